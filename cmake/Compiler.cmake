@@ -1,0 +1,21 @@
+# Compiler flags, hardening and ccache.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# Flags of our own code; generated code gets none of the warnings (see src/app/api/pb).
+add_library(zenmor_flags INTERFACE)
+target_compile_options(zenmor_flags INTERFACE -Wall -Wextra $<$<BOOL:${ZENMOR_WERROR}>:-Werror>)
+
+add_compile_options(-fstack-protector-strong)
+add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+add_link_options(-Wl,-z,relro,-z,now)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+include(CheckPIESupported)
+check_pie_supported()
+
+# Debug builds carry line tables only: full debug info of the generated protocol code makes links slow.
+set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
+set(CMAKE_C_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
