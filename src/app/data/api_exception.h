@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+// One localised text of a service error.
+struct AppErrorText {
+  QString locale;  // "en" or "ru"
+  QString text;    // never empty
+
+  // "locale: text"
+  QString toString() const;
+};
+
+// The error of every failed remote call.
+class ApiException : public std::exception {
+ public:
+  int http = 0;                            // HTTP-like status; 0 when not given
+  std::optional<int> code;                 // the service's application error code
+  std::optional<int> grpc;                 // gRPC status code
+  QString message;                         // the text to show; may be empty
+  std::optional<QList<AppErrorText>> texts;  // the service's localised texts, English first
+  std::optional<QString> detail;           // free detail text of the service
+  std::optional<QString> clientKey;        // message key of a client-side failure ("common.timeout")
+
+  ApiException() = default;
+  ApiException(int http, QString message) : http(http), message(std::move(message)) {}
+
+  // "ApiException(http: 401, code: 20002, grpc: 16, clientKey: …): message [detail]"
+  QString toString() const;
+  const char* what() const noexcept override;
+
+ private:
+  mutable QByteArray _what;
+};
+
+// Raised after the session-expired flow has run; not an ApiException.
+class SessionExpiredException : public std::exception {
+ public:
+  explicit SessionExpiredException(QString message = QStringLiteral("Сессия истекла, выполните вход заново"))
+      : message(std::move(message)) {}
+
+  QString message;
+
+  // "SessionExpiredException: " + message
+  QString toString() const;
+  const char* what() const noexcept override;
+
+ private:
+  mutable QByteArray _what;
+};
