@@ -13,8 +13,8 @@ class TokenPairResponse;
 // The transport form of a token pair: how pairs cross the API client's boundary, the refreshing
 // client's callbacks and the token storage. Built from a reply, or as TokenPairModel{access, refresh}.
 struct TokenPairModel {
-  QString accessToken;
-  QString refreshToken;
+  QString accessToken{};
+  QString refreshToken{};
 
   static TokenPairModel fromProto(const zenmor::TokenPairResponse& reply);
   // Both keys are always written. Output only: the form is never sent or stored.
