@@ -1,21 +1,43 @@
 #include "api/pb/grpc_unary_call.h"
 
+#include "api/pb/grpc_error.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
-namespace grpc_call_detail {
+#include <google/protobuf/message_lite.h>
+#include <grpcpp/client_context.h>
+#include <grpcpp/generic/generic_stub.h>
+#include <grpcpp/impl/codegen/proto_utils.h>
+#include <grpcpp/support/status.h>
 
-void applyOptions(grpc::ClientContext& context, const GrpcCallOptions& options) {
-  if (options.timeout) context.set_deadline(std::chrono::system_clock::now() + *options.timeout);
-  for (const auto& [key, value] : options.metadata) context.AddMetadata(key, value);
-}
+// What one call keeps alive until both gRPC and the waiting coroutine are done with it. gRPC reads the
+// request and context and writes the response; everything else is touched on the UI thread only.
+struct GrpcPendingCall::State {
+  std::shared_ptr<grpc::ChannelInterface> channel;
+  std::string path;  // declared before the context, which may refer to it until the call is gone
+  std::shared_ptr<const google::protobuf::MessageLite> request;
+  std::shared_ptr<google::protobuf::MessageLite> response;
+  grpc::ClientContext context;
+  grpc::Status status;
+  std::coroutine_handle<> waiter;
+  bool started = false;
+  bool finished = false;   // the completion has reached the UI thread
+  bool abandoned = false;  // the waiting coroutine went away before the completion
+};
 
-Done completionFor(std::shared_ptr<CallState> state) {
+namespace {
+
+using MessageStub = grpc::TemplatedGenericStub<google::protobuf::MessageLite, google::protobuf::MessageLite>;
+
+// The completion callback. It runs on a gRPC thread, so it only hands the status over to the UI thread,
+// which resumes the waiting coroutine unless that one is gone.
+std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall::State> state) {
   return [state = std::move(state)](grpc::Status status) mutable {
-    // gRPC thread: nothing but handing over. The state (context, request, response) stays alive inside
-    // the queued call until the UI thread has seen it.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;  // shutting down: nobody is left to resume
+    // The state (context, request, response) stays alive inside the queued call until the UI thread
+    // has seen it.
     QMetaObject::invokeMethod(
         app,
         [state = std::move(state), status = std::move(status)]() mutable {
@@ -28,17 +50,23 @@ Done completionFor(std::shared_ptr<CallState> state) {
   };
 }
 
-GrpcError errorOf(CallState& state) {
-  GrpcError::Metadata trailers;
-  for (const auto& [key, value] : state.context.GetServerTrailingMetadata()) {
-    trailers.emplace(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
-  }
-  return GrpcError(static_cast<int>(state.status.error_code()), state.status.error_message(),
-                   state.status.error_details(), std::move(trailers));
+}  // namespace
+
+GrpcPendingCall::GrpcPendingCall(std::shared_ptr<grpc::ChannelInterface> channel, const char* path,
+                                 std::shared_ptr<const google::protobuf::MessageLite> request,
+                                 std::shared_ptr<google::protobuf::MessageLite> response,
+                                 const GrpcCallOptions& options)
+    : _state(std::make_shared<State>()) {
+  _state->channel = std::move(channel);
+  _state->path = path;
+  _state->request = std::move(request);
+  _state->response = std::move(response);
+  if (options.timeout) _state->context.set_deadline(std::chrono::system_clock::now() + *options.timeout);
+  for (const auto& [key, value] : options.metadata) _state->context.AddMetadata(key, value);
 }
 
-Completion::~Completion() {
-  if (_state && !_state->finished) {
+GrpcPendingCall::~GrpcPendingCall() {
+  if (_state->started && !_state->finished) {
     // The coroutine waiting for this call is being destroyed: stop the call and make sure its late
     // completion resumes nothing.
     _state->abandoned = true;
@@ -46,9 +74,21 @@ Completion::~Completion() {
   }
 }
 
-void Completion::start(std::coroutine_handle<> waiter) {
+void GrpcPendingCall::start(std::coroutine_handle<> waiter) {
   _state->waiter = waiter;
-  std::exchange(_start, {})();
+  _state->started = true;
+  MessageStub(_state->channel)
+      .UnaryCall(&_state->context, _state->path, grpc::StubOptions(), _state->request.get(),
+                 _state->response.get(), completionFor(_state));
 }
 
-}  // namespace grpc_call_detail
+void GrpcPendingCall::finish() const {
+  const grpc::Status& status = _state->status;
+  if (status.ok()) return;
+  GrpcError::Metadata trailers;
+  for (const auto& [key, value] : _state->context.GetServerTrailingMetadata()) {
+    trailers.emplace(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
+  }
+  throw GrpcError(static_cast<int>(status.error_code()), status.error_message(), status.error_details(),
+                  std::move(trailers));
+}

@@ -112,10 +112,7 @@ void writeHeader(const pb::FileDescriptor* file, pb::compiler::GeneratorContext*
         "// channel at once; the task completes on the UI thread with the response, or throws GrpcError.\n"
         "class $client$ {\n"
         " public:\n"
-        "  explicit $client$(std::shared_ptr<grpc::ChannelInterface> channel);\n"
-        "  ~$client$();\n"
-        "  $client$(const $client$&) = delete;\n"
-        "  $client$& operator=(const $client$&) = delete;\n\n",
+        "  explicit $client$(std::shared_ptr<grpc::ChannelInterface> channel);\n\n",
         "service", service->full_name(), "client", clientName(service));
     for (int m = 0; m < service->method_count(); ++m) {
       const pb::MethodDescriptor* method = service->method(m);
@@ -128,8 +125,7 @@ void writeHeader(const pb::FileDescriptor* file, pb::compiler::GeneratorContext*
     out.Print(
         "\n"
         " private:\n"
-        "  struct Impl;\n"
-        "  std::unique_ptr<Impl> _impl;\n"
+        "  std::shared_ptr<grpc::ChannelInterface> _channel;\n"
         "};\n\n");
   }
   closeNamespace(out, file);
@@ -142,35 +138,24 @@ void writeSource(const pb::FileDescriptor* file, pb::compiler::GeneratorContext*
   if (file->service_count() == 0) return;
   out.Print(
       "#include \"$stem$.client.h\"\n\n"
-      "#include \"$stem$.grpc.pb.h\"\n"
       "#include \"api/pb/grpc_unary_call.h\"\n\n",
       "stem", stemOf(file));
   openNamespace(out, file);
   for (int s = 0; s < file->service_count(); ++s) {
     const pb::ServiceDescriptor* service = file->service(s);
     out.Print(
-        "struct $client$::Impl {\n"
-        "  explicit Impl(const std::shared_ptr<grpc::ChannelInterface>& channel) : stub(channel) {}\n"
-        "  $service$::Stub stub;\n"
-        "};\n\n"
         "$client$::$client$(std::shared_ptr<grpc::ChannelInterface> channel)\n"
-        "    : _impl(std::make_unique<Impl>(channel)) {}\n\n"
-        "$client$::~$client$() = default;\n\n",
-        "client", clientName(service), "service", service->name());
+        "    : _channel(std::move(channel)) {}\n\n",
+        "client", clientName(service));
     for (int m = 0; m < service->method_count(); ++m) {
       const pb::MethodDescriptor* method = service->method(m);
       out.Print(
           "QCoro::Task<$response$> $client$::$op$($request$ request, const GrpcCallOptions& options) {\n"
-          "  auto* stub = &_impl->stub;\n"
-          "  return grpcUnaryCall<$request$, $response$>(\n"
-          "      [stub](grpc::ClientContext* context, const $request$* req, $response$* resp,\n"
-          "             grpc_call_detail::Done done) {\n"
-          "        stub->async()->$method$(context, req, resp, std::move(done));\n"
-          "      },\n"
-          "      std::move(request), options);\n"
+          "  return grpcUnaryCall<$response$>(_channel, \"$path$\",\n"
+          "                                   std::make_shared<$request$>(std::move(request)), options);\n"
           "}\n\n",
           "response", cppType(method->output_type()), "request", cppType(method->input_type()), "client",
-          clientName(service), "op", operationName(method), "method", method->name());
+          clientName(service), "op", operationName(method), "path", methodPath(method));
     }
   }
   closeNamespace(out, file);
