@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+#include <map>
+
 #include <google/protobuf/message_lite.h>
 #include <grpcpp/client_context.h>
 #include <grpcpp/generic/generic_stub.h>
@@ -21,6 +24,7 @@ struct GrpcPendingCall::State {
   grpc::ClientContext context;
   grpc::Status status;
   std::coroutine_handle<> waiter;
+  std::string refusal;  // why the call cannot be sent; empty when it can
   bool started = false;
   bool finished = false;   // the completion has reached the UI thread
   bool abandoned = false;  // the waiting coroutine went away before the completion
@@ -50,6 +54,24 @@ std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall:
   };
 }
 
+// gRPC aborts the whole process on metadata it finds illegal, so such a call is refused before it
+// starts. The rules are gRPC's: keys of a-z, 0-9, "-", "_" and "."; values of printable ASCII unless the
+// key ends in "-bin". The refusal names the key only, as values carry secrets.
+std::string metadataRefusal(const std::map<std::string, std::string>& metadata) {
+  for (const auto& [key, value] : metadata) {
+    const bool keyLegal = !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+    });
+    if (!keyLegal) return "illegal request metadata key \"" + key + "\"";
+    const bool binary = key.size() > 4 && key.compare(key.size() - 4, 4, "-bin") == 0;
+    const bool valueLegal = binary || std::all_of(value.begin(), value.end(), [](char c) {
+      return c >= 0x20 && c <= 0x7e;
+    });
+    if (!valueLegal) return "illegal value of request metadata \"" + key + "\"";
+  }
+  return {};
+}
+
 }  // namespace
 
 GrpcPendingCall::GrpcPendingCall(std::shared_ptr<grpc::ChannelInterface> channel, const char* path,
@@ -62,6 +84,8 @@ GrpcPendingCall::GrpcPendingCall(std::shared_ptr<grpc::ChannelInterface> channel
   _state->request = std::move(request);
   _state->response = std::move(response);
   if (options.timeout) _state->context.set_deadline(std::chrono::system_clock::now() + *options.timeout);
+  _state->refusal = metadataRefusal(options.metadata);
+  if (!_state->refusal.empty()) return;
   for (const auto& [key, value] : options.metadata) _state->context.AddMetadata(key, value);
 }
 
@@ -77,6 +101,11 @@ GrpcPendingCall::~GrpcPendingCall() {
 void GrpcPendingCall::start(std::coroutine_handle<> waiter) {
   _state->waiter = waiter;
   _state->started = true;
+  if (!_state->refusal.empty()) {
+    // Fails like a call the library refused: through the same queued completion.
+    completionFor(_state)(grpc::Status(grpc::StatusCode::INTERNAL, _state->refusal));
+    return;
+  }
   MessageStub(_state->channel)
       .UnaryCall(&_state->context, _state->path, grpc::StubOptions(), _state->request.get(),
                  _state->response.get(), completionFor(_state));

@@ -241,6 +241,31 @@ TEST_F(ServiceClientTest, FailingStatusArrivesAsGrpcErrorWithDetailsAndTrailers)
   }
 }
 
+TEST_F(ServiceClientTest, IllegalMetadataFailsTheCallUnsentInsteadOfAbortingTheProcess) {
+  struct Case {
+    const char* name;
+    std::string key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"upper-case key", "Authorization", "Bearer t0k"},
+      {"line break in a text value", "authorization", "Bearer t0k\nsecret"},
+      {"empty key", "", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = _service.handled();
+    GrpcCallOptions options;
+    options.metadata[c.key] = c.value;
+    const std::optional<GrpcError> error = failureOf(_client->login(loginRequest("a@b.ru"), options));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code(), static_cast<int>(grpc::StatusCode::INTERNAL));
+    EXPECT_NE(error->message().find('"' + c.key + '"'), std::string::npos) << error->message();
+    EXPECT_EQ(error->message().find("t0k"), std::string::npos) << "the value must not be echoed";
+    EXPECT_EQ(_service.handled(), before);
+  }
+}
+
 TEST(GrpcErrorTest, DetailsThatDoNotDecodeAreKeptRawOnly) {
   const std::string truncated("\x12\x05" "ab", 4);  // field 2 claims five bytes, has two
   const GrpcError error(13, "internal", truncated);
