@@ -12,15 +12,21 @@
 #include <grpcpp/client_context.h>
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/impl/codegen/proto_utils.h>
+#include <grpcpp/support/byte_buffer.h>
+#include <grpcpp/support/proto_buffer_reader.h>
 #include <grpcpp/support/status.h>
 
 // What one call keeps alive until both gRPC and the waiting coroutine are done with it. gRPC reads the
-// request and context and writes the response; everything else is touched on the UI thread only.
+// encoded request and the context and fills the reply buffer; everything else is touched on the UI
+// thread only. Encoding and decoding happen on the UI thread, so that a reply that does not decode
+// fails the call (gRPC's callback calls would report it as a success with a half-filled message).
 struct GrpcPendingCall::State {
   std::shared_ptr<grpc::ChannelInterface> channel;
   std::string path;  // declared before the context, which may refer to it until the call is gone
-  std::shared_ptr<const google::protobuf::MessageLite> request;
+  std::shared_ptr<const google::protobuf::MessageLite> request;  // until it is encoded
   std::shared_ptr<google::protobuf::MessageLite> response;
+  grpc::ByteBuffer requestBytes;
+  grpc::ByteBuffer replyBytes;
   grpc::ClientContext context;
   grpc::Status status;
   std::coroutine_handle<> waiter;
@@ -32,15 +38,13 @@ struct GrpcPendingCall::State {
 
 namespace {
 
-using MessageStub = grpc::TemplatedGenericStub<google::protobuf::MessageLite, google::protobuf::MessageLite>;
-
 // The completion callback. It runs on a gRPC thread, so it only hands the status over to the UI thread,
 // which resumes the waiting coroutine unless that one is gone.
 std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall::State> state) {
   return [state = std::move(state)](grpc::Status status) mutable {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;  // shutting down: nobody is left to resume
-    // The state (context, request, response) stays alive inside the queued call until the UI thread
+    // The state (context and buffers) stays alive inside the queued call until the UI thread
     // has seen it.
     QMetaObject::invokeMethod(
         app,
@@ -64,9 +68,8 @@ std::string metadataRefusal(const std::map<std::string, std::string>& metadata) 
     });
     if (!keyLegal) return "illegal request metadata key \"" + key + "\"";
     const bool binary = key.size() > 4 && key.compare(key.size() - 4, 4, "-bin") == 0;
-    const bool valueLegal = binary || std::all_of(value.begin(), value.end(), [](char c) {
-      return c >= 0x20 && c <= 0x7e;
-    });
+    const bool valueLegal =
+        binary || std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7e; });
     if (!valueLegal) return "illegal value of request metadata \"" + key + "\"";
   }
   return {};
@@ -101,19 +104,36 @@ GrpcPendingCall::~GrpcPendingCall() {
 void GrpcPendingCall::start(std::coroutine_handle<> waiter) {
   _state->waiter = waiter;
   _state->started = true;
-  if (!_state->refusal.empty()) {
+  bool ownBuffer = false;
+  const grpc::Status encoded = _state->refusal.empty()
+                                   ? grpc::SerializationTraits<google::protobuf::MessageLite>::Serialize(
+                                         *_state->request, &_state->requestBytes, &ownBuffer)
+                                   : grpc::Status(grpc::StatusCode::INTERNAL, _state->refusal);
+  _state->request.reset();
+  if (!encoded.ok()) {
     // Fails like a call the library refused: through the same queued completion.
-    completionFor(_state)(grpc::Status(grpc::StatusCode::INTERNAL, _state->refusal));
+    completionFor(_state)(encoded);
     return;
   }
-  MessageStub(_state->channel)
-      .UnaryCall(&_state->context, _state->path, grpc::StubOptions(), _state->request.get(),
-                 _state->response.get(), completionFor(_state));
+  grpc::GenericStub(_state->channel)
+      .UnaryCall(&_state->context, _state->path, grpc::StubOptions(), &_state->requestBytes,
+                 &_state->replyBytes, completionFor(_state));
 }
 
 void GrpcPendingCall::finish() const {
-  const grpc::Status& status = _state->status;
-  if (status.ok()) return;
+  grpc::Status& status = _state->status;
+  if (status.ok()) {
+    bool decoded = false;
+    if (_state->replyBytes.Valid()) {
+      grpc::ProtoBufferReader reader(&_state->replyBytes);
+      decoded = reader.status().ok() && _state->response->ParseFromZeroCopyStream(&reader);
+    }
+    _state->replyBytes.Clear();
+    if (decoded) return;
+    status =
+        grpc::Status(grpc::StatusCode::INTERNAL, "the reply of " + _state->path + " does not decode as " +
+                                                     _state->response->GetTypeName());
+  }
   GrpcError::Metadata trailers;
   for (const auto& [key, value] : _state->context.GetServerTrailingMetadata()) {
     trailers.emplace(std::string(key.data(), key.size()), std::string(value.data(), value.size()));

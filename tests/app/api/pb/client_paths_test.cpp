@@ -19,15 +19,21 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
+
+#include "api/pb/grpc_error.h"
 
 #include "support/run_task.h"
 
 namespace {
 
-// Answers every method with an empty reply (any response message decodes from it) and notes the path.
+// Answers every method with the same reply bytes and notes the path. The empty reply decodes as any
+// response message.
 class PathRecorder final : public grpc::CallbackGenericService {
  public:
+  explicit PathRecorder(std::string reply = {}) : _reply(std::move(reply)) {}
+
   std::vector<std::string> paths() const {
     std::lock_guard lock(_mutex);
     return _paths;
@@ -38,13 +44,13 @@ class PathRecorder final : public grpc::CallbackGenericService {
       std::lock_guard lock(_mutex);
       _paths.push_back(context->method());
     }
-    return new EmptyReply;
+    return new Reply(_reply);
   }
 
  private:
-  class EmptyReply final : public grpc::ServerGenericBidiReactor {
+  class Reply final : public grpc::ServerGenericBidiReactor {
    public:
-    EmptyReply() : _reply(&_empty, 1) { StartRead(&_request); }
+    explicit Reply(const std::string& bytes) : _bytes(bytes), _reply(&_bytes, 1) { StartRead(&_request); }
     void OnReadDone(bool ok) override {
       if (ok) {
         StartWriteAndFinish(&_reply, grpc::WriteOptions(), grpc::Status::OK);
@@ -56,23 +62,36 @@ class PathRecorder final : public grpc::CallbackGenericService {
 
    private:
     grpc::ByteBuffer _request;
-    grpc::Slice _empty{std::string()};
+    grpc::Slice _bytes;
     grpc::ByteBuffer _reply;
   };
 
+  const std::string _reply;
   mutable std::mutex _mutex;
   std::vector<std::string> _paths;
 };
 
-TEST(ClientPathsTest, OperationsReachTheirOwnMethodPaths) {
+struct RecordingServer {
+  explicit RecordingServer(std::string reply = {}) : recorder(std::move(reply)) {
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
+    builder.RegisterCallbackGenericService(&recorder);
+    server = builder.BuildAndStart();
+    channel = grpc::CreateChannel("127.0.0.1:" + std::to_string(port), grpc::InsecureChannelCredentials());
+  }
+  ~RecordingServer() { server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2)); }
+
   PathRecorder recorder;
   int port = 0;
-  grpc::ServerBuilder builder;
-  builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &port);
-  builder.RegisterCallbackGenericService(&recorder);
-  std::unique_ptr<grpc::Server> server = builder.BuildAndStart();
-  ASSERT_TRUE(server);
-  auto channel = grpc::CreateChannel("127.0.0.1:" + std::to_string(port), grpc::InsecureChannelCredentials());
+  std::unique_ptr<grpc::Server> server;
+  std::shared_ptr<grpc::Channel> channel;
+};
+
+TEST(ClientPathsTest, OperationsReachTheirOwnMethodPaths) {
+  RecordingServer fake;
+  ASSERT_TRUE(fake.server);
+  PathRecorder& recorder = fake.recorder;
+  const auto& channel = fake.channel;
 
   zenmor::AuthServiceClient auth(channel);
   zenmor::DocumentsServiceClient documents(channel);
@@ -105,7 +124,25 @@ TEST(ClientPathsTest, OperationsReachTheirOwnMethodPaths) {
     ASSERT_FALSE(recorder.paths().empty());
     EXPECT_EQ(recorder.paths().back(), c.path);
   }
-  server->Shutdown(std::chrono::system_clock::now() + std::chrono::seconds(2));
+}
+
+TEST(ClientPathsTest, AReplyThatDoesNotDecodeFailsTheCall) {
+  RecordingServer fake(
+      std::string("\x0a\x05"
+                  "ab",
+                  4));  // field 1 claims five bytes, has two
+  ASSERT_TRUE(fake.server);
+  zenmor::AuthServiceClient auth(fake.channel);
+  std::optional<GrpcError> error;
+  try {
+    test::runTask(auth.oAuthStart({}));
+  } catch (const GrpcError& e) {
+    error = e;
+  }
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->code(), static_cast<int>(grpc::StatusCode::INTERNAL));
+  EXPECT_EQ(error->message(),
+            "the reply of /zenmor.AuthService/OAuthStart does not decode as zenmor.OAuthStartResponse");
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ const FileInventory kInventory[] = {
     {"ws_units", "WsUnitsService", 8, 13},
 };
 
-std::string fileName(const std::string& stem) { return "api/pb/" + stem + ".proto"; }
+std::string fileName(const std::string& stem) {
+  return "api/pb/" + stem + ".proto";
+}
 
 // Every file of package zenmor that the generated pool knows.
 std::vector<const pb::FileDescriptor*> zenmorFiles() {
@@ -76,7 +78,8 @@ std::string joined(const std::vector<std::string>& items) {
 }
 
 // Names in `want` but not in `have`, keeping the order of `want`.
-std::vector<std::string> missingFrom(const std::vector<std::string>& want, const std::vector<std::string>& have) {
+std::vector<std::string> missingFrom(const std::vector<std::string>& want,
+                                     const std::vector<std::string>& have) {
   const std::set<std::string> present(have.begin(), have.end());
   std::vector<std::string> missing;
   for (const std::string& item : want) {
@@ -107,7 +110,8 @@ TEST(SchemaTest, FilesServicesAndMessageCountsMatchTheInventory) {
       for (int m = 0; m < service->method_count(); ++m) {
         const pb::MethodDescriptor* method = service->method(m);
         ++methods;
-        if (method->client_streaming() || method->server_streaming()) streaming.push_back(method->full_name());
+        if (method->client_streaming() || method->server_streaming())
+          streaming.push_back(method->full_name());
       }
     }
   }
@@ -115,7 +119,8 @@ TEST(SchemaTest, FilesServicesAndMessageCountsMatchTheInventory) {
   EXPECT_TRUE(missingFrom(wantFiles, haveFiles).empty() && missingFrom(haveFiles, wantFiles).empty())
       << "missing files:" << joined(missingFrom(wantFiles, haveFiles))
       << "\nextra files:" << joined(missingFrom(haveFiles, wantFiles));
-  EXPECT_TRUE(missingFrom(wantServices, haveServices).empty() && missingFrom(haveServices, wantServices).empty())
+  EXPECT_TRUE(missingFrom(wantServices, haveServices).empty() &&
+              missingFrom(haveServices, wantServices).empty())
       << "missing services:" << joined(missingFrom(wantServices, haveServices))
       << "\nextra services:" << joined(missingFrom(haveServices, wantServices));
   EXPECT_TRUE(streaming.empty()) << "streaming methods:" << joined(streaming);
@@ -127,10 +132,12 @@ TEST(SchemaTest, FilesServicesAndMessageCountsMatchTheInventory) {
     if (found == byName.end()) continue;  // reported above
     const pb::FileDescriptor* file = found->second;
     const std::string service = file->service_count() == 1 ? file->service(0)->name()
-                                : file->service_count() == 0 ? std::string()
-                                                             : "(" + std::to_string(file->service_count()) + ")";
+                                : file->service_count() == 0
+                                    ? std::string()
+                                    : "(" + std::to_string(file->service_count()) + ")";
     const int fileMethods = file->service_count() == 1 ? file->service(0)->method_count() : 0;
-    if (service != entry.service || fileMethods != entry.methods || file->message_type_count() != entry.messages) {
+    if (service != entry.service || fileMethods != entry.methods ||
+        file->message_type_count() != entry.messages) {
       table << "\n  " << entry.file << ": expected " << (entry.service.empty() ? "-" : entry.service) << " "
             << entry.methods << " methods " << entry.messages << " messages; found "
             << (service.empty() ? "-" : service) << " " << fileMethods << " methods "

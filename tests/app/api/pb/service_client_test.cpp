@@ -146,12 +146,12 @@ QCoro::Task<LoginOutcome> loginAndNoteThread(zenmor::AuthServiceClient& client, 
 }
 
 TEST_F(ServiceClientTest, UnaryCallCompletesOnTheMainThreadWithTheResponseAndOnlyTheGivenOptions) {
-  _service.setHandler([](grpc::ServerContext*, const zenmor::LoginRequest& request,
-                         zenmor::TokenPairResponse* response) {
-    response->set_access_token("access-for-" + request.email());
-    response->set_refresh_token("refresh");
-    return grpc::Status::OK;
-  });
+  _service.setHandler(
+      [](grpc::ServerContext*, const zenmor::LoginRequest& request, zenmor::TokenPairResponse* response) {
+        response->set_access_token("access-for-" + request.email());
+        response->set_refresh_token("refresh");
+        return grpc::Status::OK;
+      });
 
   struct Case {
     const char* name;
@@ -168,7 +168,8 @@ TEST_F(ServiceClientTest, UnaryCallCompletesOnTheMainThreadWithTheResponseAndOnl
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const LoginOutcome outcome = test::runTask(loginAndNoteThread(*_client, loginRequest("a@b.ru"), c.options));
+    const LoginOutcome outcome =
+        test::runTask(loginAndNoteThread(*_client, loginRequest("a@b.ru"), c.options));
     EXPECT_EQ(outcome.response.access_token(), "access-for-a@b.ru");
     EXPECT_EQ(outcome.response.refresh_token(), "refresh");
     EXPECT_TRUE(outcome.resumedOnMainThread);
@@ -202,21 +203,21 @@ TEST_F(ServiceClientTest, FailingStatusArrivesAsGrpcErrorWithDetailsAndTrailers)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    _service.setHandler([&c](grpc::ServerContext* context, const zenmor::LoginRequest&,
-                             zenmor::TokenPairResponse*) {
-      context->AddTrailingMetadata("http-status", "404");
-      if (!c.withDetails) return grpc::Status(c.code, c.message);
-      google::rpc::ErrorInfo info;
-      info.set_reason("20001");
-      info.set_domain("zenmor.ru");
-      (*info.mutable_metadata())["http"] = "404";
-      (*info.mutable_metadata())["message_ru"] = "Не найдено";
-      google::rpc::Status status;
-      status.set_code(static_cast<int>(c.code));
-      status.set_message(c.message);
-      status.add_details()->PackFrom(info);
-      return grpc::Status(c.code, c.message, status.SerializeAsString());
-    });
+    _service.setHandler(
+        [&c](grpc::ServerContext* context, const zenmor::LoginRequest&, zenmor::TokenPairResponse*) {
+          context->AddTrailingMetadata("http-status", "404");
+          if (!c.withDetails) return grpc::Status(c.code, c.message);
+          google::rpc::ErrorInfo info;
+          info.set_reason("20001");
+          info.set_domain("zenmor.ru");
+          (*info.mutable_metadata())["http"] = "404";
+          (*info.mutable_metadata())["message_ru"] = "Не найдено";
+          google::rpc::Status status;
+          status.set_code(static_cast<int>(c.code));
+          status.set_message(c.message);
+          status.add_details()->PackFrom(info);
+          return grpc::Status(c.code, c.message, status.SerializeAsString());
+        });
 
     const std::optional<GrpcError> error = failureOf(_client->login(loginRequest("x@y.ru")));
     ASSERT_TRUE(error.has_value());
@@ -267,7 +268,10 @@ TEST_F(ServiceClientTest, IllegalMetadataFailsTheCallUnsentInsteadOfAbortingTheP
 }
 
 TEST(GrpcErrorTest, DetailsThatDoNotDecodeAreKeptRawOnly) {
-  const std::string truncated("\x12\x05" "ab", 4);  // field 2 claims five bytes, has two
+  const std::string truncated(
+      "\x12\x05"
+      "ab",
+      4);  // field 2 claims five bytes, has two
   const GrpcError error(13, "internal", truncated);
   EXPECT_EQ(error.details(), nullptr);
   EXPECT_EQ(error.rawDetails(), truncated);
@@ -276,11 +280,11 @@ TEST(GrpcErrorTest, DetailsThatDoNotDecodeAreKeptRawOnly) {
 
 TEST_F(ServiceClientTest, ExpiredDeadlineFailsWithStatus4) {
   std::atomic<bool> serverSawCancel{false};
-  _service.setHandler([&](grpc::ServerContext* context, const zenmor::LoginRequest&,
-                          zenmor::TokenPairResponse*) {
-    serverSawCancel = waitForCancel(context, 5s);
-    return grpc::Status::OK;
-  });
+  _service.setHandler(
+      [&](grpc::ServerContext* context, const zenmor::LoginRequest&, zenmor::TokenPairResponse*) {
+        serverSawCancel = waitForCancel(context, 5s);
+        return grpc::Status::OK;
+      });
   GrpcCallOptions options;
   options.timeout = 100ms;
   const std::optional<GrpcError> error = failureOf(_client->login(loginRequest("slow@b.ru"), options));
@@ -310,10 +314,11 @@ TEST_F(ServiceClientTest, DroppedTaskCompletesQuietlyAndTheClientGoesOn) {
     test::processEventsFor(100ms);
   }
 
-  _service.setHandler([](grpc::ServerContext*, const zenmor::LoginRequest&, zenmor::TokenPairResponse* response) {
-    response->set_access_token("still-here");
-    return grpc::Status::OK;
-  });
+  _service.setHandler(
+      [](grpc::ServerContext*, const zenmor::LoginRequest&, zenmor::TokenPairResponse* response) {
+        response->set_access_token("still-here");
+        return grpc::Status::OK;
+      });
   EXPECT_EQ(test::runTask(_client->login(loginRequest("next@b.ru"))).access_token(), "still-here");
 }
 
@@ -342,11 +347,11 @@ BareCoroutine waitForLogin(std::shared_ptr<grpc::Channel> channel, zenmor::Login
 
 TEST_F(ServiceClientTest, DestroyingTheWaitingCoroutineCancelsTheCallAndNothingResumes) {
   std::atomic<bool> serverSawCancel{false};
-  _service.setHandler([&](grpc::ServerContext* context, const zenmor::LoginRequest&,
-                          zenmor::TokenPairResponse*) {
-    serverSawCancel = waitForCancel(context, 5s);
-    return grpc::Status::OK;
-  });
+  _service.setHandler(
+      [&](grpc::ServerContext* context, const zenmor::LoginRequest&, zenmor::TokenPairResponse*) {
+        serverSawCancel = waitForCancel(context, 5s);
+        return grpc::Status::OK;
+      });
   bool resumed = false;
   BareCoroutine waiting = waitForLogin(_channel, loginRequest("cancel@b.ru"), &resumed);
   ASSERT_TRUE(test::waitUntil([&] { return !_service.seen().email.empty(); }));

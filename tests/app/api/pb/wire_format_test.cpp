@@ -68,16 +68,15 @@ TEST(WireFormatTest, MessagesEncodeToTheExactBytesAndDecodeBackUnchanged) {
          m.add_ids(300);
        }),
        "0a040102ac02"},
-      {"workspace unit ids are packed too", message<zenmor::DeleteWsUnitBatchRequest>([](auto& m) {
-         m.add_ids(7);
-       }),
-       "0a0107"},
+      {"workspace unit ids are packed too",
+       message<zenmor::DeleteWsUnitBatchRequest>([](auto& m) { m.add_ids(7); }), "0a0107"},
       {"acl -1 is ten bytes", message<zenmor::User>([](auto& m) { m = userWithAcl(-1); }),
        "30ffffffffffffffffff01"},
       {"acl INT64_MIN keeps bit 63",
        message<zenmor::User>([](auto& m) { m = userWithAcl(std::numeric_limits<std::int64_t>::min()); }),
        "3080808080808080808001"},
-      {"acl INT64_MAX", message<zenmor::User>([](auto& m) { m = userWithAcl(std::numeric_limits<std::int64_t>::max()); }),
+      {"acl INT64_MAX",
+       message<zenmor::User>([](auto& m) { m = userWithAcl(std::numeric_limits<std::int64_t>::max()); }),
        "30ffffffffffffffff7f"},
       {"member acl change with the sign bit set", message<zenmor::UpdateMemberACLRequest>([](auto& m) {
          m.set_workspace_id("w");
@@ -85,7 +84,8 @@ TEST(WireFormatTest, MessagesEncodeToTheExactBytesAndDecodeBackUnchanged) {
          m.set_new_acl(-1);
        }),
        "0a017712016d18ffffffffffffffffff01"},
-      {"optional int32 set to 0 goes out", message<zenmor::WsUnit>([](auto& m) { m.set_source_id(0); }), "2800"},
+      {"optional int32 set to 0 goes out", message<zenmor::WsUnit>([](auto& m) { m.set_source_id(0); }),
+       "2800"},
       {"optional int32 left unset stays out", message<zenmor::WsUnit>([](auto&) {}), ""},
       {"optional text set empty goes out", message<zenmor::DocumentMessage>([](auto& m) { m.set_note(""); }),
        "3a00"},
@@ -127,7 +127,10 @@ TEST(WireFormatTest, PresenceOfOptionalFieldsIsReadBack) {
 
 TEST(WireFormatTest, UnpackedUnitIdsAreAccepted) {
   zenmor::ListUnitIDResponse reply;
-  ASSERT_TRUE(reply.ParseFromString(unhex("08010802" "08ac02")));
+  ASSERT_TRUE(
+      reply.ParseFromString(unhex("0801"
+                                  "0802"
+                                  "08ac02")));
   ASSERT_EQ(reply.ids_size(), 3);
   EXPECT_EQ(reply.ids(0), 1);
   EXPECT_EQ(reply.ids(1), 2);
@@ -138,23 +141,25 @@ TEST(WireFormatTest, RepliesWithFieldsUnknownToTheClientDecode) {
   // Known fields around unknown ones of every wire type: varint 15, text 100, fixed32 20, fixed64 21,
   // and field 1 sent with a wire type the schema does not give it.
   zenmor::TokenPairResponse tokens;
-  ASSERT_TRUE(tokens.ParseFromString(unhex("0a0161"
-                                           "7807"
-                                           "a2060378797a"
-                                           "a50101020304"
-                                           "a9010102030405060708"
-                                           "0805"
-                                           "120162")));
+  ASSERT_TRUE(
+      tokens.ParseFromString(unhex("0a0161"
+                                   "7807"
+                                   "a2060378797a"
+                                   "a50101020304"
+                                   "a9010102030405060708"
+                                   "0805"
+                                   "120162")));
   EXPECT_EQ(tokens.access_token(), "a");
   EXPECT_EQ(tokens.refresh_token(), "b");
 
   // The same inside a nested message.
   zenmor::UserResponse reply;
-  ASSERT_TRUE(reply.ParseFromString(unhex("0a11"  // user, 17 bytes
-                                          "0a0175"
-                                          "9003"  // field 50, varint 1
-                                          "01"
-                                          "30ffffffffffffffffff01")));
+  ASSERT_TRUE(
+      reply.ParseFromString(unhex("0a11"  // user, 17 bytes
+                                  "0a0175"
+                                  "9003"  // field 50, varint 1
+                                  "01"
+                                  "30ffffffffffffffffff01")));
   ASSERT_TRUE(reply.has_user());
   EXPECT_EQ(reply.user().id(), "u");
   EXPECT_EQ(reply.user().acl(), -1);

@@ -35,7 +35,9 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
-std::string namespaceOf(const pb::FileDescriptor* file) { return replaceAll(file->package(), ".", "::"); }
+std::string namespaceOf(const pb::FileDescriptor* file) {
+  return replaceAll(file->package(), ".", "::");
+}
 
 // The C++ class of a message as protoc names it: nested types are joined with "_".
 std::string cppType(const pb::Descriptor* message) {
@@ -49,16 +51,20 @@ std::string cppType(const pb::Descriptor* message) {
 
 bool isCppKeyword(const std::string& word) {
   static const std::set<std::string> keywords = {
-      "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break", "case",
-      "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept", "const", "consteval",
-      "constexpr", "constinit", "const_cast", "continue", "co_await", "co_return", "co_yield", "decltype",
-      "default", "delete", "do", "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern",
-      "false", "float", "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace",
-      "new", "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected",
-      "public", "register", "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
-      "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local", "throw",
-      "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using", "virtual", "void",
-      "volatile", "wchar_t", "while", "xor", "xor_eq"};
+      "alignas",     "alignof",   "and",        "and_eq",    "asm",      "auto",         "bitand",
+      "bitor",       "bool",      "break",      "case",      "catch",    "char",         "char8_t",
+      "char16_t",    "char32_t",  "class",      "compl",     "concept",  "const",        "consteval",
+      "constexpr",   "constinit", "const_cast", "continue",  "co_await", "co_return",    "co_yield",
+      "decltype",    "default",   "delete",     "do",        "double",   "dynamic_cast", "else",
+      "enum",        "explicit",  "export",     "extern",    "false",    "float",        "for",
+      "friend",      "goto",      "if",         "inline",    "int",      "long",         "mutable",
+      "namespace",   "new",       "noexcept",   "not",       "not_eq",   "nullptr",      "operator",
+      "or",          "or_eq",     "private",    "protected", "public",   "register",     "reinterpret_cast",
+      "requires",    "return",    "short",      "signed",    "sizeof",   "static",       "static_assert",
+      "static_cast", "struct",    "switch",     "template",  "this",     "thread_local", "throw",
+      "true",        "try",       "typedef",    "typeid",    "typename", "union",        "unsigned",
+      "using",       "virtual",   "void",       "volatile",  "wchar_t",  "while",        "xor",
+      "xor_eq"};
   return keywords.count(word) > 0;
 }
 
@@ -70,7 +76,9 @@ std::string operationName(const pb::MethodDescriptor* method) {
   return name;
 }
 
-std::string clientName(const pb::ServiceDescriptor* service) { return service->name() + "Client"; }
+std::string clientName(const pb::ServiceDescriptor* service) {
+  return service->name() + "Client";
+}
 
 std::string methodPath(const pb::MethodDescriptor* method) {
   return "/" + method->service()->full_name() + "/" + method->name();
@@ -119,8 +127,8 @@ void writeHeader(const pb::FileDescriptor* file, pb::compiler::GeneratorContext*
       out.Print(
           "  // $path$\n"
           "  QCoro::Task<$response$> $op$($request$ request, const GrpcCallOptions& options = {});\n",
-          "path", methodPath(method), "response", cppType(method->output_type()), "op",
-          operationName(method), "request", cppType(method->input_type()));
+          "path", methodPath(method), "response", cppType(method->output_type()), "op", operationName(method),
+          "request", cppType(method->input_type()));
     }
     out.Print(
         "\n"
