@@ -37,7 +37,8 @@ const QRegularExpression& sensitiveKey() {
 
 const QRegularExpression& tokenKey() {
   static const QRegularExpression re(
-      QStringLiteral("accesstoken|refreshtoken|access_token|refresh_token|\\bjwt\\b|bearer|sessionid|x-api-key"),
+      QStringLiteral(
+          "accesstoken|refreshtoken|access_token|refresh_token|\\bjwt\\b|bearer|sessionid|x-api-key"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
 }
@@ -69,7 +70,8 @@ const QRegularExpression& bearerInText() {
 
 const QRegularExpression& passwordAssignment() {
   static const QRegularExpression re(
-      QStringLiteral(R"re(((?:["']?[\w-]*passw(?:or)?d[\w-]*["']?)\s*[:=]\s*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s,}\]]+))re"),
+      QStringLiteral(
+          R"re(((?:["']?[\w-]*passw(?:or)?d[\w-]*["']?)\s*[:=]\s*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s,}\]]+))re"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
 }
@@ -90,7 +92,9 @@ QString textOf(const ordered_json& value) {
   return QString::fromStdString(value.get_ref<const ordered_json::string_t&>());
 }
 
-ordered_json jsonText(const QString& text) { return text.toStdString(); }
+ordered_json jsonText(const QString& text) {
+  return text.toStdString();
+}
 
 // Object members in their order, each masked by its key.
 ordered_json maskObject(const ordered_json& object) {
@@ -384,13 +388,16 @@ ordered_json LogRedaction::summarizeBinaryValue(const ordered_json& value) {
   if (value.is_array()) return jsonText(binarySummary(static_cast<qint64>(value.size())));
   if (value.is_string()) {
     const QString text = textOf(value);
-    if (text.size() >= binaryTextLimit) return jsonText(QStringLiteral("<base64-or-text: %1 chars>").arg(text.size()));
+    if (text.size() >= binaryTextLimit)
+      return jsonText(QStringLiteral("<base64-or-text: %1 chars>").arg(text.size()));
     return jsonText(redactText(text));
   }
   return value;
 }
 
-QString LogRedaction::binarySummary(qint64 count) { return QStringLiteral("<bytes: %1>").arg(count); }
+QString LogRedaction::binarySummary(qint64 count) {
+  return QStringLiteral("<bytes: %1>").arg(count);
+}
 
 QString LogRedaction::redactText(const QString& text) {
   QString out = text;
@@ -401,4 +408,6 @@ QString LogRedaction::redactText(const QString& text) {
   return out;
 }
 
-ordered_json LogRedaction::messageToJson(const pb::Message& message) { return renderMessage(message); }
+ordered_json LogRedaction::messageToJson(const pb::Message& message) {
+  return renderMessage(message);
+}

@@ -20,7 +20,9 @@ QString label(NetworkLogType type) {
   return {};
 }
 
-QString twoDigits(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int n) {
+  return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 // Logging must never break its caller: a payload that cannot be rendered is logged as such.
 QString safeText(const LogPayload& payload) {
@@ -43,13 +45,15 @@ NetworkDebugLogStore& NetworkDebugLogStore::instance() {
 
 void NetworkDebugLogStore::logRequest(const QString& method, const QString& path, const LogPayload& payload,
                                       const QString& transport) {
-  append({Clock::now(), NetworkLogType::request, transport, method, path, safeText(payload), std::nullopt, false});
+  append({Clock::now(), NetworkLogType::request, transport, method, path, safeText(payload), std::nullopt,
+          false});
 }
 
 void NetworkDebugLogStore::logResponse(const QString& method, const QString& path, const LogPayload& payload,
                                        const QString& transport, const std::optional<QString>& status,
                                        bool failed) {
-  append({Clock::now(), NetworkLogType::response, transport, method, path, safeText(payload), status, failed});
+  append(
+      {Clock::now(), NetworkLogType::response, transport, method, path, safeText(payload), status, failed});
 }
 
 void NetworkDebugLogStore::logError(const LogPayload& error, const QString& method, const QString& path,
@@ -62,9 +66,10 @@ void NetworkDebugLogStore::logError(const LogPayload& error, const QString& meth
   append({Clock::now(), NetworkLogType::error, transport, method, path, body, status, false});
 }
 
-void NetworkDebugLogStore::logUiMessage(const QString& method, const QString& headline, const QString& detail) {
-  append({Clock::now(), NetworkLogType::ui, QStringLiteral("UI"), method, QString(), headline + u'\n' + detail,
-          std::nullopt, false});
+void NetworkDebugLogStore::logUiMessage(const QString& method, const QString& headline,
+                                        const QString& detail) {
+  append({Clock::now(), NetworkLogType::ui, QStringLiteral("UI"), method, QString(),
+          headline + u'\n' + detail, std::nullopt, false});
 }
 
 QString NetworkDebugLogStore::formatTimestamp(const QDateTime& time) {

@@ -30,10 +30,12 @@ class NetworkDebugLogStore {
   static NetworkDebugLogStore& instance();
 
   // A "REQ" entry whose body is the redacted payload.
-  void logRequest(const QString& method, const QString& path, const LogPayload& payload, const QString& transport);
+  void logRequest(const QString& method, const QString& path, const LogPayload& payload,
+                  const QString& transport);
   // A "RES" entry; a status is printed in brackets after the path.
-  void logResponse(const QString& method, const QString& path, const LogPayload& payload, const QString& transport,
-                   const std::optional<QString>& status = std::nullopt, bool failed = false);
+  void logResponse(const QString& method, const QString& path, const LogPayload& payload,
+                   const QString& transport, const std::optional<QString>& status = std::nullopt,
+                   bool failed = false);
   // An "ERR" entry: the redacted error, then the stack trace on the following lines when given.
   void logError(const LogPayload& error, const QString& method, const QString& path, const QString& transport,
                 const std::optional<QString>& stackTrace = std::nullopt,

@@ -39,7 +39,8 @@ QString fileNameFor(const QDateTime& time) {
 
 // The local start of the hour a log file belongs to; nothing for names of any other form.
 std::optional<QDateTime> hourFromFileName(const QString& name) {
-  static const QRegularExpression pattern(QStringLiteral("\\Asupport_(\\d{4})(\\d{2})(\\d{2})_(\\d{2})\\.log\\z"));
+  static const QRegularExpression pattern(
+      QStringLiteral("\\Asupport_(\\d{4})(\\d{2})(\\d{2})_(\\d{2})\\.log\\z"));
   const QRegularExpressionMatch m = pattern.match(name);
   if (!m.hasMatch()) return std::nullopt;
   const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -90,7 +91,8 @@ class WriteQueue {
     }
     if (_scheduled) return;
     _scheduled = true;
-    QMetaObject::invokeMethod(app, [this] { drain(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [this] { drain(); }, Qt::QueuedConnection);
   }
 
   void drain() {
@@ -168,7 +170,8 @@ QList<SupportLogFile> readSupportLogFiles() {
   if (!info.isDir()) throw SupportLogReadException(path + QStringLiteral(" is not a directory"));
 
   const auto fail = [&path](const std::error_code& ec) {
-    return SupportLogReadException(QStringLiteral("Cannot list %1: %2").arg(path, QString::fromStdString(ec.message())));
+    return SupportLogReadException(
+        QStringLiteral("Cannot list %1: %2").arg(path, QString::fromStdString(ec.message())));
   };
   std::error_code ec;
   fs::directory_iterator it(fs::path(QFile::encodeName(path).toStdString()), ec);
@@ -191,11 +194,13 @@ QList<SupportLogFile> readSupportLogFiles() {
   for (const QString& name : names) {
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::ReadOnly)) {
-      throw SupportLogReadException(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+      throw SupportLogReadException(
+          QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-      throw SupportLogReadException(QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+      throw SupportLogReadException(
+          QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
     }
     files.push_back(SupportLogFile{std::move(bytes), name});
   }

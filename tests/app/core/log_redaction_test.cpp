@@ -31,18 +31,20 @@ TEST(LogRedactionTest, FreeTexts) {
        QStringLiteral("auth: Bearer ########## rejected")},
       {"bearer value of seven characters stays", QStringLiteral("auth: Bearer abc1234"),
        QStringLiteral("auth: Bearer abc1234")},
-      {"bearer keeps its spelling", QStringLiteral("bEaReR  abcdefghij"), QStringLiteral("bEaReR  ##########")},
+      {"bearer keeps its spelling", QStringLiteral("bEaReR  abcdefghij"),
+       QStringLiteral("bEaReR  ##########")},
       {"jwt inside a message", QStringLiteral("token ") + kJwt + QStringLiteral(" expired at 10:00"),
        QStringLiteral("token ########## expired at 10:00")},
-      {"unterminated json is free text",
-       QStringLiteral(R"({"user": "ann", "password": "a\"b", "note": "x")"),
+      {"unterminated json is free text", QStringLiteral(R"({"user": "ann", "password": "a\"b", "note": "x")"),
        QStringLiteral(R"({"user": "ann", "password": ********, "note": "x")")},
       {"password assignment", QStringLiteral("login user=ann passwd=qwerty next"),
        QStringLiteral("login user=ann passwd=******** next")},
       {"single-quoted password with an escape", QStringLiteral(R"({'new_password': 'it\'s', 'x': 1)"),
        QStringLiteral("{'new_password': ********, 'x': 1")},
-      {"oauth callback query", QStringLiteral("open https://z.ru/app/auth/oauth/yandex?code=abc123&state=s-9&device_id=d1"),
-       QStringLiteral("open https://z.ru/app/auth/oauth/yandex?code=##########&state=##########&device_id=d1")},
+      {"oauth callback query",
+       QStringLiteral("open https://z.ru/app/auth/oauth/yandex?code=abc123&state=s-9&device_id=d1"),
+       QStringLiteral(
+           "open https://z.ru/app/auth/oauth/yandex?code=##########&state=##########&device_id=d1")},
       {"verification link", QStringLiteral("link \"https://z.ru/verify?token=t0k3n#top\""),
        QStringLiteral("link \"https://z.ru/verify?token=###########top\"")},
       {"other parameters stay", QStringLiteral("https://z.ru/p?barcode=5&codes=1&page=2"),
@@ -64,7 +66,8 @@ TEST(LogRedactionTest, StructuredValues) {
     QString expected;
   } cases[] = {
       {"sign-in form", ordered_json::parse(R"({"email":"ann@z.ru","password":"p1","refreshToken":"r1"})"),
-       QStringLiteral("{\n  \"email\": \"ann@z.ru\",\n  \"password\": \"********\",\n  \"refreshToken\": \"##########\"\n}")},
+       QStringLiteral("{\n  \"email\": \"ann@z.ru\",\n  \"password\": \"********\",\n  \"refreshToken\": "
+                      "\"##########\"\n}")},
       {"integers under a binary key", ordered_json::parse(R"({"data":[1,2,3]})"),
        QStringLiteral("{\n  \"data\": \"<bytes: 3>\"\n}")},
       {"short text under a binary key", ordered_json::parse(R"({"content":"abc"})"),
@@ -82,13 +85,15 @@ TEST(LogRedactionTest, StructuredValues) {
       {"keys ending in token and verification codes",
        ordered_json::parse(
            R"({"inviteToken":"a","confirmationToken":"b","TOKEN":"c","code":"d","state":"e","pendingId":"f","code2":"g"})"),
-       QStringLiteral("{\n  \"inviteToken\": \"##########\",\n  \"confirmationToken\": \"##########\",\n  \"TOKEN\": "
-                      "\"##########\",\n  \"code\": \"##########\",\n  \"state\": \"##########\",\n  \"pendingId\": "
-                      "\"##########\",\n  \"code2\": \"g\"\n}")},
+       QStringLiteral(
+           "{\n  \"inviteToken\": \"##########\",\n  \"confirmationToken\": \"##########\",\n  \"TOKEN\": "
+           "\"##########\",\n  \"code\": \"##########\",\n  \"state\": \"##########\",\n  \"pendingId\": "
+           "\"##########\",\n  \"code2\": \"g\"\n}")},
       {"numeric code stays", ordered_json::parse(R"({"code":20002,"grpc_status":16})"),
        QStringLiteral("{\n  \"code\": 20002,\n  \"grpc_status\": 16\n}")},
       {"lists and nested texts", ordered_json::parse(R"([{"password":"p"},"Bearer abcdefghij",[1,2]])"),
-       QStringLiteral("[\n  {\n    \"password\": \"********\"\n  },\n  \"Bearer ##########\",\n  [\n    1,\n    2\n  ]\n]")},
+       QStringLiteral("[\n  {\n    \"password\": \"********\"\n  },\n  \"Bearer ##########\",\n  [\n    1,\n "
+                      "   2\n  ]\n]")},
       {"byte data under any key", ordered_json{{"avatar", ordered_json::binary({1, 2, 3, 4})}},
        QStringLiteral("{\n  \"avatar\": \"<bytes: 4>\"\n}")},
       {"byte data at the top", ordered_json::binary(std::vector<std::uint8_t>(1 << 20)),
@@ -132,44 +137,79 @@ class LogRedactionMessageTest : public ::testing::Test {
     pb::Timestamp::descriptor()->file()->CopyTo(&timestamp);
     ASSERT_NE(_pool.BuildFile(timestamp), nullptr);
     pb::FileDescriptorProto file;
-    ASSERT_TRUE(pb::TextFormat::ParseFromString(R"pb(
-      name: "log_sample.proto" package: "logtest" syntax: "proto3"
-      dependency: "google/protobuf/timestamp.proto"
-      message_type {
-        name: "Sample"
-        field { name: "email" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
-        field { name: "password" number: 2 label: LABEL_OPTIONAL type: TYPE_STRING }
-        field { name: "data" number: 3 label: LABEL_OPTIONAL type: TYPE_BYTES }
-        field { name: "avatar" number: 4 label: LABEL_OPTIONAL type: TYPE_BYTES }
-        field { name: "total" number: 5 label: LABEL_OPTIONAL type: TYPE_INT64 }
-        field { name: "invite_token" number: 6 label: LABEL_OPTIONAL type: TYPE_STRING }
-        field { name: "files" number: 7 label: LABEL_REPEATED type: TYPE_BYTES }
-        field { name: "created_at" number: 8 label: LABEL_OPTIONAL type: TYPE_MESSAGE type_name: ".google.protobuf.Timestamp" }
-        field { name: "labels" number: 9 label: LABEL_REPEATED type: TYPE_MESSAGE type_name: ".logtest.Sample.LabelsEntry" }
-        field { name: "child" number: 10 label: LABEL_OPTIONAL type: TYPE_MESSAGE type_name: ".logtest.Sample.Child" }
-        field { name: "kind" number: 11 label: LABEL_OPTIONAL type: TYPE_ENUM type_name: ".logtest.Sample.Kind" }
-        field { name: "pending_id" number: 12 label: LABEL_OPTIONAL type: TYPE_STRING }
-        field { name: "ratio" number: 13 label: LABEL_OPTIONAL type: TYPE_FLOAT }
-        field { name: "count" number: 14 label: LABEL_OPTIONAL type: TYPE_INT32 }
-        nested_type {
-          name: "LabelsEntry" options { map_entry: true }
-          field { name: "key" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
-          field { name: "value" number: 2 label: LABEL_OPTIONAL type: TYPE_STRING }
-        }
-        nested_type {
-          name: "Child"
-          field { name: "picture" number: 1 label: LABEL_OPTIONAL type: TYPE_BYTES }
-          field { name: "size" number: 2 label: LABEL_OPTIONAL type: TYPE_UINT64 }
-        }
-        enum_type { name: "Kind" value { name: "KIND_NONE" number: 0 } value { name: "KIND_FILE" number: 1 } }
-      }
-    )pb", &file));
+    ASSERT_TRUE(pb::TextFormat::ParseFromString(
+        R"pb(
+          name: "log_sample.proto"
+          package: "logtest"
+          syntax: "proto3"
+          dependency: "google/protobuf/timestamp.proto"
+          message_type {
+            name: "Sample"
+            field { name: "email" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
+            field { name: "password" number: 2 label: LABEL_OPTIONAL type: TYPE_STRING }
+            field { name: "data" number: 3 label: LABEL_OPTIONAL type: TYPE_BYTES }
+            field { name: "avatar" number: 4 label: LABEL_OPTIONAL type: TYPE_BYTES }
+            field { name: "total" number: 5 label: LABEL_OPTIONAL type: TYPE_INT64 }
+            field { name: "invite_token" number: 6 label: LABEL_OPTIONAL type: TYPE_STRING }
+            field { name: "files" number: 7 label: LABEL_REPEATED type: TYPE_BYTES }
+            field {
+              name: "created_at"
+              number: 8
+              label: LABEL_OPTIONAL
+              type: TYPE_MESSAGE
+              type_name: ".google.protobuf.Timestamp"
+            }
+            field {
+              name: "labels"
+              number: 9
+              label: LABEL_REPEATED
+              type: TYPE_MESSAGE
+              type_name: ".logtest.Sample.LabelsEntry"
+            }
+            field {
+              name: "child"
+              number: 10
+              label: LABEL_OPTIONAL
+              type: TYPE_MESSAGE
+              type_name: ".logtest.Sample.Child"
+            }
+            field {
+              name: "kind"
+              number: 11
+              label: LABEL_OPTIONAL
+              type: TYPE_ENUM
+              type_name: ".logtest.Sample.Kind"
+            }
+            field { name: "pending_id" number: 12 label: LABEL_OPTIONAL type: TYPE_STRING }
+            field { name: "ratio" number: 13 label: LABEL_OPTIONAL type: TYPE_FLOAT }
+            field { name: "count" number: 14 label: LABEL_OPTIONAL type: TYPE_INT32 }
+            nested_type {
+              name: "LabelsEntry"
+              options { map_entry: true }
+              field { name: "key" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
+              field { name: "value" number: 2 label: LABEL_OPTIONAL type: TYPE_STRING }
+            }
+            nested_type {
+              name: "Child"
+              field { name: "picture" number: 1 label: LABEL_OPTIONAL type: TYPE_BYTES }
+              field { name: "size" number: 2 label: LABEL_OPTIONAL type: TYPE_UINT64 }
+            }
+            enum_type {
+              name: "Kind"
+              value { name: "KIND_NONE" number: 0 }
+              value { name: "KIND_FILE" number: 1 }
+            }
+          }
+        )pb",
+        &file));
     ASSERT_NE(_pool.BuildFile(file), nullptr);
     _type = _pool.FindMessageTypeByName("logtest.Sample");
     ASSERT_NE(_type, nullptr);
   }
 
-  std::unique_ptr<pb::Message> newSample() { return std::unique_ptr<pb::Message>(_factory.GetPrototype(_type)->New()); }
+  std::unique_ptr<pb::Message> newSample() {
+    return std::unique_ptr<pb::Message>(_factory.GetPrototype(_type)->New());
+  }
   const pb::FieldDescriptor* field(const pb::Message& m, const char* name) {
     return m.GetDescriptor()->FindFieldByName(name);
   }
@@ -259,9 +299,11 @@ TEST(LogRedactionWellKnownTypesTest, RenderInTheirJsonShapes) {
       {"struct", structure,
        QStringLiteral("{\n  \"limit\": 3.0,\n  \"none\": null,\n  \"password\": \"********\"\n}")},
       {"any of a known type", packed,
-       QStringLiteral("{\n  \"@type\": \"type.googleapis.com/google.protobuf.BytesValue\",\n  \"value\": \"<bytes: 12>\"\n}")},
+       QStringLiteral("{\n  \"@type\": \"type.googleapis.com/google.protobuf.BytesValue\",\n  \"value\": "
+                      "\"<bytes: 12>\"\n}")},
       {"any of an unknown type", unknown,
-       QStringLiteral("{\n  \"@type\": \"type.googleapis.com/zenmor.NotLinkedHere\",\n  \"value\": \"<bytes: 12>\"\n}")},
+       QStringLiteral(
+           "{\n  \"@type\": \"type.googleapis.com/zenmor.NotLinkedHere\",\n  \"value\": \"<bytes: 12>\"\n}")},
       {"int64 wrapper", big, QStringLiteral("\"-5\"")},
   };
   for (const Case& c : cases) {

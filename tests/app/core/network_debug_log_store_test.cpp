@@ -25,7 +25,8 @@ TEST(NetworkDebugLogStoreTest, FormatsTimestampsInLocalTime) {
   } cases[] = {
       {"milliseconds become nine digits", QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7, 41)),
        QStringLiteral("13.12.2026 09:05:07.041000000")},
-      {"midnight", QDateTime(QDate(2026, 1, 2), QTime(0, 0)), QStringLiteral("02.01.2026 00:00:00.000000000")},
+      {"midnight", QDateTime(QDate(2026, 1, 2), QTime(0, 0)),
+       QStringLiteral("02.01.2026 00:00:00.000000000")},
       {"last millisecond of the year", QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59, 999)),
        QStringLiteral("31.12.2026 23:59:59.999000000")},
       // The tests run with TZ=UTC: a time three hours ahead of UTC is written three hours earlier.
@@ -71,27 +72,32 @@ TEST(NetworkDebugLogStoreTest, WritesEachKindOfEntry) {
          avatar.set_value("abc");
          s.logResponse(label, label, avatar, QStringLiteral("gRPC"));
        },
-       QStringLiteral("RES ") + stamp + "\ngRPC /zenmor.AuthService/Login /zenmor.AuthService/Login\n\"<bytes: 3>\""},
+       QStringLiteral("RES ") + stamp +
+           "\ngRPC /zenmor.AuthService/Login /zenmor.AuthService/Login\n\"<bytes: 3>\""},
       {"response without body",
        [](NetworkDebugLogStore& s) {
-         s.logResponse(QStringLiteral("REFRESH_TOKEN_OK"), QStringLiteral("/auth/refresh"), {}, QStringLiteral("AUTH"));
+         s.logResponse(QStringLiteral("REFRESH_TOKEN_OK"), QStringLiteral("/auth/refresh"), {},
+                       QStringLiteral("AUTH"));
        },
        QStringLiteral("RES ") + stamp + "\nAUTH REFRESH_TOKEN_OK /auth/refresh"},
       {"error with stack trace and status code",
        [](NetworkDebugLogStore& s) {
-         s.logError(std::runtime_error("refresh failed: Bearer abcdefghij"), QStringLiteral("LOGOUT_FALLBACK"),
-                    QStringLiteral("/auth/logout"), QStringLiteral("AUTH"), QStringLiteral("#0 logout()\n#1 main()"),
-                    401);
+         s.logError(std::runtime_error("refresh failed: Bearer abcdefghij"),
+                    QStringLiteral("LOGOUT_FALLBACK"), QStringLiteral("/auth/logout"), QStringLiteral("AUTH"),
+                    QStringLiteral("#0 logout()\n#1 main()"), 401);
        },
        QStringLiteral("ERR ") + stamp +
-           "\nAUTH LOGOUT_FALLBACK /auth/logout [401]\nrefresh failed: Bearer ##########\n#0 logout()\n#1 main()"},
+           "\nAUTH LOGOUT_FALLBACK /auth/logout [401]\nrefresh failed: Bearer ##########\n#0 logout()\n#1 "
+           "main()"},
       {"snackbar",
        [](NetworkDebugLogStore& s) {
-         s.logUiMessage(QStringLiteral("snackbar"), QStringLiteral("[ERROR] auth.login.failed: Wrong password"),
+         s.logUiMessage(QStringLiteral("snackbar"),
+                        QStringLiteral("[ERROR] auth.login.failed: Wrong password"),
                         QStringLiteral("UI popup. Server body is in the preceding RES."));
        },
        QStringLiteral("MSG ") + stamp +
-           "\nUI snackbar \n[ERROR] auth.login.failed: Wrong password\nUI popup. Server body is in the preceding RES."},
+           "\nUI snackbar \n[ERROR] auth.login.failed: Wrong password\nUI popup. Server body is in the "
+           "preceding RES."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

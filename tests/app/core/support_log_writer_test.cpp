@@ -20,7 +20,9 @@ QDateTime at(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
   return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+bool runningAsRoot() {
+  return ::geteuid() == 0;
+}
 
 class SupportLogTest : public ::testing::Test {
  public:  // the case tables below reach these through a reference
@@ -67,7 +69,8 @@ TEST_F(SupportLogTest, EntriesGoToTheFileOfTheirLocalHour) {
     QString file;
   } cases[] = {
       {"last moment of a day", at(2026, 12, 13, 23, 59, 59, 999), QStringLiteral("support_20261213_23.log")},
-      {"first moment of the next day", at(2026, 12, 14, 0, 0, 0, 1), QStringLiteral("support_20261214_00.log")},
+      {"first moment of the next day", at(2026, 12, 14, 0, 0, 0, 1),
+       QStringLiteral("support_20261214_00.log")},
       {"new year", at(2027, 1, 1, 0, 30), QStringLiteral("support_20270101_00.log")},
       {"a morning hour", at(2027, 3, 5, 9, 5, 7), QStringLiteral("support_20270305_09.log")},
   };
@@ -94,11 +97,13 @@ TEST_F(SupportLogTest, EntriesAreWrittenLaterInTheOrderLogged) {
 }
 
 TEST_F(SupportLogTest, WritesPruneFilesOlderThan24Hours) {
-  const QStringList names = {
-      QStringLiteral("support_20261212_09.log"), QStringLiteral("support_20261212_10.log"),
-      QStringLiteral("support_20261212_11.log"), QStringLiteral("support_20261213_10.log"),
-      QStringLiteral("support_2026121_09.log"),  QStringLiteral("support_20261301_00.log"),
-      QStringLiteral("notes.log")};
+  const QStringList names = {QStringLiteral("support_20261212_09.log"),
+                             QStringLiteral("support_20261212_10.log"),
+                             QStringLiteral("support_20261212_11.log"),
+                             QStringLiteral("support_20261213_10.log"),
+                             QStringLiteral("support_2026121_09.log"),
+                             QStringLiteral("support_20261301_00.log"),
+                             QStringLiteral("notes.log")};
   for (const QString& name : names) createFile(name, name.toUtf8());
   ASSERT_TRUE(QDir().mkpath(logPath(QStringLiteral("support_20261211_09.log"))));  // a directory
 
@@ -124,8 +129,9 @@ TEST_F(SupportLogTest, WritesPruneFilesOlderThan24Hours) {
 
   QStringList read;
   for (const SupportLogFile& file : readSupportLogFiles()) read << file.name;
-  EXPECT_EQ(read, (QStringList{QStringLiteral("support_20261212_11.log"), QStringLiteral("support_20261213_10.log"),
-                               QStringLiteral("support_2026121_09.log"), QStringLiteral("support_20261301_00.log")}));
+  EXPECT_EQ(read, (QStringList{
+                      QStringLiteral("support_20261212_11.log"), QStringLiteral("support_20261213_10.log"),
+                      QStringLiteral("support_2026121_09.log"), QStringLiteral("support_20261301_00.log")}));
   EXPECT_EQ(readSupportLogFiles().at(1).bytes, QByteArray("support_20261213_10.logentry\n\n"));
 }
 
