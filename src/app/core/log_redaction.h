@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <exception>
 #include <optional>
+#include <utility>
 #include <variant>
 
 namespace google::protobuf {

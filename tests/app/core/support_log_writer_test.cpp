@@ -96,6 +96,15 @@ TEST_F(SupportLogTest, EntriesAreWrittenLaterInTheOrderLogged) {
   EXPECT_EQ(contentOf(file), QByteArray("one\n\n") + QStringLiteral("два").toUtf8() + "\nlines\n\nthree\n\n");
 }
 
+TEST_F(SupportLogTest, WithoutASupportDirectoryTheCurrentDirectoryIsUsed) {
+  const QString previous = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(_tmp->path()));
+  AppPaths::setSupportDirectoryForTesting(QString());
+  waitFor(appendSupportLogLine(QStringLiteral("here")));
+  QDir::setCurrent(previous);
+  EXPECT_EQ(contentOf(QStringLiteral("support_20261213_10.log")), QByteArray("here\n\n"));
+}
+
 TEST_F(SupportLogTest, WritesPruneFilesOlderThan24Hours) {
   const QStringList names = {QStringLiteral("support_20261212_09.log"),
                              QStringLiteral("support_20261212_10.log"),
