@@ -90,6 +90,15 @@ void AppSnackbar::paintEvent(QPaintEvent*) {
   painter.drawRoundedRect(rect(), 4, 4);
 }
 
+// Taking the press makes the release come here too.
+void AppSnackbar::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    event->accept();
+    return;
+  }
+  QFrame::mousePressEvent(event);
+}
+
 void AppSnackbar::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     dismiss();
