@@ -39,9 +39,10 @@ QString apiExceptionLogLine(const ApiException& error, const ApiExceptionLogOpti
   for (const auto& part : {options.transport, options.method}) {
     if (part && !part->isEmpty()) line += *part + u' ';
   }
-  line += QStringLiteral("code=") + orNull(error.code) + QStringLiteral(" http=") + QString::number(error.http) +
-          QStringLiteral(" grpc=") + orNull(error.grpc) + QStringLiteral(" clientKey=") +
-          error.clientKey.value_or(QStringLiteral("null")) + QStringLiteral(" message=") + error.message;
+  line += QStringLiteral("code=") + orNull(error.code) + QStringLiteral(" http=") +
+          QString::number(error.http) + QStringLiteral(" grpc=") + orNull(error.grpc) +
+          QStringLiteral(" clientKey=") + error.clientKey.value_or(QStringLiteral("null")) +
+          QStringLiteral(" message=") + error.message;
   return line;
 }
 

@@ -7,8 +7,8 @@
 class ApiException;
 
 struct ApiExceptionLogOptions {
-  std::optional<QString> transport;  // "gRPC"
-  std::optional<QString> method;     // "/zenmor.UserService/GetMe"
+  std::optional<QString> transport;           // "gRPC"
+  std::optional<QString> method;              // "/zenmor.UserService/GetMe"
   QString name = QStringLiteral("AppError");  // the developer-log channel
 };
 

@@ -31,10 +31,16 @@ TEST(ApiExceptionLogTest, LineShowsTheGivenPartsAndNullForAbsentValues) {
     ApiExceptionLogOptions options;
     QString expected;
   } cases[] = {
-      {"transport and method", full, {"gRPC", "/zenmor.UserService/GetMe", "AppError"},
-       "gRPC /zenmor.UserService/GetMe code=20002 http=401 grpc=16 clientKey=auth.unauthorized message=Token expired"},
-      {"method only", full, {std::nullopt, "/zenmor.UserService/GetMe", "AppError"},
-       "/zenmor.UserService/GetMe code=20002 http=401 grpc=16 clientKey=auth.unauthorized message=Token expired"},
+      {"transport and method",
+       full,
+       {"gRPC", "/zenmor.UserService/GetMe", "AppError"},
+       "gRPC /zenmor.UserService/GetMe code=20002 http=401 grpc=16 clientKey=auth.unauthorized message=Token "
+       "expired"},
+      {"method only",
+       full,
+       {std::nullopt, "/zenmor.UserService/GetMe", "AppError"},
+       "/zenmor.UserService/GetMe code=20002 http=401 grpc=16 clientKey=auth.unauthorized message=Token "
+       "expired"},
       {"nothing given", bare, {}, "code=null http=0 grpc=null clientKey=null message="},
   };
   for (const Case& c : cases) {

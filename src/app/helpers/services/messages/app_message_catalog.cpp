@@ -71,8 +71,8 @@ QStringList filesByPattern(const QString& directory, const QStringList& fallback
       if (path.startsWith(directory) && path.endsWith(suffix)) files.append(path);
     }
   } catch (const std::exception& e) {
-    qCWarning(lcAppMsg).noquote() << QStringLiteral("Failed to read asset manifest for ") + directory + suffix +
-                                         QStringLiteral(": ") + QString::fromUtf8(e.what());
+    qCWarning(lcAppMsg).noquote() << QStringLiteral("Failed to read asset manifest for ") + directory +
+                                         suffix + QStringLiteral(": ") + QString::fromUtf8(e.what());
     files.clear();
   }
   if (files.isEmpty()) {
@@ -100,8 +100,10 @@ QJsonObject loadCatalogFile(const QString& path, TextCache& cache) {
   QJsonParseError parseError;
   const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
   if (parseError.error != QJsonParseError::NoError) {
-    throw std::runtime_error(
-        QStringLiteral("%1: %2 at offset %3").arg(path, parseError.errorString()).arg(parseError.offset).toStdString());
+    throw std::runtime_error(QStringLiteral("%1: %2 at offset %3")
+                                 .arg(path, parseError.errorString())
+                                 .arg(parseError.offset)
+                                 .toStdString());
   }
   if (!document.isObject()) throw std::runtime_error((path + ": not a JSON object").toStdString());
   return document.object();

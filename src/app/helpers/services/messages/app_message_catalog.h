@@ -20,7 +20,7 @@ struct AppErrorMessage {
 
 struct AppEventMessage {
   QString key;
-  QString text;  // in the current language
+  QString text;       // in the current language
   bool view = false;  // shown only when the entry's "view" is the JSON value true
   AppMessageStatus status = AppMessageStatus::info;
 };

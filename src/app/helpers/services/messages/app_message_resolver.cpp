@@ -26,7 +26,9 @@ const QString kOAuthEmailRequiredKey = QStringLiteral("auth.oauth.email_required
 constexpr std::array kWarningCodes = {11000, 11001, 11002, 20007, 40000, 40001, 40002, 50000, 70000, 70001};
 constexpr int kEmailRequiredCode = 20013;
 
-const AppMessageCatalog& catalog() { return AppMessageCatalog::instance(); }
+const AppMessageCatalog& catalog() {
+  return AppMessageCatalog::instance();
+}
 
 // The catalog text of the key, else that of the unknown-error key, else the built-in text.
 QString localizedFallback(const QString& key) {
@@ -39,7 +41,9 @@ QString orNull(const std::optional<int>& value) {
   return value ? QString::number(*value) : QStringLiteral("null");
 }
 
-QString orNull(const std::optional<QString>& value) { return value.value_or(QStringLiteral("null")); }
+QString orNull(const std::optional<QString>& value) {
+  return value.value_or(QStringLiteral("null"));
+}
 
 // The failure in its text form, for the resolution trace.
 QString describe(const std::exception_ptr& error) {
@@ -118,8 +122,9 @@ ResolvedAppMessage resolveApiException(const ApiException& e, const QString& fal
   }
 
   const QString text = e.message.trimmed().isEmpty() ? localizedFallback(fallbackTextKey) : e.message;
-  const bool warning = std::find(kWarningCodes.begin(), kWarningCodes.end(), *e.code) != kWarningCodes.end() ||
-                       e.http == 402 || e.http == 429;
+  const bool warning =
+      std::find(kWarningCodes.begin(), kWarningCodes.end(), *e.code) != kWarningCodes.end() ||
+      e.http == 402 || e.http == 429;
   const QString key = QStringLiteral("server.") + QString::number(*e.code);
   logResolution(error, &e, key, QStringLiteral("SERVER"), text);
   return {warning ? AppMessageStatus::warn : AppMessageStatus::error, text, key};
@@ -138,9 +143,12 @@ AppMessageResolver& AppMessageResolver::instance() {
   return resolver;
 }
 
-QString AppMessageResolver::builtInFallbackText() { return QStringLiteral("Что-то пошло не так. Попробуйте позже."); }
+QString AppMessageResolver::builtInFallbackText() {
+  return QStringLiteral("Что-то пошло не так. Попробуйте позже.");
+}
 
-ResolvedAppMessage AppMessageResolver::resolveError(std::exception_ptr error, const QString& fallbackKey) const {
+ResolvedAppMessage AppMessageResolver::resolveError(std::exception_ptr error,
+                                                    const QString& fallbackKey) const {
   if (error) {
     try {
       std::rethrow_exception(error);

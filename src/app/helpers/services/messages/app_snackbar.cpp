@@ -78,7 +78,11 @@ void AppSnackbar::dismiss() {
 }
 
 bool AppSnackbar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _window && event->type() == QEvent::Resize) place();
+  if (watched == _window) {
+    if (event->type() == QEvent::Resize) place();
+    // A widget put on the window later (a new screen) would otherwise cover the message.
+    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child() != this) raise();
+  }
   return QFrame::eventFilter(watched, event);
 }
 

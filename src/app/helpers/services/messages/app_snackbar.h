@@ -15,7 +15,7 @@ class AppSnackbar : public QFrame {
   Q_OBJECT
 
  public:
-  static constexpr int kMargin = 12;         // from the window's left, right and bottom edges
+  static constexpr int kMargin = 12;  // from the window's left, right and bottom edges
   static constexpr int kDisplayMsec = 3000;
 
   AppSnackbar(AppMessageStatus status, const QString& title, const QString& text, QWidget* window);

@@ -33,8 +33,10 @@ void AppTooltipNotifier::showResolved(const ResolvedAppMessage& message) {
   const QString statusName = appMessageStatusName(message.status).toUpper();
   const QString key = message.key.value_or(QStringLiteral("no_key"));
 
-  qCInfo(lcAppTooltip).noquote() << QStringLiteral("SNACKBAR [%1] key=%2  text=\"%3\"").arg(statusName, key, message.text);
-  UiMessageLog::write(QStringLiteral("snackbar"), QStringLiteral("[%1] %2: %3").arg(statusName, key, message.text),
+  qCInfo(lcAppTooltip).noquote()
+      << QStringLiteral("SNACKBAR [%1] key=%2  text=\"%3\"").arg(statusName, key, message.text);
+  UiMessageLog::write(QStringLiteral("snackbar"),
+                      QStringLiteral("[%1] %2: %3").arg(statusName, key, message.text),
                       QStringLiteral("UI popup. Server body is in the preceding RES."));
 
   if (_current) _current->dismiss();

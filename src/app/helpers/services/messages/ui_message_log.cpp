@@ -17,4 +17,6 @@ void UiMessageLog::write(const QString& method, const QString& headline, const Q
   NetworkDebugLogStore::instance().logUiMessage(method, headline, detail);
 }
 
-void UiMessageLog::setSinkForTesting(Sink sink) { sinkOverride() = std::move(sink); }
+void UiMessageLog::setSinkForTesting(Sink sink) {
+  sinkOverride() = std::move(sink);
+}

@@ -22,7 +22,9 @@ class AppMessageCatalogTest : public ::testing::Test {
     AppMessageCatalog::instance().resetForTesting();
   }
 
-  static std::optional<QString> text(const QString& key) { return AppMessageCatalog::instance().textByErrorKey(key); }
+  static std::optional<QString> text(const QString& key) {
+    return AppMessageCatalog::instance().textByErrorKey(key);
+  }
 
   AssetDir assets;
 };
@@ -44,12 +46,10 @@ TEST_F(AppMessageCatalogTest, ChoosesTheTextOfTheLanguageThenEnglishThenTheKey) 
     const char* key;
     std::optional<QString> expected;
   } cases[] = {
-      {false, "both", "Both EN"},     {true, "both", "Both RU"},
-      {true, "only_en", "Only EN"},   {false, "only_ru", "only_ru"},
-      {true, "only_ru", "Only RU"},   {true, "null_ru", "Null EN"},
-      {false, "number", "42"},        {true, "neither", "neither"},
-      {false, "plain", std::nullopt}, {false, "array", std::nullopt},
-      {false, "absent", std::nullopt},
+      {false, "both", "Both EN"},     {true, "both", "Both RU"},       {true, "only_en", "Only EN"},
+      {false, "only_ru", "only_ru"},  {true, "only_ru", "Only RU"},    {true, "null_ru", "Null EN"},
+      {false, "number", "42"},        {true, "neither", "neither"},    {false, "plain", std::nullopt},
+      {false, "array", std::nullopt}, {false, "absent", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + (c.inRussian ? " in Russian" : " in English"));
@@ -177,9 +177,8 @@ class DevLogCapture {
  public:
   DevLogCapture() {
     lines() = {};
-    _previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-      lines().append(message);
-    });
+    _previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { lines().append(message); });
   }
   ~DevLogCapture() { qInstallMessageHandler(_previous); }
   static QStringList& lines() {
@@ -224,7 +223,8 @@ TEST_F(AppMessageCatalogTest, MissingAssetDirectoryLeavesEmptyCatalogsWithoutFai
   DevLogCapture capture;
   EXPECT_NO_THROW(loadCatalog(Language::english()));
   EXPECT_EQ(text("e"), std::nullopt);
-  EXPECT_EQ(DevLogCapture::lines().filter(QRegularExpression("^Failed to read asset manifest for ")).size(), 2);
+  EXPECT_EQ(DevLogCapture::lines().filter(QRegularExpression("^Failed to read asset manifest for ")).size(),
+            2);
 }
 
 TEST_F(AppMessageCatalogTest, EmptyListingAlsoTriesTheKnownFiles) {

@@ -34,7 +34,8 @@ class AppMessageResolverTest : public ::testing::Test {
       "documents.picker.failed": {"en": "Picker"},
       "documents.file_read.failed": {"en": "File read failed"}
     })");
-    assets.write("assets/errors/ws_stock_err.json", R"({"ws_stock.load_tree.failed": {"en": "Load tree failed"}})");
+    assets.write("assets/errors/ws_stock_err.json",
+                 R"({"ws_stock.load_tree.failed": {"en": "Load tree failed"}})");
     assets.write("assets/event/test_event.json", R"({
       "ev.shown": {"en": "Saved", "view": true, "stat": "warning"},
       "ev.error": {"en": "Broken", "view": true, "stat": "error"},
@@ -71,29 +72,55 @@ TEST_F(AppMessageResolverTest, ServiceErrors) {
     QString fallbackKey;
     ResolvedAppMessage expected;
   } cases[] = {
-      {"warning code beats HTTP 500", apiError(11001, 500, "Busy"), kScreenKey, {warn, "Busy", "server.11001"}},
-      {"HTTP 429 with a code warns", apiError(30000, 429, "Slow down"), kScreenKey, {warn, "Slow down", "server.30000"}},
+      {"warning code beats HTTP 500",
+       apiError(11001, 500, "Busy"),
+       kScreenKey,
+       {warn, "Busy", "server.11001"}},
+      {"HTTP 429 with a code warns",
+       apiError(30000, 429, "Slow down"),
+       kScreenKey,
+       {warn, "Slow down", "server.30000"}},
       {"HTTP 402 with a code warns", apiError(30000, 402, "Pay"), kScreenKey, {warn, "Pay", "server.30000"}},
       {"other codes are errors", apiError(30000, 400, "Bad"), kScreenKey, {error, "Bad", "server.30000"}},
-      {"no code: the client key's text", apiError(std::nullopt, 408, "", "common.timeout"), kScreenKey,
+      {"no code: the client key's text",
+       apiError(std::nullopt, 408, "", "common.timeout"),
+       kScreenKey,
        {error, "Timeout", "common.timeout"}},
-      {"no code, no client key: the screen's key", apiError(std::nullopt, 500, "Internal"), kScreenKey,
+      {"no code, no client key: the screen's key",
+       apiError(std::nullopt, 500, "Internal"),
+       kScreenKey,
        {error, "Load tree failed", kScreenKey}},
-      {"no code, empty client key: the screen's key", apiError(std::nullopt, 0, "", ""), kScreenKey,
+      {"no code, empty client key: the screen's key",
+       apiError(std::nullopt, 0, "", ""),
+       kScreenKey,
        {error, "Load tree failed", kScreenKey}},
-      {"no code and HTTP 429 is still an error", apiError(std::nullopt, 429, "Slow"), kScreenKey,
+      {"no code and HTTP 429 is still an error",
+       apiError(std::nullopt, 429, "Slow"),
+       kScreenKey,
        {error, "Load tree failed", kScreenKey}},
       {"no code, client key without text: the screen's text under the client key",
-       apiError(std::nullopt, 401, "", "auth.unauthorized"), kScreenKey, {error, "Load tree failed", "auth.unauthorized"}},
-      {"no code, no texts at all: the unknown-error text", apiError(std::nullopt, 0, "", "x.y"), "a.b.failed",
+       apiError(std::nullopt, 401, "", "auth.unauthorized"),
+       kScreenKey,
+       {error, "Load tree failed", "auth.unauthorized"}},
+      {"no code, no texts at all: the unknown-error text",
+       apiError(std::nullopt, 0, "", "x.y"),
+       "a.b.failed",
        {error, "Unknown", "x.y"}},
-      {"20013 without message: the e-mail text", apiError(20013, 400, ""), kScreenKey,
+      {"20013 without message: the e-mail text",
+       apiError(20013, 400, ""),
+       kScreenKey,
        {error, "E-mail required", "server.20013"}},
-      {"20013 with a message: the message", apiError(20013, 400, "Give us your e-mail"), kScreenKey,
+      {"20013 with a message: the message",
+       apiError(20013, 400, "Give us your e-mail"),
+       kScreenKey,
        {error, "Give us your e-mail", "server.20013"}},
-      {"blank message: the screen's text", apiError(30000, 400, " \n\t "), kScreenKey,
+      {"blank message: the screen's text",
+       apiError(30000, 400, " \n\t "),
+       kScreenKey,
        {error, "Load tree failed", "server.30000"}},
-      {"blank message, screen key without text: the unknown-error text", apiError(30000, 400, "  "), "nope.failed",
+      {"blank message, screen key without text: the unknown-error text",
+       apiError(30000, 400, "  "),
+       "nope.failed",
        {error, "Unknown", "server.30000"}},
   };
   for (const Case& c : cases) {
@@ -105,11 +132,13 @@ TEST_F(AppMessageResolverTest, ServiceErrors) {
 TEST_F(AppMessageResolverTest, WarningCodes) {
   for (int code : {11000, 11001, 11002, 20007, 40000, 40001, 40002, 50000, 70000, 70001}) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(resolve(std::make_exception_ptr(apiError(code, 400, "m")), kScreenKey).status, AppMessageStatus::warn);
+    EXPECT_EQ(resolve(std::make_exception_ptr(apiError(code, 400, "m")), kScreenKey).status,
+              AppMessageStatus::warn);
   }
   for (int code : {10999, 11003, 20006, 20008, 20013, 40003, 70002}) {
     SCOPED_TRACE(code);
-    EXPECT_EQ(resolve(std::make_exception_ptr(apiError(code, 400, "m")), kScreenKey).status, AppMessageStatus::error);
+    EXPECT_EQ(resolve(std::make_exception_ptr(apiError(code, 400, "m")), kScreenKey).status,
+              AppMessageStatus::error);
   }
 }
 
@@ -132,12 +161,12 @@ TEST_F(AppMessageResolverTest, ClientSideFailures) {
        "documents.picker.failed", "Picker"},
       {"picker already active", std::make_exception_ptr(PlatformCallException("already_active")), kScreenKey,
        "documents.picker.failed", "Picker"},
-      {"not configured", std::make_exception_ptr(PlatformCallException("not_configured", "no client id")), kScreenKey,
-       "auth.oauth.android_not_configured", "Not configured"},
-      {"other platform code, default key", std::make_exception_ptr(PlatformCallException("oauth_busy")), unknown,
-       "common.platform_error", "Platform"},
-      {"other platform code, screen key", std::make_exception_ptr(PlatformCallException("oauth_busy")), kScreenKey,
-       kScreenKey, "Load tree failed"},
+      {"not configured", std::make_exception_ptr(PlatformCallException("not_configured", "no client id")),
+       kScreenKey, "auth.oauth.android_not_configured", "Not configured"},
+      {"other platform code, default key", std::make_exception_ptr(PlatformCallException("oauth_busy")),
+       unknown, "common.platform_error", "Platform"},
+      {"other platform code, screen key", std::make_exception_ptr(PlatformCallException("oauth_busy")),
+       kScreenKey, kScreenKey, "Load tree failed"},
       {"expired session", std::make_exception_ptr(SessionExpiredException()), kScreenKey, kScreenKey,
        "Load tree failed"},
       {"any exception, default key", std::make_exception_ptr(std::runtime_error("boom")), unknown, unknown,
@@ -158,8 +187,9 @@ TEST_F(AppMessageResolverTest, WithoutCatalogTextsTheBuiltInTextIsShown) {
   const QString builtIn = "Что-то пошло не так. Попробуйте позже.";
   EXPECT_EQ(AppMessageResolver::builtInFallbackText(), builtIn);
   EXPECT_EQ(resolve(std::make_exception_ptr(apiError(30000, 400, "")), kScreenKey).text, builtIn);
-  EXPECT_EQ(resolve(std::make_exception_ptr(apiError(std::nullopt, 408, "", "common.timeout")), kScreenKey).text,
-            builtIn);
+  EXPECT_EQ(
+      resolve(std::make_exception_ptr(apiError(std::nullopt, 408, "", "common.timeout")), kScreenKey).text,
+      builtIn);
   EXPECT_EQ(resolve(std::make_exception_ptr(std::runtime_error("boom")), kScreenKey).text, builtIn);
 }
 

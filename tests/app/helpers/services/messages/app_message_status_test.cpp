@@ -7,10 +7,12 @@ TEST(AppMessageStatusTest, FromString) {
     std::optional<QString> text;
     AppMessageStatus expected;
   } cases[] = {
-      {"warn", AppMessageStatus::warn},   {"warning", AppMessageStatus::warn}, {"WARNING", AppMessageStatus::warn},
-      {"Warn", AppMessageStatus::warn},   {"error", AppMessageStatus::error},  {"ERROR", AppMessageStatus::error},
-      {"info", AppMessageStatus::info},   {"success", AppMessageStatus::info}, {"", AppMessageStatus::info},
-      {" warn", AppMessageStatus::info},  {std::nullopt, AppMessageStatus::info},
+      {"warn", AppMessageStatus::warn},       {"warning", AppMessageStatus::warn},
+      {"WARNING", AppMessageStatus::warn},    {"Warn", AppMessageStatus::warn},
+      {"error", AppMessageStatus::error},     {"ERROR", AppMessageStatus::error},
+      {"info", AppMessageStatus::info},       {"success", AppMessageStatus::info},
+      {"", AppMessageStatus::info},           {" warn", AppMessageStatus::info},
+      {std::nullopt, AppMessageStatus::info},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.value_or("<absent>").toStdString());

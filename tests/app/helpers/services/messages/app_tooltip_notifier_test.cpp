@@ -156,6 +156,17 @@ TEST_F(AppTooltipNotifierTest, FollowsTheWindowSize) {
   EXPECT_EQ(snackbar->geometry().bottom() + 1, 400 - 12);
 }
 
+TEST_F(AppTooltipNotifierTest, StaysOnTopOfAScreenOpenedAfterIt) {
+  notifier().showErrorText("Saved, opening the list");
+  const AppSnackbar* snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  auto* screen = new QWidget;
+  screen->setAutoFillBackground(true);
+  window.setCentralWidget(screen);
+  test::processEventsFor(std::chrono::milliseconds(5));
+  EXPECT_EQ(window.childAt(snackbar->geometry().center()), snackbar);
+}
+
 TEST_F(AppTooltipNotifierTest, ANewMessageReplacesTheShownOne) {
   notifier().showErrorText("First");
   notifier().showErrorText("Second");
@@ -231,9 +242,9 @@ TEST_F(AppTooltipNotifierTest, ShowOperations) {
     EXPECT_EQ(labelText(shown.first(), "appSnackbarText"), c.shown->text);
     ASSERT_FALSE(uiLog.entries.isEmpty());
     const QString key = c.shown->key.value_or("no_key");
-    EXPECT_EQ(uiLog.entries.last().headline,
-              QString("[%1] %2: %3")
-                  .arg(appMessageStatusName(c.shown->status).toUpper(), key, c.shown->text));
+    EXPECT_EQ(
+        uiLog.entries.last().headline,
+        QString("[%1] %2: %3").arg(appMessageStatusName(c.shown->status).toUpper(), key, c.shown->text));
     if (!c.logged.isEmpty()) {
       EXPECT_EQ(uiLog.entries, c.logged);
     }

@@ -56,16 +56,19 @@ class AssetDir {
 class UiLogRecorder {
  public:
   UiLogRecorder() {
-    UiMessageLog::setSinkForTesting([this](const QString& method, const QString& headline, const QString& detail) {
-      entries.append({method, headline, detail});
-    });
+    UiMessageLog::setSinkForTesting(
+        [this](const QString& method, const QString& headline, const QString& detail) {
+          entries.append({method, headline, detail});
+        });
   }
   ~UiLogRecorder() { UiMessageLog::setSinkForTesting({}); }
 
   QList<UiEntry> entries;
 };
 
-inline const Language& russian() { return Language::languages().at(1); }
+inline const Language& russian() {
+  return Language::languages().at(1);
+}
 
 inline void loadCatalog(const Language& language) {
   test::runTask(AppMessageCatalog::instance().changeLanguage(language));
