@@ -4,7 +4,8 @@ namespace test {
 
 void MemorySecureStore::check(const QString& operation, const QString& name) {
   operations.append(operation + QLatin1Char(' ') + name);
-  if (_refusing) throw SecureStoreError(QStringLiteral("The test keyring refused to %1 \"%2\"").arg(operation, name));
+  if (_refusing)
+    throw SecureStoreError(QStringLiteral("The test keyring refused to %1 \"%2\"").arg(operation, name));
 }
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString name) {

@@ -31,8 +31,8 @@ QCoro::Task<> runJob(QKeychain::Job* job) {
 }
 
 SecureStoreError failure(const QString& action, const QString& name, const QKeychain::Job& job) {
-  const QString message = QStringLiteral("The system keyring could not %1 \"%2\": %3")
-                              .arg(action, name, job.errorString());
+  const QString message =
+      QStringLiteral("The system keyring could not %1 \"%2\": %3").arg(action, name, job.errorString());
   qCWarning(lcApp).noquote() << message;
   return SecureStoreError(message);
 }
@@ -79,4 +79,6 @@ std::shared_ptr<SecureStore> SecureStore::shared() {
   return keyring;
 }
 
-void SecureStore::setSharedForTesting(std::shared_ptr<SecureStore> store) { sharedOverride() = std::move(store); }
+void SecureStore::setSharedForTesting(std::shared_ptr<SecureStore> store) {
+  sharedOverride() = std::move(store);
+}

@@ -29,4 +29,6 @@ std::shared_ptr<TokenStorage> createPlatformTokenStorage() {
   return std::make_shared<IoTokenStorage>(SecureStore::shared());
 }
 
-std::shared_ptr<TokenStorage> createTokenStorage() { return createPlatformTokenStorage(); }
+std::shared_ptr<TokenStorage> createTokenStorage() {
+  return createPlatformTokenStorage();
+}

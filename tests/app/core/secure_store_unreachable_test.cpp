@@ -20,7 +20,9 @@ struct Desktop {
   const char* currentDesktop;
   const char* kdeSessionVersion;
 };
-void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
+void PrintTo(const Desktop& desktop, std::ostream* out) {
+  *out << desktop.name;
+}
 
 // A session without any reachable Secret Service: the bus address leads nowhere, and every place a
 // settings or data file could go is inside one temporary directory that the test then inspects.
@@ -98,12 +100,15 @@ TEST_P(NoKeyringTest, StoringSecretsFailsClearlyAndWritesNoFile) {
   test::runTask(LocalStorage::init());
   IoTokenStorage tokens(std::make_shared<KeychainSecureStore>());
 
-  const QString tokenError = errorOf(tokens.save({QStringLiteral("header.payload.sig"), QStringLiteral("refresh-1")}));
-  EXPECT_TRUE(tokenError.startsWith(QStringLiteral("The system keyring could not store \"zenmor_access_token\": ")))
+  const QString tokenError =
+      errorOf(tokens.save({QStringLiteral("header.payload.sig"), QStringLiteral("refresh-1")}));
+  EXPECT_TRUE(
+      tokenError.startsWith(QStringLiteral("The system keyring could not store \"zenmor_access_token\": ")))
       << tokenError.toStdString();
 
   const QString passwordError = errorOf(LocalStorage::setLastAuthPassword(QStringLiteral("s3cr3t")));
-  EXPECT_TRUE(passwordError.startsWith(QStringLiteral("The system keyring could not store \"last_auth_password\": ")))
+  EXPECT_TRUE(
+      passwordError.startsWith(QStringLiteral("The system keyring could not store \"last_auth_password\": ")))
       << passwordError.toStdString();
 
   EXPECT_THROW(test::runTask(tokens.read(), std::chrono::seconds(60)), SecureStoreError);

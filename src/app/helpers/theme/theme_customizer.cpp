@@ -149,8 +149,9 @@ void ThemeCustomizer::fromJSON(const std::optional<QString>& saved) {
   ThemeCustomizer fresh;
   // Text that is not a JSON object (never written by the client itself) decodes to nothing: light.
   if (saved && !saved->trimmed().isEmpty()) {
-    fresh.themeMode = JSONDecoder(*saved).getEnum(QStringLiteral("theme"), {ThemeMode::light, ThemeMode::dark},
-                                                  &ThemeCustomizer::themeModeName, ThemeMode::light);
+    fresh.themeMode =
+        JSONDecoder(*saved).getEnum(QStringLiteral("theme"), {ThemeMode::light, ThemeMode::dark},
+                                    &ThemeCustomizer::themeModeName, ThemeMode::light);
   }
   state().current = fresh;
 }

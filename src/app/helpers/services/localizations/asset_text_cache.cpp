@@ -39,6 +39,10 @@ QCoro::Task<std::optional<QString>> AssetTextCache::loadString(QString assetRela
   co_return text;
 }
 
-void AssetTextCache::setReaderForTesting(Reader reader) { cache().reader = std::move(reader); }
+void AssetTextCache::setReaderForTesting(Reader reader) {
+  cache().reader = std::move(reader);
+}
 
-void AssetTextCache::clearForTesting() { cache().texts.clear(); }
+void AssetTextCache::clearForTesting() {
+  cache().texts.clear();
+}

@@ -23,11 +23,11 @@ using VariantMap = QHash<QString, QHash<QString, QString>>;
 // Read in this order; a key defined again in a later file takes the later text.
 const QStringList& groupFiles() {
   static const QStringList files{
-      QStringLiteral("assets/lang/01_csv_tr.json"),      QStringLiteral("assets/lang/1_button_tr.json"),
-      QStringLiteral("assets/lang/1_general_tr.json"),   QStringLiteral("assets/lang/1_auth_tr.json"),
-      QStringLiteral("assets/lang/1_admin_tr.json"),     QStringLiteral("assets/lang/1_units_tr.json"),
-      QStringLiteral("assets/lang/1_products_tr.json"),  QStringLiteral("assets/lang/1_profile_tr.json"),
-      QStringLiteral("assets/lang/1_report_tr.json"),    QStringLiteral("assets/lang/tools_tr.json"),
+      QStringLiteral("assets/lang/01_csv_tr.json"),        QStringLiteral("assets/lang/1_button_tr.json"),
+      QStringLiteral("assets/lang/1_general_tr.json"),     QStringLiteral("assets/lang/1_auth_tr.json"),
+      QStringLiteral("assets/lang/1_admin_tr.json"),       QStringLiteral("assets/lang/1_units_tr.json"),
+      QStringLiteral("assets/lang/1_products_tr.json"),    QStringLiteral("assets/lang/1_profile_tr.json"),
+      QStringLiteral("assets/lang/1_report_tr.json"),      QStringLiteral("assets/lang/tools_tr.json"),
       QStringLiteral("assets/lang/1_ws_features_tr.json"), QStringLiteral("assets/lang/1_support_tr.json"),
   };
   return files;
@@ -91,7 +91,8 @@ void flattenInto(TranslationMap& out, const QJsonObject& file, const Language& l
       if (!text) text = textOf(byCode.value(QStringLiteral("en")));
     } else if (entry.isArray()) {
       const QJsonArray byIndex = entry.toArray();
-      if (language.index() >= 0 && language.index() < byIndex.size()) text = textOf(byIndex.at(language.index()));
+      if (language.index() >= 0 && language.index() < byIndex.size())
+        text = textOf(byIndex.at(language.index()));
     }
     out.insert(key, text.value_or(key));
   }
@@ -203,4 +204,6 @@ bool Translator::isKey(const QString& text) {
   return true;
 }
 
-void Translator::resetForTesting() { maps() = Maps{}; }
+void Translator::resetForTesting() {
+  maps() = Maps{};
+}

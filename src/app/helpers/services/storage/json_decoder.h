@@ -36,8 +36,8 @@ class JSONDecoder {
   }
 
   template <typename E>
-  E getEnum(const QString& key, std::initializer_list<E> values, const std::type_identity_t<std::function<QString(E)>>& nameOf,
-            E defaultValue) const {
+  E getEnum(const QString& key, std::initializer_list<E> values,
+            const std::type_identity_t<std::function<QString(E)>>& nameOf, E defaultValue) const {
     return getEnumOrNull(key, values, nameOf).value_or(defaultValue);
   }
 

@@ -115,9 +115,13 @@ QCoro::Task<> LocalStorage::initData() {
   co_return;
 }
 
-bool LocalStorage::isReady() { return store().settings != nullptr; }
+bool LocalStorage::isReady() {
+  return store().settings != nullptr;
+}
 
-bool LocalStorage::seededLoggedInUser() { return store().seededLoggedInUser; }
+bool LocalStorage::seededLoggedInUser() {
+  return store().seededLoggedInUser;
+}
 
 QCoro::Task<bool> LocalStorage::setLoggedInUser(bool flag) {
   co_return writeValue(requireHandle(), kUser, flag);
@@ -129,7 +133,9 @@ QCoro::Task<bool> LocalStorage::removeLoggedInUser() {
   co_return commit(settings);
 }
 
-std::optional<QString> LocalStorage::getLanguage() { return readString(requireHandle(), kLangCode); }
+std::optional<QString> LocalStorage::getLanguage() {
+  return readString(requireHandle(), kLangCode);
+}
 
 QCoro::Task<bool> LocalStorage::setLanguage(const Language& language) {
   const QString code = language.code();
@@ -167,7 +173,9 @@ QCoro::Task<> LocalStorage::removeLastAuthPassword() {
   co_await secure->remove(kLastAuthPasswordItem);
 }
 
-bool LocalStorage::getRememberMe() { return readBool(requireHandle(), kRememberMe).value_or(false); }
+bool LocalStorage::getRememberMe() {
+  return readBool(requireHandle(), kRememberMe).value_or(false);
+}
 
 QCoro::Task<bool> LocalStorage::setRememberMe(bool flag) {
   co_return writeValue(requireHandle(), kRememberMe, flag);
@@ -257,15 +265,21 @@ bool LocalStorage::setStringList(const QString& key, const QStringList& values) 
   return writeValue(*store().settings, key, encodeList(values));
 }
 
-QSettings* LocalStorage::handle() { return store().settings.get(); }
+QSettings* LocalStorage::handle() {
+  return store().settings.get();
+}
 
-void LocalStorage::resetForTesting() { store() = Store{}; }
+void LocalStorage::resetForTesting() {
+  store() = Store{};
+}
 
 QString LocalStorage::_lastAppRouteKey(const QString& userId) {
   return QStringLiteral("last_app_route_") + userId;
 }
 
-QString LocalStorage::_listFilterKey(const QString& name) { return QStringLiteral("list_filter_") + name; }
+QString LocalStorage::_listFilterKey(const QString& name) {
+  return QStringLiteral("list_filter_") + name;
+}
 
 QSet<QString> decodeStoredStringSet(const std::optional<QStringList>& stored, const QSet<QString>& allowed,
                                     const QSet<QString>& defaults) {

@@ -5,7 +5,9 @@
 namespace {
 
 enum class Shade { light, dark };
-QString shadeName(Shade shade) { return shade == Shade::dark ? QStringLiteral("dark") : QStringLiteral("light"); }
+QString shadeName(Shade shade) {
+  return shade == Shade::dark ? QStringLiteral("dark") : QStringLiteral("light");
+}
 
 TEST(JSONDecoderTest, ObjectsAndListsAreKeptApartAndAnythingElseSetsNeither) {
   struct Case {
@@ -58,12 +60,9 @@ TEST(JSONDecoderTest, EnumsMatchTheirNamesExactly) {
     std::optional<Shade> orNull;
     Shade withDefault;
   } cases[] = {
-      {R"({"v":"dark"})", Shade::dark, Shade::dark},
-      {R"({"v":"light"})", Shade::light, Shade::light},
-      {R"({"v":"Dark"})", std::nullopt, Shade::light},
-      {R"({"v":" dark"})", std::nullopt, Shade::light},
-      {R"({"v":"system"})", std::nullopt, Shade::light},
-      {R"({})", std::nullopt, Shade::light},
+      {R"({"v":"dark"})", Shade::dark, Shade::dark},     {R"({"v":"light"})", Shade::light, Shade::light},
+      {R"({"v":"Dark"})", std::nullopt, Shade::light},   {R"({"v":" dark"})", std::nullopt, Shade::light},
+      {R"({"v":"system"})", std::nullopt, Shade::light}, {R"({})", std::nullopt, Shade::light},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

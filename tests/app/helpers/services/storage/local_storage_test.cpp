@@ -83,7 +83,9 @@ QString messageOf(const std::function<void()>& operation) {
   return QStringLiteral("no error");
 }
 
-const Language& russian() { return Language::languages().at(1); }
+const Language& russian() {
+  return Language::languages().at(1);
+}
 
 TEST_F(LocalStorageTest, BeforeInitTheStoreOperationsFailAndTouchNothing) {
   struct Case {
@@ -103,9 +105,13 @@ TEST_F(LocalStorageTest, BeforeInitTheStoreOperationsFailAndTouchNothing) {
       {"removeLastAuthPassword", [] { test::runTask(LocalStorage::removeLastAuthPassword()); }},
       {"getRememberMe", [] { LocalStorage::getRememberMe(); }},
       {"setRememberMe", [] { test::runTask(LocalStorage::setRememberMe(true)); }},
-      {"setDesktopPushInstallId", [] { test::runTask(LocalStorage::setDesktopPushInstallId(QStringLiteral("d1"))); }},
+      {"setDesktopPushInstallId",
+       [] { test::runTask(LocalStorage::setDesktopPushInstallId(QStringLiteral("d1"))); }},
       {"getColumnWidths", [] { LocalStorage::getColumnWidths(QStringLiteral("t")); }},
-      {"setColumnWidths", [] { test::runTask(LocalStorage::setColumnWidths(QStringLiteral("t"), {{"a", 10}})); }},
+      {"setColumnWidths",
+       [] {
+         test::runTask(LocalStorage::setColumnWidths(QStringLiteral("t"), {{"a", 10}}));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,10 +124,12 @@ TEST_F(LocalStorageTest, BeforeInitTheStoreOperationsFailAndTouchNothing) {
 TEST_F(LocalStorageTest, BeforeInitRoutesPushIdAndFiltersGiveTheirDefaults) {
   const QSet<QString> defaults{QStringLiteral("open")};
   EXPECT_EQ(LocalStorage::getLastAppRoute(QStringLiteral("u1")), std::nullopt);
-  EXPECT_FALSE(test::runTask(LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), QStringLiteral("u1"))));
+  EXPECT_FALSE(
+      test::runTask(LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), QStringLiteral("u1"))));
   EXPECT_EQ(LocalStorage::getDesktopPushInstallId(), std::nullopt);
   EXPECT_FALSE(test::runTask(LocalStorage::setDesktopPushInstallId(QStringLiteral("   "))));
-  EXPECT_EQ(LocalStorage::getListFilterSet(QStringLiteral("f"), {QStringLiteral("open")}, defaults), defaults);
+  EXPECT_EQ(LocalStorage::getListFilterSet(QStringLiteral("f"), {QStringLiteral("open")}, defaults),
+            defaults);
   EXPECT_FALSE(test::runTask(LocalStorage::setListFilterSet(QStringLiteral("f"), defaults)));
   EXPECT_FALSE(LocalStorage::getListFilterBool(QStringLiteral("b")));
   EXPECT_FALSE(test::runTask(LocalStorage::setListFilterBool(QStringLiteral("b"), true)));
@@ -135,12 +143,15 @@ TEST_F(LocalStorageTest, EveryValueSurvivesARestart) {
   EXPECT_TRUE(test::runTask(LocalStorage::setLanguage(russian())));
   EXPECT_TRUE(test::runTask(LocalStorage::setLastAuthEmail(QStringLiteral("anna@example.ru"))));
   EXPECT_TRUE(test::runTask(LocalStorage::setRememberMe(true)));
-  EXPECT_TRUE(test::runTask(LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), QStringLiteral("u1"))));
+  EXPECT_TRUE(
+      test::runTask(LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), QStringLiteral("u1"))));
   EXPECT_TRUE(test::runTask(LocalStorage::setDesktopPushInstallId(QStringLiteral("  desktop:macos:0011  "))));
-  EXPECT_TRUE(test::runTask(LocalStorage::setListFilterSet(QStringLiteral("issues_mine_statuses"),
-                                                           {QStringLiteral("open")})));
-  EXPECT_TRUE(test::runTask(LocalStorage::setListFilterBool(QStringLiteral("notifications_unread_only"), true)));
-  EXPECT_TRUE(test::runTask(LocalStorage::setColumnWidths(QStringLiteral("users"), {{"name", 180.5}, {"mail", 240}})));
+  EXPECT_TRUE(test::runTask(
+      LocalStorage::setListFilterSet(QStringLiteral("issues_mine_statuses"), {QStringLiteral("open")})));
+  EXPECT_TRUE(
+      test::runTask(LocalStorage::setListFilterBool(QStringLiteral("notifications_unread_only"), true)));
+  EXPECT_TRUE(test::runTask(
+      LocalStorage::setColumnWidths(QStringLiteral("users"), {{"name", 180.5}, {"mail", 240}})));
   ThemeCustomizer dark;
   dark.themeMode = ThemeMode::dark;
   EXPECT_TRUE(test::runTask(LocalStorage::setCustomizer(dark)));
@@ -214,7 +225,8 @@ TEST_F(LocalStorageTest, RememberedRoutes) {
     QString userId;
     std::optional<QString> expected;
   } cases[] = {
-      {"blanks around are trimmed", QStringLiteral("  /app/ws/journal \t"), "u1", QStringLiteral("/app/ws/journal")},
+      {"blanks around are trimmed", QStringLiteral("  /app/ws/journal \t"), "u1",
+       QStringLiteral("/app/ws/journal")},
       {"blanks only", QStringLiteral("   "), "u1", std::nullopt},
       {"nothing stored", std::nullopt, "u1", std::nullopt},
       {"another user", QStringLiteral("/app/ws/journal"), "u2", std::nullopt},
@@ -236,7 +248,8 @@ TEST_F(LocalStorageTest, RoutesAndPushIdsThatCannotBeStoredAreRefusedWithoutWrit
     const char* name;
     std::function<QCoro::Task<bool>()> write;
   } cases[] = {
-      {"route without user id", [] { return LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), {}); }},
+      {"route without user id",
+       [] { return LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), {}); }},
       {"empty route", [] { return LocalStorage::setLastAppRoute({}, QStringLiteral("u1")); }},
       {"blank push id", [] { return LocalStorage::setDesktopPushInstallId(QStringLiteral(" \t ")); }},
   };
@@ -249,9 +262,8 @@ TEST_F(LocalStorageTest, RoutesAndPushIdsThatCannotBeStoredAreRefusedWithoutWrit
 
 TEST_F(LocalStorageTest, FilterSetsAreStoredSortedAndReadThroughTheAllowedValues) {
   init();
-  EXPECT_TRUE(test::runTask(
-      LocalStorage::setListFilterSet(QStringLiteral("issues_admin_statuses"),
-                                     {QStringLiteral("resolved"), QStringLiteral("open")})));
+  EXPECT_TRUE(test::runTask(LocalStorage::setListFilterSet(
+      QStringLiteral("issues_admin_statuses"), {QStringLiteral("resolved"), QStringLiteral("open")})));
   EXPECT_EQ(stored(QStringLiteral("list_filter_issues_admin_statuses")).toString(),
             QStringLiteral(R"(["open","resolved"])"));
 
@@ -357,7 +369,8 @@ TEST_F(LocalStorageTest, AStoreThatCannotBeWrittenReportsFalseAndKeepsRunning) {
   init();
   EXPECT_EQ(ThemeCustomizer::instance().themeMode, ThemeMode::light);
   EXPECT_FALSE(test::runTask(LocalStorage::setRememberMe(true)));
-  EXPECT_FALSE(test::runTask(LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), QStringLiteral("u1"))));
+  EXPECT_FALSE(
+      test::runTask(LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), QStringLiteral("u1"))));
 }
 
 }  // namespace
