@@ -10,8 +10,9 @@ namespace zenmor {
 class TokenPairResponse;
 }
 
-// The transport form of a token pair: how pairs cross the API client's boundary, the refreshing
-// client's callbacks and the token storage. Built from a reply, or as TokenPairModel{access, refresh}.
+// The transport form of a token pair: the access token (a JWT) and the refresh token. Token pairs cross
+// the API client's boundary, the refreshing client's callbacks and the token storage in this form.
+// Built from a reply, or as TokenPairModel{access, refresh}.
 struct TokenPairModel {
   QString accessToken{};
   QString refreshToken{};
@@ -20,8 +21,8 @@ struct TokenPairModel {
   // Both keys are always written. Output only: the form is never sent or stored.
   nlohmann::ordered_json toJson() const;
   TokenPair toDomain() const { return {accessToken, refreshToken}; }
+
+  bool operator==(const TokenPairModel&) const = default;
 };
 
-inline TokenPairModel toModel(const TokenPair& pair) {
-  return {pair.accessToken, pair.refreshToken};
-}
+inline TokenPairModel toModel(const TokenPair& pair) { return {pair.accessToken, pair.refreshToken}; }
