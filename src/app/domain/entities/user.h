@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "domain/entities/micro_date_time.h"
+#include "utils/acl.h"
 
 // A user account.
 struct User {
@@ -42,8 +43,10 @@ struct User {
   // id, vemail, vemailAt, createdAt, updatedAt, lastLoginAt and hasPassword are always copied.
   User copyWith(const Changes& changes) const;
 
+  // The ACL mask read as an unsigned bit set.
+  Acl permissions() const { return Acl::fromInt64(acl); }
   // Whether the ACL mask holds the bit: false for a bit outside 0 to 63.
-  bool hasPermission(int bit) const;
+  bool hasPermission(int bit) const { return permissions().has(bit); }
   bool hasAvatar() const { return avatarId.has_value() && !avatarId->isEmpty(); }
 };
 

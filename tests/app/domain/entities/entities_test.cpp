@@ -133,6 +133,8 @@ TEST(UserTest, PermissionsReadTheMaskAsSixtyFourUnsignedBits) {
     User user;
     user.acl = c.acl;
     EXPECT_EQ(user.hasPermission(c.bit), c.has);
+    EXPECT_EQ(user.permissions().has(c.bit), c.has);
+    EXPECT_EQ(user.permissions().toInt64(), c.acl);
   }
 }
 
