@@ -25,4 +25,6 @@ struct TokenPairModel {
   bool operator==(const TokenPairModel&) const = default;
 };
 
-inline TokenPairModel toModel(const TokenPair& pair) { return {pair.accessToken, pair.refreshToken}; }
+inline TokenPairModel toModel(const TokenPair& pair) {
+  return {pair.accessToken, pair.refreshToken};
+}
