@@ -27,8 +27,10 @@ void AppDelegate::setMainWindow(QWidget* window) { _mainWindow = window; }
 QCoro::Task<bool> AppDelegate::showInboxNotification(qint64 id, QString title, QString body, QString payload) {
   QPointer<AppDelegate> self(this);
   const QString identifier = QStringLiteral("inbox-") + QString::number(id);
-  const bool posted = co_await _center->add(HostNotification{
-      identifier, title.isEmpty() ? hostDisplayName() : title, std::move(body), std::move(payload)});
+  HostNotification notification{identifier, title.isEmpty() ? hostDisplayName() : title, std::move(body),
+                                std::move(payload)};
+  auto adding = _center->add(std::move(notification));
+  const bool posted = co_await adding;
   if (!posted || !self) co_return false;
   _notificationIds.append(identifier);
   co_return true;

@@ -112,7 +112,8 @@ QCoro::Task<QVariant> MainWindow::handleWindowMethod(QString method, QVariant ar
       throw PlatformException(QStringLiteral("oauth_busy"), QStringLiteral("OAuth window is already open"));
     }
     // The window may be gone when the answer comes; only the answer is used from here on.
-    const std::optional<QString> answer = co_await _oauth->open(url, redirect, title, this);
+    auto signIn = _oauth->open(url, redirect, title, this);
+    const std::optional<QString> answer = co_await signIn;
     co_return answer ? QVariant(*answer) : QVariant();
   }
 
@@ -127,7 +128,8 @@ QCoro::Task<QVariant> MainWindow::handleWindowMethod(QString method, QVariant ar
     const QString payload = textOrEmpty(map.value(QStringLiteral("payload")));
     AppDelegate* delegate = findDelegate();
     if (!delegate) co_return QVariant(false);
-    const bool posted = co_await delegate->showInboxNotification(id, title, body, payload);
+    auto posting = delegate->showInboxNotification(id, title, body, payload);
+    const bool posted = co_await posting;
     co_return QVariant(posted);
   }
 

@@ -50,7 +50,8 @@ QCoro::Task<> deliver(QString channel, MethodChannel::Side receiver, QString met
     outcome.error = std::make_exception_ptr(MissingPluginException(method, channel));
   } else {
     try {
-      const QVariant result = co_await handler(method, std::move(arguments));
+      auto call = handler(method, std::move(arguments));
+      const QVariant result = co_await call;
       outcome.value = MethodChannel::copyValue(result);
     } catch (const PlatformException&) {
       outcome.error = std::current_exception();

@@ -53,8 +53,9 @@ void setDesktopNotificationTapReceiver(std::function<void(const QString& payload
 
 QCoro::Task<bool> showNativeDesktopOsNotification(qint64 id, QString title, QString body, QString payload) {
   try {
-    const QVariant answer = co_await windowChannel().invokeMethod(QStringLiteral("showNotification"),
-                                                                  notificationArguments(id, title, body, payload));
+    auto call = windowChannel().invokeMethod(QStringLiteral("showNotification"),
+                                             notificationArguments(id, title, body, payload));
+    const QVariant answer = co_await call;
     co_return answer.typeId() == QMetaType::Bool && answer.toBool();
   } catch (const std::exception& e) {
     qCWarning(lcApp).noquote() << "showNativeDesktopOsNotification failed: " + QString::fromUtf8(e.what());
@@ -66,15 +67,16 @@ QCoro::Task<bool> showNativeDesktopOsNotification(qint64 id, QString title, QStr
 
 QCoro::Task<> cancelLinuxOsNotifications() {
   try {
-    co_await windowChannel().invokeMethod(QStringLiteral("cancelNotifications"));
+    auto call = windowChannel().invokeMethod(QStringLiteral("cancelNotifications"));
+    co_await call;
   } catch (...) {
     // The host removes what it can; there is nothing to do about a failure here.
   }
 }
 
 QCoro::Task<std::optional<QString>> openNativeOAuthBrowser(QString url, QString redirectUri, QString title) {
-  const QVariant answer =
-      co_await windowChannel().invokeMethod(QStringLiteral("openOAuth"), oauthArguments(url, redirectUri, title));
+  auto call = windowChannel().invokeMethod(QStringLiteral("openOAuth"), oauthArguments(url, redirectUri, title));
+  const QVariant answer = co_await call;
   if (answer.typeId() != QMetaType::QString) co_return std::nullopt;
   co_return answer.toString();
 }
