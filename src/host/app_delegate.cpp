@@ -16,15 +16,24 @@ AppDelegate::AppDelegate(std::unique_ptr<NotificationCenter> center, QObject* pa
 
 AppDelegate::~AppDelegate() = default;
 
-AppDelegate* AppDelegate::shared() { return sharedDelegate; }
+AppDelegate* AppDelegate::shared() {
+  return sharedDelegate;
+}
 
-void AppDelegate::setShared(AppDelegate* delegate) { sharedDelegate = delegate; }
+void AppDelegate::setShared(AppDelegate* delegate) {
+  sharedDelegate = delegate;
+}
 
-void AppDelegate::setWindowChannel(std::optional<MethodChannel> channel) { _windowChannel = std::move(channel); }
+void AppDelegate::setWindowChannel(std::optional<MethodChannel> channel) {
+  _windowChannel = std::move(channel);
+}
 
-void AppDelegate::setMainWindow(QWidget* window) { _mainWindow = window; }
+void AppDelegate::setMainWindow(QWidget* window) {
+  _mainWindow = window;
+}
 
-QCoro::Task<bool> AppDelegate::showInboxNotification(qint64 id, QString title, QString body, QString payload) {
+QCoro::Task<bool> AppDelegate::showInboxNotification(qint64 id, QString title, QString body,
+                                                     QString payload) {
   QPointer<AppDelegate> self(this);
   const QString identifier = QStringLiteral("inbox-") + QString::number(id);
   HostNotification notification{identifier, title.isEmpty() ? hostDisplayName() : title, std::move(body),

@@ -45,14 +45,14 @@ QCoro::Task<bool> FreedesktopNotificationCenter::add(HostNotification notificati
   QDBusPendingReply<QStringList> capabilities = bus.asyncCall(serverCall(QStringLiteral("GetCapabilities")));
   co_await capabilities;
   // Unknown capabilities: escaping is the safe side.
-  const bool serverReadsMarkup = capabilities.isError() || capabilities.value().contains(QStringLiteral("body-markup"));
+  const bool serverReadsMarkup =
+      capabilities.isError() || capabilities.value().contains(QStringLiteral("body-markup"));
   if (!self) co_return false;
 
   const uint replaces = _numberByIdentifier.value(notification.identifier, 0);
   QDBusMessage notify = serverCall(QStringLiteral("Notify"));
   notify << hostDisplayName() << replaces << QString() << notification.title
-         << bodyForServer(notification.body, serverReadsMarkup)
-         << QStringList{kDefaultAction, QString()}
+         << bodyForServer(notification.body, serverReadsMarkup) << QStringList{kDefaultAction, QString()}
          << QVariantMap{{QStringLiteral("sound-name"), QStringLiteral("message-new-instant")}} << -1;
   QDBusPendingReply<uint> posted = bus.asyncCall(notify);
   co_await posted;
@@ -89,7 +89,9 @@ void FreedesktopNotificationCenter::onActionInvoked(uint notificationId, const Q
   emit activated(it->payload);
 }
 
-void FreedesktopNotificationCenter::onNotificationClosed(uint notificationId, uint) { forget(notificationId); }
+void FreedesktopNotificationCenter::onNotificationClosed(uint notificationId, uint) {
+  forget(notificationId);
+}
 
 void FreedesktopNotificationCenter::closeOnServer(uint notificationId) {
   QDBusMessage close = serverCall(QStringLiteral("CloseNotification"));

@@ -34,6 +34,6 @@ class FreedesktopNotificationCenter : public NotificationCenter {
   void forget(uint notificationId);
 
   QDBusConnection _bus;
-  QHash<uint, Posted> _posted;                // by the server's number
+  QHash<uint, Posted> _posted;               // by the server's number
   QHash<QString, uint> _numberByIdentifier;  // the server's number of each identifier
 };

@@ -83,10 +83,11 @@ void MainWindow::applyMinimumContentSize() {
 
 void MainWindow::attachWindowChannel() {
   _windowChannel.emplace(MethodChannel::windowChannelName(), MethodChannel::Side::Host);
-  _windowChannel->setMethodCallHandler([window = QPointer<MainWindow>(this)](QString method, QVariant arguments) {
-    if (!window) return notImplemented(std::move(method));
-    return window->handleWindowMethod(std::move(method), std::move(arguments));
-  });
+  _windowChannel->setMethodCallHandler(
+      [window = QPointer<MainWindow>(this)](QString method, QVariant arguments) {
+        if (!window) return notImplemented(std::move(method));
+        return window->handleWindowMethod(std::move(method), std::move(arguments));
+      });
 }
 
 AppDelegate* MainWindow::findDelegate() const {

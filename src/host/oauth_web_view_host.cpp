@@ -122,11 +122,17 @@ OAuthWebViewHost::~OAuthWebViewHost() {
   answerPending(std::nullopt);
 }
 
-bool OAuthWebViewHost::isBusy() const { return _window || _pending; }
+bool OAuthWebViewHost::isBusy() const {
+  return _window || _pending;
+}
 
-QWidget* OAuthWebViewHost::window() const { return _window; }
+QWidget* OAuthWebViewHost::window() const {
+  return _window;
+}
 
-QWebEngineView* OAuthWebViewHost::webView() const { return _window ? _window->view() : nullptr; }
+QWebEngineView* OAuthWebViewHost::webView() const {
+  return _window ? _window->view() : nullptr;
+}
 
 QCoro::Task<std::optional<QString>> OAuthWebViewHost::open(QString url, QString redirect,
                                                            std::optional<QString> title, QWidget* owner) {
@@ -142,9 +148,10 @@ QCoro::Task<std::optional<QString>> OAuthWebViewHost::open(QString url, QString 
     auto* window = new OAuthWindow(owner, this, [this]() { windowWillClose(); });
     window->setWindowTitle(title && !title->isEmpty() ? *title : hostDisplayName());
     window->resize(kWindowWidth, kWindowHeight);
-    const QRect area = owner ? owner->frameGeometry()
-                             : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                                 : QRect(0, 0, kWindowWidth, kWindowHeight));
+    const QRect area =
+        owner ? owner->frameGeometry()
+              : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                  : QRect(0, 0, kWindowWidth, kWindowHeight));
     QRect frame(QPoint(), window->size());
     frame.moveCenter(area.center());
     window->move(frame.topLeft());

@@ -38,15 +38,16 @@ class FakeNotificationServer : public QObject {
 
   explicit FakeNotificationServer(QStringList capabilities)
       : _capabilities(std::move(capabilities)),
-        _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notification-server"))) {
-  }
+        _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                           QStringLiteral("fake-notification-server"))) {}
   ~FakeNotificationServer() override {
     stop();
     QDBusConnection::disconnectFromBus(QStringLiteral("fake-notification-server"));
   }
 
   bool start() {
-    return _bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) && _bus.registerService(kService);
+    return _bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
+           _bus.registerService(kService);
   }
   void stop() {
     _bus.unregisterService(kService);
@@ -70,8 +71,8 @@ class FakeNotificationServer : public QObject {
  public slots:
   QStringList GetCapabilities() { return _capabilities; }
 
-  uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary, const QString& body,
-              const QStringList& actions, const QVariantMap& hints, int) {
+  uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
+              const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
     const uint id = replacesId != 0 ? replacesId : ++_lastId;
     notified.append({appName, replacesId, summary, body, actions, hints, id});
     return id;
@@ -132,9 +133,18 @@ TEST_F(NotificationsOnTheBusTest, TheServerGetsTheTitleAndThePlainTextBody) {
     QString expectedBody;
   };
   const Case cases[] = {
-      {"markup server, no title", 42, {u"body"_qs, u"body-markup"_qs}, u""_qs, u"Зенмор"_qs,
+      {"markup server, no title",
+       42,
+       {u"body"_qs, u"body-markup"_qs},
+       u""_qs,
+       u"Зенмор"_qs,
        u"Задача &lt;b&gt;№5&lt;/b&gt; &amp; &quot;ответ&quot;"_qs},
-      {"plain server, a title with markup characters", 43, {u"body"_qs}, u"<i>Новое</i>"_qs, u"<i>Новое</i>"_qs, body},
+      {"plain server, a title with markup characters",
+       43,
+       {u"body"_qs},
+       u"<i>Новое</i>"_qs,
+       u"<i>Новое</i>"_qs,
+       body},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -129,7 +129,8 @@ TEST_F(MainWindowTest, BadOAuthArgumentsAreRefusedAndOpenNoWindow) {
     EXPECT_FALSE(window->oauth()->isBusy());
     EXPECT_EQ(window->oauth()->window(), nullptr);
   }
-  EXPECT_EQ(errorOf(u"showNotification"_qs, QVariantList{1}), u"bad_args / showNotification expects a map"_qs);
+  EXPECT_EQ(errorOf(u"showNotification"_qs, QVariantList{1}),
+            u"bad_args / showNotification expects a map"_qs);
   EXPECT_EQ(errorOf(u"showNotification"_qs, QVariant()), u"bad_args / showNotification expects a map"_qs);
   EXPECT_TRUE(center->added.empty());
 }
@@ -162,16 +163,36 @@ TEST_F(MainWindowTest, NotificationsArePostedWithTheArgumentsReadAsGiven) {
   const Case cases[] = {
       {"empty title gives the display name",
        {{u"id"_qs, 42}, {u"title"_qs, u""_qs}, {u"body"_qs, u"Body"_qs}, {u"payload"_qs, u"{}"_qs}},
-       u"inbox-42"_qs, u"Зенмор"_qs, u"Body"_qs, u"{}"_qs},
+       u"inbox-42"_qs,
+       u"Зенмор"_qs,
+       u"Body"_qs,
+       u"{}"_qs},
       {"missing fields", {{u"id"_qs, 1}}, u"inbox-1"_qs, u"Зенмор"_qs, u""_qs, u""_qs},
       {"fraction cut off", {{u"id"_qs, 7.9}, {u"title"_qs, u"T"_qs}}, u"inbox-7"_qs, u"T"_qs, u""_qs, u""_qs},
-      {"negative keeps its sign", {{u"id"_qs, -5}, {u"title"_qs, u"T"_qs}}, u"inbox--5"_qs, u"T"_qs, u""_qs, u""_qs},
-      {"digits in a text are no id", {{u"id"_qs, u"12"_qs}, {u"title"_qs, u"T"_qs}}, u"inbox-0"_qs, u"T"_qs, u""_qs,
+      {"negative keeps its sign",
+       {{u"id"_qs, -5}, {u"title"_qs, u"T"_qs}},
+       u"inbox--5"_qs,
+       u"T"_qs,
+       u""_qs,
        u""_qs},
-      {"a number beyond the integers", {{u"id"_qs, 1e300}, {u"title"_qs, u"T"_qs}}, u"inbox-0"_qs, u"T"_qs, u""_qs,
+      {"digits in a text are no id",
+       {{u"id"_qs, u"12"_qs}, {u"title"_qs, u"T"_qs}},
+       u"inbox-0"_qs,
+       u"T"_qs,
+       u""_qs,
        u""_qs},
-      {"a 64-bit id, a title that is no text", {{u"id"_qs, qint64(9007199254740993)}, {u"title"_qs, 5}},
-       u"inbox-9007199254740993"_qs, u"Зенмор"_qs, u""_qs, u""_qs},
+      {"a number beyond the integers",
+       {{u"id"_qs, 1e300}, {u"title"_qs, u"T"_qs}},
+       u"inbox-0"_qs,
+       u"T"_qs,
+       u""_qs,
+       u""_qs},
+      {"a 64-bit id, a title that is no text",
+       {{u"id"_qs, qint64(9007199254740993)}, {u"title"_qs, 5}},
+       u"inbox-9007199254740993"_qs,
+       u"Зенмор"_qs,
+       u""_qs,
+       u""_qs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -87,8 +87,8 @@ class ProviderServer {
     }
     requests.append(request);
 
-    const QByteArray path = request.path.left(request.path.indexOf('?') < 0 ? request.path.size()
-                                                                            : request.path.indexOf('?'));
+    const QByteArray path =
+        request.path.left(request.path.indexOf('?') < 0 ? request.path.size() : request.path.indexOf('?'));
     QByteArray response;
     const auto route = _routes.find(path);
     if (route == _routes.end()) {
@@ -119,7 +119,8 @@ class OAuthWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(kSharedContexts);
-    server.page("/landing", "<!doctype html><html><head><title>landing</title></head><body>landing</body></html>");
+    server.page("/landing",
+                "<!doctype html><html><head><title>landing</title></head><body>landing</body></html>");
     window = std::make_unique<MainWindow>();
     window->resize(1000, 800);
     window->awake();
@@ -157,9 +158,9 @@ class OAuthWindowTest : public ::testing::Test {
 
 TEST_F(OAuthWindowTest, AServerRedirectToTheCallbackIsAnsweredWithTheFullAddress) {
   server.redirect("/authorize", server.callback() + u"?code=302code&state=s1"_qs);
-  const QVariant answer =
-      test::runTask(openOAuth(server.origin() + u"/authorize?client_id=zenmor"_qs, server.callback(), u"Yandex"_qs),
-                    std::chrono::seconds(60));
+  const QVariant answer = test::runTask(
+      openOAuth(server.origin() + u"/authorize?client_id=zenmor"_qs, server.callback(), u"Yandex"_qs),
+      std::chrono::seconds(60));
   EXPECT_EQ(answer.toString(), server.callback() + u"?code=302code&state=s1"_qs);
   // The navigation to the callback was stopped: the code never left the window.
   EXPECT_FALSE(server.wasAsked(kCallbackPath));
@@ -228,17 +229,19 @@ TEST_F(OAuthWindowTest, PopUpsOpenInTheSignInWindowAndAMatchingOneEndsTheSignIn)
   window->oauth()->window()->close();
   EXPECT_FALSE(test::runTask(std::move(other)).isValid());
 
-  const QVariant answer =
-      test::runTask(openOAuth(server.origin() + u"/popup-match"_qs, server.callback()), std::chrono::seconds(60));
+  const QVariant answer = test::runTask(openOAuth(server.origin() + u"/popup-match"_qs, server.callback()),
+                                        std::chrono::seconds(60));
   EXPECT_EQ(answer.toString(), server.callback() + u"?code=popup"_qs);
   EXPECT_EQ(window->oauth()->window(), nullptr);
 }
 
 TEST_F(OAuthWindowTest, TheProvidersCookiesDoNotOutliveASignIn) {
-  server.redirect("/set-cookie", server.callback() + u"?code=1"_qs, "sid=provider-session; Path=/; Max-Age=3600");
+  server.redirect("/set-cookie", server.callback() + u"?code=1"_qs,
+                  "sid=provider-session; Path=/; Max-Age=3600");
   server.redirect("/cookie-check", server.callback() + u"?code=2"_qs);
   test::runTask(openOAuth(server.origin() + u"/set-cookie"_qs, server.callback()), std::chrono::seconds(60));
-  test::runTask(openOAuth(server.origin() + u"/cookie-check"_qs, server.callback()), std::chrono::seconds(60));
+  test::runTask(openOAuth(server.origin() + u"/cookie-check"_qs, server.callback()),
+                std::chrono::seconds(60));
   const auto check = std::find_if(server.requests.cbegin(), server.requests.cend(),
                                   [](const ProviderServer::Request& r) { return r.path == "/cookie-check"; });
   ASSERT_NE(check, server.requests.cend());

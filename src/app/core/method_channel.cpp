@@ -11,10 +11,14 @@
 #include <utility>
 
 PlatformException::PlatformException(QString code, QString message)
-    : _code(std::move(code)), _message(std::move(message)), _what((_code + QStringLiteral(": ") + _message).toUtf8()) {}
+    : _code(std::move(code)),
+      _message(std::move(message)),
+      _what((_code + QStringLiteral(": ") + _message).toUtf8()) {}
 
 MissingPluginException::MissingPluginException(const QString& method, const QString& channel)
-    : _what(QStringLiteral("No implementation found for method %1 on channel %2").arg(method, channel).toUtf8()) {}
+    : _what(QStringLiteral("No implementation found for method %1 on channel %2")
+                .arg(method, channel)
+                .toUtf8()) {}
 
 namespace {
 
@@ -26,7 +30,8 @@ QHash<QString, MethodChannel::Handler>& handlers(MethodChannel::Side side) {
 }
 
 MethodChannel::Side otherSide(MethodChannel::Side side) {
-  return side == MethodChannel::Side::Application ? MethodChannel::Side::Host : MethodChannel::Side::Application;
+  return side == MethodChannel::Side::Application ? MethodChannel::Side::Host
+                                                  : MethodChannel::Side::Application;
 }
 
 struct Outcome {
@@ -58,16 +63,18 @@ QCoro::Task<> deliver(QString channel, MethodChannel::Side receiver, QString met
     } catch (const MissingPluginException&) {
       outcome.error = std::current_exception();
     } catch (const std::exception& e) {
-      outcome.error = std::make_exception_ptr(PlatformException(QStringLiteral("error"), QString::fromUtf8(e.what())));
+      outcome.error =
+          std::make_exception_ptr(PlatformException(QStringLiteral("error"), QString::fromUtf8(e.what())));
     } catch (...) {
-      outcome.error = std::make_exception_ptr(PlatformException(QStringLiteral("error"), QStringLiteral("unknown error")));
+      outcome.error = std::make_exception_ptr(
+          PlatformException(QStringLiteral("error"), QStringLiteral("unknown error")));
     }
   }
   if (answer) postToEventLoop([answer = *answer, outcome = std::move(outcome)]() { answer.answer(outcome); });
 }
 
-void post(const QString& channel, MethodChannel::Side receiver, const QString& method, const QVariant& arguments,
-          std::optional<PendingAnswer<Outcome>> answer) {
+void post(const QString& channel, MethodChannel::Side receiver, const QString& method,
+          const QVariant& arguments, std::optional<PendingAnswer<Outcome>> answer) {
   postToEventLoop([channel, receiver, method, arguments, answer = std::move(answer)]() {
     deliver(channel, receiver, method, arguments, answer);
   });
@@ -75,7 +82,9 @@ void post(const QString& channel, MethodChannel::Side receiver, const QString& m
 
 }  // namespace
 
-QString MethodChannel::windowChannelName() { return QStringLiteral("zenmor/window"); }
+QString MethodChannel::windowChannelName() {
+  return QStringLiteral("zenmor/window");
+}
 
 MethodChannel::MethodChannel(QString name, Side side) : _name(std::move(name)), _side(side) {}
 
@@ -143,15 +152,18 @@ QVariant MethodChannel::copyValue(const QVariant& value) {
       QVariantMap map;
       if (value.typeId() == QMetaType::QVariantMap) {
         const QVariantMap source = value.toMap();
-        for (auto it = source.cbegin(); it != source.cend(); ++it) map.insert(it.key(), copyValue(it.value()));
+        for (auto it = source.cbegin(); it != source.cend(); ++it)
+          map.insert(it.key(), copyValue(it.value()));
       } else {
         const QVariantHash source = value.toHash();
-        for (auto it = source.cbegin(); it != source.cend(); ++it) map.insert(it.key(), copyValue(it.value()));
+        for (auto it = source.cbegin(); it != source.cend(); ++it)
+          map.insert(it.key(), copyValue(it.value()));
       }
       return map;
     }
     default:
-      throw std::invalid_argument(std::string("value of type ") + (value.typeName() ? value.typeName() : "?") +
+      throw std::invalid_argument(std::string("value of type ") +
+                                  (value.typeName() ? value.typeName() : "?") +
                                   " cannot be sent over a method channel");
   }
 }

@@ -36,7 +36,8 @@ QCoro::Task<QVariant> echo(QString method, QVariant arguments) {
 
 TEST_F(MethodChannelTest, CallsReachTheOtherSideAndAnswersComeBack) {
   host.setMethodCallHandler(echo);
-  const QVariant answer = test::runTask(app.invokeMethod(QStringLiteral("ping"), QVariantList{1, u"two"_qs, true}));
+  const QVariant answer =
+      test::runTask(app.invokeMethod(QStringLiteral("ping"), QVariantList{1, u"two"_qs, true}));
   const QVariantMap map = answer.toMap();
   EXPECT_EQ(map.value(QStringLiteral("method")).toString(), QStringLiteral("ping"));
   EXPECT_EQ(map.value(QStringLiteral("arguments")).toList(), (QVariantList{qint64(1), u"two"_qs, true}));
@@ -45,7 +46,8 @@ TEST_F(MethodChannelTest, CallsReachTheOtherSideAndAnswersComeBack) {
   app.setMethodCallHandler([](QString method, QVariant) -> QCoro::Task<QVariant> {
     co_return QStringLiteral("app got ") + method;
   });
-  EXPECT_EQ(test::runTask(host.invokeMethod(QStringLiteral("hello"))).toString(), QStringLiteral("app got hello"));
+  EXPECT_EQ(test::runTask(host.invokeMethod(QStringLiteral("hello"))).toString(),
+            QStringLiteral("app got hello"));
 }
 
 TEST_F(MethodChannelTest, ACallWithoutAHandlerOnTheOtherSideIsNotImplemented) {
@@ -123,7 +125,8 @@ TEST(MethodChannelValuesTest, ValuesAreCopiedIntoTheChannelsOwnForms) {
       {"text", QVariant(u"Зенмор"_qs), QVariant(u"Зенмор"_qs)},
       {"bytes", QVariant(QByteArray("\x00\x01", 2)), QVariant(QByteArray("\x00\x01", 2))},
       {"string list", QVariant(QStringList{u"a"_qs}), QVariant(QVariantList{u"a"_qs})},
-      {"hash becomes map", QVariant(QVariantHash{{u"id"_qs, 5}}), QVariant(QVariantMap{{u"id"_qs, qint64(5)}})},
+      {"hash becomes map", QVariant(QVariantHash{{u"id"_qs, 5}}),
+       QVariant(QVariantMap{{u"id"_qs, qint64(5)}})},
       {"nested", QVariant(QVariantMap{{u"l"_qs, QVariantList{1, QVariantMap{{u"x"_qs, 2.5}}}}}),
        QVariant(QVariantMap{{u"l"_qs, QVariantList{qint64(1), QVariantMap{{u"x"_qs, 2.5}}}}})},
   };
@@ -143,8 +146,10 @@ TEST_F(MethodChannelTest, ValuesTheChannelCannotCarryAreRefusedAtTheCaller) {
   });
   EXPECT_THROW(MethodChannel::copyValue(QVariant(QUrl(u"https://a"_qs))), std::invalid_argument);
   EXPECT_THROW(MethodChannel::copyValue(QVariantList{QDate(2024, 1, 1)}), std::invalid_argument);
-  EXPECT_THROW(MethodChannel::copyValue(QVariant(std::numeric_limits<qulonglong>::max())), std::invalid_argument);
-  EXPECT_THROW(test::runTask(app.invokeMethod(u"x"_qs, QVariant(QUrl(u"https://a"_qs)))), std::invalid_argument);
+  EXPECT_THROW(MethodChannel::copyValue(QVariant(std::numeric_limits<qulonglong>::max())),
+               std::invalid_argument);
+  EXPECT_THROW(test::runTask(app.invokeMethod(u"x"_qs, QVariant(QUrl(u"https://a"_qs)))),
+               std::invalid_argument);
   test::processEventsFor(std::chrono::milliseconds(10));
   EXPECT_FALSE(called);
 }

@@ -26,7 +26,8 @@ QCoro::Task<QVariant> handleHostCall(std::function<void()> onIconified, QString 
   co_return QVariant();
 }
 
-QVariantMap notificationArguments(qint64 id, const QString& title, const QString& body, const QString& payload) {
+QVariantMap notificationArguments(qint64 id, const QString& title, const QString& body,
+                                  const QString& payload) {
   return {{QStringLiteral("id"), id},
           {QStringLiteral("title"), title},
           {QStringLiteral("body"), body},
@@ -34,18 +35,23 @@ QVariantMap notificationArguments(qint64 id, const QString& title, const QString
 }
 
 QVariantMap oauthArguments(const QString& url, const QString& redirectUri, const QString& title) {
-  return {{QStringLiteral("url"), url}, {QStringLiteral("redirectUri"), redirectUri}, {QStringLiteral("title"), title}};
+  return {{QStringLiteral("url"), url},
+          {QStringLiteral("redirectUri"), redirectUri},
+          {QStringLiteral("title"), title}};
 }
 
 }  // namespace
 
 void bindDesktopWindowEvents(std::function<void()> onIconified) {
-  windowChannel().setMethodCallHandler([onIconified = std::move(onIconified)](QString method, QVariant arguments) {
-    return handleHostCall(onIconified, std::move(method), std::move(arguments));
-  });
+  windowChannel().setMethodCallHandler(
+      [onIconified = std::move(onIconified)](QString method, QVariant arguments) {
+        return handleHostCall(onIconified, std::move(method), std::move(arguments));
+      });
 }
 
-void unbindDesktopWindowEvents() { windowChannel().setMethodCallHandler({}); }
+void unbindDesktopWindowEvents() {
+  windowChannel().setMethodCallHandler({});
+}
 
 void setDesktopNotificationTapReceiver(std::function<void(const QString& payload)> receiver) {
   tapReceiver() = std::move(receiver);
@@ -56,7 +62,7 @@ QCoro::Task<bool> showNativeDesktopOsNotification(qint64 id, QString title, QStr
     auto call = windowChannel().invokeMethod(QStringLiteral("showNotification"),
                                              notificationArguments(id, title, body, payload));
     const QVariant answer = co_await call;
-    co_return answer.typeId() == QMetaType::Bool && answer.toBool();
+    co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
   } catch (const std::exception& e) {
     qCWarning(lcApp).noquote() << "showNativeDesktopOsNotification failed: " + QString::fromUtf8(e.what());
   } catch (...) {
@@ -75,7 +81,8 @@ QCoro::Task<> cancelLinuxOsNotifications() {
 }
 
 QCoro::Task<std::optional<QString>> openNativeOAuthBrowser(QString url, QString redirectUri, QString title) {
-  auto call = windowChannel().invokeMethod(QStringLiteral("openOAuth"), oauthArguments(url, redirectUri, title));
+  auto call =
+      windowChannel().invokeMethod(QStringLiteral("openOAuth"), oauthArguments(url, redirectUri, title));
   const QVariant answer = co_await call;
   if (answer.typeId() != QMetaType::QString) co_return std::nullopt;
   co_return answer.toString();

@@ -25,11 +25,13 @@ QCoro::Task<bool> UrlService::goToUrl(QString link) {
   const QUrl url = _resolveUrl(link);
   const QString scheme = url.scheme().toLower();
   const LaunchMode mode = (scheme == u"mailto" || scheme == u"tel") ? LaunchMode::PlatformDefault
-                                                                     : LaunchMode::ExternalApplication;
+                                                                    : LaunchMode::ExternalApplication;
   co_return openWithPlatform(url, mode);
 }
 
-void UrlService::setOpenerForTesting(Opener opener) { testOpener() = std::move(opener); }
+void UrlService::setOpenerForTesting(Opener opener) {
+  testOpener() = std::move(opener);
+}
 
 QUrl UrlService::_resolveUrl(const QString& link) {
   const QString trimmed = link.trimmed();

@@ -39,7 +39,9 @@ class DesktopWindowEventsTest : public ::testing::Test {
     static QStringList lines;
     return lines;
   }
-  static void collect(QtMsgType, const QMessageLogContext&, const QString& message) { logLines().append(message); }
+  static void collect(QtMsgType, const QMessageLogContext&, const QString& message) {
+    logLines().append(message);
+  }
 
   MethodChannel host{MethodChannel::windowChannelName(), MethodChannel::Side::Host};
   QList<QPair<QString, QVariant>> calls;
@@ -48,8 +50,10 @@ class DesktopWindowEventsTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(DesktopWindowEventsTest, ShowNotificationSendsItsFieldsAndReportsWhatTheHostAnswered) {
-  answerWith([](const QString&, const QVariant& arguments) { return arguments.toMap().value(u"id"_qs) == 1; });
-  EXPECT_TRUE(test::runTask(showNativeDesktopOsNotification(1, u"Title"_qs, u"Body"_qs, u"{\"id\":\"1\"}"_qs)));
+  answerWith(
+      [](const QString&, const QVariant& arguments) { return arguments.toMap().value(u"id"_qs) == 1; });
+  EXPECT_TRUE(
+      test::runTask(showNativeDesktopOsNotification(1, u"Title"_qs, u"Body"_qs, u"{\"id\":\"1\"}"_qs)));
   EXPECT_FALSE(test::runTask(showNativeDesktopOsNotification(2, u"T"_qs, u"B"_qs, u"P"_qs)));
   ASSERT_EQ(calls.size(), 2);
   EXPECT_EQ(calls[0].first, QStringLiteral("showNotification"));
@@ -76,7 +80,8 @@ TEST_F(DesktopWindowEventsTest, ShowNotificationFailuresGiveFalseAndOneLogLine) 
     }
     EXPECT_FALSE(test::runTask(showNativeDesktopOsNotification(3, u"T"_qs, u"B"_qs, u"P"_qs)));
     ASSERT_EQ(logLines().size(), 1);
-    EXPECT_TRUE(logLines().first().startsWith(u"showNativeDesktopOsNotification failed: "_qs)) << logLines().first().toStdString();
+    EXPECT_TRUE(logLines().first().startsWith(u"showNativeDesktopOsNotification failed: "_qs))
+        << logLines().first().toStdString();
   }
 }
 
@@ -95,8 +100,8 @@ TEST_F(DesktopWindowEventsTest, OpenOAuthAnswersTheCallbackUrlOrNothingAndPasses
     if (map.value(u"title"_qs) == u"closed"_qs) return {};
     return map.value(u"redirectUri"_qs).toString() + u"?code=1&state=2"_qs;
   });
-  EXPECT_EQ(test::runTask(openNativeOAuthBrowser(u"https://id.example/auth"_qs, u"https://zenmor.example/cb"_qs,
-                                                 u"Yandex"_qs)),
+  EXPECT_EQ(test::runTask(openNativeOAuthBrowser(u"https://id.example/auth"_qs,
+                                                 u"https://zenmor.example/cb"_qs, u"Yandex"_qs)),
             std::optional(u"https://zenmor.example/cb?code=1&state=2"_qs));
   EXPECT_EQ(calls[0].second, (QVariantMap{{u"url"_qs, u"https://id.example/auth"_qs},
                                           {u"redirectUri"_qs, u"https://zenmor.example/cb"_qs},

@@ -10,4 +10,6 @@ AppIconBadge& AppIconBadge::instance() {
   return testBadge ? *testBadge : desktopBadge;
 }
 
-void AppIconBadge::setInstanceForTesting(AppIconBadge* badge) { testBadge = badge; }
+void AppIconBadge::setInstanceForTesting(AppIconBadge* badge) {
+  testBadge = badge;
+}
