@@ -22,19 +22,21 @@ nlohmann::ordered_json DocumentLinkModel::toJson() const {
       .take();
 }
 
-DocumentLink DocumentLinkModel::toDomain() const { return DocumentLink{.entityType = entityType, .entityId = entityId}; }
+DocumentLink DocumentLinkModel::toDomain() const {
+  return DocumentLink{.entityType = entityType, .entityId = entityId};
+}
 
 DocumentModel DocumentModel::fromProto(const zenmor::DocumentMessage& message) {
   return DocumentModel{
-      .id = textOf(message.id()),                                   // copy
-      .workspaceId = textOf(message.workspace_id()),                // copy
-      .filename = textOf(message.filename()),                       // copy
-      .contentType = textOf(message.content_type()),                // copy
-      .size = message.size(),                                       // copy (int64)
-      .sha256 = textOf(message.sha256()),                           // copy
-      .note = presentText(message.has_note(), message.note()),      // present
-      .uploadedBy = textOf(message.uploaded_by()),                  // copy
-      .createdAt = tsToDate(message.created_at()),                  // time
+      .id = textOf(message.id()),                               // copy
+      .workspaceId = textOf(message.workspace_id()),            // copy
+      .filename = textOf(message.filename()),                   // copy
+      .contentType = textOf(message.content_type()),            // copy
+      .size = message.size(),                                   // copy (int64)
+      .sha256 = textOf(message.sha256()),                       // copy
+      .note = presentText(message.has_note(), message.note()),  // present
+      .uploadedBy = textOf(message.uploaded_by()),              // copy
+      .createdAt = tsToDate(message.created_at()),              // time
       .links = {},
   };
 }
@@ -81,4 +83,6 @@ Document DocumentModel::toDomain() const {
   };
 }
 
-DocumentContent DocumentContentDto::toDomain() const { return DocumentContent{.data = data}; }
+DocumentContent DocumentContentDto::toDomain() const {
+  return DocumentContent{.data = data};
+}

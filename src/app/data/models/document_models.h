@@ -49,8 +49,9 @@ struct DocumentModel {
 
   // A document without links: how documents nested in other records are read.
   static DocumentModel fromProto(const zenmor::DocumentMessage& message);
-  static DocumentModel fromProto(const zenmor::DocumentMessage& message,
-                                 const google::protobuf::RepeatedPtrField<zenmor::DocumentLinkMessage>& links);
+  static DocumentModel fromProto(
+      const zenmor::DocumentMessage& message,
+      const google::protobuf::RepeatedPtrField<zenmor::DocumentLinkMessage>& links);
   // The reply of a single-document call: the document with the reply's links.
   static DocumentModel fromProtoResponse(const zenmor::DocumentResponse& response);
   nlohmann::ordered_json toJson() const;

@@ -14,7 +14,8 @@ IssueFileModel IssueFileModel::fromProto(const zenmor::IssueFile& message) {
 }
 
 IssueFile IssueFileModel::toDomain() const {
-  return IssueFile{.id = id, .filename = filename, .contentType = contentType, .size = size, .createdAt = createdAt};
+  return IssueFile{
+      .id = id, .filename = filename, .contentType = contentType, .size = size, .createdAt = createdAt};
 }
 
 IssueCommentModel IssueCommentModel::fromProto(const zenmor::IssueComment& message) {
@@ -89,7 +90,8 @@ IssuesListDto IssuesListDto::fromProto(const zenmor::IssuesListResponse& reply) 
 }
 
 PaginatedIssues IssuesListDto::toDomain() const {
-  return PaginatedIssues{.items = toDomainList(items), .total = total, .page = page, .totalPages = totalPages};
+  return PaginatedIssues{
+      .items = toDomainList(items), .total = total, .page = page, .totalPages = totalPages};
 }
 
 IssueCommentPollDto IssueCommentPollDto::fromProto(const zenmor::PollIssueCommentsResponse& reply) {
@@ -104,4 +106,6 @@ IssueCommentPoll IssueCommentPollDto::toDomain() const {
   return IssueCommentPoll{.status = status, .peerOpen = peerOpen, .comments = toDomainList(comments)};
 }
 
-IssueLogFile IssueLogFileDto::toDomain() const { return IssueLogFile{.filename = filename, .data = data}; }
+IssueLogFile IssueLogFileDto::toDomain() const {
+  return IssueLogFile{.filename = filename, .data = data};
+}

@@ -91,7 +91,8 @@ NotificationsListDto NotificationsListDto::fromProto(const zenmor::Notifications
 }
 
 PaginatedNotifications NotificationsListDto::toDomain() const {
-  return PaginatedNotifications{.items = toDomainList(items), .total = total, .page = page, .totalPages = totalPages};
+  return PaginatedNotifications{
+      .items = toDomainList(items), .total = total, .page = page, .totalPages = totalPages};
 }
 
 BroadcastModel BroadcastModel::fromProto(const zenmor::Broadcast& message) {
@@ -139,7 +140,8 @@ BroadcastsListDto BroadcastsListDto::fromProto(const zenmor::BroadcastsListRespo
 }
 
 PaginatedBroadcasts BroadcastsListDto::toDomain() const {
-  return PaginatedBroadcasts{.items = toDomainList(items), .total = total, .page = page, .totalPages = totalPages};
+  return PaginatedBroadcasts{
+      .items = toDomainList(items), .total = total, .page = page, .totalPages = totalPages};
 }
 
 BroadcastTemplateModel BroadcastTemplateModel::fromProto(const zenmor::BroadcastTemplate& message) {
@@ -171,7 +173,8 @@ BroadcastTemplate BroadcastTemplateModel::toDomain() const {
   };
 }
 
-BroadcastTemplatesListDto BroadcastTemplatesListDto::fromProto(const zenmor::BroadcastTemplatesListResponse& reply) {
+BroadcastTemplatesListDto BroadcastTemplatesListDto::fromProto(
+    const zenmor::BroadcastTemplatesListResponse& reply) {
   return readPage<BroadcastTemplatesListDto>(reply, reply.templates());
 }
 

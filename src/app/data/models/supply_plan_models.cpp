@@ -68,7 +68,9 @@ ListSupplyPlansPaginatedResponseDto ListSupplyPlansPaginatedResponseDto::fromPro
   return readPage<ListSupplyPlansPaginatedResponseDto>(reply, reply.plans());
 }
 
-nlohmann::ordered_json ListSupplyPlansPaginatedResponseDto::toJson() const { return pageToJson(*this, "plans"); }
+nlohmann::ordered_json ListSupplyPlansPaginatedResponseDto::toJson() const {
+  return pageToJson(*this, "plans");
+}
 
 SubstitutionModel SubstitutionModel::fromProto(const zenmor::SubstitutionMessage& message) {
   return SubstitutionModel{
@@ -79,7 +81,7 @@ SubstitutionModel SubstitutionModel::fromProto(const zenmor::SubstitutionMessage
       .qtyPlanned = textOf(message.qty_planned()),
       .qtySubstitute = textOf(message.qty_substitute()),
       .operationId = presentText(message.has_operation_id(), message.operation_id()),  // present
-      .reason = presentText(message.has_reason(), message.reason()),                 // present
+      .reason = presentText(message.has_reason(), message.reason()),                   // present
       .userId = textOf(message.user_id()),
       .createdAt = tsToDate(message.created_at()),
       // present, then time: a field not carried and a zero Timestamp both leave it active

@@ -93,7 +93,8 @@ struct SubstitutionViewModel {
 
 // Items are the reply's "substitutions".
 struct ListSubstitutionsPaginatedResponseDto : ListResponseDto<SubstitutionViewModel> {
-  static ListSubstitutionsPaginatedResponseDto fromProto(const zenmor::ListSubstitutionsPaginatedResponse& reply);
+  static ListSubstitutionsPaginatedResponseDto fromProto(
+      const zenmor::ListSubstitutionsPaginatedResponse& reply);
   nlohmann::ordered_json toJson() const;
   PaginatedSubstitutions toDomain() const;
 };

@@ -8,7 +8,9 @@
 
 namespace {
 
-QByteArray bytesOf(const std::string& value) { return QByteArray(value.data(), qsizetype(value.size())); }
+QByteArray bytesOf(const std::string& value) {
+  return QByteArray(value.data(), qsizetype(value.size()));
+}
 
 // A conversion time sent as text. A number too far from the epoch to be a date is read as no date:
 // one odd entry must not make the whole history unreadable.
@@ -67,11 +69,14 @@ TalvexConversion TalvexConversionModel::toDomain() const {
   };
 }
 
-TalvexConversionsListDto TalvexConversionsListDto::fromProto(const zenmor::TalvexConversionsListResponse& reply) {
+TalvexConversionsListDto TalvexConversionsListDto::fromProto(
+    const zenmor::TalvexConversionsListResponse& reply) {
   return readPage<TalvexConversionsListDto>(reply, reply.conversions());
 }
 
-nlohmann::ordered_json TalvexConversionsListDto::toJson() const { return pageToJson(*this, "conversions"); }
+nlohmann::ordered_json TalvexConversionsListDto::toJson() const {
+  return pageToJson(*this, "conversions");
+}
 
 PaginatedTalvexConversions TalvexConversionsListDto::toDomain() const {
   return PaginatedTalvexConversions{.items = toDomainList(items), .total = total};
@@ -85,7 +90,9 @@ TalvexFileDataModel TalvexFileDataModel::fromProto(const zenmor::TalvexFileRespo
   };
 }
 
-TalvexFileData TalvexFileDataModel::toDomain() const { return TalvexFileData{.data = data, .filename = filename}; }
+TalvexFileData TalvexFileDataModel::toDomain() const {
+  return TalvexFileData{.data = data, .filename = filename};
+}
 
 TalvexConvertResultModel TalvexConvertResultModel::fromProto(const zenmor::TalvexConvertResponse& reply) {
   return TalvexConvertResultModel{

@@ -16,7 +16,9 @@ ReportManufacturerDto ReportManufacturerDto::fromProto(const zenmor::ReportManuf
   return ReportManufacturerDto{.inn = textOf(message.inn()), .shortName = textOf(message.short_name())};
 }
 
-ReportManufacturer ReportManufacturerDto::toDomain() const { return ReportManufacturer{.shortName = shortName}; }
+ReportManufacturer ReportManufacturerDto::toDomain() const {
+  return ReportManufacturer{.shortName = shortName};
+}
 
 ReportUnitItemDto ReportUnitItemDto::fromProto(const zenmor::UnitItem& message) {
   return ReportUnitItemDto{
@@ -26,7 +28,9 @@ ReportUnitItemDto ReportUnitItemDto::fromProto(const zenmor::UnitItem& message) 
   };
 }
 
-ReportUnitItem ReportUnitItemDto::toDomain() const { return ReportUnitItem{.name = name}; }
+ReportUnitItem ReportUnitItemDto::toDomain() const {
+  return ReportUnitItem{.name = name};
+}
 
 ReportUnitDataDto ReportUnitDataDto::fromProto(const zenmor::UnitData& message) {
   ReportUnitDataDto dto;
@@ -38,7 +42,9 @@ ReportUnitDataDto ReportUnitDataDto::fromProto(const zenmor::UnitData& message) 
   return dto;
 }
 
-ReportUnitData ReportUnitDataDto::toDomain() const { return ReportUnitData{.base = toDomainOptional(base)}; }
+ReportUnitData ReportUnitDataDto::toDomain() const {
+  return ReportUnitData{.base = toDomainOptional(base)};
+}
 
 ReportProductInfoDto ReportProductInfoDto::fromProto(const zenmor::ReportProductInfo& message) {
   return ReportProductInfoDto{
@@ -95,7 +101,9 @@ AbcAnalysisResponseDto AbcAnalysisResponseDto::fromProto(const zenmor::AbcAnalys
   };
 }
 
-AbcAnalysisReport AbcAnalysisResponseDto::toDomain() const { return AbcAnalysisReport{.entries = toDomainList(entries)}; }
+AbcAnalysisReport AbcAnalysisResponseDto::toDomain() const {
+  return AbcAnalysisReport{.entries = toDomainList(entries)};
+}
 
 // User activity
 
@@ -166,7 +174,9 @@ StornoReportResponseDto StornoReportResponseDto::fromProto(const zenmor::StornoR
   return StornoReportResponseDto{.entries = listOf<StornoReportEntryDto>(message.entries())};
 }
 
-StornoReport StornoReportResponseDto::toDomain() const { return StornoReport{.entries = toDomainList(entries)}; }
+StornoReport StornoReportResponseDto::toDomain() const {
+  return StornoReport{.entries = toDomainList(entries)};
+}
 
 // Inventory
 
@@ -194,7 +204,8 @@ InventoryReportEntry InventoryReportEntryDto::toDomain() const {
   };
 }
 
-InventoryReportResponseDto InventoryReportResponseDto::fromProto(const zenmor::InventoryReportResponse& message) {
+InventoryReportResponseDto InventoryReportResponseDto::fromProto(
+    const zenmor::InventoryReportResponse& message) {
   return InventoryReportResponseDto{.entries = listOf<InventoryReportEntryDto>(message.entries())};
 }
 
@@ -228,7 +239,8 @@ OrganizationDebtEntry OrganizationDebtEntryDto::toDomain() const {
   };
 }
 
-OrganizationDebtsResponseDto OrganizationDebtsResponseDto::fromProto(const zenmor::OrganizationDebtsResponse& message) {
+OrganizationDebtsResponseDto OrganizationDebtsResponseDto::fromProto(
+    const zenmor::OrganizationDebtsResponse& message) {
   return OrganizationDebtsResponseDto{.entries = listOf<OrganizationDebtEntryDto>(message.entries())};
 }
 
@@ -268,7 +280,9 @@ SettlementResponseDto SettlementResponseDto::fromProto(const zenmor::SettlementR
   return SettlementResponseDto{.entries = listOf<SettlementEntryDto>(message.entries())};
 }
 
-SettlementReport SettlementResponseDto::toDomain() const { return SettlementReport{.entries = toDomainList(entries)}; }
+SettlementReport SettlementResponseDto::toDomain() const {
+  return SettlementReport{.entries = toDomainList(entries)};
+}
 
 // Stock transfers
 
@@ -298,7 +312,8 @@ StockTransferEntry StockTransferEntryDto::toDomain() const {
   };
 }
 
-StockTransfersResponseDto StockTransfersResponseDto::fromProto(const zenmor::StockTransfersResponse& message) {
+StockTransfersResponseDto StockTransfersResponseDto::fromProto(
+    const zenmor::StockTransfersResponse& message) {
   return StockTransfersResponseDto{.entries = listOf<StockTransferEntryDto>(message.entries())};
 }
 
@@ -377,11 +392,14 @@ TurnoverResponseDto TurnoverResponseDto::fromProto(const zenmor::TurnoverRespons
   };
 }
 
-TurnoverReport TurnoverResponseDto::toDomain() const { return TurnoverReport{.entries = toDomainList(entries)}; }
+TurnoverReport TurnoverResponseDto::toDomain() const {
+  return TurnoverReport{.entries = toDomainList(entries)};
+}
 
 // Stock balances
 
-ReportStockBalanceEntryDto ReportStockBalanceEntryDto::fromProto(const zenmor::ReportStockBalanceEntry& message) {
+ReportStockBalanceEntryDto ReportStockBalanceEntryDto::fromProto(
+    const zenmor::ReportStockBalanceEntry& message) {
   return ReportStockBalanceEntryDto{
       .product = ReportProductInfoDto::fromProto(message.product()),
       .balance = textOf(message.balance()),
@@ -440,7 +458,8 @@ SupplyStatementEntry SupplyStatementEntryDto::toDomain() const {
   };
 }
 
-SupplyStatementResponseDto SupplyStatementResponseDto::fromProto(const zenmor::SupplyStatementResponse& message) {
+SupplyStatementResponseDto SupplyStatementResponseDto::fromProto(
+    const zenmor::SupplyStatementResponse& message) {
   return SupplyStatementResponseDto{
       .entries = listOf<SupplyStatementEntryDto>(message.entries()),
       .stockIdsWithEntries = textList(message.stock_ids_with_entries()),
@@ -462,7 +481,8 @@ SupplyStatementReport SupplyStatementResponseDto::toDomain(const StockNamesById&
 
 // Supply fulfilment
 
-SupplyFulfillmentEntryDto SupplyFulfillmentEntryDto::fromProto(const zenmor::SupplyFulfillmentEntry& message) {
+SupplyFulfillmentEntryDto SupplyFulfillmentEntryDto::fromProto(
+    const zenmor::SupplyFulfillmentEntry& message) {
   return SupplyFulfillmentEntryDto{
       .product = ReportProductInfoDto::fromProto(message.product()),
       .plannedQty = textOf(message.planned_qty()),
@@ -482,7 +502,8 @@ SupplyFulfillmentEntry SupplyFulfillmentEntryDto::toDomain() const {
   };
 }
 
-SupplyFulfillmentResponseDto SupplyFulfillmentResponseDto::fromProto(const zenmor::SupplyFulfillmentResponse& message) {
+SupplyFulfillmentResponseDto SupplyFulfillmentResponseDto::fromProto(
+    const zenmor::SupplyFulfillmentResponse& message) {
   return SupplyFulfillmentResponseDto{.entries = listOf<SupplyFulfillmentEntryDto>(message.entries())};
 }
 

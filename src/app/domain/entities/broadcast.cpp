@@ -27,8 +27,8 @@ QString BroadcastTemplate::localeTitle(const QString& languageCode) const {
 }
 
 QStringList sanitizeBroadcastPlatforms(const QStringList& platforms) {
-  static const std::array<QString, 6> kKnown = {QStringLiteral("web"),   QStringLiteral("android"),
-                                                QStringLiteral("ios"),   QStringLiteral("linux"),
+  static const std::array<QString, 6> kKnown = {QStringLiteral("web"),     QStringLiteral("android"),
+                                                QStringLiteral("ios"),     QStringLiteral("linux"),
                                                 QStringLiteral("windows"), QStringLiteral("macos")};
   QStringList normalised;
   normalised.reserve(platforms.size());

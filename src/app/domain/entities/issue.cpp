@@ -42,9 +42,13 @@ QList<IssueFile> UserIssue::openingFiles() const {
   return result;
 }
 
-QString UserIssue::logArchiveFilename() const { return issueLogArchiveFilename(createdAt, id); }
+QString UserIssue::logArchiveFilename() const {
+  return issueLogArchiveFilename(createdAt, id);
+}
 
-QString UserIssue::shortNumber() const { return issueLogIdFragment(id); }
+QString UserIssue::shortNumber() const {
+  return issueLogIdFragment(id);
+}
 
 bool isIssueResolutionAttachment(const IssueFile& file, const std::optional<MicroDateTime>& resolvedAt) {
   if (!resolvedAt || !file.createdAt) return false;
@@ -54,13 +58,16 @@ bool isIssueResolutionAttachment(const IssueFile& file, const std::optional<Micr
   return file.createdAt->microsecondsSinceEpoch() >= resolved - kOneSecondInMicros;
 }
 
-bool isIssueLogAttachment(const IssueFile& file) { return file.id == QStringView(kIssueLogFileId); }
+bool isIssueLogAttachment(const IssueFile& file) {
+  return file.id == QStringView(kIssueLogFileId);
+}
 
 IssueFile issueLogAsFile(const UserIssue& issue) {
   return IssueFile{
       .id = QString::fromUtf16(kIssueLogFileId),
       .filename = issue.logArchiveFilename(),
-      .contentType = issue.logContentType.isEmpty() ? QStringLiteral("application/zip") : issue.logContentType,
+      .contentType =
+          issue.logContentType.isEmpty() ? QStringLiteral("application/zip") : issue.logContentType,
       .size = issue.logSize,
       .createdAt = issue.createdAt,
   };

@@ -44,7 +44,7 @@ struct UserIssue {
   std::optional<MicroDateTime> resolvedAt;
   QString resolutionNote;
   std::optional<MicroDateTime> createdAt;
-  QList<IssueFile> files;  // of the opening and of the resolution, told apart by time
+  QList<IssueFile> files;        // of the opening and of the resolution, told apart by time
   QList<IssueComment> comments;  // in the service's order, the newest last
 
   bool isOpen() const { return status == u"open"; }
