@@ -5,6 +5,15 @@
 #include "data/models/model_json.h"
 #include "data/models/model_rules.h"
 
+namespace {
+
+// The one JSON form of both kinds of product line.
+nlohmann::ordered_json productLineJson(const QString& productId, const QString& quantity) {
+  return JsonObjectWriter().text("product_id", productId).text("quantity", quantity).take();
+}
+
+}  // namespace
+
 StockModel StockModel::fromProto(const zenmor::StockMessage& message) {
   return StockModel{
       .id = textOf(message.id()),
@@ -260,6 +269,14 @@ StockJournalFull StockJournalFullModel::toDomain() const {
       .operationId = operationId,
       .documents = toDomainList(documents),
   };
+}
+
+nlohmann::ordered_json MoveProductItemDto::toJson() const {
+  return productLineJson(productId, quantity);
+}
+
+nlohmann::ordered_json InventoryItemDto::toJson() const {
+  return productLineJson(productId, quantity);
 }
 
 ListStockProductsResponseDto ListStockProductsResponseDto::fromProto(

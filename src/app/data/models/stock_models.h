@@ -127,6 +127,22 @@ struct StockJournalFullModel {
   StockJournalFull toDomain() const;
 };
 
+// One product line of a transfer or of an inventory: the API client sends it as a MoveProductItem or
+// an InventoryItem message. The JSON form goes into no request.
+struct MoveProductItemDto {
+  QString productId;
+  QString quantity;  // decimal text
+
+  nlohmann::ordered_json toJson() const;
+};
+
+struct InventoryItemDto {
+  QString productId;
+  QString quantity;  // decimal text
+
+  nlohmann::ordered_json toJson() const;
+};
+
 // The list replies: items under the reply's key, then total, page, limit and total pages. The
 // repository maps the items and copies the numbers its page result keeps.
 struct ListStockProductsResponseDto : ListResponseDto<StockProductEntryModel> {

@@ -301,7 +301,7 @@ struct MultiStockBalanceResponseDto {
   QStringList stockIdsWithEntries;
 
   static MultiStockBalanceResponseDto fromProto(const zenmor::ReportMultiStockBalanceResponse& message);
-  // The names are part of the call for symmetry with the supply statement; the report does not keep them.
+  // Takes the stock names as the supply statement does; the balance report keeps none of them.
   StockBalanceReport toDomain(const StockNamesById& stockNames) const;
 };
 

@@ -411,4 +411,11 @@ TEST(StockListsTest, ListRepliesKeepItemsInOrderAndEveryNumberWhole) {
   EXPECT_EQ(activityDto.items[1].id, QStringLiteral("ev-2"));
 }
 
+TEST(StockProductLinesTest, BothKindsWriteProductIdThenQuantity) {
+  const MoveProductItemDto move{.productId = QStringLiteral("prod-1"), .quantity = QStringLiteral("0.500")};
+  const InventoryItemDto counted{.productId = QStringLiteral("prod-2"), .quantity = QString()};
+  EXPECT_EQ(move.toJson().dump(), R"({"product_id":"prod-1","quantity":"0.500"})");
+  EXPECT_EQ(counted.toJson().dump(), R"({"product_id":"prod-2","quantity":""})");
+}
+
 }  // namespace
