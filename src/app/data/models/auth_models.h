@@ -20,8 +20,8 @@ class HealthResponse;
 }  // namespace zenmor
 
 struct OAuthStartModel {
-  QString authorizeUrl;  // copy
-  QString state;         // copy
+  QString authorizeUrl{};  // copy
+  QString state{};         // copy
 
   static OAuthStartModel fromProto(const zenmor::OAuthStartResponse& reply);
   OAuthStartResult toDomain() const { return {authorizeUrl, state}; }
@@ -29,9 +29,9 @@ struct OAuthStartModel {
 
 struct OAuthCompleteModel {
   bool needsLegal = false;  // copy
-  QString pendingId;        // copy
-  QString accessToken;      // copy
-  QString refreshToken;     // copy
+  QString pendingId{};      // copy
+  QString accessToken{};    // copy
+  QString refreshToken{};   // copy
 
   static OAuthCompleteModel fromProto(const zenmor::OAuthCompleteResponse& reply);
   OAuthCompleteResult toDomain() const { return {needsLegal, pendingId, accessToken, refreshToken}; }
@@ -42,9 +42,9 @@ struct OAuthCompleteModel {
 LegalBundle legalBundleFromProto(const zenmor::LegalBundleResponse& reply);
 
 struct HealthResponseModel {
-  QString status;              // copy
-  QString version;             // copy
-  OrderedMap<QString> checks;  // map: check name to its result
+  QString status{};              // copy
+  QString version{};             // copy
+  OrderedMap<QString> checks{};  // map: check name to its result
 
   static HealthResponseModel fromProto(const zenmor::HealthResponse& reply);
   nlohmann::ordered_json toJson() const;

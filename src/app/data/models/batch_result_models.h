@@ -22,7 +22,7 @@ class FetchUpdateBatchResponse;
 // The tariff-plan batches and the supply-plan CSV import and batch deletion.
 struct BatchResultDto {
   qint64 count = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static BatchResultDto fromProto(const zenmor::BatchResponse& reply);
   static BatchResultDto fromProto(const zenmor::SupplyPlanBatchResponse& reply);
@@ -31,7 +31,7 @@ struct BatchResultDto {
 
 struct DeleteOrgBatchResultDto {
   qint64 deleted = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static DeleteOrgBatchResultDto fromProto(const zenmor::DeleteOrgBatchResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -39,7 +39,7 @@ struct DeleteOrgBatchResultDto {
 
 struct DeleteWsOrgBatchResultDto {
   qint64 deleted = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static DeleteWsOrgBatchResultDto fromProto(const zenmor::DeleteWsOrgBatchResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -47,7 +47,7 @@ struct DeleteWsOrgBatchResultDto {
 
 struct DeleteUnitBatchResultDto {
   qint64 deleted = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static DeleteUnitBatchResultDto fromProto(const zenmor::DeleteUnitBatchResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -55,7 +55,7 @@ struct DeleteUnitBatchResultDto {
 
 struct DeleteWsUnitBatchResultDto {
   qint64 deleted = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static DeleteWsUnitBatchResultDto fromProto(const zenmor::DeleteWsUnitBatchResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -64,7 +64,7 @@ struct DeleteWsUnitBatchResultDto {
 // The four product batch DTOs read the same reply, ProductBatchResponse, whose count they name apart.
 struct DeleteProductBatchResultDto {
   qint64 deleted = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static DeleteProductBatchResultDto fromProto(const zenmor::ProductBatchResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -72,7 +72,7 @@ struct DeleteProductBatchResultDto {
 
 struct ActivateProductBatchResultDto {
   qint64 activated = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static ActivateProductBatchResultDto fromProto(const zenmor::ProductBatchResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -80,7 +80,7 @@ struct ActivateProductBatchResultDto {
 
 struct DeactivateProductBatchResultDto {
   qint64 deactivated = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static DeactivateProductBatchResultDto fromProto(const zenmor::ProductBatchResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -88,7 +88,7 @@ struct DeactivateProductBatchResultDto {
 
 struct CreateProductCSVResultDto {
   qint64 created = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static CreateProductCSVResultDto fromProto(const zenmor::ProductBatchResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -96,7 +96,7 @@ struct CreateProductCSVResultDto {
 
 struct FetchUpdateBatchResultDto {
   qint64 updated = 0;
-  QStringList errors;
+  QStringList errors{};
 
   static FetchUpdateBatchResultDto fromProto(const zenmor::FetchUpdateBatchResponse& reply);
   nlohmann::ordered_json toJson() const;

@@ -29,15 +29,15 @@ class ListSubscriptionsResponse;
 }  // namespace zenmor
 
 struct BillingPlanModel {
-  QString id;                              // copy
-  QString name;                            // copy
-  QString description;                     // copy
-  QString price;                           // copy: decimal text
-  std::optional<qint64> periodDays;        // present
-  std::optional<qint64> maxMembers;        // present
-  bool isActive = false;                   // copy
-  std::optional<MicroDateTime> createdAt;  // time
-  std::optional<MicroDateTime> updatedAt;  // time
+  QString id{};                              // copy
+  QString name{};                            // copy
+  QString description{};                     // copy
+  QString price{};                           // copy: decimal text
+  std::optional<qint64> periodDays{};        // present
+  std::optional<qint64> maxMembers{};        // present
+  bool isActive = false;                     // copy
+  std::optional<MicroDateTime> createdAt{};  // time
+  std::optional<MicroDateTime> updatedAt{};  // time
 
   static BillingPlanModel fromProto(const zenmor::BillingPlan& plan);
   static BillingPlanModel fromProto(const zenmor::PlanResponse& reply);
@@ -47,17 +47,17 @@ struct BillingPlanModel {
 };
 
 struct BillingSubscriptionModel {
-  QString id;                              // copy
-  QString workspaceId;                     // copy
-  QString planId;                          // copy
-  QString status;                          // copy
-  std::optional<MicroDateTime> startedAt;  // time
-  std::optional<MicroDateTime> expiresAt;  // time
-  bool autoRenew = false;                  // copy
-  std::optional<MicroDateTime> createdAt;  // time
-  std::optional<MicroDateTime> updatedAt;  // time
-  std::optional<QString> createdBy;        // present: the id of the user who subscribed
-  std::optional<QString> createdByEmail;   // present
+  QString id{};                              // copy
+  QString workspaceId{};                     // copy
+  QString planId{};                          // copy
+  QString status{};                          // copy
+  std::optional<MicroDateTime> startedAt{};  // time
+  std::optional<MicroDateTime> expiresAt{};  // time
+  bool autoRenew = false;                    // copy
+  std::optional<MicroDateTime> createdAt{};  // time
+  std::optional<MicroDateTime> updatedAt{};  // time
+  std::optional<QString> createdBy{};        // present: the id of the user who subscribed
+  std::optional<QString> createdByEmail{};   // present
 
   static BillingSubscriptionModel fromProto(const zenmor::Subscription& subscription);
   static BillingSubscriptionModel fromProto(const zenmor::SubscriptionResponse& reply);
@@ -67,9 +67,9 @@ struct BillingSubscriptionModel {
 };
 
 struct WorkspaceBalanceModel {
-  QString workspaceId;                     // copy
-  QString amount;                          // copy: decimal text
-  std::optional<MicroDateTime> updatedAt;  // time
+  QString workspaceId{};                     // copy
+  QString amount{};                          // copy: decimal text
+  std::optional<MicroDateTime> updatedAt{};  // time
 
   static WorkspaceBalanceModel fromProto(const zenmor::WorkspaceBalanceMessage& balance);
   static WorkspaceBalanceModel fromProto(const zenmor::WorkspaceBalanceResponse& reply);
@@ -80,24 +80,24 @@ struct WorkspaceBalanceModel {
 
 // id to balanceAfter are copied, description to refundEmail present, createdAt by the time rule.
 struct BalanceTransactionModel {
-  QString id;
-  QString workspaceId;
-  QString type;
-  QString amount;
-  QString balanceAfter;
-  std::optional<QString> description;
-  std::optional<QString> referenceId;
-  std::optional<QString> userId;
-  std::optional<QString> email;
-  std::optional<QString> paymentId;
-  std::optional<QString> receipt;
-  std::optional<QString> currency;
-  std::optional<QString> refundId;
-  std::optional<QString> refundAmount;
-  std::optional<QString> refundStatus;
-  std::optional<QString> refundType;
-  std::optional<QString> refundEmail;
-  std::optional<MicroDateTime> createdAt;
+  QString id{};
+  QString workspaceId{};
+  QString type{};
+  QString amount{};
+  QString balanceAfter{};
+  std::optional<QString> description{};
+  std::optional<QString> referenceId{};
+  std::optional<QString> userId{};
+  std::optional<QString> email{};
+  std::optional<QString> paymentId{};
+  std::optional<QString> receipt{};
+  std::optional<QString> currency{};
+  std::optional<QString> refundId{};
+  std::optional<QString> refundAmount{};
+  std::optional<QString> refundStatus{};
+  std::optional<QString> refundType{};
+  std::optional<QString> refundEmail{};
+  std::optional<MicroDateTime> createdAt{};
 
   static BalanceTransactionModel fromProto(const zenmor::BalanceTransaction& transaction);
   static BalanceTransactionModel fromProto(const zenmor::BalanceTransactionResponse& reply);
@@ -106,14 +106,14 @@ struct BalanceTransactionModel {
 };
 
 struct YooKassaCreatePaymentResultModel {
-  QString paymentId;                        // copy
-  QString confirmationToken;                // copy
-  QString status;                           // copy
-  QString amount;                           // copy: decimal text
-  QString currency;                         // copy
-  std::optional<QString> payerType;         // present
-  std::optional<QString> payerDisplayName;  // present
-  std::optional<QString> payerInn;          // present
+  QString paymentId{};                        // copy
+  QString confirmationToken{};                // copy
+  QString status{};                           // copy
+  QString amount{};                           // copy: decimal text
+  QString currency{};                         // copy
+  std::optional<QString> payerType{};         // present
+  std::optional<QString> payerDisplayName{};  // present
+  std::optional<QString> payerInn{};          // present
 
   static YooKassaCreatePaymentResultModel fromProto(const zenmor::CreateYooKassaPaymentResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -121,10 +121,10 @@ struct YooKassaCreatePaymentResultModel {
 };
 
 struct YooKassaCheckPaymentResultModel {
-  QString status;                                      // copy
-  bool balanceUpdated = false;                         // copy
-  std::optional<WorkspaceBalanceModel> balance;        // present
-  std::optional<BalanceTransactionModel> transaction;  // present
+  QString status{};                                      // copy
+  bool balanceUpdated = false;                           // copy
+  std::optional<WorkspaceBalanceModel> balance{};        // present
+  std::optional<BalanceTransactionModel> transaction{};  // present
 
   static YooKassaCheckPaymentResultModel fromProto(const zenmor::CheckYooKassaPaymentResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -143,7 +143,7 @@ struct ListTransactionsResponseDto : ListResponseDto<BalanceTransactionModel> {
 };
 
 struct ListSubscriptionsResponseDto {
-  QList<BillingSubscriptionModel> subscriptions;
+  QList<BillingSubscriptionModel> subscriptions{};
 
   static ListSubscriptionsResponseDto fromProto(const zenmor::ListSubscriptionsResponse& reply);
   nlohmann::ordered_json toJson() const;

@@ -11,6 +11,9 @@
 //   list          listOf()/textList(): a new list in the message's order, empty when the field is
 //   list or absent  listOrAbsent()/textListOrAbsent(): as list, but empty gives absent
 //   map           OrderedMap filled in the message's order, a later equal key replacing the value
+//
+// Models and entities are plain aggregates, values that are never shared: a copy is a new value.
+// Every member has a default initializer, so designated initializers may name only some members.
 
 #include <QList>
 #include <QString>

@@ -30,10 +30,10 @@ class ListWsBankAccountsResponse;
 }  // namespace zenmor
 
 struct OrgBranchModel {
-  std::optional<QString> kpp;              // non-empty
-  std::optional<QString> addressFull;      // non-empty
-  std::optional<MicroDateTime> createdAt;  // time
-  std::optional<MicroDateTime> updatedAt;  // time
+  std::optional<QString> kpp{};              // non-empty
+  std::optional<QString> addressFull{};      // non-empty
+  std::optional<MicroDateTime> createdAt{};  // time
+  std::optional<MicroDateTime> updatedAt{};  // time
 
   static OrgBranchModel fromProto(const zenmor::OrgBranch& branch);
   nlohmann::ordered_json toJson() const;
@@ -41,13 +41,13 @@ struct OrgBranchModel {
 };
 
 struct OrgBankAccountModel {
-  std::optional<QString> kpp;                   // non-empty
-  std::optional<QString> settlementAccount;     // non-empty
-  std::optional<QString> bankName;              // non-empty
-  std::optional<QString> bik;                   // non-empty
-  std::optional<QString> correspondentAccount;  // non-empty
-  std::optional<MicroDateTime> createdAt;       // time
-  std::optional<MicroDateTime> updatedAt;       // time
+  std::optional<QString> kpp{};                   // non-empty
+  std::optional<QString> settlementAccount{};     // non-empty
+  std::optional<QString> bankName{};              // non-empty
+  std::optional<QString> bik{};                   // non-empty
+  std::optional<QString> correspondentAccount{};  // non-empty
+  std::optional<MicroDateTime> createdAt{};       // time
+  std::optional<MicroDateTime> updatedAt{};       // time
 
   static OrgBankAccountModel fromProto(const zenmor::OrgBankAccount& account);
   nlohmann::ordered_json toJson() const;
@@ -57,33 +57,33 @@ struct OrgBankAccountModel {
 // A registry organisation. inn, ogrn and fullName are copied; every other text is non-empty, the
 // dates follow the time rule, branchCount is non-zero and the four lists are list-or-absent.
 struct OrgModel {
-  QString inn;
-  QString ogrn;
-  std::optional<QString> kpp;
-  QString fullName;
-  std::optional<QString> shortName;
-  std::optional<QString> managementFullName;
-  std::optional<QString> managementShortName;
-  std::optional<QString> managementPost;
-  std::optional<MicroDateTime> registrationDate;
-  std::optional<MicroDateTime> ogrnDate;
-  std::optional<QString> addressFull;
-  std::optional<QString> actualAddress;
-  std::optional<QString> okved;
-  std::optional<QString> okvedType;
-  std::optional<QString> okpo;
-  std::optional<QString> okato;
-  std::optional<QString> oktmo;
-  std::optional<QString> okogu;
-  std::optional<QString> okfs;
-  std::optional<qint64> branchCount;
-  std::optional<QList<OrgBranchModel>> branches;
-  std::optional<QList<OrgBankAccountModel>> bankAccounts;
-  std::optional<QStringList> phones;
-  std::optional<QStringList> emails;
-  std::optional<QString> source;
-  std::optional<MicroDateTime> createdAt;
-  std::optional<MicroDateTime> updatedAt;
+  QString inn{};
+  QString ogrn{};
+  std::optional<QString> kpp{};
+  QString fullName{};
+  std::optional<QString> shortName{};
+  std::optional<QString> managementFullName{};
+  std::optional<QString> managementShortName{};
+  std::optional<QString> managementPost{};
+  std::optional<MicroDateTime> registrationDate{};
+  std::optional<MicroDateTime> ogrnDate{};
+  std::optional<QString> addressFull{};
+  std::optional<QString> actualAddress{};
+  std::optional<QString> okved{};
+  std::optional<QString> okvedType{};
+  std::optional<QString> okpo{};
+  std::optional<QString> okato{};
+  std::optional<QString> oktmo{};
+  std::optional<QString> okogu{};
+  std::optional<QString> okfs{};
+  std::optional<qint64> branchCount{};
+  std::optional<QList<OrgBranchModel>> branches{};
+  std::optional<QList<OrgBankAccountModel>> bankAccounts{};
+  std::optional<QStringList> phones{};
+  std::optional<QStringList> emails{};
+  std::optional<QString> source{};
+  std::optional<MicroDateTime> createdAt{};
+  std::optional<MicroDateTime> updatedAt{};
 
   static OrgModel fromProto(const zenmor::Org& org);
   nlohmann::ordered_json toJson() const;
@@ -92,10 +92,10 @@ struct OrgModel {
 
 // The workspace's copies of a branch and a bank account: the fields, rules and keys of the registry's.
 struct WsOrgBranchModel {
-  std::optional<QString> kpp;
-  std::optional<QString> addressFull;
-  std::optional<MicroDateTime> createdAt;
-  std::optional<MicroDateTime> updatedAt;
+  std::optional<QString> kpp{};
+  std::optional<QString> addressFull{};
+  std::optional<MicroDateTime> createdAt{};
+  std::optional<MicroDateTime> updatedAt{};
 
   static WsOrgBranchModel fromProto(const zenmor::WsOrgBranchMessage& branch);
   nlohmann::ordered_json toJson() const;
@@ -103,13 +103,13 @@ struct WsOrgBranchModel {
 };
 
 struct WsOrgBankAccountModel {
-  std::optional<QString> kpp;
-  std::optional<QString> settlementAccount;
-  std::optional<QString> bankName;
-  std::optional<QString> bik;
-  std::optional<QString> correspondentAccount;
-  std::optional<MicroDateTime> createdAt;
-  std::optional<MicroDateTime> updatedAt;
+  std::optional<QString> kpp{};
+  std::optional<QString> settlementAccount{};
+  std::optional<QString> bankName{};
+  std::optional<QString> bik{};
+  std::optional<QString> correspondentAccount{};
+  std::optional<MicroDateTime> createdAt{};
+  std::optional<MicroDateTime> updatedAt{};
 
   static WsOrgBankAccountModel fromProto(const zenmor::WsOrgBankAccountMessage& account);
   nlohmann::ordered_json toJson() const;
@@ -119,37 +119,37 @@ struct WsOrgBankAccountModel {
 // A workspace's organisation: the registry fields under the rules of OrgModel, with the workspace's
 // own alias, isOwn and notes in place of source.
 struct WsOrgModel {
-  QString id;           // copy
-  QString workspaceId;  // copy
-  QString inn;
-  QString ogrn;
-  std::optional<QString> kpp;
-  QString fullName;
-  std::optional<QString> shortName;
-  std::optional<QString> managementFullName;
-  std::optional<QString> managementShortName;
-  std::optional<QString> managementPost;
-  std::optional<MicroDateTime> registrationDate;
-  std::optional<MicroDateTime> ogrnDate;
-  std::optional<QString> addressFull;
-  std::optional<QString> actualAddress;
-  std::optional<QString> okved;
-  std::optional<QString> okvedType;
-  std::optional<QString> okpo;
-  std::optional<QString> okato;
-  std::optional<QString> oktmo;
-  std::optional<QString> okogu;
-  std::optional<QString> okfs;
-  std::optional<qint64> branchCount;
-  std::optional<QList<WsOrgBranchModel>> branches;
-  std::optional<QList<WsOrgBankAccountModel>> bankAccounts;
-  std::optional<QStringList> phones;
-  std::optional<QStringList> emails;
-  std::optional<QString> alias;  // non-empty: the workspace's own name for it
-  bool isOwn = false;            // copy: the workspace's own organisation
-  std::optional<QString> notes;  // non-empty
-  std::optional<MicroDateTime> createdAt;
-  std::optional<MicroDateTime> updatedAt;
+  QString id{};           // copy
+  QString workspaceId{};  // copy
+  QString inn{};
+  QString ogrn{};
+  std::optional<QString> kpp{};
+  QString fullName{};
+  std::optional<QString> shortName{};
+  std::optional<QString> managementFullName{};
+  std::optional<QString> managementShortName{};
+  std::optional<QString> managementPost{};
+  std::optional<MicroDateTime> registrationDate{};
+  std::optional<MicroDateTime> ogrnDate{};
+  std::optional<QString> addressFull{};
+  std::optional<QString> actualAddress{};
+  std::optional<QString> okved{};
+  std::optional<QString> okvedType{};
+  std::optional<QString> okpo{};
+  std::optional<QString> okato{};
+  std::optional<QString> oktmo{};
+  std::optional<QString> okogu{};
+  std::optional<QString> okfs{};
+  std::optional<qint64> branchCount{};
+  std::optional<QList<WsOrgBranchModel>> branches{};
+  std::optional<QList<WsOrgBankAccountModel>> bankAccounts{};
+  std::optional<QStringList> phones{};
+  std::optional<QStringList> emails{};
+  std::optional<QString> alias{};  // non-empty: the workspace's own name for it
+  bool isOwn = false;              // copy: the workspace's own organisation
+  std::optional<QString> notes{};  // non-empty
+  std::optional<MicroDateTime> createdAt{};
+  std::optional<MicroDateTime> updatedAt{};
 
   static WsOrgModel fromProto(const zenmor::WsOrg& org);
   nlohmann::ordered_json toJson() const;

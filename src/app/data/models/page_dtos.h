@@ -13,7 +13,7 @@
 
 template <typename Model>
 struct PagedDto {
-  QList<Model> items;
+  QList<Model> items{};
   qint64 page = 0;
   qint64 limit = 0;
   qint64 total = 0;
@@ -22,7 +22,7 @@ struct PagedDto {
 
 template <typename Model>
 struct ListResponseDto {
-  QList<Model> items;
+  QList<Model> items{};
   qint64 total = 0;
   qint64 page = 0;
   qint64 limit = 0;

@@ -21,17 +21,17 @@ class ListProductsResponse;
 
 // The message's workspaceId is not kept.
 struct ProductModel {
-  QString id;                              // copy
-  QString name;                            // copy
-  std::optional<QString> fullName;         // non-empty
-  std::optional<QString> model;            // non-empty
-  std::optional<QString> article;          // non-empty
-  std::optional<QString> description;      // non-empty
-  std::optional<UnitDataModel> units;      // present
-  std::optional<OrgModel> manufacturer;    // present
-  bool isActive = false;                   // copy
-  std::optional<MicroDateTime> createdAt;  // time
-  std::optional<MicroDateTime> updatedAt;  // time
+  QString id{};                              // copy
+  QString name{};                            // copy
+  std::optional<QString> fullName{};         // non-empty
+  std::optional<QString> model{};            // non-empty
+  std::optional<QString> article{};          // non-empty
+  std::optional<QString> description{};      // non-empty
+  std::optional<UnitDataModel> units{};      // present
+  std::optional<OrgModel> manufacturer{};    // present
+  bool isActive = false;                     // copy
+  std::optional<MicroDateTime> createdAt{};  // time
+  std::optional<MicroDateTime> updatedAt{};  // time
 
   static ProductModel fromProto(const zenmor::WsProduct& product);
   nlohmann::ordered_json toJson() const;
@@ -39,18 +39,18 @@ struct ProductModel {
 };
 
 struct ProductAnalogModel {
-  QString id;                                 // copy
-  QString productId;                          // copy
-  QString analogProductId;                    // copy
-  QString ratio;                              // copy: decimal text
-  bool isBidirectional = false;               // copy
-  std::optional<QString> note;                // non-empty
-  std::optional<MicroDateTime> createdAt;     // time
-  std::optional<QString> productName;         // non-empty
-  std::optional<QString> productModel;        // non-empty
-  std::optional<QString> analogProductName;   // non-empty
-  std::optional<QString> analogProductModel;  // non-empty
-  bool inverted = false;                      // copy
+  QString id{};                                 // copy
+  QString productId{};                          // copy
+  QString analogProductId{};                    // copy
+  QString ratio{};                              // copy: decimal text
+  bool isBidirectional = false;                 // copy
+  std::optional<QString> note{};                // non-empty
+  std::optional<MicroDateTime> createdAt{};     // time
+  std::optional<QString> productName{};         // non-empty
+  std::optional<QString> productModel{};        // non-empty
+  std::optional<QString> analogProductName{};   // non-empty
+  std::optional<QString> analogProductModel{};  // non-empty
+  bool inverted = false;                        // copy
 
   static ProductAnalogModel fromProto(const zenmor::ProductAnalog& analog);
   nlohmann::ordered_json toJson() const;

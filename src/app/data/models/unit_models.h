@@ -23,9 +23,9 @@ class ListWsUnitsResponse;
 }  // namespace zenmor
 
 struct UnitItemModel {
-  QString name;      // copy
-  QString fullName;  // copy
-  QString toBase;    // copy: decimal text, never parsed
+  QString name{};      // copy
+  QString fullName{};  // copy
+  QString toBase{};    // copy: decimal text, never parsed
 
   static UnitItemModel fromProto(const zenmor::UnitItem& item);
   static UnitItemModel fromDomain(const UnitItem& item) { return {item.name, item.fullName, item.toBase}; }
@@ -36,9 +36,9 @@ struct UnitItemModel {
 
 struct UnitDataModel {
   // Read without presence: a message without a base gives three empty texts.
-  UnitItemModel base;
+  UnitItemModel base{};
   // map, in the order of the message's entries; a later entry with an equal key replaces the value.
-  OrderedMap<UnitItemModel> additional;
+  OrderedMap<UnitItemModel> additional{};
   qint64 precision = 0;  // copy: decimal places of quantities
 
   static UnitDataModel fromProto(const zenmor::UnitData& data);
@@ -52,11 +52,11 @@ struct UnitDataModel {
 };
 
 struct UnitModel {
-  qint64 id = 0;                           // copy
-  QString name;                            // copy
-  UnitDataModel units;                     // read without presence
-  std::optional<MicroDateTime> createdAt;  // time
-  std::optional<MicroDateTime> updatedAt;  // time
+  qint64 id = 0;                             // copy
+  QString name{};                            // copy
+  UnitDataModel units{};                     // read without presence
+  std::optional<MicroDateTime> createdAt{};  // time
+  std::optional<MicroDateTime> updatedAt{};  // time
 
   static UnitModel fromProto(const zenmor::Unit& unit);
   nlohmann::ordered_json toJson() const;
@@ -64,13 +64,13 @@ struct UnitModel {
 };
 
 struct WsUnitModel {
-  qint64 id = 0;                           // copy
-  QString workspaceId;                     // copy
-  QString name;                            // copy
-  UnitDataModel units;                     // read without presence
-  std::optional<qint64> sourceId;          // present
-  std::optional<MicroDateTime> createdAt;  // time
-  std::optional<MicroDateTime> updatedAt;  // time
+  qint64 id = 0;                             // copy
+  QString workspaceId{};                     // copy
+  QString name{};                            // copy
+  UnitDataModel units{};                     // read without presence
+  std::optional<qint64> sourceId{};          // present
+  std::optional<MicroDateTime> createdAt{};  // time
+  std::optional<MicroDateTime> updatedAt{};  // time
 
   static WsUnitModel fromProto(const zenmor::WsUnit& unit);
   nlohmann::ordered_json toJson() const;

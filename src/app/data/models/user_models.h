@@ -23,19 +23,19 @@ class AclRoleInfo;
 
 // A user account as the service sends it.
 struct UserModel {
-  QString id;                                // copy
-  QString email;                             // copy
-  QString name;                              // copy
-  qint64 acl = 0;                            // int64
-  bool blocked = false;                      // copy
-  bool vemail = false;                       // copy
-  std::optional<MicroDateTime> vemailAt;     // time
-  std::optional<MicroDateTime> createdAt;    // time
-  std::optional<MicroDateTime> updatedAt;    // time
-  std::optional<MicroDateTime> blockedAt;    // time
-  std::optional<MicroDateTime> lastLoginAt;  // time
-  std::optional<QString> avatarId;           // non-empty
-  bool hasPassword = false;                  // copy
+  QString id{};                                // copy
+  QString email{};                             // copy
+  QString name{};                              // copy
+  qint64 acl = 0;                              // int64
+  bool blocked = false;                        // copy
+  bool vemail = false;                         // copy
+  std::optional<MicroDateTime> vemailAt{};     // time
+  std::optional<MicroDateTime> createdAt{};    // time
+  std::optional<MicroDateTime> updatedAt{};    // time
+  std::optional<MicroDateTime> blockedAt{};    // time
+  std::optional<MicroDateTime> lastLoginAt{};  // time
+  std::optional<QString> avatarId{};           // non-empty
+  bool hasPassword = false;                    // copy
 
   // The reply's user; a reply without one gives the model of an empty user.
   static UserModel fromProto(const zenmor::UserResponse& reply);
@@ -51,10 +51,10 @@ struct UsersListPaginatedDto : PagedDto<UserModel> {
 
 // The stored avatar after an upload, without its bytes.
 struct AvatarModel {
-  QString id;                          // copy
-  std::optional<QString> contentType;  // non-empty
-  std::optional<qint64> size;          // present, int64
-  std::optional<QString> filename;     // non-empty
+  QString id{};                          // copy
+  std::optional<QString> contentType{};  // non-empty
+  std::optional<qint64> size{};          // present, int64
+  std::optional<QString> filename{};     // non-empty
 
   static AvatarModel fromProto(const zenmor::AvatarResponse& reply);
   nlohmann::ordered_json toJson() const;
@@ -63,13 +63,13 @@ struct AvatarModel {
 
 // A downloaded avatar's bytes; the reply's content type and file name are not kept.
 struct AvatarContentDto {
-  QByteArray data;
+  QByteArray data{};
 
   static AvatarContentDto fromProto(const zenmor::AvatarContentResponse& reply);
 };
 
 struct AclRoleModel {
-  QString name;    // copy
+  QString name{};  // copy
   qint64 bit = 0;  // int64: the role's bit number in ACL masks
 
   static AclRoleModel fromProto(const zenmor::AclRoleInfo& role);

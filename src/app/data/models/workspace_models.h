@@ -25,21 +25,21 @@ class ListInvitesResponse;
 // A workspace with its list details. The first nine fields come from the nested workspace, read
 // without presence: a reply without one gives empty texts, false flags and absent times.
 struct WorkspaceDetailModel {
-  QString id;                                            // copy
-  QString ownerId;                                       // copy
-  QString name;                                          // copy
-  QString description;                                   // copy
-  bool isActive = false;                                 // copy
-  bool isDelete = false;                                 // copy
-  bool billingBlocked = false;                           // copy
-  std::optional<MicroDateTime> createdAt;                // time
-  std::optional<MicroDateTime> updatedAt;                // time
-  QString ownerEmail;                                    // copy
-  qint64 membersTotal = 0;                               // int64
-  std::optional<BillingPlanModel> plan;                  // present
-  std::optional<BillingSubscriptionModel> subscription;  // present
-  std::optional<WorkspaceBalanceModel> balance;          // present
-  qint64 callerAcl = 0;                                  // int64
+  QString id{};                                            // copy
+  QString ownerId{};                                       // copy
+  QString name{};                                          // copy
+  QString description{};                                   // copy
+  bool isActive = false;                                   // copy
+  bool isDelete = false;                                   // copy
+  bool billingBlocked = false;                             // copy
+  std::optional<MicroDateTime> createdAt{};                // time
+  std::optional<MicroDateTime> updatedAt{};                // time
+  QString ownerEmail{};                                    // copy
+  qint64 membersTotal = 0;                                 // int64
+  std::optional<BillingPlanModel> plan{};                  // present
+  std::optional<BillingSubscriptionModel> subscription{};  // present
+  std::optional<WorkspaceBalanceModel> balance{};          // present
+  qint64 callerAcl = 0;                                    // int64
 
   static WorkspaceDetailModel fromProto(const zenmor::WorkspaceDetail& detail);
   nlohmann::ordered_json toJson() const;
@@ -47,13 +47,13 @@ struct WorkspaceDetailModel {
 };
 
 struct WorkspaceMemberModel {
-  QString userId;                         // copy
-  QString email;                          // copy
-  QString name;                           // copy
-  qint64 acl = 0;                         // int64
-  std::optional<MicroDateTime> joinedAt;  // time
-  bool online = false;                    // copy
-  std::optional<QString> avatarId;        // non-empty
+  QString userId{};                         // copy
+  QString email{};                          // copy
+  QString name{};                           // copy
+  qint64 acl = 0;                           // int64
+  std::optional<MicroDateTime> joinedAt{};  // time
+  bool online = false;                      // copy
+  std::optional<QString> avatarId{};        // non-empty
 
   static WorkspaceMemberModel fromProto(const zenmor::WorkspaceMember& member);
   nlohmann::ordered_json toJson() const;
@@ -61,16 +61,16 @@ struct WorkspaceMemberModel {
 };
 
 struct WorkspaceInviteModel {
-  QString id;                              // copy
-  QString workspaceId;                     // copy
-  QString createdBy;                       // copy
-  QString token;                           // copy
-  qint64 acl = 0;                          // int64
-  std::optional<qint64> maxUses;           // present
-  std::optional<qint64> usedCount;         // present
-  bool isActive = false;                   // copy
-  std::optional<MicroDateTime> expiresAt;  // time
-  std::optional<MicroDateTime> createdAt;  // time
+  QString id{};                              // copy
+  QString workspaceId{};                     // copy
+  QString createdBy{};                       // copy
+  QString token{};                           // copy
+  qint64 acl = 0;                            // int64
+  std::optional<qint64> maxUses{};           // present
+  std::optional<qint64> usedCount{};         // present
+  bool isActive = false;                     // copy
+  std::optional<MicroDateTime> expiresAt{};  // time
+  std::optional<MicroDateTime> createdAt{};  // time
 
   static WorkspaceInviteModel fromProto(const zenmor::WorkspaceInvite& invite);
   nlohmann::ordered_json toJson() const;
@@ -79,14 +79,14 @@ struct WorkspaceInviteModel {
 };
 
 struct WorkspaceActivityEventModel {
-  QString id;                              // copy
-  QString workspaceId;                     // copy
-  std::optional<QString> userId;           // present
-  QString action;                          // copy
-  std::optional<QString> reason;           // non-empty
-  std::optional<MicroDateTime> createdAt;  // time
-  std::optional<QString> userEmail;        // present
-  std::optional<QString> userName;         // present
+  QString id{};                              // copy
+  QString workspaceId{};                     // copy
+  std::optional<QString> userId{};           // present
+  QString action{};                          // copy
+  std::optional<QString> reason{};           // non-empty
+  std::optional<MicroDateTime> createdAt{};  // time
+  std::optional<QString> userEmail{};        // present
+  std::optional<QString> userName{};         // present
 
   static WorkspaceActivityEventModel fromProto(const zenmor::WorkspaceActivityEvent& event);
   nlohmann::ordered_json toJson() const;

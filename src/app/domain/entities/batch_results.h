@@ -8,18 +8,18 @@
 // items processed and one error text per item that failed.
 struct BatchResult {
   qint64 count = 0;
-  QStringList errors;
+  QStringList errors{};
 };
 
 // Refreshing several registry organisations from the outside registers.
 struct FetchUpdateBatchResult {
   qint64 updated = 0;
-  QStringList errors;
+  QStringList errors{};
 };
 
 // Deleting several workspace organisations: only the error texts are passed on.
 struct DeleteWsOrgBatchResult {
-  QStringList errors;
+  QStringList errors{};
 };
 
 // These only say that the call completed: the counts and errors of the reply are not passed on.

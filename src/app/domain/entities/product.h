@@ -14,22 +14,22 @@ struct Product {
   // What copyWith changes: a field given replaces the current one; one left out keeps it, so the
   // manufacturer cannot be removed this way.
   struct Changes {
-    std::optional<bool> isActive;
-    std::optional<Org> manufacturer;
-    std::optional<MicroDateTime> updatedAt;
+    std::optional<bool> isActive{};
+    std::optional<Org> manufacturer{};
+    std::optional<MicroDateTime> updatedAt{};
   };
 
-  QString id;
-  QString name;
-  std::optional<QString> fullName;
-  std::optional<QString> model;
-  std::optional<QString> article;
-  std::optional<QString> description;
-  std::optional<UnitData> units;
-  std::optional<Org> manufacturer;
+  QString id{};
+  QString name{};
+  std::optional<QString> fullName{};
+  std::optional<QString> model{};
+  std::optional<QString> article{};
+  std::optional<QString> description{};
+  std::optional<UnitData> units{};
+  std::optional<Org> manufacturer{};
   bool isActive = false;
-  std::optional<MicroDateTime> createdAt;
-  std::optional<MicroDateTime> updatedAt;
+  std::optional<MicroDateTime> createdAt{};
+  std::optional<MicroDateTime> updatedAt{};
 
   // The other eight fields are always copied.
   Product copyWith(const Changes& changes) const;
@@ -40,21 +40,21 @@ struct Product {
 // and productModel); otherwise the other one is analogProductId (with analogProductName and
 // analogProductModel).
 struct ProductAnalog {
-  QString id;
-  QString productId;
-  QString analogProductId;
-  QString ratio;  // decimal text
+  QString id{};
+  QString productId{};
+  QString analogProductId{};
+  QString ratio{};  // decimal text
   bool isBidirectional = false;
-  std::optional<QString> note;
-  std::optional<QString> productName;
-  std::optional<QString> productModel;
-  std::optional<QString> analogProductName;
-  std::optional<QString> analogProductModel;
+  std::optional<QString> note{};
+  std::optional<QString> productName{};
+  std::optional<QString> productModel{};
+  std::optional<QString> analogProductName{};
+  std::optional<QString> analogProductModel{};
   bool inverted = false;
 };
 
 struct PaginatedProducts {
-  QList<Product> items;
+  QList<Product> items{};
   qint64 page = 0;
   qint64 limit = 0;
   qint64 total = 0;

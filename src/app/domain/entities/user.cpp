@@ -18,9 +18,3 @@ User User::copyWith(const Changes& changes) const {
   }
   return copy;
 }
-
-bool User::hasPermission(int bit) const {
-  // The signed mask read as 64 unsigned bits, as the Acl bit set reads it.
-  if (bit < 0 || bit > 63) return false;
-  return (quint64(acl) >> bit) & 1U;
-}
