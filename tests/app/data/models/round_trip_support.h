@@ -13,15 +13,17 @@
 #include <optional>
 #include <string>
 
+#include "app/data/models/round_trip.h"
 #include "domain/entities/document.h"
 #include "domain/entities/micro_date_time.h"
 
 namespace test {
 
-// Full messages carry 2024-03-05T07:08:09.123456789Z: micro- and nanoseconds, of which the models keep
-// the microseconds.
-inline constexpr qint64 kSeconds = 1709622489;
-inline constexpr qint32 kNanos = 123456789;
+// Full messages carry the instant T1 of the other round trips, 2024-03-05T07:08:09.123456789Z: micro-
+// and nanoseconds, of which the models keep the microseconds. Its local texts are written out here, so
+// that the expectations do not rest on the date writer under test.
+inline constexpr qint64 kSeconds = kT1Seconds;
+inline constexpr qint32 kNanos = kT1Nanos;
 inline constexpr const char* kLocalUtc = "2024-03-05T07:08:09.123456";
 inline constexpr const char* kLocalKiritimati = "2024-03-05T21:08:09.123456";
 
