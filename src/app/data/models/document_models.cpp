@@ -6,10 +6,10 @@
 
 DocumentLinkModel DocumentLinkModel::fromProto(const zenmor::DocumentLinkMessage& message) {
   return DocumentLinkModel{
-      .entityType = textOf(message.entity_type()),  // copy
-      .entityId = textOf(message.entity_id()),      // copy
-      .createdBy = textOf(message.created_by()),    // copy
-      .createdAt = tsToDate(message.created_at()),  // time
+      .entityType = textOf(message.entity_type()),
+      .entityId = textOf(message.entity_id()),
+      .createdBy = textOf(message.created_by()),
+      .createdAt = tsToDate(message.created_at()),
   };
 }
 
@@ -28,15 +28,15 @@ DocumentLink DocumentLinkModel::toDomain() const {
 
 DocumentModel DocumentModel::fromProto(const zenmor::DocumentMessage& message) {
   return DocumentModel{
-      .id = textOf(message.id()),                               // copy
-      .workspaceId = textOf(message.workspace_id()),            // copy
-      .filename = textOf(message.filename()),                   // copy
-      .contentType = textOf(message.content_type()),            // copy
-      .size = message.size(),                                   // copy (int64)
-      .sha256 = textOf(message.sha256()),                       // copy
-      .note = presentText(message.has_note(), message.note()),  // present
-      .uploadedBy = textOf(message.uploaded_by()),              // copy
-      .createdAt = tsToDate(message.created_at()),              // time
+      .id = textOf(message.id()),
+      .workspaceId = textOf(message.workspace_id()),
+      .filename = textOf(message.filename()),
+      .contentType = textOf(message.content_type()),
+      .size = message.size(),
+      .sha256 = textOf(message.sha256()),
+      .note = presentText(message.has_note(), message.note()),
+      .uploadedBy = textOf(message.uploaded_by()),
+      .createdAt = tsToDate(message.created_at()),
       .links = {},
   };
 }

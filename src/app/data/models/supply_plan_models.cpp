@@ -18,7 +18,7 @@ SupplyPlanFullModel SupplyPlanFullModel::fromProto(const zenmor::SupplyPlanFullM
       .manufacturerName = textOf(message.manufacturer_name()),
       .unitName = textOf(message.unit_name()),
       .plannedQty = textOf(message.planned_qty()),
-      .note = presentText(message.has_note(), message.note()),  // present
+      .note = presentText(message.has_note(), message.note()),
       .createdAt = tsToDate(message.created_at()),
       .updatedAt = tsToDate(message.updated_at()),
       .documents = listOf<DocumentModel>(message.documents()),
@@ -80,8 +80,8 @@ SubstitutionModel SubstitutionModel::fromProto(const zenmor::SubstitutionMessage
       .substituteProductId = textOf(message.substitute_product_id()),
       .qtyPlanned = textOf(message.qty_planned()),
       .qtySubstitute = textOf(message.qty_substitute()),
-      .operationId = presentText(message.has_operation_id(), message.operation_id()),  // present
-      .reason = presentText(message.has_reason(), message.reason()),                   // present
+      .operationId = presentText(message.has_operation_id(), message.operation_id()),
+      .reason = presentText(message.has_reason(), message.reason()),
       .userId = textOf(message.user_id()),
       .createdAt = tsToDate(message.created_at()),
       // present, then time: a field not carried and a zero Timestamp both leave it active
