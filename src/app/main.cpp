@@ -1,13 +1,94 @@
 #include "main.h"
 
-#include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
 
-QCoro::Task<> appMain(QStringList arguments, QMainWindow* window) {
-  Q_UNUSED(arguments);
-  window->setWindowTitle(QStringLiteral("Зенмор"));
-  auto* label = new QLabel(QStringLiteral("Зенмор"), window);
-  label->setAlignment(Qt::AlignCenter);
-  window->setCentralWidget(label);
-  co_return;
+#include "core/dev_log.h"
+#include "di/locator.h"
+#include "helpers/services/auth_service.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/storage/local_storage.h"
+#include "helpers/theme/theme_customizer.h"
+#include "my_app.h"
+#include "startup_hooks.h"
+
+namespace {
+QStringList& steps() {
+  static QStringList list;
+  return list;
+}
+
+void done(const char* step) {
+  steps().append(QString::fromLatin1(step));
+  qCDebug(lcApp) << "start-up:" << step;
+}
+}  // namespace
+
+const QStringList& appStartupSteps() { return steps(); }
+
+QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
+  QPointer<QMainWindow> window(windowArgument);
+  steps().clear();
+
+  // 1. A web-view window's title bar runs nothing of the application.
+  if (consumeDesktopWebViewTitleBar(arguments)) {
+    done("titleBar");
+    co_return;
+  }
+  const char* step = "bind";
+  try {
+    // 2. The toolkit is bound: the host created the application object and the window.
+    done(step = "bind");
+    // 3. Cloud push start (nothing on the desktop).
+    co_await initFcmMessaging();
+    done(step = "initFcmMessaging");
+    // 4. Preferences: the saved signed-in flag and theme.
+    co_await LocalStorage::init();
+    AuthService::instance().seedSignedIn(LocalStorage::seededLoggedInUser());
+    done(step = "LocalStorage.init");
+    // 5. Clients, token managers, repositories and use cases.
+    setupLocator();
+    done(step = "setupLocator");
+    // 6. The language: saved, else the platform's, else English.
+    co_await Language::init();
+    done(step = "Language.init");
+    // 7. Its translations and messages.
+    co_await ThemeCustomizer::changeLanguage(ThemeCustomizer::instance().currentLanguage);
+    done(step = "ThemeCustomizer.changeLanguage");
+    // 8. The saved session, restored or cleared.
+    co_await AuthService::instance().bootstrap();
+    done(step = "AuthService.bootstrap");
+    // 9. The current legal bundle; start-up goes on without it.
+    try {
+      co_await cacheCurrentLegalBundle();
+    } catch (...) {
+    }
+    done(step = "legalBundle");
+    // 10. Styles, theme and palettes.
+    initAppStyle();
+    done(step = "AppStyle.init");
+    // 11. OS notifications, and the notification that launched the program.
+    co_await initOsNotifications();
+    done(step = "OsNotificationsService.init");
+    // 12. Cloud push listeners (nothing on the desktop).
+    co_await listenFcmNotificationOpens();
+    co_await listenFcmForegroundMessages();
+    done(step = "listenFcm");
+  } catch (const std::exception& e) {
+    // The root view still runs: what failed reports itself where it is used.
+    qCCritical(lcApp).noquote() << "start-up failed after" << step << ":" << e.what();
+  } catch (...) {
+    qCCritical(lcApp).noquote() << "start-up failed after" << step;
+  }
+  // 13. The root view, on the initial route.
+  if (!window) co_return;
+  auto* app = new MyApp();
+  window->setCentralWidget(app);
+  app->start();
+  done("runApp");
+  // 14. After the first frame, the push start hook once more.
+  QTimer::singleShot(0, [] {
+    [](void) -> QCoro::Task<> { co_await initFcmMessaging(); }();
+  });
 }
