@@ -10,7 +10,11 @@
 
 Navigator::Navigator(QObject* parent) : QObject(parent) {}
 
-Navigator::~Navigator() {
+Navigator::~Navigator() { resetForTesting(); }
+
+void Navigator::resetForTesting() {
+  _pages.clear();
+  _pageSource = {};
   while (!_stack.empty()) {
     std::unique_ptr<Entry> entry = std::move(_stack.back());
     _stack.pop_back();

@@ -98,6 +98,9 @@ class Navigator : public QObject {
     return nullptr;
   }
 
+  // Test seam: closes every route at once and forgets the table.
+  void resetForTesting();
+
   // Splits a route into its path and query parameters.
   static RouteSettings parseRoute(const QString& route);
 

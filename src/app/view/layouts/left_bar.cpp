@@ -27,7 +27,12 @@ QString css(const QColor& color) { return cssColor(color); }
 
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* child = layout->takeAt(0)) {
-    if (QWidget* widget = child->widget()) widget->deleteLater();
+    if (QWidget* widget = child->widget()) {
+      // The widget may be running the handler that led here: it leaves now and is deleted later.
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    }
     if (QLayout* inner = child->layout()) clearLayout(inner);
     delete child;
   }

@@ -28,7 +28,12 @@
 namespace {
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* child = layout->takeAt(0)) {
-    if (QWidget* widget = child->widget()) widget->deleteLater();
+    if (QWidget* widget = child->widget()) {
+      // The widget may be running the handler that led here: it leaves now and is deleted later.
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    }
     delete child;
   }
 }
