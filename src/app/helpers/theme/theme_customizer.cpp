@@ -2,10 +2,66 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
+#include "helpers/services/storage/json_decoder.h"
+
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
+#include <coroutine>
+#include <deque>
+
 namespace {
+// A first-come, first-served turn for asynchronous steps that must not overlap.
+class SerialQueue {
+ public:
+  struct Turn {
+    SerialQueue& queue;
+    bool await_ready() {
+      if (queue._busy) return false;
+      queue._busy = true;
+      return true;
+    }
+    void await_suspend(std::coroutine_handle<> waiter) { queue._waiters.push_back(waiter); }
+    void await_resume() {}
+  };
+
+  // Hands the turn on when the holder's scope ends, also by an exception.
+  class Releaser {
+   public:
+    explicit Releaser(SerialQueue& queue) : _queue(queue) {}
+    ~Releaser() { _queue.release(); }
+    Releaser(const Releaser&) = delete;
+    Releaser& operator=(const Releaser&) = delete;
+
+   private:
+    SerialQueue& _queue;
+  };
+
+  Turn acquire() { return Turn{*this}; }
+
+  void release() {
+    if (_waiters.empty()) {
+      _busy = false;
+      return;
+    }
+    // The turn passes straight to the next waiter, which resumes from the event loop rather than
+    // inside the frame of the one that is finishing.
+    const std::coroutine_handle<> next = _waiters.front();
+    _waiters.pop_front();
+    QTimer::singleShot(0, [next] { next.resume(); });
+  }
+
+ private:
+  bool _busy = false;
+  std::deque<std::coroutine_handle<>> _waiters;
+};
+
+SerialQueue& languageLoads() {
+  static SerialQueue queue;
+  return queue;
+}
+
 struct State {
   ThemeCustomizer current;
   ThemeCustomizer old;
@@ -34,9 +90,15 @@ void ThemeCustomizer::toggleLeftBarCondensed() {
   _notify();
 }
 
-QCoro::Task<> ThemeCustomizer::changeLanguage(const Language& language) {
+QCoro::Task<> ThemeCustomizer::changeLanguage(const Language& languageRef) {
+  const Language language = languageRef;  // the caller's object may be gone after the first suspension
   state().old = state().current.clone();
   state().current.currentLanguage = language;
+
+  // Loads run one at a time, in call order: after quick switches both the translations and the catalogs
+  // end in the language chosen last, never in a slower earlier one.
+  co_await languageLoads().acquire();
+  const SerialQueue::Releaser releaser(languageLoads());
   co_await Translator::changeLanguage(language);
   co_await AppMessageCatalog::instance().changeLanguage(language);
 }
@@ -85,14 +147,11 @@ QString ThemeCustomizer::toJSON() const {
 
 void ThemeCustomizer::fromJSON(const std::optional<QString>& saved) {
   ThemeCustomizer fresh;
+  // Text that is not a JSON object (never written by the client itself) decodes to nothing: light.
   if (saved && !saved->trimmed().isEmpty()) {
-    const auto json = nlohmann::json::parse(saved->toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (json.is_object()) {
-      const auto it = json.find("theme");
-      if (it != json.end() && it->is_string() && it->get<std::string>() == "dark") {
-        fresh.themeMode = ThemeMode::dark;
-      }
-    }
+    fresh.themeMode =
+        JSONDecoder(*saved).getEnum(QStringLiteral("theme"), {ThemeMode::light, ThemeMode::dark},
+                                    &ThemeCustomizer::themeModeName, ThemeMode::light);
   }
   state().current = fresh;
 }

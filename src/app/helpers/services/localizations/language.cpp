@@ -2,6 +2,13 @@
 
 #include <QRegularExpression>
 
+#include <exception>
+
+#include "core/app_paths.h"
+#include "core/dev_log.h"
+#include "helpers/services/storage/local_storage.h"
+#include "helpers/theme/theme_customizer.h"
+
 QString Language::toString() const {
   return QStringLiteral("Language{locale: %1, isRTL: false, languageName: %2}").arg(_code, _languageName);
 }
@@ -39,4 +46,45 @@ QStringList Language::getLanguagesCodes() {
   QStringList codes;
   for (const Language& l : languages()) codes.append(l.code());
   return codes;
+}
+
+QCoro::Task<bool> Language::init() {
+  const Language language = co_await getLanguage();
+  ThemeCustomizer::instance().currentLanguage = language;
+  co_return true;
+}
+
+QCoro::Task<Language> Language::getLanguage() {
+  // 1. A supported saved choice wins and is not written again.
+  try {
+    const std::optional<QString> saved = LocalStorage::getLanguage();
+    if (saved && !saved->isEmpty()) {
+      if (const std::optional<Language> language = findFromCode(*saved)) co_return *language;
+    }
+  } catch (const std::exception& error) {
+    qCWarning(lcApp) << "Could not read the saved language:" << error.what();
+  }
+
+  // 2. The first supported platform locale, else English. The platform's primary locale is the first of
+  // its preferred ones, so it needs no separate try.
+  Language chosen = english();
+  try {
+    for (const QString& locale : AppPaths::preferredLocales()) {
+      if (const std::optional<Language> language = findFromCode(locale)) {
+        chosen = *language;
+        break;
+      }
+    }
+  } catch (const std::exception& error) {
+    qCWarning(lcApp) << "Could not read the platform locales:" << error.what();
+    chosen = english();
+  }
+
+  // 3. Remember the choice; the choice stands even when it cannot be saved.
+  try {
+    co_await LocalStorage::setLanguage(chosen);
+  } catch (const std::exception& error) {
+    qCWarning(lcApp) << "Could not save the language:" << error.what();
+  }
+  co_return chosen;
 }

@@ -1,8 +1,209 @@
 #include "helpers/services/localizations/translator.h"
 
-#include "helpers/services/localizations/language.h"
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+#include <QVariant>
 
-QCoro::Task<bool> Translator::changeLanguage(const Language&) { co_return true; }
-QString Translator::translate(const QString& key, const TranslationParams&) { return key; }
-QString Translator::autoTranslate(const QString& key) { return key; }
-QString Translator::translateVariant(const QString& key, const QString&) { return key; }
+#include <optional>
+#include <stdexcept>
+
+#include "core/dev_log.h"
+#include "helpers/services/localizations/asset_text_cache.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/storage/local_storage.h"
+
+namespace {
+using TranslationMap = QHash<QString, QString>;
+using VariantMap = QHash<QString, QHash<QString, QString>>;
+
+// Read in this order; a key defined again in a later file takes the later text.
+const QStringList& groupFiles() {
+  static const QStringList files{
+      QStringLiteral("assets/lang/01_csv_tr.json"),        QStringLiteral("assets/lang/1_button_tr.json"),
+      QStringLiteral("assets/lang/1_general_tr.json"),     QStringLiteral("assets/lang/1_auth_tr.json"),
+      QStringLiteral("assets/lang/1_admin_tr.json"),       QStringLiteral("assets/lang/1_units_tr.json"),
+      QStringLiteral("assets/lang/1_products_tr.json"),    QStringLiteral("assets/lang/1_profile_tr.json"),
+      QStringLiteral("assets/lang/1_report_tr.json"),      QStringLiteral("assets/lang/tools_tr.json"),
+      QStringLiteral("assets/lang/1_ws_features_tr.json"), QStringLiteral("assets/lang/1_support_tr.json"),
+  };
+  return files;
+}
+
+const QString kMissingKeysRecord = QStringLiteral("test_tr");
+
+struct Maps {
+  std::optional<TranslationMap> translations;
+  std::optional<VariantMap> variants;
+};
+
+Maps& maps() {
+  static Maps m;
+  return m;
+}
+
+// A JSON value in text form; nothing for null, which counts as a missing entry.
+std::optional<QString> textOf(const QJsonValue& value) {
+  switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+      return std::nullopt;
+    case QJsonValue::String:
+      return value.toString();
+    case QJsonValue::Bool:
+      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+      return value.toVariant().toString();
+    case QJsonValue::Array:
+      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    case QJsonValue::Object:
+      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+  }
+  return std::nullopt;
+}
+
+QJsonObject parseGroupFile(const QString& path, const QString& text) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError) {
+    throw std::runtime_error(
+        QStringLiteral("%1: %2 at offset %3").arg(path, error.errorString()).arg(error.offset).toStdString());
+  }
+  if (!document.isObject()) {
+    throw std::runtime_error(QStringLiteral("%1: not a JSON object").arg(path).toStdString());
+  }
+  return document.object();
+}
+
+// One text per key in the language: an object entry gives its member for the language, else "en"; an
+// array entry gives the element at the language's index; anything else gives the key itself.
+void flattenInto(TranslationMap& out, const QJsonObject& file, const Language& language) {
+  for (auto it = file.begin(); it != file.end(); ++it) {
+    const QString& key = it.key();
+    const QJsonValue entry = it.value();
+    std::optional<QString> text;
+    if (entry.isObject()) {
+      const QJsonObject byCode = entry.toObject();
+      text = textOf(byCode.value(language.code()));
+      if (!text) text = textOf(byCode.value(QStringLiteral("en")));
+    } else if (entry.isArray()) {
+      const QJsonArray byIndex = entry.toArray();
+      if (language.index() >= 0 && language.index() < byIndex.size())
+        text = textOf(byIndex.at(language.index()));
+    }
+    out.insert(key, text.value_or(key));
+  }
+}
+
+void collectVariantsInto(VariantMap& out, const QJsonObject& file) {
+  for (auto it = file.begin(); it != file.end(); ++it) {
+    if (!it.value().isObject()) continue;
+    const QJsonObject byCode = it.value().toObject();
+    QHash<QString, QString> texts;
+    for (auto member = byCode.begin(); member != byCode.end(); ++member) {
+      if (const auto text = textOf(member.value())) texts.insert(member.key(), *text);
+    }
+    out.insert(it.key(), texts);
+  }
+}
+}  // namespace
+
+QCoro::Task<bool> Translator::changeLanguage(const Language& languageRef) {
+  const Language language = languageRef;  // the caller's object may be gone after the first suspension
+
+  // 1. The loadable group files, each read into the asset cache once.
+  QList<QPair<QString, QString>> loaded;  // path, text
+  for (const QString& path : groupFiles()) {
+    if (std::optional<QString> text = co_await AssetTextCache::loadString(path)) loaded.append({path, *text});
+  }
+  if (loaded.isEmpty()) {
+    qCWarning(lcApp).noquote() << "No translation files found by pattern *_tr.json in assets/lang/.";
+    co_return false;
+  }
+
+  // 2. Build the new maps aside; lookups meanwhile keep seeing the previous language whole.
+  TranslationMap translations;
+  VariantMap variants;
+  try {
+    for (const auto& [path, text] : loaded) {
+      const QJsonObject file = parseGroupFile(path, text);
+      flattenInto(translations, file, language);
+      collectVariantsInto(variants, file);
+    }
+  } catch (const std::exception& error) {
+    qCWarning(lcApp).noquote() << "Could not load translations:" << error.what();
+    co_return false;
+  }
+
+  // 3. Swap both in one step.
+  maps().translations = std::move(translations);
+  maps().variants = std::move(variants);
+  co_return true;
+}
+
+QString Translator::translate(const QString& key, const TranslationParams& params) {
+  if (!isKey(key)) return key;
+  const auto& translations = maps().translations;
+  QString text;
+  if (translations) {
+    const auto it = translations->constFind(key);
+    text = it != translations->constEnd() ? *it : autoTranslate(key);
+  } else {
+    text = autoTranslate(key);
+  }
+  for (const auto& [name, value] : params) {
+    text.replace(QLatin1Char('{') + name + QLatin1Char('}'), value);
+  }
+  return text;
+}
+
+QString Translator::autoTranslate(const QString& key) {
+  if (!isKey(key)) return key;
+  at(key);
+  const QStringList parts = key.split(QLatin1Char('_'));
+  QStringList words;
+  words.reserve(parts.size());
+  for (const QString& part : parts) {
+    if (part.isEmpty()) return key;
+    words.append(part.left(1).toUpper() + part.mid(1));
+  }
+  return words.join(QLatin1Char(' '));
+}
+
+QString Translator::translateVariant(const QString& key, const QString& languageCode) {
+  if (const auto& variants = maps().variants) {
+    if (const auto it = variants->constFind(key); it != variants->constEnd()) {
+      const QString inLanguage = it->value(languageCode);
+      if (!inLanguage.isEmpty()) return inLanguage;
+      const QString english = it->value(QStringLiteral("en"));
+      if (!english.isEmpty()) return english;
+    }
+  }
+  return translate(key);
+}
+
+void Translator::at(const QString& key) {
+  // Read, add and write without a suspension in between: records made in quick succession cannot
+  // overwrite one another on the one UI thread.
+  QStringList recorded = LocalStorage::getStringList(kMissingKeysRecord).value_or(QStringList());
+  if (recorded.contains(key)) return;
+  recorded.append(key);
+  LocalStorage::setStringList(kMissingKeysRecord, recorded);
+}
+
+bool Translator::isKey(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool allowed = (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'.';
+    if (!allowed) return false;
+  }
+  return true;
+}
+
+void Translator::resetForTesting() {
+  maps() = Maps{};
+}

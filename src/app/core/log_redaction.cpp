@@ -1,0 +1,413 @@
+#include "core/log_redaction.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/message.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using nlohmann::ordered_json;
+namespace pb = google::protobuf;
+
+const QString LogRedaction::secretMask = QStringLiteral("********");
+const QString LogRedaction::tokenMask = QStringLiteral("##########");
+
+namespace {
+
+// ---- patterns -------------------------------------------------------------------------------
+
+const QRegularExpression& sensitiveKey() {
+  static const QRegularExpression re(
+      QStringLiteral("password|passwd|secret|token_value|authorization|cookie|api[_-]?key|client[_-]?secret|"
+                     "private[_-]?key|set-cookie"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& tokenKey() {
+  static const QRegularExpression re(
+      QStringLiteral(
+          "accesstoken|refreshtoken|access_token|refresh_token|\\bjwt\\b|bearer|sessionid|x-api-key"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// OAuth and e-mail verification codes are as good as a password while they are valid.
+const QRegularExpression& verificationKey() {
+  static const QRegularExpression re(QStringLiteral("\\A(?:code|state|pendingid)\\z"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& binaryKey() {
+  static const QRegularExpression re(QStringLiteral("\\A(?:data|file|bytes|content|body|source|result)\\z"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& jwtLike() {
+  static const QRegularExpression re(
+      QStringLiteral("eyJ[A-Za-z0-9_-]{10,}\\.[A-Za-z0-9_-]{10,}\\.[A-Za-z0-9_-]{10,}"));
+  return re;
+}
+
+const QRegularExpression& bearerInText() {
+  static const QRegularExpression re(QStringLiteral("(Bearer\\s+)([A-Za-z0-9._\\-+/=]{8,})"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& passwordAssignment() {
+  static const QRegularExpression re(
+      QStringLiteral(
+          R"re(((?:["']?[\w-]*passw(?:or)?d[\w-]*["']?)\s*[:=]\s*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s,}\]]+))re"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+// Callback and verification links carry one-time credentials in their query.
+const QRegularExpression& credentialQueryParameter() {
+  static const QRegularExpression re(QStringLiteral(R"re(([?&](?:token|code|state)=)[^&#\s"'<>]+)re"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+bool isTokenKey(const QString& key) {
+  return tokenKey().match(key).hasMatch() || key.endsWith(QLatin1String("token"), Qt::CaseInsensitive) ||
+         verificationKey().match(key).hasMatch();
+}
+
+QString textOf(const ordered_json& value) {
+  return QString::fromStdString(value.get_ref<const ordered_json::string_t&>());
+}
+
+ordered_json jsonText(const QString& text) {
+  return text.toStdString();
+}
+
+// Object members in their order, each masked by its key.
+ordered_json maskObject(const ordered_json& object) {
+  ordered_json out = ordered_json::object();
+  for (const auto& [name, value] : object.items()) {
+    const QString key = QString::fromStdString(name);
+    if (value.is_string() && sensitiveKey().match(key).hasMatch()) {
+      out[name] = jsonText(LogRedaction::secretMask);
+    } else if (value.is_string() && isTokenKey(key)) {
+      out[name] = jsonText(LogRedaction::tokenMask);
+    } else {
+      out[name] = LogRedaction::maskSensitive(value, key);
+    }
+  }
+  return out;
+}
+
+QString renderJson(const ordered_json& value) {
+  // Invalid UTF-8 (a misdeclared string field) is replaced rather than failing the whole entry.
+  return QString::fromStdString(value.dump(2, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+QString textToText(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.startsWith(u'{') || trimmed.startsWith(u'[')) {
+    ordered_json parsed = ordered_json::parse(trimmed.toStdString(), nullptr, /*allow_exceptions=*/false);
+    if (!parsed.is_discarded()) return LogRedaction::toText(parsed);
+  }
+  const QString redacted = LogRedaction::redactText(text);
+  if (redacted.size() < LogRedaction::freeTextLimit) return redacted;
+  return QStringLiteral("<text: %1 chars>").arg(redacted.size());
+}
+
+// ---- proto3 JSON ----------------------------------------------------------------------------
+
+ordered_json renderMessage(const pb::Message& message);
+
+ordered_json doubleJson(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
+  return v;
+}
+
+ordered_json floatJson(float v) {
+  if (std::isnan(v) || std::isinf(v)) return doubleJson(v);
+  // The shortest text of the float, so that 0.1f is logged as 0.1 and not as its double widening.
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  *res.ptr = '\0';
+  return std::strtod(buf, nullptr);
+}
+
+ordered_json enumJson(const pb::EnumDescriptor* type, int number) {
+  if (type->full_name() == "google.protobuf.NullValue") return nullptr;
+  if (const pb::EnumValueDescriptor* value = type->FindValueByNumber(number)) return value->name();
+  return number;
+}
+
+ordered_json bytesJson(std::size_t size) {
+  return jsonText(LogRedaction::binarySummary(static_cast<qint64>(size)));
+}
+
+// One value of a field; `index` is -1 for a singular field.
+ordered_json fieldValue(const pb::Message& m, const pb::FieldDescriptor* f, int index) {
+  const pb::Reflection* r = m.GetReflection();
+  const bool rep = index >= 0;
+  switch (f->cpp_type()) {
+    case pb::FieldDescriptor::CPPTYPE_INT32:
+      return rep ? r->GetRepeatedInt32(m, f, index) : r->GetInt32(m, f);
+    case pb::FieldDescriptor::CPPTYPE_UINT32:
+      return rep ? r->GetRepeatedUInt32(m, f, index) : r->GetUInt32(m, f);
+    case pb::FieldDescriptor::CPPTYPE_INT64:
+      return std::to_string(rep ? r->GetRepeatedInt64(m, f, index) : r->GetInt64(m, f));
+    case pb::FieldDescriptor::CPPTYPE_UINT64:
+      return std::to_string(rep ? r->GetRepeatedUInt64(m, f, index) : r->GetUInt64(m, f));
+    case pb::FieldDescriptor::CPPTYPE_DOUBLE:
+      return doubleJson(rep ? r->GetRepeatedDouble(m, f, index) : r->GetDouble(m, f));
+    case pb::FieldDescriptor::CPPTYPE_FLOAT:
+      return floatJson(rep ? r->GetRepeatedFloat(m, f, index) : r->GetFloat(m, f));
+    case pb::FieldDescriptor::CPPTYPE_BOOL:
+      return rep ? r->GetRepeatedBool(m, f, index) : r->GetBool(m, f);
+    case pb::FieldDescriptor::CPPTYPE_ENUM:
+      return enumJson(f->enum_type(), rep ? r->GetRepeatedEnumValue(m, f, index) : r->GetEnumValue(m, f));
+    case pb::FieldDescriptor::CPPTYPE_STRING: {
+      std::string scratch;
+      const std::string& s =
+          rep ? r->GetRepeatedStringReference(m, f, index, &scratch) : r->GetStringReference(m, f, &scratch);
+      // Only the length of byte data is ever taken: contents never become text.
+      if (f->type() == pb::FieldDescriptor::TYPE_BYTES) return bytesJson(s.size());
+      return s;
+    }
+    case pb::FieldDescriptor::CPPTYPE_MESSAGE:
+      return renderMessage(rep ? r->GetRepeatedMessage(m, f, index) : r->GetMessage(m, f));
+  }
+  return nullptr;
+}
+
+std::string mapKeyText(const ordered_json& key) {
+  if (key.is_string()) return key.get<std::string>();
+  return key.dump();  // integers and booleans
+}
+
+ordered_json mapJson(const pb::Message& m, const pb::FieldDescriptor* f) {
+  const pb::Reflection* r = m.GetReflection();
+  const pb::Descriptor* entryType = f->message_type();
+  std::vector<std::pair<std::string, ordered_json>> entries;
+  const int n = r->FieldSize(m, f);
+  entries.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const pb::Message& entry = r->GetRepeatedMessage(m, f, i);
+    entries.emplace_back(mapKeyText(fieldValue(entry, entryType->map_key(), -1)),
+                         fieldValue(entry, entryType->map_value(), -1));
+  }
+  // Map order on the wire means nothing; sorted keys keep the log stable.
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  ordered_json out = ordered_json::object();
+  for (auto& [key, value] : entries) out[key] = std::move(value);
+  return out;
+}
+
+ordered_json fieldJson(const pb::Message& m, const pb::FieldDescriptor* f) {
+  if (f->is_map()) return mapJson(m, f);
+  if (f->is_repeated()) {
+    ordered_json list = ordered_json::array();
+    const int n = m.GetReflection()->FieldSize(m, f);
+    for (int i = 0; i < n; ++i) list.push_back(fieldValue(m, f, i));
+    return list;
+  }
+  return fieldValue(m, f, -1);
+}
+
+QString fraction(int nanos) {
+  if (nanos == 0) return {};
+  if (nanos % 1000000 == 0) return QStringLiteral(".%1").arg(nanos / 1000000, 3, 10, QLatin1Char('0'));
+  if (nanos % 1000 == 0) return QStringLiteral(".%1").arg(nanos / 1000, 6, 10, QLatin1Char('0'));
+  return QStringLiteral(".%1").arg(nanos, 9, 10, QLatin1Char('0'));
+}
+
+qint64 int64Field(const pb::Message& m, const char* name) {
+  return m.GetReflection()->GetInt64(m, m.GetDescriptor()->FindFieldByName(name));
+}
+
+int int32Field(const pb::Message& m, const char* name) {
+  return m.GetReflection()->GetInt32(m, m.GetDescriptor()->FindFieldByName(name));
+}
+
+std::string stringField(const pb::Message& m, const char* name) {
+  return m.GetReflection()->GetString(m, m.GetDescriptor()->FindFieldByName(name));
+}
+
+ordered_json timestampJson(const pb::Message& m) {
+  const QDateTime t = QDateTime::fromSecsSinceEpoch(int64Field(m, "seconds"), Qt::UTC);
+  return jsonText(t.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + fraction(int32Field(m, "nanos")) +
+                  u'Z');
+}
+
+ordered_json durationJson(const pb::Message& m) {
+  const qint64 seconds = int64Field(m, "seconds");
+  const int nanos = int32Field(m, "nanos");
+  const bool negative = seconds < 0 || nanos < 0;
+  return jsonText((negative ? QStringLiteral("-") : QString()) + QString::number(qAbs(seconds)) +
+                  fraction(qAbs(nanos)) + u's');
+}
+
+ordered_json fieldMaskJson(const pb::Message& m) {
+  const pb::Reflection* r = m.GetReflection();
+  const pb::FieldDescriptor* paths = m.GetDescriptor()->FindFieldByName("paths");
+  QStringList out;
+  for (int i = 0; i < r->FieldSize(m, paths); ++i) {
+    const QStringList parts = QString::fromStdString(r->GetRepeatedString(m, paths, i)).split(u'_');
+    QString camel = parts.value(0);
+    for (qsizetype p = 1; p < parts.size(); ++p) {
+      if (!parts[p].isEmpty()) camel += parts[p].front().toUpper() + parts[p].mid(1);
+    }
+    out << camel;
+  }
+  return jsonText(out.join(u','));
+}
+
+bool isWellKnownJsonType(const std::string& name);
+
+ordered_json anyJson(const pb::Message& m) {
+  const std::string typeUrl = stringField(m, "type_url");
+  const std::string value = stringField(m, "value");
+  const std::string typeName = typeUrl.substr(typeUrl.rfind('/') + 1);
+
+  const pb::Descriptor* type = m.GetDescriptor()->file()->pool()->FindMessageTypeByName(typeName);
+  if (type == nullptr) type = pb::DescriptorPool::generated_pool()->FindMessageTypeByName(typeName);
+  if (type != nullptr) {
+    pb::DynamicMessageFactory dynamicFactory;  // outlives `inner`
+    const pb::Message* prototype = type->file()->pool() == pb::DescriptorPool::generated_pool()
+                                       ? pb::MessageFactory::generated_factory()->GetPrototype(type)
+                                       : dynamicFactory.GetPrototype(type);
+    std::unique_ptr<pb::Message> inner(prototype != nullptr ? prototype->New() : nullptr);
+    if (inner && inner->ParseFromString(value)) {
+      ordered_json out = ordered_json::object();
+      out["@type"] = typeUrl;
+      ordered_json body = renderMessage(*inner);
+      if (isWellKnownJsonType(type->full_name())) {
+        out["value"] = std::move(body);
+      } else {
+        for (auto& [key, member] : body.items()) out[key] = std::move(member);
+      }
+      return out;
+    }
+  }
+  ordered_json out = ordered_json::object();
+  out["@type"] = typeUrl;
+  out["value"] = bytesJson(value.size());
+  return out;
+}
+
+bool isWrapper(const std::string& name) {
+  static const char* const wrappers[] = {
+      "google.protobuf.DoubleValue", "google.protobuf.FloatValue",  "google.protobuf.Int64Value",
+      "google.protobuf.UInt64Value", "google.protobuf.Int32Value",  "google.protobuf.UInt32Value",
+      "google.protobuf.BoolValue",   "google.protobuf.StringValue", "google.protobuf.BytesValue"};
+  return std::find(std::begin(wrappers), std::end(wrappers), name) != std::end(wrappers);
+}
+
+bool isWellKnownJsonType(const std::string& name) {
+  return isWrapper(name) || name == "google.protobuf.Timestamp" || name == "google.protobuf.Duration" ||
+         name == "google.protobuf.Struct" || name == "google.protobuf.Value" ||
+         name == "google.protobuf.ListValue" || name == "google.protobuf.FieldMask" ||
+         name == "google.protobuf.Any" || name == "google.protobuf.Empty";
+}
+
+ordered_json renderMessage(const pb::Message& message) {
+  const pb::Descriptor* type = message.GetDescriptor();
+  const std::string& name = type->full_name();
+  if (name == "google.protobuf.Timestamp") return timestampJson(message);
+  if (name == "google.protobuf.Duration") return durationJson(message);
+  if (isWrapper(name)) return fieldValue(message, type->FindFieldByName("value"), -1);
+  if (name == "google.protobuf.Struct") return mapJson(message, type->FindFieldByName("fields"));
+  if (name == "google.protobuf.ListValue") return fieldJson(message, type->FindFieldByName("values"));
+  if (name == "google.protobuf.FieldMask") return fieldMaskJson(message);
+  if (name == "google.protobuf.Any") return anyJson(message);
+  if (name == "google.protobuf.Value") {
+    const pb::FieldDescriptor* kind =
+        message.GetReflection()->GetOneofFieldDescriptor(message, type->FindOneofByName("kind"));
+    return kind != nullptr ? fieldValue(message, kind, -1) : ordered_json(nullptr);
+  }
+
+  ordered_json out = ordered_json::object();
+  std::vector<const pb::FieldDescriptor*> fields;
+  message.GetReflection()->ListFields(message, &fields);  // set fields, by field number
+  for (const pb::FieldDescriptor* f : fields) out[f->json_name()] = fieldJson(message, f);
+  return out;
+}
+
+}  // namespace
+
+// ---- LogRedaction ---------------------------------------------------------------------------
+
+QString LogRedaction::toText(const LogPayload& payload) {
+  const LogPayload::Value& v = payload.value();
+  if (const auto* text = std::get_if<QString>(&v)) return textToText(*text);
+  if (const auto* bytes = std::get_if<QByteArray>(&v)) return binarySummary(bytes->size());
+  if (const auto* message = std::get_if<const pb::Message*>(&v)) return renderJson(maskSensitive(**message));
+  if (const auto* json = std::get_if<const ordered_json*>(&v)) {
+    const ordered_json& value = **json;
+    if (value.is_null()) return {};
+    if (value.is_binary()) return binarySummary(static_cast<qint64>(value.get_binary().size()));
+    if (value.is_string()) return textToText(textOf(value));
+    return renderJson(maskSensitive(value));
+  }
+  return {};
+}
+
+ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::optional<QString>& key) {
+  if (key && binaryKey().match(*key).hasMatch()) {
+    return value.is_object() ? maskObject(value) : summarizeBinaryValue(value);
+  }
+  if (value.is_object()) return maskObject(value);
+  if (value.is_binary()) return summarizeBinaryValue(value);
+  if (value.is_array()) {
+    ordered_json out = ordered_json::array();
+    for (const ordered_json& element : value) out.push_back(maskSensitive(element));
+    return out;
+  }
+  if (value.is_string()) return jsonText(redactText(textOf(value)));
+  return value;
+}
+
+ordered_json LogRedaction::maskSensitive(const pb::Message& message, const std::optional<QString>& key) {
+  return maskSensitive(messageToJson(message), key);
+}
+
+ordered_json LogRedaction::summarizeBinaryValue(const ordered_json& value) {
+  if (value.is_binary()) return jsonText(binarySummary(static_cast<qint64>(value.get_binary().size())));
+  if (value.is_array()) return jsonText(binarySummary(static_cast<qint64>(value.size())));
+  if (value.is_string()) {
+    const QString text = textOf(value);
+    if (text.size() >= binaryTextLimit)
+      return jsonText(QStringLiteral("<base64-or-text: %1 chars>").arg(text.size()));
+    return jsonText(redactText(text));
+  }
+  return value;
+}
+
+QString LogRedaction::binarySummary(qint64 count) {
+  return QStringLiteral("<bytes: %1>").arg(count);
+}
+
+QString LogRedaction::redactText(const QString& text) {
+  QString out = text;
+  out.replace(jwtLike(), tokenMask);
+  out.replace(bearerInText(), QStringLiteral("\\1") + tokenMask);
+  out.replace(passwordAssignment(), QStringLiteral("\\1") + secretMask);
+  out.replace(credentialQueryParameter(), QStringLiteral("\\1") + tokenMask);
+  return out;
+}
+
+ordered_json LogRedaction::messageToJson(const pb::Message& message) {
+  return renderMessage(message);
+}

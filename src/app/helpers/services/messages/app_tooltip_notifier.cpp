@@ -1,0 +1,74 @@
+#include "helpers/services/messages/app_tooltip_notifier.h"
+
+#include "core/dev_log.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_message_resolver.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/ui_message_log.h"
+
+#include <QApplication>
+#include <QMainWindow>
+
+namespace {
+QString titleFor(AppMessageStatus status) {
+  switch (status) {
+    case AppMessageStatus::error:
+      return tr_(QStringLiteral("msg_error"));
+    case AppMessageStatus::warn:
+      return tr_(QStringLiteral("msg_warning"));
+    case AppMessageStatus::info:
+      break;
+  }
+  return tr_(QStringLiteral("msg_info"));
+}
+}  // namespace
+
+AppTooltipNotifier& AppTooltipNotifier::instance() {
+  static AppTooltipNotifier notifier;
+  return notifier;
+}
+
+void AppTooltipNotifier::showResolved(const ResolvedAppMessage& message) {
+  const QString title = titleFor(message.status);
+  const QString statusName = appMessageStatusName(message.status).toUpper();
+  const QString key = message.key.value_or(QStringLiteral("no_key"));
+
+  qCInfo(lcAppTooltip).noquote()
+      << QStringLiteral("SNACKBAR [%1] key=%2  text=\"%3\"").arg(statusName, key, message.text);
+  UiMessageLog::write(QStringLiteral("snackbar"),
+                      QStringLiteral("[%1] %2: %3").arg(statusName, key, message.text),
+                      QStringLiteral("UI popup. Server body is in the preceding RES."));
+
+  if (_current) _current->dismiss();
+  QWidget* window = hostWindow();
+  if (!window) {
+    qCWarning(lcAppTooltip) << "No window to show the snackbar in";
+    return;
+  }
+  _current = new AppSnackbar(message.status, title, message.text, window);
+}
+
+void AppTooltipNotifier::showErrorFromException(std::exception_ptr error, const QString& fallbackKey) {
+  showResolved(AppMessageResolver::instance().resolveError(std::move(error), fallbackKey));
+}
+
+void AppTooltipNotifier::showEvent(const QString& key) {
+  if (auto message = AppMessageResolver::instance().resolveEvent(key)) showResolved(*message);
+}
+
+void AppTooltipNotifier::showErrorText(const QString& text) {
+  showResolved({AppMessageStatus::error, text, std::nullopt});
+}
+
+// The main window the user works in: the active one, or the one under an active dialog, or else the
+// first visible main window.
+QWidget* AppTooltipNotifier::hostWindow() {
+  QWidget* active = QApplication::activeWindow();
+  for (QWidget* w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+    if (qobject_cast<QMainWindow*>(w)) return w;
+  }
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<QMainWindow*>(w) && w->isVisible()) return w;
+  }
+  return active;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+
+#include <exception>
+
+#include "helpers/services/messages/resolved_app_message.h"
+
+class AppSnackbar;
+class QWidget;
+
+// Shows transient messages as snackbars at the bottom of the active main window and records each in the
+// developer log and the support log. None of its operations throws.
+class AppTooltipNotifier {
+ public:
+  static AppTooltipNotifier& instance();
+
+  // A newer message replaces the one on screen.
+  void showResolved(const ResolvedAppMessage& message);
+  // The failure as the resolver tells it; call from a catch block with std::current_exception().
+  void showErrorFromException(std::exception_ptr error,
+                              const QString& fallbackKey = QStringLiteral("common.unknown_error"));
+  // Shows the catalog's event when it is to be shown; otherwise does nothing.
+  void showEvent(const QString& key);
+  void showErrorText(const QString& text);
+
+  // The snackbar on screen, if any.
+  AppSnackbar* currentSnackbar() const { return _current; }
+
+ private:
+  static QWidget* hostWindow();
+
+  QPointer<AppSnackbar> _current;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Where resolved and shown messages are recorded besides the developer log: the support log's UI
+// entries. Tests listen here instead of reading log files.
+class UiMessageLog {
+ public:
+  using Sink = std::function<void(const QString& method, const QString& headline, const QString& detail)>;
+
+  static void write(const QString& method, const QString& headline, const QString& detail);
+
+  // Test seam: every write goes to the sink instead (empty restores the support log).
+  static void setSinkForTesting(Sink sink);
+};

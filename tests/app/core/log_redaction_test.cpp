@@ -1,0 +1,315 @@
+#include "core/log_redaction.h"
+
+#include <google/protobuf/any.pb.h>
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/descriptor.pb.h>
+#include <google/protobuf/dynamic_message.h>
+#include <google/protobuf/struct.pb.h>
+#include <google/protobuf/text_format.h>
+#include <google/protobuf/timestamp.pb.h>
+#include <google/protobuf/wrappers.pb.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+using nlohmann::ordered_json;
+namespace pb = google::protobuf;
+
+namespace {
+
+const QString kJwt = QStringLiteral(
+    "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c");
+
+TEST(LogRedactionTest, FreeTexts) {
+  struct Case {
+    const char* name;
+    QString input;
+    QString expected;
+  } cases[] = {
+      {"bearer value of ten characters", QStringLiteral("auth: Bearer abcDEF1234 rejected"),
+       QStringLiteral("auth: Bearer ########## rejected")},
+      {"bearer value of seven characters stays", QStringLiteral("auth: Bearer abc1234"),
+       QStringLiteral("auth: Bearer abc1234")},
+      {"bearer keeps its spelling", QStringLiteral("bEaReR  abcdefghij"),
+       QStringLiteral("bEaReR  ##########")},
+      {"jwt inside a message", QStringLiteral("token ") + kJwt + QStringLiteral(" expired at 10:00"),
+       QStringLiteral("token ########## expired at 10:00")},
+      {"unterminated json is free text", QStringLiteral(R"({"user": "ann", "password": "a\"b", "note": "x")"),
+       QStringLiteral(R"({"user": "ann", "password": ********, "note": "x")")},
+      {"password assignment", QStringLiteral("login user=ann passwd=qwerty next"),
+       QStringLiteral("login user=ann passwd=******** next")},
+      {"single-quoted password with an escape", QStringLiteral(R"({'new_password': 'it\'s', 'x': 1)"),
+       QStringLiteral("{'new_password': ********, 'x': 1")},
+      {"oauth callback query",
+       QStringLiteral("open https://z.ru/app/auth/oauth/yandex?code=abc123&state=s-9&device_id=d1"),
+       QStringLiteral(
+           "open https://z.ru/app/auth/oauth/yandex?code=##########&state=##########&device_id=d1")},
+      {"verification link", QStringLiteral("link \"https://z.ru/verify?token=t0k3n#top\""),
+       QStringLiteral("link \"https://z.ru/verify?token=###########top\"")},
+      {"other parameters stay", QStringLiteral("https://z.ru/p?barcode=5&codes=1&page=2"),
+       QStringLiteral("https://z.ru/p?barcode=5&codes=1&page=2")},
+      {"4095 characters are written whole", QString(4095, u'a'), QString(4095, u'a')},
+      {"4096 characters are summarised", QString(4096, u'a'), QStringLiteral("<text: 4096 chars>")},
+      {"empty text", QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LogRedaction::toText(c.input), c.expected);
+  }
+}
+
+TEST(LogRedactionTest, StructuredValues) {
+  struct Case {
+    const char* name;
+    ordered_json input;
+    QString expected;
+  } cases[] = {
+      {"sign-in form", ordered_json::parse(R"({"email":"ann@z.ru","password":"p1","refreshToken":"r1"})"),
+       QStringLiteral("{\n  \"email\": \"ann@z.ru\",\n  \"password\": \"********\",\n  \"refreshToken\": "
+                      "\"##########\"\n}")},
+      {"integers under a binary key", ordered_json::parse(R"({"data":[1,2,3]})"),
+       QStringLiteral("{\n  \"data\": \"<bytes: 3>\"\n}")},
+      {"short text under a binary key", ordered_json::parse(R"({"content":"abc"})"),
+       QStringLiteral("{\n  \"content\": \"abc\"\n}")},
+      {"long text under a binary key", ordered_json{{"content", std::string(300, 'x')}},
+       QStringLiteral("{\n  \"content\": \"<base64-or-text: 300 chars>\"\n}")},
+      {"map under a binary key is masked", ordered_json::parse(R"({"Body":{"token_value":"v","n":1}})"),
+       QStringLiteral("{\n  \"Body\": {\n    \"token_value\": \"********\",\n    \"n\": 1\n  }\n}")},
+      {"numeric password hint stays", ordered_json::parse(R"({"passwordHint":4})"),
+       QStringLiteral("{\n  \"passwordHint\": 4\n}")},
+      {"text password hint is masked", ordered_json::parse(R"({"passwordHint":"dog"})"),
+       QStringLiteral("{\n  \"passwordHint\": \"********\"\n}")},
+      {"sensitive before token", ordered_json::parse(R"({"x-api-key":"k","X-Session-Id":"s"})"),
+       QStringLiteral("{\n  \"x-api-key\": \"********\",\n  \"X-Session-Id\": \"s\"\n}")},
+      {"keys ending in token and verification codes",
+       ordered_json::parse(
+           R"({"inviteToken":"a","confirmationToken":"b","TOKEN":"c","code":"d","state":"e","pendingId":"f","code2":"g"})"),
+       QStringLiteral(
+           "{\n  \"inviteToken\": \"##########\",\n  \"confirmationToken\": \"##########\",\n  \"TOKEN\": "
+           "\"##########\",\n  \"code\": \"##########\",\n  \"state\": \"##########\",\n  \"pendingId\": "
+           "\"##########\",\n  \"code2\": \"g\"\n}")},
+      {"numeric code stays", ordered_json::parse(R"({"code":20002,"grpc_status":16})"),
+       QStringLiteral("{\n  \"code\": 20002,\n  \"grpc_status\": 16\n}")},
+      {"lists and nested texts", ordered_json::parse(R"([{"password":"p"},"Bearer abcdefghij",[1,2]])"),
+       QStringLiteral("[\n  {\n    \"password\": \"********\"\n  },\n  \"Bearer ##########\",\n  [\n    1,\n "
+                      "   2\n  ]\n]")},
+      {"byte data under any key", ordered_json{{"avatar", ordered_json::binary({1, 2, 3, 4})}},
+       QStringLiteral("{\n  \"avatar\": \"<bytes: 4>\"\n}")},
+      {"byte data at the top", ordered_json::binary(std::vector<std::uint8_t>(1 << 20)),
+       QStringLiteral("<bytes: 1048576>")},
+      {"empty map", ordered_json::object(), QStringLiteral("{}")},
+      {"no value", ordered_json(), QString()},
+      {"text value is free text", ordered_json("Bearer abcdefghij"), QStringLiteral("Bearer ##########")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LogRedaction::toText(c.input), c.expected);
+  }
+}
+
+TEST(LogRedactionTest, JsonTextIsParsedAndMasked) {
+  EXPECT_EQ(LogRedaction::toText(QStringLiteral(R"(  {"user": "ann", "password": "a\"b"} )")),
+            QStringLiteral("{\n  \"user\": \"ann\",\n  \"password\": \"********\"\n}"));
+  EXPECT_EQ(LogRedaction::toText(QStringLiteral(R"([{"accessToken": "x"}])")),
+            QStringLiteral("[\n  {\n    \"accessToken\": \"##########\"\n  }\n]"));
+}
+
+TEST(LogRedactionTest, ByteArraysGiveTheirLength) {
+  EXPECT_EQ(LogRedaction::toText(QByteArray(1 << 20, 'x')), QStringLiteral("<bytes: 1048576>"));
+  EXPECT_EQ(LogRedaction::toText(LogPayload()), QString());
+  EXPECT_EQ(LogRedaction::toText(std::runtime_error("login failed: Bearer abcdefghij")),
+            QStringLiteral("login failed: Bearer ##########"));
+}
+
+TEST(LogRedactionTest, InputIsNotChanged) {
+  const ordered_json input = ordered_json::parse(R"({"password":"p","nested":{"data":"abc"}})");
+  const ordered_json copy = input;
+  LogRedaction::maskSensitive(input);
+  EXPECT_EQ(input, copy);
+}
+
+// A message built at run time, so that its bytes fields have ordinary names as well as binary ones.
+class LogRedactionMessageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pb::FileDescriptorProto timestamp;
+    pb::Timestamp::descriptor()->file()->CopyTo(&timestamp);
+    ASSERT_NE(_pool.BuildFile(timestamp), nullptr);
+    pb::FileDescriptorProto file;
+    ASSERT_TRUE(pb::TextFormat::ParseFromString(
+        R"pb(
+          name: "log_sample.proto"
+          package: "logtest"
+          syntax: "proto3"
+          dependency: "google/protobuf/timestamp.proto"
+          message_type {
+            name: "Sample"
+            field { name: "email" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
+            field { name: "password" number: 2 label: LABEL_OPTIONAL type: TYPE_STRING }
+            field { name: "data" number: 3 label: LABEL_OPTIONAL type: TYPE_BYTES }
+            field { name: "avatar" number: 4 label: LABEL_OPTIONAL type: TYPE_BYTES }
+            field { name: "total" number: 5 label: LABEL_OPTIONAL type: TYPE_INT64 }
+            field { name: "invite_token" number: 6 label: LABEL_OPTIONAL type: TYPE_STRING }
+            field { name: "files" number: 7 label: LABEL_REPEATED type: TYPE_BYTES }
+            field {
+              name: "created_at"
+              number: 8
+              label: LABEL_OPTIONAL
+              type: TYPE_MESSAGE
+              type_name: ".google.protobuf.Timestamp"
+            }
+            field {
+              name: "labels"
+              number: 9
+              label: LABEL_REPEATED
+              type: TYPE_MESSAGE
+              type_name: ".logtest.Sample.LabelsEntry"
+            }
+            field {
+              name: "child"
+              number: 10
+              label: LABEL_OPTIONAL
+              type: TYPE_MESSAGE
+              type_name: ".logtest.Sample.Child"
+            }
+            field {
+              name: "kind"
+              number: 11
+              label: LABEL_OPTIONAL
+              type: TYPE_ENUM
+              type_name: ".logtest.Sample.Kind"
+            }
+            field { name: "pending_id" number: 12 label: LABEL_OPTIONAL type: TYPE_STRING }
+            field { name: "ratio" number: 13 label: LABEL_OPTIONAL type: TYPE_FLOAT }
+            field { name: "count" number: 14 label: LABEL_OPTIONAL type: TYPE_INT32 }
+            nested_type {
+              name: "LabelsEntry"
+              options { map_entry: true }
+              field { name: "key" number: 1 label: LABEL_OPTIONAL type: TYPE_STRING }
+              field { name: "value" number: 2 label: LABEL_OPTIONAL type: TYPE_STRING }
+            }
+            nested_type {
+              name: "Child"
+              field { name: "picture" number: 1 label: LABEL_OPTIONAL type: TYPE_BYTES }
+              field { name: "size" number: 2 label: LABEL_OPTIONAL type: TYPE_UINT64 }
+            }
+            enum_type {
+              name: "Kind"
+              value { name: "KIND_NONE" number: 0 }
+              value { name: "KIND_FILE" number: 1 }
+            }
+          }
+        )pb",
+        &file));
+    ASSERT_NE(_pool.BuildFile(file), nullptr);
+    _type = _pool.FindMessageTypeByName("logtest.Sample");
+    ASSERT_NE(_type, nullptr);
+  }
+
+  std::unique_ptr<pb::Message> newSample() {
+    return std::unique_ptr<pb::Message>(_factory.GetPrototype(_type)->New());
+  }
+  const pb::FieldDescriptor* field(const pb::Message& m, const char* name) {
+    return m.GetDescriptor()->FindFieldByName(name);
+  }
+
+  pb::DescriptorPool _pool;
+  pb::DynamicMessageFactory _factory{&_pool};
+  const pb::Descriptor* _type = nullptr;
+};
+
+TEST_F(LogRedactionMessageTest, BytesFieldsAreSummarisedWhateverTheirName) {
+  auto m = newSample();
+  const pb::Reflection* r = m->GetReflection();
+  r->SetString(m.get(), field(*m, "email"), "ann@z.ru");
+  r->SetString(m.get(), field(*m, "password"), "p1");
+  r->SetString(m.get(), field(*m, "data"), "password=secret");
+  r->SetString(m.get(), field(*m, "avatar"), std::string(4, '\0'));
+  r->SetInt64(m.get(), field(*m, "total"), 9007199254740993LL);
+  r->SetString(m.get(), field(*m, "invite_token"), "inv");
+  r->AddString(m.get(), field(*m, "files"), "a");
+  r->AddString(m.get(), field(*m, "files"), "bc");
+  pb::Message* createdAt = r->MutableMessage(m.get(), field(*m, "created_at"));
+  createdAt->GetReflection()->SetInt64(createdAt, field(*createdAt, "seconds"), 1797152707);
+  createdAt->GetReflection()->SetInt32(createdAt, field(*createdAt, "nanos"), 41250000);
+  for (const auto& [key, value] : {std::pair{"b", "Bearer abcdefghij"}, std::pair{"a", "1"}}) {
+    pb::Message* entry = r->AddMessage(m.get(), field(*m, "labels"));
+    entry->GetReflection()->SetString(entry, field(*entry, "key"), key);
+    entry->GetReflection()->SetString(entry, field(*entry, "value"), value);
+  }
+  pb::Message* child = r->MutableMessage(m.get(), field(*m, "child"));
+  child->GetReflection()->SetString(child, field(*child, "picture"), std::string(6, 'x'));
+  child->GetReflection()->SetUInt64(child, field(*child, "size"), 18446744073709551615ULL);
+  r->SetEnumValue(m.get(), field(*m, "kind"), 1);
+  r->SetString(m.get(), field(*m, "pending_id"), "pend");
+  r->SetFloat(m.get(), field(*m, "ratio"), 0.1f);
+  // count stays 0: proto3 JSON leaves default values out
+
+  EXPECT_EQ(LogRedaction::toText(*m), QStringLiteral(R"({
+  "email": "ann@z.ru",
+  "password": "********",
+  "data": "<bytes: 15>",
+  "avatar": "<bytes: 4>",
+  "total": "9007199254740993",
+  "inviteToken": "##########",
+  "files": [
+    "<bytes: 1>",
+    "<bytes: 2>"
+  ],
+  "createdAt": "2026-12-13T09:05:07.041250Z",
+  "labels": {
+    "a": "1",
+    "b": "Bearer ##########"
+  },
+  "child": {
+    "picture": "<bytes: 6>",
+    "size": "18446744073709551615"
+  },
+  "kind": "KIND_FILE",
+  "pendingId": "##########",
+  "ratio": 0.1
+})"));
+}
+
+TEST(LogRedactionWellKnownTypesTest, RenderInTheirJsonShapes) {
+  pb::BytesValue bytes;
+  bytes.set_value("token=abcdef");
+  pb::Timestamp wholeSecond;
+  wholeSecond.set_seconds(1797152707);
+  pb::Struct structure;
+  (*structure.mutable_fields())["password"].set_string_value("p");
+  (*structure.mutable_fields())["limit"].set_number_value(3);
+  (*structure.mutable_fields())["none"].set_null_value(pb::NULL_VALUE);
+  pb::Any packed;
+  packed.PackFrom(bytes);
+  pb::Any unknown;
+  unknown.set_type_url("type.googleapis.com/zenmor.NotLinkedHere");
+  unknown.set_value("secret bytes");
+  pb::Int64Value big;
+  big.set_value(-5);
+
+  struct Case {
+    const char* name;
+    const pb::Message& message;
+    QString expected;
+  } cases[] = {
+      {"bytes wrapper", bytes, QStringLiteral("\"<bytes: 12>\"")},
+      {"timestamp without fraction", wholeSecond, QStringLiteral("\"2026-12-13T09:05:07Z\"")},
+      {"struct", structure,
+       QStringLiteral("{\n  \"limit\": 3.0,\n  \"none\": null,\n  \"password\": \"********\"\n}")},
+      {"any of a known type", packed,
+       QStringLiteral("{\n  \"@type\": \"type.googleapis.com/google.protobuf.BytesValue\",\n  \"value\": "
+                      "\"<bytes: 12>\"\n}")},
+      {"any of an unknown type", unknown,
+       QStringLiteral(
+           "{\n  \"@type\": \"type.googleapis.com/zenmor.NotLinkedHere\",\n  \"value\": \"<bytes: 12>\"\n}")},
+      {"int64 wrapper", big, QStringLiteral("\"-5\"")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LogRedaction::toText(c.message), c.expected);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,262 @@
+#include "helpers/services/messages/app_tooltip_notifier.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "data/api_exception.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "message_test_support.h"
+
+using msgtest::AssetDir;
+using msgtest::UiEntry;
+using msgtest::UiLogRecorder;
+
+namespace {
+
+const QString kPopupDetail = "UI popup. Server body is in the preceding RES.";
+
+class AppTooltipNotifierTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    assets.write("assets/errors/common_err.json", R"({
+      "common.unknown_error": {"en": "Unknown"},
+      "common.timeout": {"en": "Timeout"}
+    })");
+    assets.write("assets/event/issues_event.json", R"({
+      "issues.created": {"en": "Issue created", "view": true},
+      "issues.hidden": {"en": "Hidden", "view": false},
+      "issues.warned": {"en": "Careful", "view": true, "stat": "warn"}
+    })");
+    msgtest::loadCatalog(Language::english());
+    window.resize(800, 600);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  }
+  void TearDown() override {
+    if (auto* snackbar = notifier().currentSnackbar()) snackbar->dismiss();
+    test::processEventsFor(std::chrono::milliseconds(10));
+    AppMessageCatalog::instance().resetForTesting();
+  }
+
+  static AppTooltipNotifier& notifier() { return AppTooltipNotifier::instance(); }
+
+  // The snackbars still alive on the window.
+  QList<AppSnackbar*> snackbars() const {
+    QList<AppSnackbar*> alive;
+    for (AppSnackbar* s : window.findChildren<AppSnackbar*>()) {
+      if (s->isVisible()) alive.append(s);
+    }
+    return alive;
+  }
+
+  static QString labelText(const AppSnackbar* snackbar, const char* name) {
+    const auto* label = snackbar->findChild<QLabel*>(name);
+    return label ? label->text() : QString("<no label %1>").arg(name);
+  }
+
+  AssetDir assets;
+  UiLogRecorder uiLog;
+  QMainWindow window;
+};
+
+TEST_F(AppTooltipNotifierTest, ShowsTitleTextAndColourOfTheStatusAtTheBottomOfTheWindow) {
+  struct Case {
+    ResolvedAppMessage message;
+    const char* titleKey;
+    QColor background;
+    UiEntry logged;
+  } cases[] = {
+      {{AppMessageStatus::error, "Stock tree failed", "ws_stock.load_tree.failed"},
+       "msg_error",
+       QColor(211, 47, 47, 235),
+       {"snackbar", "[ERROR] ws_stock.load_tree.failed: Stock tree failed", kPopupDetail}},
+      {{AppMessageStatus::info, "Issue created", "issues.created"},
+       "msg_info",
+       QColor(56, 142, 60, 235),
+       {"snackbar", "[INFO] issues.created: Issue created", kPopupDetail}},
+      {{AppMessageStatus::warn, "Imported, errors: 3", std::nullopt},
+       "msg_warning",
+       QColor(255, 143, 0, 242),
+       {"snackbar", "[WARN] no_key: Imported, errors: 3", kPopupDetail}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.titleKey);
+    uiLog.entries.clear();
+    notifier().showResolved(c.message);
+    test::processEventsFor(std::chrono::milliseconds(5));
+
+    const auto shown = snackbars();
+    ASSERT_EQ(shown.size(), 1);
+    const AppSnackbar* snackbar = shown.first();
+    EXPECT_EQ(snackbar, notifier().currentSnackbar());
+    EXPECT_EQ(labelText(snackbar, "appSnackbarTitle"), Translator::translate(c.titleKey));
+    EXPECT_EQ(labelText(snackbar, "appSnackbarText"), c.message.text);
+    EXPECT_EQ(snackbar->status(), c.message.status);
+    EXPECT_EQ(snackbar->backgroundColor().rgba(), c.background.rgba());
+    EXPECT_EQ(snackbar->geometry().left(), 12);
+    EXPECT_EQ(snackbar->geometry().width(), 800 - 24);
+    EXPECT_EQ(snackbar->geometry().bottom() + 1, 600 - 12);
+    EXPECT_EQ(uiLog.entries, QList<UiEntry>{c.logged});
+  }
+}
+
+TEST_F(AppTooltipNotifierTest, TextsAreWhiteWithTheirOwnWeights) {
+  notifier().showErrorText("Plain");
+  const AppSnackbar* snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  struct Case {
+    const char* label;
+    qreal pointSize;
+    QFont::Weight weight;
+  } cases[] = {{"appSnackbarTitle", 16, QFont::ExtraBold}, {"appSnackbarText", 14, QFont::Light}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto* label = snackbar->findChild<QLabel*>(c.label);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->font().pointSizeF(), c.pointSize);
+    EXPECT_EQ(label->font().weight(), c.weight);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+  }
+}
+
+TEST_F(AppTooltipNotifierTest, DisappearsAfterThreeSeconds) {
+  notifier().showErrorText("Short-lived");
+  QPointer<AppSnackbar> snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  test::processEventsFor(std::chrono::milliseconds(2600));
+  ASSERT_TRUE(snackbar);
+  EXPECT_TRUE(snackbar->isVisible());
+  EXPECT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::milliseconds(1000)));
+}
+
+TEST_F(AppTooltipNotifierTest, ClickDismisses) {
+  notifier().showErrorText("Click me away");
+  QPointer<AppSnackbar> snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  QTest::mouseClick(snackbar.data(), Qt::LeftButton);
+  ASSERT_TRUE(snackbar);
+  EXPECT_FALSE(snackbar->isVisible());
+  // The click came from outside an event loop here, so its deferred deletion is run by hand.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(snackbar.isNull());
+  EXPECT_EQ(notifier().currentSnackbar(), nullptr);
+}
+
+TEST_F(AppTooltipNotifierTest, FollowsTheWindowSize) {
+  notifier().showErrorText("Resize");
+  const AppSnackbar* snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  window.resize(500, 400);
+  test::processEventsFor(std::chrono::milliseconds(5));
+  EXPECT_EQ(snackbar->geometry().width(), 500 - 24);
+  EXPECT_EQ(snackbar->geometry().bottom() + 1, 400 - 12);
+}
+
+TEST_F(AppTooltipNotifierTest, StaysOnTopOfAScreenOpenedAfterIt) {
+  notifier().showErrorText("Saved, opening the list");
+  const AppSnackbar* snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  auto* screen = new QWidget;
+  screen->setAutoFillBackground(true);
+  window.setCentralWidget(screen);
+  test::processEventsFor(std::chrono::milliseconds(5));
+  EXPECT_EQ(window.childAt(snackbar->geometry().center()), snackbar);
+}
+
+TEST_F(AppTooltipNotifierTest, ANewMessageReplacesTheShownOne) {
+  notifier().showErrorText("First");
+  notifier().showErrorText("Second");
+  test::processEventsFor(std::chrono::milliseconds(5));
+  const auto shown = snackbars();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_EQ(labelText(shown.first(), "appSnackbarText"), "Second");
+}
+
+// Service texts can contain anything; what the user sees is the text itself.
+TEST_F(AppTooltipNotifierTest, MarkupInATextIsShownAsIs) {
+  notifier().showErrorText("<b>bold</b> <img src=x>");
+  const AppSnackbar* snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  const auto* label = snackbar->findChild<QLabel*>("appSnackbarText");
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  EXPECT_EQ(label->text(), "<b>bold</b> <img src=x>");
+}
+
+TEST_F(AppTooltipNotifierTest, ShowOperations) {
+  struct Case {
+    const char* name;
+    std::function<void()> show;
+    std::optional<ResolvedAppMessage> shown;
+    QList<UiEntry> logged;
+  } cases[] = {
+      {"event to show",
+       [] { notifier().showEvent("issues.created"); },
+       ResolvedAppMessage{AppMessageStatus::info, "Issue created", "issues.created"},
+       {{"snackbar", "[INFO] issues.created: Issue created", kPopupDetail}}},
+      {"event with its status",
+       [] { notifier().showEvent("issues.warned"); },
+       ResolvedAppMessage{AppMessageStatus::warn, "Careful", "issues.warned"},
+       {{"snackbar", "[WARN] issues.warned: Careful", kPopupDetail}}},
+      {"event not to show", [] { notifier().showEvent("issues.hidden"); }, std::nullopt, {}},
+      {"unknown event", [] { notifier().showEvent("issues.nothing"); }, std::nullopt, {}},
+      {"ready text",
+       [] { notifier().showErrorText("Fill in the name"); },
+       ResolvedAppMessage{AppMessageStatus::error, "Fill in the name", std::nullopt},
+       {{"snackbar", "[ERROR] no_key: Fill in the name", kPopupDetail}}},
+      {"failure, default key",
+       [] { notifier().showErrorFromException(std::make_exception_ptr(std::runtime_error("boom"))); },
+       ResolvedAppMessage{AppMessageStatus::error, "Unknown", "common.unknown_error"},
+       {{"resolveError", "[CLIENT] common.unknown_error",
+         "rule:      common.unknown_error  [CLIENT]\ndisplay:   Unknown\nraw:       boom\n"},
+        {"snackbar", "[ERROR] common.unknown_error: Unknown", kPopupDetail}}},
+      {"service failure with a client key",
+       [] {
+         ApiException e(408, "");
+         e.clientKey = "common.timeout";
+         notifier().showErrorFromException(std::make_exception_ptr(e), "issues.create.failed");
+       },
+       ResolvedAppMessage{AppMessageStatus::error, "Timeout", "common.timeout"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (auto* previous = notifier().currentSnackbar()) previous->dismiss();
+    test::processEventsFor(std::chrono::milliseconds(5));
+    uiLog.entries.clear();
+
+    c.show();
+    test::processEventsFor(std::chrono::milliseconds(5));
+    const auto shown = snackbars();
+    if (!c.shown) {
+      EXPECT_TRUE(shown.isEmpty());
+      EXPECT_TRUE(uiLog.entries.isEmpty());
+      continue;
+    }
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->status(), c.shown->status);
+    EXPECT_EQ(labelText(shown.first(), "appSnackbarText"), c.shown->text);
+    ASSERT_FALSE(uiLog.entries.isEmpty());
+    const QString key = c.shown->key.value_or("no_key");
+    EXPECT_EQ(
+        uiLog.entries.last().headline,
+        QString("[%1] %2: %3").arg(appMessageStatusName(c.shown->status).toUpper(), key, c.shown->text));
+    if (!c.logged.isEmpty()) {
+      EXPECT_EQ(uiLog.entries, c.logged);
+    }
+  }
+}
+
+TEST(AppTooltipNotifierWithoutWindowTest, LogsTheMessageEvenWithNothingToShowItIn) {
+  UiLogRecorder uiLog;
+  AppTooltipNotifier::instance().showErrorText("Nobody sees this");
+  EXPECT_EQ(AppTooltipNotifier::instance().currentSnackbar(), nullptr);
+  const QList<UiEntry> expected = {{"snackbar", "[ERROR] no_key: Nobody sees this", kPopupDetail}};
+  EXPECT_EQ(uiLog.entries, expected);
+}
+
+}  // namespace
