@@ -6,6 +6,11 @@
 #include "api/pb/auth.grpc.pb.h"
 #include "api/pb/common.pb.h"
 #include "api/pb/user.grpc.pb.h"
+#include "api/pb/workspaces.grpc.pb.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <grpcpp/client_context.h>
 #include <grpcpp/create_channel.h>
@@ -238,6 +243,102 @@ TEST_F(FakeBackendTest, SpeaksOnlyTlsWithItsOwnCertificate) {
   }
   EXPECT_EQ(backend.callCount(), 2);
   EXPECT_EQ(misnamed.callCount(), 0);
+}
+
+// The status of a call with a token: the code and the service's English message.
+template <typename Call>
+std::string outcome(Call call, const std::string& token) {
+  grpc::ClientContext context;
+  if (!token.empty()) context.AddMetadata("authorization", "Bearer " + token);
+  const grpc::Status status = call(context);
+  return status.ok() ? "OK" : std::to_string(status.error_code()) + " " + status.error_message();
+}
+
+TEST_F(FakeBackendTest, IssuesRotatesAndRefusesUserTokens) {
+  const std::string userId =
+      backend.state().addAccount({.email = "anna@example.com", .password = "secret", .name = "Анна"});
+  auto auth = zenmor::AuthService::NewStub(channel);
+  auto users = zenmor::UserService::NewStub(channel);
+  const auto login = [&](const std::string& password, zenmor::TokenPairResponse* pair) {
+    zenmor::LoginRequest request;
+    request.set_email("ANNA@example.com");
+    request.set_password(password);
+    return outcome([&](grpc::ClientContext& c) { return auth->Login(&c, request, pair); }, {});
+  };
+  const auto refresh = [&](const std::string& refreshToken, zenmor::TokenPairResponse* pair) {
+    zenmor::RefreshTokenRequest request;
+    request.set_refresh_token(refreshToken);
+    return outcome([&](grpc::ClientContext& c) { return auth->RefreshToken(&c, request, pair); }, {});
+  };
+  const auto currentUser = [&](const std::string& token) {
+    zenmor::UserResponse response;
+    return outcome(
+        [&](grpc::ClientContext& c) { return users->GetCurrentUser(&c, zenmor::GetCurrentUserRequest(), &response); },
+        token);
+  };
+
+  zenmor::TokenPairResponse first;
+  EXPECT_EQ(login("wrong", &first), "16 Invalid e-mail or password");
+  ASSERT_EQ(login("secret", &first), "OK");
+
+  // JWT-shaped: header.payload.signature, base64url, "exp" fifteen minutes ahead.
+  const QList<QByteArray> parts = QByteArray::fromStdString(first.access_token()).split('.');
+  ASSERT_EQ(parts.size(), 3);
+  const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+  EXPECT_EQ(claims.value("sub").toString().toStdString(), userId);
+  EXPECT_NEAR(claims.value("exp").toDouble(), QDateTime::currentSecsSinceEpoch() + 15 * 60, 5);
+
+  EXPECT_EQ(currentUser(first.access_token()), "OK");
+  EXPECT_EQ(currentUser({}), "16 Unauthorized");
+  EXPECT_EQ(currentUser("not-a-token"), "16 Invalid token");
+  EXPECT_EQ(currentUser(first.refresh_token()), "16 Invalid token");
+
+  zenmor::TokenPairResponse second;
+  ASSERT_EQ(refresh(first.refresh_token(), &second), "OK");
+  EXPECT_NE(second.access_token(), first.access_token());
+  EXPECT_EQ(backend.state().rotationCount(), 1);
+  zenmor::TokenPairResponse reused;
+  EXPECT_EQ(refresh(first.refresh_token(), &reused), "16 Invalid token");
+  EXPECT_EQ(currentUser(first.access_token()), "16 Invalid token");
+  EXPECT_EQ(currentUser(second.access_token()), "OK");
+
+  backend.state().expireToken(second.access_token());
+  EXPECT_EQ(currentUser(second.access_token()), "16 Token expired");
+
+  backend.state().setAccessTokenLifetime(std::chrono::seconds(-1));
+  backend.state().setRefreshTokenLifetime(std::chrono::seconds(-1));
+  const test::FakeTokenPair stale = backend.state().signIn(userId);
+  EXPECT_EQ(currentUser(stale.accessToken), "16 Token expired");
+  zenmor::TokenPairResponse none;
+  EXPECT_EQ(refresh(stale.refreshToken, &none), "16 Refresh token expired");
+}
+
+TEST_F(FakeBackendTest, ConnectsWorkspacesAndLosesTheirContext) {
+  const std::string member = backend.state().addAccount({.email = "anna@example.com", .password = "secret"});
+  const std::string stranger = backend.state().addAccount({.email = "boris@example.com", .password = "secret"});
+  const std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {member}});
+  auto workspaces = zenmor::WorkspaceService::NewStub(channel);
+  const auto connect = [&](const std::string& token, zenmor::TokenPairResponse* pair) {
+    zenmor::ConnectWorkspaceRequest request;
+    request.set_workspace_id(workspaceId);
+    return outcome([&](grpc::ClientContext& c) { return workspaces->Connect(&c, request, pair); }, token);
+  };
+  const auto disconnect = [&](const std::string& token) {
+    zenmor::MessageResponse response;
+    return outcome(
+        [&](grpc::ClientContext& c) { return workspaces->Disconnect(&c, zenmor::DisconnectRequest(), &response); },
+        token);
+  };
+
+  zenmor::TokenPairResponse pair;
+  EXPECT_EQ(connect(backend.state().signIn(stranger).accessToken, &pair), "5 Workspace not found");
+  ASSERT_EQ(connect(backend.state().signIn(member).accessToken, &pair), "OK");
+  const test::FakeTokenPair other = backend.state().connectWorkspace(member, workspaceId);
+
+  backend.state().loseWorkspaceContext(pair.access_token());
+  EXPECT_EQ(disconnect(pair.access_token()), "9 Workspace context lost");
+  EXPECT_EQ(disconnect(other.accessToken), "OK");
+  EXPECT_EQ(disconnect(other.accessToken), "16 Invalid token");
 }
 
 }  // namespace

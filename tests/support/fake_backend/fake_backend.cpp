@@ -90,7 +90,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   };
 
   explicit Impl(const FakeBackendOptions& options)
-      : serverCertificate(authority.issueServerCertificate(options.certificateNames)) {
+      : serverCertificate(authority.issueServerCertificate(options.certificateNames)), port(options.port) {
     for (const google::protobuf::FileDescriptor* file : schemaFiles()) {
       for (int s = 0; s < file->service_count(); ++s) {
         const google::protobuf::ServiceDescriptor* service = file->service(s);
@@ -244,7 +244,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   mutable std::mutex mutex;
   std::unique_ptr<grpc::Server> server;
   std::unique_ptr<FakeGenericService> service;
-  int port = 0;
+  int port;
   bool stopping = false;
   int nextOrder = 0;
   std::vector<FakeCall> calls;

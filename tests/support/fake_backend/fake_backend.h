@@ -41,6 +41,8 @@ class Channel;
 namespace test {
 
 struct FakeBackendOptions {
+  // The port on 127.0.0.1; 0 lets the system choose a free one.
+  int port = 0;
   // Names of the server certificate (IP addresses become IP names). The fake listens on 127.0.0.1
   // whatever they say, so other names make a certificate that the client must refuse.
   std::vector<std::string> certificateNames = {"localhost", "127.0.0.1"};

@@ -5,6 +5,7 @@
 #include "api/pb/auth.pb.h"
 #include "api/pb/check.pb.h"
 #include "api/pb/common.pb.h"
+#include "api/pb/info.pb.h"
 #include "api/pb/legal.pb.h"
 #include "api/pb/user.pb.h"
 #include "api/pb/workspaces.pb.h"
@@ -62,6 +63,16 @@ bool sameText(std::string a, std::string b) {
   lower(a);
   lower(b);
   return a == b;
+}
+
+FakeReply rolesReply(std::initializer_list<std::pair<const char*, int>> roles) {
+  zenmor::AclInfoResponse response;
+  for (const auto& [name, bit] : roles) {
+    zenmor::AclRoleInfo* role = response.add_roles();
+    role->set_name(name);
+    role->set_bit(bit);
+  }
+  return FakeReply::message(response);
 }
 
 zenmor::LegalBundleResponse defaultLegalBundle() {
@@ -223,6 +234,8 @@ std::optional<FakeReply> FakeServiceState::answer(const FakeCall& call, const Fa
   if (path == "/zenmor.AuthService/Login") return login(call);
   if (path == "/zenmor.AuthService/RefreshToken") return refresh(call);
   if (path == "/zenmor.LegalService/GetCurrentBundle") return FakeReply::message(defaultLegalBundle());
+  if (path == "/zenmor.InfoService/GetAclInfo") return rolesReply({{"root", 1}, {"admin", 2}, {"user", 3}});
+  if (path == "/zenmor.InfoService/GetAclWsInfo") return rolesReply({{"manager", 1}, {"assistant", 2}});
   if (path == "/zenmor.CheckService/Health") {
     zenmor::HealthResponse health;
     health.set_status("ok");

@@ -89,7 +89,7 @@ class FakeServiceState {
   // Checks the "authorization" metadata of a call: the caller, or the error reply for it.
   std::variant<FakeCaller, FakeReply> authenticate(const std::optional<std::string>& authorization);
   // The answer of the methods this model serves (sign-in, refresh, sign-out, token check, current user,
-  // workspace connection, legal bundle, health); none for every other method.
+  // workspace connection, legal bundle, role lists, health); none for every other method.
   std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller);
 
  private:
