@@ -52,3 +52,11 @@ class SessionExpiredException : public std::exception {
  private:
   mutable QByteArray _what;
 };
+
+// "en" when the lower-cased language code begins with "en", otherwise "ru": the two languages the
+// service writes its messages and mails in.
+QString normalizeAppErrorLocale(const QString& languageCode);
+// The message language of the current UI language; "ru" when that cannot be read.
+QString defaultAppErrorLocale();
+// The first non-empty text of the locale; else the English, the Russian or the first text; else empty.
+QString pickLocalizedText(const QList<AppErrorText>& texts, const QString& locale);
