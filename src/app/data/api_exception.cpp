@@ -2,7 +2,9 @@
 
 #include "helpers/theme/theme_customizer.h"
 
-QString AppErrorText::toString() const { return locale + QStringLiteral(": ") + text; }
+QString AppErrorText::toString() const {
+  return locale + QStringLiteral(": ") + text;
+}
 
 QString ApiException::toString() const {
   QString s = QStringLiteral("ApiException(http: ") + QString::number(http);
@@ -52,4 +54,3 @@ QString pickLocalizedText(const QList<AppErrorText>& texts, const QString& local
   }
   return texts.isEmpty() ? QString() : texts.first().text;
 }
-

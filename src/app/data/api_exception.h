@@ -18,13 +18,13 @@ struct AppErrorText {
 // The error of every failed remote call.
 class ApiException : public std::exception {
  public:
-  int http = 0;                            // HTTP-like status; 0 when not given
-  std::optional<int> code;                 // the service's application error code
-  std::optional<int> grpc;                 // gRPC status code
-  QString message;                         // the text to show; may be empty
+  int http = 0;                              // HTTP-like status; 0 when not given
+  std::optional<int> code;                   // the service's application error code
+  std::optional<int> grpc;                   // gRPC status code
+  QString message;                           // the text to show; may be empty
   std::optional<QList<AppErrorText>> texts;  // the service's localised texts, English first
-  std::optional<QString> detail;           // free detail text of the service
-  std::optional<QString> clientKey;        // message key of a client-side failure ("common.timeout")
+  std::optional<QString> detail;             // free detail text of the service
+  std::optional<QString> clientKey;          // message key of a client-side failure ("common.timeout")
 
   ApiException() = default;
   ApiException(int http, QString message) : http(http), message(std::move(message)) {}

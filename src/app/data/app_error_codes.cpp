@@ -10,11 +10,14 @@ bool AppErrorCodes::isRefreshableAuthCode(std::optional<int> code) {
 }
 
 bool AppErrorCodes::looksLikeRefreshableAuthText(const QString& text) {
-  static const QStringList phrases = {
-      QStringLiteral("unauthorized"),   QStringLiteral("invalid token"),
-      QStringLiteral("token expired"),  QStringLiteral("invalid session"),
-      QStringLiteral("не авторизован"), QStringLiteral("недействительный токен"),
-      QStringLiteral("срок действия токена истёк"), QStringLiteral("сессия недействительна")};
+  static const QStringList phrases = {QStringLiteral("unauthorized"),
+                                      QStringLiteral("invalid token"),
+                                      QStringLiteral("token expired"),
+                                      QStringLiteral("invalid session"),
+                                      QStringLiteral("не авторизован"),
+                                      QStringLiteral("недействительный токен"),
+                                      QStringLiteral("срок действия токена истёк"),
+                                      QStringLiteral("сессия недействительна")};
   const QString trimmed = text.trimmed();
   if (phrases.contains(trimmed.toLower())) return true;
   const qsizetype colon = trimmed.indexOf(u':');

@@ -13,7 +13,8 @@ TEST(ApiExceptionTest, NormalizesLanguageCodesToTheServicesTwoLanguages) {
   const struct {
     const char* code;
     const char* expected;
-  } cases[] = {{"en", "en"}, {"EN-gb", "en"}, {"en_US", "en"}, {"ru", "ru"}, {"de", "ru"}, {"", "ru"}, {" en", "ru"}};
+  } cases[] = {{"en", "en"}, {"EN-gb", "en"}, {"en_US", "en"}, {"ru", "ru"},
+               {"de", "ru"}, {"", "ru"},      {" en", "ru"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(normalizeAppErrorLocale(QString::fromUtf8(c.code)), QString::fromUtf8(c.expected));
@@ -85,9 +86,10 @@ TEST(ApiExceptionTest, RecognisesTextsOfInvalidOrExpiredCredentials) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(AppErrorCodes::looksLikeRefreshableAuthText(QString::fromUtf8(c.text)), c.refreshable);
   }
-  EXPECT_EQ(AppErrorCodes::firstRefreshableAuthText({QString(), QStringLiteral("row 2: bad unit"),
-                                                     QStringLiteral("token expired"), QStringLiteral("20002")}),
-            QStringLiteral("token expired"));
+  EXPECT_EQ(
+      AppErrorCodes::firstRefreshableAuthText({QString(), QStringLiteral("row 2: bad unit"),
+                                               QStringLiteral("token expired"), QStringLiteral("20002")}),
+      QStringLiteral("token expired"));
   EXPECT_FALSE(AppErrorCodes::firstRefreshableAuthText({QStringLiteral("row 2: bad unit")}));
   EXPECT_TRUE(AppErrorCodes::isRefreshableAuthCode(20004));
   EXPECT_FALSE(AppErrorCodes::isRefreshableAuthCode(20001));

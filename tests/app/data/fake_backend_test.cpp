@@ -86,9 +86,11 @@ TEST_F(FakeBackendTest, ServesEveryMethodOfTheSchemaWithItsOwnTypes) {
   }
   EXPECT_EQ(backend.lastCall("/zenmor.AuthService/Login")->request->GetDescriptor()->full_name(),
             "zenmor.LoginRequest");
-  EXPECT_EQ(backend.lastCall("/zenmor.WsStocksService/ListTopLevelStocks")->request->GetDescriptor()->full_name(),
-            "zenmor.ListTopLevelStocksRequest");
-  EXPECT_EQ(rawCall(*channel, "/zenmor.UserService/NoSuchMethod", "").error_code(), grpc::StatusCode::UNIMPLEMENTED);
+  EXPECT_EQ(
+      backend.lastCall("/zenmor.WsStocksService/ListTopLevelStocks")->request->GetDescriptor()->full_name(),
+      "zenmor.ListTopLevelStocksRequest");
+  EXPECT_EQ(rawCall(*channel, "/zenmor.UserService/NoSuchMethod", "").error_code(),
+            grpc::StatusCode::UNIMPLEMENTED);
 }
 
 TEST_F(FakeBackendTest, RecordsMetadataDeadlineAndTheDecodedRequest) {
@@ -106,7 +108,8 @@ TEST_F(FakeBackendTest, RecordsMetadataDeadlineAndTheDecodedRequest) {
   ASSERT_TRUE(call);
   EXPECT_EQ(call->authorization(), "Bearer abc");
   EXPECT_EQ(call->bearerToken(), "abc");
-  EXPECT_EQ(call->deadlineSeconds(), 45);
+  EXPECT_TRUE(call->hasDeadlineOf(45)) << *call->deadlineSeconds();
+  EXPECT_FALSE(call->hasDeadlineOf(20));
   EXPECT_EQ(call->requestAs<zenmor::UpdateNameRequest>().name(), "Анна");
   EXPECT_EQ(call->rawRequest, request.SerializeAsString());
 
@@ -122,8 +125,9 @@ TEST_F(FakeBackendTest, AnswersQueuedRepliesInOrderThenTheHandler) {
   zenmor::MessageResponse first;
   first.set_message("first");
   backend.queueReply(kUpdateName, first);
-  backend.queueReply(kUpdateName, test::FakeReply::status(grpc::StatusCode::PERMISSION_DENIED, "no")
-                                      .withTrailer("http-status", "403"));
+  backend.queueReply(
+      kUpdateName,
+      test::FakeReply::status(grpc::StatusCode::PERMISSION_DENIED, "no").withTrailer("http-status", "403"));
   backend.on<zenmor::UpdateNameRequest>(kUpdateName, [](const zenmor::UpdateNameRequest& request) {
     zenmor::MessageResponse echo;
     echo.set_message("hello " + request.name());
@@ -228,7 +232,8 @@ TEST_F(FakeBackendTest, SpeaksOnlyTlsWithItsOwnCertificate) {
     bool ok;
   } cases[] = {
       {"trusted authority", backend.channel(), true},
-      {"by address", grpc::CreateChannel("127.0.0.1:" + std::to_string(backend.port()), trusting(backend)), true},
+      {"by address", grpc::CreateChannel("127.0.0.1:" + std::to_string(backend.port()), trusting(backend)),
+       true},
       {"plaintext", grpc::CreateChannel(backend.target(), grpc::InsecureChannelCredentials()), false},
       {"another authority", backend.channel(stranger.certificatePem()), false},
       {"certificate for another name", misnamed.channel(), false},
@@ -273,7 +278,9 @@ TEST_F(FakeBackendTest, IssuesRotatesAndRefusesUserTokens) {
   const auto currentUser = [&](const std::string& token) {
     zenmor::UserResponse response;
     return outcome(
-        [&](grpc::ClientContext& c) { return users->GetCurrentUser(&c, zenmor::GetCurrentUserRequest(), &response); },
+        [&](grpc::ClientContext& c) {
+          return users->GetCurrentUser(&c, zenmor::GetCurrentUserRequest(), &response);
+        },
         token);
   };
 
@@ -284,7 +291,8 @@ TEST_F(FakeBackendTest, IssuesRotatesAndRefusesUserTokens) {
   // JWT-shaped: header.payload.signature, base64url, "exp" fifteen minutes ahead.
   const QList<QByteArray> parts = QByteArray::fromStdString(first.access_token()).split('.');
   ASSERT_EQ(parts.size(), 3);
-  const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+  const QJsonObject claims =
+      QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
   EXPECT_EQ(claims.value("sub").toString().toStdString(), userId);
   EXPECT_NEAR(claims.value("exp").toDouble(), QDateTime::currentSecsSinceEpoch() + 15 * 60, 5);
 
@@ -315,7 +323,8 @@ TEST_F(FakeBackendTest, IssuesRotatesAndRefusesUserTokens) {
 
 TEST_F(FakeBackendTest, ConnectsWorkspacesAndLosesTheirContext) {
   const std::string member = backend.state().addAccount({.email = "anna@example.com", .password = "secret"});
-  const std::string stranger = backend.state().addAccount({.email = "boris@example.com", .password = "secret"});
+  const std::string stranger =
+      backend.state().addAccount({.email = "boris@example.com", .password = "secret"});
   const std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {member}});
   auto workspaces = zenmor::WorkspaceService::NewStub(channel);
   const auto connect = [&](const std::string& token, zenmor::TokenPairResponse* pair) {
@@ -326,7 +335,9 @@ TEST_F(FakeBackendTest, ConnectsWorkspacesAndLosesTheirContext) {
   const auto disconnect = [&](const std::string& token) {
     zenmor::MessageResponse response;
     return outcome(
-        [&](grpc::ClientContext& c) { return workspaces->Disconnect(&c, zenmor::DisconnectRequest(), &response); },
+        [&](grpc::ClientContext& c) {
+          return workspaces->Disconnect(&c, zenmor::DisconnectRequest(), &response);
+        },
         token);
   };
 

@@ -1,6 +1,6 @@
 #include "fake_backend/fake_backend.h"
 
-#include "fake_backend/schema_files.h"
+#include "api/pb/schema_files.h"
 #include "support/run_task.h"
 
 #include <google/protobuf/descriptor.h>
@@ -25,13 +25,18 @@ namespace test {
 namespace {
 
 const std::set<std::string>& publicMethods() {
-  static const std::set<std::string> paths = {
-      "/zenmor.AuthService/Login",          "/zenmor.AuthService/Register",
-      "/zenmor.AuthService/RefreshToken",   "/zenmor.AuthService/VerifyEmail",
-      "/zenmor.AuthService/OAuthStart",     "/zenmor.AuthService/OAuthComplete",
-      "/zenmor.AuthService/RequestPasswordReset", "/zenmor.AuthService/ResendVerificationEmail",
-      "/zenmor.InfoService/GetAclInfo",     "/zenmor.InfoService/GetAclWsInfo",
-      "/zenmor.CheckService/Health",        "/zenmor.LegalService/GetCurrentBundle"};
+  static const std::set<std::string> paths = {"/zenmor.AuthService/Login",
+                                              "/zenmor.AuthService/Register",
+                                              "/zenmor.AuthService/RefreshToken",
+                                              "/zenmor.AuthService/VerifyEmail",
+                                              "/zenmor.AuthService/OAuthStart",
+                                              "/zenmor.AuthService/OAuthComplete",
+                                              "/zenmor.AuthService/RequestPasswordReset",
+                                              "/zenmor.AuthService/ResendVerificationEmail",
+                                              "/zenmor.InfoService/GetAclInfo",
+                                              "/zenmor.InfoService/GetAclWsInfo",
+                                              "/zenmor.CheckService/Health",
+                                              "/zenmor.LegalService/GetCurrentBundle"};
   return paths;
 }
 
@@ -39,7 +44,8 @@ std::string toBytes(const grpc::ByteBuffer& buffer) {
   std::vector<grpc::Slice> slices;
   std::string bytes;
   if (!buffer.Dump(&slices).ok()) return bytes;
-  for (const grpc::Slice& slice : slices) bytes.append(reinterpret_cast<const char*>(slice.begin()), slice.size());
+  for (const grpc::Slice& slice : slices)
+    bytes.append(reinterpret_cast<const char*>(slice.begin()), slice.size());
   return bytes;
 }
 
@@ -58,9 +64,7 @@ class FakeCallReactor : public grpc::ServerGenericBidiReactor {
   // Sends the reply and finishes the call; later replies are ignored.
   void send(const FakeReply& reply);
 
-  grpc::GenericCallbackServerContext* context() const { return _context; }
   const FakeCall& call() const { return _call; }
-  const google::protobuf::MethodDescriptor* method() const { return _method; }
 
  private:
   std::shared_ptr<FakeBackend::Impl> _backend;
@@ -91,7 +95,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
 
   explicit Impl(const FakeBackendOptions& options)
       : serverCertificate(authority.issueServerCertificate(options.certificateNames)), port(options.port) {
-    for (const google::protobuf::FileDescriptor* file : schemaFiles()) {
+    for (const google::protobuf::FileDescriptor* file : protocolSchemaFiles()) {
       for (int s = 0; s < file->service_count(); ++s) {
         const google::protobuf::ServiceDescriptor* service = file->service(s);
         for (int m = 0; m < service->method_count(); ++m) {
@@ -123,8 +127,9 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   }
 
   void stopServer() {
-    std::unique_ptr<grpc::Server> running;
+    // The service outlives the server that calls it.
     std::unique_ptr<FakeGenericService> runningService;
+    std::unique_ptr<grpc::Server> running;
     std::vector<FakeCallReactor*> held;
     {
       std::lock_guard lock(mutex);
@@ -166,10 +171,10 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
     }
     {
       std::lock_guard lock(mutex);
-      if (stopping) {
-        // Falls through to the UNAVAILABLE below without holding anything.
-      } else if (auto it = gates.find(call.path); it != gates.end() && !it->second.open) {
-        it->second.held.push_back(reactor);
+      // While stopping nothing is held any more: resolve() answers UNAVAILABLE.
+      const auto gate = gates.find(call.path);
+      if (!stopping && gate != gates.end() && !gate->second.open) {
+        gate->second.held.push_back(reactor);
         callers[reactor] = caller;
         return;
       }
@@ -194,7 +199,8 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
       if (handler) return handler(call);
       if (auto answer = state.answer(call, caller ? &*caller : nullptr)) return std::move(*answer);
     } catch (const std::exception& error) {
-      return FakeReply::status(grpc::StatusCode::INTERNAL, std::string("fake handler failed: ") + error.what());
+      return FakeReply::status(grpc::StatusCode::INTERNAL,
+                               std::string("fake handler failed: ") + error.what());
     }
     return FakeReply::status(grpc::StatusCode::OK);
   }
@@ -269,7 +275,8 @@ FakeCallReactor::FakeCallReactor(std::shared_ptr<FakeBackend::Impl> backend,
   }
   const auto deadline = context->deadline();
   if (deadline != std::chrono::system_clock::time_point::max()) {
-    _call.deadline = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::system_clock::now());
+    _call.deadline =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::system_clock::now());
   }
   StartRead(&_requestBuffer);
 }
@@ -284,17 +291,21 @@ void FakeCallReactor::OnReadDone(bool ok) {
       google::protobuf::MessageFactory::generated_factory()->GetPrototype(_method->input_type());
   std::shared_ptr<google::protobuf::Message> request(prototype->New());
   if (!request->ParseFromString(_call.rawRequest)) {
-    send(FakeReply::status(grpc::StatusCode::INTERNAL,
-                           "fake back end: the request does not decode as " + _method->input_type()->full_name()));
+    send(FakeReply::status(grpc::StatusCode::INTERNAL, "fake back end: the request does not decode as " +
+                                                           _method->input_type()->full_name()));
     return;
   }
   _call.request = std::move(request);
   _backend->dispatch(this, _call);
 }
 
-void FakeCallReactor::OnCancel() { _backend->cancelled(this); }
+void FakeCallReactor::OnCancel() {
+  _backend->cancelled(this);
+}
 
-void FakeCallReactor::OnDone() { delete this; }
+void FakeCallReactor::OnDone() {
+  delete this;
+}
 
 void FakeCallReactor::send(const FakeReply& reply) {
   if (_finished.exchange(true)) return;
@@ -304,9 +315,9 @@ void FakeCallReactor::send(const FakeReply& reply) {
     if (reply.isMessage()) {
       const std::string expected = _method->output_type()->full_name();
       if (reply.responseType() != expected) {
-        Finish(grpc::Status(grpc::StatusCode::INTERNAL,
-                            "fake back end: scripted a " + reply.responseType() + " for " + _call.path +
-                                ", which answers " + expected));
+        Finish(grpc::Status(grpc::StatusCode::INTERNAL, "fake back end: scripted a " + reply.responseType() +
+                                                            " for " + _call.path + ", which answers " +
+                                                            expected));
         return;
       }
       bytes = reply.responseBytes();
@@ -319,24 +330,33 @@ void FakeCallReactor::send(const FakeReply& reply) {
   Finish(grpc::Status(reply.code(), reply.statusMessage(), reply.encodedDetails()));
 }
 
-grpc::ServerGenericBidiReactor* FakeGenericService::CreateReactor(grpc::GenericCallbackServerContext* context) {
+grpc::ServerGenericBidiReactor* FakeGenericService::CreateReactor(
+    grpc::GenericCallbackServerContext* context) {
   return new FakeCallReactor(_backend.lock(), context);
 }
 
 // --- FakeBackend -------------------------------------------------------------------------------------
 
-FakeBackend::FakeBackend(FakeBackendOptions options) : _impl(std::make_shared<Impl>(options)) { _impl->startServer(); }
+FakeBackend::FakeBackend(FakeBackendOptions options) : _impl(std::make_shared<Impl>(options)) {
+  _impl->startServer();
+}
 
-FakeBackend::~FakeBackend() { _impl->stopServer(); }
+FakeBackend::~FakeBackend() {
+  _impl->stopServer();
+}
 
 int FakeBackend::port() const {
   std::lock_guard lock(_impl->mutex);
   return _impl->port;
 }
 
-std::string FakeBackend::target() const { return "localhost:" + std::to_string(port()); }
+std::string FakeBackend::target() const {
+  return "localhost:" + std::to_string(port());
+}
 
-const std::string& FakeBackend::caCertificatePem() const { return _impl->authority.certificatePem(); }
+const std::string& FakeBackend::caCertificatePem() const {
+  return _impl->authority.certificatePem();
+}
 
 std::shared_ptr<grpc::Channel> FakeBackend::channel(const std::string& rootCertificatesPem) const {
   grpc::SslCredentialsOptions tls;
@@ -344,9 +364,13 @@ std::shared_ptr<grpc::Channel> FakeBackend::channel(const std::string& rootCerti
   return grpc::CreateChannel(target(), grpc::SslCredentials(tls));
 }
 
-void FakeBackend::stop() { _impl->stopServer(); }
+void FakeBackend::stop() {
+  _impl->stopServer();
+}
 
-void FakeBackend::start() { _impl->startServer(); }
+void FakeBackend::start() {
+  _impl->startServer();
+}
 
 bool FakeBackend::isRunning() const {
   std::lock_guard lock(_impl->mutex);
@@ -378,7 +402,9 @@ FakeGate FakeBackend::gate(const std::string& path) {
   return FakeGate(_impl, path);
 }
 
-void FakeBackend::setTokenCheck(bool enabled) { _impl->tokenCheck = enabled; }
+void FakeBackend::setTokenCheck(bool enabled) {
+  _impl->tokenCheck = enabled;
+}
 
 std::vector<FakeCall> FakeBackend::calls() const {
   std::lock_guard lock(_impl->mutex);
@@ -402,7 +428,9 @@ std::optional<FakeCall> FakeBackend::lastCall(const std::string& path) const {
   return std::nullopt;
 }
 
-int FakeBackend::callCount(const std::string& path) const { return static_cast<int>(calls(path).size()); }
+int FakeBackend::callCount(const std::string& path) const {
+  return static_cast<int>(calls(path).size());
+}
 
 int FakeBackend::callCount() const {
   std::lock_guard lock(_impl->mutex);
@@ -423,7 +451,9 @@ void FakeBackend::clearCalls() {
   _impl->nextOrder = 0;
 }
 
-FakeServiceState& FakeBackend::state() { return _impl->state; }
+FakeServiceState& FakeBackend::state() {
+  return _impl->state;
+}
 
 std::vector<std::string> FakeBackend::methodPaths() const {
   std::vector<std::string> paths;
@@ -431,7 +461,9 @@ std::vector<std::string> FakeBackend::methodPaths() const {
   return paths;
 }
 
-bool FakeBackend::isPublicMethod(const std::string& path) { return publicMethods().count(path) > 0; }
+bool FakeBackend::isPublicMethod(const std::string& path) {
+  return publicMethods().count(path) > 0;
+}
 
 // --- FakeGate ----------------------------------------------------------------------------------------
 

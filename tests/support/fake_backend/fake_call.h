@@ -37,17 +37,25 @@ struct FakeCall {
     if (!value || value->compare(0, prefix.size(), prefix) != 0) return std::nullopt;
     return value->substr(prefix.size());
   }
-  // The remaining deadline rounded to whole seconds: 20, 45 or 180 for the client's calls.
-  std::optional<int> deadlineSeconds() const {
+  // The remaining deadline in seconds, fractions included.
+  std::optional<double> deadlineSeconds() const {
     if (!deadline) return std::nullopt;
-    return static_cast<int>((deadline->count() + 500) / 1000);
+    return static_cast<double>(deadline->count()) / 1000.0;
+  }
+  // Whether the client gave the call a deadline of `seconds` (20, 45 or 180 for the client's calls).
+  // gRPC sends a deadline rounded up to the units of its wire form, by up to a second at three minutes,
+  // and a little of it has passed on arrival: so within a second either way.
+  bool hasDeadlineOf(int seconds) const {
+    const auto remaining = deadlineSeconds();
+    return remaining && *remaining > seconds - 1.0 && *remaining <= seconds + 1.0;
   }
 
   // The decoded request as its generated type.
   template <typename T>
   const T& requestAs() const {
     const auto* typed = dynamic_cast<const T*>(request.get());
-    if (!typed) throw std::logic_error("fake call " + path + ": the request is not a " + T::descriptor()->full_name());
+    if (!typed)
+      throw std::logic_error("fake call " + path + ": the request is not a " + T::descriptor()->full_name());
     return *typed;
   }
 };

@@ -26,7 +26,9 @@ class WireWriter {
   std::string take() { return std::move(_bytes); }
 
  private:
-  void tag(int field, int wireType) { varint(static_cast<uint64_t>(field) << 3 | static_cast<uint64_t>(wireType)); }
+  void tag(int field, int wireType) {
+    varint(static_cast<uint64_t>(field) << 3 | static_cast<uint64_t>(wireType));
+  }
   void varint(uint64_t value) {
     for (; value >= 0x80; value >>= 7) _bytes += static_cast<char>((value & 0x7f) | 0x80);
     _bytes += static_cast<char>(value);

@@ -13,10 +13,10 @@
 #include <QByteArray>
 #include <QUuid>
 
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <stdexcept>
@@ -35,14 +35,17 @@ std::string base64Url(const std::string& bytes) {
 std::string hmacSha256(const std::string& key, const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-       data.size(), digest, &length);
+  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+       reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &length);
   return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
 FakeReply unauthenticated(int code, const char* en, const char* ru) {
-  return FakeReply::serviceError(
-      {.code = code, .http = 401, .grpc = grpc::StatusCode::UNAUTHENTICATED, .messageEn = en, .messageRu = ru});
+  return FakeReply::serviceError({.code = code,
+                                  .http = 401,
+                                  .grpc = grpc::StatusCode::UNAUTHENTICATED,
+                                  .messageEn = en,
+                                  .messageRu = ru});
 }
 
 FakeReply messageReply(const std::string& text) {
@@ -85,7 +88,8 @@ zenmor::LegalBundleResponse defaultLegalBundle() {
   const struct {
     const char* kind;
     const char* title;
-  } documents[] = {{"offer", "Публичная оферта"}, {"privacy", "Политика конфиденциальности"},
+  } documents[] = {{"offer", "Публичная оферта"},
+                   {"privacy", "Политика конфиденциальности"},
                    {"consent", "Согласие на обработку персональных данных"}};
   for (const auto& document : documents) {
     zenmor::LegalDocumentItem* item = bundle.add_documents();
@@ -106,7 +110,9 @@ FakeServiceState::FakeServiceState() {
   RAND_bytes(reinterpret_cast<unsigned char*>(_signingKey.data()), static_cast<int>(_signingKey.size()));
 }
 
-std::string FakeServiceState::newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+std::string FakeServiceState::newId() {
+  return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+}
 
 std::string FakeServiceState::addAccount(FakeAccount account) {
   std::lock_guard lock(_mutex);
@@ -141,8 +147,8 @@ void FakeServiceState::setRefreshTokenLifetime(std::chrono::seconds lifetime) {
   _refreshLifetime = lifetime;
 }
 
-std::string FakeServiceState::issueToken(const std::string& userId, const std::string& workspaceId, bool refresh,
-                                         int session) {
+std::string FakeServiceState::issueToken(const std::string& userId, const std::string& workspaceId,
+                                         bool refresh, int session) {
   const auto expiresAt = Clock::now() + (refresh ? _refreshLifetime : _accessLifetime);
   nlohmann::ordered_json payload;
   payload["sub"] = userId;
@@ -158,8 +164,10 @@ std::string FakeServiceState::issueToken(const std::string& userId, const std::s
   return token;
 }
 
-FakeTokenPair FakeServiceState::issuePair(const std::string& userId, const std::string& workspaceId, int session) {
-  FakeTokenPair pair{issueToken(userId, workspaceId, false, session), issueToken(userId, workspaceId, true, session)};
+FakeTokenPair FakeServiceState::issuePair(const std::string& userId, const std::string& workspaceId,
+                                          int session) {
+  FakeTokenPair pair{issueToken(userId, workspaceId, false, session),
+                     issueToken(userId, workspaceId, true, session)};
   _tokens[pair.accessToken].partner = pair.refreshToken;
   _tokens[pair.refreshToken].partner = pair.accessToken;
   return pair;
@@ -203,7 +211,8 @@ int FakeServiceState::rotationCount() const {
   return _rotations;
 }
 
-std::variant<FakeCaller, FakeReply> FakeServiceState::authenticate(const std::optional<std::string>& authorization) {
+std::variant<FakeCaller, FakeReply> FakeServiceState::authenticate(
+    const std::optional<std::string>& authorization) {
   const std::string prefix = "Bearer ";
   if (!authorization || authorization->compare(0, prefix.size(), prefix) != 0 ||
       authorization->size() == prefix.size()) {
@@ -266,7 +275,8 @@ FakeReply FakeServiceState::login(const FakeCall& call) {
       return pairReply(issuePair(id, {}, _nextSession++));
     }
   }
-  return unauthenticated(fake_codes::badCredentials, "Invalid e-mail or password", "Неверный e-mail или пароль");
+  return unauthenticated(fake_codes::badCredentials, "Invalid e-mail or password",
+                         "Неверный e-mail или пароль");
 }
 
 // Rotation: the refresh token is spent with its pair, and a new pair continues the session. A spent
@@ -284,7 +294,8 @@ FakeReply FakeServiceState::refresh(const FakeCall& call) {
                            "Срок действия токена обновления истёк");
   }
   record.revoked = true;
-  if (const auto partner = _tokens.find(record.partner); partner != _tokens.end()) partner->second.revoked = true;
+  if (const auto partner = _tokens.find(record.partner); partner != _tokens.end())
+    partner->second.revoked = true;
   ++_rotations;
   return pairReply(issuePair(record.userId, record.workspaceId, record.session));
 }
@@ -303,7 +314,8 @@ FakeReply FakeServiceState::logout(const FakeCaller& caller, bool workspacesOnly
 FakeReply FakeServiceState::currentUser(const FakeCaller& caller) {
   std::lock_guard lock(_mutex);
   const auto it = _accounts.find(caller.userId);
-  if (it == _accounts.end()) return unauthenticated(fake_codes::invalidToken, "Invalid token", "Недействительный токен");
+  if (it == _accounts.end())
+    return unauthenticated(fake_codes::invalidToken, "Invalid token", "Недействительный токен");
   const FakeAccount& account = it->second;
   zenmor::UserResponse response;
   zenmor::User* user = response.mutable_user();
@@ -321,8 +333,9 @@ FakeReply FakeServiceState::connect(const FakeCall& call, const FakeCaller& call
   const auto& request = call.requestAs<zenmor::ConnectWorkspaceRequest>();
   std::lock_guard lock(_mutex);
   const auto it = _workspaces.find(request.workspace_id());
-  const bool member = it != _workspaces.end() && std::find(it->second.memberIds.begin(), it->second.memberIds.end(),
-                                                           caller.userId) != it->second.memberIds.end();
+  const bool member = it != _workspaces.end() &&
+                      std::find(it->second.memberIds.begin(), it->second.memberIds.end(), caller.userId) !=
+                          it->second.memberIds.end();
   if (!member) {
     return FakeReply::serviceError({.code = fake_codes::workspaceNotFound,
                                     .http = 404,

@@ -97,14 +97,15 @@ class FakeServiceState {
     std::string userId;
     std::string workspaceId;
     bool refresh = false;
-    int session = 0;          // a pair and the pairs it rotates into share a session
-    std::string partner;      // the other token of the pair
+    int session = 0;      // a pair and the pairs it rotates into share a session
+    std::string partner;  // the other token of the pair
     std::chrono::system_clock::time_point expiresAt;
     bool revoked = false;
   };
 
   FakeTokenPair issuePair(const std::string& userId, const std::string& workspaceId, int session);
-  std::string issueToken(const std::string& userId, const std::string& workspaceId, bool refresh, int session);
+  std::string issueToken(const std::string& userId, const std::string& workspaceId, bool refresh,
+                         int session);
   std::string newId();
 
   FakeReply login(const FakeCall& call);
