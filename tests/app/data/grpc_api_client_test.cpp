@@ -4,6 +4,7 @@
 
 #include "api/pb/auth.pb.h"
 #include "api/pb/grpc_error.h"
+#include "api/pb/issues.pb.h"
 #include "api/pb/legal.pb.h"
 #include "api/pb/user.pb.h"
 #include "core/app_paths.h"
@@ -309,7 +310,17 @@ TEST_F(GrpcApiClientTest, EmptyTokenFailsBeforeAnythingIsSentOrLogged) {
   EXPECT_FALSE(QDir(logDir.path() + QStringLiteral("/logs/support")).exists());
 }
 
+QStringList& developerLog() {
+  static QStringList lines;
+  return lines;
+}
+
 TEST_F(GrpcApiClientTest, LogsEachCallAsRequestAndResponse) {
+  developerLog().clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& message) {
+        developerLog() << QString::fromUtf8(context.category) + u' ' + message;
+      });
   const QString token = QString::fromStdString(backend.state().signIn(userId).accessToken);
   test::runTask(client.getCurrentUser(token));
   backend.queueReply(kGetCurrentUser, FakeReply::serviceError({.code = 20003,
@@ -330,6 +341,12 @@ TEST_F(GrpcApiClientTest, LogsEachCallAsRequestAndResponse) {
   EXPECT_TRUE(log.contains(QStringLiteral("\"reason\": \"20003\"")));
   // The bearer token never reaches the log.
   EXPECT_FALSE(log.contains(token));
+
+  qInstallMessageHandler(previous);
+  EXPECT_TRUE(developerLog().contains(
+      QStringLiteral("AppError gRPC UserService.GetCurrentUser code=20003 http=401 grpc=16 clientKey=null "
+                     "message=Invalid token")))
+      << developerLog().join(u'\n').toStdString();
 }
 
 TEST_F(GrpcApiClientTest, PasswordChangeLogShowsMasksOnly) {
@@ -371,6 +388,13 @@ TEST(GrpcApiClientFrameTest, LogsSecretRequestsInTheirOwnForm) {
   registration.set_password("p");
   registration.set_language("ru");
   registration.mutable_legal()->set_bundle_id("b");
+  zenmor::CreateIssueRequest issue;
+  issue.set_summary("Crash");
+  issue.set_filename("logs.zip");
+  issue.set_data(std::string(2048, 'z'));
+  zenmor::IssueFileUpload* screenshot = issue.add_files();
+  screenshot->set_filename("screen.png");
+  screenshot->set_data("png");
   zenmor::UserIdResponse unrelated;
   unrelated.set_id("u1");
 
@@ -382,6 +406,9 @@ TEST(GrpcApiClientFrameTest, LogsSecretRequestsInTheirOwnForm) {
       {"sign-in", login, R"({"email":"anna@example.com","password":"********"})"},
       {"registration leaves the legal acceptance out", registration,
        R"({"email":"anna@example.com","name":"Анна","password":"********","language":"ru"})"},
+      {"issue with the log archive and a file", issue,
+       R"({"workspaceId":"","summary":"Crash","description":"","filename":"logs.zip","data":"<bytes: 2048>",)"
+       R"("files":[{"filename":"screen.png","data":"<bytes: 3>"}]})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
