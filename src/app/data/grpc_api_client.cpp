@@ -26,6 +26,7 @@
 #include "data/app_error_codes.h"
 #include "data/grpc_api_client_call.h"
 #include "data/models/model_rules.h"
+#include "domain/entities/issue.h"
 #include "domain/entities/micro_date_time.h"
 
 #include <QFile>
@@ -246,4 +247,11 @@ std::optional<google::protobuf::Timestamp> GrpcApiClient::_dateToTimestamp(
   google::protobuf::Timestamp timestamp;
   writeTimestamp(*date, &timestamp);
   return timestamp;
+}
+
+zenmor::IssueFileUpload GrpcApiClient::_toIssueFileUpload(const IssueAttachment& attachment) {
+  zenmor::IssueFileUpload file;
+  file.set_filename(attachment.filename.toStdString());
+  file.set_data(attachment.bytes.constData(), static_cast<std::size_t>(attachment.bytes.size()));
+  return file;
 }

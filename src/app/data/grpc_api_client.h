@@ -13,10 +13,14 @@
 
 class MicroDateTime;
 class NetworkDebugLogStore;
+struct IssueAttachment;
 namespace google::protobuf {
 class Message;
 class Timestamp;
 }  // namespace google::protobuf
+namespace zenmor {
+class IssueFileUpload;
+}
 
 namespace grpc_api_detail {
 // The result of a call: what `convert` makes of the reply that `call(request)` completes with.
@@ -94,6 +98,9 @@ class GrpcApiClient : public ApiClient {
   // nanos. No date gives no Timestamp, so that the caller leaves the field unset.
   static std::optional<google::protobuf::Timestamp> _dateToTimestamp(
       const std::optional<MicroDateTime>& date);
+
+  // An attachment of an issue, a comment or a resolution as the request carries it.
+  static zenmor::IssueFileUpload _toIssueFileUpload(const IssueAttachment& attachment);
 
   std::unique_ptr<Stubs> _stubs;
   NetworkDebugLogStore& _log;

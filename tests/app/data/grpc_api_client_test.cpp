@@ -13,7 +13,9 @@
 #include "data/models/auth_models.h"
 #include "data/models/token_pair_model.h"
 #include "data/models/user_models.h"
+#include "domain/entities/issue.h"
 #include "domain/entities/micro_date_time.h"
+#include "domain/entities/ws_stock.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/theme/theme_customizer.h"
 #include "support/run_task.h"
@@ -38,9 +40,11 @@ const std::string kGetCurrentUser = "/zenmor.UserService/GetCurrentUser";
 
 // The frame's helpers, opened up for the tests.
 struct OpenClient : GrpcApiClient {
+  using GrpcApiClient::_checkBatchAuthErrors;
   using GrpcApiClient::_dateToTimestamp;
   using GrpcApiClient::_requestLogPayload;
   using GrpcApiClient::_throwIfBatchAuthFailure;
+  using GrpcApiClient::_toIssueFileUpload;
 };
 
 GrpcApiClient clientOf(const test::FakeBackend& backend, const std::string& roots = {}) {
@@ -430,6 +434,15 @@ TEST(GrpcApiClientFrameTest, BatchWithNothingDoneAndAnExpiredTokenFailsAsUnauthe
   }
   EXPECT_NO_THROW(OpenClient::_throwIfBatchAuthFailure(1, {QString(), QStringLiteral("token expired")}));
   EXPECT_NO_THROW(OpenClient::_throwIfBatchAuthFailure(0, {QStringLiteral("row 2: unknown unit")}));
+
+  // A stock batch result goes through the same check and comes back unchanged.
+  EXPECT_THROW(
+      OpenClient::_checkBatchAuthErrors(MoveProductResult{0, {QStringLiteral("20002: token expired")}}),
+      GrpcError);
+  const MoveProductResult partial =
+      OpenClient::_checkBatchAuthErrors(MoveProductResult{2, {QStringLiteral("20002: token expired")}});
+  EXPECT_EQ(partial.count, 2);
+  EXPECT_EQ(partial.errors, QStringList{QStringLiteral("20002: token expired")});
 }
 
 TEST(GrpcApiClientFrameTest, DatesBecomeTimestampsWithNonNegativeNanos) {
@@ -447,6 +460,13 @@ TEST(GrpcApiClientFrameTest, DatesBecomeTimestampsWithNonNegativeNanos) {
     EXPECT_EQ(timestamp->nanos(), c.nanos);
   }
   EXPECT_FALSE(OpenClient::_dateToTimestamp(std::nullopt));
+}
+
+TEST(GrpcApiClientFrameTest, AttachmentsGoOutWithTheirNameAndBytes) {
+  const QByteArray bytes("\x89PNG\0rest", 9);
+  const zenmor::IssueFileUpload file = OpenClient::_toIssueFileUpload({QStringLiteral("скрин.png"), bytes});
+  EXPECT_EQ(file.filename(), "скрин.png");
+  EXPECT_EQ(file.data(), bytes.toStdString());
 }
 
 }  // namespace
