@@ -73,13 +73,6 @@ inline QString statusText(const GrpcError& error) {
   return QString::number(error.code()) + u' ' + grpcStatusCodeName(error.code());
 }
 
-// The reply unchanged: for operations that return the reply itself.
-struct Keep {
-  template <typename Reply>
-  Reply operator()(Reply reply) const {
-    return reply;
-  }
-};
 // Nothing: for operations whose answer is dropped.
 struct Drop {
   template <typename Reply>
@@ -103,8 +96,7 @@ QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> GrpcApiClient::
     _log.logRequest(label, label, request, transport);
   }
 
-  // 2. The call. Failures are taken out of the handlers first: a coroutine cannot log and rethrow
-  // across co_await inside a catch block, and the logging below must see the failure whole.
+  // 2. The call. A failure is kept and handled below, each kind in its own step.
   std::optional<Reply> reply;
   std::optional<GrpcError> grpcFailure;
   std::exception_ptr otherFailure;
