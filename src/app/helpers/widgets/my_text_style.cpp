@@ -97,6 +97,8 @@ TextStyle MyTextStyle::getStyle(const TextStyleOptions& options) {
   font.setUnderline(false);
   font.setStrikeOut(false);
   style.font = font;
+  style.letterSpacing = options.letterSpacing.value_or(0);
+  style.wordSpacing = options.wordSpacing.value_or(0);
 
   QColor color = options.color.value_or(AppTheme::theme().onSurface);
   if (options.xMuted) {

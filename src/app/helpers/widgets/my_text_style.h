@@ -31,6 +31,9 @@ struct TextStyle {
   QFont font;
   QColor color;
   std::optional<double> height;
+  // As asked; the font keeps them in 1/64 px steps.
+  double letterSpacing = 0;
+  double wordSpacing = 0;
 
   double fontSize() const { return font.pixelSize(); }
 };
