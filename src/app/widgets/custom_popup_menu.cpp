@@ -130,7 +130,10 @@ void CustomPopupMenu::placeMenu() {
   if (_barrier) _barrier->setGeometry(_window->rect());
   const PopupMenuGeometry g =
       customPopupMenuGeometry(_buttonRect, _options.offsetX, _options.offsetY, QSizeF(_window->size()));
-  QSize wanted = _content ? _content->sizeHint().expandedTo(_content->minimumSizeHint()) : QSize(0, 0);
+  QSize wanted = _content ? _content->sizeHint()
+                                .expandedTo(_content->minimumSizeHint())
+                                .expandedTo(_content->minimumSize())
+                          : QSize(0, 0);
   wanted = wanted.boundedTo(g.maxSize.toSize());
   _menu->setGeometry(QRect(g.topLeft.toPoint(), wanted));
 }

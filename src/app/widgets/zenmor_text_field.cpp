@@ -20,7 +20,7 @@ QColor errorColor() { return AppTheme::theme().dark ? QColor::fromRgb(0xFFB4AB) 
 
 QColor ZenmorTextField::fillColor() {
   QColor fill = AppTheme::theme().primary;
-  fill.setAlphaF(0.06);
+  fill.setAlpha(qRound(0.06 * 255));
   return fill;
 }
 
