@@ -24,12 +24,15 @@ void resetAppearance() {
   AppStyle::changeMyTheme();
 }
 
-void switchTheme(ThemeMode mode) { ThemeCustomizer::setTheme(mode); }
+void switchTheme(ThemeMode mode) {
+  ThemeCustomizer::setTheme(mode);
+}
 
 void showWindow(QWidget* window, QSize size) {
   window->resize(size);
   window->show();
-  if (!QTest::qWaitForWindowExposed(window)) qWarning("window %s was not exposed", qPrintable(window->objectName()));
+  if (!QTest::qWaitForWindowExposed(window))
+    qWarning("window %s was not exposed", qPrintable(window->objectName()));
 }
 
 void click(QWidget* widget, QPoint at) {

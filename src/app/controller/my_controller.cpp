@@ -9,20 +9,26 @@ QCoro::Task<> ownedRoot(QCoro::Task<> work, QPointer<MyController> owner) {
   } catch (const ControllerClosed&) {
     // The screen closed while this ran: nothing more to do.
   } catch (const std::exception& e) {
-    qCWarning(lcAppError) << "unhandled failure in" << (owner ? owner->metaObject()->className() : "a closed screen")
-                          << ":" << e.what();
+    qCWarning(lcAppError) << "unhandled failure in"
+                          << (owner ? owner->metaObject()->className() : "a closed screen") << ":"
+                          << e.what();
   } catch (...) {
-    qCWarning(lcAppError) << "unhandled failure in" << (owner ? owner->metaObject()->className() : "a closed screen");
+    qCWarning(lcAppError) << "unhandled failure in"
+                          << (owner ? owner->metaObject()->className() : "a closed screen");
   }
 }
 }  // namespace
 
 MyController::MyController(QObject* parent) : QObject(parent) {
-  _listener = ThemeCustomizer::addListener(
-      [this](const ThemeCustomizer& oldState, const ThemeCustomizer& newState) { onThemeCustomizer(oldState, newState); });
+  _listener =
+      ThemeCustomizer::addListener([this](const ThemeCustomizer& oldState, const ThemeCustomizer& newState) {
+        onThemeCustomizer(oldState, newState);
+      });
 }
 
-MyController::~MyController() { close(); }
+MyController::~MyController() {
+  close();
+}
 
 void MyController::onThemeCustomizer(const ThemeCustomizer& oldState, const ThemeCustomizer& newState) {
   if (_closed) return;
@@ -65,4 +71,6 @@ void MyController::ensureOpen() const {
   if (_closed) throw ControllerClosed();
 }
 
-void MyController::launch(QCoro::Task<> work) { ownedRoot(std::move(work), this); }
+void MyController::launch(QCoro::Task<> work) {
+  ownedRoot(std::move(work), this);
+}

@@ -77,7 +77,9 @@ CustomPopupMenu::CustomPopupMenu(QWidget* child, Builder builder, const CustomPo
   }
 }
 
-CustomPopupMenu::~CustomPopupMenu() { closeMenu(); }
+CustomPopupMenu::~CustomPopupMenu() {
+  closeMenu();
+}
 
 void CustomPopupMenu::mousePressEvent(QMouseEvent* event) {
   _pressed = event->button() == Qt::LeftButton;
@@ -85,7 +87,8 @@ void CustomPopupMenu::mousePressEvent(QMouseEvent* event) {
 }
 
 void CustomPopupMenu::mouseReleaseEvent(QMouseEvent* event) {
-  const bool tap = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool tap =
+      _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   _pressed = false;
   event->accept();
   if (!tap) return;
@@ -130,10 +133,10 @@ void CustomPopupMenu::placeMenu() {
   if (_barrier) _barrier->setGeometry(_window->rect());
   const PopupMenuGeometry g =
       customPopupMenuGeometry(_buttonRect, _options.offsetX, _options.offsetY, QSizeF(_window->size()));
-  QSize wanted = _content ? _content->sizeHint()
-                                .expandedTo(_content->minimumSizeHint())
-                                .expandedTo(_content->minimumSize())
-                          : QSize(0, 0);
+  QSize wanted =
+      _content
+          ? _content->sizeHint().expandedTo(_content->minimumSizeHint()).expandedTo(_content->minimumSize())
+          : QSize(0, 0);
   wanted = wanted.boundedTo(g.maxSize.toSize());
   _menu->setGeometry(QRect(g.topLeft.toPoint(), wanted));
 }

@@ -24,7 +24,9 @@ void CustomSwitch::setValue(bool value) {
   update();
 }
 
-QSize CustomSwitch::sizeHint() const { return {int(std::ceil(_width)), int(std::ceil(_height))}; }
+QSize CustomSwitch::sizeHint() const {
+  return {int(std::ceil(_width)), int(std::ceil(_height))};
+}
 
 QColor CustomSwitch::trackColor() const {
   return _value ? AppTheme::theme().primary : AdminTheme::theme().rightBarTheme.background;
@@ -49,8 +51,9 @@ QRectF CustomSwitch::thumbRect() const {
 void CustomSwitch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF track = QRectF(0, 0, _width, _height).adjusted(kBorderWidth / 2, kBorderWidth / 2,
-                                                               -kBorderWidth / 2, -kBorderWidth / 2);
+  const QRectF track =
+      QRectF(0, 0, _width, _height)
+          .adjusted(kBorderWidth / 2, kBorderWidth / 2, -kBorderWidth / 2, -kBorderWidth / 2);
   painter.setPen(QPen(trackBorderColor(), kBorderWidth));
   painter.setBrush(trackColor());
   painter.drawRoundedRect(track, _height / 2, _height / 2);
@@ -65,7 +68,8 @@ void CustomSwitch::mousePressEvent(QMouseEvent* event) {
 }
 
 void CustomSwitch::mouseReleaseEvent(QMouseEvent* event) {
-  const bool tap = _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  const bool tap =
+      _pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   _pressed = false;
   event->accept();
   if (!tap) return;

@@ -38,7 +38,9 @@ std::function<void(const QString&)>& linkHandler() {
   return handler;
 }
 
-QColor foreground() { return AppTheme::theme().dark ? QColor(255, 255, 255) : QColor(0, 0, 0); }
+QColor foreground() {
+  return AppTheme::theme().dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+}
 }  // namespace
 
 LegalFooter::LegalFooter(QWidget* parent) : QWidget(parent), _label(new QLabel(this)) {

@@ -15,7 +15,9 @@
 
 namespace {
 // The error colour of the light and dark schemes of the seed.
-QColor errorColor() { return AppTheme::theme().dark ? QColor::fromRgb(0xFFB4AB) : QColor::fromRgb(0xBA1A1A); }
+QColor errorColor() {
+  return AppTheme::theme().dark ? QColor::fromRgb(0xFFB4AB) : QColor::fromRgb(0xBA1A1A);
+}
 }  // namespace
 
 QColor ZenmorTextField::fillColor() {
@@ -66,15 +68,21 @@ ZenmorTextField::ZenmorTextField(const QString& hint, const ZenmorTextFieldOptio
   _initialText = _edit->text();
 }
 
-QString ZenmorTextField::text() const { return _edit->text(); }
-void ZenmorTextField::setText(const QString& text) { _edit->setText(text); }
+QString ZenmorTextField::text() const {
+  return _edit->text();
+}
+void ZenmorTextField::setText(const QString& text) {
+  _edit->setText(text);
+}
 
 void ZenmorTextField::setObscureText(bool obscure) {
   _options.obscureText = obscure;
   _edit->setEchoMode(obscure ? QLineEdit::Password : QLineEdit::Normal);
 }
 
-QString ZenmorTextField::errorText() const { return _error->isVisibleTo(this) ? _error->text() : QString(); }
+QString ZenmorTextField::errorText() const {
+  return _error->isVisibleTo(this) ? _error->text() : QString();
+}
 
 void ZenmorTextField::restyle() {
   // Body medium at weight 600 for the text; the hint in the same style, muted.

@@ -17,7 +17,9 @@ class CountingController : public MyController {
   int themeChanges = 0;
   QObject view;
 
-  CountingController() { subscribe(&view, QString(), [this] { ++repaints; }); }
+  CountingController() {
+    subscribe(&view, QString(), [this] { ++repaints; });
+  }
   void onThemeChanged() override { ++themeChanges; }
 };
 

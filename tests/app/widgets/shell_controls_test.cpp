@@ -39,7 +39,12 @@ TEST(PopupMenuGeometryTest, OpensBelowTheButtonAndStaysInsideTheWindow) {
   };
   const QSizeF window(1000, 800);
   const Case cases[] = {
-      {"button 20 px from the right edge, 210 to the left", {940, 10, 40, 30}, -210, 0, {730, 40}, {262, 752}},
+      {"button 20 px from the right edge, 210 to the left",
+       {940, 10, 40, 30},
+       -210,
+       0,
+       {730, 40},
+       {262, 752}},
       {"offsets added to the left and bottom edges", {500, 10, 40, 30}, -36, 21, {464, 61}, {528, 731}},
       {"never closer than 8 to the left edge", {100, 10, 40, 30}, -210, 0, {8, 40}, {984, 752}},
       {"never above 8 from the top", {100, -60, 40, 30}, 0, 0, {100, 8}, {892, 784}},
@@ -61,17 +66,17 @@ TEST_F(ShellControlsTest, PopupMenuOpensOverTheWindowAndTheBarrierClosesItSilent
   QWidget window;
   QList<bool> changes;
   std::function<void()> close;
-  auto* button = new CustomPopupMenu(
-      new MyText(QStringLiteral("Menu")),
-      [](QWidget* parent) {
-        auto* content = new QWidget(parent);
-        content->setFixedSize(250, 200);
-        return content;
-      },
-      {.onChange = [&](bool open) { changes.append(open); },
-       .offsetX = -210,
-       .offsetY = 0,
-       .closeRegistration = [&](std::function<void()> f) { close = std::move(f); }});
+  auto* button =
+      new CustomPopupMenu(new MyText(QStringLiteral("Menu")),
+                          [](QWidget* parent) {
+                            auto* content = new QWidget(parent);
+                            content->setFixedSize(250, 200);
+                            return content;
+                          },
+                          {.onChange = [&](bool open) { changes.append(open); },
+                           .offsetX = -210,
+                           .offsetY = 0,
+                           .closeRegistration = [&](std::function<void()> f) { close = std::move(f); }});
   button->setParent(&window);
   test::showWindow(&window, QSize(1000, 600));
   button->setGeometry(1000 - 20 - 60, 10, 60, 30);
@@ -111,7 +116,8 @@ TEST_F(ShellControlsTest, PopupMenuOpensOverTheWindowAndTheBarrierClosesItSilent
 
 TEST_F(ShellControlsTest, PopupMenuOfARemovedControlDoesNotOpen) {
   QWidget window;
-  auto* button = new CustomPopupMenu(new MyText(QStringLiteral("Menu")), [](QWidget* p) { return new QWidget(p); });
+  auto* button =
+      new CustomPopupMenu(new MyText(QStringLiteral("Menu")), [](QWidget* p) { return new QWidget(p); });
   button->setParent(&window);
   test::showWindow(&window, QSize(400, 300));
   button->hide();

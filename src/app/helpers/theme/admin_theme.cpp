@@ -3,8 +3,12 @@
 #include "helpers/theme/theme_customizer.h"
 
 namespace {
-QColor argb(QRgb value) { return QColor::fromRgba(value); }
-QColor rgb(QRgb value) { return QColor::fromRgb(value); }
+QColor argb(QRgb value) {
+  return QColor::fromRgba(value);
+}
+QColor rgb(QRgb value) {
+  return QColor::fromRgb(value);
+}
 
 AdminTheme makeLight() {
   AdminTheme t;
@@ -42,7 +46,9 @@ const AdminTheme& AdminTheme::dark() {
   return t;
 }
 
-const AdminTheme& AdminTheme::theme() { return *current(); }
+const AdminTheme& AdminTheme::theme() {
+  return *current();
+}
 
 void AdminTheme::setTheme() {
   current() = ThemeCustomizer::instance().themeMode == ThemeMode::dark ? &dark() : &light();

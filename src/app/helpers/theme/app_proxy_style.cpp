@@ -75,7 +75,8 @@ void AppProxyStyle::drawControl(ControlElement element, const QStyleOption* opti
     if (option->state & State_Selected) {
       const int thickness = qRound(theme.tabIndicatorThickness);
       const QRect r = option->rect;
-      painter->fillRect(QRect(r.left(), r.bottom() - thickness + 1, r.width(), thickness), theme.tabIndicator);
+      painter->fillRect(QRect(r.left(), r.bottom() - thickness + 1, r.width(), thickness),
+                        theme.tabIndicator);
     }
     return;
   }

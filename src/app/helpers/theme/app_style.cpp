@@ -16,7 +16,9 @@ namespace {
 const QString kInter = QStringLiteral("Inter");
 }  // namespace
 
-QString AppStyle::fontFamily() { return kInter; }
+QString AppStyle::fontFamily() {
+  return kInter;
+}
 
 int AppStyle::loadFonts() {
   static int loaded = -1;
@@ -55,7 +57,9 @@ void AppStyle::changeMyTheme() {
   restyle();
 }
 
-void AppStyle::restyle() { emit notifier()->restyled(); }
+void AppStyle::restyle() {
+  emit notifier()->restyled();
+}
 
 StyleNotifier* AppStyle::notifier() {
   // Never deleted: widgets may disconnect from it while the application is being torn down.

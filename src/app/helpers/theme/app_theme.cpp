@@ -106,9 +106,13 @@ QPalette ToolkitTheme::palette() const {
   return p;
 }
 
-QColor AppTheme::primaryColor() { return QColor::fromRgb(kPrimary); }
+QColor AppTheme::primaryColor() {
+  return QColor::fromRgb(kPrimary);
+}
 
-Qt::LayoutDirection AppTheme::textDirection() { return Qt::LeftToRight; }
+Qt::LayoutDirection AppTheme::textDirection() {
+  return Qt::LeftToRight;
+}
 
 const ToolkitTheme& AppTheme::lightTheme() {
   static const ToolkitTheme t = makeLight();
@@ -124,6 +128,10 @@ const ToolkitTheme& AppTheme::getThemeFromThemeMode() {
   return ThemeCustomizer::instance().themeMode == ThemeMode::light ? lightTheme() : darkTheme();
 }
 
-const ToolkitTheme& AppTheme::theme() { return *current(); }
+const ToolkitTheme& AppTheme::theme() {
+  return *current();
+}
 
-void AppTheme::setThemeFromMode() { current() = &getThemeFromThemeMode(); }
+void AppTheme::setThemeFromMode() {
+  current() = &getThemeFromThemeMode();
+}

@@ -44,7 +44,7 @@ struct ToolkitTheme {
 
 class AppTheme {
  public:
-  static QColor primaryColor();  // #1E88E5
+  static QColor primaryColor();                // #1E88E5
   static Qt::LayoutDirection textDirection();  // both languages are written left to right
 
   static const ToolkitTheme& lightTheme();

@@ -3,13 +3,15 @@
 #include <QTimer>
 
 ThemeRebuildMixin::ThemeRebuildMixin(QWidget* self) : _self(self) {
-  _listener = ThemeCustomizer::addListener(
-      [this](const ThemeCustomizer& oldState, const ThemeCustomizer& newState) {
+  _listener =
+      ThemeCustomizer::addListener([this](const ThemeCustomizer& oldState, const ThemeCustomizer& newState) {
         onThemeCustomizerChanged(oldState, newState);
       });
 }
 
-ThemeRebuildMixin::~ThemeRebuildMixin() { ThemeCustomizer::removeListener(_listener); }
+ThemeRebuildMixin::~ThemeRebuildMixin() {
+  ThemeCustomizer::removeListener(_listener);
+}
 
 void ThemeRebuildMixin::onThemeCustomizerChanged(const ThemeCustomizer&, const ThemeCustomizer&) {
   if (!_self) return;

@@ -29,7 +29,9 @@ bool isDomain(const QString& domain) {
 }
 }  // namespace
 
-QString MyStringUtils::normalizeEmail(const QString& text) { return text.trimmed().toLower(); }
+QString MyStringUtils::normalizeEmail(const QString& text) {
+  return text.trimmed().toLower();
+}
 
 bool MyStringUtils::isEmail(const QString& text) {
   const QString email = normalizeEmail(text);
@@ -43,9 +45,9 @@ bool MyStringUtils::isRussianDomainEmail(const QString& text) {
   const QString email = normalizeEmail(text);
   if (!isEmail(email)) return false;
   const QString domain = email.mid(email.lastIndexOf(u'@') + 1);
-  static const QStringList suffixes{QStringLiteral(".su"), QStringLiteral(".рф"), QStringLiteral(".xn--p1ai"),
-                                    QStringLiteral(".moscow"), QStringLiteral(".xn--80adxhks"),
-                                    QStringLiteral(".ru")};
+  static const QStringList suffixes{QStringLiteral(".su"),           QStringLiteral(".рф"),
+                                    QStringLiteral(".xn--p1ai"),     QStringLiteral(".moscow"),
+                                    QStringLiteral(".xn--80adxhks"), QStringLiteral(".ru")};
   for (const QString& suffix : suffixes) {
     if (domain.endsWith(suffix)) return true;
   }

@@ -36,10 +36,14 @@ QColor withAlpha(QColor c, int alpha) {
   return c;
 }
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+QString twoDigits(int value) {
+  return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
 
 // The dial's face, a tint of the on-surface colour.
-QColor dialColor() { return withAlpha(AppTheme::theme().onSurface, AppTheme::theme().dark ? 40 : 20); }
+QColor dialColor() {
+  return withAlpha(AppTheme::theme().onSurface, AppTheme::theme().dark ? 40 : 20);
+}
 
 // One of the two large digit boxes: a rounded tinted box, the primary tint while selected.
 class DisplayBox : public QLabel {
@@ -109,7 +113,9 @@ QLabel* buttonLabel(const QString& text) {
   auto* label = new QLabel(text);
   label->setFont(inter(14, 600));
   QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, AppTheme::theme().primary);
+  for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+    palette.setColor(role, AppTheme::theme().primary);
+  }
   label->setPalette(palette);
   return label;
 }
@@ -141,8 +147,12 @@ void TimePickerDial::setTime(int hour, int minute) {
   update();
 }
 
-double TimePickerDial::outerRadius() const { return width() / 2.0 - kSelectorRadius - 4; }
-double TimePickerDial::innerRadius() const { return outerRadius() - 2 * kSelectorRadius - 2; }
+double TimePickerDial::outerRadius() const {
+  return width() / 2.0 - kSelectorRadius - 4;
+}
+double TimePickerDial::innerRadius() const {
+  return outerRadius() - 2 * kSelectorRadius - 2;
+}
 
 QPointF TimePickerDial::labelCenter(Mode mode, int value) const {
   const QPointF centre(width() / 2.0, height() / 2.0);
@@ -218,7 +228,8 @@ void TimePickerDial::paintEvent(QPaintEvent*) {
   painter.setFont(inter(13, 500));
   auto drawLabel = [&](int value, const QString& text) {
     const QPointF at = labelCenter(_mode, value);
-    const QRectF box(at.x() - kSelectorRadius, at.y() - kSelectorRadius, 2 * kSelectorRadius, 2 * kSelectorRadius);
+    const QRectF box(at.x() - kSelectorRadius, at.y() - kSelectorRadius, 2 * kSelectorRadius,
+                     2 * kSelectorRadius);
     painter.setPen(value == selected ? theme.onPrimary : theme.onSurface);
     painter.drawText(box, Qt::AlignCenter, text);
   };
@@ -363,7 +374,8 @@ void AppTimePicker::restyle() {
     Q_UNUSED(theme);
   };
   paint(_help, inter(12, 500), theme.onSurface);
-  for (QLabel* digits : {_hourDisplay, _minuteDisplay, _colon}) paint(digits, inter(48, 500), theme.onSurface);
+  for (QLabel* digits : {_hourDisplay, _minuteDisplay, _colon})
+    paint(digits, inter(48, 500), theme.onSurface);
   for (QLineEdit* field : {_hourField, _minuteField}) {
     paint(field, inter(48, 500), theme.onSurface);
     QPalette palette = field->palette();
@@ -378,7 +390,8 @@ void AppTimePicker::restyle() {
 }
 
 void AppTimePicker::refresh() {
-  _help->setText(tr_(_inputMode ? QStringLiteral("time_picker_enter_time") : QStringLiteral("time_picker_select_time")));
+  _help->setText(
+      tr_(_inputMode ? QStringLiteral("time_picker_enter_time") : QStringLiteral("time_picker_select_time")));
   _hourDisplay->setText(twoDigits(_hour));
   _minuteDisplay->setText(twoDigits(_minute));
   const bool hourMode = _dial->mode() == TimePickerDial::Mode::hour;
@@ -450,7 +463,9 @@ bool AppTimePicker::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void AppTimePicker::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void AppTimePicker::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
 
 void AppTimePicker::paintEvent(QPaintEvent*) {
   QPainter painter(this);
@@ -467,7 +482,8 @@ QCoro::Task<std::optional<QTime>> showAppTimePicker(QWidget* parent, QTime initi
   auto* centre = new QGridLayout(holder);
   auto* picker = new AppTimePicker(initialTime, holder);
   centre->addWidget(picker, 0, 0, Qt::AlignCenter);
-  QObject::connect(picker, &AppTimePicker::accepted, dialog, [dialog](QTime time) { dialog->closeWith(time); });
+  QObject::connect(picker, &AppTimePicker::accepted, dialog,
+                   [dialog](QTime time) { dialog->closeWith(time); });
   QObject::connect(picker, &AppTimePicker::cancelled, dialog, &QDialog::reject);
   dialog->setContent(holder);
 

@@ -40,8 +40,8 @@ class TimePickerDial : public QWidget {
   QSize sizeHint() const override { return {256, 256}; }
 
  signals:
-  void hourPicked(int hour);        // while pressing or dragging on the hour dial
-  void hourSelectionDone();         // the press on the hour dial ended: minutes come next
+  void hourPicked(int hour);  // while pressing or dragging on the hour dial
+  void hourSelectionDone();   // the press on the hour dial ended: minutes come next
   void minutePicked(int minute);
 
  protected:

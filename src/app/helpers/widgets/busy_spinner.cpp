@@ -25,7 +25,9 @@ void BusySpinner::setColor(const QColor& color) {
   update();
 }
 
-bool BusySpinner::isSpinning() const { return _animation->state() == QAbstractAnimation::Running; }
+bool BusySpinner::isSpinning() const {
+  return _animation->state() == QAbstractAnimation::Running;
+}
 
 void BusySpinner::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

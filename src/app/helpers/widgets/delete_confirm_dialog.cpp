@@ -79,8 +79,8 @@ QCoro::Task<std::optional<bool>> showDeleteConfirmDialog(QWidget* parent, const 
   auto* dialog = new AppModalDialog(parent);
   dialog->setObjectName(QStringLiteral("deleteConfirmDialog"));
 
-  auto* remove = new FormTextActionButton(buttonLabel(okLabel.value_or(tr_(QStringLiteral("delete"))),
-                                                      formDestructiveColor()));
+  auto* remove = new FormTextActionButton(
+      buttonLabel(okLabel.value_or(tr_(QStringLiteral("delete"))), formDestructiveColor()));
   remove->setObjectName(QStringLiteral("confirmDeleteButton"));
   remove->setOnPressed([dialog] { dialog->closeWith(true); });
   auto* cancel = new FormPrimaryButton(buttonLabel(tr_(QStringLiteral("cancel")), QColor(Qt::white)));

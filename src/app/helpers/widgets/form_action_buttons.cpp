@@ -82,7 +82,9 @@ void FormButtonBase::setLoading(bool loading) {
   refreshEnabled();
 }
 
-void FormButtonBase::setSpinnerColor(const QColor& color) { _spinner->setColor(color); }
+void FormButtonBase::setSpinnerColor(const QColor& color) {
+  _spinner->setColor(color);
+}
 
 void FormButtonBase::refreshContent() {
   _spinner->setVisible(_loading);

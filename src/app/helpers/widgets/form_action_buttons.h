@@ -126,4 +126,6 @@ class FormTextActionButton : public FormButtonBase {
 };
 
 // The destructive red of delete actions.
-inline QColor formDestructiveColor() { return QColor::fromRgb(0xDC3545); }
+inline QColor formDestructiveColor() {
+  return QColor::fromRgb(0xDC3545);
+}

@@ -52,9 +52,7 @@ class ModalTitle : public QWidget {
     setObjectName(QStringLiteral("formModalTitle"));
   }
   QString text() const { return _text; }
-  QSize sizeHint() const override {
-    return {fontMetrics().horizontalAdvance(_text), fontMetrics().height()};
-  }
+  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(_text), fontMetrics().height()}; }
   QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
  protected:
@@ -176,12 +174,12 @@ FormModalTemplate::FormModalTemplate(QWidget* child, const FormModalOptions& opt
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->viewport()->setAutoFillBackground(false);
   _body = new QWidget;
-  _body->setAutoFillBackground(false);
   auto* bodyLayout = new QVBoxLayout(_body);
   bodyLayout->setSpacing(0);
   if (child) bodyLayout->addWidget(child);
   _body->installEventFilter(this);
   _scroll->setWidget(_body);
+  _body->setAutoFillBackground(false);  // setWidget fills it; the card shows through
   column->addWidget(new PortraitImeScope(_scroll), 1);
 
   connect(AppStyle::notifier(), &StyleNotifier::restyled, _card, [this] { _card->update(); });
@@ -205,10 +203,12 @@ void FormModalTemplate::relayout() {
 
   const int cardWidth = int(std::floor(g.cardWidth));
   _header->layout()->activate();
-  const int headerHeight = _header->layout()->hasHeightForWidth() ? _header->layout()->heightForWidth(cardWidth)
-                                                                   : _header->sizeHint().height();
+  const int headerHeight = _header->layout()->hasHeightForWidth()
+                               ? _header->layout()->heightForWidth(cardWidth)
+                               : _header->sizeHint().height();
   _body->layout()->activate();
-  const int bodyHeight = _body->hasHeightForWidth() ? _body->heightForWidth(cardWidth) : _body->sizeHint().height();
+  const int bodyHeight =
+      _body->hasHeightForWidth() ? _body->heightForWidth(cardWidth) : _body->sizeHint().height();
 
   double maxHeight = g.maxCardHeight;
   QRectF area = rect();
@@ -217,7 +217,8 @@ void FormModalTemplate::relayout() {
     maxHeight = std::min(maxHeight, std::max(0.0, area.height()));
   }
   const double minHeight = std::min(g.minCardHeight, maxHeight);
-  const double cardHeight = std::clamp(double(headerHeight + bodyHeight), minHeight, std::max(minHeight, maxHeight));
+  const double cardHeight =
+      std::clamp(double(headerHeight + bodyHeight), minHeight, std::max(minHeight, maxHeight));
 
   QPointF topLeft(area.center().x() - cardWidth / 2.0, area.center().y() - cardHeight / 2.0);
   if (!g.floating) topLeft += _dragOffset;

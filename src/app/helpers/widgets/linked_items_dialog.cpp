@@ -104,6 +104,8 @@ void LinkedItemsListBody::rebuild() {
     _list->setWidgetResizable(true);
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _list->setWidget(items);
+    items->setAutoFillBackground(false);
+    _list->viewport()->setAutoFillBackground(false);
     column->addWidget(_list, 1);
   }
 
@@ -148,7 +150,9 @@ LinkedItemFormScaffold::LinkedItemFormScaffold(const LinkedItemFormScaffoldOptio
   layout()->addWidget(_frame);
 }
 
-void LinkedItemFormScaffold::setSaving(bool saving) { _save->setLoading(saving); }
+void LinkedItemFormScaffold::setSaving(bool saving) {
+  _save->setLoading(saving);
+}
 
 LinkedItemBadge::LinkedItemBadge(const QString& text, const QColor& color, QWidget* parent)
     : QWidget(parent), _color(color) {

@@ -19,7 +19,9 @@ double modalKeyboardInset(const ModalMetrics& m) {
   return std::max(m.window.viewInsets.bottom(), m.context.viewInsets.bottom());
 }
 
-double modalContentBottomInset(const ModalMetrics& m) { return modalKeyboardInset(m); }
+double modalContentBottomInset(const ModalMetrics& m) {
+  return modalKeyboardInset(m);
+}
 
 bool modalIsPhone(const ViewMetrics& window) {
   return std::min(window.size.width(), window.size.height()) < 600;
@@ -29,7 +31,9 @@ bool modalPhonePortrait(const ModalMetrics& m) {
   return modalIsPhone(m.window) && m.window.size.height() >= m.window.size.width();
 }
 
-bool modalPhoneKeyboardOpen(const ModalMetrics& m) { return modalPhonePortrait(m) && modalKeyboardInset(m) > 24; }
+bool modalPhoneKeyboardOpen(const ModalMetrics& m) {
+  return modalPhonePortrait(m) && modalKeyboardInset(m) > 24;
+}
 
 QSizeF modalSafeSize(const ModalMetrics& m) {
   const ViewMetrics& w = m.window;
@@ -44,7 +48,8 @@ QSizeF modalSafeSize(const ModalMetrics& m) {
 }
 
 QSizeF modalFloatingSafeSize(const ModalMetrics& m) {
-  return {std::max(0.0, m.context.size.width()), std::max(0.0, m.context.size.height() - modalKeyboardInset(m))};
+  return {std::max(0.0, m.context.size.width()),
+          std::max(0.0, m.context.size.height() - modalKeyboardInset(m))};
 }
 
 double modalFloatingBottomGap(QSizeF contextSize, QSizeF windowSize, double bottomInset, double topPadding) {

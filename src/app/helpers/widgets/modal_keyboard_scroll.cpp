@@ -64,7 +64,8 @@ std::optional<double> anchoredScrollOffset(double oldOffset, double oldViewportH
 void keepScrollViewportBottom(QAbstractScrollArea* area, double oldOffset, double oldViewportHeight) {
   if (!area) return;
   QScrollBar* bar = area->verticalScrollBar();
-  if (auto target = anchoredScrollOffset(oldOffset, oldViewportHeight, area->viewport()->height(), bar->maximum())) {
+  if (auto target =
+          anchoredScrollOffset(oldOffset, oldViewportHeight, area->viewport()->height(), bar->maximum())) {
     bar->setValue(int(std::lround(*target)));
   }
 }
@@ -109,7 +110,9 @@ DismissKeyboardOnEmptyTap::DismissKeyboardOnEmptyTap(QWidget* child, QWidget* pa
   qApp->installEventFilter(this);
 }
 
-DismissKeyboardOnEmptyTap::~DismissKeyboardOnEmptyTap() { qApp->removeEventFilter(this); }
+DismissKeyboardOnEmptyTap::~DismissKeyboardOnEmptyTap() {
+  qApp->removeEventFilter(this);
+}
 
 void DismissKeyboardOnEmptyTap::setChild(QWidget* child) {
   if (_child == child) return;
@@ -199,12 +202,16 @@ ModalKeyboardScroll::ModalKeyboardScroll(QWidget* content, QWidget* parent)
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setWidget(content);
+  content->setAutoFillBackground(false);
+  _scroll->viewport()->setAutoFillBackground(false);
   _scroll->viewport()->installEventFilter(this);
   new PinScrollBottomOnShrink(_scroll);
   setChild(_scroll);
 }
 
-int ModalKeyboardScroll::minHeight() const { return _scroll->viewport()->height(); }
+int ModalKeyboardScroll::minHeight() const {
+  return _scroll->viewport()->height();
+}
 
 bool ModalKeyboardScroll::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _scroll->viewport() && event->type() == QEvent::Resize && _content) {
@@ -218,5 +225,7 @@ PortraitImeFillScroll::PortraitImeFillScroll(QWidget* column, QWidget* parent) :
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidget(column);
+  column->setAutoFillBackground(false);
+  viewport()->setAutoFillBackground(false);
   new PinScrollBottomOnShrink(this);
 }

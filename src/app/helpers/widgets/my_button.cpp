@@ -106,7 +106,9 @@ void MyButton::setOptions(const MyButtonOptions& options) {
   applyStyle();
 }
 
-void MyButton::restyle() { applyStyle(); }
+void MyButton::restyle() {
+  applyStyle();
+}
 
 void MyButton::applyStyle() {
   _style = styleFor(_options);

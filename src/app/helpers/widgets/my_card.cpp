@@ -22,8 +22,9 @@ QMargins shadowMargins(const MyShadow& s) {
 // A blurred box shadow approximated by stacked rounded rectangles that fade outward.
 void paintShadow(QPainter& painter, const QRectF& box, double radius, const MyShadow& shadow, QColor color) {
   if (shadow.elevation <= 0 || shadow.blurRadius <= 0) return;
-  const QRectF base = box.translated(shadow.offset).adjusted(-shadow.spreadRadius, -shadow.spreadRadius,
-                                                             shadow.spreadRadius, shadow.spreadRadius);
+  const QRectF base =
+      box.translated(shadow.offset)
+          .adjusted(-shadow.spreadRadius, -shadow.spreadRadius, shadow.spreadRadius, shadow.spreadRadius);
   const int steps = qMax(2, int(std::ceil(shadow.blurRadius * 2)));
   painter.setPen(Qt::NoPen);
   for (int i = steps; i >= 1; --i) {
@@ -54,10 +55,16 @@ void MyCard::setChild(QWidget* child) {
   if (_child) _layout->addWidget(_child);
 }
 
-QColor MyCard::color() const { return _options.color.value_or(AppTheme::theme().cardColor); }
-double MyCard::radius() const { return _options.borderRadiusAll.value_or(MyConstant::constant().cardRadius); }
+QColor MyCard::color() const {
+  return _options.color.value_or(AppTheme::theme().cardColor);
+}
+double MyCard::radius() const {
+  return _options.borderRadiusAll.value_or(MyConstant::constant().cardRadius);
+}
 
-QRectF MyCard::boxRect() const { return QRectF(rect()).marginsRemoved(shadowMargins(_options.shadow).toMarginsF()); }
+QRectF MyCard::boxRect() const {
+  return QRectF(rect()).marginsRemoved(shadowMargins(_options.shadow).toMarginsF());
+}
 
 void MyCard::restyle() {
   const int all = _options.paddingAll.value_or(16);
@@ -114,7 +121,9 @@ void MyContainer::setOnTap(std::function<void()> onTap) {
   setCursor(_options.onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-QColor MyContainer::color() const { return _options.color.value_or(AppTheme::theme().cardColor); }
+QColor MyContainer::color() const {
+  return _options.color.value_or(AppTheme::theme().cardColor);
+}
 
 std::optional<MyBorderSide> MyContainer::drawnBorder() const {
   if (!_options.bordered) return std::nullopt;
@@ -122,7 +131,9 @@ std::optional<MyBorderSide> MyContainer::drawnBorder() const {
   return MyBorderSide{_options.borderColor.value_or(AppTheme::theme().dividerColor), 1};
 }
 
-QRectF MyContainer::boxRect() const { return QRectF(rect()).marginsRemoved(_options.margin.toMarginsF()); }
+QRectF MyContainer::boxRect() const {
+  return QRectF(rect()).marginsRemoved(_options.margin.toMarginsF());
+}
 
 void MyContainer::restyle() {
   const int all = _options.paddingAll.value_or(16);

@@ -71,7 +71,8 @@ QString MyFormValidator::labelFromName(const QString& name) {
 
 void MyFormValidator::addField(const QString& name, QLineEdit* controller, Rules rules,
                                const std::optional<QString>& label) {
-  Field field{name, controller, createValidation(name, std::move(rules), label.value_or(labelFromName(name)))};
+  Field field{name, controller,
+              createValidation(name, std::move(rules), label.value_or(labelFromName(name)))};
   for (Field& existing : _fields) {
     if (existing.name == name) {
       existing = std::move(field);
@@ -97,7 +98,8 @@ MyFormValidator::FieldCheck MyFormValidator::getValidation(const QString& name) 
 
 std::map<QString, QString> MyFormValidator::getData() const {
   std::map<QString, QString> data;
-  for (const Field& field : _fields) data[field.name] = field.controller ? field.controller->text() : QString();
+  for (const Field& field : _fields)
+    data[field.name] = field.controller ? field.controller->text() : QString();
   return data;
 }
 
@@ -115,7 +117,9 @@ void MyFormValidator::addErrors(const QList<QPair<QString, ServerError>>& errors
   }
 }
 
-void MyFormValidator::clearErrors() { _serverErrors.clear(); }
+void MyFormValidator::clearErrors() {
+  _serverErrors.clear();
+}
 
 std::optional<QString> MyFormValidator::serverErrorOf(const QString& name) const {
   for (const auto& [field, error] : _serverErrors) {
@@ -128,7 +132,8 @@ MyFormValidator::FieldCheck MyFormValidator::createValidation(const QString& nam
                                                               const QString& label) const {
   // The check reads the service's errors at the time it runs, so it holds the validator; a validator
   // outlives the fields of its form.
-  return [this, name, rules = std::move(rules), label](const std::optional<QString>& value) -> std::optional<QString> {
+  return [this, name, rules = std::move(rules),
+          label](const std::optional<QString>& value) -> std::optional<QString> {
     if (auto serverError = serverErrorOf(name)) return serverError;
     if (value && !value->isEmpty()) {
       for (const auto& rule : rules) {
@@ -145,8 +150,8 @@ std::optional<QString> MyFormValidator::firstErrorMessage() const {
     if (auto text = textOf(error); text && !text->isEmpty()) return text;
   }
   for (const Field& field : _fields) {
-    const std::optional<QString> value = field.controller ? std::optional<QString>(field.controller->text())
-                                                          : std::nullopt;
+    const std::optional<QString> value =
+        field.controller ? std::optional<QString>(field.controller->text()) : std::nullopt;
     if (auto error = field.check(value); error && !error->isEmpty()) return error;
   }
   return std::nullopt;

@@ -15,7 +15,9 @@ constexpr Limit kLimits[] = {
 };
 }  // namespace
 
-double MyScreenMedia::limitOf(MyScreenMediaType type) { return kLimits[static_cast<int>(type)].limit; }
+double MyScreenMedia::limitOf(MyScreenMediaType type) {
+  return kLimits[static_cast<int>(type)].limit;
+}
 
 MyScreenMediaType MyScreenMedia::getTypeFromWidth(double width) {
   for (const Limit& l : kLimits) {
@@ -41,8 +43,12 @@ void MyResponsive::reset(Builder builder) {
   rebuildIfNeeded();
 }
 
-QSize MyResponsive::sizeHint() const { return _view ? _view->sizeHint() : QSize(0, 0); }
-QSize MyResponsive::minimumSizeHint() const { return _view ? _view->minimumSizeHint() : QSize(0, 0); }
+QSize MyResponsive::sizeHint() const {
+  return _view ? _view->sizeHint() : QSize(0, 0);
+}
+QSize MyResponsive::minimumSizeHint() const {
+  return _view ? _view->minimumSizeHint() : QSize(0, 0);
+}
 
 void MyResponsive::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

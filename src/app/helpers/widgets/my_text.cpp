@@ -30,8 +30,9 @@ TextStyle MyText::styleFor(MyTextType type, const MyTextOptions& options) {
   TextStyleOptions o;
   o.color = options.color;
   o.fontSize = options.fontSize.value_or(MyTextStyle::defaultTextSize(type));
-  o.fontWeight = options.fontWeight ? options.fontWeight
-                                    : std::optional<int>(MyTextStyle::defaultTextFontWeight(type).value_or(500));
+  o.fontWeight = options.fontWeight
+                     ? options.fontWeight
+                     : std::optional<int>(MyTextStyle::defaultTextFontWeight(type).value_or(500));
   o.letterSpacing = MyTextStyle::defaultLetterSpacing(type).value_or(0.15);
   o.height = options.height;
   o.wordSpacing = 0;
@@ -145,7 +146,9 @@ QSize MyText::minimumSizeHint() const {
   return {int(std::ceil(longest)), int(std::ceil(oneLine))};
 }
 
-bool MyText::hasHeightForWidth() const { return sizePolicy().hasHeightForWidth(); }
+bool MyText::hasHeightForWidth() const {
+  return sizePolicy().hasHeightForWidth();
+}
 
 int MyText::heightForWidth(int width) const {
   return int(std::ceil(qMax(layoutFor(width).height, lineHeight())));

@@ -23,13 +23,13 @@ struct RoleRow {
 };
 
 constexpr RoleRow kRoles[] = {
-    {MyTextType::displayLarge, 57, 500, -0.25}, {MyTextType::displayMedium, 45, 500, 0},
-    {MyTextType::displaySmall, 36, 500, 0},     {MyTextType::headlineLarge, 32, 500, -0.2},
+    {MyTextType::displayLarge, 57, 500, -0.25},   {MyTextType::displayMedium, 45, 500, 0},
+    {MyTextType::displaySmall, 36, 500, 0},       {MyTextType::headlineLarge, 32, 500, -0.2},
     {MyTextType::headlineMedium, 28, 500, -0.15}, {MyTextType::headlineSmall, 26, 500, 0},
-    {MyTextType::titleLarge, 22, 500, 0},       {MyTextType::titleMedium, 16, 500, 0.1},
-    {MyTextType::titleSmall, 14, 500, 0.1},     {MyTextType::labelLarge, 14, 600, 0.1},
-    {MyTextType::labelMedium, 12, 600, 0.5},    {MyTextType::labelSmall, 11, 600, 0.5},
-    {MyTextType::bodyLarge, 16, 500, 0.5},      {MyTextType::bodyMedium, 14, 500, 0.25},
+    {MyTextType::titleLarge, 22, 500, 0},         {MyTextType::titleMedium, 16, 500, 0.1},
+    {MyTextType::titleSmall, 14, 500, 0.1},       {MyTextType::labelLarge, 14, 600, 0.1},
+    {MyTextType::labelMedium, 12, 600, 0.5},      {MyTextType::labelSmall, 11, 600, 0.5},
+    {MyTextType::bodyLarge, 16, 500, 0.5},        {MyTextType::bodyMedium, 14, 500, 0.25},
     {MyTextType::bodySmall, 12, 500, 0.4},
 };
 
@@ -63,10 +63,16 @@ void MyTextStyle::resetFontStyles() {
                    {600, 500}, {700, 600}, {800, 700}, {900, 800}};
 }
 
-void MyTextStyle::setFontFamily(const QString& family) { tables().family = family; }
-QString MyTextStyle::fontFamily() { return tables().family; }
+void MyTextStyle::setFontFamily(const QString& family) {
+  tables().family = family;
+}
+QString MyTextStyle::fontFamily() {
+  return tables().family;
+}
 
-double MyTextStyle::defaultTextSize(MyTextType type) { return tables().size.at(type); }
+double MyTextStyle::defaultTextSize(MyTextType type) {
+  return tables().size.at(type);
+}
 
 std::optional<int> MyTextStyle::defaultTextFontWeight(MyTextType type) {
   const auto& map = tables().weight;
@@ -123,4 +129,6 @@ TextStyle MyTextStyle::bodyMedium(std::optional<QColor> color, std::optional<int
   return getStyle(options);
 }
 
-void MyTextStyle::resetForTesting() { tables() = initialTables(); }
+void MyTextStyle::resetForTesting() {
+  tables() = initialTables();
+}

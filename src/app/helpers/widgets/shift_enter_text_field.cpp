@@ -19,8 +19,8 @@ ShiftEnterTextField::ShiftEnterTextField(const ShiftEnterTextFieldOptions& optio
 int ShiftEnterTextField::heightForLines(int lines) const {
   const QMargins margins = contentsMargins() + viewportMargins();
   const double docMargin = document()->documentMargin();
-  return int(std::ceil(lines * fontMetrics().lineSpacing() + 2 * docMargin)) + margins.top() + margins.bottom() +
-         2 * frameWidth();
+  return int(std::ceil(lines * fontMetrics().lineSpacing() + 2 * docMargin)) + margins.top() +
+         margins.bottom() + 2 * frameWidth();
 }
 
 QSize ShiftEnterTextField::sizeHint() const {

@@ -18,7 +18,9 @@ class ThemesTest : public ::testing::Test {
   void TearDown() override { test::resetAppearance(); }
 };
 
-QString hex(const QColor& c) { return c.alpha() == 255 ? c.name(QColor::HexRgb).toUpper() : c.name(QColor::HexArgb).toUpper(); }
+QString hex(const QColor& c) {
+  return c.alpha() == 255 ? c.name(QColor::HexRgb).toUpper() : c.name(QColor::HexArgb).toUpper();
+}
 
 TEST_F(ThemesTest, PalettesHoldTheExactColoursOfBothModes) {
   struct Case {
@@ -28,26 +30,41 @@ TEST_F(ThemesTest, PalettesHoldTheExactColoursOfBothModes) {
     const char* dark;
   };
   const Case cases[] = {
-      {"leftBar.background", [](const AdminTheme& t) { return t.leftBarTheme.background; }, "#FFFFFF", "#282C32"},
-      {"leftBar.onBackground", [](const AdminTheme& t) { return t.leftBarTheme.onBackground; }, "#313A46", "#DCDCDC"},
-      {"leftBar.labelColor", [](const AdminTheme& t) { return t.leftBarTheme.labelColor; }, "#6C757D", "#879BAF"},
-      {"leftBar.activeItemColor", [](const AdminTheme& t) { return t.leftBarTheme.activeItemColor; }, "#1E88E5", "#A5D6FF"},
-      {"leftBar.activeItemBackground", [](const AdminTheme& t) { return t.leftBarTheme.activeItemBackground; }, "#331E88E5", "#1E88E5"},
-      {"topBar.background", [](const AdminTheme& t) { return t.topBarTheme.background; }, "#FFFFFF", "#2C3036"},
-      {"topBar.onBackground", [](const AdminTheme& t) { return t.topBarTheme.onBackground; }, "#313A46", "#DCDCDC"},
-      {"rightBar.background", [](const AdminTheme& t) { return t.rightBarTheme.background; }, "#FFFFFF", "#444D57"},
-      {"rightBar.onBackground", [](const AdminTheme& t) { return t.rightBarTheme.onBackground; }, "#DEE2E6", "#515A65"},
-      {"rightBar.activeColor", [](const AdminTheme& t) { return t.rightBarTheme.activeColor; }, "#773A86FF", "#3A86FF"},
-      {"content.background", [](const AdminTheme& t) { return t.contentTheme.background; }, "#FAFBFE", "#343A40"},
-      {"content.onBackground", [](const AdminTheme& t) { return t.contentTheme.onBackground; }, "#313A46", "#F1F1F2"},
+      {"leftBar.background", [](const AdminTheme& t) { return t.leftBarTheme.background; }, "#FFFFFF",
+       "#282C32"},
+      {"leftBar.onBackground", [](const AdminTheme& t) { return t.leftBarTheme.onBackground; }, "#313A46",
+       "#DCDCDC"},
+      {"leftBar.labelColor", [](const AdminTheme& t) { return t.leftBarTheme.labelColor; }, "#6C757D",
+       "#879BAF"},
+      {"leftBar.activeItemColor", [](const AdminTheme& t) { return t.leftBarTheme.activeItemColor; },
+       "#1E88E5", "#A5D6FF"},
+      {"leftBar.activeItemBackground",
+       [](const AdminTheme& t) { return t.leftBarTheme.activeItemBackground; }, "#331E88E5", "#1E88E5"},
+      {"topBar.background", [](const AdminTheme& t) { return t.topBarTheme.background; }, "#FFFFFF",
+       "#2C3036"},
+      {"topBar.onBackground", [](const AdminTheme& t) { return t.topBarTheme.onBackground; }, "#313A46",
+       "#DCDCDC"},
+      {"rightBar.background", [](const AdminTheme& t) { return t.rightBarTheme.background; }, "#FFFFFF",
+       "#444D57"},
+      {"rightBar.onBackground", [](const AdminTheme& t) { return t.rightBarTheme.onBackground; }, "#DEE2E6",
+       "#515A65"},
+      {"rightBar.activeColor", [](const AdminTheme& t) { return t.rightBarTheme.activeColor; }, "#773A86FF",
+       "#3A86FF"},
+      {"content.background", [](const AdminTheme& t) { return t.contentTheme.background; }, "#FAFBFE",
+       "#343A40"},
+      {"content.onBackground", [](const AdminTheme& t) { return t.contentTheme.onBackground; }, "#313A46",
+       "#F1F1F2"},
       {"content.primary", [](const AdminTheme& t) { return t.contentTheme.primary; }, "#1E88E5", "#1E88E5"},
-      {"content.onPrimary", [](const AdminTheme& t) { return t.contentTheme.onPrimary; }, "#FFFFFF", "#FFFFFF"},
-      {"content.secondary", [](const AdminTheme& t) { return t.contentTheme.secondary; }, "#4A6078", "#4A6078"},
+      {"content.onPrimary", [](const AdminTheme& t) { return t.contentTheme.onPrimary; }, "#FFFFFF",
+       "#FFFFFF"},
+      {"content.secondary", [](const AdminTheme& t) { return t.contentTheme.secondary; }, "#4A6078",
+       "#4A6078"},
       {"content.success", [](const AdminTheme& t) { return t.contentTheme.success; }, "#2E7D32", "#2E7D32"},
       {"content.danger", [](const AdminTheme& t) { return t.contentTheme.danger; }, "#DC3545", "#DC3545"},
       {"content.warning", [](const AdminTheme& t) { return t.contentTheme.warning; }, "#FFB74D", "#FFB74D"},
       {"content.info", [](const AdminTheme& t) { return t.contentTheme.info; }, "#64B5F6", "#64B5F6"},
-      {"content.cardBackground", [](const AdminTheme& t) { return t.contentTheme.cardBackground; }, "#FFFFFF", "#37404A"},
+      {"content.cardBackground", [](const AdminTheme& t) { return t.contentTheme.cardBackground; }, "#FFFFFF",
+       "#37404A"},
       {"content.border", [](const AdminTheme& t) { return t.contentTheme.border; }, "#E8ECF1", "#464F5B"},
       {"content.title", [](const AdminTheme& t) { return t.contentTheme.title; }, "#6C757D", "#AAB8C5"},
   };

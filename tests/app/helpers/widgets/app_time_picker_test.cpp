@@ -33,12 +33,14 @@ TEST(TimePickerDialTest, EveryHourAndMinuteHasItsPlaceOnTheDial) {
   TimePickerDial dial;
   for (int hour = 0; hour < 24; ++hour) {
     SCOPED_TRACE(hour);
-    EXPECT_EQ(dial.valueAt(TimePickerDial::Mode::hour, dial.labelCenter(TimePickerDial::Mode::hour, hour)), hour);
+    EXPECT_EQ(dial.valueAt(TimePickerDial::Mode::hour, dial.labelCenter(TimePickerDial::Mode::hour, hour)),
+              hour);
   }
   for (int minute = 0; minute < 60; ++minute) {
     SCOPED_TRACE(minute);
-    EXPECT_EQ(dial.valueAt(TimePickerDial::Mode::minute, dial.labelCenter(TimePickerDial::Mode::minute, minute)),
-              minute);
+    EXPECT_EQ(
+        dial.valueAt(TimePickerDial::Mode::minute, dial.labelCenter(TimePickerDial::Mode::minute, minute)),
+        minute);
   }
   const QPointF top = dial.labelCenter(TimePickerDial::Mode::hour, 0);
   EXPECT_NEAR(top.x(), 128, 1e-9);

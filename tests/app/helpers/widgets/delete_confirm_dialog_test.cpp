@@ -52,13 +52,16 @@ TEST_F(ConfirmDialogTest, DeleteDialogAnswersByItsButtons) {
       {"delete", [](ConfirmDialogTest& t) { test::click(t.find("confirmDeleteButton")); }, true},
       {"cancel", [](ConfirmDialogTest& t) { test::click(t.find("confirmCancelButton")); }, false},
       {"close icon", [](ConfirmDialogTest& t) { test::click(t.find("formModalClose")); }, std::nullopt},
-      {"click outside", [](ConfirmDialogTest& t) { test::click(t.find("formModal"), QPoint(3, 3)); }, std::nullopt},
-      {"Escape", [](ConfirmDialogTest& t) { QTest::keyClick(t.window.findChild<AppModalDialog*>(), Qt::Key_Escape); },
+      {"click outside", [](ConfirmDialogTest& t) { test::click(t.find("formModal"), QPoint(3, 3)); },
+       std::nullopt},
+      {"Escape",
+       [](ConfirmDialogTest& t) { QTest::keyClick(t.window.findChild<AppModalDialog*>(), Qt::Key_Escape); },
        std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto task = showDeleteConfirmDialog(&window, QStringLiteral("Delete stock"), QStringLiteral("Are you sure?"));
+    auto task =
+        showDeleteConfirmDialog(&window, QStringLiteral("Delete stock"), QStringLiteral("Are you sure?"));
     auto* frame = find<FormModalTemplate>("formModal");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->card()->width(), 320);
@@ -77,7 +80,8 @@ TEST_F(ConfirmDialogTest, DeleteDialogAnswersByItsButtons) {
 TEST_F(ConfirmDialogTest, DeleteDialogHasNoEnterBindingOfItsOwn) {
   auto task = showDeleteConfirmDialog(&window, QStringLiteral("Delete"), QStringLiteral("Sure?"),
                                       QStringLiteral("Purge"));
-  EXPECT_EQ(static_cast<MyText*>(find<FormTextActionButton>("confirmDeleteButton")->label())->text(), "Purge");
+  EXPECT_EQ(static_cast<MyText*>(find<FormTextActionButton>("confirmDeleteButton")->label())->text(),
+            "Purge");
   pressEnter();
   EXPECT_TRUE(window.findChild<AppModalDialog*>()->isVisible());
   test::click(find("confirmCancelButton"));

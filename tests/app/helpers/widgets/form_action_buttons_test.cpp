@@ -21,7 +21,8 @@ class FormButtonsTest : public ::testing::Test {
 
 // Sends a key press to the focused widget of a window, as the keyboard would (it travels up to the
 // parents that do not take it).
-void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false) {
+void press(QWidget* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+           bool autoRepeat = false) {
   QWidget* target = window->focusWidget() ? window->focusWidget() : window;
   QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), autoRepeat);
   QApplication::sendEvent(target, &event);

@@ -22,7 +22,8 @@ ViewMetrics metrics(double w, double h, double keyboard = 0, QMarginsF padding =
   m.size = QSizeF(w, h);
   m.viewInsets = QMarginsF(0, 0, 0, keyboard);
   m.viewPadding = padding;
-  m.padding = QMarginsF(padding.left(), padding.top(), padding.right(), std::max(0.0, padding.bottom() - keyboard));
+  m.padding =
+      QMarginsF(padding.left(), padding.top(), padding.right(), std::max(0.0, padding.bottom() - keyboard));
   return m;
 }
 
@@ -37,20 +38,62 @@ TEST(ModalImeGeometryTest, PhoneKeyboardAndSafeSizeRules) {
   };
   const QMarginsF notch(0, 40, 0, 30);
   const Case cases[] = {
-      {"keyboard of exactly 24 in a portrait phone", metrics(400, 800, 24), metrics(400, 800), true, false,
-       {400, 800}, {400, 776}, {16, 12, 16, 36}},
-      {"keyboard of 24.5", metrics(400, 800, 24.5), metrics(400, 800), true, true, {400, 800}, {400, 775.5},
+      {"keyboard of exactly 24 in a portrait phone",
+       metrics(400, 800, 24),
+       metrics(400, 800),
+       true,
+       false,
+       {400, 800},
+       {400, 776},
+       {16, 12, 16, 36}},
+      {"keyboard of 24.5",
+       metrics(400, 800, 24.5),
+       metrics(400, 800),
+       true,
+       true,
+       {400, 800},
+       {400, 775.5},
        {16, 12, 16, 36.5}},
-      {"landscape 900 x 500 is a phone but not portrait", metrics(900, 500, 100), metrics(900, 500), false, false,
-       {900, 500}, {900, 400}, {16, 12, 16, 112}},
-      {"a phone ignores the bottom safe area and the keyboard", metrics(400, 800, 300, notch),
-       metrics(400, 800, 300), true, true, {400, 760}, {400, 500}, {16, 12, 16, 42}},
-      {"a larger window subtracts both", metrics(1200, 900, 200, notch), metrics(1200, 900), false, false,
-       {1200, 630}, {1200, 700}, {16, 12, 16, 212}},
-      {"a context already shortened by the system bar leaves no gap", metrics(1200, 900, 0, notch),
-       metrics(1200, 830), false, false, {1200, 830}, {1200, 830}, {16, 12, 16, 12}},
-      {"a full-height context gets the bottom safe gap", metrics(1200, 900, 0, notch), metrics(1200, 900), false,
-       false, {1200, 830}, {1200, 900}, {16, 12, 16, 42}},
+      {"landscape 900 x 500 is a phone but not portrait",
+       metrics(900, 500, 100),
+       metrics(900, 500),
+       false,
+       false,
+       {900, 500},
+       {900, 400},
+       {16, 12, 16, 112}},
+      {"a phone ignores the bottom safe area and the keyboard",
+       metrics(400, 800, 300, notch),
+       metrics(400, 800, 300),
+       true,
+       true,
+       {400, 760},
+       {400, 500},
+       {16, 12, 16, 42}},
+      {"a larger window subtracts both",
+       metrics(1200, 900, 200, notch),
+       metrics(1200, 900),
+       false,
+       false,
+       {1200, 630},
+       {1200, 700},
+       {16, 12, 16, 212}},
+      {"a context already shortened by the system bar leaves no gap",
+       metrics(1200, 900, 0, notch),
+       metrics(1200, 830),
+       false,
+       false,
+       {1200, 830},
+       {1200, 830},
+       {16, 12, 16, 12}},
+      {"a full-height context gets the bottom safe gap",
+       metrics(1200, 900, 0, notch),
+       metrics(1200, 900),
+       false,
+       false,
+       {1200, 830},
+       {1200, 900},
+       {16, 12, 16, 42}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,7 +194,8 @@ void tap(QWidget* widget, QPointF down, QPointF up) {
   const QPointF origin = widget->mapToGlobal(QPoint(0, 0));
   const QPointF globalDown = origin + down;
   const QPointF globalUp = origin + up;
-  QMouseEvent press(QEvent::MouseButtonPress, down, globalDown, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, down, globalDown, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
   QMouseEvent move(QEvent::MouseMove, up, globalUp, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &move);

@@ -58,10 +58,10 @@ TEST_F(MyKitTest, ShadowsFollowTheirPositionAndElevation) {
   };
   const double e = 2;
   const Case cases[] = {
-      {MyShadowPosition::topLeft, -e, -e},         {MyShadowPosition::top, 0, -e},
-      {MyShadowPosition::topRight, e, -e},         {MyShadowPosition::centerLeft, -e, 0.25 * e},
-      {MyShadowPosition::center, 0, 0},            {MyShadowPosition::centerRight, e, 0.25 * e},
-      {MyShadowPosition::bottomLeft, -e, e},       {MyShadowPosition::bottom, 0, e},
+      {MyShadowPosition::topLeft, -e, -e},   {MyShadowPosition::top, 0, -e},
+      {MyShadowPosition::topRight, e, -e},   {MyShadowPosition::centerLeft, -e, 0.25 * e},
+      {MyShadowPosition::center, 0, 0},      {MyShadowPosition::centerRight, e, 0.25 * e},
+      {MyShadowPosition::bottomLeft, -e, e}, {MyShadowPosition::bottom, 0, e},
       {MyShadowPosition::bottomRight, e, e},
   };
   for (const Case& c : cases) {
@@ -73,9 +73,10 @@ TEST_F(MyKitTest, ShadowsFollowTheirPositionAndElevation) {
     EXPECT_DOUBLE_EQ(shadow.blurRadius, 4);
   }
   const MyShadow small(MyShadowPosition::bottom, 0.5);
-  EXPECT_EQ(small.toString(),
-            "MyShadow{alpha: 25, elevation: 0.5, spreadRadius: 0.0625, blurRadius: 1.0, offset: Offset(0.0, 0.5), "
-            "position: MyShadowPosition.bottom, color: null, darkShadow: false}");
+  EXPECT_EQ(
+      small.toString(),
+      "MyShadow{alpha: 25, elevation: 0.5, spreadRadius: 0.0625, blurRadius: 1.0, offset: Offset(0.0, 0.5), "
+      "position: MyShadowPosition.bottom, color: null, darkShadow: false}");
 }
 
 TEST_F(MyKitTest, ElevatedButtonWithoutActionIsFadedFlatAndIgnoresClicks) {
@@ -173,8 +174,8 @@ TEST_F(MyKitTest, PageHeaderTitleGivesWayFirst) {
   EXPECT_EQ(trailing->width(), trailing->sizeHint().width());
   EXPECT_LT(header->titleText()->width(), header->titleText()->sizeHint().width());
   EXPECT_TRUE(header->titleText()->visibleLines().value(0).endsWith(QChar(0x2026)));
-  EXPECT_EQ(trailing->mapTo(&host, QPoint(0, 0)).x() - (header->titleText()->mapTo(&host, QPoint(0, 0)).x() +
-                                                        header->titleText()->width()),
+  EXPECT_EQ(trailing->mapTo(&host, QPoint(0, 0)).x() -
+                (header->titleText()->mapTo(&host, QPoint(0, 0)).x() + header->titleText()->width()),
             8);
 }
 
