@@ -160,7 +160,11 @@ FormModalTemplate::FormModalTemplate(QWidget* child, const FormModalOptions& opt
     row->addSpacing(8);
     row->addWidget(close, 0, Qt::AlignVCenter);
   } else {
-    if (_options.headerAction) _options.headerAction->hide();
+    if (_options.headerAction) {
+      // Without a title there is no header action; the frame still owns it.
+      _options.headerAction->setParent(_header);
+      _options.headerAction->hide();
+    }
     row->addStretch(1);
     row->addWidget(close, 0, Qt::AlignTop);
   }

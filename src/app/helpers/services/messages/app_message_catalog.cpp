@@ -7,10 +7,6 @@ AppMessageCatalog& AppMessageCatalog::instance() {
   return catalog;
 }
 
-QCoro::Task<> AppMessageCatalog::changeLanguage(const Language&) {
-  co_return;
-}
+QCoro::Task<> AppMessageCatalog::changeLanguage(const Language&) { co_return; }
 
-std::optional<QString> AppMessageCatalog::textByErrorKey(const QString&) const {
-  return std::nullopt;
-}
+std::optional<QString> AppMessageCatalog::textByErrorKey(const QString&) const { return std::nullopt; }
