@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/my_form_validator.h"
 #include "support/ui_test_support.h"
 #include "widgets/zenmor_text_field.h"
@@ -39,11 +40,11 @@ TEST(MyFieldRulesTest, EachRuleAnswersWithItsText) {
       {"name too long", name, QString(51, u'n'), "Name should be at most 50 characters long"},
       {"name fine", name, "Anna", std::nullopt},
       {"email empty", email, "", std::nullopt},
-      {"email bad", email, "ivan", "invalid_email"},
+      {"email bad", email, "ivan", tr_("invalid_email")},
       {"email foreign", email, "ivan" + at + "mail.com", std::nullopt},
       {"ru email empty", ruEmail, "", std::nullopt},
-      {"ru email bad", ruEmail, "ivan", "invalid_email"},
-      {"ru email foreign", ruEmail, "ivan" + at + "mail.com", "invalid_ru_email"},
+      {"ru email bad", ruEmail, "ivan", tr_("invalid_email")},
+      {"ru email foreign", ruEmail, "ivan" + at + "mail.com", tr_("invalid_ru_email")},
       {"ru email rf", ruEmail, "ivan" + at + "пример.рф", std::nullopt},
   };
   for (const Case& c : cases) {
