@@ -390,8 +390,8 @@ void AppTimePicker::restyle() {
 }
 
 void AppTimePicker::refresh() {
-  _help->setText(
-      tr_(_inputMode ? QStringLiteral("time_picker_enter_time") : QStringLiteral("time_picker_select_time")));
+  _help->setText(_inputMode ? tr_(QStringLiteral("time_picker_enter_time"))
+                            : tr_(QStringLiteral("time_picker_select_time")));
   _hourDisplay->setText(twoDigits(_hour));
   _minuteDisplay->setText(twoDigits(_minute));
   const bool hourMode = _dial->mode() == TimePickerDial::Mode::hour;

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "controller/my_controller.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
@@ -67,7 +68,7 @@ TEST_F(ConfirmDialogTest, DeleteDialogAnswersByItsButtons) {
     EXPECT_EQ(frame->card()->width(), 320);
     EXPECT_EQ(frame->card()->height(), 260);
     auto* deleteButton = find<FormTextActionButton>("confirmDeleteButton");
-    EXPECT_EQ(static_cast<MyText*>(deleteButton->label())->text(), "delete");
+    EXPECT_EQ(static_cast<MyText*>(deleteButton->label())->text(), tr_("delete"));
     EXPECT_EQ(static_cast<MyText*>(deleteButton->label())->textStyle().color, QColor(0xDC3545));
     EXPECT_EQ(find("confirmCancelButton")->width(), 260);
     c.act(*this);
