@@ -17,6 +17,7 @@
 #include "domain/entities/micro_date_time.h"
 #include "domain/entities/ws_stock.h"
 #include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_client.h"
 #include "helpers/theme/theme_customizer.h"
 #include "support/run_task.h"
 
@@ -46,11 +47,6 @@ struct OpenClient : GrpcApiClient {
   using GrpcApiClient::_throwIfBatchAuthFailure;
   using GrpcApiClient::_toIssueFileUpload;
 };
-
-GrpcApiClient clientOf(const test::FakeBackend& backend, const std::string& roots = {}) {
-  return GrpcApiClient(QString::fromStdString(backend.target()),
-                       QByteArray::fromStdString(roots.empty() ? backend.caCertificatePem() : roots));
-}
 
 class GrpcApiClientTest : public ::testing::Test {
  protected:
@@ -89,7 +85,8 @@ class GrpcApiClientTest : public ::testing::Test {
 
   QTemporaryDir logDir;
   test::FakeBackend backend;
-  GrpcApiClient client = clientOf(backend);
+  std::unique_ptr<GrpcApiClient> clientPtr = test::grpcClientFor(backend);
+  GrpcApiClient& client = *clientPtr;
   std::string userId = backend.state().addAccount(
       {.email = "anna@example.com", .password = "Old-Secret-1", .name = "Анна Иванова", .acl = 8});
 };
@@ -284,9 +281,9 @@ TEST_F(GrpcApiClientTest, UnreachableServiceIsANetworkErrorUntilItIsBack) {
 TEST_F(GrpcApiClientTest, RefusesServersItCannotVerify) {
   const test::CertificateAuthority stranger("Stranger CA");
   test::FakeBackend misnamed({.certificateNames = {"service.example"}});
-  GrpcApiClient trustingAStranger = clientOf(backend, stranger.certificatePem());
-  GrpcApiClient toAMisnamedServer = clientOf(misnamed);
-  for (GrpcApiClient* c : {&trustingAStranger, &toAMisnamedServer}) {
+  const auto trustingAStranger = test::grpcClientFor(backend, stranger.certificatePem());
+  const auto toAMisnamedServer = test::grpcClientFor(misnamed);
+  for (GrpcApiClient* c : {trustingAStranger.get(), toAMisnamedServer.get()}) {
     try {
       test::runTask(c->getCurrentLegalBundle());
       ADD_FAILURE() << "the call went through";

@@ -5,12 +5,15 @@
 // trusted root, script the answers, and assert on what the fake received.
 //
 //   test::FakeBackend backend;
+//   auto client = test::grpcClientFor(backend);  // fake_backend/fake_client.h
 //   const auto user = backend.state().addAccount({.email = "anna@example.com", .password = "secret"});
 //   const auto tokens = backend.state().signIn(user);
-//   backend.queueReply("/zenmor.UserService/UpdateName", test::FakeReply::serviceError({.code = 21005}));
-//   ... run the client ...
-//   const auto call = backend.lastCall("/zenmor.UserService/UpdateName");
-//   EXPECT_EQ(call->bearerToken(), tokens.accessToken);
+//   const std::string path = "/zenmor.UserService/GetCurrentUser";
+//   backend.queueReply(path, test::FakeReply::serviceError({.code = 21005, .http = 403}));
+//   EXPECT_THROW(test::runTask(client->getCurrentUser(QString::fromStdString(tokens.accessToken))),
+//                ApiException);
+//   EXPECT_EQ(backend.lastCall(path)->bearerToken(), tokens.accessToken);
+//   EXPECT_TRUE(backend.lastCall(path)->hasDeadlineOf(20));
 //
 // How a call is answered, in this order:
 //   1. the token check: every method but the twelve public ones needs a bearer token that the state's
