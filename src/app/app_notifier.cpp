@@ -46,7 +46,7 @@ QCoro::Task<> AppNotifier::changeLanguage(Language language) {
 }
 
 void AppNotifier::updateTheme(const ThemeCustomizer& customizer) {
-  applyThemeOfMode();
+  // ThemeCustomizer has recomputed the theme and the palettes before it calls the root view.
   emit changed();
   // Saving is not awaited: the theme is already shown.
   [](ThemeCustomizer saved) -> QCoro::Task<> {

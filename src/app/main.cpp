@@ -6,6 +6,11 @@
 
 #include "core/dev_log.h"
 #include "di/locator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/url_service.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/widgets/my_form_validator.h"
+#include "widgets/legal_footer.h"
 #include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/storage/local_storage.h"
@@ -17,6 +22,21 @@ namespace {
 QStringList& steps() {
   static QStringList list;
   return list;
+}
+
+// Ties the UI kit to the services it reports through: form errors become snackbars, footer links open
+// through the URL service.
+void wireUiKit() {
+  MyFormValidator::setErrorPresenter([](const QString& text) { AppTooltipNotifier::instance().showErrorText(text); });
+  LegalFooter::setLinkHandler([](const QString& link) {
+    [](QString l) -> QCoro::Task<> {
+      try {
+        co_await UrlService::goToUrl(std::move(l));
+      } catch (const std::exception& e) {
+        qCWarning(lcApp) << "opening a footer link failed:" << e.what();
+      }
+    }(link);
+  });
 }
 
 void done(const char* step) {
@@ -65,8 +85,9 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     } catch (...) {
     }
     done(step = "legalBundle");
-    // 10. Styles, theme and palettes.
-    initAppStyle();
+    // 10. Fonts, text styles, theme and palettes.
+    AppStyle::init();
+    wireUiKit();
     done(step = "AppStyle.init");
     // 11. OS notifications, and the notification that launched the program.
     co_await initOsNotifications();

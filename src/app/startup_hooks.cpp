@@ -14,9 +14,6 @@ QCoro::Task<> listenFcmForegroundMessages() { co_return; }
 
 QCoro::Task<> cacheCurrentLegalBundle() { co_return; }
 
-void initAppStyle() {}
-void applyThemeOfMode() {}
-
 QCoro::Task<> initOsNotifications() { co_return; }
 
 QCoro::Task<> refreshPushRegistrationLanguage() { co_return; }

@@ -21,11 +21,6 @@ QCoro::Task<> listenFcmForegroundMessages();
 // is ignored and leaves nothing cached.
 QCoro::Task<> cacheCurrentLegalBundle();
 
-// Hook (UI kit): text styles with Inter, the corner radii and spacing, the theme and the palettes.
-void initAppStyle();
-// Hook (UI kit): recomputes the theme and the palettes from ThemeCustomizer's mode.
-void applyThemeOfMode();
-
 // Hook (session): prepares OS notifications and schedules the target of the notification that
 // launched the program.
 QCoro::Task<> initOsNotifications();
