@@ -12,8 +12,6 @@ QCoro::Task<> initFcmMessaging() { co_return; }
 QCoro::Task<> listenFcmNotificationOpens() { co_return; }
 QCoro::Task<> listenFcmForegroundMessages() { co_return; }
 
-QCoro::Task<> cacheCurrentLegalBundle() { co_return; }
-
 QCoro::Task<> initOsNotifications() { co_return; }
 
 QCoro::Task<> refreshPushRegistrationLanguage() { co_return; }
