@@ -57,8 +57,9 @@ AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(
   _cardScroll->setStyleSheet(QStringLiteral("#authCardScroll{background:transparent;}"));
   _cardScroll->viewport()->setAutoFillBackground(false);
   if (_page) {
-    _page->setAttribute(Qt::WA_TranslucentBackground);
     _cardScroll->setWidget(_page);
+    // The card shows through the page (the scroll area paints its widget otherwise).
+    _page->setAutoFillBackground(false);
   }
   cardLayout->addWidget(_cardScroll);
 

@@ -35,7 +35,7 @@ void Avatar::repaintAvatar() {
     painter.drawImage(QPointF((28 * dpr - cover.width()) / 2, (28 * dpr - cover.height()) / 2), cover);
   } else {
     const QPixmap icon = shellIconPixmap(ShellIcon::user, AdminTheme::theme().contentTheme.onBackground, 16, dpr);
-    painter.drawPixmap(QPointF(6 * dpr, 6 * dpr), icon);
+    painter.drawPixmap(QRectF(6 * dpr, 6 * dpr, 16 * dpr, 16 * dpr), icon, QRectF(icon.rect()));
   }
   painter.end();
   pixmap.setDevicePixelRatio(dpr);

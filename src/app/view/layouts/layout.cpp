@@ -128,6 +128,7 @@ void Layout::buildLarge() {
     paddedLayout->setContentsMargins(0, pageTopPadding, 0, 24);
     if (_content) paddedLayout->addWidget(_content);
     _pageScroll->setWidget(padded);
+    padded->setAutoFillBackground(false);
     page = _pageScroll;
   } else if (_content) {
     _content->setParent(_contentArea);
@@ -168,7 +169,11 @@ void Layout::buildMobile() {
   _pageScroll->setFrameShape(QFrame::NoFrame);
   _pageScroll->setWidgetResizable(true);
   _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  if (_content) _pageScroll->setWidget(_content);
+  if (_content) {
+    _pageScroll->setWidget(_content);
+    // The frame's background shows through the page (a scroll area fills its widget otherwise).
+    _content->setAutoFillBackground(false);
+  }
   column->addWidget(_pageScroll, 1);
   _footer = new LegalFooter(_frame);
   column->addWidget(_footer);

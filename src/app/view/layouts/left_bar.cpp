@@ -116,6 +116,7 @@ NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QS
     MyTextOptions options;
     options.maxLines = 1;
     options.softWrap = false;
+    options.textAlign = Qt::AlignLeft | Qt::AlignVCenter;
     _titleLabel = new MyText(_title, MyTextType::labelLarge, options, this);
     _titleLabel->setObjectName(QStringLiteral("navItemTitle"));
     _titleLabel->setMinimumWidth(0);
@@ -278,7 +279,9 @@ void LeftBar::rebuildHeader() {
     options.color = QColor(0x64B5F6);
     options.maxLines = 1;
     options.overflow = TextOverflow::ellipsis;
+    options.textAlign = Qt::AlignLeft | Qt::AlignVCenter;
     auto* name = new MyText(QStringLiteral("app_name"), MyTextType::titleMedium, options, brand);
+    name->setFixedHeight(26);
     name->setObjectName(QStringLiteral("navBrandName"));
     brandRow->addWidget(name);
   }
