@@ -152,6 +152,17 @@ TEST_F(StartupTest, ALanguageSwitchRebuildsEveryScreenAndIsSaved) {
   EXPECT_EQ(QLocale().language(), QLocale::Russian);
 }
 
+TEST_F(StartupTest, AThemeSwitchRepaintsEveryScreenAndIsSaved) {
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  int repaints = 0;
+  QObject::connect(AppNotifier::instance(), &AppNotifier::changed, [&repaints] { ++repaints; });
+  ThemeCustomizer::setTheme(ThemeMode::dark);
+  EXPECT_EQ(repaints, 1);
+  test::processEventsFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(LocalStorage::handle()->value(QStringLiteral("theme_customizer")).toString(),
+            QStringLiteral("{\"theme\":\"dark\"}"));
+}
+
 TEST(ViewportFallbackTest, MinimumLayoutSizes) {
   struct Case {
     QSize window;

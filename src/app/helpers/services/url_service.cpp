@@ -73,6 +73,7 @@ QCoro::Task<> awaitAppResumed() {
   // The first change to the foreground, or 3 s; the connection goes with the awaiter.
   auto* app = qGuiApp;
   QTimer deadline;
+  deadline.setTimerType(Qt::PreciseTimer);
   deadline.setSingleShot(true);
   deadline.start(3000);
   QObject scope;
@@ -83,6 +84,7 @@ QCoro::Task<> awaitAppResumed() {
   co_await qCoro(&deadline, &QTimer::timeout);
   co_await nextFrame();
   QTimer pause;
+  pause.setTimerType(Qt::PreciseTimer);
   pause.setSingleShot(true);
   pause.start(50);
   co_await pause;

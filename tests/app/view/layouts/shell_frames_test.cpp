@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+#include "controller/error_pages/error_404_controller.h"
+
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/app_paths.h"
 #include "helpers/navigation/navigator.h"
@@ -26,7 +28,12 @@
 #include "helpers/widgets/my_text.h"
 #include "routes.h"
 #include "support/run_task.h"
+#include "view/error_pages/error_404_screen.h"
+#include "view/home_screen.h"
+#include "view/layouts/about_info.h"
+#include "view/layouts/auth_layout.h"
 #include "view/layouts/layout.h"
+#include "widgets/custom_popup_menu.h"
 #include "view/layouts/left_bar.h"
 #include "view/layouts/top_bar.h"
 
@@ -281,6 +288,99 @@ TEST_F(ShellFramesTest, TheFrameKeepsTheFilterSwitchOffAndChoosesItsArrangementB
   EXPECT_TRUE(frame.isSettingsPanelOpen());
   ThemeCustomizer::setTheme(ThemeMode::dark);
   EXPECT_FALSE(frame.isSettingsPanelOpen());
+}
+
+TEST_F(ShellFramesTest, TheNotFoundPageLeadsHomeAndHomeOnToSignIn) {
+  navigator().offAllNamed(QStringLiteral("/error/404"));
+  auto* page = qobject_cast<Error404Screen*>(navigator().currentPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(navigator().find<Error404Controller>(QStringLiteral("error_404_controller")), page->controller());
+  page->findChild<QPushButton*>(QStringLiteral("backToHome"))->click();
+  EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
+}
+
+TEST_F(ShellFramesTest, HomeShowsWelcomeOnlyWhenTheLandingIsHomeItself) {
+  // No role bits and nothing remembered: the landing is "/".
+  signIn({});
+  navigator().offAllNamed(QStringLiteral("/"));
+  auto* home = qobject_cast<HomeScreen*>(navigator().currentPage());
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->isOpening());
+  ASSERT_TRUE(test::waitUntil([home] { return !home->isOpening(); }));
+  EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/"));
+  EXPECT_EQ(home->findChild<MyText*>(QStringLiteral("homeWelcome"))->displayText(), QStringLiteral("Welcome"));
+
+  // A user with the user bit is taken on to the workspaces.
+  signIn({3});
+  navigator().offAllNamed(QStringLiteral("/"));
+  ASSERT_TRUE(test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
+  EXPECT_EQ(navigator().stack(), QStringList({"/app/workspace/list"}));
+}
+
+TEST_F(ShellFramesTest, TheSignInLayoutByWidthAndTheme) {
+  AuthLayout layout(new QWidget());
+  layout.resize(575, 700);
+  layout.show();
+  EXPECT_TRUE(layout.isMobile());
+  layout.resize(576, 700);
+  EXPECT_FALSE(layout.isMobile());
+  EXPECT_LE(layout.card()->width(), AuthLayout::cardMaxWidth);
+
+  EXPECT_NEAR(AuthLayout::cardColor().alphaF(), 0.72, 0.01);
+  EXPECT_NEAR(AuthLayout::cardBorderColor().alphaF(), 0.35, 0.01);
+  EXPECT_NEAR(AuthLayout::overlayColor().alphaF(), 0.10, 0.01);
+  layout.findChild<QWidget*>(QStringLiteral("themeToggle"))->setFocus();
+  QTest::mouseClick(layout.findChild<QWidget*>(QStringLiteral("themeToggle")), Qt::LeftButton);
+  EXPECT_EQ(ThemeCustomizer::instance().themeMode, ThemeMode::dark);
+  EXPECT_NEAR(AuthLayout::cardColor().alphaF(), 0.92, 0.01);
+  EXPECT_NEAR(AuthLayout::cardBorderColor().alphaF(), 0.6, 0.01);
+  EXPECT_NEAR(AuthLayout::overlayColor().alphaF(), 0.34, 0.01);
+
+  // Resizing the window closes an open language menu.
+  auto* menu = layout.languageMenu();
+  menu->openMenu();
+  ASSERT_TRUE(menu->isOpen());
+  layout.resize(900, 700);
+  EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(ShellFramesTest, TheSettingsPanelSetsTheThemeAndCloses) {
+  signIn({3});
+  Layout frame(new QWidget(), nullptr, false);
+  frame.resize(1280, 800);
+  frame.show();
+  for (const auto& [name, mode] : {std::pair("darkSwitch", ThemeMode::dark), std::pair("lightSwitch", ThemeMode::light),
+                                   std::pair("lightSwitch", ThemeMode::light)}) {
+    frame.openSettingsPanel();
+    auto* toggle = frame.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(ThemeCustomizer::instance().themeMode, mode);
+    EXPECT_FALSE(frame.isSettingsPanelOpen()) << name;
+  }
+}
+
+TEST_F(ShellFramesTest, TheAboutModalsServerVersion) {
+  struct Case {
+    std::function<QCoro::Task<QString>()> probe;
+    const char* shown;
+  } cases[] = {
+      {{}, "unavailable"},
+      {[]() -> QCoro::Task<QString> { co_return QStringLiteral("2.4.1"); }, "2.4.1"},
+      {[]() -> QCoro::Task<QString> { co_return QStringLiteral("   "); }, "unavailable"},
+      {[]() -> QCoro::Task<QString> {
+         throw std::runtime_error("unreachable");
+         co_return QString();
+       },
+       "unavailable"},
+  };
+  for (const Case& c : cases) {
+    setServerVersionProbe(c.probe);
+    const AboutInfo info = test::runTask(loadAboutInfo());
+    EXPECT_EQ(info.serverVersion, QString::fromLatin1(c.shown));
+    EXPECT_EQ(info.clientVersion, QStringLiteral("1.8.0"));
+  }
+  setServerVersionProbe({});
 }
 
 }  // namespace
