@@ -37,6 +37,8 @@ void wireUiKit() {
         co_await UrlService::goToUrl(std::move(l));
       } catch (const std::exception& e) {
         qCWarning(lcApp) << "opening a footer link failed:" << e.what();
+      } catch (...) {
+        qCWarning(lcApp) << "opening a footer link failed";
       }
     }(link);
   });
