@@ -35,7 +35,9 @@ void saveShot(const QImage& image, const QString& name) {
   if (!dir.isEmpty()) image.save(QDir(dir).filePath(name));
 }
 
-QImage grabScreen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+QImage grabScreen() {
+  return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
 
 // How many distinct colours a region holds, counted on a coarse grid.
 int distinctColours(const QImage& image, const QRect& region) {
@@ -83,7 +85,8 @@ ProgramRun runProgram(const QString& locale) {
   run.shot = grabScreen();
   program.terminate();
   if (!program.waitForFinished(10000)) program.kill();
-  QSettings saved(home.filePath(QStringLiteral("config/Zenmor/zenmor/preferences.ini")), QSettings::IniFormat);
+  QSettings saved(home.filePath(QStringLiteral("config/Zenmor/zenmor/preferences.ini")),
+                  QSettings::IniFormat);
   run.savedLanguage = saved.value(QStringLiteral("lang_code")).toString();
   return run;
 }
@@ -136,7 +139,8 @@ TEST_F(SignedInDisplayTest, AnAdministratorsLeftBarShowsTheConsoleInOrder) {
   window->show();
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
   // An administrator without the user and root bits signs in and lands on the console's users.
-  AuthService::instance().setSession({QStringLiteral("admin-1"), QStringLiteral("Olga Admin"), {}, Acl::fromBits({2})});
+  AuthService::instance().setSession(
+      {QStringLiteral("admin-1"), QStringLiteral("Olga Admin"), {}, Acl::fromBits({2})});
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   ASSERT_TRUE(test::waitUntil(
       [] { return NavigationService::navigatorKey().currentRoute() == u"/app/contact/member_list"; }));
@@ -149,7 +153,8 @@ TEST_F(SignedInDisplayTest, AnAdministratorsLeftBarShowsTheConsoleInOrder) {
   for (QWidget* widget : bar->findChildren<QWidget*>()) {
     if (!widget->isVisible()) continue;
     const QString name = widget->objectName();
-    if (name.startsWith(u"navSection:")) shown << QStringLiteral("# ") + static_cast<MyText*>(widget)->displayText();
+    if (name.startsWith(u"navSection:"))
+      shown << QStringLiteral("# ") + static_cast<MyText*>(widget)->displayText();
     if (name.startsWith(u"navItem:")) shown << name.mid(8);
   }
   EXPECT_EQ(shown, QStringList({"# TOOLS", "/app/tools/talvex-converter", "# ADMINISTRATION",
@@ -163,7 +168,8 @@ TEST_F(SignedInDisplayTest, AnAdministratorsLeftBarShowsTheConsoleInOrder) {
     EXPECT_GT(top, lastTop) << item->route().toStdString();
     lastTop = top;
   }
-  EXPECT_TRUE(bar->findChild<NavigationItem*>(QStringLiteral("navItem:/app/contact/member_list"))->isActive());
+  EXPECT_TRUE(
+      bar->findChild<NavigationItem*>(QStringLiteral("navItem:/app/contact/member_list"))->isActive());
   saveShot(window->grab().toImage(), QStringLiteral("admin_frame.png"));
 }
 

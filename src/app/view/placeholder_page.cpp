@@ -39,4 +39,6 @@ PlaceholderPage::PlaceholderPage(QString titleKey, RouteSettings route, Frame fr
 
 PlaceholderPage::~PlaceholderPage() = default;
 
-QString PlaceholderPage::titleText() const { return _title->displayText(); }
+QString PlaceholderPage::titleText() const {
+  return _title->displayText();
+}

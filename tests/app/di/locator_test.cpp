@@ -39,7 +39,8 @@ TEST(ServiceLocatorTest, AFactoryMayLookUpWhatItNeedsButNotItself) {
   EXPECT_EQ(*locator.get<long>(), 42);
   EXPECT_TRUE(locator.isCreated<int>());
 
-  locator.registerLazySingleton<double>([&locator] { return std::make_shared<double>(*locator.get<double>()); });
+  locator.registerLazySingleton<double>(
+      [&locator] { return std::make_shared<double>(*locator.get<double>()); });
   EXPECT_THROW(locator.get<double>(), std::logic_error);
 }
 

@@ -10,10 +10,10 @@
 #include <QFile>
 #include <QTimer>
 
+#include <unistd.h>
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <unistd.h>
 
 #include "app_delegate.h"
 #include "freedesktop_notification_center.h"

@@ -78,9 +78,10 @@ QCoro::Task<> awaitAppResumed() {
   deadline.start(3000);
   QObject scope;
   // Becoming active cuts the wait short: the deadline fires on the next turn of the event loop.
-  QObject::connect(app, &QGuiApplication::applicationStateChanged, &scope, [&deadline](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) deadline.start(0);
-  });
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, &scope,
+                   [&deadline](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) deadline.start(0);
+                   });
   co_await qCoro(&deadline, &QTimer::timeout);
   co_await nextFrame();
   QTimer pause;

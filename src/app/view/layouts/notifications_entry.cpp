@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "helpers/services/localizations/translator.h"
-#include "view/layouts/shell_icons.h"
 #include "helpers/theme/admin_theme.h"
+#include "view/layouts/shell_icons.h"
 #include "view/layouts/style_sheet.h"
 
 NotificationsEntry& NotificationsEntry::instance() {
@@ -28,10 +28,11 @@ QWidget* buildNotificationsInboxPanel(std::function<void()> close) {
   auto* panel = new QFrame();
   panel->setObjectName(QStringLiteral("notificationsInboxPanel"));
   panel->setFixedWidth(320);
-  panel->setStyleSheet(QStringLiteral("#notificationsInboxPanel{background:%1;border:1px solid %2;border-radius:8px;}"
-                                      "QLabel{color:%3;}")
-                           .arg(cssColor(palette.contentTheme.cardBackground), cssColor(palette.contentTheme.border),
-                                cssColor(palette.contentTheme.onBackground)));
+  panel->setStyleSheet(
+      QStringLiteral("#notificationsInboxPanel{background:%1;border:1px solid %2;border-radius:8px;}"
+                     "QLabel{color:%3;}")
+          .arg(cssColor(palette.contentTheme.cardBackground), cssColor(palette.contentTheme.border),
+               cssColor(palette.contentTheme.onBackground)));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(16, 16, 16, 16);
   column->addWidget(new QLabel(tr_(QStringLiteral("notifications_title")), panel));

@@ -6,7 +6,11 @@
 
 QString cssColor(const QColor& color) {
   if (color.alpha() == 255) return color.name(QColor::HexRgb);
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
 }
 
 QLabel* dataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent) {
@@ -18,4 +22,6 @@ QLabel* dataLabel(const QString& text, MyTextType type, const MyTextOptions& opt
   return label;
 }
 
-bool isDarkMode() { return ThemeCustomizer::instance().themeMode == ThemeMode::dark; }
+bool isDarkMode() {
+  return ThemeCustomizer::instance().themeMode == ThemeMode::dark;
+}

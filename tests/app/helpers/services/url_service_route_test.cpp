@@ -18,7 +18,8 @@ TEST(UrlServiceRouteTest, TheCurrentUrlIsTheRouteExceptOnHome) {
   Navigator& navigator = NavigationService::navigatorKey();
   navigator.resetForTesting();
   auto page = [](const char* name) {
-    return GetPage{QString::fromLatin1(name), [](const RouteSettings&) -> QWidget* { return new QLabel(); }, {}};
+    return GetPage{
+        QString::fromLatin1(name), [](const RouteSettings&) -> QWidget* { return new QLabel(); }, {}};
   };
   navigator.setPages({page("/"), page("/app/ws/warehouses"), page("/error/404")});
 

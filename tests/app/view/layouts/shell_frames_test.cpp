@@ -33,9 +33,9 @@
 #include "view/layouts/about_info.h"
 #include "view/layouts/auth_layout.h"
 #include "view/layouts/layout.h"
-#include "widgets/custom_popup_menu.h"
 #include "view/layouts/left_bar.h"
 #include "view/layouts/top_bar.h"
+#include "widgets/custom_popup_menu.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ class ShellFramesTest : public ::testing::Test {
   }
   static Navigator& navigator() { return NavigationService::navigatorKey(); }
   static void signIn(QList<int> bits) {
-    AuthService::instance().setSession({QStringLiteral("u1"), QStringLiteral("Ann Lee"), {}, Acl::fromBits(bits)});
+    AuthService::instance().setSession(
+        {QStringLiteral("u1"), QStringLiteral("Ann Lee"), {}, Acl::fromBits(bits)});
   }
   // The bar's entries as a user sees them, top to bottom: section labels and item titles.
   static QStringList visibleEntries(const LeftBar& bar) {
@@ -75,7 +76,8 @@ class ShellFramesTest : public ::testing::Test {
     QWidget* list = bar.findChild<QWidget*>(QStringLiteral("leftBarList"));
     for (QWidget* widget : list->findChildren<QWidget*>()) {
       const QString name = widget->objectName();
-      if (name.startsWith(u"navSection:")) out.append(QStringLiteral("# ") + static_cast<MyText*>(widget)->displayText());
+      if (name.startsWith(u"navSection:"))
+        out.append(QStringLiteral("# ") + static_cast<MyText*>(widget)->displayText());
       if (name.startsWith(u"navItem:")) out.append(static_cast<NavigationItem*>(widget)->title());
       if (name == u"navExit") out.append(QStringLiteral("[exit]"));
     }
@@ -93,13 +95,13 @@ class ShellFramesTest : public ::testing::Test {
 TEST_F(ShellFramesTest, AnAdministratorSeesExactlyTheConsoleItemsInOrder) {
   signIn({2});
   LeftBar bar(false);
-  EXPECT_EQ(visibleEntries(bar), QStringList({"# TOOLS", "File converter", "# ADMINISTRATION", "Users", "Organisations",
-                                              "Units of measure", "Workspaces", "Tariffs", "Support requests",
-                                              "Broadcasts", "Broadcast templates"}));
-  EXPECT_EQ(routesOf(bar), QStringList({"/app/tools/talvex-converter", "/app/contact/member_list",
-                                        "/app/contact/org_list", "/app/admin/unit_list", "/app/admin/workspace_list",
-                                        "/app/admin/tariffs", "/app/admin/issues", "/app/admin/broadcasts",
-                                        "/app/admin/broadcast-templates"}));
+  EXPECT_EQ(visibleEntries(bar), QStringList({"# TOOLS", "File converter", "# ADMINISTRATION", "Users",
+                                              "Organisations", "Units of measure", "Workspaces", "Tariffs",
+                                              "Support requests", "Broadcasts", "Broadcast templates"}));
+  EXPECT_EQ(routesOf(bar),
+            QStringList({"/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list",
+                         "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs",
+                         "/app/admin/issues", "/app/admin/broadcasts", "/app/admin/broadcast-templates"}));
 }
 
 TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
@@ -110,13 +112,13 @@ TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
       {{}, {}},
       {{3}, {"/app/workspace/list", "/app/tools/talvex-converter"}},
       {{1},
-       {"/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list", "/app/admin/unit_list",
-        "/app/admin/workspace_list", "/app/admin/tariffs", "/app/admin/issues", "/app/admin/broadcasts",
-        "/app/admin/broadcast-templates", "/app/admin/inbox"}},
-      {{1, 3},
-       {"/app/workspace/list", "/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list",
+       {"/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list",
         "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs", "/app/admin/issues",
         "/app/admin/broadcasts", "/app/admin/broadcast-templates", "/app/admin/inbox"}},
+      {{1, 3},
+       {"/app/workspace/list", "/app/tools/talvex-converter", "/app/contact/member_list",
+        "/app/contact/org_list", "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs",
+        "/app/admin/issues", "/app/admin/broadcasts", "/app/admin/broadcast-templates", "/app/admin/inbox"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.routes.join(u' ').toStdString());
@@ -129,8 +131,9 @@ TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
   signIn({3});
   LeftBar bar(false);
   WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Main store"));
-  EXPECT_EQ(visibleEntries(bar), QStringList({"# WORKSPACE", "Warehouses", "Supply plans", "Reports", "Journal",
-                                              "Members", "Organisations", "Units of measure", "Products", "[exit]"}));
+  EXPECT_EQ(visibleEntries(bar),
+            QStringList({"# WORKSPACE", "Warehouses", "Supply plans", "Reports", "Journal", "Members",
+                         "Organisations", "Units of measure", "Products", "[exit]"}));
   WorkspaceSessionService::instance().endSession();
   EXPECT_EQ(routesOf(bar), QStringList({"/app/workspace/list", "/app/tools/talvex-converter"}));
 }
@@ -201,7 +204,8 @@ TEST_F(ShellFramesTest, LogoutLandsOnSignInEvenWhenTheServiceFails) {
     auto* logout = frame.window()->findChild<QPushButton*>(QStringLiteral("account_log_out"));
     ASSERT_NE(logout, nullptr);
     logout->click();
-    ASSERT_TRUE(test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
+    ASSERT_TRUE(
+        test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
 
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
@@ -232,8 +236,8 @@ TEST_F(ShellFramesTest, LeavingTheWorkspaceLandsOnTheListEvenWhenTheServiceFails
     QWidget* exit = bar.findChild<QWidget*>(QStringLiteral("navExit"));
     ASSERT_NE(exit, nullptr);
     QTest::mouseClick(exit, Qt::LeftButton, {}, QPoint(20, 10));
-    ASSERT_TRUE(
-        test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
+    ASSERT_TRUE(test::waitUntil(
+        [] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
 
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(navigator().stack(), QStringList({"/app/workspace/list"}));
@@ -308,12 +312,14 @@ TEST_F(ShellFramesTest, HomeShowsWelcomeOnlyWhenTheLandingIsHomeItself) {
   EXPECT_TRUE(home->isOpening());
   ASSERT_TRUE(test::waitUntil([home] { return !home->isOpening(); }));
   EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/"));
-  EXPECT_EQ(home->findChild<MyText*>(QStringLiteral("homeWelcome"))->displayText(), QStringLiteral("Welcome"));
+  EXPECT_EQ(home->findChild<MyText*>(QStringLiteral("homeWelcome"))->displayText(),
+            QStringLiteral("Welcome"));
 
   // A user with the user bit is taken on to the workspaces.
   signIn({3});
   navigator().offAllNamed(QStringLiteral("/"));
-  ASSERT_TRUE(test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
+  ASSERT_TRUE(test::waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
   EXPECT_EQ(navigator().stack(), QStringList({"/app/workspace/list"}));
 }
 
@@ -349,8 +355,9 @@ TEST_F(ShellFramesTest, TheSettingsPanelSetsTheThemeAndCloses) {
   Layout frame(new QWidget(), nullptr, false);
   frame.resize(1280, 800);
   frame.show();
-  for (const auto& [name, mode] : {std::pair("darkSwitch", ThemeMode::dark), std::pair("lightSwitch", ThemeMode::light),
-                                   std::pair("lightSwitch", ThemeMode::light)}) {
+  for (const auto& [name, mode] :
+       {std::pair("darkSwitch", ThemeMode::dark), std::pair("lightSwitch", ThemeMode::light),
+        std::pair("lightSwitch", ThemeMode::light)}) {
     frame.openSettingsPanel();
     auto* toggle = frame.findChild<QWidget*>(QString::fromLatin1(name));
     ASSERT_NE(toggle, nullptr);
