@@ -6,7 +6,7 @@
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/auth_layout.h"
 #include "view/layouts/layout.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 
 PlaceholderPage::PlaceholderPage(QString titleKey, RouteSettings route, Frame frame, QWidget* parent)
     : QWidget(parent) {

@@ -13,7 +13,7 @@
 #include "view/layouts/about_info.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 
 namespace {
 const QColor kAccent(0x1E88E5);

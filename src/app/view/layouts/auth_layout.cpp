@@ -14,7 +14,7 @@
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 #include "widgets/custom_popup_menu.h"
 #include "widgets/legal_footer.h"
 
@@ -47,9 +47,8 @@ QColor AuthLayout::cardBorderColor() {
 
 AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(page) {
   setObjectName(QStringLiteral("authLayout"));
-  _card = new QFrame(this);
+  _card = new PaintedPanel(&AuthLayout::cardColor, &AuthLayout::cardBorderColor, 8, this);
   _card->setObjectName(QStringLiteral("authCard"));
-  _card->setAttribute(Qt::WA_StyledBackground);
   auto* cardLayout = new QVBoxLayout(_card);
   cardLayout->setContentsMargins(24, 24, 24, 24);
   _cardScroll = new QScrollArea(_card);
@@ -58,7 +57,6 @@ AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(
   _cardScroll->setWidgetResizable(true);
   _cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _cardScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _cardScroll->setStyleSheet(QStringLiteral("#authCardScroll{background:transparent;}"));
   _cardScroll->viewport()->setAutoFillBackground(false);
   if (_page) {
     _cardScroll->setWidget(_page);
@@ -109,8 +107,7 @@ AuthLayout::~AuthLayout() {
 }
 
 void AuthLayout::rebuild() {
-  _card->setStyleSheet(QStringLiteral("#authCard{background:%1;border:1px solid %2;border-radius:8px;}")
-                           .arg(cssColor(cardColor()), cssColor(cardBorderColor())));
+  _card->update();
   _themeToggle->setIcon(shellIcon(darkMode() ? ShellIcon::lightMode : ShellIcon::darkMode, Qt::white, 20));
   _flag->setPixmap(languageFlag(ThemeCustomizer::instance().currentLanguage.code(), 18));
   update();

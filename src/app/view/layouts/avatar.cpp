@@ -7,7 +7,7 @@
 #include "helpers/services/auth_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 
 Avatar::Avatar(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("avatar"));

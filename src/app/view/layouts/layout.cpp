@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -24,7 +25,7 @@
 #include "view/layouts/right_bar.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 #include "view/layouts/top_bar.h"
 #include "widgets/custom_popup_menu.h"
 #include "widgets/legal_footer.h"
@@ -129,6 +130,7 @@ void Layout::buildLarge() {
     _pageScroll->setFrameShape(QFrame::NoFrame);
     _pageScroll->setWidgetResizable(true);
     _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _pageScroll->viewport()->setAutoFillBackground(false);
     auto* padded = new QWidget();
     padded->setObjectName(QStringLiteral("pagePadding"));
     auto* paddedLayout = new QVBoxLayout(padded);
@@ -176,6 +178,7 @@ void Layout::buildMobile() {
   _pageScroll->setFrameShape(QFrame::NoFrame);
   _pageScroll->setWidgetResizable(true);
   _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _pageScroll->viewport()->setAutoFillBackground(false);
   if (_content) {
     _pageScroll->setWidget(_content);
     // The frame's background shows through the page (a scroll area fills its widget otherwise).
@@ -200,12 +203,9 @@ void Layout::buildMobile() {
 
 QWidget* Layout::buildMobileAppBar() {
   const AdminTheme& palette = AdminTheme::theme();
-  auto* bar = new QFrame(_frame);
+  auto* bar = new PaintedPanel([] { return AdminTheme::theme().topBarTheme.background; }, {}, 0, _frame);
   bar->setObjectName(QStringLiteral("mobileAppBar"));
-  bar->setAttribute(Qt::WA_StyledBackground);
   bar->setFixedHeight(56);
-  bar->setStyleSheet(
-      QStringLiteral("#mobileAppBar{background:%1;}").arg(cssColor(palette.topBarTheme.background)));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 0, 0);
   row->setSpacing(0);
@@ -391,10 +391,14 @@ void Layout::closeDrawer() {
   if (_barrier && !isSettingsPanelOpen()) _barrier->hide();
 }
 
+void Layout::paintEvent(QPaintEvent*) {
+  // The page and the scroll areas are transparent: the frame's own background shows through them.
+  QPainter painter(this);
+  painter.fillRect(rect(), AdminTheme::theme().contentTheme.background);
+}
+
 void Layout::rebuild() {
-  const AdminTheme& palette = AdminTheme::theme();
-  setStyleSheet(QStringLiteral("#layout,#contentArea,#pageScroll,#pagePadding,#mobileBody{background:%1;}")
-                    .arg(cssColor(palette.contentTheme.background)));
+  update();
   if (_leftBar) {
     if (!_mobile) _leftBar->setCondensed(ThemeCustomizer::instance().leftBarCondensed);
     _leftBar->rebuild();

@@ -22,7 +22,7 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 
 namespace {
 QString css(const QColor& color) {
@@ -219,12 +219,14 @@ LeftBar::LeftBar(bool condensed, QWidget* parent) : QFrame(parent), _condensed(c
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget(scroll);
   list->setObjectName(QStringLiteral("leftBarList"));
   _listLayout = new QVBoxLayout(list);
   _listLayout->setContentsMargins(0, 0, 0, 0);
   _listLayout->setSpacing(0);
   scroll->setWidget(list);
+  list->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
 
   connect(&WorkspaceSessionService::instance().sessionVersion(), &ObservableInt::changed, this,
@@ -255,11 +257,13 @@ void LeftBar::setCondensed(bool condensed) {
 }
 
 void LeftBar::rebuild() {
-  const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
-  setStyleSheet(
-      QStringLiteral("#leftBar,#leftBarList,#leftBarScroll{background:%1;}").arg(css(palette.background)));
+  update();
   rebuildHeader();
   rebuildNavigation();
+}
+
+void LeftBar::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), AdminTheme::theme().leftBarTheme.background);
 }
 
 void LeftBar::rebuildHeader() {

@@ -5,8 +5,10 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/style_notifier.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 
 NotificationsEntry& NotificationsEntry::instance() {
   static NotificationsEntry entry;
@@ -18,7 +20,12 @@ QWidget* buildNotificationsBellButton(int size, int padding) {
   auto* bell = new QLabel();
   bell->setObjectName(QStringLiteral("notificationsBell"));
   bell->setContentsMargins(padding, padding, padding, padding);
-  bell->setPixmap(shellIconPixmap(ShellIcon::bell, AdminTheme::theme().topBarTheme.onBackground, size, 2.0));
+  auto paint = [bell, size] {
+    bell->setPixmap(
+        shellIconPixmap(ShellIcon::bell, AdminTheme::theme().topBarTheme.onBackground, size, 2.0));
+  };
+  QObject::connect(AppStyle::notifier(), &StyleNotifier::restyled, bell, paint);
+  paint();
   return bell;
 }
 

@@ -9,9 +9,10 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/theme/app_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 #include "widgets/custom_switch.h"
 
 namespace {
@@ -46,11 +47,14 @@ RightBar::~RightBar() {
   ThemeCustomizer::removeListener(_themeListener);
 }
 
+void RightBar::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), AppTheme::theme().surface);
+}
+
 void RightBar::rebuild() {
   clearLayout(_column);
   const AdminTheme& palette = AdminTheme::theme();
-  setStyleSheet(
-      QStringLiteral("#rightBar{background:%1;}").arg(cssColor(palette.contentTheme.cardBackground)));
+  update();
 
   auto* header = new QFrame(this);
   header->setObjectName(QStringLiteral("rightBarHeader"));

@@ -24,7 +24,7 @@
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/about_info.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 #include "widgets/custom_popup_menu.h"
 
 void chooseLanguage(const Language& language) {

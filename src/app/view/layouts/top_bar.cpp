@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -24,7 +25,7 @@
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 #include "widgets/custom_popup_menu.h"
 
 namespace {
@@ -142,9 +143,7 @@ TopBar::~TopBar() {
 
 void TopBar::rebuild() {
   const AdminTheme& palette = AdminTheme::theme();
-  QColor background = palette.topBarTheme.background;
-  background.setAlpha(246);
-  setStyleSheet(QStringLiteral("#topBar{background:%1;}").arg(cssColor(background)));
+  update();
   const bool condensed = ThemeCustomizer::instance().leftBarCondensed;
   _condenseToggle->setIcon(
       shellIcon(condensed ? ShellIcon::arrowRight : ShellIcon::menu, palette.topBarTheme.onBackground, 22));
@@ -195,6 +194,12 @@ void TopBar::rebuildAccountButton() {
                           options, _accountButton);
   label->setObjectName(QStringLiteral("accountName"));
   row->addWidget(label);
+}
+
+void TopBar::paintEvent(QPaintEvent*) {
+  QColor background = AdminTheme::theme().topBarTheme.background;
+  background.setAlpha(246);
+  QPainter(this).fillRect(rect(), background);
 }
 
 int TopBar::accountMenuLeft(int buttonRight, int overlayWidth) {
