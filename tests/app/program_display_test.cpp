@@ -16,7 +16,11 @@
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
+#include "data/grpc_api_client.h"
+#include "di/locator.h"
 #include "di/service_locator.h"
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_client.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/translator.h"
@@ -65,6 +69,11 @@ ProgramRun runProgram(const QString& locale) {
   env.insert(QStringLiteral("LANGUAGE"), QString());
   env.remove(QStringLiteral("LC_ALL"));
   env.remove(QStringLiteral("LC_MESSAGES"));
+  // The program's calls go to a closed port on this machine (as a proxy), never to the service: the
+  // first screen has to come up without it anyway.
+  env.insert(QStringLiteral("grpc_proxy"), QStringLiteral("http://127.0.0.1:9"));
+  env.remove(QStringLiteral("no_grpc_proxy"));
+  env.remove(QStringLiteral("no_proxy"));
   QProcess program;
   program.setProcessEnvironment(env);
   program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zenmor"), {});
@@ -119,6 +128,9 @@ class SignedInDisplayTest : public ::testing::Test {
     LocalStorage::resetForTesting();
     ThemeCustomizer::resetForTesting();
     getIt().resetForTesting();
+    setupLocator();
+    std::shared_ptr<GrpcApiClient> client = test::grpcClientFor(backend);
+    getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
   }
   void TearDown() override {
     delete window;
@@ -131,6 +143,7 @@ class SignedInDisplayTest : public ::testing::Test {
     AppPaths::resetForTesting();
   }
   QTemporaryDir dir;
+  test::FakeBackend backend;
   QMainWindow* window = new QMainWindow();
 };
 
