@@ -1,0 +1,366 @@
+// The awaitable service clients against a real gRPC server in this process (plain loopback).
+
+#include "api/pb/auth.client.h"
+#include "api/pb/auth.grpc.pb.h"
+#include "api/pb/google/rpc/error_details.pb.h"
+#include "api/pb/google/rpc/status.pb.h"
+#include "api/pb/grpc_error.h"
+#include "api/pb/grpc_unary_call.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+#include <grpcpp/security/server_credentials.h>
+#include <grpcpp/server.h>
+#include <grpcpp/server_builder.h>
+#include <grpcpp/server_context.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <coroutine>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "support/run_task.h"
+
+using namespace std::chrono_literals;
+using Metadata = std::multimap<std::string, std::string>;
+
+namespace {
+
+// What the server saw of the last call.
+struct Seen {
+  std::string email;
+  std::multimap<std::string, std::string> metadata;
+  std::chrono::system_clock::time_point deadline;
+  std::chrono::system_clock::time_point receivedAt;
+};
+
+// AuthService.Login answers through a handler that each test sets; the handler runs on a server thread.
+class FakeAuthService final : public zenmor::AuthService::Service {
+ public:
+  using Handler = std::function<grpc::Status(grpc::ServerContext*, const zenmor::LoginRequest&,
+                                             zenmor::TokenPairResponse*)>;
+
+  void setHandler(Handler handler) {
+    std::lock_guard lock(_mutex);
+    _handler = std::move(handler);
+  }
+  Seen seen() const {
+    std::lock_guard lock(_mutex);
+    return _seen;
+  }
+  int handled() const { return _handled.load(); }
+
+  grpc::Status Login(grpc::ServerContext* context, const zenmor::LoginRequest* request,
+                     zenmor::TokenPairResponse* response) override {
+    Handler handler;
+    {
+      std::lock_guard lock(_mutex);
+      handler = _handler;
+      _seen = Seen{request->email(), {}, context->deadline(), std::chrono::system_clock::now()};
+      for (const auto& [key, value] : context->client_metadata()) {
+        _seen.metadata.emplace(std::string(key.data(), key.size()), std::string(value.data(), value.size()));
+      }
+    }
+    grpc::Status status = handler ? handler(context, *request, response) : grpc::Status::OK;
+    ++_handled;
+    return status;
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  Handler _handler;
+  Seen _seen;
+  std::atomic<int> _handled{0};
+};
+
+// Waits on a server thread until the client gives up on the call, or at most `limit`.
+bool waitForCancel(grpc::ServerContext* context, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!context->IsCancelled()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+class ServiceClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grpc::ServerBuilder builder;
+    builder.AddListeningPort("127.0.0.1:0", grpc::InsecureServerCredentials(), &_port);
+    builder.RegisterService(&_service);
+    _server = builder.BuildAndStart();
+    ASSERT_TRUE(_server);
+    ASSERT_NE(_port, 0);
+    _channel = grpc::CreateChannel("127.0.0.1:" + std::to_string(_port), grpc::InsecureChannelCredentials());
+    _client = std::make_unique<zenmor::AuthServiceClient>(_channel);
+  }
+
+  void TearDown() override {
+    _client.reset();
+    _server->Shutdown(std::chrono::system_clock::now() + 2s);
+  }
+
+  static zenmor::LoginRequest loginRequest(const std::string& email) {
+    zenmor::LoginRequest request;
+    request.set_email(email);
+    request.set_password("secret");
+    return request;
+  }
+
+  // The error a failing task threw, or nothing when it did not throw GrpcError.
+  template <typename T>
+  static std::optional<GrpcError> failureOf(QCoro::Task<T> task) {
+    try {
+      test::runTask(std::move(task));
+    } catch (const GrpcError& error) {
+      return error;
+    }
+    return std::nullopt;
+  }
+
+  FakeAuthService _service;
+  int _port = 0;
+  std::unique_ptr<grpc::Server> _server;
+  std::shared_ptr<grpc::Channel> _channel;
+  std::unique_ptr<zenmor::AuthServiceClient> _client;
+};
+
+struct LoginOutcome {
+  zenmor::TokenPairResponse response;
+  bool resumedOnMainThread = false;
+};
+
+QCoro::Task<LoginOutcome> loginAndNoteThread(zenmor::AuthServiceClient& client, zenmor::LoginRequest request,
+                                             GrpcCallOptions options) {
+  LoginOutcome outcome;
+  outcome.response = co_await client.login(std::move(request), options);
+  outcome.resumedOnMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+  co_return outcome;
+}
+
+TEST_F(ServiceClientTest, UnaryCallCompletesOnTheMainThreadWithTheResponseAndOnlyTheGivenOptions) {
+  _service.setHandler(
+      [](grpc::ServerContext*, const zenmor::LoginRequest& request, zenmor::TokenPairResponse* response) {
+        response->set_access_token("access-for-" + request.email());
+        response->set_refresh_token("refresh");
+        return grpc::Status::OK;
+      });
+
+  struct Case {
+    const char* name;
+    GrpcCallOptions options;
+    bool expectDeadline;
+    Metadata expectMetadata;
+  };
+  const Case cases[] = {
+      {"no options: no deadline, no metadata", {}, false, {}},
+      {"deadline and metadata",
+       {20s, {{"authorization", "Bearer t0k"}, {"x-trace", "1"}}},
+       true,
+       {{"authorization", "Bearer t0k"}, {"x-trace", "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LoginOutcome outcome =
+        test::runTask(loginAndNoteThread(*_client, loginRequest("a@b.ru"), c.options));
+    EXPECT_EQ(outcome.response.access_token(), "access-for-a@b.ru");
+    EXPECT_EQ(outcome.response.refresh_token(), "refresh");
+    EXPECT_TRUE(outcome.resumedOnMainThread);
+
+    const Seen seen = _service.seen();
+    EXPECT_EQ(seen.email, "a@b.ru");
+    for (const char* key : {"authorization", "x-trace"}) {
+      const auto [from, to] = c.expectMetadata.equal_range(key);
+      const auto [seenFrom, seenTo] = seen.metadata.equal_range(key);
+      EXPECT_EQ(Metadata(seenFrom, seenTo), Metadata(from, to)) << key;
+    }
+    if (c.expectDeadline) {
+      EXPECT_GT(seen.deadline, seen.receivedAt + 15s);
+      EXPECT_LT(seen.deadline, seen.receivedAt + 21s);
+    } else {
+      EXPECT_GT(seen.deadline, seen.receivedAt + std::chrono::hours(24 * 365));
+    }
+  }
+}
+
+TEST_F(ServiceClientTest, FailingStatusArrivesAsGrpcErrorWithDetailsAndTrailers) {
+  struct Case {
+    const char* name;
+    grpc::StatusCode code;
+    std::string message;
+    bool withDetails;
+  };
+  const Case cases[] = {
+      {"service error with error info", grpc::StatusCode::NOT_FOUND, "Не найдено", true},
+      {"plain status, no details", grpc::StatusCode::UNAUTHENTICATED, "token expired", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    _service.setHandler(
+        [&c](grpc::ServerContext* context, const zenmor::LoginRequest&, zenmor::TokenPairResponse*) {
+          context->AddTrailingMetadata("http-status", "404");
+          if (!c.withDetails) return grpc::Status(c.code, c.message);
+          google::rpc::ErrorInfo info;
+          info.set_reason("20001");
+          info.set_domain("zenmor.ru");
+          (*info.mutable_metadata())["http"] = "404";
+          (*info.mutable_metadata())["message_ru"] = "Не найдено";
+          google::rpc::Status status;
+          status.set_code(static_cast<int>(c.code));
+          status.set_message(c.message);
+          status.add_details()->PackFrom(info);
+          return grpc::Status(c.code, c.message, status.SerializeAsString());
+        });
+
+    const std::optional<GrpcError> error = failureOf(_client->login(loginRequest("x@y.ru")));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code(), static_cast<int>(c.code));
+    EXPECT_EQ(error->message(), c.message);
+    const auto trailer = error->trailers().find("http-status");
+    ASSERT_NE(trailer, error->trailers().end());
+    EXPECT_EQ(trailer->second, "404");
+    if (!c.withDetails) {
+      EXPECT_EQ(error->details(), nullptr);
+      continue;
+    }
+    ASSERT_NE(error->details(), nullptr);
+    EXPECT_EQ(error->details()->code(), static_cast<int>(c.code));
+    ASSERT_EQ(error->details()->details_size(), 1);
+    google::rpc::ErrorInfo info;
+    ASSERT_TRUE(error->details()->details(0).UnpackTo(&info));
+    EXPECT_EQ(info.reason(), "20001");
+    EXPECT_EQ(info.domain(), "zenmor.ru");
+    EXPECT_EQ(info.metadata().at("http"), "404");
+    EXPECT_EQ(info.metadata().at("message_ru"), "Не найдено");
+  }
+}
+
+TEST_F(ServiceClientTest, IllegalMetadataFailsTheCallUnsentInsteadOfAbortingTheProcess) {
+  struct Case {
+    const char* name;
+    std::string key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"upper-case key", "Authorization", "Bearer t0k"},
+      {"line break in a text value", "authorization", "Bearer t0k\nsecret"},
+      {"empty key", "", "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = _service.handled();
+    GrpcCallOptions options;
+    options.metadata[c.key] = c.value;
+    const std::optional<GrpcError> error = failureOf(_client->login(loginRequest("a@b.ru"), options));
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->code(), static_cast<int>(grpc::StatusCode::INTERNAL));
+    EXPECT_NE(error->message().find('"' + c.key + '"'), std::string::npos) << error->message();
+    EXPECT_EQ(error->message().find("t0k"), std::string::npos) << "the value must not be echoed";
+    EXPECT_EQ(_service.handled(), before);
+  }
+}
+
+TEST(GrpcErrorTest, DetailsThatDoNotDecodeAreKeptRawOnly) {
+  const std::string truncated(
+      "\x12\x05"
+      "ab",
+      4);  // field 2 claims five bytes, has two
+  const GrpcError error(13, "internal", truncated);
+  EXPECT_EQ(error.details(), nullptr);
+  EXPECT_EQ(error.rawDetails(), truncated);
+  EXPECT_STREQ(error.what(), "gRPC status 13: internal");
+}
+
+TEST_F(ServiceClientTest, ExpiredDeadlineFailsWithStatus4) {
+  std::atomic<bool> serverSawCancel{false};
+  _service.setHandler(
+      [&](grpc::ServerContext* context, const zenmor::LoginRequest&, zenmor::TokenPairResponse*) {
+        serverSawCancel = waitForCancel(context, 5s);
+        return grpc::Status::OK;
+      });
+  GrpcCallOptions options;
+  options.timeout = 100ms;
+  const std::optional<GrpcError> error = failureOf(_client->login(loginRequest("slow@b.ru"), options));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->code(), static_cast<int>(grpc::StatusCode::DEADLINE_EXCEEDED));
+  EXPECT_TRUE(test::waitUntil([&] { return serverSawCancel.load(); }));
+}
+
+TEST_F(ServiceClientTest, DroppedTaskCompletesQuietlyAndTheClientGoesOn) {
+  struct Case {
+    const char* name;
+    grpc::Status reply;
+  };
+  const Case cases[] = {
+      {"reply arrives after the task was dropped", grpc::Status::OK},
+      {"failure arrives after the task was dropped", grpc::Status(grpc::StatusCode::INTERNAL, "boom")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = _service.handled();
+    _service.setHandler([&c](grpc::ServerContext*, const zenmor::LoginRequest&, zenmor::TokenPairResponse*) {
+      std::this_thread::sleep_for(50ms);
+      return c.reply;
+    });
+    { auto dropped = _client->login(loginRequest("gone@b.ru")); }
+    ASSERT_TRUE(test::waitUntil([&] { return _service.handled() > before; }));
+    test::processEventsFor(100ms);
+  }
+
+  _service.setHandler(
+      [](grpc::ServerContext*, const zenmor::LoginRequest&, zenmor::TokenPairResponse* response) {
+        response->set_access_token("still-here");
+        return grpc::Status::OK;
+      });
+  EXPECT_EQ(test::runTask(_client->login(loginRequest("next@b.ru"))).access_token(), "still-here");
+}
+
+// A bare coroutine whose frame the test destroys while it waits for a call.
+struct BareCoroutine {
+  struct promise_type {
+    BareCoroutine get_return_object() {
+      return BareCoroutine{std::coroutine_handle<promise_type>::from_promise(*this)};
+    }
+    std::suspend_never initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { std::terminate(); }
+  };
+  std::coroutine_handle<promise_type> handle;
+};
+
+BareCoroutine waitForLogin(std::shared_ptr<grpc::Channel> channel, zenmor::LoginRequest request,
+                           bool* resumed) {
+  GrpcPendingCall call(std::move(channel), "/zenmor.AuthService/Login",
+                       std::make_shared<zenmor::LoginRequest>(std::move(request)),
+                       std::make_shared<zenmor::TokenPairResponse>(), {});
+  co_await call;
+  *resumed = true;
+}
+
+TEST_F(ServiceClientTest, DestroyingTheWaitingCoroutineCancelsTheCallAndNothingResumes) {
+  std::atomic<bool> serverSawCancel{false};
+  _service.setHandler(
+      [&](grpc::ServerContext* context, const zenmor::LoginRequest&, zenmor::TokenPairResponse*) {
+        serverSawCancel = waitForCancel(context, 5s);
+        return grpc::Status::OK;
+      });
+  bool resumed = false;
+  BareCoroutine waiting = waitForLogin(_channel, loginRequest("cancel@b.ru"), &resumed);
+  ASSERT_TRUE(test::waitUntil([&] { return !_service.seen().email.empty(); }));
+
+  waiting.handle.destroy();
+
+  EXPECT_TRUE(test::waitUntil([&] { return serverSawCancel.load(); }));
+  test::processEventsFor(200ms);  // the cancelled call's completion arrives and must resume nothing
+  EXPECT_FALSE(resumed);
+}
+
+}  // namespace
