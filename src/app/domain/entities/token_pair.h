@@ -5,6 +5,6 @@
 // The service's access and refresh tokens (JWTs). The pair checks nothing itself; the token storage
 // takes and gives a pair only when both tokens are non-empty.
 struct TokenPair {
-  QString accessToken;
-  QString refreshToken;
+  QString accessToken{};
+  QString refreshToken{};
 };

@@ -1,0 +1,20 @@
+#include "domain/entities/product.h"
+
+Product Product::copyWith(const Changes& changes) const {
+  Product copy = *this;
+  if (changes.isActive) copy.isActive = *changes.isActive;
+  if (changes.manufacturer) copy.manufacturer = changes.manufacturer;
+  if (changes.updatedAt) copy.updatedAt = changes.updatedAt;
+  return copy;
+}
+
+QString productDisplayLabel(const std::optional<QString>& article, const std::optional<QString>& model,
+                            const std::optional<QString>& name) {
+  for (const auto* candidate : {&model, &article}) {
+    if (*candidate) {
+      const QString trimmed = (*candidate)->trimmed();
+      if (!trimmed.isEmpty()) return trimmed;
+    }
+  }
+  return name ? name->trimmed() : QString();
+}
