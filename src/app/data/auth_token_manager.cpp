@@ -11,14 +11,14 @@ QCoro::Task<std::optional<TokenPair>> AuthTokenManager::load() {
   const std::optional<TokenPairModel> stored = co_await _storage->read();
   // A sign-in, refresh or logout that happened while the storage was read is newer than the read.
   if (generation != _userGeneration) co_return cached();
-  if (stored) _user = TokenPair{stored->accessToken, stored->refreshToken};
+  if (stored) _user = stored->toDomain();
   co_return cached();
 }
 
 QCoro::Task<> AuthTokenManager::save(TokenPair pair) {
   _user = pair;
   ++_userGeneration;
-  co_await _storage->save(TokenPairModel{pair.accessToken, pair.refreshToken});
+  co_await _storage->save(toModel(pair));
 }
 
 QCoro::Task<> AuthTokenManager::clear() {
@@ -30,5 +30,5 @@ QCoro::Task<> AuthTokenManager::clear() {
 
 std::optional<TokenPairModel> AuthTokenManager::wsModel() const {
   if (!_workspace) return std::nullopt;
-  return TokenPairModel{_workspace->accessToken, _workspace->refreshToken};
+  return toModel(*_workspace);
 }
