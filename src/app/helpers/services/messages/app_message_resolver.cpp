@@ -1,5 +1,8 @@
 #include "helpers/services/messages/app_message_resolver.h"
 
+#include "api/pb/grpc_error.h"
+#include "data/api_exception_grpc.h"
+
 #include "core/dev_log.h"
 #include "data/api_exception.h"
 #include "data/api_exception_log.h"
@@ -157,6 +160,10 @@ ResolvedAppMessage AppMessageResolver::resolveError(std::exception_ptr error,
       return resolveClientKey(key, fallbackKey, error, nullptr);
     } catch (const ApiException& e) {
       return resolveApiException(e, fallbackKey, error);
+    } catch (const GrpcError& e) {
+      // A raw gRPC failure that no client converted yet: convert it the way the transport would.
+      const ApiException converted = apiExceptionFromGrpc(e);
+      return resolveApiException(converted, fallbackKey, std::make_exception_ptr(converted));
     } catch (const PlatformCallException& e) {
       return resolveClientKey(platformCallKey(e, fallbackKey), fallbackKey, error, nullptr);
     } catch (...) {

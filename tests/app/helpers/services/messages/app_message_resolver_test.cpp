@@ -1,5 +1,7 @@
 #include "helpers/services/messages/app_message_resolver.h"
 
+#include "api/pb/grpc_error.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -175,6 +177,8 @@ TEST_F(AppMessageResolverTest, ClientSideFailures) {
        "nope.failed", "Unknown"},
       {"a thrown int", std::make_exception_ptr(42), kScreenKey, kScreenKey, "Load tree failed"},
       {"no exception", nullptr, kScreenKey, kScreenKey, "Load tree failed"},
+      {"raw gRPC deadline", std::make_exception_ptr(GrpcError(4, "deadline")), kScreenKey, "common.timeout",
+       "Timeout"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
