@@ -1,19 +1,32 @@
 #include "main.h"
 
 #include <QApplication>
-#include <QMainWindow>
+
+#include <memory>
+
+#include "app_delegate.h"
+#include "freedesktop_notification_center.h"
+#include "main_window.h"
 
 int main(int argc, char** argv) {
+  // The sign-in window's web engine shares its GPU contexts with the widgets; this must come first.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Zenmor"));
   QApplication::setApplicationName(QStringLiteral("zenmor"));
   QApplication::setApplicationDisplayName(QStringLiteral("Зенмор"));
+  // Closing the last window ends the program.
+  QApplication::setQuitOnLastWindowClosed(true);
 
-  QMainWindow window;
+  AppDelegate delegate(std::make_unique<FreedesktopNotificationCenter>());
+  MainWindow window(&delegate);
   window.resize(1280, 800);
+  window.awake();
   window.show();
 
   // The application library runs all of its logic on this thread's event loop.
   auto started = appMain(QApplication::arguments(), &window);
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  AppDelegate::setShared(nullptr);
+  return status;
 }

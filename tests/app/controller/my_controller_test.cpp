@@ -1,0 +1,143 @@
+#include <QObject>
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
+
+#include "controller/my_controller.h"
+#include "helpers/services/localizations/language.h"
+#include "support/run_task.h"
+#include "support/ui_test_support.h"
+
+namespace {
+
+class CountingController : public MyController {
+ public:
+  int repaints = 0;
+  int themeChanges = 0;
+  QObject view;
+
+  CountingController() {
+    subscribe(&view, QString(), [this] { ++repaints; });
+  }
+  void onThemeChanged() override { ++themeChanges; }
+};
+
+class MyControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::resetAppearance(); }
+  void TearDown() override { test::resetAppearance(); }
+};
+
+TEST_F(MyControllerTest, ThemeSwitchesRepaintEveryOpenControllerOncePerChange) {
+  CountingController first;
+  CountingController second;
+  test::switchTheme(ThemeMode::dark);
+  test::switchTheme(ThemeMode::light);
+  for (CountingController* c : {&first, &second}) {
+    EXPECT_EQ(c->repaints, 2);
+    EXPECT_EQ(c->themeChanges, 2);
+  }
+}
+
+TEST_F(MyControllerTest, CondensingTheBarRepaintsOnlyWhenTheRecordedOldStateDiffers) {
+  CountingController controller;
+  ThemeCustomizer::toggleLeftBarCondensed();
+  EXPECT_EQ(controller.repaints, 0) << "right after start-up the old state has the same theme and language";
+
+  test::switchTheme(ThemeMode::dark);
+  EXPECT_EQ(controller.repaints, 1);
+  ThemeCustomizer::toggleLeftBarCondensed();
+  EXPECT_EQ(controller.repaints, 2) << "the recorded old state is still the light one";
+  EXPECT_EQ(controller.themeChanges, 2);
+}
+
+TEST_F(MyControllerTest, LanguageChangeRepaintsAfterNotify) {
+  CountingController controller;
+  test::runTask(ThemeCustomizer::changeLanguage(*Language::findFromCode(QStringLiteral("ru"))));
+  EXPECT_EQ(controller.repaints, 0) << "changing the language does not notify by itself";
+  ThemeCustomizer::notify();
+  EXPECT_EQ(controller.repaints, 1);
+  EXPECT_EQ(controller.themeChanges, 1);
+}
+
+TEST_F(MyControllerTest, AClosedControllerHearsNothing) {
+  CountingController controller;
+  controller.close();
+  test::switchTheme(ThemeMode::dark);
+  controller.update();
+  EXPECT_EQ(controller.repaints, 0);
+  EXPECT_EQ(controller.themeChanges, 0);
+}
+
+TEST_F(MyControllerTest, UpdateIdsRepaintTheirPartsOnly) {
+  MyController controller;
+  QStringList rebuilt;
+  QObject tree, toolbar, whole;
+  auto* gone = new QObject;
+  controller.subscribe(&tree, "ws_stock_tree", [&] { rebuilt << "tree"; });
+  controller.subscribe(&toolbar, "toolbar", [&] { rebuilt << "toolbar"; });
+  controller.subscribe(&whole, QString(), [&] { rebuilt << "whole"; });
+  controller.subscribe(gone, "toolbar", [&] { rebuilt << "gone"; });
+  delete gone;
+
+  controller.update({"ws_stock_tree"});
+  EXPECT_EQ(rebuilt, (QStringList{"tree", "whole"}));
+  rebuilt.clear();
+  controller.update({"toolbar", "other"});
+  EXPECT_EQ(rebuilt, (QStringList{"toolbar", "whole"}));
+  rebuilt.clear();
+  controller.update();
+  EXPECT_EQ(rebuilt, (QStringList{"tree", "toolbar", "whole"}));
+}
+
+// A screen's controller whose loading runs across a few event-loop turns.
+class LoadingController : public MyController {
+ public:
+  QStringList steps;
+
+  QCoro::Task<int> fetch(int value) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    co_return value;
+  }
+  QCoro::Task<> load() {
+    steps << "started";
+    const int rows = co_await guard(fetch(42));
+    steps << QStringLiteral("got %1").arg(rows);
+    co_await guard(fetch(0));
+    steps << "finished";
+  }
+  QCoro::Task<> failing() {
+    co_await guard(fetch(1));
+    throw std::runtime_error("service unavailable");
+  }
+};
+
+TEST_F(MyControllerTest, OwnedWorkRunsToTheEndWhileTheControllerIsOpen) {
+  LoadingController controller;
+  controller.launch(controller.load());
+  ASSERT_TRUE(test::waitUntil([&] { return controller.steps.contains("finished"); }));
+  EXPECT_EQ(controller.steps, (QStringList{"started", "got 42", "finished"}));
+}
+
+TEST_F(MyControllerTest, OwnedWorkStopsQuietlyWhenItsScreenClosedMeanwhile) {
+  LoadingController closed;
+  closed.launch(closed.load());
+  closed.close();
+  test::processEventsFor(std::chrono::milliseconds(80));
+  EXPECT_EQ(closed.steps, QStringList{"started"}) << "nothing ran after the pending step";
+
+  auto* deleted = new LoadingController;
+  deleted->launch(deleted->load());
+  delete deleted;  // the pending step resumes into nothing and stops
+  test::processEventsFor(std::chrono::milliseconds(80));
+}
+
+TEST_F(MyControllerTest, AFailureInOwnedWorkNeverLeavesTheRoot) {
+  LoadingController controller;
+  controller.launch(controller.failing());
+  test::processEventsFor(std::chrono::milliseconds(60));
+  SUCCEED();
+}
+
+}  // namespace

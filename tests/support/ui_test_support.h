@@ -1,0 +1,29 @@
+#pragma once
+
+// Helpers of the widget tests: the application's look as start-up makes it, theme switches as the
+// theme customizer's notification performs them, and windows of a given size.
+
+#include <QPoint>
+#include <QSize>
+
+#include "helpers/theme/theme_customizer.h"
+
+class QWidget;
+
+namespace test {
+
+// Loads the shipped fonts and fills the text styles once, then starts every test light, with no
+// theme listeners.
+void resetAppearance();
+
+// Switches the theme the way the running application does: the customizer's state, then the palettes
+// and the application's look, then the listeners.
+void switchTheme(ThemeMode mode);
+
+// Shows a top-level window of the given size and waits until it is exposed.
+void showWindow(QWidget* window, QSize size);
+
+// A left click at a point of a widget (its centre by default), as press and release.
+void click(QWidget* widget, QPoint at = QPoint(-1, -1));
+
+}  // namespace test
