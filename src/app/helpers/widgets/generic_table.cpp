@@ -98,7 +98,8 @@ QColor spinnerColor() {
   return withAlpha(accentBlue(), 170);
 }
 
-void paintCheckBox(QPainter& painter, const QRectF& cell, Qt::CheckState state, const GenericTableGridStyle& style) {
+void paintCheckBox(QPainter& painter, const QRectF& cell, Qt::CheckState state,
+                   const GenericTableGridStyle& style) {
   const QRectF box(cell.center().x() - 8, cell.center().y() - 8, 16, 16);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
@@ -423,7 +424,8 @@ class GenericTableDelegate : public QStyledItemDelegate {
   GenericTable* _table;
 };
 
-GenericTable::GenericTable(GenericTableProps props, QWidget* parent) : QWidget(parent), _props(std::move(props)) {
+GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
+    : QWidget(parent), _props(std::move(props)) {
   setObjectName(QStringLiteral("genericTable"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* outer = new QVBoxLayout(this);
@@ -582,7 +584,8 @@ QSize GenericTable::sizeHint() const {
 
 bool GenericTable::checkSupport() const {
   if (_props.onRowChecked) return true;
-  return std::any_of(_props.columns.begin(), _props.columns.end(), [](const auto& c) { return c.isCheckColumn; });
+  return std::any_of(_props.columns.begin(), _props.columns.end(),
+                     [](const auto& c) { return c.isCheckColumn; });
 }
 
 std::vector<GenericTableRow> GenericTable::rowsForDisplay(const std::vector<GenericTableRow>& rows) {
@@ -599,6 +602,7 @@ void GenericTable::rebuild(GenericTableProps props) {
   // 1. Columns, kept in place when only titles or renderers changed.
   syncGridColumns(old.columns);
   _model->setRowColor(_props.rowColorCallback);
+  _grid->viewport()->update();
   if (old.rowHeight != _props.rowHeight || _grid->verticalHeader()->defaultSectionSize() != int(rowPitch())) {
     _grid->verticalHeader()->setDefaultSectionSize(int(rowPitch()));
     _grid->horizontalHeader()->setFixedHeight(int(_props.rowHeight));
@@ -626,14 +630,14 @@ void GenericTable::rebuild(GenericTableProps props) {
 
 void GenericTable::syncGridColumns(const std::vector<GenericTableColumn>& previous) {
   const auto& columns = _props.columns;
-  const bool sameFields =
-      !_gridColumns.empty() && columns.size() == previous.size() &&
-      std::equal(columns.begin(), columns.end(), previous.begin(),
-                 [](const auto& a, const auto& b) { return a.field == b.field; });
+  const bool sameFields = !_gridColumns.empty() && columns.size() == previous.size() &&
+                          std::equal(columns.begin(), columns.end(), previous.begin(),
+                                     [](const auto& a, const auto& b) { return a.field == b.field; });
   _gridColumns = columns;
   std::vector<GenericTableModel::Column> modelColumns;
   modelColumns.reserve(columns.size());
-  for (const auto& column : columns) modelColumns.push_back({column.field, column.title, column.isCheckColumn});
+  for (const auto& column : columns)
+    modelColumns.push_back({column.field, column.title, column.isCheckColumn});
   _model->setColumns(std::move(modelColumns));
   if (!sameFields && !columns.empty()) {
     // New columns: their own widths, then the widths the user left last time.
@@ -718,13 +722,15 @@ void GenericTable::updateArea() {
 void GenericTable::placeOverlays() {
   if (_loadingMore->isVisible()) {
     _loadingMore->adjustSize();
-    _loadingMore->move((_area->width() - _loadingMore->width()) / 2, (_area->height() - _loadingMore->height()) / 2);
+    _loadingMore->move((_area->width() - _loadingMore->width()) / 2,
+                       (_area->height() - _loadingMore->height()) / 2);
     _loadingMore->raise();
   }
   if (_gridEmptyText->isVisible()) {
     _gridEmptyText->adjustSize();
     const QSize size = _grid->viewport()->size();
-    _gridEmptyText->move((size.width() - _gridEmptyText->width()) / 2, (size.height() - _gridEmptyText->height()) / 2);
+    _gridEmptyText->move((size.width() - _gridEmptyText->width()) / 2,
+                         (size.height() - _gridEmptyText->height()) / 2);
   }
 }
 
@@ -846,7 +852,8 @@ void GenericTable::saveColumnWidths() {
   if (_gridColumns.empty()) return;
   QMap<QString, double> widths;
   const QHeaderView* header = _grid->horizontalHeader();
-  for (size_t i = 0; i < _gridColumns.size(); ++i) widths.insert(_gridColumns[i].field, header->sectionSize(int(i)));
+  for (size_t i = 0; i < _gridColumns.size(); ++i)
+    widths.insert(_gridColumns[i].field, header->sectionSize(int(i)));
   saveWidths(_props.tableId, std::move(widths));
 }
 
@@ -885,11 +892,9 @@ void GenericTable::repinCheckedRows() {
   if (_props.rows.empty() && current.size() >= 2) return;
   _repinning = true;
   std::vector<GenericTableRow> desired = rowsForDisplay(current);
-  const bool sameOrder =
-      desired.size() == current.size() &&
-      std::equal(desired.begin(), desired.end(), current.begin(), [](const auto& a, const auto& b) {
-        return a.key() == b.key();
-      });
+  const bool sameOrder = desired.size() == current.size() &&
+                         std::equal(desired.begin(), desired.end(), current.begin(),
+                                    [](const auto& a, const auto& b) { return a.key() == b.key(); });
   if (!sameOrder) applyRows(std::move(desired));
   _repinning = false;
 }
@@ -904,8 +909,9 @@ void GenericTable::handleCellClicked(const QModelIndex& index, const QPoint& vie
   auto onActive = _props.onActiveCellChanged;
   if (!onActive) return;
   const QRect cellRect = _grid->visualRect(index);
-  GenericTableCellEvent event{index.row(), index.column(), column->field, _model->row(index.row()), cellRect,
-                              viewportPos - cellRect.topLeft()};
+  GenericTableCellEvent event{index.row(),   index.column(),
+                              column->field, _model->row(index.row()),
+                              cellRect,      viewportPos - cellRect.topLeft()};
   // No cell stays current, so the next click on the same cell is a change again.
   _grid->setCurrentIndex(QModelIndex());
   onActive(event);
@@ -928,7 +934,8 @@ void GenericTable::onScroll() {
   }
   if (!mayLoadMore()) return;
   const auto position = tableScrollPosition(_grid);
-  if (position && tableNearScrollEnd(*position)) _props.onLoadMore();
+  // A copy: the caller may rebuild the table (and so replace the callback) from within it.
+  if (position && tableNearScrollEnd(*position)) std::function<void()>(_props.onLoadMore)();
 }
 
 void GenericTable::scheduleFillViewport() {
@@ -938,7 +945,7 @@ void GenericTable::scheduleFillViewport() {
 void GenericTable::fillViewportIfNeeded() {
   if (!mayLoadMore() || !_mounted) return;
   _grid->layoutNow();
-  if (tableViewportNeedsMoreRows(_grid)) _props.onLoadMore();
+  if (tableViewportNeedsMoreRows(_grid)) std::function<void()>(_props.onLoadMore)();
 }
 
 // ----- Grid-fed loading

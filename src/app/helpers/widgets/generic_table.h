@@ -25,6 +25,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class BusySpinner;
+class GenericTable;
 class GenericTableModel;
 class GenericTableView;
 class MyText;

@@ -5,10 +5,9 @@
 GenericTableModel::GenericTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void GenericTableModel::setColumns(std::vector<Column> columns) {
-  const bool sameFields =
-      columns.size() == _columns.size() &&
-      std::equal(columns.begin(), columns.end(), _columns.begin(),
-                 [](const Column& a, const Column& b) { return a.field == b.field; });
+  const bool sameFields = columns.size() == _columns.size() &&
+                          std::equal(columns.begin(), columns.end(), _columns.begin(),
+                                     [](const Column& a, const Column& b) { return a.field == b.field; });
   if (!sameFields) {
     beginResetModel();
     _columns = std::move(columns);
@@ -124,8 +123,8 @@ Qt::CheckState GenericTableModel::allCheckedState() const {
 }
 
 void GenericTableModel::setRowColor(RowColor rowColor) {
+  // Only the colours of rows being painted are asked for; the view repaints, the rows stay.
   _rowColor = std::move(rowColor);
-  if (!_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, columnCount() - 1)));
 }
 
 QVariant GenericTableModel::cellValue(int row, int column) const {
@@ -164,7 +163,8 @@ QVariant GenericTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant GenericTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= _columns.size()) return {};
-  if (role == Qt::DisplayRole) return _columns[size_t(section)].isCheckColumn ? QString() : _columns[size_t(section)].title;
+  if (role == Qt::DisplayRole)
+    return _columns[size_t(section)].isCheckColumn ? QString() : _columns[size_t(section)].title;
   return {};
 }
 

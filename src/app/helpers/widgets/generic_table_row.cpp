@@ -20,8 +20,8 @@ bool isAbsent(const QVariant& value) {
 
 QString computeKey(const std::vector<GenericTableRow::Cell>& cells, const std::optional<QString>& valueKey) {
   if (valueKey) return QStringLiteral("value_key:") + *valueKey;
-  for (const QLatin1String field : {QLatin1String("id"), QLatin1String("inn"), QLatin1String("uuid"),
-                                    QLatin1String("guid")}) {
+  for (const QLatin1String field :
+       {QLatin1String("id"), QLatin1String("inn"), QLatin1String("uuid"), QLatin1String("guid")}) {
     for (const auto& [name, value] : cells) {
       if (name == field && !isAbsent(value)) return name + u':' + genericTableValueText(value);
     }

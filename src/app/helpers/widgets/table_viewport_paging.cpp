@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,6 @@ QString tableRowCounterText(int shown, int total) {
 QString gridFedRowCounterText(const GenericTable* table, int total) {
   if (!table) return tableRowCounterText(0, total);
   const int loaded = table->loadedRowCount();
-  return tableRowCounterText(tableLastVisibleRow(tableScrollPosition(table->gridView()), table->rowPitch(), loaded),
-                             total);
+  return tableRowCounterText(
+      tableLastVisibleRow(tableScrollPosition(table->gridView()), table->rowPitch(), loaded), total);
 }

@@ -127,7 +127,8 @@ TEST_F(GenericTableModelTest, PutsRowsInPlaceWithTheLeastChange) {
 
 TEST_F(GenericTableModelTest, FindsCellsByFieldWhateverTheirOrder) {
   model.setRows({row({{"name", "first"}, {"id", 1}}, QStringLiteral("1")),
-                 row({{"id", 2}, {"name", "second"}}, QStringLiteral("2")), row({{"id", 3}}, QStringLiteral("3"))});
+                 row({{"id", 2}, {"name", "second"}}, QStringLiteral("2")),
+                 row({{"id", 3}}, QStringLiteral("3"))});
   EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("first"));
   EXPECT_EQ(model.data(model.index(1, 1), Qt::DisplayRole).toString(), QStringLiteral("second"));
   EXPECT_FALSE(model.data(model.index(2, 1), Qt::DisplayRole).isValid());
@@ -143,7 +144,7 @@ TEST_F(GenericTableModelTest, ChecksRowsAndKnowsWhetherAllAreChecked) {
   EXPECT_EQ(model.allCheckedState(), Qt::PartiallyChecked);
   model.setAllChecked(true);
   EXPECT_EQ(model.allCheckedState(), Qt::Checked);
-  model.setRows(range(1, 4));  // an unchecked row joins
+  model.setRows(range(1, 4));                         // an unchecked row joins
   EXPECT_EQ(model.allCheckedState(), Qt::Unchecked);  // the first three came back unchecked too
   EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
   EXPECT_FALSE(model.flags(model.index(0, 1)) & Qt::ItemIsUserCheckable);
