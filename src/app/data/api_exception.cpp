@@ -1,6 +1,10 @@
 #include "data/api_exception.h"
 
-QString AppErrorText::toString() const { return locale + QStringLiteral(": ") + text; }
+#include "helpers/theme/theme_customizer.h"
+
+QString AppErrorText::toString() const {
+  return locale + QStringLiteral(": ") + text;
+}
 
 QString ApiException::toString() const {
   QString s = QStringLiteral("ApiException(http: ") + QString::number(http);
@@ -24,4 +28,29 @@ QString SessionExpiredException::toString() const {
 const char* SessionExpiredException::what() const noexcept {
   _what = toString().toUtf8();
   return _what.constData();
+}
+
+QString normalizeAppErrorLocale(const QString& languageCode) {
+  return languageCode.toLower().startsWith(QLatin1String("en")) ? QStringLiteral("en") : QStringLiteral("ru");
+}
+
+QString defaultAppErrorLocale() {
+  try {
+    return normalizeAppErrorLocale(ThemeCustomizer::instance().currentLanguage.code());
+  } catch (...) {
+    return QStringLiteral("ru");
+  }
+}
+
+QString pickLocalizedText(const QList<AppErrorText>& texts, const QString& locale) {
+  const auto firstOf = [&texts](const QString& wanted) -> QString {
+    for (const AppErrorText& entry : texts) {
+      if (entry.locale.toLower() == wanted && !entry.text.isEmpty()) return entry.text;
+    }
+    return {};
+  };
+  for (const QString& wanted : {locale, QStringLiteral("en"), QStringLiteral("ru")}) {
+    if (QString text = firstOf(wanted); !text.isEmpty()) return text;
+  }
+  return texts.isEmpty() ? QString() : texts.first().text;
 }

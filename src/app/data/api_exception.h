@@ -18,13 +18,13 @@ struct AppErrorText {
 // The error of every failed remote call.
 class ApiException : public std::exception {
  public:
-  int http = 0;                            // HTTP-like status; 0 when not given
-  std::optional<int> code;                 // the service's application error code
-  std::optional<int> grpc;                 // gRPC status code
-  QString message;                         // the text to show; may be empty
+  int http = 0;                              // HTTP-like status; 0 when not given
+  std::optional<int> code;                   // the service's application error code
+  std::optional<int> grpc;                   // gRPC status code
+  QString message;                           // the text to show; may be empty
   std::optional<QList<AppErrorText>> texts;  // the service's localised texts, English first
-  std::optional<QString> detail;           // free detail text of the service
-  std::optional<QString> clientKey;        // message key of a client-side failure ("common.timeout")
+  std::optional<QString> detail;             // free detail text of the service
+  std::optional<QString> clientKey;          // message key of a client-side failure ("common.timeout")
 
   ApiException() = default;
   ApiException(int http, QString message) : http(http), message(std::move(message)) {}
@@ -52,3 +52,11 @@ class SessionExpiredException : public std::exception {
  private:
   mutable QByteArray _what;
 };
+
+// "en" when the lower-cased language code begins with "en", otherwise "ru": the two languages the
+// service writes its messages and mails in.
+QString normalizeAppErrorLocale(const QString& languageCode);
+// The message language of the current UI language; "ru" when that cannot be read.
+QString defaultAppErrorLocale();
+// The first non-empty text of the locale; else the English, the Russian or the first text; else empty.
+QString pickLocalizedText(const QList<AppErrorText>& texts, const QString& locale);

@@ -1,5 +1,7 @@
 #include "utils/russian_org_validators.h"
 
+#include "helpers/utils/my_string_utils.h"
+
 #include <QRegularExpression>
 
 #include "utils/phone_utils.h"
@@ -66,6 +68,12 @@ std::optional<QString> RussianOrgValidators::validateSettlementAccount(const std
   if (!value || value->trimmed().isEmpty()) return QStringLiteral("Расчетный счет не может быть пустым");
   return checkDigits(value->trimmed(), 20, QStringLiteral("Расчетный счет должен содержать только цифры"),
                      QStringLiteral("Расчетный счет должен содержать 20 цифр"));
+}
+
+std::optional<QString> RussianOrgValidators::validateEmail(const std::optional<QString>& value) {
+  if (isAbsentOrEmpty(value)) return std::nullopt;
+  if (!MyStringUtils::isEmail(value->trimmed())) return QStringLiteral("Неверный формат email");
+  return std::nullopt;
 }
 
 std::optional<QString> RussianOrgValidators::validatePhone(const std::optional<QString>& value) {

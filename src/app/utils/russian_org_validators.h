@@ -24,6 +24,7 @@ class RussianOrgValidators {
   static std::optional<QString> validateCorrespondentAccount(const std::optional<QString>& value);
   // Required.
   static std::optional<QString> validateSettlementAccount(const std::optional<QString>& value);
+  static std::optional<QString> validateEmail(const std::optional<QString>& value);
   static std::optional<QString> validatePhone(const std::optional<QString>& value);
 
   // Runs the checks in order and gives the first error.

@@ -75,6 +75,11 @@ TEST(RussianOrgValidatorsTest, FieldRules) {
       {"settlement: twenty digits", RussianOrgValidators::validateSettlementAccount,
        QStringLiteral("40702810938000000001"), ok},
 
+      {"email: none", RussianOrgValidators::validateEmail, std::nullopt, ok},
+      {"email: blanks around", RussianOrgValidators::validateEmail, QStringLiteral(" info@example.ru "), ok},
+      {"email: no domain", RussianOrgValidators::validateEmail, QStringLiteral("info@"),
+       QStringLiteral("Неверный формат email")},
+
       {"phone: none", RussianOrgValidators::validatePhone, std::nullopt, ok},
       {"phone: display form", RussianOrgValidators::validatePhone, QStringLiteral(" 8 (900) 000-00-01 "), ok},
       {"phone: foreign", RussianOrgValidators::validatePhone, QStringLiteral("59000000001"),

@@ -1,5 +1,8 @@
 #include "helpers/theme/theme_customizer.h"
 
+#include "helpers/theme/admin_theme.h"
+#include "helpers/theme/app_style.h"
+
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/storage/json_decoder.h"
@@ -118,6 +121,10 @@ void ThemeCustomizer::setRootUpdater(std::function<void(const ThemeCustomizer&)>
 }
 
 void ThemeCustomizer::_notify() {
+  // 1. palettes of the layout parts, 2. the toolkit theme and the kit's widgets, 3. the root view (which
+  // also saves the choice), 4. everyone else.
+  AdminTheme::setTheme();
+  AppStyle::changeMyTheme();
   if (state().rootUpdater) state().rootUpdater(state().current);
   _callListeners();
 }

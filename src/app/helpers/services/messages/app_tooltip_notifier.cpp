@@ -72,3 +72,5 @@ QWidget* AppTooltipNotifier::hostWindow() {
   }
   return active;
 }
+
+AppSnackbar* AppTooltipNotifier::currentSnackbar() const { return _current; }

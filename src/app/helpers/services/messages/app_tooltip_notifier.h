@@ -26,7 +26,7 @@ class AppTooltipNotifier {
   void showErrorText(const QString& text);
 
   // The snackbar on screen, if any.
-  AppSnackbar* currentSnackbar() const { return _current; }
+  AppSnackbar* currentSnackbar() const;
 
  private:
   static QWidget* hostWindow();

@@ -1,0 +1,34 @@
+#include "data/app_error_codes.h"
+
+const QList<int>& AppErrorCodes::refreshableAuthCodes() {
+  static const QList<int> codes = {20000, 20002, 20003, 20004};
+  return codes;
+}
+
+bool AppErrorCodes::isRefreshableAuthCode(std::optional<int> code) {
+  return code && refreshableAuthCodes().contains(*code);
+}
+
+bool AppErrorCodes::looksLikeRefreshableAuthText(const QString& text) {
+  static const QStringList phrases = {QStringLiteral("unauthorized"),
+                                      QStringLiteral("invalid token"),
+                                      QStringLiteral("token expired"),
+                                      QStringLiteral("invalid session"),
+                                      QStringLiteral("не авторизован"),
+                                      QStringLiteral("недействительный токен"),
+                                      QStringLiteral("срок действия токена истёк"),
+                                      QStringLiteral("сессия недействительна")};
+  const QString trimmed = text.trimmed();
+  if (phrases.contains(trimmed.toLower())) return true;
+  const qsizetype colon = trimmed.indexOf(u':');
+  bool isNumber = false;
+  const int code = (colon < 0 ? trimmed : trimmed.left(colon)).trimmed().toInt(&isNumber);
+  return isNumber && refreshableAuthCodes().contains(code);
+}
+
+std::optional<QString> AppErrorCodes::firstRefreshableAuthText(const QStringList& texts) {
+  for (const QString& text : texts) {
+    if (looksLikeRefreshableAuthText(text)) return text;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,257 @@
+#include "data/grpc_api_client.h"
+
+#include "api/pb/auth.client.h"
+#include "api/pb/billing.client.h"
+#include "api/pb/check.client.h"
+#include "api/pb/documents.client.h"
+#include "api/pb/info.client.h"
+#include "api/pb/issues.client.h"
+#include "api/pb/legal.client.h"
+#include "api/pb/notifications.client.h"
+#include "api/pb/orgs.client.h"
+#include "api/pb/root.client.h"
+#include "api/pb/talvex.client.h"
+#include "api/pb/units.client.h"
+#include "api/pb/user.client.h"
+#include "api/pb/workspaces.client.h"
+#include "api/pb/ws_orgs.client.h"
+#include "api/pb/ws_products.client.h"
+#include "api/pb/ws_reports.client.h"
+#include "api/pb/ws_stocks.client.h"
+#include "api/pb/ws_supply_plans.client.h"
+#include "api/pb/ws_units.client.h"
+#include "core/config.h"
+#include "core/dev_log.h"
+#include "core/log_redaction.h"
+#include "data/app_error_codes.h"
+#include "data/grpc_api_client_call.h"
+#include "data/models/model_rules.h"
+#include "domain/entities/issue.h"
+#include "domain/entities/micro_date_time.h"
+
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+
+#include <google/protobuf/timestamp.pb.h>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+
+#include <chrono>
+
+using nlohmann::ordered_json;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The platform's trusted roots, and in a development build the extra root it names. An empty text
+// leaves gRPC with its own default roots.
+std::string productRootCertificates() {
+  QByteArray roots;
+  for (const QSslCertificate& certificate : QSslConfiguration::systemCaCertificates())
+    roots += certificate.toPem();
+  const QString extraRoot = config::devExtraRootCaPath();
+  if (!extraRoot.isEmpty()) {
+    QFile file(extraRoot);
+    if (file.open(QIODevice::ReadOnly)) {
+      roots += file.readAll();
+    } else {
+      qCWarning(lcApp) << "Extra root certificate not readable:" << extraRoot;
+    }
+  }
+  return roots.toStdString();
+}
+
+std::shared_ptr<grpc::Channel> tlsChannel(const QString& target, const std::string& rootCertificatesPem) {
+  grpc::SslCredentialsOptions tls;
+  tls.pem_root_certs = rootCertificatesPem;
+  return grpc::CreateChannel(target.toStdString(), grpc::SslCredentials(tls));
+}
+
+GrpcCallOptions withDeadline(std::chrono::milliseconds timeout) {
+  GrpcCallOptions options;
+  options.timeout = timeout;
+  return options;
+}
+
+ordered_json bytesSummary(const std::string& data) {
+  return LogRedaction::binarySummary(static_cast<qint64>(data.size())).toStdString();
+}
+
+ordered_json secret() {
+  return LogRedaction::secretMask.toStdString();
+}
+
+template <typename Files>
+ordered_json filesJson(const Files& files) {
+  ordered_json list = ordered_json::array();
+  for (const zenmor::IssueFileUpload& file : files) {
+    list.push_back({{"filename", file.filename()}, {"data", bytesSummary(file.data())}});
+  }
+  return list;
+}
+
+template <typename Ids>
+ordered_json idsJson(const Ids& ids) {
+  ordered_json list = ordered_json::array();
+  for (const std::string& id : ids) list.push_back(id);
+  return list;
+}
+
+template <typename Content>
+ordered_json contentJson(const Content& content) {
+  return {{"filename", content.filename()},
+          {"contentType", content.content_type()},
+          {"data", bytesSummary(content.data())}};
+}
+
+}  // namespace
+
+GrpcApiClient::Stubs::~Stubs() = default;
+
+GrpcApiClient::GrpcApiClient()
+    : GrpcApiClient(config::serviceHost() + u':' + QString::number(config::servicePort()),
+                    QByteArray::fromStdString(productRootCertificates())) {}
+
+GrpcApiClient::GrpcApiClient(const QString& target, const QByteArray& rootCertificatesPem)
+    : _stubs(std::make_unique<Stubs>()),
+      _log(NetworkDebugLogStore::instance()),
+      _defaultOptions(withDeadline(20s)) {
+  // The channel connects on the first call; the stubs are made in the service's order and live as
+  // long as the client.
+  const std::shared_ptr<grpc::Channel> channel = tlsChannel(target, rootCertificatesPem.toStdString());
+  _stubs->auth = std::make_unique<zenmor::AuthServiceClient>(channel);
+  _stubs->user = std::make_unique<zenmor::UserServiceClient>(channel);
+  _stubs->info = std::make_unique<zenmor::InfoServiceClient>(channel);
+  _stubs->root = std::make_unique<zenmor::RootServiceClient>(channel);
+  _stubs->check = std::make_unique<zenmor::CheckServiceClient>(channel);
+  _stubs->orgs = std::make_unique<zenmor::OrgsServiceClient>(channel);
+  _stubs->units = std::make_unique<zenmor::UnitsServiceClient>(channel);
+  _stubs->wsProducts = std::make_unique<zenmor::WsProductsServiceClient>(channel);
+  _stubs->billing = std::make_unique<zenmor::BillingServiceClient>(channel);
+  _stubs->workspace = std::make_unique<zenmor::WorkspaceServiceClient>(channel);
+  _stubs->wsOrgs = std::make_unique<zenmor::WsOrgsServiceClient>(channel);
+  _stubs->wsStocks = std::make_unique<zenmor::WsStocksServiceClient>(channel);
+  _stubs->wsSupplyPlans = std::make_unique<zenmor::WsSupplyPlansServiceClient>(channel);
+  _stubs->wsUnits = std::make_unique<zenmor::WsUnitsServiceClient>(channel);
+  _stubs->wsReports = std::make_unique<zenmor::WsReportsServiceClient>(channel);
+  _stubs->legal = std::make_unique<zenmor::LegalServiceClient>(channel);
+  _stubs->talvex = std::make_unique<zenmor::TalvexServiceClient>(channel);
+  _stubs->documents = std::make_unique<zenmor::DocumentsServiceClient>(channel);
+  _stubs->notifications = std::make_unique<zenmor::NotificationsServiceClient>(channel);
+  _stubs->issues = std::make_unique<zenmor::IssuesServiceClient>(channel);
+}
+
+GrpcApiClient::~GrpcApiClient() = default;
+
+GrpcCallOptions GrpcApiClient::_authOptions(const QString& token) const {
+  if (token.isEmpty()) {
+    ApiException e(401, QStringLiteral("Необходима авторизация"));
+    e.clientKey = QStringLiteral("auth.unauthorized");
+    throw e;
+  }
+  GrpcCallOptions options = _defaultOptions;
+  options.metadata["authorization"] = "Bearer " + token.toStdString();
+  return options;
+}
+
+GrpcCallOptions GrpcApiClient::_authFileOptions(const QString& token) const {
+  GrpcCallOptions options = _authOptions(token);
+  options.timeout = _fileTransferOptions().timeout;
+  return options;
+}
+
+const GrpcCallOptions& GrpcApiClient::_fileTransferOptions() {
+  static const GrpcCallOptions options = withDeadline(180s);
+  return options;
+}
+
+const GrpcCallOptions& GrpcApiClient::_mailCallOptions() {
+  static const GrpcCallOptions options = withDeadline(45s);
+  return options;
+}
+
+std::optional<ordered_json> GrpcApiClient::_requestLogPayload(const google::protobuf::Message& request) {
+  if (const auto* r = dynamic_cast<const zenmor::UploadAvatarRequest*>(&request)) {
+    return ordered_json{{"filename", r->filename()}, {"data", bytesSummary(r->data())}};
+  }
+  if (dynamic_cast<const zenmor::ChangePasswordRequest*>(&request)) {
+    return ordered_json{{"oldPassword", secret()}, {"newPassword", secret()}, {"confirmPassword", secret()}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::UploadUserAvatarRequest*>(&request)) {
+    return ordered_json{{"id", r->id()}, {"filename", r->filename()}, {"data", bytesSummary(r->data())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::ChangePasswordAdminRequest*>(&request)) {
+    return ordered_json{{"id", r->id()}, {"newPassword", secret()}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::PollIssueCommentsRequest*>(&request)) {
+    return ordered_json{{"id", r->id()}, {"after", r->after()}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::CreateIssueCommentsBatchRequest*>(&request)) {
+    return ordered_json{{"ids", idsJson(r->ids())}, {"body", r->body()}, {"files", filesJson(r->files())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::CreateIssueCommentRequest*>(&request)) {
+    return ordered_json{{"id", r->id()}, {"body", r->body()}, {"files", filesJson(r->files())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::ResolveIssuesBatchRequest*>(&request)) {
+    return ordered_json{{"ids", idsJson(r->ids())}, {"note", r->note()}, {"files", filesJson(r->files())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::ResolveIssueRequest*>(&request)) {
+    return ordered_json{{"id", r->id()}, {"note", r->note()}, {"files", filesJson(r->files())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::CreateIssueRequest*>(&request)) {
+    return ordered_json{{"workspaceId", r->workspace_id()}, {"summary", r->summary()},
+                        {"description", r->description()},  {"filename", r->filename()},
+                        {"data", bytesSummary(r->data())},  {"files", filesJson(r->files())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::UploadDocumentRequest*>(&request)) {
+    return ordered_json{{"filename", r->filename()},
+                        {"entityType", r->entity_type()},
+                        {"entityId", r->entity_id()},
+                        {"note", r->note()},
+                        {"data", bytesSummary(r->data())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::RegisterRequest*>(&request)) {
+    return ordered_json{
+        {"email", r->email()}, {"name", r->name()}, {"password", secret()}, {"language", r->language()}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::LoginRequest*>(&request)) {
+    return ordered_json{{"email", r->email()}, {"password", secret()}};
+  }
+  return std::nullopt;
+}
+
+std::optional<ordered_json> GrpcApiClient::_toLoggable(const google::protobuf::Message& answer) {
+  if (const auto* r = dynamic_cast<const zenmor::AclInfoResponse*>(&answer)) {
+    ordered_json roles = ordered_json::array();
+    for (const zenmor::AclRoleInfo& role : r->roles())
+      roles.push_back({{"name", role.name()}, {"bit", role.bit()}});
+    return ordered_json{{"roles", std::move(roles)}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::IssueLogContentResponse*>(&answer)) return contentJson(*r);
+  if (const auto* r = dynamic_cast<const zenmor::IssueFileContentResponse*>(&answer)) return contentJson(*r);
+  return std::nullopt;
+}
+
+void GrpcApiClient::_throwIfBatchAuthFailure(qint64 successCount, const QStringList& errors) {
+  if (successCount != 0) return;
+  if (const auto text = AppErrorCodes::firstRefreshableAuthText(errors)) {
+    throw GrpcError(16, text->toStdString());
+  }
+}
+
+std::optional<google::protobuf::Timestamp> GrpcApiClient::_dateToTimestamp(
+    const std::optional<MicroDateTime>& date) {
+  if (!date) return std::nullopt;
+  google::protobuf::Timestamp timestamp;
+  writeTimestamp(*date, &timestamp);
+  return timestamp;
+}
+
+zenmor::IssueFileUpload GrpcApiClient::_toIssueFileUpload(const IssueAttachment& attachment) {
+  zenmor::IssueFileUpload file;
+  file.set_filename(attachment.filename.toStdString());
+  file.set_data(attachment.bytes.constData(), static_cast<std::size_t>(attachment.bytes.size()));
+  return file;
+}

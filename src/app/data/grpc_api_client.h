@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QStringList>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "api/pb/grpc_call_options.h"
+#include "data/api_client.h"
+
+class MicroDateTime;
+class NetworkDebugLogStore;
+struct IssueAttachment;
+namespace google::protobuf {
+class Message;
+class Timestamp;
+}  // namespace google::protobuf
+namespace zenmor {
+class IssueFileUpload;
+}
+
+namespace grpc_api_detail {
+// The result of a call: what `convert` makes of the reply that `call(request)` completes with.
+template <typename Request, typename Call, typename Convert>
+using CallResult = std::invoke_result_t<Convert&, typename std::invoke_result_t<Call&, Request>::value_type>;
+}  // namespace grpc_api_detail
+
+// The ApiClient that talks to the service: one TLS channel, the twenty service stubs on it, the call
+// options (deadline and bearer token) of every call, and one wrapper, _callRpc, that writes request,
+// answer and failure to the support log and turns every gRPC failure into ApiException.
+//
+// Calls complete on the UI thread's event loop; nothing here blocks it.
+class GrpcApiClient : public ApiClient {
+ public:
+  // The product's channel: the service host and port of this build, trusting the platform's roots (and,
+  // in a development build that names one, an extra root), with full certificate and host-name checks.
+  GrpcApiClient();
+  // A channel to `target` ("host:port") trusting only the given PEM roots; tests point it at the fake
+  // service. Verification is the same as the product's.
+  GrpcApiClient(const QString& target, const QByteArray& rootCertificatesPem);
+  ~GrpcApiClient() override;
+  GrpcApiClient(const GrpcApiClient&) = delete;
+  GrpcApiClient& operator=(const GrpcApiClient&) = delete;
+
+  // --- AuthApiClient
+  QCoro::Task<TokenPairModel> login(QString email, QString password) override;
+  QCoro::Task<> requestPasswordReset(QString email, QString language) override;
+  // Signs out on the service; the answer is dropped.
+  QCoro::Task<> logout(QString token) override;
+
+  // --- UserApiClient
+  QCoro::Task<UserModel> getCurrentUser(QString token) override;
+  QCoro::Task<> changePassword(QString token, QString confirmPassword, QString newPassword,
+                               QString oldPassword) override;
+  QCoro::Task<AvatarModel> uploadAvatar(QString token, QByteArray data, QString filename) override;
+
+  // --- LegalApiClient
+  // Fails with a format error when a publication date of the bundle or of a document is not ISO 8601.
+  QCoro::Task<LegalBundle> getCurrentLegalBundle() override;
+
+ protected:
+  struct Stubs;
+
+  // The default options plus "authorization: Bearer <token>" (20 s). An empty token fails at once with
+  // ApiException 401 "auth.unauthorized": nothing is sent and nothing is logged.
+  GrpcCallOptions _authOptions(const QString& token) const;
+  // The same with the 180 s deadline of file transfers.
+  GrpcCallOptions _authFileOptions(const QString& token) const;
+  static const GrpcCallOptions& _fileTransferOptions();  // 180 s, no metadata
+  static const GrpcCallOptions& _mailCallOptions();      // 45 s, no metadata
+
+  // Runs one prepared call: `call(request)` starts the stub call. Logs REQ, then RES with the answer or
+  // the failure; a GrpcError becomes ApiException (also written to the developer log). `convert` turns
+  // the answer into the result inside the logged scope, so that its failures are logged as well.
+  template <typename Request, typename Call, typename Convert>
+  QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> _callRpc(QString label, Request request,
+                                                                            Call call, Convert convert);
+
+  // The loggable forms of requests and answers whose plain JSON form would show secrets or file
+  // contents; none for every other message, which is logged as it is.
+  static std::optional<nlohmann::ordered_json> _requestLogPayload(const google::protobuf::Message& request);
+  static std::optional<nlohmann::ordered_json> _toLoggable(const google::protobuf::Message& answer);
+
+  // Batch answers: when nothing succeeded and an error text says the credentials are invalid or
+  // expired, raises GrpcError 16 with that text (not converted), so that the refreshing client renews
+  // the token and repeats the whole batch.
+  static void _throwIfBatchAuthFailure(qint64 successCount, const QStringList& errors);
+  template <typename BatchResult>
+  static BatchResult _checkBatchAuthErrors(BatchResult result) {
+    _throwIfBatchAuthFailure(result.count, result.errors);
+    return result;
+  }
+
+  // A date as the standard Timestamp: whole seconds toward the past and the remaining microseconds as
+  // nanos. No date gives no Timestamp, so that the caller leaves the field unset.
+  static std::optional<google::protobuf::Timestamp> _dateToTimestamp(
+      const std::optional<MicroDateTime>& date);
+
+  // An attachment of an issue, a comment or a resolution as the request carries it.
+  static zenmor::IssueFileUpload _toIssueFileUpload(const IssueAttachment& attachment);
+
+  std::unique_ptr<Stubs> _stubs;
+  NetworkDebugLogStore& _log;
+  GrpcCallOptions _defaultOptions;
+};
