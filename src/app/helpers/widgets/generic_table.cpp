@@ -36,13 +36,6 @@
 #include "helpers/widgets/my_text_style.h"
 #include "helpers/widgets/table_viewport_paging.h"
 
-namespace {
-QColor tableAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
-}  // namespace
-
 // Colours and fonts of the grid in the current theme setting: dark only when the user chose dark.
 struct GenericTableGridStyle {
   bool dark = false;
@@ -60,7 +53,11 @@ struct GenericTableGridStyle {
     s.dark = ThemeCustomizer::instance().themeMode == ThemeMode::dark;
     s.background = s.dark ? QColor::fromRgb(0x2B3035) : QColor(Qt::white);
     s.text = AdminTheme::theme().contentTheme.onBackground;
-    s.line = tableAlpha(s.text, 28);
+    // The text colour at 28/255 over the background, as one opaque colour: lines are then plain fills.
+    const double a = 28.0 / 255;
+    s.line = QColor::fromRgbF(float(s.text.redF() * a + s.background.redF() * (1 - a)),
+                              float(s.text.greenF() * a + s.background.greenF() * (1 - a)),
+                              float(s.text.blueF() * a + s.background.blueF() * (1 - a)));
     s.title = AppTheme::primaryColor();
     s.checkedTint = s.dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 12);
     s.checkBorder = AppTheme::primaryColor();
@@ -98,34 +95,53 @@ QColor spinnerColor() {
   return withAlpha(accentBlue(), 170);
 }
 
-void paintCheckBox(QPainter& painter, const QRectF& cell, Qt::CheckState state,
-                   const GenericTableGridStyle& style) {
-  const QRectF box(cell.center().x() - 8, cell.center().y() - 8, 16, 16);
-  painter.save();
+// Draws a 16 px check box with its top-left corner at the origin.
+void drawCheckBox(QPainter& painter, Qt::CheckState state, const QColor& color) {
+  const QRectF box(0, 0, 16, 16);
   painter.setRenderHint(QPainter::Antialiasing);
   if (state == Qt::Unchecked) {
-    painter.setPen(QPen(style.checkBorder, 1.5));
+    painter.setPen(QPen(color, 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 2, 2);
-  } else {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(style.checkBorder);
-    painter.drawRoundedRect(box, 2, 2);
-    QPen mark(Qt::white, 2);
-    mark.setCapStyle(Qt::RoundCap);
-    mark.setJoinStyle(Qt::RoundJoin);
-    painter.setPen(mark);
-    if (state == Qt::Checked) {
-      QPainterPath path;
-      path.moveTo(box.left() + 4, box.center().y());
-      path.lineTo(box.left() + 7, box.bottom() - 4.5);
-      path.lineTo(box.right() - 3.5, box.top() + 4.5);
-      painter.drawPath(path);
-    } else {
-      painter.drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
-    }
+    return;
   }
-  painter.restore();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawRoundedRect(box, 2, 2);
+  QPen mark(Qt::white, 2);
+  mark.setCapStyle(Qt::RoundCap);
+  mark.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(mark);
+  if (state == Qt::Checked) {
+    QPainterPath path;
+    path.moveTo(box.left() + 4, box.center().y());
+    path.lineTo(box.left() + 7, box.bottom() - 4.5);
+    path.lineTo(box.right() - 3.5, box.top() + 4.5);
+    painter.drawPath(path);
+  } else {
+    painter.drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+  }
+}
+
+// Every row shows a check box: each look is drawn once and then copied, since drawing curves on every
+// row and every scroll step costs far more than copying pixels.
+void paintCheckBox(QPainter& painter, const QRectF& cell, Qt::CheckState state,
+                   const GenericTableGridStyle& style) {
+  static QHash<QString, QPixmap> cache;
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QString key = QStringLiteral("%1/%2/%3").arg(int(state)).arg(style.checkBorder.rgba()).arg(ratio);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    QPixmap pixmap(QSize(16, 16) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter pixmapPainter(&pixmap);
+    drawCheckBox(pixmapPainter, state, style.checkBorder);
+    pixmapPainter.end();
+    it = cache.insert(key, pixmap);
+  }
+  painter.drawPixmap(QPointF(std::round(cell.center().x() - 8), std::round(cell.center().y() - 8)),
+                     it.value());
 }
 
 QIcon searchIcon(const QColor& color) {
@@ -340,8 +356,7 @@ class GenericTableHeader : public QHeaderView {
   void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
     const GenericTableGridStyle& style = _view->style;
     painter->fillRect(rect, style.background);
-    painter->setPen(style.line);
-    painter->drawLine(rect.bottomLeft(), rect.bottomRight());
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), style.line);
     const GenericTableColumn* column = _table->columnAt(logicalIndex);
     if (!column) return;
     if (column->isCheckColumn) {
@@ -386,8 +401,7 @@ class GenericTableDelegate : public QStyledItemDelegate {
     painter->fillRect(option.rect, style.background);
     if (background.isValid()) painter->fillRect(cell, background.value<QColor>());
     if (row.checked()) painter->fillRect(cell, style.checkedTint);
-    painter->setPen(style.line);
-    painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), style.line);
 
     const GenericTableColumn* column = _table->columnAt(index.column());
     if (!column) return;
@@ -588,11 +602,13 @@ bool GenericTable::checkSupport() const {
                      [](const auto& c) { return c.isCheckColumn; });
 }
 
-std::vector<GenericTableRow> GenericTable::rowsForDisplay(const std::vector<GenericTableRow>& rows) {
+const std::vector<GenericTableRow>& GenericTable::rowsForDisplay(const std::vector<GenericTableRow>& rows,
+                                                                 std::vector<GenericTableRow>& pinned) {
   if (!checkSupport()) return rows;
   _checked.updateFrom(rows);
   if (!_props.pinCheckedRowsOnTop || _checked.empty()) return rows;
-  return _checked.pinnedOrder(rows);
+  pinned = _checked.pinnedOrder(rows);
+  return pinned;
 }
 
 void GenericTable::rebuild(GenericTableProps props) {
@@ -601,6 +617,7 @@ void GenericTable::rebuild(GenericTableProps props) {
 
   // 1. Columns, kept in place when only titles or renderers changed.
   syncGridColumns(old.columns);
+  // Renderers and row colours are the caller's functions: what they paint may have changed.
   _model->setRowColor(_props.rowColorCallback);
   _grid->viewport()->update();
   if (old.rowHeight != _props.rowHeight || _grid->verticalHeader()->defaultSectionSize() != int(rowPitch())) {
@@ -610,14 +627,18 @@ void GenericTable::rebuild(GenericTableProps props) {
 
   // 2. and 3. The checked-row cache: a new reset token empties it, then the caller's flags decide.
   if (_props.selectionResetToken && _props.selectionResetToken != old.selectionResetToken) _checked.clear();
-  if (checkSupport()) {
-    _checked.updateFrom(_props.rows);
-  } else {
+  // (Caller-fed tables update it while choosing the rows to display.)
+  if (!checkSupport()) {
     _checked.clear();
+  } else if (gridFed()) {
+    _checked.updateFrom(_props.rows);
   }
 
   // 4. and 5. The rows in the grid (kept when equal) and the area that shows them.
-  if (!gridFed()) applyRows(rowsForDisplay(_props.rows));
+  if (!gridFed()) {
+    std::vector<GenericTableRow> pinned;
+    applyRows(rowsForDisplay(_props.rows, pinned));
+  }
   updateToolbar();
   updateArea();
 
@@ -643,7 +664,6 @@ void GenericTable::syncGridColumns(const std::vector<GenericTableColumn>& previo
     // New columns: their own widths, then the widths the user left last time.
     applyColumnWidths(true);
   }
-  _grid->viewport()->update();
 }
 
 void GenericTable::applyColumnWidths(bool readSaved) {
@@ -690,12 +710,12 @@ bool GenericTable::isClickableColumn(int column) const {
   return c && _props.onActiveCellChanged && !c->isCheckColumn && !isControlField(c->field);
 }
 
-void GenericTable::applyRows(std::vector<GenericTableRow> rows) {
+void GenericTable::applyRows(const std::vector<GenericTableRow>& rows) {
   QScrollBar* vertical = _grid->verticalScrollBar();
   QScrollBar* horizontal = _grid->horizontalScrollBar();
   const int top = vertical->value();
   const int left = horizontal->value();
-  if (_model->setRows(std::move(rows)) == GenericTableModel::Change::replaced) {
+  if (_model->setRows(rows) == GenericTableModel::Change::replaced) {
     // Replaced rows keep the place the user scrolled to, as far as the new rows reach.
     _grid->layoutNow();
     vertical->setValue(std::min(top, vertical->maximum()));
@@ -707,8 +727,10 @@ void GenericTable::updateArea() {
   QWidget* page = _grid;
   if (!gridFed() && _model->rowCount() == 0) page = _props.isLoading ? _spinnerPage : _emptyPage;
   if (page != _grid && _area->currentWidget() == _grid) detachGrid();
-  _emptyText->setText(_props.emptyText);
-  _gridEmptyText->setText(_props.emptyText);
+  if (_emptyText->text() != _props.emptyText) {
+    _emptyText->setText(_props.emptyText);
+    _gridEmptyText->setText(_props.emptyText);
+  }
   _area->setCurrentWidget(page);
   if (gridFed()) {
     updateGridFedOverlay();
@@ -748,7 +770,7 @@ void GenericTable::updateGridFedOverlay() {
 void GenericTable::updateToolbar() {
   _toolbar->setVisible(_props.showToolbar);
   _toolbarGap->setVisible(_props.showToolbar);
-  _search->setPlaceholderText(_props.searchHint);
+  if (_search->placeholderText() != _props.searchHint) _search->setPlaceholderText(_props.searchHint);
   if (_props.filterText && *_props.filterText != _search->text()) _search->setText(*_props.filterText);
   const bool busy = _props.isLoading || _props.isBusy;
   _toolbarSpinner->setVisible(busy);
@@ -875,7 +897,9 @@ void GenericTable::handleRowChecked(int rowIndex, bool checked) {
 void GenericTable::handleAllChecked(bool checked) {
   if (!checkSupport()) return;
   if (checked) {
-    const std::vector<GenericTableRow> rows = gridFed() ? _model->rows() : rowsForDisplay(_props.rows);
+    std::vector<GenericTableRow> pinned;
+    const std::vector<GenericTableRow>& rows =
+        gridFed() ? _model->rows() : rowsForDisplay(_props.rows, pinned);
     for (const auto& row : rows) _checked.put(row);
   } else {
     _checked.clear();
@@ -891,11 +915,12 @@ void GenericTable::repinCheckedRows() {
   if (current.size() <= 1 && _checked.empty()) return;
   if (_props.rows.empty() && current.size() >= 2) return;
   _repinning = true;
-  std::vector<GenericTableRow> desired = rowsForDisplay(current);
+  std::vector<GenericTableRow> pinned;
+  const std::vector<GenericTableRow>& desired = rowsForDisplay(current, pinned);
   const bool sameOrder = desired.size() == current.size() &&
                          std::equal(desired.begin(), desired.end(), current.begin(),
                                     [](const auto& a, const auto& b) { return a.key() == b.key(); });
-  if (!sameOrder) applyRows(std::move(desired));
+  if (!sameOrder) applyRows(desired);  // a new order is never the grid's own list
   _repinning = false;
 }
 
@@ -993,13 +1018,10 @@ QCoro::Task<> GenericTable::fetchPage(GenericTablePageRequest request, int gener
   _fetching = false;
   _lastPageReached = page.isLastPage;
   if (first) {
-    applyRows(std::move(page.rows));
+    applyRows(page.rows);
     _grid->scrollToTop();
   } else {
-    std::vector<GenericTableRow> rows = _model->rows();
-    rows.reserve(rows.size() + page.rows.size());
-    std::move(page.rows.begin(), page.rows.end(), std::back_inserter(rows));
-    applyRows(std::move(rows));
+    _model->appendRows(std::move(page.rows));
   }
   updateGridFedOverlay();
 

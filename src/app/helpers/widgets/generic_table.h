@@ -168,7 +168,9 @@ class GenericTable : public QWidget {
 
   bool checkSupport() const;
   bool gridFed() const { return bool(_props.fetchPage); }
-  std::vector<GenericTableRow> rowsForDisplay(const std::vector<GenericTableRow>& rows);
+  // The rows as shown: the given ones, or (when checked rows are pinned) a new order kept in `pinned`.
+  const std::vector<GenericTableRow>& rowsForDisplay(const std::vector<GenericTableRow>& rows,
+                                                     std::vector<GenericTableRow>& pinned);
 
   void syncGridColumns(const std::vector<GenericTableColumn>& previous);
   void applyColumnWidths(bool readSaved);
@@ -177,7 +179,7 @@ class GenericTable : public QWidget {
   bool isClickableColumn(int column) const;
   const GenericTableColumn* columnAt(int column) const;
 
-  void applyRows(std::vector<GenericTableRow> rows);
+  void applyRows(const std::vector<GenericTableRow>& rows);
   void updateArea();
   void updateToolbar();
   void setTrailing(QWidget* trailing);

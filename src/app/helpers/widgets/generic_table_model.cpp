@@ -48,31 +48,23 @@ void GenericTableModel::refreshHints() {
   }
 }
 
-GenericTableModel::Change GenericTableModel::setRows(std::vector<GenericTableRow> rows) {
+GenericTableModel::Change GenericTableModel::setRows(const std::vector<GenericTableRow>& rows) {
+  if (&rows == &_rows) return Change::none;
   const size_t common = std::min(rows.size(), _rows.size());
   size_t samePrefix = 0;
   while (samePrefix < common && _rows[samePrefix].sameRow(rows[samePrefix])) ++samePrefix;
 
-  auto countChecked = [](const std::vector<GenericTableRow>& list) {
-    return size_t(std::count_if(list.begin(), list.end(), [](const auto& r) { return r.checked(); }));
-  };
-
   if (samePrefix == common && rows.size() == _rows.size()) return Change::none;
 
   if (samePrefix == common && rows.size() > _rows.size()) {
-    const bool wasEmpty = _rows.empty();
-    beginInsertRows({}, int(_rows.size()), int(rows.size()) - 1);
-    for (size_t i = _rows.size(); i < rows.size(); ++i) _checkedCount += rows[i].checked() ? 1 : 0;
-    _rows = std::move(rows);
-    if (wasEmpty) refreshHints();
-    endInsertRows();
+    appendRows(std::vector<GenericTableRow>(rows.begin() + qsizetype(_rows.size()), rows.end()));
     return Change::appended;
   }
 
   if (samePrefix == common && rows.size() < _rows.size()) {
     beginRemoveRows({}, int(rows.size()), int(_rows.size()) - 1);
-    _rows = std::move(rows);
-    _checkedCount = countChecked(_rows);
+    for (size_t i = rows.size(); i < _rows.size(); ++i) _checkedCount -= _rows[i].checked() ? 1 : 0;
+    _rows.erase(_rows.begin() + qsizetype(rows.size()), _rows.end());
     endRemoveRows();
     return Change::removedTail;
   }
@@ -83,10 +75,11 @@ GenericTableModel::Change GenericTableModel::setRows(std::vector<GenericTableRow
     if (sameKeys) {
       size_t last = samePrefix;
       for (size_t i = samePrefix; i < rows.size(); ++i) {
-        if (!_rows[i].sameRow(rows[i])) last = i;
+        if (_rows[i].sameRow(rows[i])) continue;
+        _checkedCount += (rows[i].checked() ? 1 : 0) - (_rows[i].checked() ? 1 : 0);
+        _rows[i] = rows[i];
+        last = i;
       }
-      _rows = std::move(rows);
-      _checkedCount = countChecked(_rows);
       if (samePrefix == 0) refreshHints();
       emit dataChanged(index(int(samePrefix), 0), index(int(last), std::max(0, columnCount() - 1)));
       return Change::updated;
@@ -94,11 +87,22 @@ GenericTableModel::Change GenericTableModel::setRows(std::vector<GenericTableRow
   }
 
   beginResetModel();
-  _rows = std::move(rows);
-  _checkedCount = countChecked(_rows);
+  _rows = rows;
+  _checkedCount =
+      size_t(std::count_if(_rows.begin(), _rows.end(), [](const auto& r) { return r.checked(); }));
   refreshHints();
   endResetModel();
   return Change::replaced;
+}
+
+void GenericTableModel::appendRows(std::vector<GenericTableRow> rows) {
+  if (rows.empty()) return;
+  const bool wasEmpty = _rows.empty();
+  beginInsertRows({}, int(_rows.size()), int(_rows.size() + rows.size()) - 1);
+  for (const auto& row : rows) _checkedCount += row.checked() ? 1 : 0;
+  _rows.insert(_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+  if (wasEmpty) refreshHints();
+  endInsertRows();
 }
 
 void GenericTableModel::setRowChecked(int index, bool checked) {

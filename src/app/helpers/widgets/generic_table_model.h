@@ -34,7 +34,10 @@ class GenericTableModel : public QAbstractTableModel {
   const std::vector<Column>& columns() const { return _columns; }
   int columnOf(const QString& field) const;
 
-  Change setRows(std::vector<GenericTableRow> rows);
+  // Copies only what differs: the new tail, the changed rows, or everything when rows were replaced.
+  Change setRows(const std::vector<GenericTableRow>& rows);
+  // Adds rows at the end.
+  void appendRows(std::vector<GenericTableRow> rows);
   const std::vector<GenericTableRow>& rows() const { return _rows; }
   const GenericTableRow& row(int index) const { return _rows[size_t(index)]; }
 

@@ -1,6 +1,7 @@
 #include "helpers/widgets/generic_table.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSettings>
@@ -507,6 +508,44 @@ TEST_F(GenericTableTest, LoadingEmptyAndBusyStates) {
   props.rows = items(1, 3);
   table->rebuild(props);
   EXPECT_TRUE(table->findChild<QWidget*>("genericTableLoadingMore")->isVisible());
+
+  // The caller's counter stands at the end of the search field, after the spinner.
+  auto* counter = new QLabel("3 / 40");
+  props.toolbarTrailing = counter;
+  table->rebuild(props);
+  EXPECT_TRUE(counter->isVisible());
+  EXPECT_EQ(counter->parentWidget(), busy->parentWidget());
+  EXPECT_GT(counter->x(), busy->x());
+}
+
+TEST_F(GenericTableTest, GridFedTableShowsItsEmptyTextOverTheGrid) {
+  GenericTableProps props;
+  props.tableId = "grid_fed_empty_v1";
+  props.columns = basicColumns();
+  props.emptyText = "Nothing here";
+  props.fetchPage = [](GenericTablePageRequest) -> QCoro::Task<GenericTablePage> {
+    co_return GenericTablePage{};
+  };
+  show(props);
+  EXPECT_EQ(areaName(), QStringLiteral("genericTableGrid"));
+  EXPECT_TRUE(table->findChild<QWidget*>("genericTableGridEmpty")->isVisible());
+}
+
+TEST_F(GenericTableTest, FollowsTheThemeSetting) {
+  GenericTableProps props;
+  props.tableId = "theme_v1";
+  props.columns = basicColumns();
+  props.rows = items(1, 3);
+  show(props);
+  const QColor light = grid()->palette().color(QPalette::Base);
+  test::switchTheme(ThemeMode::dark);
+  settle();
+  const QColor dark = grid()->palette().color(QPalette::Base);
+  EXPECT_NE(light, dark);
+  EXPECT_LT(dark.lightness(), light.lightness());
+  test::switchTheme(ThemeMode::light);
+  settle();
+  EXPECT_EQ(grid()->palette().color(QPalette::Base), light);
 }
 
 TEST_F(GenericTableTest, ClicksOnCells) {
