@@ -2,14 +2,125 @@
 
 #include "core/token_storage.h"
 #include "data/api_client.h"
+#include "data/auth_token_manager.h"
 #include "data/grpc_api_client.h"
+#include "data/refreshing_api_client.h"
+#include "data/repositories/auth_repository_impl.h"
+#include "data/repositories/check_repository_impl.h"
+#include "data/repositories/info_repository_impl.h"
+#include "data/repositories/user_repository_impl.h"
+#include "data/repositories/workspace_repository_impl.h"
+#include "data/ws_token_manager.h"
 #include "di/service_locator.h"
+#include "domain/usecases/auth_use_cases.h"
+#include "domain/usecases/check_use_cases.h"
+#include "domain/usecases/info_use_cases.h"
+#include "domain/usecases/user_use_cases.h"
+#include "domain/usecases/workspace_use_cases.h"
+#include "helpers/services/auth_service.h"
+#include "helpers/services/avatar_cache.h"
+#include "helpers/services/workspace_session_service.h"
+
+namespace {
+std::shared_ptr<ApiClient> baseClient() {
+  return getIt().get<ApiClient>(kBaseClient);
+}
+std::shared_ptr<ApiClient> authorizedClient() {
+  return getIt().get<ApiClient>(kAuthorizedClient);
+}
+
+QCoro::Task<> sessionExpired() {
+  co_await AuthService::instance().handleSessionExpired();
+}
+
+// The callbacks that tie the authorised client to the token managers and the session.
+RefreshingApiClient::Callbacks authorizedClientCallbacks() {
+  RefreshingApiClient::Callbacks callbacks;
+  // 1. The cached user pair; the storage is not read here.
+  callbacks.readTokens = []() -> std::optional<TokenPairModel> {
+    const std::optional<TokenPair> pair = getIt().get<AuthTokenManager>()->cached();
+    if (!pair) return std::nullopt;
+    return toModel(*pair);
+  };
+  // 2. A refreshed user pair is cached and stored.
+  callbacks.saveTokens = [](TokenPairModel pair) -> QCoro::Task<> {
+    auto save = getIt().get<AuthTokenManager>()->save(pair.toDomain());
+    co_await std::move(save);
+  };
+  // 3. Both pairs go.
+  callbacks.clearTokens = []() -> QCoro::Task<> {
+    auto clear = getIt().get<AuthTokenManager>()->clear();
+    co_await std::move(clear);
+    getIt().get<WsTokenManager>()->clear();
+  };
+  // 4. The session-expired flow.
+  callbacks.sessionExpired = &sessionExpired;
+  // 5, 6. The workspace pair, in memory only.
+  callbacks.readWsTokens = [] { return getIt().get<WsTokenManager>()->cachedModel(); };
+  callbacks.saveWsTokens = [](TokenPairModel pair) -> QCoro::Task<> {
+    getIt().get<WsTokenManager>()->save(pair.toDomain());
+    co_return;
+  };
+  // 7. Reconnecting the connected workspace through the authorised client itself.
+  callbacks.reconnectWs = [](void) -> QCoro::Task<TokenPairModel> {
+    auto reconnect = RefreshingApiClient::reconnectThrough(
+        authorizedClient(), [] { return WorkspaceSessionService::instance().workspaceId(); });
+    auto connect = reconnect();
+    co_return co_await std::move(connect);
+  };
+  return callbacks;
+}
+}  // namespace
 
 void setupLocator() {
   ServiceLocator& locator = getIt();
-  // Registrations are made all at once, so one of them tells whether they all are.
-  if (locator.isRegistered<TokenStorage>()) return;
+  // Registrations are made all at once: once the sign-in use cases are there, everything is.
+  if (locator.isRegistered<AuthUseCases>()) return;
 
+  // Token storage, token managers and the two API clients.
   locator.registerLazySingleton<TokenStorage>([] { return createTokenStorage(); });
+  locator.registerLazySingleton<AuthTokenManager>(
+      [] { return std::make_shared<AuthTokenManager>(getIt().get<TokenStorage>()); });
+  locator.registerLazySingleton<WsTokenManager>(
+      [] { return std::make_shared<WsTokenManager>(getIt().get<AuthTokenManager>()); });
   locator.registerLazySingleton<ApiClient>([] { return std::make_shared<GrpcApiClient>(); }, kBaseClient);
+  locator.registerLazySingleton<ApiClient>(
+      [] { return std::make_shared<RefreshingApiClient>(baseClient(), authorizedClientCallbacks()); },
+      kAuthorizedClient);
+
+  // Repositories.
+  locator.registerLazySingleton<AuthRepository>([] {
+    return std::make_shared<AuthRepositoryImpl>(baseClient(), getIt().get<AuthTokenManager>(),
+                                                &sessionExpired);
+  });
+  locator.registerLazySingleton<AvatarCache>([] { return std::make_shared<AvatarCache>(); });
+  locator.registerLazySingleton<UserRepository>([] {
+    return std::make_shared<UserRepositoryImpl>(authorizedClient(), getIt().get<AuthTokenManager>(),
+                                                getIt().get<AvatarCache>());
+  });
+  locator.registerLazySingleton<InfoRepository>(
+      [] { return std::make_shared<InfoRepositoryImpl>(baseClient()); });
+  locator.registerLazySingleton<CheckRepository>(
+      [] { return std::make_shared<CheckRepositoryImpl>(baseClient()); });
+  // The previous workspace session is revoked with its own token, which only the base client sends as
+  // it is given.
+  locator.registerLazySingleton<WorkspaceRepository>([] {
+    return std::make_shared<WorkspaceRepositoryImpl>(
+        authorizedClient(), baseClient(), getIt().get<AuthTokenManager>(), getIt().get<WsTokenManager>());
+  });
+
+  // Use cases, each over the repository of its domain.
+  locator.registerLazySingleton<AuthUseCases>([] {
+    // The user repository exists whenever the sign-in use cases do.
+    getIt().get<UserRepository>();
+    return std::make_shared<AuthUseCases>(getIt().get<AuthRepository>());
+  });
+  locator.registerLazySingleton<UserUseCases>(
+      [] { return std::make_shared<UserUseCases>(getIt().get<UserRepository>()); });
+  locator.registerLazySingleton<InfoUseCases>(
+      [] { return std::make_shared<InfoUseCases>(getIt().get<InfoRepository>()); });
+  locator.registerLazySingleton<CheckUseCases>(
+      [] { return std::make_shared<CheckUseCases>(getIt().get<CheckRepository>()); });
+  locator.registerLazySingleton<WorkspaceUseCases>(
+      [] { return std::make_shared<WorkspaceUseCases>(getIt().get<WorkspaceRepository>()); });
 }

@@ -2,6 +2,10 @@
 
 #include "core/dev_log.h"
 #include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/auth_use_cases.h"
+#include "domain/usecases/info_use_cases.h"
+#include "helpers/navigation/navigator.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/services/system_info_service.h"
 #include "helpers/services/workspace_session_service.h"
@@ -66,11 +70,28 @@ bool AuthService::hasPermissionsAnySync(const QList<int>& bits) const {
 
 QCoro::Task<> AuthService::bootstrap() {
   setupLocator();
-  // No stored session can be restored without the sign-in use cases: start signed out.
-  clearSession();
-  SystemInfoService::instance().setInfo(SystemInfo{});
+  // 1. The stored pair and the current user; any failure clears the tokens and gives no session.
+  std::optional<AuthSession> session;
   try {
-    co_await LocalStorage::setLoggedInUser(false);
+    auto restore = getIt().get<AuthUseCases>()->bootstrap();
+    session = co_await std::move(restore);
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "AuthService.bootstrap:" << e.what();
+  } catch (...) {
+    qCWarning(lcApp).noquote() << "AuthService.bootstrap failed";
+  }
+  // 2. The in-memory session and, with one, the role list.
+  if (session) {
+    setSession({session->user.id, session->user.name, session->user.avatarId.value_or(QString()),
+                session->user.permissions()});
+    co_await getAclInfo();
+  } else {
+    clearSession();
+    SystemInfoService::instance().setInfo(SystemInfo{});
+  }
+  // 3. The flag that the next start assumes until it has restored the session.
+  try {
+    co_await LocalStorage::setLoggedInUser(_signedIn);
   } catch (const std::exception& e) {
     qCWarning(lcApp).noquote() << "AuthService.bootstrap:" << e.what();
   }
@@ -78,15 +99,34 @@ QCoro::Task<> AuthService::bootstrap() {
 
 QCoro::Task<> AuthService::getAclInfo() {
   setupLocator();
-  co_return;
+  if (!_signedIn) co_return;
+  try {
+    auto load = getIt().get<InfoUseCases>()->getAclInfo();
+    const QList<AclRole> roles = co_await std::move(load);
+    SystemInfoService::instance().setInfo(SystemInfo{roles});
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "AuthService.getAclInfo:" << e.what();
+    SystemInfoService::instance().clear();
+  }
+}
+
+QCoro::Task<> AuthService::handleSessionExpired() {
+  // A flow already running covers this call too.
+  if (_expiring) co_return;
+  _expiring = true;
+  clearSession();
+  _userInfoVersion.increment();
+  SystemInfoService::instance().clear();
+  _expiring = false;
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/auth/login"));
 }
 
 QCoro::Task<> AuthService::logout() {
   setupLocator();
   // 1. Sign out on the service; the local sign-out below happens whatever it answers.
-  if (_signOutCall) {
+  {
     try {
-      auto call = _signOutCall();
+      auto call = _signOutCall ? _signOutCall() : getIt().get<AuthUseCases>()->logout();
       co_await std::move(call);
     } catch (const std::exception& e) {
       qCWarning(lcAppError).noquote() << "/auth/logout LOGOUT_FALLBACK" << e.what();

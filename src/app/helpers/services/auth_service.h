@@ -15,9 +15,9 @@
 // The signed-in session of this process: whether a user is signed in, who, and which system ACL bits
 // the user holds. Route guards, the landing rule and the bars read it synchronously.
 //
-// The shell needs only the state, the access checks and logout. Restoring a saved session, signing in
-// and the session-bound background services come with the session service; until then bootstrap finds
-// no session to restore and logout has no service call to make (see setSignOutCall).
+// The shell needs the state, the access checks, restoring the saved session, logout and the end of an
+// expired session. Signing in, the session-expired dialog and the session-bound background services
+// (session check, inbox poller, issue badge) come with the session service.
 class AuthService {
  public:
   // What a sign-in or a restored session establishes.
@@ -59,16 +59,21 @@ class AuthService {
   bool hasPermissionsAllSync(const QList<int>& bits) const;
   bool hasPermissionsAnySync(const QList<int>& bits) const;
 
-  // Restores the saved session or clears it; never fails. Stores the signed-in flag.
+  // Restores the saved session (the stored token pair and the current user) or clears it; never fails.
+  // With a session, loads the system role list. Stores the signed-in flag.
   QCoro::Task<> bootstrap();
-  // Loads the system role list when a user is signed in; never fails.
+  // Loads the system role list when a user is signed in; never fails (a failure leaves none loaded).
   QCoro::Task<> getAclInfo();
+  // The session has expired (the refreshing client has cleared the tokens already): forgets the
+  // signed-in state and the role list and opens "/auth/login". One run at a time; a call while one
+  // runs joins it.
+  QCoro::Task<> handleSessionExpired();
   // Signs out on the service (a failure is only logged), ends the workspace session, forgets the
   // signed-in state and the role list, and removes the saved flag. Completes normally in every case
   // and does not navigate: the callers open "/auth/login".
   QCoro::Task<> logout();
 
-  // The service's sign-out call made by logout; none by default.
+  // Replaces the service's sign-out call made by logout (by default the sign-in use cases' logout).
   void setSignOutCall(std::function<QCoro::Task<>()> call) { _signOutCall = std::move(call); }
 
   // Test seam: signed out, no sign-out call.
@@ -83,4 +88,5 @@ class AuthService {
   std::optional<Acl> _systemAcl;
   ObservableInt _userInfoVersion;
   std::function<QCoro::Task<>()> _signOutCall;
+  bool _expiring = false;
 };

@@ -1,10 +1,21 @@
 #include "helpers/services/workspace_session_service.h"
 
 #include "core/dev_log.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/workspace_use_cases.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+
+namespace {
+QCoro::Task<> disconnectOnService() {
+  setupLocator();
+  auto disconnect = getIt().get<WorkspaceUseCases>()->disconnect();
+  co_await std::move(disconnect);
+}
+}  // namespace
 
 WorkspaceSessionService& WorkspaceSessionService::instance() {
   static WorkspaceSessionService service;
@@ -26,9 +37,9 @@ void WorkspaceSessionService::endSession() {
 }
 
 QCoro::Task<> WorkspaceSessionService::disconnect() {
-  if (_disconnectCall) {
+  {
     try {
-      auto call = _disconnectCall();
+      auto call = _disconnectCall ? _disconnectCall() : disconnectOnService();
       co_await std::move(call);
     } catch (const std::exception& e) {
       qCWarning(lcAppError).noquote() << "workspace disconnect failed:" << e.what();

@@ -34,7 +34,7 @@ class WorkspaceSessionService {
   // normally in every case.
   QCoro::Task<> disconnect();
 
-  // The service's disconnect call made by disconnect; none by default.
+  // Replaces the service's disconnect call made by disconnect (by default the workspace use cases').
   void setDisconnectCall(std::function<QCoro::Task<>()> call) { _disconnectCall = std::move(call); }
 
   void resetForTesting();
