@@ -62,6 +62,9 @@ AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(
     _cardScroll->setWidget(_page);
     // The card shows through the page (the scroll area paints its widget otherwise).
     _page->setAutoFillBackground(false);
+    // The card follows the page's height as the page changes (messages, fields shown or hidden).
+    _page->installEventFilter(this);
+    _cardScroll->viewport()->installEventFilter(this);
   }
   cardLayout->addWidget(_cardScroll);
 
@@ -130,7 +133,15 @@ void AuthLayout::placeChildren() {
   const int margin = _mobile ? 16 : 24;
   const QRect room = body.adjusted(margin, margin, -margin, -margin);
   const int cardWidth = std::min(cardMaxWidth, room.width());
-  const int wanted = (_page ? _page->sizeHint().height() : 0) + 48 + 2;
+  // The page's own height at the card's inner width (24 of padding on each side).
+  int pageHeight = 0;
+  if (_page) {
+    const int inner = cardWidth - 48;
+    pageHeight =
+        std::max({_page->sizeHint().height(), _page->minimumSizeHint().height(), _page->minimumHeight(),
+                  _page->hasHeightForWidth() ? _page->heightForWidth(inner) : 0});
+  }
+  const int wanted = pageHeight + 48 + 2;
   const int cardHeight = std::min(std::max(wanted, 120), room.height());
   _card->setGeometry(room.x() + (room.width() - cardWidth) / 2, room.y() + (room.height() - cardHeight) / 2,
                      cardWidth, cardHeight);
@@ -139,6 +150,12 @@ void AuthLayout::placeChildren() {
   const int right = _mobile ? 16 : 24;
   _topActions->move(width() - right - _topActions->width(), top);
   _topActions->raise();
+}
+
+bool AuthLayout::eventFilter(QObject* watched, QEvent* event) {
+  const bool page = watched == _page || (_cardScroll && watched == _cardScroll->viewport());
+  if (page && event->type() == QEvent::LayoutRequest) placeChildren();
+  return QWidget::eventFilter(watched, event);
 }
 
 void AuthLayout::paintEvent(QPaintEvent*) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,7 @@
 #include "view/layouts/left_bar.h"
 #include "view/layouts/top_bar.h"
 #include "widgets/custom_popup_menu.h"
+#include "widgets/legal_footer.h"
 
 namespace {
 
@@ -354,6 +357,30 @@ TEST_F(ShellFramesTest, TheSignInLayoutByWidthAndTheme) {
   ASSERT_TRUE(menu->isOpen());
   layout.resize(900, 700);
   EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(ShellFramesTest, TheSignInCardFollowsItsPageAndScrollsWhatDoesNotFit) {
+  auto* page = new QWidget();
+  page->setMinimumHeight(100);
+  AuthLayout layout(page);
+  layout.resize(900, 700);
+  layout.show();
+  QCoreApplication::processEvents();
+  const int small = layout.card()->height();
+  page->setMinimumHeight(300);
+  QCoreApplication::processEvents();
+  EXPECT_GE(layout.card()->height(), small + 150);
+
+  // Taller than the window: the card stays inside it and the page scrolls in the card.
+  page->setMinimumHeight(2000);
+  QCoreApplication::processEvents();
+  auto* footer = layout.findChild<LegalFooter*>();
+  ASSERT_NE(footer, nullptr);
+  EXPECT_LE(layout.card()->geometry().bottom(), footer->geometry().top());
+  EXPECT_GE(layout.card()->geometry().top(), 0);
+  EXPECT_GT(layout.findChild<QScrollArea*>(QStringLiteral("authCardScroll"))->verticalScrollBar()->maximum(),
+            0);
+  EXPECT_EQ(footer->geometry().bottom(), layout.height() - 1);
 }
 
 TEST_F(ShellFramesTest, TheSettingsPanelSetsTheThemeAndCloses) {
