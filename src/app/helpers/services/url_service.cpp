@@ -1,10 +1,17 @@
 #include "helpers/services/url_service.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include "core/config.h"
+#include "helpers/navigation/navigator.h"
 
 namespace {
 
@@ -40,4 +47,46 @@ QUrl UrlService::_resolveUrl(const QString& link) {
   if (schemePrefix.match(trimmed).hasMatch()) return QUrl(trimmed);
   const QString path = trimmed.startsWith(u'/') ? trimmed : u'/' + trimmed;
   return QUrl(config::serviceOrigin() + path);
+}
+
+QString UrlService::getCurrentUrl() {
+  const QString route = NavigationService::navigatorKey().currentRoute();
+  if (!route.isEmpty() && route != u"/") return route;
+  // The desktop application's base location: the program's own directory, never a route.
+  return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + u'/').path();
+}
+
+namespace {
+QCoro::Task<> nextFrame() {
+  QTimer frame;
+  frame.setSingleShot(true);
+  frame.start(0);
+  co_await frame;
+}
+}  // namespace
+
+QCoro::Task<> awaitAppResumed() {
+  if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
+    co_await nextFrame();
+    co_return;
+  }
+  // The first change to the foreground, or 3 s; the connection goes with the awaiter.
+  auto* app = qGuiApp;
+  QTimer deadline;
+  deadline.setTimerType(Qt::PreciseTimer);
+  deadline.setSingleShot(true);
+  deadline.start(3000);
+  QObject scope;
+  // Becoming active cuts the wait short: the deadline fires on the next turn of the event loop.
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, &scope,
+                   [&deadline](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) deadline.start(0);
+                   });
+  co_await qCoro(&deadline, &QTimer::timeout);
+  co_await nextFrame();
+  QTimer pause;
+  pause.setTimerType(Qt::PreciseTimer);
+  pause.setSingleShot(true);
+  pause.start(50);
+  co_await pause;
 }

@@ -1,0 +1,6 @@
+#include "core/legal_bundle_cache.h"
+
+LegalBundleCache& LegalBundleCache::instance() {
+  static LegalBundleCache cache;
+  return cache;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "domain/entities/acl_role.h"
+
+// The service's system role list (names and bit numbers), loaded once a user is signed in and emptied
+// at logout. The role bits of the access checks are looked up in it by name.
+class SystemInfoService {
+ public:
+  static SystemInfoService& instance();
+
+  const SystemInfo& info() const { return _info; }
+  void setInfo(SystemInfo info);
+  void clear();
+
+  // True when the system role list has been loaded.
+  bool hasAclInfo() const { return _loaded; }
+
+ private:
+  SystemInfo _info;
+  bool _loaded = false;
+};

@@ -1,0 +1,94 @@
+#include "routes.h"
+
+#include <memory>
+
+#include "helpers/navigation/route_middlewares.h"
+#include "utils/acl_role_bits.h"
+#include "view/error_pages/error_404_screen.h"
+#include "view/home_screen.h"
+#include "view/placeholder_page.h"
+
+QMap<QString, QList<int>>& routeAclAll() {
+  static QMap<QString, QList<int>> map;
+  return map;
+}
+
+QMap<QString, QList<int>>& routeAclAny() {
+  static QMap<QString, QList<int>> map;
+  return map;
+}
+
+namespace {
+using Guards = std::vector<std::shared_ptr<const RouteMiddleware>>;
+using PageFactory = std::function<QWidget*(const RouteSettings&)>;
+
+// Screens that have not been built yet: a plain page with the screen's title, in the frame it will have.
+PageFactory placeholder(const char* titleKey, PlaceholderPage::Frame frame) {
+  const QString key = QString::fromLatin1(titleKey);
+  return
+      [key, frame](const RouteSettings& route) -> QWidget* { return new PlaceholderPage(key, route, frame); };
+}
+PageFactory signInPlaceholder(const char* titleKey) {
+  return placeholder(titleKey, PlaceholderPage::Frame::signIn);
+}
+PageFactory appPlaceholder(const char* titleKey) {
+  return placeholder(titleKey, PlaceholderPage::Frame::app);
+}
+PageFactory notFound() {
+  return [](const RouteSettings&) -> QWidget* { return new Error404Screen(); };
+}
+}  // namespace
+
+std::vector<GetPage> getPageRoute() {
+  // 1. The role bits as the loaded role list names them (defaults before it is loaded).
+  const auto auth = std::make_shared<const AuthMiddleware>();
+  const auto privileged = std::make_shared<const AclMiddleware>(QList<int>{}, AclRoleBits::privileged());
+  const auto rootOnly = std::make_shared<const AclMiddleware>(QList<int>{}, QList<int>{AclRoleBits::root()});
+  const auto workspace = std::make_shared<const WorkspaceSessionMiddleware>();
+
+  std::vector<GetPage> pages{
+      {"/auth/login", signInPlaceholder("auth_login_title"), {}},
+      {"/auth/oauth/yandex", signInPlaceholder("auth_oauth_title"), {}},
+      {"/auth/oauth/vk", signInPlaceholder("auth_oauth_title"), {}},
+      {"/auth/forgot_password", signInPlaceholder("auth_forgot_password_title"), {}},
+      {"/auth/verify_email", signInPlaceholder("auth_verify_email_title"), {}},
+      {"/auth/register_account", signInPlaceholder("auth_register_title"), {}},
+      {"/", [](const RouteSettings&) -> QWidget* { return new HomeScreen(); }, {auth}},
+      {"/error/404", notFound(), {}},
+      {"/app/contact/member_list", appPlaceholder("admin_users"), {auth, privileged}},
+      {"/app/contact/org_list", appPlaceholder("admin_orgs"), {auth, privileged}},
+      {"/app/admin/unit_list", appPlaceholder("admin_units"), {auth, privileged}},
+      {"/app/admin/workspace_list", appPlaceholder("admin_workspaces"), {auth, privileged}},
+      {"/app/admin/tariffs", appPlaceholder("admin_tariffs"), {auth, privileged}},
+      {"/app/workspace/list", appPlaceholder("workspace_list"), {auth}},
+      {"/app/tools/talvex-converter", appPlaceholder("tools_converter"), {auth}},
+      {"/app/notifications", appPlaceholder("notifications_title"), {auth}},
+      {"/app/issues/mine", appPlaceholder("issue_my_list"), {auth}},
+      {"/app/admin/issues", appPlaceholder("issue_admin_list"), {auth, privileged}},
+      {"/app/admin/broadcasts", appPlaceholder("admin_broadcasts"), {auth, privileged}},
+      {"/app/admin/broadcast-templates", appPlaceholder("admin_broadcast_templates"), {auth, privileged}},
+      {"/app/admin/inbox", appPlaceholder("admin_inbox"), {auth, rootOnly}},
+      {"/app/ws/users", appPlaceholder("ws_nav_users"), {workspace}},
+      {"/app/ws/orgs", appPlaceholder("ws_nav_orgs"), {workspace}},
+      {"/app/ws/units", appPlaceholder("ws_nav_units"), {workspace}},
+      {"/app/ws/products", appPlaceholder("ws_nav_products"), {workspace}},
+      {"/app/ws/warehouses", appPlaceholder("ws_nav_warehouses"), {workspace}},
+      {"/app/ws/supply-plans", appPlaceholder("ws_nav_supply_plans"), {workspace}},
+      {"/app/ws/reports", appPlaceholder("ws_nav_reports"), {workspace}},
+      {"/app/ws/journal", appPlaceholder("ws_nav_journal"), {workspace}},
+      // The members screen of the administrators' console: it needs the privileged bits here too.
+      {"/app/ws/admin/users", appPlaceholder("admin_users"), {workspace, privileged}},
+      {"/app/ws/admin/billing", notFound(), {workspace}},
+      {"/app/ws/admin/invitations", notFound(), {workspace}},
+      {"/app/ws/admin/config", notFound(), {workspace}},
+  };
+
+  // 2. Requirements added by path without touching the table.
+  for (GetPage& page : pages) {
+    const QList<int> all = routeAclAll().value(page.name);
+    const QList<int> any = routeAclAny().value(page.name);
+    if (!all.isEmpty() || !any.isEmpty())
+      page.middlewares.push_back(std::make_shared<const AclMiddleware>(all, any));
+  }
+  return pages;
+}

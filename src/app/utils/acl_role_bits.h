@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Bit numbers of the named system roles, looked up in the loaded system role list, with the numbers
+// the service uses by default while the list is not loaded or does not name the role.
+class AclRoleBits {
+ public:
+  // The bit of the "user" role; 3 when not named.
+  static int user();
+  // The bits of "root" and "admin"; 1 and 2 when not named.
+  static QList<int> privileged();
+  // The bit of "root"; 1 when not named.
+  static int root();
+
+  // The bit of the role whose trimmed, lower-cased name equals the trimmed, lower-cased `name`;
+  // the first match wins; nothing when the list does not name it (also while it is empty).
+  static std::optional<int> _resolveBitByName(const QString& name);
+};

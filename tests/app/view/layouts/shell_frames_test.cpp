@@ -1,0 +1,393 @@
+// The frames of the signed-in client: the left bar's entries by role and workspace, the badge, the
+// active item, and the account and workspace exits that must land on their routes whatever the
+// service answers.
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "controller/error_pages/error_404_controller.h"
+
+#include "controller/layout/top_bar_actions_controller.h"
+#include "core/app_paths.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/admin_issues_badge_service.h"
+#include "helpers/services/auth_service.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/storage/local_storage.h"
+#include "helpers/services/system_info_service.h"
+#include "helpers/services/workspace_session_service.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/my_text.h"
+#include "routes.h"
+#include "support/run_task.h"
+#include "view/error_pages/error_404_screen.h"
+#include "view/home_screen.h"
+#include "view/layouts/about_info.h"
+#include "view/layouts/auth_layout.h"
+#include "view/layouts/layout.h"
+#include "view/layouts/left_bar.h"
+#include "view/layouts/top_bar.h"
+#include "widgets/custom_popup_menu.h"
+
+namespace {
+
+class ShellFramesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
+    LocalStorage::resetForTesting();
+    ThemeCustomizer::resetForTesting();
+    test::runTask(LocalStorage::init());
+    test::runTask(Translator::changeLanguage(Language::english()));
+    AuthService::instance().resetForTesting();
+    WorkspaceSessionService::instance().resetForTesting();
+    SystemInfoService::instance().setInfo({});
+    AdminIssuesBadgeService::instance().count().set(0);
+    navigator().resetForTesting();
+    navigator().setPageSource(&getPageRoute);
+  }
+  void TearDown() override {
+    navigator().resetForTesting();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AuthService::instance().resetForTesting();
+    WorkspaceSessionService::instance().resetForTesting();
+    SystemInfoService::instance().clear();
+    LocalStorage::resetForTesting();
+    ThemeCustomizer::resetForTesting();
+    AppPaths::resetForTesting();
+  }
+  static Navigator& navigator() { return NavigationService::navigatorKey(); }
+  static void signIn(QList<int> bits) {
+    AuthService::instance().setSession(
+        {QStringLiteral("u1"), QStringLiteral("Ann Lee"), {}, Acl::fromBits(bits)});
+  }
+  // The bar's entries as a user sees them, top to bottom: section labels and item titles.
+  static QStringList visibleEntries(const LeftBar& bar) {
+    QStringList out;
+    QWidget* list = bar.findChild<QWidget*>(QStringLiteral("leftBarList"));
+    for (QWidget* widget : list->findChildren<QWidget*>()) {
+      const QString name = widget->objectName();
+      if (name.startsWith(u"navSection:"))
+        out.append(QStringLiteral("# ") + static_cast<MyText*>(widget)->displayText());
+      if (name.startsWith(u"navItem:")) out.append(static_cast<NavigationItem*>(widget)->title());
+      if (name == u"navExit") out.append(QStringLiteral("[exit]"));
+    }
+    return out;
+  }
+  static QStringList routesOf(const LeftBar& bar) {
+    QStringList out;
+    for (auto* item : bar.findChildren<NavigationItem*>()) out.append(item->route());
+    return out;
+  }
+
+  QTemporaryDir dir;
+};
+
+TEST_F(ShellFramesTest, AnAdministratorSeesExactlyTheConsoleItemsInOrder) {
+  signIn({2});
+  LeftBar bar(false);
+  EXPECT_EQ(visibleEntries(bar), QStringList({"# TOOLS", "File converter", "# ADMINISTRATION", "Users",
+                                              "Organisations", "Units of measure", "Workspaces", "Tariffs",
+                                              "Support requests", "Broadcasts", "Broadcast templates"}));
+  EXPECT_EQ(routesOf(bar),
+            QStringList({"/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list",
+                         "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs",
+                         "/app/admin/issues", "/app/admin/broadcasts", "/app/admin/broadcast-templates"}));
+}
+
+TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
+  struct Case {
+    QList<int> bits;
+    QStringList routes;
+  } cases[] = {
+      {{}, {}},
+      {{3}, {"/app/workspace/list", "/app/tools/talvex-converter"}},
+      {{1},
+       {"/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list",
+        "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs", "/app/admin/issues",
+        "/app/admin/broadcasts", "/app/admin/broadcast-templates", "/app/admin/inbox"}},
+      {{1, 3},
+       {"/app/workspace/list", "/app/tools/talvex-converter", "/app/contact/member_list",
+        "/app/contact/org_list", "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs",
+        "/app/admin/issues", "/app/admin/broadcasts", "/app/admin/broadcast-templates", "/app/admin/inbox"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.routes.join(u' ').toStdString());
+    signIn(c.bits);
+    LeftBar bar(false);
+    EXPECT_EQ(routesOf(bar), c.routes);
+  }
+
+  // Entering a workspace switches to its eight screens and the exit; leaving switches back.
+  signIn({3});
+  LeftBar bar(false);
+  WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Main store"));
+  EXPECT_EQ(visibleEntries(bar),
+            QStringList({"# WORKSPACE", "Warehouses", "Supply plans", "Reports", "Journal", "Members",
+                         "Organisations", "Units of measure", "Products", "[exit]"}));
+  WorkspaceSessionService::instance().endSession();
+  EXPECT_EQ(routesOf(bar), QStringList({"/app/workspace/list", "/app/tools/talvex-converter"}));
+}
+
+TEST_F(ShellFramesTest, RoleNamesComeFromTheLoadedRoleList) {
+  // "user" is bit 5 here and "root" bit 4; the defaults 3 and 1 mean nothing then.
+  SystemInfoService::instance().setInfo(
+      {{{QStringLiteral("root"), 4}, {QStringLiteral("admin"), 2}, {QStringLiteral("user"), 5}}});
+  signIn({3, 1});
+  EXPECT_TRUE(routesOf(LeftBar(false)).isEmpty());
+  signIn({5, 4});
+  const QStringList routes = routesOf(LeftBar(false));
+  EXPECT_EQ(routes.first(), QStringLiteral("/app/workspace/list"));
+  EXPECT_EQ(routes.last(), QStringLiteral("/app/admin/inbox"));
+}
+
+TEST_F(ShellFramesTest, TheIssuesBadgeAndTheActiveItem) {
+  signIn({2});
+  navigator().offAllNamed(QStringLiteral("/app/admin/issues"));
+  LeftBar bar(false);
+  auto* issues = bar.findChild<NavigationItem*>(QStringLiteral("navItem:/app/admin/issues"));
+  ASSERT_NE(issues, nullptr);
+  struct Case {
+    int count;
+    const char* shown;
+  } cases[] = {{0, ""}, {-3, ""}, {1, "1"}, {99, "99"}, {100, "99+"}, {5000, "99+"}};
+  for (const Case& c : cases) {
+    AdminIssuesBadgeService::instance().count().set(c.count);
+    EXPECT_EQ(issues->shownBadge(), QString::fromLatin1(c.shown)) << c.count;
+  }
+  EXPECT_TRUE(issues->isActive());
+  EXPECT_FALSE(bar.findChild<NavigationItem*>(QStringLiteral("navItem:/app/admin/tariffs"))->isActive());
+  // A route with a query string marks no item.
+  navigator().offAllNamed(QStringLiteral("/app/admin/issues?status=open"));
+  EXPECT_FALSE(issues->isActive());
+}
+
+TEST_F(ShellFramesTest, ClickingAnItemReplacesTheWholeStack) {
+  signIn({2});
+  navigator().offAllNamed(QStringLiteral("/app/admin/tariffs"));
+  navigator().toNamed(QStringLiteral("/app/issues/mine"));
+  LeftBar bar(false);
+  bar.resize(250, 800);
+  bar.show();
+  auto* orgs = bar.findChild<NavigationItem*>(QStringLiteral("navItem:/app/contact/org_list"));
+  QTest::mouseClick(orgs, Qt::LeftButton, {}, QPoint(20, 10));
+  EXPECT_EQ(navigator().stack(), QStringList({"/app/contact/org_list"}));
+}
+
+TEST_F(ShellFramesTest, LogoutLandsOnSignInEvenWhenTheServiceFails) {
+  for (const bool serviceFails : {false, true}) {
+    SCOPED_TRACE(serviceFails);
+    signIn({2});
+    WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Main store"));
+    int calls = 0;
+    AuthService::instance().setSignOutCall([&calls, serviceFails]() -> QCoro::Task<> {
+      ++calls;
+      if (serviceFails) throw std::runtime_error("unavailable");
+      co_return;
+    });
+    navigator().offAllNamed(QStringLiteral("/app/admin/tariffs"));
+    navigator().toNamed(QStringLiteral("/app/issues/mine"));
+
+    Layout frame(new QWidget(), nullptr, false);
+    frame.resize(1280, 800);
+    frame.show();
+    frame.topBar()->openAccountMenu();
+    auto* logout = frame.window()->findChild<QPushButton*>(QStringLiteral("account_log_out"));
+    ASSERT_NE(logout, nullptr);
+    logout->click();
+    ASSERT_TRUE(
+        test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
+    EXPECT_FALSE(AuthService::instance().isSignedIn());
+    EXPECT_FALSE(WorkspaceSessionService::instance().isConnected());
+    EXPECT_FALSE(LocalStorage::handle()->contains(QStringLiteral("user")));
+  }
+}
+
+TEST_F(ShellFramesTest, LeavingTheWorkspaceLandsOnTheListEvenWhenTheServiceFails) {
+  for (const bool serviceFails : {false, true}) {
+    SCOPED_TRACE(serviceFails);
+    signIn({3});
+    WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Main store"));
+    int calls = 0;
+    WorkspaceSessionService::instance().setDisconnectCall([&calls, serviceFails]() -> QCoro::Task<> {
+      ++calls;
+      if (serviceFails) throw std::runtime_error("unavailable");
+      co_return;
+    });
+    navigator().offAllNamed(QStringLiteral("/app/ws/warehouses"));
+    navigator().toNamed(QStringLiteral("/app/ws/journal"));
+    ASSERT_EQ(navigator().stack(), QStringList({"/app/ws/warehouses", "/app/ws/journal"}));
+
+    LeftBar bar(false);
+    bar.resize(250, 800);
+    bar.show();
+    QWidget* exit = bar.findChild<QWidget*>(QStringLiteral("navExit"));
+    ASSERT_NE(exit, nullptr);
+    QTest::mouseClick(exit, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(test::waitUntil(
+        [] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
+
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(navigator().stack(), QStringList({"/app/workspace/list"}));
+    EXPECT_FALSE(WorkspaceSessionService::instance().isConnected());
+    EXPECT_TRUE(WorkspaceSessionService::instance().workspaceName().isEmpty());
+    EXPECT_TRUE(AuthService::instance().isSignedIn());
+  }
+}
+
+TEST_F(ShellFramesTest, TopBarAccountMenuAndWorkspaceName) {
+  signIn({3});
+  TopBar bar;
+  auto* name = bar.findChild<QLabel*>(QStringLiteral("accountName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), QStringLiteral("Ann Lee"));
+  AuthService::instance().setDisplayName(QStringLiteral("  "));
+  EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("accountName"))->text(), QStringLiteral("Account"));
+
+  EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("workspaceName")), nullptr);
+  WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QString());
+  EXPECT_EQ(bar.findChild<QLabel*>(QStringLiteral("workspaceName")), nullptr);  // an empty name shows nothing
+  WorkspaceSessionService::instance().startSession(QStringLiteral("w2"), QStringLiteral("Main store"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* workspace = bar.findChild<QLabel*>(QStringLiteral("workspaceName"));
+  ASSERT_NE(workspace, nullptr);
+  EXPECT_EQ(workspace->text(), QStringLiteral("Main store"));
+
+  // The 240-wide menu lines up with the button's right edge, and keeps 8 pixels from the window's.
+  EXPECT_EQ(TopBar::accountMenuLeft(1180, 1280), 940);
+  EXPECT_EQ(TopBar::accountMenuLeft(1276, 1280), 1032);
+  EXPECT_EQ(TopBar::accountMenuLeft(100, 1280), 8);
+}
+
+TEST_F(ShellFramesTest, TheFrameKeepsTheFilterSwitchOffAndChoosesItsArrangementByWidth) {
+  signIn({3});
+  Layout frame(new QWidget(), nullptr, false);
+  frame.resize(768, 600);
+  frame.show();
+  EXPECT_TRUE(frame.isMobile());
+  frame.resize(769, 600);
+  EXPECT_FALSE(frame.isMobile());
+  const int builds = frame.arrangementBuilds();
+  frame.resize(900, 600);
+  frame.resize(1100, 600);
+  EXPECT_EQ(frame.arrangementBuilds(), builds);
+
+  TopBarActionsController::actionsCtrl().setFilterVisible(true);
+  EXPECT_TRUE(test::waitUntil([] { return !TopBarActionsController::actionsCtrl().filterVisible; }));
+
+  // A theme change closes the settings panel.
+  frame.openSettingsPanel();
+  EXPECT_TRUE(frame.isSettingsPanelOpen());
+  ThemeCustomizer::setTheme(ThemeMode::dark);
+  EXPECT_FALSE(frame.isSettingsPanelOpen());
+}
+
+TEST_F(ShellFramesTest, TheNotFoundPageLeadsHomeAndHomeOnToSignIn) {
+  navigator().offAllNamed(QStringLiteral("/error/404"));
+  auto* page = qobject_cast<Error404Screen*>(navigator().currentPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(navigator().find<Error404Controller>(QStringLiteral("error_404_controller")), page->controller());
+  page->findChild<QPushButton*>(QStringLiteral("backToHome"))->click();
+  EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
+}
+
+TEST_F(ShellFramesTest, HomeShowsWelcomeOnlyWhenTheLandingIsHomeItself) {
+  // No role bits and nothing remembered: the landing is "/".
+  signIn({});
+  navigator().offAllNamed(QStringLiteral("/"));
+  auto* home = qobject_cast<HomeScreen*>(navigator().currentPage());
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->isOpening());
+  ASSERT_TRUE(test::waitUntil([home] { return !home->isOpening(); }));
+  EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/"));
+  EXPECT_EQ(home->findChild<MyText*>(QStringLiteral("homeWelcome"))->displayText(),
+            QStringLiteral("Welcome"));
+
+  // A user with the user bit is taken on to the workspaces.
+  signIn({3});
+  navigator().offAllNamed(QStringLiteral("/"));
+  ASSERT_TRUE(test::waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
+  EXPECT_EQ(navigator().stack(), QStringList({"/app/workspace/list"}));
+}
+
+TEST_F(ShellFramesTest, TheSignInLayoutByWidthAndTheme) {
+  AuthLayout layout(new QWidget());
+  layout.resize(575, 700);
+  layout.show();
+  EXPECT_TRUE(layout.isMobile());
+  layout.resize(576, 700);
+  EXPECT_FALSE(layout.isMobile());
+  EXPECT_LE(layout.card()->width(), AuthLayout::cardMaxWidth);
+
+  EXPECT_NEAR(AuthLayout::cardColor().alphaF(), 0.72, 0.01);
+  EXPECT_NEAR(AuthLayout::cardBorderColor().alphaF(), 0.35, 0.01);
+  EXPECT_NEAR(AuthLayout::overlayColor().alphaF(), 0.10, 0.01);
+  layout.findChild<QWidget*>(QStringLiteral("themeToggle"))->setFocus();
+  QTest::mouseClick(layout.findChild<QWidget*>(QStringLiteral("themeToggle")), Qt::LeftButton);
+  EXPECT_EQ(ThemeCustomizer::instance().themeMode, ThemeMode::dark);
+  EXPECT_NEAR(AuthLayout::cardColor().alphaF(), 0.92, 0.01);
+  EXPECT_NEAR(AuthLayout::cardBorderColor().alphaF(), 0.6, 0.01);
+  EXPECT_NEAR(AuthLayout::overlayColor().alphaF(), 0.34, 0.01);
+
+  // Resizing the window closes an open language menu.
+  auto* menu = layout.languageMenu();
+  menu->openMenu();
+  ASSERT_TRUE(menu->isOpen());
+  layout.resize(900, 700);
+  EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(ShellFramesTest, TheSettingsPanelSetsTheThemeAndCloses) {
+  signIn({3});
+  Layout frame(new QWidget(), nullptr, false);
+  frame.resize(1280, 800);
+  frame.show();
+  for (const auto& [name, mode] :
+       {std::pair("darkSwitch", ThemeMode::dark), std::pair("lightSwitch", ThemeMode::light),
+        std::pair("lightSwitch", ThemeMode::light)}) {
+    frame.openSettingsPanel();
+    auto* toggle = frame.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(ThemeCustomizer::instance().themeMode, mode);
+    EXPECT_FALSE(frame.isSettingsPanelOpen()) << name;
+  }
+}
+
+TEST_F(ShellFramesTest, TheAboutModalsServerVersion) {
+  struct Case {
+    std::function<QCoro::Task<QString>()> probe;
+    const char* shown;
+  } cases[] = {
+      {{}, "unavailable"},
+      {[]() -> QCoro::Task<QString> { co_return QStringLiteral("2.4.1"); }, "2.4.1"},
+      {[]() -> QCoro::Task<QString> { co_return QStringLiteral("   "); }, "unavailable"},
+      {[]() -> QCoro::Task<QString> {
+         throw std::runtime_error("unreachable");
+         co_return QString();
+       },
+       "unavailable"},
+  };
+  for (const Case& c : cases) {
+    setServerVersionProbe(c.probe);
+    const AboutInfo info = test::runTask(loadAboutInfo());
+    EXPECT_EQ(info.serverVersion, QString::fromLatin1(c.shown));
+    EXPECT_EQ(info.clientVersion, QStringLiteral("1.8.0"));
+  }
+  setServerVersionProbe({});
+}
+
+}  // namespace
