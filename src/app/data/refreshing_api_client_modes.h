@@ -1,6 +1,10 @@
 #pragma once
 
 // The token modes of RefreshingApiClient. Included by the sources that define its operations.
+//
+// Every awaited task is made in a statement of its own, and a failure is looked at outside any catch
+// block: GCC 12 destroys lambda and aggregate temporaries inside a co_await expression twice, and a
+// coroutine cannot co_await inside a handler.
 
 #include <stdexcept>
 
