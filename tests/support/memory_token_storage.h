@@ -16,7 +16,8 @@ class MemoryTokenStorage : public TokenStorage {
     ++reads;
     if (readGate) co_await readGate->wait();
     if (!pair || pair->accessToken.isEmpty() || pair->refreshToken.isEmpty()) co_return std::nullopt;
-    co_return pair;
+    // A copy: QCoro moves from an lvalue given to co_return, which would empty the stored pair.
+    co_return std::optional<TokenPairModel>(pair);
   }
   QCoro::Task<> save(TokenPairModel newPair) override {
     if (refusing) throw std::runtime_error("token storage refused");

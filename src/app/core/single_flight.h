@@ -66,34 +66,46 @@ class Flight {
   std::function<void()> _onFinished;
 };
 
-// The root task of a flight: it catches everything, so nothing escapes an unawaited task.
-template <typename T, typename Start>
-QCoro::Task<> drive(std::shared_ptr<Flight<T>> flight, Start start) {
+// The root task of a flight: it catches everything, so nothing escapes an unawaited task. It receives
+// the started task rather than the start function: GCC 12 destroys a lambda passed by value to a
+// coroutine twice. The start function is kept alive beside it instead.
+template <typename T>
+QCoro::Task<> drive(std::shared_ptr<Flight<T>> flight, QCoro::Task<T> task, std::shared_ptr<void> keepAlive) {
   std::optional<Stored<T>> value;
   std::exception_ptr error;
   try {
     if constexpr (std::is_void_v<T>) {
-      co_await start();
+      co_await task;
       value.emplace();
     } else {
-      value.emplace(co_await start());
+      value.emplace(co_await task);
     }
   } catch (...) {
     error = std::current_exception();
   }
+  keepAlive.reset();
   flight->finish(std::move(value), std::move(error));
 }
 
+// The awaiter is a named local on purpose: GCC 12 destroys a temporary awaiter of a `co_return co_await`
+// twice, which would release the flight once too often.
 template <typename T>
 QCoro::Task<T> awaitFlight(std::shared_ptr<Flight<T>> flight) {
-  co_return co_await typename Flight<T>::Awaiter{std::move(flight)};
+  typename Flight<T>::Awaiter awaiter{std::move(flight)};
+  if constexpr (std::is_void_v<T>) {
+    co_await awaiter;
+  } else {
+    co_return co_await awaiter;
+  }
 }
 
 template <typename T, typename Start>
 std::shared_ptr<Flight<T>> launch(Start&& start, std::function<void()> onFinished) {
   auto flight = std::make_shared<Flight<T>>();
   flight->setOnFinished(std::move(onFinished));
-  drive<T>(flight, std::forward<Start>(start));
+  auto callable = std::make_shared<std::decay_t<Start>>(std::forward<Start>(start));
+  QCoro::Task<T> task = (*callable)();
+  drive<T>(flight, std::move(task), std::move(callable));
   return flight;
 }
 

@@ -28,10 +28,10 @@ void logRefreshFailure(const QString& message, std::optional<int> status) {
                                             authTransport, std::nullopt, status);
 }
 
-QCoro::Task<TokenPairModel> reconnectVia(std::weak_ptr<ApiClient> client, QString workspaceId) {
-  if (workspaceId.isEmpty()) throw std::runtime_error("Нет активного подключения к рабочему пространству");
-  const std::shared_ptr<ApiClient> authorized = client.lock();
-  if (!authorized) throw std::runtime_error("Нет активного подключения к рабочему пространству");
+QCoro::Task<TokenPairModel> reconnectVia(std::shared_ptr<ApiClient> authorized, QString workspaceId) {
+  if (workspaceId.isEmpty() || !authorized) {
+    throw std::runtime_error("Нет активного подключения к рабочему пространству");
+  }
   // The token is chosen by the authorised client: a connect runs with the user token.
   co_return co_await authorized->connect(QString(), workspaceId);
 }
@@ -44,13 +44,38 @@ RefreshingApiClient::RefreshingApiClient(std::shared_ptr<ApiClient> delegate, Ca
 RefreshingApiClient::~RefreshingApiClient() = default;
 
 std::function<QCoro::Task<TokenPairModel>()> RefreshingApiClient::reconnectThrough(
-    std::weak_ptr<ApiClient> client, std::function<QString()> connectedWorkspaceId) {
+    std::function<std::shared_ptr<ApiClient>()> client, std::function<QString()> connectedWorkspaceId) {
   return [client = std::move(client), connectedWorkspaceId = std::move(connectedWorkspaceId)] {
-    return reconnectVia(client, connectedWorkspaceId ? connectedWorkspaceId() : QString());
+    return reconnectVia(client ? client() : nullptr,
+                        connectedWorkspaceId ? connectedWorkspaceId() : QString());
   };
 }
 
 // --- error tests ---
+
+bool RefreshingApiClient::_asksForRefresh(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    return _shouldRefreshApi(e);
+  } catch (const GrpcError& e) {
+    return _shouldRefreshGrpc(e);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RefreshingApiClient::_isWsContextError(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    return _isWsContextError(e);
+  } catch (const GrpcError& e) {
+    return _isWsContextError(e);
+  } catch (...) {
+    return false;
+  }
+}
 
 bool RefreshingApiClient::_shouldRefreshApi(const ApiException& error) {
   // A client-side failure (an empty token, a time-out) is not the service refusing the token.
@@ -127,7 +152,10 @@ QCoro::Task<TokenPairModel> RefreshingApiClient::_refreshDeduplicated(TokenPairM
     co_return *current;
   }
   // 3. Otherwise this caller starts the refresh that later callers join.
-  co_return co_await _runningRefresh.run([this, callerPair] { return _refresh(callerPair); });
+  // The task is made before it is awaited: GCC 12 destroys a lambda inside a co_await expression twice.
+  QCoro::Task<TokenPairModel> refresh =
+      _runningRefresh.run([this, callerPair] { return _refresh(callerPair); });
+  co_return co_await refresh;
 }
 
 QCoro::Task<TokenPairModel> RefreshingApiClient::_refresh(TokenPairModel pair) {
@@ -138,41 +166,52 @@ QCoro::Task<TokenPairModel> RefreshingApiClient::_refresh(TokenPairModel pair) {
   logRefreshRequest(QStringLiteral("REFRESH_TOKEN_START"),
                     {{"has_access_token", !pair.accessToken.isEmpty()}, {"has_refresh_token", true}});
 
-  QString expiryReason;
-  try {
-    const TokenPairModel fresh = co_await _delegate->refreshToken(pair.accessToken, pair.refreshToken);
-    co_await _callbacks.saveTokens(fresh);
+  Attempt<TokenPairModel> refreshed =
+      co_await attempt(_delegate->refreshToken(pair.accessToken, pair.refreshToken));
+  Attempt<void> saved;
+  if (!refreshed.failed()) saved = co_await attempt(_callbacks.saveTokens(*refreshed.value));
+  if (!refreshed.failed() && !saved.failed()) {
+    const TokenPairModel& fresh = *refreshed.value;
     const nlohmann::ordered_json updated{{"access_token_updated", !fresh.accessToken.isEmpty()},
                                          {"refresh_token_updated", !fresh.refreshToken.isEmpty()}};
     NetworkDebugLogStore::instance().logResponse(QStringLiteral("REFRESH_TOKEN_SUCCESS"), refreshPath,
                                                  updated, authTransport);
-    co_return fresh;
+    co_return refreshed.take();
+  }
+
+  const std::exception_ptr failure = refreshed.failed() ? refreshed.error : saved.error;
+  const std::optional<QString> expiryReason = _refreshFailure(failure);
+  if (!expiryReason) std::rethrow_exception(failure);
+  // The service no longer accepts the refresh token: the session is over.
+  co_await _expireSession(*expiryReason);
+  throw SessionExpiredException();
+}
+
+std::optional<QString> RefreshingApiClient::_refreshFailure(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
   } catch (const ApiException& error) {
     logRefreshFailure(error.message, error.http);
-    if (!_isRefreshExpiredApi(error)) throw;
-    expiryReason = error.message;
+    if (_isRefreshExpiredApi(error)) return error.message;
   } catch (const GrpcError& error) {
     const QString message = QString::fromStdString(error.message());
     logRefreshFailure(message.isEmpty() ? QStringLiteral("Refresh token failed") : message, error.code());
-    if (!_shouldRefreshGrpc(error)) throw;
-    expiryReason = message.isEmpty() ? QStringLiteral("Refresh token expired") : message;
+    if (_shouldRefreshGrpc(error))
+      return message.isEmpty() ? QStringLiteral("Refresh token expired") : message;
   } catch (const std::exception& error) {
     NetworkDebugLogStore::instance().logError(error, QStringLiteral("REFRESH_TOKEN_FAIL"), refreshPath,
                                               authTransport);
-    throw;
   } catch (...) {
     logRefreshFailure(QStringLiteral("unknown failure"), std::nullopt);
-    throw;
   }
-  // The service no longer accepts the refresh token: the session is over.
-  co_await _expireSession(expiryReason);
-  throw SessionExpiredException();
+  return std::nullopt;
 }
 
 QCoro::Task<TokenPairModel> RefreshingApiClient::_reconnectWsDeduplicated() {
   if (_runningReconnect.isRunning()) co_return co_await _runningReconnect.join();
   if (!_callbacks.reconnectWs) throw std::runtime_error("reconnectWs не задан");
-  co_return co_await _runningReconnect.run([this] { return _reconnectWs(); });
+  QCoro::Task<TokenPairModel> reconnect = _runningReconnect.run([this] { return _reconnectWs(); });
+  co_return co_await reconnect;
 }
 
 QCoro::Task<TokenPairModel> RefreshingApiClient::_reconnectWs() {

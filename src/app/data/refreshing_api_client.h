@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,11 +42,12 @@ class RefreshingApiClient : public ApiClient {
   RefreshingApiClient(std::shared_ptr<ApiClient> delegate, Callbacks callbacks);
   ~RefreshingApiClient() override;
 
-  // The workspace reconnect of the authorised client: `connect` on `client` (the authorised client
-  // itself, so that an expired user token is refreshed first) with the id of the connected workspace.
-  // Fails with "Нет активного подключения к рабочему пространству" when no workspace is connected.
+  // The workspace reconnect of the authorised client: `connect` on the client that `client` gives (the
+  // authorised client itself, so that an expired user token is refreshed first) with the id of the
+  // connected workspace. Fails with "Нет активного подключения к рабочему пространству" when no
+  // workspace is connected.
   static std::function<QCoro::Task<TokenPairModel>()> reconnectThrough(
-      std::weak_ptr<ApiClient> client, std::function<QString()> connectedWorkspaceId);
+      std::function<std::shared_ptr<ApiClient>()> client, std::function<QString()> connectedWorkspaceId);
 
   // --- AuthApiClient
   QCoro::Task<TokenPairModel> login(QString email, QString password) override;
@@ -149,7 +151,14 @@ class RefreshingApiClient : public ApiClient {
   QCoro::Task<TokenPairModel> _reconnectWsDeduplicated();
   QCoro::Task<TokenPairModel> _reconnectWs();
   QCoro::Task<> _expireSession(QString reason);
+  // Logs a failed refresh; the reason to end the session when the service refused the refresh token,
+  // else none (the failure goes to the caller).
+  static std::optional<QString> _refreshFailure(const std::exception_ptr& failure);
 
+  // Whether a failure of an operation is the service refusing the token (either kind of error), or
+  // losing the workspace context of the token.
+  static bool _asksForRefresh(const std::exception_ptr& error);
+  static bool _isWsContextError(const std::exception_ptr& error);
   static bool _shouldRefreshApi(const ApiException& error);
   static bool _shouldRefreshGrpc(const GrpcError& error);
   static bool _isRefreshExpiredApi(const ApiException& error);

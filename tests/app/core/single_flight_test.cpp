@@ -77,9 +77,11 @@ TEST(SingleFlightTest, AWaiterThatNeedsAnotherRunStartsANewOne) {
   SingleFlight<int> flight;
   bool runningWhenResumed = true;
   auto chained = [&]() -> QCoro::Task<int> {
-    const int firstValue = co_await flight.run([&] { return c.work(10); });
+    QCoro::Task<int> first = flight.run([&] { return c.work(10); });
+    const int firstValue = co_await first;
     runningWhenResumed = flight.isRunning();
-    const int secondValue = co_await flight.run([&] { return c.work(20); });
+    QCoro::Task<int> second = flight.run([&] { return c.work(20); });
+    const int secondValue = co_await second;
     co_return firstValue + secondValue;
   };
   auto task = chained();
@@ -101,6 +103,38 @@ TEST(SingleFlightTest, StartFunctionCapturesStayAliveWhileTheRunIsSuspended) {
   }();
   gate.open();
   EXPECT_EQ(test::runTask(std::move(task)), QStringLiteral("captured text"));
+}
+
+// Counts its live copies, so that a test sees a capture destroyed once too often.
+struct Alive {
+  static inline int count = 0;
+  Alive() { ++count; }
+  Alive(const Alive&) { ++count; }
+  ~Alive() { --count; }
+};
+
+TEST(SingleFlightTest, EveryCaptureIsDestroyedExactlyOnce) {
+  // A compiler that destroys a lambda inside a co_await expression twice would release shared data
+  // (tokens, images) once too often; callers and the flight itself must not rely on it.
+  test::TaskGate gate;
+  SingleFlight<int> flight;
+  auto caller = [](SingleFlight<int>& f, test::TaskGate& g) -> QCoro::Task<int> {
+    const Alive alive;
+    QCoro::Task<int> joined = f.run([alive, &g]() -> QCoro::Task<int> {
+      co_await g.wait();
+      co_return 1;
+    });
+    co_return co_await joined;
+  };
+  {
+    auto first = caller(flight, gate);
+    auto second = caller(flight, gate);
+    EXPECT_GT(Alive::count, 0);
+    gate.open();
+    EXPECT_EQ(test::runTask(std::move(first)), 1);
+    EXPECT_EQ(test::runTask(std::move(second)), 1);
+  }
+  EXPECT_EQ(Alive::count, 0);
 }
 
 TEST(KeyedSingleFlightTest, OneRunPerKeyAndKeysRunSideBySide) {

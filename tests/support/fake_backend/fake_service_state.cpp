@@ -186,6 +186,26 @@ FakeTokenPair FakeServiceState::connectWorkspace(const std::string& userId, cons
   return issuePair(userId, workspaceId, _nextSession++);
 }
 
+std::string FakeServiceState::addInvite(const std::string& workspaceId, int maxUses) {
+  std::lock_guard lock(_mutex);
+  const std::string token = "invite-" + newId();
+  _invites[token] = Invite{workspaceId, maxUses};
+  return token;
+}
+
+bool FakeServiceState::isTokenValid(const std::string& token) const {
+  std::lock_guard lock(_mutex);
+  const auto it = _tokens.find(token);
+  return it != _tokens.end() && !it->second.revoked && Clock::now() < it->second.expiresAt;
+}
+
+std::optional<FakeWorkspace> FakeServiceState::workspace(const std::string& workspaceId) const {
+  std::lock_guard lock(_mutex);
+  const auto it = _workspaces.find(workspaceId);
+  if (it == _workspaces.end()) return std::nullopt;
+  return it->second;
+}
+
 void FakeServiceState::expireToken(const std::string& token) {
   std::lock_guard lock(_mutex);
   const auto it = _tokens.find(token);
@@ -263,6 +283,8 @@ std::optional<FakeReply> FakeServiceState::answer(const FakeCall& call, const Fa
   }
   if (path == "/zenmor.UserService/GetCurrentUser") return currentUser(*caller);
   if (path == "/zenmor.WorkspaceService/Connect") return connect(call, *caller);
+  if (path == "/zenmor.WorkspaceService/ConnectByInvite") return connectByInvite(call, *caller);
+  if (path == "/zenmor.WorkspaceService/CreateAndConnect") return createAndConnect(call, *caller);
   if (path == "/zenmor.WorkspaceService/Disconnect") return disconnect(*caller);
   return std::nullopt;
 }
@@ -300,12 +322,16 @@ FakeReply FakeServiceState::refresh(const FakeCall& call) {
   return pairReply(issuePair(record.userId, record.workspaceId, record.session));
 }
 
+// Logout ends the caller's session. LogoutWs with a workspace token ends that workspace session; with a
+// user token it ends every workspace session of the user.
 FakeReply FakeServiceState::logout(const FakeCaller& caller, bool workspacesOnly) {
   std::lock_guard lock(_mutex);
   const int session = _tokens[caller.accessToken].session;
+  const bool oneWorkspace = workspacesOnly && !caller.workspaceId.empty();
   for (auto& [token, record] : _tokens) {
     if (record.userId != caller.userId) continue;
-    const bool ends = workspacesOnly ? !record.workspaceId.empty() : record.session == session;
+    bool ends = record.session == session;
+    if (workspacesOnly && !oneWorkspace) ends = !record.workspaceId.empty();
     if (ends) record.revoked = true;
   }
   return messageReply(workspacesOnly ? "Workspace sessions closed" : "Logged out");
@@ -344,6 +370,34 @@ FakeReply FakeServiceState::connect(const FakeCall& call, const FakeCaller& call
                                     .messageRu = "Рабочее пространство не найдено"});
   }
   return pairReply(issuePair(caller.userId, request.workspace_id(), _nextSession++));
+}
+
+FakeReply FakeServiceState::connectByInvite(const FakeCall& call, const FakeCaller& caller) {
+  const auto& request = call.requestAs<zenmor::ConnectByInviteRequest>();
+  std::lock_guard lock(_mutex);
+  const auto invite = _invites.find(request.invite_token());
+  const auto workspace =
+      invite == _invites.end() ? _workspaces.end() : _workspaces.find(invite->second.workspaceId);
+  if (workspace == _workspaces.end() || invite->second.usesLeft <= 0) {
+    return FakeReply::serviceError({.code = fake_codes::inviteInvalid,
+                                    .http = 404,
+                                    .grpc = grpc::StatusCode::NOT_FOUND,
+                                    .messageEn = "Invitation not found",
+                                    .messageRu = "Приглашение не найдено"});
+  }
+  --invite->second.usesLeft;
+  auto& members = workspace->second.memberIds;
+  if (std::find(members.begin(), members.end(), caller.userId) == members.end())
+    members.push_back(caller.userId);
+  return pairReply(issuePair(caller.userId, workspace->first, _nextSession++));
+}
+
+FakeReply FakeServiceState::createAndConnect(const FakeCall& call, const FakeCaller& caller) {
+  const auto& request = call.requestAs<zenmor::CreateWorkspaceRequest>();
+  std::lock_guard lock(_mutex);
+  const std::string id = newId();
+  _workspaces[id] = FakeWorkspace{id, request.name(), {caller.userId}};
+  return pairReply(issuePair(caller.userId, id, _nextSession++));
 }
 
 FakeReply FakeServiceState::disconnect(const FakeCaller& caller) {

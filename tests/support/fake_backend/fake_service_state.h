@@ -25,6 +25,7 @@ inline constexpr int tokenExpired = 20002;          // an access token past its 
 inline constexpr int invalidToken = 20003;          // a token never issued, revoked, rotated or reused
 inline constexpr int refreshTokenExpired = 20004;   // a refresh token past its expiry
 inline constexpr int workspaceNotFound = 21001;     // Connect to a workspace the user is no member of
+inline constexpr int inviteInvalid = 21010;         // ConnectByInvite with an unknown or used-up invitation
 inline constexpr int workspaceContextLost = 21024;  // a workspace token whose session the service lost
 }  // namespace fake_codes
 
@@ -76,6 +77,12 @@ class FakeServiceState {
   FakeTokenPair signIn(const std::string& userId);
   // A workspace pair, as Connect issues it. Throws when there is no such account or workspace.
   FakeTokenPair connectWorkspace(const std::string& userId, const std::string& workspaceId);
+  // An invitation into the workspace: its token, which ConnectByInvite accepts (making the caller a
+  // member) until the invitation is used `maxUses` times.
+  std::string addInvite(const std::string& workspaceId, int maxUses = 1);
+  // Whether the service still honours the token (issued, not revoked, not expired).
+  bool isTokenValid(const std::string& token) const;
+  std::optional<FakeWorkspace> workspace(const std::string& workspaceId) const;
   // From now on the service counts the token as expired; its "exp" claim still says otherwise, as when
   // the client's clock runs behind the service's.
   void expireToken(const std::string& token);
@@ -113,6 +120,8 @@ class FakeServiceState {
   FakeReply logout(const FakeCaller& caller, bool workspacesOnly);
   FakeReply currentUser(const FakeCaller& caller);
   FakeReply connect(const FakeCall& call, const FakeCaller& caller);
+  FakeReply connectByInvite(const FakeCall& call, const FakeCaller& caller);
+  FakeReply createAndConnect(const FakeCall& call, const FakeCaller& caller);
   FakeReply disconnect(const FakeCaller& caller);
 
   mutable std::mutex _mutex;
@@ -121,6 +130,11 @@ class FakeServiceState {
   std::chrono::seconds _refreshLifetime{30 * 24 * 3600};
   std::map<std::string, FakeAccount> _accounts;
   std::map<std::string, FakeWorkspace> _workspaces;
+  struct Invite {
+    std::string workspaceId;
+    int usesLeft = 1;
+  };
+  std::map<std::string, Invite> _invites;
   std::map<std::string, Token> _tokens;
   std::set<int> _lostSessions;
   int _nextSession = 1;

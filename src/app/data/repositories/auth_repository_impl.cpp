@@ -37,7 +37,8 @@ QCoro::Task<AuthSession> AuthRepositoryImpl::login(QString email, QString passwo
 }
 
 QCoro::Task<AuthSession> AuthRepositoryImpl::loginWithTokens(QString accessToken, QString refreshToken) {
-  co_await _tokens->save(TokenPair{accessToken, refreshToken});
+  const TokenPair pair{accessToken, refreshToken};
+  co_await _tokens->save(pair);
   co_return co_await _currentSession();
 }
 
