@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/single_flight.h"
+
+// Where AvatarCache keeps images between runs. Ids reaching a store are content ids (64 lower-case
+// hex characters); a store refuses anything else.
+class AvatarDiskStore {
+ public:
+  virtual ~AvatarDiskStore() = default;
+  // The stored bytes, or none.
+  virtual std::optional<QByteArray> read(const QString& id) = 0;
+  // Stores the bytes; failures are not reported.
+  virtual void write(const QString& id, const QByteArray& bytes) = 0;
+};
+
+// One file per id, named by the id, in "avatar_cache" under the application support directory. The
+// directory is resolved and created on first use; when that fails the store stays empty for the
+// rest of the process.
+class FileAvatarDiskStore : public AvatarDiskStore {
+ public:
+  static inline const QString directoryName = QStringLiteral("avatar_cache");
+
+  std::optional<QByteArray> read(const QString& id) override;
+  void write(const QString& id, const QByteArray& bytes) override;
+
+ private:
+  // The file of a valid id in a usable directory, else empty.
+  QString filePath(const QString& id);
+
+  bool _resolved = false;
+  QString _directory;  // empty when unusable
+};
+
+std::shared_ptr<AvatarDiskStore> createAvatarDiskStore();
+
+// User avatars by content id (the SHA-256 of the image bytes, 64 lower-case hex characters), in
+// memory and on disk, so that each image is downloaded at most once. Downloads of one id are merged.
+// Process-wide; never cleared.
+class AvatarCache {
+ public:
+  using Fetch = std::function<QCoro::Task<QByteArray>()>;
+
+  // Without a store the platform's file store is used.
+  explicit AvatarCache(std::shared_ptr<AvatarDiskStore> disk = nullptr);
+
+  // SHA-256 of the bytes as 64 lower-case hex characters.
+  static QString contentId(const QByteArray& bytes);
+  // Trimmed and lower-cased.
+  static QString normalizeId(const QString& id);
+  // Whether a normalised id is a content id.
+  static bool isValidId(const QString& normalizedId);
+
+  // The image in memory for the id; never touches the disk.
+  std::optional<QByteArray> peek(const QString& id) const;
+  // The image from memory or disk; none for an id that is not a content id.
+  QCoro::Task<std::optional<QByteArray>> get(QString id);
+  // Stores non-empty bytes under the id, or under their content id when the id is not one.
+  QCoro::Task<> put(QString id, QByteArray bytes);
+  // The cached image, else the bytes of one run of `fetch` (stored when non-empty). Callers of the
+  // same id while a fetch runs share it, its failure included; calls without an id share one.
+  QCoro::Task<QByteArray> getOrFetch(QString id, Fetch fetch);
+
+ private:
+  struct State {
+    std::shared_ptr<AvatarDiskStore> disk;
+    QHash<QString, QByteArray> memory;
+
+    std::optional<QByteArray> get(const QString& normalizedId);
+    void put(const QString& id, const QByteArray& bytes);
+  };
+  static QCoro::Task<QByteArray> fetchOnce(std::shared_ptr<State> state, QString normalizedId, Fetch fetch);
+
+  // Shared with running fetches, which may end after the cache is gone.
+  std::shared_ptr<State> _state;
+  KeyedSingleFlight<QString, QByteArray> _fetches;
+};
