@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class MyButton;
+class MyText;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+// The pieces the open sign-in pages are built from.
+
+// The page title: centred, in the large title style.
+MyText* authTitle(const QString& key);
+// A centred subtitle.
+MyText* authSubtitle(const QString& key);
+// The label above a field.
+MyText* authFieldLabel(const QString& key);
+// A text link in the primary colour that calls `onPressed`.
+MyButton* authTextLink(const QString& key, std::function<void()> onPressed);
+// The label of a filled form button.
+MyText* authButtonLabel(const QString& key);
+
+// The eye glyph of a password's visibility toggle: crossed out while the text is hidden.
+QIcon passwordVisibilityIcon(bool obscured);
+
+// The legal line: the prefix, then the links to the terms, the privacy policy and the consent, each
+// opening that page of the service origin in the browser. Follows language and theme changes.
+class AuthLegalLine : public QWidget {
+  Q_OBJECT
+ public:
+  explicit AuthLegalLine(QString prefixKey, QWidget* parent = nullptr);
+  QLabel* label() const { return _label; }
+  // The page paths of the links, in order.
+  static QStringList linkPaths();
+
+ private:
+  void rebuild();
+  QString _prefixKey;
+  QLabel* _label;
+};
