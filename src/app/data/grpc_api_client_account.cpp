@@ -1,11 +1,16 @@
-// GrpcApiClient: sign-in, the own account and the legal bundle.
+// GrpcApiClient: sign-in, the own account, the legal bundle, the role lists and the health check.
 #include "api/pb/auth.client.h"
+#include "api/pb/check.client.h"
+#include "api/pb/info.client.h"
 #include "api/pb/legal.client.h"
 #include "api/pb/user.client.h"
+#include "core/config.h"
 #include "data/grpc_api_client_call.h"
 #include "data/models/auth_models.h"
+#include "data/models/model_rules.h"
 #include "data/models/token_pair_model.h"
 #include "data/models/user_models.h"
+#include "domain/entities/legal.h"
 
 #include <QDateTime>
 
@@ -21,7 +26,38 @@ void checkPublishedAt(const std::string& text, const char* what) {
   }
 }
 
+std::string utf8(const QString& text) {
+  return text.toStdString();
+}
+
+QList<AclRoleModel> rolesOf(const zenmor::AclInfoResponse& reply) {
+  QList<AclRoleModel> roles;
+  roles.reserve(reply.roles_size());
+  for (const zenmor::AclRoleInfo& role : reply.roles()) roles.append(AclRoleModel::fromProto(role));
+  return roles;
+}
+
 }  // namespace
+
+QString GrpcApiClient::_normalizeLanguage(const QString& code) {
+  return code.toLower().startsWith(QStringLiteral("en")) ? QStringLiteral("en") : QStringLiteral("ru");
+}
+
+std::optional<zenmor::LegalAcceptance> GrpcApiClient::_legalProto(
+    const std::optional<LegalAcceptance>& acceptance) {
+  if (!acceptance) return std::nullopt;
+  zenmor::LegalAcceptance legal;
+  legal.set_bundle_id(utf8(acceptance->bundleId));
+  legal.set_bundle_version(utf8(acceptance->bundleVersion));
+  for (const LegalAcceptanceItem& item : acceptance->items) {
+    zenmor::LegalAcceptanceItem* target = legal.add_items();
+    target->set_kind(utf8(item.kind));
+    target->set_version(utf8(item.version));
+  }
+  legal.set_page_url(utf8(acceptance->pageUrl));
+  legal.set_user_agent(utf8(config::clientId()));
+  return legal;
+}
 
 QCoro::Task<TokenPairModel> GrpcApiClient::login(QString email, QString password) {
   zenmor::LoginRequest request;
@@ -36,12 +72,110 @@ QCoro::Task<TokenPairModel> GrpcApiClient::login(QString email, QString password
 QCoro::Task<> GrpcApiClient::requestPasswordReset(QString email, QString language) {
   zenmor::RequestPasswordResetRequest request;
   request.set_email(email.toStdString());
-  request.set_language(normalizeAppErrorLocale(language).toStdString());
+  request.set_language(utf8(_normalizeLanguage(language)));
   co_await _callRpc(
       QStringLiteral("AuthService.RequestPasswordReset"), std::move(request),
       [this](zenmor::RequestPasswordResetRequest r) {
         return _stubs->auth->requestPasswordReset(std::move(r), _mailCallOptions());
       },
+      grpc_api_detail::Drop());
+}
+
+QCoro::Task<QString> GrpcApiClient::registerUser(QString email, QString language, LegalAcceptance legal,
+                                                 QString name, QString password) {
+  zenmor::RegisterRequest request;
+  request.set_email(utf8(email));
+  request.set_name(utf8(name));
+  request.set_password(utf8(password));
+  request.set_language(utf8(_normalizeLanguage(language)));
+  *request.mutable_legal() = *_legalProto(legal);
+  co_return co_await _callRpc(
+      QStringLiteral("AuthService.Register"), std::move(request),
+      [this](zenmor::RegisterRequest r) { return _stubs->auth->register_(std::move(r), _defaultOptions); },
+      [](const zenmor::UserIdResponse& reply) { return textOf(reply.id()); });
+}
+
+QCoro::Task<TokenPairModel> GrpcApiClient::refreshToken(QString accessToken, QString refreshToken) {
+  zenmor::RefreshTokenRequest request;
+  request.set_refresh_token(utf8(refreshToken));
+  request.set_access_token(utf8(accessToken));
+  co_return co_await _callRpc(
+      QStringLiteral("AuthService.RefreshToken"), std::move(request),
+      [this](zenmor::RefreshTokenRequest r) {
+        return _stubs->auth->refreshToken(std::move(r), _defaultOptions);
+      },
+      [](const zenmor::TokenPairResponse& reply) { return TokenPairModel::fromProto(reply); });
+}
+
+QCoro::Task<OAuthStartModel> GrpcApiClient::oauthStart(QString provider, QString redirectUri) {
+  zenmor::OAuthStartRequest request;
+  request.set_provider(utf8(provider));
+  request.set_redirect_uri(utf8(redirectUri));
+  co_return co_await _callRpc(
+      QStringLiteral("AuthService.OAuthStart"), std::move(request),
+      [this](zenmor::OAuthStartRequest r) { return _stubs->auth->oAuthStart(std::move(r), _defaultOptions); },
+      [](const zenmor::OAuthStartResponse& reply) { return OAuthStartModel::fromProto(reply); });
+}
+
+QCoro::Task<OAuthCompleteModel> GrpcApiClient::oauthComplete(
+    std::optional<QString> code, std::optional<QString> deviceId, std::optional<LegalAcceptance> legal,
+    std::optional<QString> pendingId, QString provider, std::optional<QString> redirectUri,
+    std::optional<QString> state) {
+  zenmor::OAuthCompleteRequest request;
+  request.set_provider(utf8(provider));
+  if (code) request.set_code(utf8(*code));
+  if (state) request.set_state(utf8(*state));
+  if (deviceId) request.set_device_id(utf8(*deviceId));
+  if (redirectUri) request.set_redirect_uri(utf8(*redirectUri));
+  if (pendingId) request.set_pending_id(utf8(*pendingId));
+  if (auto proto = _legalProto(legal)) *request.mutable_legal() = std::move(*proto);
+  co_return co_await _callRpc(
+      QStringLiteral("AuthService.OAuthComplete"), std::move(request),
+      [this](zenmor::OAuthCompleteRequest r) {
+        return _stubs->auth->oAuthComplete(std::move(r), _defaultOptions);
+      },
+      [](const zenmor::OAuthCompleteResponse& reply) { return OAuthCompleteModel::fromProto(reply); });
+}
+
+QCoro::Task<> GrpcApiClient::resendVerificationEmail(QString email, QString language) {
+  zenmor::ResendVerificationEmailRequest request;
+  request.set_email(utf8(email));
+  request.set_language(utf8(_normalizeLanguage(language)));
+  co_await _callRpc(
+      QStringLiteral("AuthService.ResendVerificationEmail"), std::move(request),
+      [this](zenmor::ResendVerificationEmailRequest r) {
+        return _stubs->auth->resendVerificationEmail(std::move(r), _mailCallOptions());
+      },
+      grpc_api_detail::Drop());
+}
+
+QCoro::Task<> GrpcApiClient::verifyEmail(QString code, QString email) {
+  zenmor::VerifyEmailRequest request;
+  request.set_email(utf8(email));
+  request.set_code(utf8(code));
+  co_await _callRpc(
+      QStringLiteral("AuthService.VerifyEmail"), std::move(request),
+      [this](zenmor::VerifyEmailRequest r) {
+        return _stubs->auth->verifyEmail(std::move(r), _defaultOptions);
+      },
+      grpc_api_detail::Drop());
+}
+
+QCoro::Task<bool> GrpcApiClient::validAccessToken(QString token) {
+  const GrpcCallOptions options = _authOptions(token);
+  co_return co_await _callRpc(
+      QStringLiteral("AuthService.ValidAccessToken"), zenmor::ValidAccessTokenRequest(),
+      [this, &options](zenmor::ValidAccessTokenRequest r) {
+        return _stubs->auth->validAccessToken(std::move(r), options);
+      },
+      [](const zenmor::ValidTokenResponse& reply) { return reply.ok(); });
+}
+
+QCoro::Task<> GrpcApiClient::logoutWs(QString token) {
+  const GrpcCallOptions options = _authOptions(token);
+  co_await _callRpc(
+      QStringLiteral("AuthService.LogoutWs"), zenmor::LogoutWsRequest(),
+      [this, &options](zenmor::LogoutWsRequest r) { return _stubs->auth->logoutWs(std::move(r), options); },
       grpc_api_detail::Drop());
 }
 
@@ -61,6 +195,48 @@ QCoro::Task<UserModel> GrpcApiClient::getCurrentUser(QString token) {
         return _stubs->user->getCurrentUser(std::move(r), options);
       },
       [](const zenmor::UserResponse& reply) { return UserModel::fromProto(reply); });
+}
+
+QCoro::Task<> GrpcApiClient::updateName(QString token, QString name) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::UpdateNameRequest request;
+  request.set_name(utf8(name));
+  co_await _callRpc(
+      QStringLiteral("UserService.UpdateName"), std::move(request),
+      [this, &options](zenmor::UpdateNameRequest r) {
+        return _stubs->user->updateName(std::move(r), options);
+      },
+      grpc_api_detail::Drop());
+}
+
+QCoro::Task<> GrpcApiClient::blockSelf(QString token) {
+  const GrpcCallOptions options = _authOptions(token);
+  co_await _callRpc(
+      QStringLiteral("UserService.BlockSelf"), zenmor::BlockSelfRequest(),
+      [this, &options](zenmor::BlockSelfRequest r) { return _stubs->user->blockSelf(std::move(r), options); },
+      grpc_api_detail::Drop());
+}
+
+QCoro::Task<> GrpcApiClient::deleteAvatar(QString token) {
+  const GrpcCallOptions options = _authOptions(token);
+  co_await _callRpc(
+      QStringLiteral("UserService.DeleteAvatar"), zenmor::DeleteAvatarRequest(),
+      [this, &options](zenmor::DeleteAvatarRequest r) {
+        return _stubs->user->deleteAvatar(std::move(r), options);
+      },
+      grpc_api_detail::Drop());
+}
+
+QCoro::Task<AvatarContentDto> GrpcApiClient::downloadAvatar(QString token, std::optional<QString> userId) {
+  const GrpcCallOptions options = _authFileOptions(token);
+  zenmor::DownloadAvatarRequest request;
+  request.set_user_id(utf8(userId.value_or(QString())));
+  co_return co_await _callRpc(
+      QStringLiteral("UserService.DownloadAvatar"), std::move(request),
+      [this, &options](zenmor::DownloadAvatarRequest r) {
+        return _stubs->user->downloadAvatar(std::move(r), options);
+      },
+      [](const zenmor::AvatarContentResponse& reply) { return AvatarContentDto::fromProto(reply); });
 }
 
 QCoro::Task<> GrpcApiClient::changePassword(QString token, QString confirmPassword, QString newPassword,
@@ -104,4 +280,27 @@ QCoro::Task<LegalBundle> GrpcApiClient::getCurrentLegalBundle() {
         }
         return legalBundleFromProto(reply);
       });
+}
+
+QCoro::Task<QList<AclRoleModel>> GrpcApiClient::getAclInfo() {
+  co_return co_await _callRpc(
+      QStringLiteral("InfoService.GetAclInfo"), zenmor::GetAclInfoRequest(),
+      [this](zenmor::GetAclInfoRequest r) { return _stubs->info->getAclInfo(std::move(r), _defaultOptions); },
+      rolesOf);
+}
+
+QCoro::Task<QList<AclRoleModel>> GrpcApiClient::getAclWsInfo() {
+  co_return co_await _callRpc(
+      QStringLiteral("InfoService.GetAclWsInfo"), zenmor::GetAclWsInfoRequest(),
+      [this](zenmor::GetAclWsInfoRequest r) {
+        return _stubs->info->getAclWsInfo(std::move(r), _defaultOptions);
+      },
+      rolesOf);
+}
+
+QCoro::Task<HealthResponseModel> GrpcApiClient::health() {
+  co_return co_await _callRpc(
+      QStringLiteral("CheckService.Health"), zenmor::HealthRequest(),
+      [this](zenmor::HealthRequest r) { return _stubs->check->health(std::move(r), _defaultOptions); },
+      [](const zenmor::HealthResponse& reply) { return HealthResponseModel::fromProto(reply); });
 }

@@ -1,0 +1,354 @@
+// GrpcApiClient: workspaces, their members, invitations and activity journal.
+#include <stdexcept>
+
+#include "api/pb/workspaces.client.h"
+#include "data/grpc_api_client_call.h"
+#include "data/models/model_rules.h"
+#include "data/models/stock_models.h"
+#include "data/models/token_pair_model.h"
+#include "data/models/workspace_models.h"
+
+namespace {
+
+std::string utf8(const QString& text) {
+  return text.toStdString();
+}
+
+QString messageOf(const zenmor::MessageResponse& reply) {
+  return textOf(reply.message());
+}
+
+TokenPairModel pairOf(const zenmor::TokenPairResponse& reply) {
+  return TokenPairModel::fromProto(reply);
+}
+
+// Workspace lists always come in pages of 20.
+constexpr qint64 workspacePageLimit = 20;
+
+}  // namespace
+
+QCoro::Task<TokenPairModel> GrpcApiClient::connect(QString token, QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::ConnectWorkspaceRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.Connect"), std::move(request),
+      [this, &options](zenmor::ConnectWorkspaceRequest r) {
+        return _stubs->workspace->connect(std::move(r), options);
+      },
+      pairOf);
+}
+
+QCoro::Task<TokenPairModel> GrpcApiClient::connectByInvite(QString token, QString inviteToken) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::ConnectByInviteRequest request;
+  request.set_invite_token(utf8(inviteToken));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.ConnectByInvite"), std::move(request),
+      [this, &options](zenmor::ConnectByInviteRequest r) {
+        return _stubs->workspace->connectByInvite(std::move(r), options);
+      },
+      pairOf);
+}
+
+QCoro::Task<TokenPairModel> GrpcApiClient::createAndConnect(QString token, QString description,
+                                                            QString name) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::CreateWorkspaceRequest request;
+  request.set_name(utf8(name));
+  request.set_description(utf8(description));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.CreateAndConnect"), std::move(request),
+      [this, &options](zenmor::CreateWorkspaceRequest r) {
+        return _stubs->workspace->createAndConnect(std::move(r), options);
+      },
+      pairOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::disconnect(QString token) {
+  const GrpcCallOptions options = _authOptions(token);
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.Disconnect"), zenmor::DisconnectRequest(),
+      [this, &options](zenmor::DisconnectRequest r) {
+        return _stubs->workspace->disconnect(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<ListWorkspacesDetailResponseDto> GrpcApiClient::listWorkspacesPaginated(
+    QString token, qint64, qint64 page, std::optional<QString> search) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::ListWorkspacesRequest request;
+  request.set_page(static_cast<qint32>(page));
+  request.set_limit(workspacePageLimit);
+  request.set_sort_by("");
+  request.set_sort_order("");
+  request.set_search(utf8(search.value_or(QString())));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.ListPaginated"), std::move(request),
+      [this, &options](zenmor::ListWorkspacesRequest r) {
+        return _stubs->workspace->listPaginated(std::move(r), options);
+      },
+      [](const zenmor::ListWorkspacesDetailResponse& reply) {
+        return ListWorkspacesDetailResponseDto::fromProto(reply);
+      });
+}
+
+QCoro::Task<ListWorkspacesDetailResponseDto> GrpcApiClient::listWorkspacesPaginatedRoot(
+    QString token, qint64, qint64 page, std::optional<QString> search) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::ListWorkspacesRequest request;
+  request.set_page(static_cast<qint32>(page));
+  request.set_limit(workspacePageLimit);
+  request.set_sort_by("");
+  request.set_sort_order("");
+  request.set_search(utf8(search.value_or(QString())));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.ListPaginatedRoot"), std::move(request),
+      [this, &options](zenmor::ListWorkspacesRequest r) {
+        return _stubs->workspace->listPaginatedRoot(std::move(r), options);
+      },
+      [](const zenmor::ListWorkspacesDetailResponse& reply) {
+        return ListWorkspacesDetailResponseDto::fromProto(reply);
+      });
+}
+
+QCoro::Task<QStringList> GrpcApiClient::listAllWorkspaceIDs(QString token) {
+  const GrpcCallOptions options = _authOptions(token);
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.ListAllIDs"), zenmor::ListAllIDsRequest(),
+      [this, &options](zenmor::ListAllIDsRequest r) {
+        return _stubs->workspace->listAllIDs(std::move(r), options);
+      },
+      [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); });
+}
+
+QCoro::Task<QString> GrpcApiClient::updateWorkspace(QString token, QString description, QString name,
+                                                    QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::UpdateWorkspaceRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_name(utf8(name));
+  request.set_description(utf8(description));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.Update"), std::move(request),
+      [this, &options](zenmor::UpdateWorkspaceRequest r) {
+        return _stubs->workspace->update(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::activateWorkspace(QString token, QString reason, QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::ActivateWorkspaceRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_reason(utf8(reason));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.Activate"), std::move(request),
+      [this, &options](zenmor::ActivateWorkspaceRequest r) {
+        return _stubs->workspace->activate(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::deActivateWorkspace(QString token, QString reason, QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::DeActivateWorkspaceRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_reason(utf8(reason));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.DeActivate"), std::move(request),
+      [this, &options](zenmor::DeActivateWorkspaceRequest r) {
+        return _stubs->workspace->deActivate(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::setDeleteWorkspace(QString token, QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::SetDeleteWorkspaceRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.SetDelete"), std::move(request),
+      [this, &options](zenmor::SetDeleteWorkspaceRequest r) {
+        return _stubs->workspace->setDelete(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::unDeleteWorkspace(QString token, QString reason, QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::UnDeleteWorkspaceRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_reason(utf8(reason));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.UnDelete"), std::move(request),
+      [this, &options](zenmor::UnDeleteWorkspaceRequest r) {
+        return _stubs->workspace->unDelete(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::deleteWorkspace(QString token, QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::DeleteWorkspaceRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.Delete"), std::move(request),
+      [this, &options](zenmor::DeleteWorkspaceRequest r) {
+        return _stubs->workspace->delete_(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<ListMembersResponseDto> GrpcApiClient::listMembers(QString token, qint64 limit,
+                                                               std::optional<qint64> page,
+                                                               std::optional<QString> search,
+                                                               QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::ListMembersRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_page(static_cast<qint32>(page.value_or(1)));
+  request.set_limit(static_cast<qint32>(limit));
+  request.set_sort_by("");
+  request.set_sort_order("");
+  request.set_search(utf8(search.value_or(QString())));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.ListMembers"), std::move(request),
+      [this, &options](zenmor::ListMembersRequest r) {
+        return _stubs->workspace->listMembers(std::move(r), options);
+      },
+      [](const zenmor::ListMembersResponse& reply) { return ListMembersResponseDto::fromProto(reply); });
+}
+
+QCoro::Task<QString> GrpcApiClient::addMemberByEmail(QString token, qint64 acl, QString email,
+                                                     QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::AddMemberByEmailRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_email(utf8(email));
+  request.set_acl(acl);
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.AddMemberByEmail"), std::move(request),
+      [this, &options](zenmor::AddMemberByEmailRequest r) {
+        return _stubs->workspace->addMemberByEmail(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::updateMemberACL(QString token, QString memberId, qint64 newAcl,
+                                                    QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::UpdateMemberACLRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_member_id(utf8(memberId));
+  request.set_new_acl(newAcl);
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.UpdateMemberACL"), std::move(request),
+      [this, &options](zenmor::UpdateMemberACLRequest r) {
+        return _stubs->workspace->updateMemberACL(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::removeMember(QString token, QString memberId, QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::RemoveMemberRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_member_id(utf8(memberId));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.RemoveMember"), std::move(request),
+      [this, &options](zenmor::RemoveMemberRequest r) {
+        return _stubs->workspace->removeMember(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::transferOwnership(QString token, QString newOwnerEmail,
+                                                      QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::TransferOwnershipRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_new_owner_email(utf8(newOwnerEmail));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.TransferOwnership"), std::move(request),
+      [this, &options](zenmor::TransferOwnershipRequest r) {
+        return _stubs->workspace->transferOwnership(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<QString> GrpcApiClient::createInvite(QString token, qint64 acl, std::optional<QString> expiresAt,
+                                                 std::optional<qint64> maxUses, QString workspaceId) {
+  // The expiry is checked before anything is logged or sent.
+  std::optional<MicroDateTime> expiry;
+  if (expiresAt) {
+    expiry = parseIsoDate(*expiresAt);
+    if (!expiry)
+      throw std::invalid_argument("Invalid date format of the invitation expiry: \"" + utf8(*expiresAt) +
+                                  "\"");
+  }
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::CreateInviteRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_acl(acl);
+  if (maxUses) request.set_max_uses(static_cast<qint32>(*maxUses));
+  if (auto timestamp = _dateToTimestamp(expiry)) *request.mutable_expires_at() = std::move(*timestamp);
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.CreateInvite"), std::move(request),
+      [this, &options](zenmor::CreateInviteRequest r) {
+        return _stubs->workspace->createInvite(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<ListInvitesResponseDto> GrpcApiClient::listInvites(QString token, qint64 limit,
+                                                               std::optional<qint64>,
+                                                               std::optional<QString> search,
+                                                               QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::ListInvitesRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_page(1);
+  request.set_limit(static_cast<qint32>(limit));
+  request.set_sort_by("");
+  request.set_sort_order("");
+  request.set_search(utf8(search.value_or(QString())));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.ListInvites"), std::move(request),
+      [this, &options](zenmor::ListInvitesRequest r) {
+        return _stubs->workspace->listInvites(std::move(r), options);
+      },
+      [](const zenmor::ListInvitesResponse& reply) { return ListInvitesResponseDto::fromProto(reply); });
+}
+
+QCoro::Task<QString> GrpcApiClient::deactivateInvite(QString token, QString inviteId, QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::DeactivateInviteRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_invite_id(utf8(inviteId));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.DeactivateInvite"), std::move(request),
+      [this, &options](zenmor::DeactivateInviteRequest r) {
+        return _stubs->workspace->deactivateInvite(std::move(r), options);
+      },
+      messageOf);
+}
+
+QCoro::Task<ListActivityJournalResponseDto> GrpcApiClient::listActivityJournal(QString token, qint64 limit,
+                                                                               std::optional<qint64>,
+                                                                               QString workspaceId) {
+  const GrpcCallOptions options = _authOptions(token);
+  zenmor::ListActivityJournalRequest request;
+  request.set_workspace_id(utf8(workspaceId));
+  request.set_page(1);
+  request.set_limit(static_cast<qint32>(limit));
+  co_return co_await _callRpc(
+      QStringLiteral("WorkspaceService.ListActivityJournal"), std::move(request),
+      [this, &options](zenmor::ListActivityJournalRequest r) {
+        return _stubs->workspace->listActivityJournal(std::move(r), options);
+      },
+      [](const zenmor::ListActivityJournalResponse& reply) {
+        return ListActivityJournalResponseDto::fromProto(reply);
+      });
+}

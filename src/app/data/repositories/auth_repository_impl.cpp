@@ -1,0 +1,119 @@
+#include "data/repositories/auth_repository_impl.h"
+
+#include "core/dev_log.h"
+#include "data/auth_token_manager.h"
+#include "data/models/auth_models.h"
+#include "data/models/token_pair_model.h"
+#include "data/models/user_models.h"
+#include "data/refreshing_api_client.h"
+
+AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<ApiClient> baseClient,
+                                       std::shared_ptr<AuthTokenManager> tokens,
+                                       std::function<QCoro::Task<>()> sessionExpired)
+    : _baseClient(std::move(baseClient)), _tokens(std::move(tokens)) {
+  RefreshingApiClient::Callbacks callbacks;
+  callbacks.readTokens = [tokens = _tokens]() -> std::optional<TokenPairModel> {
+    const std::optional<TokenPair> pair = tokens->cached();
+    if (!pair) return std::nullopt;
+    return toModel(*pair);
+  };
+  callbacks.saveTokens = [tokens = _tokens](TokenPairModel pair) { return tokens->save(pair.toDomain()); };
+  callbacks.clearTokens = [tokens = _tokens] { return tokens->clear(); };
+  callbacks.sessionExpired = std::move(sessionExpired);
+  _userClient = std::make_shared<RefreshingApiClient>(_baseClient, std::move(callbacks));
+}
+
+AuthRepositoryImpl::~AuthRepositoryImpl() = default;
+
+QCoro::Task<AuthSession> AuthRepositoryImpl::_currentSession() {
+  const UserModel user = co_await _userClient->getCurrentUser(QString());
+  co_return AuthSession{user.toDomain()};
+}
+
+QCoro::Task<AuthSession> AuthRepositoryImpl::login(QString email, QString password) {
+  const TokenPairModel pair = co_await _baseClient->login(email, password);
+  co_await _tokens->save(pair.toDomain());
+  co_return co_await _currentSession();
+}
+
+QCoro::Task<AuthSession> AuthRepositoryImpl::loginWithTokens(QString accessToken, QString refreshToken) {
+  co_await _tokens->save(TokenPair{accessToken, refreshToken});
+  co_return co_await _currentSession();
+}
+
+QCoro::Task<> AuthRepositoryImpl::logout() {
+  // The tokens are cleared also when the sign-out fails; the failure is passed on afterwards.
+  std::exception_ptr failure;
+  const std::optional<TokenPair> pair = _tokens->cached();
+  if (pair && !pair->accessToken.isEmpty()) {
+    try {
+      co_await _userClient->logout(QString());
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  co_await _tokens->clear();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<QString> AuthRepositoryImpl::registerUser(QString email, QString language, LegalAcceptance legal,
+                                                      QString name, QString password) {
+  return _baseClient->registerUser(std::move(email), std::move(language), std::move(legal), std::move(name),
+                                   std::move(password));
+}
+
+QCoro::Task<> AuthRepositoryImpl::verifyEmail(QString code, QString email) {
+  return _baseClient->verifyEmail(std::move(code), std::move(email));
+}
+
+QCoro::Task<> AuthRepositoryImpl::resendVerificationEmail(QString email, QString language) {
+  return _baseClient->resendVerificationEmail(std::move(email), std::move(language));
+}
+
+QCoro::Task<> AuthRepositoryImpl::requestPasswordReset(QString email, QString language) {
+  return _baseClient->requestPasswordReset(std::move(email), std::move(language));
+}
+
+QCoro::Task<OAuthStartResult> AuthRepositoryImpl::oauthStart(QString provider, QString redirectUri) {
+  const OAuthStartModel model = co_await _baseClient->oauthStart(provider, redirectUri);
+  co_return model.toDomain();
+}
+
+QCoro::Task<OAuthCompleteResult> AuthRepositoryImpl::oauthComplete(
+    std::optional<QString> code, std::optional<QString> deviceId, std::optional<LegalAcceptance> legal,
+    std::optional<QString> pendingId, QString provider, std::optional<QString> redirectUri,
+    std::optional<QString> state) {
+  const OAuthCompleteModel model =
+      co_await _baseClient->oauthComplete(code, deviceId, legal, pendingId, provider, redirectUri, state);
+  co_return model.toDomain();
+}
+
+QCoro::Task<std::optional<AuthSession>> AuthRepositoryImpl::loadSavedSession() {
+  // Never fails: a session that cannot be restored is dropped, and the user signs in again.
+  std::optional<TokenPair> pair;
+  try {
+    pair = co_await _tokens->load();
+  } catch (const std::exception& error) {
+    qCWarning(lcApp) << "Saved session not readable:" << error.what();
+    co_return std::nullopt;
+  }
+  if (!pair || pair->accessToken.isEmpty() || pair->refreshToken.isEmpty()) co_return std::nullopt;
+
+  bool restored = false;
+  std::optional<AuthSession> session;
+  try {
+    session = co_await _currentSession();
+    restored = true;
+  } catch (const std::exception& error) {
+    qCWarning(lcApp) << "Saved session not restored:" << error.what();
+  } catch (...) {
+    qCWarning(lcApp) << "Saved session not restored";
+  }
+  if (restored) co_return session;
+  try {
+    co_await _tokens->clear();
+  } catch (const std::exception& error) {
+    qCWarning(lcApp) << "Tokens of an unrestored session not cleared:" << error.what();
+  }
+  co_return std::nullopt;
+}

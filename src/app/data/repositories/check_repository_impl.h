@@ -1,0 +1,18 @@
+#pragma once
+
+#include <memory>
+
+#include "domain/repositories/check_repository.h"
+
+class ApiClient;
+
+// A public call of the base client; no token.
+class CheckRepositoryImpl : public CheckRepository {
+ public:
+  explicit CheckRepositoryImpl(std::shared_ptr<ApiClient> baseClient);
+
+  QCoro::Task<HealthStatus> health() override;
+
+ private:
+  std::shared_ptr<ApiClient> _client;
+};
