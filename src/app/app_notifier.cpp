@@ -7,6 +7,7 @@
 #include "core/dev_log.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/storage/local_storage.h"
+#include "helpers/theme/app_style.h"
 #include "helpers/theme/theme_customizer.h"
 #include "startup_hooks.h"
 
@@ -41,7 +42,8 @@ QCoro::Task<> AppNotifier::changeLanguage(Language language) {
   }
   // 5. Push registration speaks the new language.
   co_await refreshPushRegistrationLanguage();
-  // 6. Rebuild.
+  // 6. Rebuild: the kit's widgets take the new texts, the root view and every screen rebuild.
+  AppStyle::restyle();
   if (self) emit self->changed();
 }
 

@@ -5,6 +5,9 @@
 #include <QTimer>
 
 #include "core/dev_log.h"
+#include "core/legal_bundle_cache.h"
+#include "data/api_client.h"
+#include "di/service_locator.h"
 #include "di/locator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/url_service.h"
@@ -37,6 +40,21 @@ void wireUiKit() {
       }
     }(link);
   });
+}
+
+// Fetches the current legal bundle through "baseClient" and caches it. Every failure (look-up, call,
+// store) is ignored: nothing is cached then.
+QCoro::Task<> cacheCurrentLegalBundle() {
+  try {
+    const std::shared_ptr<ApiClient> client = getIt().get<ApiClient>(kBaseClient);
+    auto fetch = client->getCurrentLegalBundle();
+    LegalBundle bundle = co_await std::move(fetch);
+    LegalBundleCache::instance().setCached(std::move(bundle));
+  } catch (const std::exception& e) {
+    qCInfo(lcApp).noquote() << "start-up: no legal bundle:" << e.what();
+  } catch (...) {
+    qCInfo(lcApp).noquote() << "start-up: no legal bundle";
+  }
 }
 
 void done(const char* step) {
@@ -80,10 +98,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     co_await AuthService::instance().bootstrap();
     done(step = "AuthService.bootstrap");
     // 9. The current legal bundle; start-up goes on without it.
-    try {
-      co_await cacheCurrentLegalBundle();
-    } catch (...) {
-    }
+    co_await cacheCurrentLegalBundle();
     done(step = "legalBundle");
     // 10. Fonts, text styles, theme and palettes.
     AppStyle::init();

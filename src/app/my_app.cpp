@@ -54,7 +54,11 @@ MyApp::~MyApp() {
   if (_content) _content->setParent(nullptr);
 }
 
-void MyApp::start() { NavigationService::navigatorKey().offAllNamed(initialRoute); }
+void MyApp::start() {
+  // Now inside the host window: the title goes to it.
+  rebuild();
+  NavigationService::navigatorKey().offAllNamed(initialRoute);
+}
 
 void MyApp::rebuild() {
   QGuiApplication::setLayoutDirection(Qt::LeftToRight);

@@ -17,10 +17,6 @@ QCoro::Task<> initFcmMessaging();
 QCoro::Task<> listenFcmNotificationOpens();
 QCoro::Task<> listenFcmForegroundMessages();
 
-// Hook (session): fetches the current legal bundle through "baseClient" and caches it; every failure
-// is ignored and leaves nothing cached.
-QCoro::Task<> cacheCurrentLegalBundle();
-
 // Hook (session): prepares OS notifications and schedules the target of the notification that
 // launched the program.
 QCoro::Task<> initOsNotifications();

@@ -8,11 +8,11 @@ LegalBundleCache& LegalBundleCache::instance() {
 }
 
 std::optional<LegalAcceptance> LegalBundleCache::buildAcceptance(const QString& pageUrl) const {
-  if (!_bundle) return std::nullopt;
+  if (!_cached) return std::nullopt;
   LegalAcceptance acceptance;
-  acceptance.bundleId = _bundle->bundleId;
-  acceptance.bundleVersion = _bundle->version;
-  for (const LegalDocument& document : _bundle->documents) {
+  acceptance.bundleId = _cached->bundleId;
+  acceptance.bundleVersion = _cached->version;
+  for (const LegalDocument& document : _cached->documents) {
     if (document.kind == u"cookie") continue;
     acceptance.items.append({document.kind, document.version});
   }

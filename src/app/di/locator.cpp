@@ -1,6 +1,8 @@
 #include "di/locator.h"
 
 #include "core/token_storage.h"
+#include "data/api_client.h"
+#include "data/grpc_api_client.h"
 #include "di/service_locator.h"
 
 void setupLocator() {
@@ -9,4 +11,5 @@ void setupLocator() {
   if (locator.isRegistered<TokenStorage>()) return;
 
   locator.registerLazySingleton<TokenStorage>([] { return createTokenStorage(); });
+  locator.registerLazySingleton<ApiClient>([] { return std::make_shared<GrpcApiClient>(); }, kBaseClient);
 }

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QString>
+
 // Registers every token store, token manager, API client, repository and use case of the application
 // in getIt() as lazy singletons; nothing is created yet. Safe to call any number of times: only the
 // first call registers.
 void setupLocator();
+
+// The instance names of the two API clients.
+inline const QString kBaseClient = QStringLiteral("baseClient");
+inline const QString kAuthorizedClient = QStringLiteral("authorizedClient");
 
 // The message of the workspace reconnect callback when no workspace is connected.
 inline constexpr const char* kNoWorkspaceConnection = "Нет активного подключения к рабочему пространству";

@@ -2,7 +2,8 @@
 
 #include <QWidget>
 
-class QLabel;
+class BusySpinner;
+class MyText;
 
 // The page of "/": runs the landing rule after its first frame and shows a spinner meanwhile; the
 // text "welcome" is seen only when the landing route is "/" itself.
@@ -15,10 +16,9 @@ class HomeScreen : public QWidget {
   bool isOpening() const { return _opening; }
 
  private:
-  void rebuild();
   void openLanding();
 
   bool _opening = true;
-  QLabel* _text;
-  int _themeListener = 0;
+  BusySpinner* _spinner;
+  MyText* _welcome;
 };

@@ -4,7 +4,7 @@
 
 #include "helpers/navigation/navigator.h"
 
-class QLabel;
+class MyText;
 
 // The page of a route whose screen is not part of the application yet: the screen's title in the
 // frame the screen will have.
@@ -15,11 +15,9 @@ class PlaceholderPage : public QWidget {
   PlaceholderPage(QString titleKey, RouteSettings route, Frame frame, QWidget* parent = nullptr);
   ~PlaceholderPage() override;
 
+  // The title as shown, in the current language.
   QString titleText() const;
 
  private:
-  void rebuild();
-  QString _titleKey;
-  QLabel* _title;
-  int _themeListener = 0;
+  MyText* _title;
 };

@@ -13,6 +13,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/my_text.h"
 
 Error404Screen::Error404Screen(QWidget* parent) : QWidget(parent), _controller(new Error404Controller()) {
   setObjectName(QStringLiteral("error404Screen"));
@@ -21,13 +22,16 @@ Error404Screen::Error404Screen(QWidget* parent) : QWidget(parent), _controller(n
 
   auto* column = new QVBoxLayout(this);
   column->addStretch(1);
-  _title = new QLabel(this);
+  MyTextOptions options;
+  options.fontWeight = 600;
+  options.textAlign = Qt::AlignCenter;
+  options.color = QColor(Qt::white);
+  _title = new MyText(QStringLiteral("page_not_found"), MyTextType::displayLarge, options, this);
   _title->setObjectName(QStringLiteral("pageNotFound"));
-  _title->setAlignment(Qt::AlignCenter);
   column->addWidget(_title);
-  _code = new QLabel(this);
+  options.fontSize = 200;
+  _code = new MyText(QStringLiteral("key_404"), MyTextType::displayLarge, options, this);
   _code->setObjectName(QStringLiteral("key404"));
-  _code->setAlignment(Qt::AlignCenter);
   column->addWidget(_code);
   column->addSpacing(40);
   _back = new QPushButton(this);
@@ -52,10 +56,7 @@ Error404Screen::Error404Screen(QWidget* parent) : QWidget(parent), _controller(n
 Error404Screen::~Error404Screen() { ThemeCustomizer::removeListener(_themeListener); }
 
 void Error404Screen::rebuild() {
-  _title->setText(tr_(QStringLiteral("page_not_found")));
-  _title->setStyleSheet(QStringLiteral("color:white;font-size:40px;font-weight:600;"));
-  _code->setText(tr_(QStringLiteral("key_404")));
-  _code->setStyleSheet(QStringLiteral("color:white;font-size:200px;font-weight:600;"));
+  _back->setFont(MyText::styleFor(MyTextType::bodyLarge, {}).font);
   _back->setText(tr_(QStringLiteral("back_to_home")));
 }
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class Error404Controller;
-class QLabel;
+class MyText;
 class QPushButton;
 
 // The not-found page: the sign-in picture darkened, floating bubbles, "page_not_found", a large
@@ -24,8 +24,8 @@ class Error404Screen : public QWidget {
   void rebuild();
 
   Error404Controller* _controller;
-  QLabel* _title;
-  QLabel* _code;
+  MyText* _title;
+  MyText* _code;
   QPushButton* _back;
   int _timer = 0;
   qint64 _frame = 0;

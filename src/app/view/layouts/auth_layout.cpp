@@ -12,10 +12,11 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/shell_actions.h"
-#include "view/layouts/shell_footer.h"
+#include "widgets/legal_footer.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/shell_palette.h"
-#include "view/layouts/shell_popup.h"
+#include "helpers/theme/admin_theme.h"
+#include "view/layouts/style_sheet.h"
+#include "widgets/custom_popup_menu.h"
 
 namespace {
 bool darkMode() { return ThemeCustomizer::instance().themeMode == ThemeMode::dark; }
@@ -29,13 +30,13 @@ const QPixmap& signInPicture() {
 QColor AuthLayout::overlayColor() { return QColor(0, 0, 0, darkMode() ? qRound(0.34 * 255) : qRound(0.10 * 255)); }
 
 QColor AuthLayout::cardColor() {
-  QColor color = shellPalette().cardBackground;
+  QColor color = AdminTheme::theme().contentTheme.cardBackground;
   color.setAlphaF(darkMode() ? 0.92f : 0.72f);
   return color;
 }
 
 QColor AuthLayout::cardBorderColor() {
-  QColor color = shellPalette().border;
+  QColor color = AdminTheme::theme().contentTheme.border;
   color.setAlphaF(darkMode() ? 0.6f : 0.35f);
   return color;
 }
@@ -75,25 +76,25 @@ AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(
   row->addWidget(_themeToggle);
   row->addSpacing(12);
   _flag = new QLabel();
-  _languageMenu = new ShellPopupButton(
+  _languageMenu = makePopupMenu(
       _flag,
       [this] {
         return buildLanguageSelector(125, true, [this] {
-          if (_languageMenu) _languageMenu->close();
+          if (_languageMenu) _languageMenu->closeMenu();
         });
       },
-      QPoint(-110, 20), _topActions);
+      -110, 20, _topActions);
   _languageMenu->setObjectName(QStringLiteral("languageMenu"));
   row->addWidget(_languageMenu);
 
-  _footer = new ShellFooter(this);
+  _footer = new LegalFooter(this);
   _themeListener = ThemeCustomizer::addListener([self = QPointer<AuthLayout>(this)](const auto&, const auto&) {
     if (self) self->rebuild();
   });
   rebuild();
 }
 
-ShellPopupButton* AuthLayout::languageMenu() const { return _languageMenu; }
+CustomPopupMenu* AuthLayout::languageMenu() const { return _languageMenu; }
 
 AuthLayout::~AuthLayout() { ThemeCustomizer::removeListener(_themeListener); }
 
@@ -102,14 +103,13 @@ void AuthLayout::rebuild() {
                            .arg(cssColor(cardColor()), cssColor(cardBorderColor())));
   _themeToggle->setIcon(shellIcon(darkMode() ? ShellIcon::lightMode : ShellIcon::darkMode, Qt::white, 20));
   _flag->setPixmap(languageFlag(ThemeCustomizer::instance().currentLanguage.code(), 18));
-  _footer->rebuild();
   update();
 }
 
 void AuthLayout::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Window metrics changed: the language menu closes.
-  if (_languageMenu) _languageMenu->close();
+  if (_languageMenu) _languageMenu->closeMenu();
   _mobile = width() < mobileBelowWidth;
   placeChildren();
 }

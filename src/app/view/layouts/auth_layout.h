@@ -6,8 +6,8 @@
 class QLabel;
 class QScrollArea;
 class QToolButton;
-class ShellFooter;
-class ShellPopupButton;
+class LegalFooter;
+class CustomPopupMenu;
 
 // The frame of the pages of a user who is not signed in: the page on a translucent card centred over
 // the sign-in picture, a theme toggle and a language menu at the top right, the legal footer below.
@@ -23,7 +23,7 @@ class AuthLayout : public QWidget {
 
   bool isMobile() const { return _mobile; }
   QWidget* card() const { return _card; }
-  ShellPopupButton* languageMenu() const;
+  CustomPopupMenu* languageMenu() const;
   // The card's background and border colours in the current mode.
   static QColor cardColor();
   static QColor cardBorderColor();
@@ -44,7 +44,7 @@ class AuthLayout : public QWidget {
   QWidget* _topActions;
   QToolButton* _themeToggle;
   QLabel* _flag;
-  QPointer<ShellPopupButton> _languageMenu;
-  ShellFooter* _footer;
+  QPointer<CustomPopupMenu> _languageMenu;
+  LegalFooter* _footer;
   int _themeListener = 0;
 };

@@ -6,7 +6,8 @@
 
 #include "helpers/services/auth_service.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/shell_palette.h"
+#include "helpers/theme/admin_theme.h"
+#include "view/layouts/style_sheet.h"
 
 Avatar::Avatar(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("avatar"));
@@ -33,7 +34,7 @@ void Avatar::repaintAvatar() {
     const QImage cover = picture.scaled(QSize(28, 28) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     painter.drawImage(QPointF((28 * dpr - cover.width()) / 2, (28 * dpr - cover.height()) / 2), cover);
   } else {
-    const QPixmap icon = shellIconPixmap(ShellIcon::user, shellPalette().contentOnBackground, 16, dpr);
+    const QPixmap icon = shellIconPixmap(ShellIcon::user, AdminTheme::theme().contentTheme.onBackground, 16, dpr);
     painter.drawPixmap(QPointF(6 * dpr, 6 * dpr), icon);
   }
   painter.end();

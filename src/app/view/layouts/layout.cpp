@@ -22,10 +22,11 @@
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/right_bar.h"
 #include "view/layouts/shell_actions.h"
-#include "view/layouts/shell_footer.h"
+#include "widgets/legal_footer.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/shell_palette.h"
-#include "view/layouts/shell_popup.h"
+#include "helpers/theme/admin_theme.h"
+#include "view/layouts/style_sheet.h"
+#include "widgets/custom_popup_menu.h"
 #include "view/layouts/top_bar.h"
 
 Layout::Layout(QWidget* content, QWidget* floatingActionButton, bool scrollingPage, QWidget* parent)
@@ -54,8 +55,8 @@ Layout::~Layout() { ThemeCustomizer::removeListener(_themeListener); }
 void Layout::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // Window metrics changed: the mobile language and account menus close; the notification panel stays.
-  if (_mobileLanguageMenu) _mobileLanguageMenu->close();
-  if (_mobileAccountMenu) _mobileAccountMenu->close();
+  if (_mobileLanguageMenu) _mobileLanguageMenu->closeMenu();
+  if (_mobileAccountMenu) _mobileAccountMenu->closeMenu();
   const bool mobile = width() < mobileBelowWidth;
   if (mobile != _mobile) {
     _mobile = mobile;
@@ -134,7 +135,7 @@ void Layout::buildLarge() {
   if (page) page->show();
   _topBar = new TopBar(_contentArea);
   column->addWidget(_contentArea, 1);
-  _footer = new ShellFooter(_frame);
+  _footer = new LegalFooter(_frame);
   column->addWidget(_footer);
   row->addLayout(column, 1);
 
@@ -169,7 +170,7 @@ void Layout::buildMobile() {
   _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   if (_content) _pageScroll->setWidget(_content);
   column->addWidget(_pageScroll, 1);
-  _footer = new ShellFooter(_frame);
+  _footer = new LegalFooter(_frame);
   column->addWidget(_footer);
 
   // The navigation drawer, never condensed.
@@ -186,19 +187,19 @@ void Layout::buildMobile() {
 }
 
 QWidget* Layout::buildMobileAppBar() {
-  const ShellPalette& palette = shellPalette();
+  const AdminTheme& palette = AdminTheme::theme();
   auto* bar = new QFrame(_frame);
   bar->setObjectName(QStringLiteral("mobileAppBar"));
   bar->setAttribute(Qt::WA_StyledBackground);
   bar->setFixedHeight(56);
-  bar->setStyleSheet(QStringLiteral("#mobileAppBar{background:%1;}").arg(cssColor(palette.topBar.background)));
+  bar->setStyleSheet(QStringLiteral("#mobileAppBar{background:%1;}").arg(cssColor(palette.topBarTheme.background)));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 0, 0);
   row->setSpacing(0);
   auto* drawerButton = new QToolButton(bar);
   drawerButton->setObjectName(QStringLiteral("drawerButton"));
   drawerButton->setAutoRaise(true);
-  drawerButton->setIcon(shellIcon(ShellIcon::menu, palette.topBar.onBackground, 22));
+  drawerButton->setIcon(shellIcon(ShellIcon::menu, palette.topBarTheme.onBackground, 22));
   drawerButton->setIconSize(QSize(22, 22));
   connect(drawerButton, &QToolButton::clicked, this, &Layout::openDrawer);
   row->addWidget(drawerButton);
@@ -208,7 +209,7 @@ QWidget* Layout::buildMobileAppBar() {
   auto* theme = new QToolButton(bar);
   theme->setObjectName(QStringLiteral("themeToggle"));
   theme->setAutoRaise(true);
-  theme->setIcon(shellIcon(dark ? ShellIcon::lightMode : ShellIcon::darkMode, palette.topBar.onBackground, 18));
+  theme->setIcon(shellIcon(dark ? ShellIcon::lightMode : ShellIcon::darkMode, palette.topBarTheme.onBackground, 18));
   theme->setIconSize(QSize(18, 18));
   connect(theme, &QToolButton::clicked, this, [] { toggleThemeMode(); });
   row->addWidget(theme);
@@ -216,33 +217,37 @@ QWidget* Layout::buildMobileAppBar() {
 
   auto* flag = new QLabel();
   flag->setPixmap(languageFlag(ThemeCustomizer::instance().currentLanguage.code(), 18));
-  _mobileLanguageMenu = new ShellPopupButton(
+  _mobileLanguageMenu = makePopupMenu(
       flag,
       [this] {
         return buildLanguageSelector(125, true, [this] {
-          if (_mobileLanguageMenu) _mobileLanguageMenu->close();
+          if (_mobileLanguageMenu) _mobileLanguageMenu->closeMenu();
         });
       },
-      QPoint(-36, 0), bar);
+      -36, 0, bar);
   _mobileLanguageMenu->setObjectName(QStringLiteral("languageMenu"));
   row->addWidget(_mobileLanguageMenu);
   row->addSpacing(8);
 
-  _mobileNotificationMenu = new ShellPopupButton(
-      buildNotificationsBellButton(18, 8), [this] { return buildNotificationsInboxPanel([this] {
-        if (_mobileNotificationMenu) _mobileNotificationMenu->close();
-      }); },
-      QPoint(-210, 0), bar);
+  _mobileNotificationMenu = makePopupMenu(
+      buildNotificationsBellButton(18, 8),
+      [this] {
+        return buildNotificationsInboxPanel([this] {
+          if (_mobileNotificationMenu) _mobileNotificationMenu->closeMenu();
+        });
+      },
+      -210, 0, bar,
+      // The permission to post OS notifications is asked for from this gesture.
+      [](bool opened) {
+        if (opened) ensureNotificationPermissionFromGesture();
+      });
   _mobileNotificationMenu->setObjectName(QStringLiteral("notificationMenu"));
-  _mobileNotificationMenu->onChange = [](bool opened) {
-    if (opened) ensureNotificationPermissionFromGesture();
-  };
   row->addWidget(_mobileNotificationMenu);
   row->addSpacing(8);
 
   auto* avatar = new Avatar();
   avatar->setContentsMargins(0, 0, 0, 0);
-  _mobileAccountMenu = new ShellPopupButton(avatar, [this] { return buildMobileAccountMenu(); }, QPoint(-90, 4), bar);
+  _mobileAccountMenu = makePopupMenu(avatar, [this] { return buildMobileAccountMenu(); }, -90, 4, bar);
   _mobileAccountMenu->setObjectName(QStringLiteral("accountButton"));
   _mobileAccountMenu->setContentsMargins(8, 8, 8, 8);
   row->addWidget(_mobileAccountMenu);
@@ -251,17 +256,17 @@ QWidget* Layout::buildMobileAppBar() {
 }
 
 QWidget* Layout::buildMobileAccountMenu() {
-  const ShellPalette& palette = shellPalette();
+  const AdminTheme& palette = AdminTheme::theme();
   auto* panel = new QFrame();
   panel->setObjectName(QStringLiteral("mobileAccountMenu"));
   panel->setFixedWidth(200);
-  const QColor hover(palette.contentOnBackground.red(), palette.contentOnBackground.green(),
-                     palette.contentOnBackground.blue(), 20);
+  const QColor hover(palette.contentTheme.onBackground.red(), palette.contentTheme.onBackground.green(),
+                     palette.contentTheme.onBackground.blue(), 20);
   panel->setStyleSheet(QStringLiteral("#mobileAccountMenu{background:%1;border:1px solid %2;border-radius:8px;}"
                                       "QPushButton{text-align:left;border:none;padding:8px;font-weight:600;"
                                       "background:transparent;color:%3;} QPushButton:hover{background:%4;}")
-                           .arg(cssColor(palette.cardBackground), cssColor(palette.border),
-                                cssColor(palette.contentOnBackground), cssColor(hover)));
+                           .arg(cssColor(palette.contentTheme.cardBackground), cssColor(palette.contentTheme.border),
+                                cssColor(palette.contentTheme.onBackground), cssColor(hover)));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 4, 0, 4);
   column->setSpacing(0);
@@ -272,23 +277,23 @@ QWidget* Layout::buildMobileAccountMenu() {
     button->setObjectName(QStringLiteral("account_") + QString::fromLatin1(key));
     if (color == QColor(0xDC3545)) button->setStyleSheet(QStringLiteral("color:#DC3545;"));
     connect(button, &QPushButton::clicked, panel, [self, action] {
-      if (self && self->_mobileAccountMenu) self->_mobileAccountMenu->close();
+      if (self && self->_mobileAccountMenu) self->_mobileAccountMenu->closeMenu();
       action();
     });
     column->addWidget(button);
   };
-  add("profile_label", ShellIcon::user, palette.contentOnBackground, [host] {
+  add("profile_label", ShellIcon::user, palette.contentTheme.onBackground, [host] {
     if (auto& show = AccountMenuActions::instance().showProfile) show(host);
   });
-  add("tech_support", ShellIcon::support, palette.contentOnBackground, [host] {
+  add("tech_support", ShellIcon::support, palette.contentTheme.onBackground, [host] {
     if (auto& show = AccountMenuActions::instance().showCreateIssue) show(host);
   });
-  add("issue_my_list", ShellIcon::list, palette.contentOnBackground,
+  add("issue_my_list", ShellIcon::list, palette.contentTheme.onBackground,
       [] { NavigationService::navigatorKey().toNamed(QStringLiteral("/app/issues/mine")); });
-  add("about_program", ShellIcon::information, palette.contentOnBackground, [host] { showAboutProgramModal(host); });
+  add("about_program", ShellIcon::information, palette.contentTheme.onBackground, [host] { showAboutProgramModal(host); });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background:%1;").arg(cssColor(palette.border)));
+  divider->setStyleSheet(QStringLiteral("background:%1;").arg(cssColor(palette.contentTheme.border)));
   column->addWidget(divider);
   add("log_out", ShellIcon::logOut, QColor(0xDC3545), [] { logOutAndOpenSignIn(); });
   return panel;
@@ -368,14 +373,13 @@ void Layout::closeDrawer() {
 }
 
 void Layout::rebuild() {
-  const ShellPalette& palette = shellPalette();
+  const AdminTheme& palette = AdminTheme::theme();
   setStyleSheet(QStringLiteral("#layout,#contentArea,#pageScroll,#pagePadding,#mobileBody{background:%1;}")
-                    .arg(cssColor(palette.contentBackground)));
+                    .arg(cssColor(palette.contentTheme.background)));
   if (_leftBar) {
     if (!_mobile) _leftBar->setCondensed(ThemeCustomizer::instance().leftBarCondensed);
     _leftBar->rebuild();
   }
-  if (_footer) _footer->rebuild();
   if (_mobile && _frame) {
     // The app bar's glyphs follow the theme and the language.
     auto* column = static_cast<QVBoxLayout*>(_frame->layout());

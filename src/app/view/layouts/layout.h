@@ -7,8 +7,8 @@ class LayoutController;
 class LeftBar;
 class QScrollArea;
 class RightBar;
-class ShellFooter;
-class ShellPopupButton;
+class LegalFooter;
+class CustomPopupMenu;
 class TopBar;
 
 // The frame of every page of a signed-in user. At 769 logical pixels of width and more: the left
@@ -69,9 +69,9 @@ class Layout : public QWidget {
   QWidget* _barrier = nullptr;
   QWidget* _edge = nullptr;
   QWidget* _drawer = nullptr;
-  ShellFooter* _footer = nullptr;
-  QPointer<ShellPopupButton> _mobileLanguageMenu;
-  QPointer<ShellPopupButton> _mobileAccountMenu;
-  QPointer<ShellPopupButton> _mobileNotificationMenu;
+  LegalFooter* _footer = nullptr;
+  QPointer<CustomPopupMenu> _mobileLanguageMenu;
+  QPointer<CustomPopupMenu> _mobileAccountMenu;
+  QPointer<CustomPopupMenu> _mobileNotificationMenu;
   int _themeListener = 0;
 };

@@ -20,7 +20,9 @@
 #include "helpers/services/url_service.h"
 #include "helpers/services/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
-#include "view/layouts/shell_palette.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/theme/admin_theme.h"
+#include "view/layouts/style_sheet.h"
 
 namespace {
 QString css(const QColor& color) { return cssColor(color); }
@@ -111,7 +113,10 @@ NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QS
   }
   if (!condensed) {
     row->addSpacing(16);
-    _titleLabel = new QLabel(_title, this);
+    MyTextOptions options;
+    options.maxLines = 1;
+    options.softWrap = false;
+    _titleLabel = new MyText(_title, MyTextType::labelLarge, options, this);
     _titleLabel->setObjectName(QStringLiteral("navItemTitle"));
     _titleLabel->setMinimumWidth(0);
     _titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -139,7 +144,7 @@ QString NavigationItem::shownBadge() const {
 }
 
 void NavigationItem::repaintItem() {
-  const ShellPalette::Bar& palette = shellPalette().leftBar;
+  const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
   const bool highlighted = _hovered || isActive();
   const QColor color = highlighted ? palette.activeItemColor : palette.onBackground;
   setStyleSheet(QStringLiteral("NavigationItem{background:%1;border-radius:8px;margin:0px 8px 8px 4px;}")
@@ -148,7 +153,7 @@ void NavigationItem::repaintItem() {
                                 .arg(highlighted ? css(palette.activeItemColor) : QStringLiteral("transparent")));
   _iconLabel->setPixmap(shellIconPixmap(_icon, color, 20, devicePixelRatioF()));
   if (_titleLabel) {
-    _titleLabel->setStyleSheet(QStringLiteral("color:%1;font-weight:500;font-size:14px;").arg(css(color)));
+    _titleLabel->setColor(color);
   }
   if (_badge) {
     const QString text = badgeText(_count ? _count->value() : 0);
@@ -239,7 +244,7 @@ void LeftBar::setCondensed(bool condensed) {
 }
 
 void LeftBar::rebuild() {
-  const ShellPalette::Bar& palette = shellPalette().leftBar;
+  const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
   setStyleSheet(QStringLiteral("#leftBar,#leftBarList,#leftBarScroll{background:%1;}").arg(css(palette.background)));
   rebuildHeader();
   rebuildNavigation();
@@ -247,7 +252,7 @@ void LeftBar::rebuild() {
 
 void LeftBar::rebuildHeader() {
   clearLayout(_headerHost);
-  const ShellPalette::Bar& palette = shellPalette().leftBar;
+  const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
   auto* header = new QFrame(this);
   header->setObjectName(QStringLiteral("leftBarHeader"));
   header->setFixedHeight(60);
@@ -268,9 +273,13 @@ void LeftBar::rebuildHeader() {
   brandRow->addWidget(logo);
   if (!_condensed) {
     brandRow->addSpacing(8);
-    auto* name = new QLabel(tr_(QStringLiteral("app_name")), brand);
+    MyTextOptions options;
+    options.fontWeight = 800;
+    options.color = QColor(0x64B5F6);
+    options.maxLines = 1;
+    options.overflow = TextOverflow::ellipsis;
+    auto* name = new MyText(QStringLiteral("app_name"), MyTextType::titleMedium, options, brand);
     name->setObjectName(QStringLiteral("navBrandName"));
-    name->setStyleSheet(QStringLiteral("color:#64B5F6;font-weight:800;font-size:16px;"));
     brandRow->addWidget(name);
   }
   row->addWidget(brand);
@@ -281,7 +290,7 @@ void LeftBar::rebuildHeader() {
 
 void LeftBar::rebuildNavigation() {
   clearLayout(_listLayout);
-  const ShellPalette::Bar& palette = shellPalette().leftBar;
+  const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
   const bool connected = WorkspaceSessionService::instance().isConnected();
   const QList<LeftBarEntry> entries =
       connected ? workspaceNavEntries() : defaultNavEntries(currentLeftBarConditions());
@@ -290,11 +299,19 @@ void LeftBar::rebuildNavigation() {
     switch (entry.kind) {
       case LeftBarEntry::Kind::sectionLabel: {
         if (_condensed) break;
-        auto* label = new QLabel(tr_(entry.labelKey).toUpper(), parent);
+        MyTextOptions options;
+        options.fontWeight = 700;
+        options.muted = true;
+        options.color = palette.labelColor;
+        options.maxLines = 1;
+        options.softWrap = false;
+        auto* holder = new QWidget(parent);
+        auto* padding = new QVBoxLayout(holder);
+        padding->setContentsMargins(24, 8, 24, 8);
+        auto* label = new MyText(tr_(entry.labelKey).toUpper(), MyTextType::labelSmall, options, holder);
         label->setObjectName(QStringLiteral("navSection:") + entry.labelKey);
-        label->setStyleSheet(QStringLiteral("color:%1;font-weight:700;font-size:11px;padding:8px 24px;")
-                                 .arg(css(palette.labelColor)));
-        _listLayout->addWidget(label);
+        padding->addWidget(label);
+        _listLayout->addWidget(holder);
         break;
       }
       case LeftBarEntry::Kind::item:
@@ -324,7 +341,7 @@ void LeftBar::rebuildNavigation() {
 }
 
 QWidget* LeftBar::buildExitItem() {
-  const ShellPalette::Bar& palette = shellPalette().leftBar;
+  const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
   auto* item = new ClickableFrame([] {
     []() -> QCoro::Task<> {
       try {

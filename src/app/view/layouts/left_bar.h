@@ -9,6 +9,7 @@
 class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
+class MyText;
 class ObservableInt;
 
 // One entry of the left bar: marks itself active when the current route is its route, and replaces
@@ -42,7 +43,7 @@ class NavigationItem : public QFrame {
   bool _hovered = false;
   QLabel* _indicator;
   QLabel* _iconLabel;
-  QLabel* _titleLabel = nullptr;
+  MyText* _titleLabel = nullptr;
   QLabel* _badge = nullptr;
 };
 

@@ -5,7 +5,8 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/shell_palette.h"
+#include "helpers/theme/admin_theme.h"
+#include "view/layouts/style_sheet.h"
 
 NotificationsEntry& NotificationsEntry::instance() {
   static NotificationsEntry entry;
@@ -17,20 +18,20 @@ QWidget* buildNotificationsBellButton(int size, int padding) {
   auto* bell = new QLabel();
   bell->setObjectName(QStringLiteral("notificationsBell"));
   bell->setContentsMargins(padding, padding, padding, padding);
-  bell->setPixmap(shellIconPixmap(ShellIcon::bell, shellPalette().topBar.onBackground, size, 2.0));
+  bell->setPixmap(shellIconPixmap(ShellIcon::bell, AdminTheme::theme().topBarTheme.onBackground, size, 2.0));
   return bell;
 }
 
 QWidget* buildNotificationsInboxPanel(std::function<void()> close) {
   if (auto& build = NotificationsEntry::instance().inboxPanel) return build(std::move(close));
-  const ShellPalette& palette = shellPalette();
+  const AdminTheme& palette = AdminTheme::theme();
   auto* panel = new QFrame();
   panel->setObjectName(QStringLiteral("notificationsInboxPanel"));
   panel->setFixedWidth(320);
   panel->setStyleSheet(QStringLiteral("#notificationsInboxPanel{background:%1;border:1px solid %2;border-radius:8px;}"
                                       "QLabel{color:%3;}")
-                           .arg(cssColor(palette.cardBackground), cssColor(palette.border),
-                                cssColor(palette.contentOnBackground)));
+                           .arg(cssColor(palette.contentTheme.cardBackground), cssColor(palette.contentTheme.border),
+                                cssColor(palette.contentTheme.onBackground)));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(16, 16, 16, 16);
   column->addWidget(new QLabel(tr_(QStringLiteral("notifications_title")), panel));

@@ -10,8 +10,9 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/shell_palette.h"
-#include "view/layouts/theme_switch.h"
+#include "helpers/theme/admin_theme.h"
+#include "view/layouts/style_sheet.h"
+#include "widgets/custom_switch.h"
 
 namespace {
 void clearLayout(QLayout* layout) {
@@ -45,21 +46,21 @@ RightBar::~RightBar() { ThemeCustomizer::removeListener(_themeListener); }
 
 void RightBar::rebuild() {
   clearLayout(_column);
-  const ShellPalette& palette = shellPalette();
-  setStyleSheet(QStringLiteral("#rightBar{background:%1;}").arg(cssColor(palette.cardBackground)));
+  const AdminTheme& palette = AdminTheme::theme();
+  setStyleSheet(QStringLiteral("#rightBar{background:%1;}").arg(cssColor(palette.contentTheme.cardBackground)));
 
   auto* header = new QFrame(this);
   header->setObjectName(QStringLiteral("rightBarHeader"));
   header->setFixedHeight(60);
   header->setStyleSheet(QStringLiteral("#rightBarHeader{background:%1;} QLabel{color:%2;font-weight:600;}")
-                            .arg(cssColor(palette.primary), cssColor(palette.onPrimary)));
+                            .arg(cssColor(palette.contentTheme.primary), cssColor(palette.contentTheme.onPrimary)));
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(24, 0, 24, 0);
   headerRow->addWidget(new QLabel(tr_(QStringLiteral("settings")), header), 1);
   auto* close = new QToolButton(header);
   close->setObjectName(QStringLiteral("rightBarClose"));
   close->setAutoRaise(true);
-  close->setIcon(shellIcon(ShellIcon::close, palette.onPrimary, 18));
+  close->setIcon(shellIcon(ShellIcon::close, palette.contentTheme.onPrimary, 18));
   close->setIconSize(QSize(18, 18));
   connect(close, &QToolButton::clicked, this, &RightBar::closeRequested);
   headerRow->addWidget(close);
@@ -69,14 +70,14 @@ void RightBar::rebuild() {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(24, 24, 24, 24);
   column->setSpacing(0);
-  const QString textCss = QStringLiteral("color:%1;").arg(cssColor(palette.rightBar.onBackground));
+  const QString textCss = QStringLiteral("color:%1;").arg(cssColor(palette.rightBarTheme.onBackground));
   auto* scheme = new QLabel(tr_(QStringLiteral("color_scheme")), body);
   scheme->setStyleSheet(textCss + QStringLiteral("font-weight:500;font-size:12px;"));
   column->addWidget(scheme);
   auto divider = [&] {
     auto* line = new QFrame(body);
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:%1;").arg(cssColor(palette.border)));
+    line->setStyleSheet(QStringLiteral("background:%1;").arg(cssColor(palette.contentTheme.border)));
     column->addWidget(line);
   };
   divider();
@@ -84,10 +85,10 @@ void RightBar::rebuild() {
   const ThemeMode mode = ThemeCustomizer::instance().themeMode;
   auto addRow = [&](ThemeMode rowMode, const char* key, const char* name) {
     auto* row = new QHBoxLayout();
-    auto* toggle = new ThemeSwitch(mode == rowMode, body);
+    auto* toggle = new CustomSwitch(mode == rowMode, 32, 16, 13.5, 2.5, body);
     toggle->setObjectName(QString::fromLatin1(name));
-    // The switch shows the new state once the panel is rebuilt.
-    connect(toggle, &ThemeSwitch::toggled, this, [rowMode](bool) { ThemeCustomizer::setTheme(rowMode); });
+    // Whatever the switch showed, the row's mode is set; the switch follows when the panel is rebuilt.
+    toggle->setOnChanged([rowMode](bool) { ThemeCustomizer::setTheme(rowMode); });
     row->addWidget(toggle);
     row->addSpacing(12);
     auto* label = new QLabel(Translator::translate(QString::fromLatin1(key)), body);

@@ -23,7 +23,9 @@
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/about_info.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/shell_palette.h"
+#include "widgets/custom_popup_menu.h"
+#include "helpers/theme/admin_theme.h"
+#include "view/layouts/style_sheet.h"
 
 void chooseLanguage(const Language& language) {
   [](Language chosen) -> QCoro::Task<> {
@@ -75,7 +77,7 @@ QPixmap languageFlag(const QString& code, int height, int width) {
 }
 
 QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> onChosen) {
-  const ShellPalette& palette = shellPalette();
+  const AdminTheme& palette = AdminTheme::theme();
   auto* panel = new QFrame();
   panel->setObjectName(QStringLiteral("languageSelector"));
   panel->setFixedWidth(width);
@@ -83,12 +85,12 @@ QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> o
                                       "QPushButton{text-align:left;padding:4px 8px;border:none;border-radius:4px;"
                                       "color:%3;background:transparent;}"
                                       "QPushButton:hover,QPushButton:pressed{background:%4;}")
-                           .arg(cssColor(palette.cardBackground),
-                                bordered ? QStringLiteral("border:1px solid %1;").arg(cssColor(palette.border))
+                           .arg(cssColor(palette.contentTheme.cardBackground),
+                                bordered ? QStringLiteral("border:1px solid %1;").arg(cssColor(palette.contentTheme.border))
                                          : QString(),
-                                cssColor(palette.contentOnBackground),
-                                cssColor(QColor(palette.contentOnBackground.red(), palette.contentOnBackground.green(),
-                                                palette.contentOnBackground.blue(), 20))));
+                                cssColor(palette.contentTheme.onBackground),
+                                cssColor(QColor(palette.contentTheme.onBackground.red(), palette.contentTheme.onBackground.green(),
+                                                palette.contentTheme.onBackground.blue(), 20))));
   auto* column = new QVBoxLayout(panel);
   const int padding = bordered ? 8 : 0;
   column->setContentsMargins(padding, padding, padding, padding);
@@ -109,66 +111,23 @@ QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> o
   return panel;
 }
 
+CustomPopupMenu* makePopupMenu(QWidget* button, std::function<QWidget*()> content, double offsetX, double offsetY,
+                               QWidget* parent, std::function<void(bool)> onChange) {
+  CustomPopupMenuOptions options;
+  options.onChange = std::move(onChange);
+  options.offsetX = offsetX;
+  options.offsetY = offsetY;
+  return new CustomPopupMenu(
+      button,
+      [content = std::move(content)](QWidget* menuParent) -> QWidget* {
+        QWidget* built = content ? content() : nullptr;
+        if (built) built->setParent(menuParent);
+        return built;
+      },
+      options, parent);
+}
+
 AccountMenuActions& AccountMenuActions::instance() {
   static AccountMenuActions actions;
   return actions;
-}
-
-void showAboutProgramModal(QWidget* parent) {
-  const ShellPalette& palette = shellPalette();
-  auto* dialog = new QDialog(parent);
-  dialog->setObjectName(QStringLiteral("aboutProgramModal"));
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(tr_(QStringLiteral("about_program")));
-  dialog->setMinimumSize(520, 480);
-  dialog->resize(520, 560);
-  auto* outer = new QVBoxLayout(dialog);
-  auto* body = new QLabel(dialog);
-  body->setObjectName(QStringLiteral("aboutProgramBody"));
-  body->setWordWrap(true);
-  body->setTextFormat(Qt::RichText);
-  body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  body->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  body->setText(tr_(QStringLiteral("loading")));
-  auto* scroll = new QScrollArea(dialog);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(body);
-  outer->addWidget(scroll);
-  auto* close = new QPushButton(tr_(QStringLiteral("close")), dialog);
-  close->setObjectName(QStringLiteral("aboutProgramClose"));
-  QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-  outer->addWidget(close, 0, Qt::AlignRight);
-  dialog->open();
-
-  [](QPointer<QLabel> label, QColor accent) -> QCoro::Task<> {
-    const AboutInfo info = co_await loadAboutInfo();
-    if (!label) co_return;
-    const QString accentCss = accent.name();
-    auto section = [&](const char* key) {
-      return QStringLiteral("<p style='color:%1;font-weight:700;margin-top:16px'>%2</p>")
-          .arg(accentCss, tr_(QString::fromLatin1(key)).toHtmlEscaped());
-    };
-    QString html = QStringLiteral("<h2 style='text-align:center'>%1</h2><p style='text-align:center'>%2</p><p>%3</p>")
-                       .arg(tr_(QStringLiteral("app_name")).toHtmlEscaped(),
-                            tr_(QStringLiteral("about_program_tagline")).toHtmlEscaped(),
-                            tr_(QStringLiteral("about_program_intro")).toHtmlEscaped());
-    html += section("about_program_features_title") + QStringLiteral("<ul>");
-    for (const char* key : {"about_program_feature_orgs", "about_program_feature_products",
-                            "about_program_feature_warehouse", "about_program_feature_journals",
-                            "about_program_feature_supply_plans", "about_program_feature_reports",
-                            "about_program_feature_team", "about_program_feature_crossplatform"}) {
-      html += QStringLiteral("<li>%1</li>").arg(tr_(QString::fromLatin1(key)).toHtmlEscaped());
-    }
-    html += QStringLiteral("</ul>") + section("about_program_versions_title");
-    html += QStringLiteral("<p>%1: <b>%2</b><br>%3: <b>%4</b></p>")
-                .arg(tr_(QStringLiteral("client_version")).toHtmlEscaped(), info.clientVersion.toHtmlEscaped(),
-                     tr_(QStringLiteral("server_version")).toHtmlEscaped(), info.serverVersion.toHtmlEscaped());
-    html += section("about_program_contact_title");
-    html += QStringLiteral("<p>%1</p><p style='color:%2;font-weight:700'>%3</p>")
-                .arg(tr_(QStringLiteral("about_program_contact_message")).toHtmlEscaped(), accentCss,
-                     config::contactEmail().toHtmlEscaped());
-    label->setText(html);
-  }(QPointer<QLabel>(body), QColor(0x1E88E5));
-  Q_UNUSED(palette);
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class CustomPopupMenu;
 class Language;
 
 // What the frames' controls do, shared by the top bar, the mobile frame and the sign-in layout.
@@ -30,6 +31,11 @@ struct AccountMenuActions {
   std::function<void(QWidget* parent)> showCreateIssue;
   static AccountMenuActions& instance();
 };
+
+// A pop-up menu under `button` whose content `content` makes, opened `offsetX`, `offsetY` from the
+// button's bottom left.
+CustomPopupMenu* makePopupMenu(QWidget* button, std::function<QWidget*()> content, double offsetX, double offsetY,
+                               QWidget* parent, std::function<void(bool)> onChange = {});
 
 // The about-program modal.
 void showAboutProgramModal(QWidget* parent);

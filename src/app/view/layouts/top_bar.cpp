@@ -18,12 +18,14 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/my_text.h"
 #include "view/layouts/avatar.h"
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/shell_palette.h"
-#include "view/layouts/shell_popup.h"
+#include "helpers/theme/admin_theme.h"
+#include "view/layouts/style_sheet.h"
+#include "widgets/custom_popup_menu.h"
 
 namespace {
 void clearLayout(QLayout* layout) {
@@ -87,27 +89,31 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent) {
 
   auto* flag = new QLabel();
   flag->setObjectName(QStringLiteral("languageFlag"));
-  _languageMenu = new ShellPopupButton(
+  _languageMenu = makePopupMenu(
       flag,
       [this] {
         return buildLanguageSelector(140, false, [this] {
-          if (_languageMenu) _languageMenu->close();
+          if (_languageMenu) _languageMenu->closeMenu();
         });
       },
-      QPoint(-36, 20), this);
+      -36, 20, this);
   _languageMenu->setObjectName(QStringLiteral("languageMenu"));
   row->addWidget(_languageMenu);
   row->addSpacing(24);
 
-  _notificationMenu = new ShellPopupButton(
-      buildNotificationsBellButton(20, 0), [this] { return buildNotificationsInboxPanel([this] {
-        if (_notificationMenu) _notificationMenu->close();
-      }); },
-      QPoint(-160, 21), this);
+  _notificationMenu = makePopupMenu(
+      buildNotificationsBellButton(20, 0),
+      [this] {
+        return buildNotificationsInboxPanel([this] {
+          if (_notificationMenu) _notificationMenu->closeMenu();
+        });
+      },
+      -160, 21, this,
+      // The permission to post OS notifications is asked for from this gesture.
+      [](bool opened) {
+        if (opened) ensureNotificationPermissionFromGesture();
+      });
   _notificationMenu->setObjectName(QStringLiteral("notificationMenu"));
-  _notificationMenu->onChange = [](bool opened) {
-    if (opened) ensureNotificationPermissionFromGesture();
-  };
   row->addWidget(_notificationMenu);
   row->addSpacing(24);
 
@@ -132,16 +138,16 @@ TopBar::~TopBar() {
 }
 
 void TopBar::rebuild() {
-  const ShellPalette& palette = shellPalette();
-  QColor background = palette.topBar.background;
+  const AdminTheme& palette = AdminTheme::theme();
+  QColor background = palette.topBarTheme.background;
   background.setAlpha(246);
   setStyleSheet(QStringLiteral("#topBar{background:%1;}").arg(cssColor(background)));
   const bool condensed = ThemeCustomizer::instance().leftBarCondensed;
   _condenseToggle->setIcon(
-      shellIcon(condensed ? ShellIcon::arrowRight : ShellIcon::menu, palette.topBar.onBackground, 22));
+      shellIcon(condensed ? ShellIcon::arrowRight : ShellIcon::menu, palette.topBarTheme.onBackground, 22));
   _condenseToggle->setProperty("glyph", condensed ? QStringLiteral("arrowRight") : QStringLiteral("menu"));
   const bool dark = ThemeCustomizer::instance().themeMode == ThemeMode::dark;
-  _themeToggle->setIcon(shellIcon(dark ? ShellIcon::lightMode : ShellIcon::darkMode, palette.topBar.onBackground, 20));
+  _themeToggle->setIcon(shellIcon(dark ? ShellIcon::lightMode : ShellIcon::darkMode, palette.topBarTheme.onBackground, 20));
   if (_languageMenu) {
     auto* flag = _languageMenu->findChild<QLabel*>(QStringLiteral("languageFlag"));
     if (flag) flag->setPixmap(languageFlag(ThemeCustomizer::instance().currentLanguage.code(), 18));
@@ -159,9 +165,13 @@ void TopBar::rebuildWorkspaceName() {
   icon->setPixmap(shellIconPixmap(ShellIcon::workspace, QColor(0x64B5F6), 20, 2.0));
   _workspaceHost->addWidget(icon);
   _workspaceHost->addSpacing(8);
-  auto* name = new QLabel(session.workspaceName(), this);
+  MyTextOptions options;
+  options.fontWeight = 700;
+  options.color = QColor(0x64B5F6);
+  options.maxLines = 1;
+  options.softWrap = false;
+  auto* name = dataLabel(session.workspaceName(), MyTextType::titleMedium, options, this);
   name->setObjectName(QStringLiteral("workspaceName"));
-  name->setStyleSheet(QStringLiteral("color:#64B5F6;font-weight:700;font-size:16px;"));
   _workspaceHost->addWidget(name);
 }
 
@@ -172,10 +182,14 @@ void TopBar::rebuildAccountButton() {
   row->setSpacing(8);
   row->addWidget(new Avatar(_accountButton));
   const auto& name = AuthService::instance().displayName();
-  auto* label = new QLabel(name ? *name : tr_(QStringLiteral("account_name_fallback")), _accountButton);
+  MyTextOptions options;
+  options.fontWeight = 600;
+  options.color = AdminTheme::theme().topBarTheme.onBackground;
+  options.maxLines = 1;
+  options.softWrap = false;
+  auto* label = dataLabel(name ? *name : tr_(QStringLiteral("account_name_fallback")), MyTextType::labelLarge,
+                          options, _accountButton);
   label->setObjectName(QStringLiteral("accountName"));
-  label->setStyleSheet(
-      QStringLiteral("color:%1;font-weight:600;font-size:14px;").arg(cssColor(shellPalette().topBar.onBackground)));
   row->addWidget(label);
 }
 
@@ -197,7 +211,7 @@ bool TopBar::eventFilter(QObject* watched, QEvent* event) {
 void TopBar::resizeEvent(QResizeEvent* event) {
   QFrame::resizeEvent(event);
   // The language menu follows no layout change: it closes. The notification panel stays open.
-  if (_languageMenu) _languageMenu->close();
+  if (_languageMenu) _languageMenu->closeMenu();
 }
 
 void TopBar::openAccountMenu() {

@@ -6,7 +6,7 @@
 class QLabel;
 class QHBoxLayout;
 class QToolButton;
-class ShellPopupButton;
+class CustomPopupMenu;
 
 // The bar across the top of the large frame's content: the condense toggle, the connected
 // workspace's name, and at the right the theme toggle, the language menu, the notification bell and
@@ -39,8 +39,8 @@ class TopBar : public QFrame {
   QToolButton* _condenseToggle;
   QHBoxLayout* _workspaceHost;
   QToolButton* _themeToggle;
-  QPointer<ShellPopupButton> _languageMenu;
-  QPointer<ShellPopupButton> _notificationMenu;
+  QPointer<CustomPopupMenu> _languageMenu;
+  QPointer<CustomPopupMenu> _notificationMenu;
   QFrame* _accountButton;
   QPointer<QWidget> _accountMenu;
   int _themeListener = 0;

@@ -23,6 +23,7 @@
 #include "helpers/services/system_info_service.h"
 #include "helpers/services/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/my_text.h"
 #include "routes.h"
 #include "support/run_task.h"
 #include "view/layouts/layout.h"
@@ -65,11 +66,9 @@ class ShellFramesTest : public ::testing::Test {
   static QStringList visibleEntries(const LeftBar& bar) {
     QStringList out;
     QWidget* list = bar.findChild<QWidget*>(QStringLiteral("leftBarList"));
-    for (QObject* child : list->children()) {
-      auto* widget = qobject_cast<QWidget*>(child);
-      if (!widget) continue;
+    for (QWidget* widget : list->findChildren<QWidget*>()) {
       const QString name = widget->objectName();
-      if (name.startsWith(u"navSection:")) out.append(QStringLiteral("# ") + static_cast<QLabel*>(widget)->text());
+      if (name.startsWith(u"navSection:")) out.append(QStringLiteral("# ") + static_cast<MyText*>(widget)->displayText());
       if (name.startsWith(u"navItem:")) out.append(static_cast<NavigationItem*>(widget)->title());
       if (name == u"navExit") out.append(QStringLiteral("[exit]"));
     }

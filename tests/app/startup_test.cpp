@@ -1,0 +1,183 @@
+// Start-up of the application library against the fake back end: the steps in their order, each one
+// awaited; the first screen also without the service; the title-bar process; the viewport rule; and
+// a language switch that rebuilds every screen.
+
+#include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app_notifier.h"
+#include "core/app_paths.h"
+#include "core/legal_bundle_cache.h"
+#include "data/grpc_api_client.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_client.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/auth_service.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/storage/local_storage.h"
+#include "helpers/services/system_info_service.h"
+#include "helpers/theme/theme_customizer.h"
+#include "main.h"
+#include "my_app.h"
+#include "support/run_task.h"
+#include "view/placeholder_page.h"
+
+namespace {
+
+const QString kLegalPath = QStringLiteral("/zenmor.LegalService/GetCurrentBundle");
+
+const QStringList kSteps{"bind",
+                         "initFcmMessaging",
+                         "LocalStorage.init",
+                         "setupLocator",
+                         "Language.init",
+                         "ThemeCustomizer.changeLanguage",
+                         "AuthService.bootstrap",
+                         "legalBundle",
+                         "AppStyle.init",
+                         "OsNotificationsService.init",
+                         "listenFcm",
+                         "runApp"};
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
+    AppPaths::setPreferredLocalesForTesting({QStringLiteral("de-DE"), QStringLiteral("ru-RU")});
+    LocalStorage::resetForTesting();
+    ThemeCustomizer::resetForTesting();
+    Translator::resetForTesting();
+    AuthService::instance().resetForTesting();
+    SystemInfoService::instance().clear();
+    LegalBundleCache::instance().clear();
+    NavigationService::navigatorKey().resetForTesting();
+    // The locator as start-up makes it, with "baseClient" speaking to the fake.
+    getIt().resetForTesting();
+    setupLocator();
+    std::shared_ptr<GrpcApiClient> client = test::grpcClientFor(backend);
+    getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
+  }
+  void TearDown() override {
+    delete window;
+    NavigationService::navigatorKey().resetForTesting();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    getIt().resetForTesting();
+    LegalBundleCache::instance().clear();
+    LocalStorage::resetForTesting();
+    ThemeCustomizer::resetForTesting();
+    Translator::resetForTesting();
+    AppPaths::resetForTesting();
+  }
+
+  QString firstScreen() const { return NavigationService::navigatorKey().currentRoute(); }
+
+  QTemporaryDir dir;
+  test::FakeBackend backend;
+  QMainWindow* window = new QMainWindow();
+};
+
+TEST_F(StartupTest, StepsRunInOrderEachAwaited) {
+  // Hold the legal bundle call: nothing after it may start while it is out.
+  test::FakeGate gate = backend.gate(kLegalPath.toStdString());
+  auto started = appMain({QStringLiteral("zenmor")}, window);
+  ASSERT_TRUE(gate.waitForHeld(1));
+  EXPECT_EQ(appStartupSteps(), kSteps.mid(0, kSteps.indexOf(QStringLiteral("legalBundle"))));
+  EXPECT_EQ(window->centralWidget(), nullptr);
+
+  gate.release();
+  test::runTask(std::move(started));
+  EXPECT_EQ(appStartupSteps(), kSteps);
+  EXPECT_EQ(backend.callCount(kLegalPath.toStdString()), 1);
+  ASSERT_TRUE(LegalBundleCache::instance().cached().has_value());
+  EXPECT_EQ(LegalBundleCache::instance().cached()->bundleId, QStringLiteral("fake-legal-bundle"));
+
+  // The language came from the platform (Russian, the first supported one) and was saved.
+  EXPECT_EQ(ThemeCustomizer::instance().currentLanguage.code(), QStringLiteral("ru"));
+  EXPECT_EQ(LocalStorage::getLanguage(), QStringLiteral("ru"));
+  // Signed out: the first route "/" sends the user to sign in.
+  ASSERT_NE(qobject_cast<MyApp*>(window->centralWidget()), nullptr);
+  EXPECT_EQ(firstScreen(), QStringLiteral("/auth/login"));
+  EXPECT_EQ(NavigationService::navigatorKey().stack(), QStringList({"/auth/login"}));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Зенмор"));
+}
+
+TEST_F(StartupTest, WithoutTheServiceTheFirstScreenStillOpensAndNoBundleIsCached) {
+  backend.stop();
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  EXPECT_EQ(appStartupSteps(), kSteps);
+  EXPECT_FALSE(LegalBundleCache::instance().cached().has_value());
+  EXPECT_EQ(firstScreen(), QStringLiteral("/auth/login"));
+}
+
+TEST_F(StartupTest, ASavedSignedInFlagWithNoSessionToRestoreIsCleared) {
+  {
+    QSettings saved(AppPaths::preferencesFile(), QSettings::IniFormat);
+    saved.setValue(QStringLiteral("user"), true);
+  }
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  EXPECT_FALSE(AuthService::instance().isSignedIn());
+  EXPECT_EQ(firstScreen(), QStringLiteral("/auth/login"));
+  EXPECT_EQ(LocalStorage::handle()->value(QStringLiteral("user")).toString(), QStringLiteral("false"));
+}
+
+TEST_F(StartupTest, ATitleBarProcessRunsNothingOfTheApplication) {
+  test::runTask(appMain({QStringLiteral("zenmor"), QStringLiteral("web_view_title_bar"), QStringLiteral("7")}, window));
+  EXPECT_EQ(appStartupSteps(), QStringList({"titleBar"}));
+  EXPECT_FALSE(LocalStorage::isReady());
+  EXPECT_EQ(window->centralWidget(), nullptr);
+  EXPECT_EQ(backend.callCount(), 0);
+  // Anything else is a normal start.
+  test::runTask(appMain({QStringLiteral("zenmor"), QStringLiteral("web_view_title_bar"), QStringLiteral("x")}, window));
+  EXPECT_EQ(appStartupSteps().last(), QStringLiteral("runApp"));
+}
+
+TEST_F(StartupTest, ALanguageSwitchRebuildsEveryScreenAndIsSaved) {
+  AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-GB")});
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  auto* page = qobject_cast<PlaceholderPage*>(NavigationService::navigatorKey().currentPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->titleText(), QStringLiteral("Sign in"));
+
+  const Language russian = *Language::findFromCode(QStringLiteral("ru"));
+  test::runTask(AppNotifier::instance()->changeLanguage(russian));
+  EXPECT_EQ(page->titleText(), QStringLiteral("Вход"));
+  EXPECT_EQ(LocalStorage::getLanguage(), QStringLiteral("ru"));
+  EXPECT_EQ(QLocale().language(), QLocale::Russian);
+}
+
+TEST(ViewportFallbackTest, MinimumLayoutSizes) {
+  struct Case {
+    QSize window;
+    int inset;
+    bool unchanged;
+    QSize target;
+  } cases[] = {
+      {{350, 200}, 0, false, {400, 300}},   // landscape, too small both ways
+      {{500, 250}, 100, true, {500, 250}},  // the keyboard inset counts into the height
+      {{500, 250}, 0, false, {500, 300}},
+      {{350, 500}, 0, true, {350, 500}},    // portrait, large enough
+      {{250, 500}, 0, false, {300, 500}},
+      {{400, 300}, 0, true, {400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1x%2+%3").arg(c.window.width()).arg(c.window.height()).arg(c.inset).toStdString());
+    const ViewportFallback fallback = viewportFallback(c.window, c.inset);
+    EXPECT_EQ(fallback.unchanged, c.unchanged);
+    EXPECT_EQ(fallback.target, c.target);
+    if (!c.unchanged) {
+      // Scaled down uniformly so that the whole box fits the window.
+      EXPECT_LE(fallback.target.width() * fallback.scale, c.window.width() + 1e-9);
+      EXPECT_LE(fallback.target.height() * fallback.scale, c.window.height() + 1e-9);
+    }
+  }
+  EXPECT_NEAR(viewportFallback({350, 200}).scale, 200.0 / 300.0, 1e-9);
+}
+
+}  // namespace
