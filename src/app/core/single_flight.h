@@ -86,7 +86,9 @@ QCoro::Task<> drive(std::shared_ptr<Flight<T>> flight, Start start) {
 
 template <typename T>
 QCoro::Task<T> awaitFlight(std::shared_ptr<Flight<T>> flight) {
-  co_return co_await typename Flight<T>::Awaiter{std::move(flight)};
+  // A named awaiter: GCC 12 frees a braced temporary of a co_await expression twice.
+  typename Flight<T>::Awaiter awaiter{std::move(flight)};
+  co_return co_await awaiter;
 }
 
 template <typename T, typename Start>

@@ -127,7 +127,10 @@ QCoro::Task<TokenPairModel> RefreshingApiClient::_refreshDeduplicated(TokenPairM
     co_return *current;
   }
   // 3. Otherwise this caller starts the refresh that later callers join.
-  co_return co_await _runningRefresh.run([this, callerPair] { return _refresh(callerPair); });
+  // A named start: GCC 12 destroys a closure that is a temporary of a co_await expression twice, and
+  // this one holds the caller's pair.
+  auto start = [this, callerPair] { return _refresh(callerPair); };
+  co_return co_await _runningRefresh.run(std::move(start));
 }
 
 QCoro::Task<TokenPairModel> RefreshingApiClient::_refresh(TokenPairModel pair) {

@@ -4,6 +4,7 @@
 
 #include "api/pb/grpc_error.h"
 #include "core/dev_log.h"
+#include "data/api_client.h"
 #include "data/api_exception.h"
 #include "data/api_exception_grpc.h"
 #include "data/app_error_codes.h"
@@ -21,11 +22,8 @@ QPointer<SessionCheckService>& running() {
 
 // The service's answer whether the access token is valid, through the refreshing client.
 QCoro::Task<bool> validAccessTokenOnAuthorizedClient(QString accessToken) {
-  Q_UNUSED(accessToken);
-  // The account operations of the refreshing client are not part of this build yet: the check
-  // counts as failed for another reason, which keeps the session.
-  throw std::logic_error("ValidAccessToken is not available");
-  co_return false;
+  auto client = getIt().get<ApiClient>(kAuthorizedClient);
+  co_return co_await client->validAccessToken(std::move(accessToken));
 }
 
 SessionCheckService::Backend& testBackend() {
