@@ -1,6 +1,8 @@
 #include "view/auth/auth_page_parts.h"
 
 #include <QHBoxLayout>
+
+#include <algorithm>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,6 +15,7 @@
 #include "helpers/theme/style_notifier.h"
 #include "helpers/widgets/my_button.h"
 #include "helpers/widgets/my_text.h"
+#include "view/layouts/auth_layout.h"
 
 MyText* authTitle(const QString& key) {
   MyTextOptions options;
@@ -57,6 +60,18 @@ MyButton* authTextLink(const QString& key, std::function<void()> onPressed) {
   auto* button = new MyButton(new MyText(key, MyTextType::bodyMedium, textOptions), options);
   button->setOnPressed(std::move(onPressed));
   return button;
+}
+
+QSize AuthColumn::sizeHint() const {
+  const QSize hint = QWidget::sizeHint();
+  return {hint.width(), std::max(hint.height(), minimumSizeHint().height())};
+}
+
+QWidget* authFrame(QWidget* column, QWidget* page) {
+  auto* frame = new AuthLayout(column, page);
+  column->setAttribute(Qt::WA_TranslucentBackground, false);
+  column->setAttribute(Qt::WA_NoSystemBackground, false);
+  return frame;
 }
 
 QIcon passwordVisibilityIcon(bool obscured) {

@@ -26,6 +26,19 @@ MyButton* authTextLink(const QString& key, std::function<void()> onPressed);
 // The label of a filled form button.
 MyText* authButtonLabel(const QString& key);
 
+// The column of a sign-in page. The frame sizes its card by the column's size hint, which here is at
+// least as tall as the column's minimum, so that nothing at its end is cut off.
+class AuthColumn : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+  QSize sizeHint() const override;
+};
+
+// The sign-in frame around a page's column. The column keeps a background of its own: left
+// see-through inside the frame's scrolling card, it would show what an earlier page drew there.
+QWidget* authFrame(QWidget* column, QWidget* page);
+
 // The eye glyph of a password's visibility toggle: crossed out while the text is hidden.
 QIcon passwordVisibilityIcon(bool obscured);
 

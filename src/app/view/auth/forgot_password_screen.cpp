@@ -9,7 +9,6 @@
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/my_button.h"
 #include "view/auth/auth_page_parts.h"
-#include "view/layouts/auth_layout.h"
 #include "widgets/zenmor_text_field.h"
 
 ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent) : QWidget(parent) {
@@ -18,7 +17,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent) : QWidget(parent) {
   NavigationService::navigatorKey().put(_controller, ForgotPasswordController::tag);
   const QPointer<ForgotPasswordController> controller = _controller;
 
-  auto* content = new QWidget();
+  auto* content = new AuthColumn();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -57,7 +56,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent) : QWidget(parent) {
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new AuthLayout(content, this));
+  outer->addWidget(authFrame(content, this));
 
   _controller->onInit(fields, _email);
   _controller->subscribe(_send, QStringLiteral("submit-btn"), [this] { rebuildButton(); });

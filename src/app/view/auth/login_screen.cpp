@@ -13,7 +13,6 @@
 #include "helpers/widgets/my_button.h"
 #include "helpers/widgets/my_text.h"
 #include "view/auth/auth_page_parts.h"
-#include "view/layouts/auth_layout.h"
 #include "widgets/zenmor_text_field.h"
 
 LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
@@ -22,7 +21,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   NavigationService::navigatorKey().put(_controller, LoginController::tag);
   LoginController* controller = _controller;
 
-  auto* content = new QWidget();
+  auto* content = new AuthColumn();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -106,7 +105,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new AuthLayout(content, this));
+  outer->addWidget(authFrame(content, this));
 
   controller->onInit(fields, _email, _password);
   controller->subscribe(fields, QStringLiteral("form"), [this] { rebuildForm(); });

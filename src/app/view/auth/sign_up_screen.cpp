@@ -18,7 +18,6 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
 #include "view/auth/auth_page_parts.h"
-#include "view/layouts/auth_layout.h"
 #include "widgets/zenmor_text_field.h"
 
 FieldHintButton::FieldHintButton(QStringList lines, QWidget* parent) : QAbstractButton(parent), _lines(std::move(lines)) {
@@ -98,7 +97,7 @@ SignUpScreen::SignUpScreen(QWidget* parent) : QWidget(parent) {
   NavigationService::navigatorKey().put(_controller, SignUpController::tag);
   const QPointer<SignUpController> controller = _controller;
 
-  auto* content = new QWidget();
+  auto* content = new AuthColumn();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -190,7 +189,7 @@ SignUpScreen::SignUpScreen(QWidget* parent) : QWidget(parent) {
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new AuthLayout(content, this));
+  outer->addWidget(authFrame(content, this));
 
   _controller->onInit(fields, _name, _email, _password, _confirm);
   _controller->subscribe(fields, QStringLiteral("form"), [this] { rebuildForm(); });

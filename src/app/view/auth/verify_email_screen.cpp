@@ -11,7 +11,6 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
 #include "view/auth/auth_page_parts.h"
-#include "view/layouts/auth_layout.h"
 #include "widgets/zenmor_text_field.h"
 
 VerifyEmailScreen::VerifyEmailScreen(QWidget* parent) : QWidget(parent) {
@@ -20,7 +19,7 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget* parent) : QWidget(parent) {
   NavigationService::navigatorKey().put(_controller, VerifyEmailController::tag);
   const QPointer<VerifyEmailController> controller = _controller;
 
-  auto* content = new QWidget();
+  auto* content = new AuthColumn();
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -77,7 +76,7 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget* parent) : QWidget(parent) {
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new AuthLayout(content, this));
+  outer->addWidget(authFrame(content, this));
 
   _controller->subscribe(_verify, QStringLiteral("verify-btn"), [this] { rebuildVerify(); });
   _controller->subscribe(_resend, QStringLiteral("resend-btn"), [this] { rebuildResend(); });
