@@ -7,9 +7,9 @@
 //
 //   test::FakeBackend backend;
 //   test::SessionHarness session(backend);
-//   const std::string anna = backend.state().addAccount({.email = "anna@example.ru", .password = "secret-1"});
-//   test::runTask(AuthService::instance().loginUser({{"email", "anna@example.ru"}, {"password", "secret-1"}}));
-//   session.restart();                       // a new process: what was stored stays
+//   const std::string anna = backend.state().addAccount({.email = "anna@example.ru", .password =
+//   "secret-1"}); test::runTask(AuthService::instance().loginUser({{"email", "anna@example.ru"}, {"password",
+//   "secret-1"}})); session.restart();                       // a new process: what was stored stays
 //   test::runTask(AuthService::instance().bootstrap());
 
 #include <QString>

@@ -23,7 +23,9 @@
 
 namespace {
 // The flow that ends a session the service no longer accepts, with its dialog.
-QCoro::Task<> expireSession() { return AuthService::instance().handleSessionExpired(/*silent=*/false); }
+QCoro::Task<> expireSession() {
+  return AuthService::instance().handleSessionExpired(/*silent=*/false);
+}
 
 std::shared_ptr<ApiClient> createAuthorizedClient() {
   ServiceLocator& locator = getIt();
@@ -72,8 +74,8 @@ void setupLocator() {
 
   // Repositories.
   locator.registerLazySingleton<AuthRepository>([] {
-    return std::make_shared<AuthRepositoryImpl>(getIt().get<ApiClient>(kBaseClient), getIt().get<AuthTokenManager>(),
-                                                &expireSession);
+    return std::make_shared<AuthRepositoryImpl>(getIt().get<ApiClient>(kBaseClient),
+                                                getIt().get<AuthTokenManager>(), &expireSession);
   });
   locator.registerLazySingleton<UserRepository>([] {
     return std::make_shared<UserRepositoryImpl>(getIt().get<ApiClient>(kAuthorizedClient),
@@ -84,9 +86,9 @@ void setupLocator() {
   locator.registerLazySingleton<CheckRepository>(
       [] { return std::make_shared<CheckRepositoryImpl>(getIt().get<ApiClient>(kBaseClient)); });
   locator.registerLazySingleton<WorkspaceRepository>([] {
-    return std::make_shared<WorkspaceRepositoryImpl>(getIt().get<ApiClient>(kAuthorizedClient),
-                                                     getIt().get<ApiClient>(kBaseClient),
-                                                     getIt().get<AuthTokenManager>(), getIt().get<WsTokenManager>());
+    return std::make_shared<WorkspaceRepositoryImpl>(
+        getIt().get<ApiClient>(kAuthorizedClient), getIt().get<ApiClient>(kBaseClient),
+        getIt().get<AuthTokenManager>(), getIt().get<WsTokenManager>());
   });
 
   // Use cases.

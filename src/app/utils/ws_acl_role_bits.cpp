@@ -10,8 +10,16 @@ std::optional<int> WsAclRoleBits::_resolveBitByName(const QString& name) {
   return std::nullopt;
 }
 
-int WsAclRoleBits::manager() { return _resolveBitByName(QStringLiteral("manager")).value_or(1); }
-int WsAclRoleBits::assistant() { return _resolveBitByName(QStringLiteral("assistant")).value_or(2); }
-int WsAclRoleBits::owner() { return _resolveBitByName(QStringLiteral("owner")).value_or(3); }
+int WsAclRoleBits::manager() {
+  return _resolveBitByName(QStringLiteral("manager")).value_or(1);
+}
+int WsAclRoleBits::assistant() {
+  return _resolveBitByName(QStringLiteral("assistant")).value_or(2);
+}
+int WsAclRoleBits::owner() {
+  return _resolveBitByName(QStringLiteral("owner")).value_or(3);
+}
 
-QList<int> WsAclRoleBits::managerOrAbove() { return {owner(), assistant(), manager()}; }
+QList<int> WsAclRoleBits::managerOrAbove() {
+  return {owner(), assistant(), manager()};
+}

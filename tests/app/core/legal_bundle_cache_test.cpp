@@ -10,7 +10,8 @@ TEST(LegalBundleCacheTest, TheAcceptanceListsEveryDocumentButCookieNoticesInOrde
   cache.clear();
   EXPECT_EQ(cache.buildAcceptance(QStringLiteral("file:///work/")), std::nullopt);
 
-  cache.setCached({QStringLiteral("b7"), QStringLiteral("2024-02"),
+  cache.setCached({QStringLiteral("b7"),
+                   QStringLiteral("2024-02"),
                    {{QStringLiteral("offer"), QStringLiteral("3"), QStringLiteral("Offer")},
                     {QStringLiteral("cookie"), QStringLiteral("1"), QStringLiteral("Cookies")},
                     {QStringLiteral("privacy"), QStringLiteral("2"), QStringLiteral("Privacy")}}});

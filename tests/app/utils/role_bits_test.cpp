@@ -32,7 +32,8 @@ TEST_F(RoleBitsTest, WithoutARoleListTheDefaultsAnswer) {
 TEST_F(RoleBitsTest, TheRoleListNamesTheBitsWhateverTheCaseAndBlanks) {
   SystemInfoService::instance().setAclList(
       {{QStringLiteral(" Root "), 5}, {QStringLiteral("USER"), 9}, {QStringLiteral("root"), 7}});
-  WsAclInfoService::instance().setAclWsList({{QStringLiteral("Owner"), 12}, {QStringLiteral(" manager"), 10}});
+  WsAclInfoService::instance().setAclWsList(
+      {{QStringLiteral("Owner"), 12}, {QStringLiteral(" manager"), 10}});
   // The first role of a name wins; a role the list does not name keeps its default.
   EXPECT_EQ(AclRoleBits::root(), 5);
   EXPECT_EQ(AclRoleBits::user(), 9);

@@ -10,15 +10,22 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_form_validator.h"
 
-QString normalizeEmail(const QString& address) { return address.trimmed().toLower(); }
+QString normalizeEmail(const QString& address) {
+  return address.trimmed().toLower();
+}
 
-QString currentLanguageCode() { return ThemeCustomizer::instance().currentLanguage.code().toLower(); }
+QString currentLanguageCode() {
+  return ThemeCustomizer::instance().currentLanguage.code().toLower();
+}
 
-QString encodeQueryComponent(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString encodeQueryComponent(const QString& text) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 
 QString localizedFallback(const QString& key) {
   if (auto text = AppMessageCatalog::instance().textByErrorKey(key)) return *text;
-  if (auto text = AppMessageCatalog::instance().textByErrorKey(QStringLiteral("common.unknown_error"))) return *text;
+  if (auto text = AppMessageCatalog::instance().textByErrorKey(QStringLiteral("common.unknown_error")))
+    return *text;
   return AppMessageResolver::builtInFallbackText();
 }
 
@@ -43,4 +50,6 @@ void showFieldErrors(MyFormValidator& form, const QMap<QString, QString>& errors
   form.validateForm(/*consumeError=*/false);
 }
 
-void afterNextFrame(std::function<void()> work) { QTimer::singleShot(0, std::move(work)); }
+void afterNextFrame(std::function<void()> work) {
+  QTimer::singleShot(0, std::move(work));
+}

@@ -69,5 +69,6 @@ QCoro::Task<> ForgotPasswordController::onLogin() {
   }
   _form.clearFormData();
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/auth/login"));
-  afterNextFrame([] { AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.password.reset.sent")); });
+  afterNextFrame(
+      [] { AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.password.reset.sent")); });
 }

@@ -9,15 +9,17 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/navigation/post_auth_navigator.h"
 #include "helpers/services/auth_service.h"
-#include "helpers/services/storage/local_storage.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/storage/local_storage.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
 const QString kEmail = QStringLiteral("email");
 const QString kPassword = QStringLiteral("password");
 
-Navigator& navigator() { return NavigationService::navigatorKey(); }
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
 }  // namespace
 
 LoginController::LoginController(QObject* parent) : MyController(parent) {}
@@ -34,7 +36,8 @@ void LoginController::onInit(QWidget* formWidget, ZenmorTextField* email, Zenmor
 
   // 2. The form's fields, rules and required labels.
   _form.setForm(formWidget);
-  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyEmailValidator>()}, tr_(QStringLiteral("email_address")));
+  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyEmailValidator>()},
+                 tr_(QStringLiteral("email_address")));
   _form.addField(kPassword, password->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)},
                  tr_(QStringLiteral("password")));
   email->setValidator(_form.getValidation(kEmail));
@@ -86,7 +89,8 @@ QCoro::Task<> LoginController::onLogin() {
   });
 
   // 3. Sign in.
-  const std::optional<AuthService::FieldErrors> answer = co_await guard(AuthService::instance().loginUser(data));
+  const std::optional<AuthService::FieldErrors> answer =
+      co_await guard(AuthService::instance().loginUser(data));
   if (!answer) {
     _form.clearFormData();
     try {
@@ -101,8 +105,9 @@ QCoro::Task<> LoginController::onLogin() {
       qCWarning(lcApp).noquote() << "the remembered password could not be updated:" << e.what();
     }
     const QMap<QString, QString> parameters = navigator().parameters();
-    const std::optional<QString> next =
-        parameters.contains(QStringLiteral("next")) ? std::optional(parameters.value(QStringLiteral("next"))) : std::nullopt;
+    const std::optional<QString> next = parameters.contains(QStringLiteral("next"))
+                                            ? std::optional(parameters.value(QStringLiteral("next")))
+                                            : std::nullopt;
     co_await guard(PostAuthNavigator::instance().openLanding(next));
     co_return;
   }
@@ -151,8 +156,11 @@ void LoginController::gotoForgotPasswordScreen() {
       qCWarning(lcApp).noquote() << "the address could not be stored:" << e.what();
     }
   }(typed);
-  navigator().toNamed(typed.isEmpty() ? QStringLiteral("/auth/forgot_password")
-                                      : QStringLiteral("/auth/forgot_password?email=") + encodeQueryComponent(typed));
+  navigator().toNamed(typed.isEmpty()
+                          ? QStringLiteral("/auth/forgot_password")
+                          : QStringLiteral("/auth/forgot_password?email=") + encodeQueryComponent(typed));
 }
 
-void LoginController::goToRegisterScreen() { navigator().offNamed(QStringLiteral("/auth/register_account")); }
+void LoginController::goToRegisterScreen() {
+  navigator().offNamed(QStringLiteral("/auth/register_account"));
+}

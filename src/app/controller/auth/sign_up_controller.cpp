@@ -31,7 +31,8 @@ void SignUpController::onInit(QWidget* formWidget, ZenmorTextField* name, Zenmor
                               ZenmorTextField* password, ZenmorTextField* confirmPassword) {
   _form.setForm(formWidget);
   _form.addField(kName, name->lineEdit(), {std::make_shared<MyNameValidator>()}, QStringLiteral("Name"));
-  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyRussianEmailValidator>()}, QStringLiteral("Email"));
+  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyRussianEmailValidator>()},
+                 QStringLiteral("Email"));
   _form.addField(kPassword, password->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)});
   _form.addField(kConfirm, confirmPassword->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)});
   name->setValidator(_form.getValidation(kName));
@@ -50,7 +51,9 @@ void SignUpController::toggleLegal(bool value) {
   update({QStringLiteral("form"), QStringLiteral("submit-btn")});
 }
 
-void SignUpController::gotoLogin() { NavigationService::navigatorKey().offNamed(QStringLiteral("/auth/login")); }
+void SignUpController::gotoLogin() {
+  NavigationService::navigatorKey().offNamed(QStringLiteral("/auth/login"));
+}
 
 QCoro::Task<> SignUpController::onLogin() {
   if (_busy) co_return;
@@ -75,7 +78,8 @@ QCoro::Task<> SignUpController::onLogin() {
     co_return;
   }
   // 3. What the user accepted, as the current legal bundle lists it.
-  const std::optional<LegalAcceptance> acceptance = LegalBundleCache::instance().buildAcceptance(acceptancePageUrl());
+  const std::optional<LegalAcceptance> acceptance =
+      LegalBundleCache::instance().buildAcceptance(acceptancePageUrl());
   if (!acceptance) {
     AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.legal.bundle_unavailable"));
     co_return;
@@ -94,7 +98,8 @@ QCoro::Task<> SignUpController::onLogin() {
   std::exception_ptr failure;
   try {
     setupLocator();
-    auto registration = getIt().get<AuthUseCases>()->registerUser(email, language, *acceptance, name, password);
+    auto registration =
+        getIt().get<AuthUseCases>()->registerUser(email, language, *acceptance, name, password);
     co_await guard(std::move(registration));
   } catch (const ControllerClosed&) {
     throw;

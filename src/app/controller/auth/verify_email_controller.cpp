@@ -26,19 +26,24 @@ VerifyEmailController::VerifyEmailController(QObject* parent) : MyController(par
 void VerifyEmailController::onInit(QWidget* formWidget, ZenmorTextField* code) {
   _email = NavigationService::navigatorKey().parameters().value(QStringLiteral("email"));
   _form.setForm(formWidget);
-  _form.addField(kCode, code->lineEdit(), {std::make_shared<MyLengthValidator>(std::nullopt, std::nullopt, 6, true)},
+  _form.addField(kCode, code->lineEdit(),
+                 {std::make_shared<MyLengthValidator>(std::nullopt, std::nullopt, 6, true)},
                  QStringLiteral("Code"));
   code->setValidator(_form.getValidation(kCode));
 }
 
-QString VerifyEmailController::_normalizedEmail() const { return normalizeEmail(_email); }
+QString VerifyEmailController::_normalizedEmail() const {
+  return normalizeEmail(_email);
+}
 
 bool VerifyEmailController::hasUsableEmail() const {
   const QString address = _normalizedEmail();
   return !address.isEmpty() && !MyEmailValidator().validate(address);
 }
 
-void VerifyEmailController::showCodeError(const QString& text) { showFieldErrors(_form, {{kCode, text}}); }
+void VerifyEmailController::showCodeError(const QString& text) {
+  showFieldErrors(_form, {{kCode, text}});
+}
 
 QCoro::Task<> VerifyEmailController::onVerify() {
   if (_verifyBusy) co_return;
@@ -72,7 +77,8 @@ QCoro::Task<> VerifyEmailController::onVerify() {
     co_return;
   }
   _form.clearFormData();
-  NavigationService::navigatorKey().offNamed(QStringLiteral("/auth/login?email=") + encodeQueryComponent(_email));
+  NavigationService::navigatorKey().offNamed(QStringLiteral("/auth/login?email=") +
+                                             encodeQueryComponent(_email));
   afterNextFrame([] { AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.verify.success")); });
 }
 

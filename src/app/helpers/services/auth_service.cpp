@@ -59,7 +59,8 @@ AuthService::FieldErrors signInRefusal(const std::exception_ptr& error) {
   const std::optional<int> code = applicationErrorCode(error);
   const QString message =
       AppMessageResolver::instance().resolveError(error, QStringLiteral("auth.login.failed")).text;
-  if (code == 20001 || code == 20007) return {{QStringLiteral("email"), message}, {QStringLiteral("password"), message}};
+  if (code == 20001 || code == 20007)
+    return {{QStringLiteral("email"), message}, {QStringLiteral("password"), message}};
   return {{QStringLiteral("email"), message}};
 }
 
@@ -125,7 +126,9 @@ void AuthService::clearCurrentUserAvatar() {
   _notifyUserInfoChanged();
 }
 
-void AuthService::clearSession() { _clearUser(); }
+void AuthService::clearSession() {
+  _clearUser();
+}
 
 void AuthService::_clearUser() {
   _signedIn = false;
@@ -276,7 +279,7 @@ QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginUser(std:
 }
 
 QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginWithTokens(QString accessToken,
-                                                                                 QString refreshToken) {
+                                                                                  QString refreshToken) {
   std::exception_ptr failure;
   try {
     auto login = locate<AuthUseCases>()->loginWithTokens(std::move(accessToken), std::move(refreshToken));
@@ -306,10 +309,11 @@ QCoro::Task<> AuthService::logout() {
       co_await std::move(call);
     }
   } catch (const std::exception& e) {
-    NetworkDebugLogStore::instance().logError(e, QStringLiteral("LOGOUT_FALLBACK"), QStringLiteral("/auth/logout"),
-                                              QStringLiteral("AUTH"));
+    NetworkDebugLogStore::instance().logError(e, QStringLiteral("LOGOUT_FALLBACK"),
+                                              QStringLiteral("/auth/logout"), QStringLiteral("AUTH"));
   } catch (...) {
-    NetworkDebugLogStore::instance().logError(QStringLiteral("unknown error"), QStringLiteral("LOGOUT_FALLBACK"),
+    NetworkDebugLogStore::instance().logError(QStringLiteral("unknown error"),
+                                              QStringLiteral("LOGOUT_FALLBACK"),
                                               QStringLiteral("/auth/logout"), QStringLiteral("AUTH"));
   }
   // 3. Nothing of this user stays: services, cached screens, the user, the workspace, the roles.
@@ -322,7 +326,9 @@ QCoro::Task<> AuthService::logout() {
   co_await removeSignedInFlag();
 }
 
-bool AuthService::isSessionExpiryRunning() const { return _sessionExpiry->isRunning(); }
+bool AuthService::isSessionExpiryRunning() const {
+  return _sessionExpiry->isRunning();
+}
 
 QCoro::Task<> AuthService::handleSessionExpired(bool silent) {
   return _sessionExpiry->run([this, silent]() -> QCoro::Task<> { return _runSessionExpiredFlow(silent); });
@@ -358,7 +364,8 @@ QCoro::Task<> AuthService::_showSessionExpiredDialog() {
   // Before the root view is up (during start) there is nowhere to show it.
   QWidget* page = NavigationService::navigatorKey().currentPage();
   if (!page || !page->isVisible()) co_return;
-  co_await showInfoDialog(page, tr_(QStringLiteral("session_expired_message")), tr_(QStringLiteral("session_expired")));
+  co_await showInfoDialog(page, tr_(QStringLiteral("session_expired_message")),
+                          tr_(QStringLiteral("session_expired")));
 }
 
 void AuthService::resetForTesting() {

@@ -60,7 +60,8 @@ SessionCheckService::SessionCheckService() {
   _timer.setInterval(period);
   connect(&_timer, &QTimer::timeout, this, &SessionCheckService::launchCheck);
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(app, &QGuiApplication::applicationStateChanged, this, &SessionCheckService::onApplicationStateChanged);
+    connect(app, &QGuiApplication::applicationStateChanged, this,
+            &SessionCheckService::onApplicationStateChanged);
   }
 }
 
@@ -76,9 +77,13 @@ void SessionCheckService::stop() {
   running() = nullptr;
 }
 
-SessionCheckService* SessionCheckService::current() { return running().data(); }
+SessionCheckService* SessionCheckService::current() {
+  return running().data();
+}
 
-void SessionCheckService::setBackendForTesting(Backend backend) { testBackend() = std::move(backend); }
+void SessionCheckService::setBackendForTesting(Backend backend) {
+  testBackend() = std::move(backend);
+}
 
 void SessionCheckService::onApplicationStateChanged(Qt::ApplicationState state) {
   if (state != Qt::ApplicationActive || !AuthService::instance().isSignedIn()) return;

@@ -23,7 +23,9 @@ SessionServices& SessionServices::instance() {
   return services;
 }
 
-SessionServices::SessionServices() { resetForTesting(); }
+SessionServices::SessionServices() {
+  resetForTesting();
+}
 
 void SessionServices::setInboxPoller(std::shared_ptr<SessionBoundService> service) {
   _inboxPoller = service ? std::move(service) : std::make_shared<IdleService>();

@@ -2,10 +2,10 @@
 
 #include <QHBoxLayout>
 
-#include <algorithm>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
@@ -96,7 +96,8 @@ QIcon passwordVisibilityIcon(bool obscured) {
   return QIcon(pixmap);
 }
 
-AuthLegalLine::AuthLegalLine(QString prefixKey, QWidget* parent) : QWidget(parent), _prefixKey(std::move(prefixKey)) {
+AuthLegalLine::AuthLegalLine(QString prefixKey, QWidget* parent)
+    : QWidget(parent), _prefixKey(std::move(prefixKey)) {
   setObjectName(QStringLiteral("authLegalLine"));
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -119,7 +120,8 @@ AuthLegalLine::AuthLegalLine(QString prefixKey, QWidget* parent) : QWidget(paren
 }
 
 QStringList AuthLegalLine::linkPaths() {
-  return {QStringLiteral("/public_offer.html"), QStringLiteral("/privacy.html"), QStringLiteral("/consent.html")};
+  return {QStringLiteral("/public_offer.html"), QStringLiteral("/privacy.html"),
+          QStringLiteral("/consent.html")};
 }
 
 void AuthLegalLine::rebuild() {

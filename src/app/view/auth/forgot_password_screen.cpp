@@ -6,8 +6,8 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
 #include "helpers/widgets/my_button.h"
+#include "helpers/widgets/my_text.h"
 #include "view/auth/auth_page_parts.h"
 #include "widgets/zenmor_text_field.h"
 
@@ -72,4 +72,6 @@ void ForgotPasswordScreen::rebuildButton() {
   });
 }
 
-ForgotPasswordController* ForgotPasswordScreen::controller() const { return _controller.data(); }
+ForgotPasswordController* ForgotPasswordScreen::controller() const {
+  return _controller.data();
+}

@@ -58,15 +58,17 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   rememberRow->setContentsMargins(0, 4, 0, 0);
   _remember = new QCheckBox();
   _remember->setObjectName(QStringLiteral("rememberMeCheckBox"));
-  connect(_remember, &QCheckBox::clicked, this, [controller = QPointer<LoginController>(controller)](bool checked) {
-    if (controller) controller->launch(controller->toggleRememberMe(checked));
-  });
+  connect(_remember, &QCheckBox::clicked, this,
+          [controller = QPointer<LoginController>(controller)](bool checked) {
+            if (controller) controller->launch(controller->toggleRememberMe(checked));
+          });
   rememberRow->addWidget(_remember);
   MyButtonOptions labelOptions;
   labelOptions.buttonType = MyButtonType::text;
   labelOptions.padding = QMargins(2, 4, 2, 4);
   labelOptions.tapTargetSize = MaterialTapTargetSize::shrinkWrap;
-  auto* rememberLabel = new MyButton(new MyText(QStringLiteral("remember_me"), MyTextType::bodyMedium), labelOptions);
+  auto* rememberLabel =
+      new MyButton(new MyText(QStringLiteral("remember_me"), MyTextType::bodyMedium), labelOptions);
   rememberLabel->setObjectName(QStringLiteral("rememberMeLabel"));
   rememberLabel->setFocusPolicy(Qt::NoFocus);
   rememberLabel->setOnPressed([controller = QPointer<LoginController>(controller)] {
@@ -74,9 +76,10 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   });
   rememberRow->addWidget(rememberLabel);
   rememberRow->addStretch(1);
-  auto* forgot = authTextLink(QStringLiteral("forgot_password"), [controller = QPointer<LoginController>(controller)] {
-    if (controller) controller->gotoForgotPasswordScreen();
-  });
+  auto* forgot =
+      authTextLink(QStringLiteral("forgot_password"), [controller = QPointer<LoginController>(controller)] {
+        if (controller) controller->gotoForgotPasswordScreen();
+      });
   forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
   rememberRow->addWidget(forgot);
   fieldColumn->addLayout(rememberRow);
@@ -95,9 +98,10 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   column->addSpacing(16);
 
   // 4. Registration and the legal line.
-  auto* registerLink = authTextLink(QStringLiteral("i_haven_t_account"), [controller = QPointer<LoginController>(controller)] {
-    if (controller) controller->goToRegisterScreen();
-  });
+  auto* registerLink =
+      authTextLink(QStringLiteral("i_haven_t_account"), [controller = QPointer<LoginController>(controller)] {
+        if (controller) controller->goToRegisterScreen();
+      });
   registerLink->setObjectName(QStringLiteral("registerLink"));
   column->addWidget(registerLink, 0, Qt::AlignHCenter);
   column->addSpacing(12);
@@ -141,4 +145,6 @@ void LoginScreen::rebuildButton() {
   }
 }
 
-LoginController* LoginScreen::controller() const { return _controller.data(); }
+LoginController* LoginScreen::controller() const {
+  return _controller.data();
+}

@@ -20,7 +20,8 @@
 #include "view/auth/auth_page_parts.h"
 #include "widgets/zenmor_text_field.h"
 
-FieldHintButton::FieldHintButton(QStringList lines, QWidget* parent) : QAbstractButton(parent), _lines(std::move(lines)) {
+FieldHintButton::FieldHintButton(QStringList lines, QWidget* parent)
+    : QAbstractButton(parent), _lines(std::move(lines)) {
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
   setFixedSize(sizeHint());
@@ -128,9 +129,9 @@ SignUpScreen::SignUpScreen(QWidget* parent) : QWidget(parent) {
   fieldColumn->addWidget(_name);
   fieldColumn->addSpacing(8);
 
-  auto* emailHint = new FieldHintButton({QStringLiteral("*email_hint_title"), QString(),
-                                         QStringLiteral("-email_hint_format"), QStringLiteral("-email_hint_ru_domain"),
-                                         QStringLiteral("  email_hint_domains")});
+  auto* emailHint = new FieldHintButton(
+      {QStringLiteral("*email_hint_title"), QString(), QStringLiteral("-email_hint_format"),
+       QStringLiteral("-email_hint_ru_domain"), QStringLiteral("  email_hint_domains")});
   emailHint->setObjectName(QStringLiteral("emailHint"));
   fieldColumn->addWidget(labelWithHint(QStringLiteral("email_address"), emailHint));
   ZenmorTextFieldOptions emailOptions;
@@ -227,4 +228,6 @@ void SignUpScreen::rebuildButton() {
   }
 }
 
-SignUpController* SignUpScreen::controller() const { return _controller.data(); }
+SignUpController* SignUpScreen::controller() const {
+  return _controller.data();
+}

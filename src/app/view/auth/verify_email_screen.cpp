@@ -66,7 +66,8 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget* parent) : QWidget(parent) {
   MyTextOptions resendLabel;
   resendLabel.fontWeight = 600;
   resendLabel.color = AppTheme::primaryColor();
-  _resend = new FormTextActionButton(new MyText(QStringLiteral("zenmor_resend_code"), MyTextType::bodyMedium, resendLabel));
+  _resend = new FormTextActionButton(
+      new MyText(QStringLiteral("zenmor_resend_code"), MyTextType::bodyMedium, resendLabel));
   _resend->setObjectName(QStringLiteral("resendButton"));
   column->addWidget(_resend, 0, Qt::AlignRight);
   column->addSpacing(16);
@@ -102,4 +103,6 @@ void VerifyEmailScreen::rebuildResend() {
   });
 }
 
-VerifyEmailController* VerifyEmailScreen::controller() const { return _controller.data(); }
+VerifyEmailController* VerifyEmailScreen::controller() const {
+  return _controller.data();
+}

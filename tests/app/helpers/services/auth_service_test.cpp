@@ -54,7 +54,8 @@ class RecordingPush : public PushRegistrationSession {
  public:
   RecordingPush(ServiceLog& log, test::FakeBackend& backend) : _log(log), _backend(backend) {}
   QCoro::Task<> clearSession() override {
-    _log.entries.append(QStringLiteral("push clear, sign-outs so far: %1").arg(_backend.callCount(kLogoutPath)));
+    _log.entries.append(
+        QStringLiteral("push clear, sign-outs so far: %1").arg(_backend.callCount(kLogoutPath)));
     co_return;
   }
 
@@ -93,7 +94,8 @@ class AuthServiceTest : public ::testing::Test {
 
   std::optional<AuthService::FieldErrors> signIn(const QString& email = QStringLiteral("anna@example.ru"),
                                                  const QString& password = QStringLiteral("secret-pass")) {
-    return test::runTask(auth().loginUser({{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}));
+    return test::runTask(
+        auth().loginUser({{QStringLiteral("email"), email}, {QStringLiteral("password"), password}}));
   }
 
   // The log outlives the session, whose end stops the recording services.
@@ -132,17 +134,36 @@ TEST_F(AuthServiceTest, RefusedSignInsAnswerMessagesByFieldAndLeaveTheStateAlone
     bool stopped;
     AuthService::FieldErrors expected;
   } cases[] = {
-      {"empty password", QStringLiteral("anna@example.ru"), QString(), std::nullopt, false,
+      {"empty password",
+       QStringLiteral("anna@example.ru"),
+       QString(),
+       std::nullopt,
+       false,
        {{"email", required}, {"password", QStringLiteral("Enter your password")}}},
-      {"empty address", QString(), QStringLiteral("secret-pass"), std::nullopt, false,
+      {"empty address",
+       QString(),
+       QStringLiteral("secret-pass"),
+       std::nullopt,
+       false,
        {{"email", required}, {"password", QStringLiteral("Enter your password")}}},
-      {"bad credentials", QStringLiteral("anna@example.ru"), QStringLiteral("wrong-pass"), std::nullopt, false,
-       {{"email", QStringLiteral("Invalid e-mail or password")}, {"password", QStringLiteral("Invalid e-mail or password")}}},
-      {"unverified address", QStringLiteral(" Anna@Example.ru "), QStringLiteral("secret-pass"),
-       test::FakeReply::serviceError({.code = 21005, .http = 403, .messageEn = "E-mail not verified"}), false,
+      {"bad credentials",
+       QStringLiteral("anna@example.ru"),
+       QStringLiteral("wrong-pass"),
+       std::nullopt,
+       false,
+       {{"email", QStringLiteral("Invalid e-mail or password")},
+        {"password", QStringLiteral("Invalid e-mail or password")}}},
+      {"unverified address",
+       QStringLiteral(" Anna@Example.ru "),
+       QStringLiteral("secret-pass"),
+       test::FakeReply::serviceError({.code = 21005, .http = 403, .messageEn = "E-mail not verified"}),
+       false,
        {{"__verification_required__", "1"}, {"__verification_email__", "anna@example.ru"}}},
-      {"another refusal", QStringLiteral("anna@example.ru"), QStringLiteral("secret-pass"),
-       test::FakeReply::serviceError({.code = 20010, .http = 403, .messageEn = "Account blocked"}), false,
+      {"another refusal",
+       QStringLiteral("anna@example.ru"),
+       QStringLiteral("secret-pass"),
+       test::FakeReply::serviceError({.code = 20010, .http = 403, .messageEn = "Account blocked"}),
+       false,
        {{"email", QStringLiteral("Account blocked")}}},
       {"no answer", QStringLiteral("anna@example.ru"), QStringLiteral("secret-pass"), std::nullopt, true, {}},
   };
@@ -171,7 +192,8 @@ TEST_F(AuthServiceTest, RefusedSignInsAnswerMessagesByFieldAndLeaveTheStateAlone
 }
 
 TEST_F(AuthServiceTest, PermissionChecksFollowTheSessionAndTheBitRange) {
-  auth().setSession({QStringLiteral("u1"), QStringLiteral("   "), QStringLiteral("  AbC "), Acl::fromInt64(-1)});
+  auth().setSession(
+      {QStringLiteral("u1"), QStringLiteral("   "), QStringLiteral("  AbC "), Acl::fromInt64(-1)});
   EXPECT_EQ(auth().displayName(), std::nullopt);
   EXPECT_EQ(auth().avatarId(), QStringLiteral("abc"));
   struct Case {
@@ -218,8 +240,8 @@ TEST_F(AuthServiceTest, LogoutEndsEverythingEvenWithoutTheService) {
       EXPECT_EQ(QString::fromStdString(*backend.lastCall(kLogoutPath)->bearerToken()), access);
     }
     // The push endpoint went first, while the token was still held; then the services, in order.
-    EXPECT_EQ(log.entries,
-              QStringList({"push clear, sign-outs so far: 0", "inbox stop", "badge stop", "issue lists disposed"}));
+    EXPECT_EQ(log.entries, QStringList({"push clear, sign-outs so far: 0", "inbox stop", "badge stop",
+                                        "issue lists disposed"}));
     EXPECT_FALSE(auth().isSignedIn());
     EXPECT_TRUE(auth().userId().isEmpty());
     EXPECT_EQ(SessionCheckService::current(), nullptr);

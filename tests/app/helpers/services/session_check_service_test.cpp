@@ -54,7 +54,8 @@ TEST_F(SessionCheckTest, AValidTokenKeepsTheSessionAndAFailureToAskDoesToo) {
   EXPECT_TRUE(check().timer().isActive());
   test::runTask(check().check());
   ASSERT_EQ(backend.callCount(kValidPath), 1);
-  EXPECT_EQ(QString::fromStdString(*backend.lastCall(kValidPath)->bearerToken()), session.storedTokens()->first);
+  EXPECT_EQ(QString::fromStdString(*backend.lastCall(kValidPath)->bearerToken()),
+            session.storedTokens()->first);
 
   backend.stop();
   test::runTask(check().check());
@@ -68,19 +69,23 @@ TEST_F(SessionCheckTest, ARefusedOrMissingTokenEndsTheSessionSilently) {
     const char* name;
     std::function<void(test::FakeBackend&)> prepare;
   } cases[] = {
-      {"the service says no", [](test::FakeBackend& fake) {
+      {"the service says no",
+       [](test::FakeBackend& fake) {
          zenmor::ValidTokenResponse no;
          no.set_ok(false);
          fake.queueReply(kValidPath, no);
        }},
-      {"an expired-credentials code", [](test::FakeBackend& fake) {
+      {"an expired-credentials code",
+       [](test::FakeBackend& fake) {
          // Refused once and then again after the renewal that the refreshing client tries.
          for (int i = 0; i < 2; ++i) {
-           fake.queueReply(kValidPath, test::FakeReply::serviceError({.code = 20002, .http = 401,
-                                                                      .grpc = grpc::StatusCode::UNAUTHENTICATED}));
+           fake.queueReply(kValidPath,
+                           test::FakeReply::serviceError(
+                               {.code = 20002, .http = 401, .grpc = grpc::StatusCode::UNAUTHENTICATED}));
          }
        }},
-      {"no user pair held", [](test::FakeBackend&) { test::runTask(getIt().get<AuthTokenManager>()->clear()); }},
+      {"no user pair held",
+       [](test::FakeBackend&) { test::runTask(getIt().get<AuthTokenManager>()->clear()); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

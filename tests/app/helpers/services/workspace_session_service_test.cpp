@@ -34,21 +34,22 @@ class WorkspaceSessionTest : public ::testing::Test {
 
   // Members of three pages; the signed-in user is on `page` with the given rights (nowhere for 0).
   void serveMembers(int page, qint64 acl) {
-    backend.on<zenmor::ListMembersRequest>(kMembersPath, [this, page, acl](const zenmor::ListMembersRequest& r) {
-      zenmor::ListMembersResponse response;
-      response.set_page(r.page());
-      response.set_limit(r.limit());
-      response.set_total_pages(3);
-      zenmor::WorkspaceMember* other = response.add_members();
-      other->set_user_id("someone-else");
-      other->set_acl(1);
-      if (r.page() == page) {
-        zenmor::WorkspaceMember* me = response.add_members();
-        me->set_user_id(anna);
-        me->set_acl(acl);
-      }
-      return test::FakeReply::message(response);
-    });
+    backend.on<zenmor::ListMembersRequest>(kMembersPath,
+                                           [this, page, acl](const zenmor::ListMembersRequest& r) {
+                                             zenmor::ListMembersResponse response;
+                                             response.set_page(r.page());
+                                             response.set_limit(r.limit());
+                                             response.set_total_pages(3);
+                                             zenmor::WorkspaceMember* other = response.add_members();
+                                             other->set_user_id("someone-else");
+                                             other->set_acl(1);
+                                             if (r.page() == page) {
+                                               zenmor::WorkspaceMember* me = response.add_members();
+                                               me->set_user_id(anna);
+                                               me->set_acl(acl);
+                                             }
+                                             return test::FakeReply::message(response);
+                                           });
   }
 
   static WorkspaceSessionService& workspace() { return WorkspaceSessionService::instance(); }

@@ -43,7 +43,8 @@ class SignInScreensTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::resetAppearance();
-    MyFormValidator::setErrorPresenter([](const QString& text) { AppTooltipNotifier::instance().showErrorText(text); });
+    MyFormValidator::setErrorPresenter(
+        [](const QString& text) { AppTooltipNotifier::instance().showErrorText(text); });
     anna = backend.state().addAccount(
         {.email = "anna@example.ru", .password = "secret-pass", .name = "Anna", .acl = 1 << 3});
     admin = backend.state().addAccount(
@@ -79,7 +80,9 @@ class SignInScreensTest : public ::testing::Test {
     QTest::keyClick(target->lineEdit(), Qt::Key_Delete);
     QTest::keyClicks(target->lineEdit(), text);
   }
-  void pressEnterIn(const QString& fieldName) { QTest::keyClick(field(fieldName)->lineEdit(), Qt::Key_Return); }
+  void pressEnterIn(const QString& fieldName) {
+    QTest::keyClick(field(fieldName)->lineEdit(), Qt::Key_Return);
+  }
   void press(const QString& buttonName) {
     auto* button = find<QAbstractButton>(buttonName);
     ASSERT_NE(button, nullptr) << buttonName.toStdString();
@@ -171,7 +174,8 @@ TEST_F(SignInScreensTest, RefusalsShowTheirTextsUnderTheFields) {
     type(QStringLiteral("emailField"), c.email);
     type(QStringLiteral("passwordField"), c.password);
     press(QStringLiteral("loginButton"));
-    const QString shown = errorUnder(c.emailError.isEmpty() ? QStringLiteral("passwordField") : QStringLiteral("emailField"));
+    const QString shown =
+        errorUnder(c.emailError.isEmpty() ? QStringLiteral("passwordField") : QStringLiteral("emailField"));
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_EQ(field(QStringLiteral("emailField"))->errorText(), c.emailError);
     EXPECT_EQ(field(QStringLiteral("passwordField"))->errorText(), c.passwordError);
@@ -189,14 +193,16 @@ TEST_F(SignInScreensTest, RefusalsShowTheirTextsUnderTheFields) {
 }
 
 TEST_F(SignInScreensTest, AnUnverifiedAddressLeadsToTheVerificationPageWithTheAddress) {
-  backend.queueReply(kLoginPath, test::FakeReply::serviceError({.code = 21005, .http = 403, .messageEn = "Not verified"}));
+  backend.queueReply(
+      kLoginPath, test::FakeReply::serviceError({.code = 21005, .http = 403, .messageEn = "Not verified"}));
   open(QStringLiteral("/auth/login"));
   type(QStringLiteral("emailField"), QStringLiteral("Anna+shop@Example.ru"));
   type(QStringLiteral("passwordField"), QStringLiteral("secret-pass"));
   pressEnterIn(QStringLiteral("emailField"));
 
   ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/verify_email?email=anna%2Bshop%40example.ru")));
-  EXPECT_EQ(find<MyText>(QStringLiteral("verifyAddress"))->displayText(), QStringLiteral("anna+shop@example.ru"));
+  EXPECT_EQ(find<MyText>(QStringLiteral("verifyAddress"))->displayText(),
+            QStringLiteral("anna+shop@example.ru"));
   EXPECT_FALSE(AuthService::instance().isSignedIn());
 }
 
@@ -210,19 +216,23 @@ TEST_F(SignInScreensTest, SignUpChecksItsFieldsAndTheConsentBeforeRegistering) {
     const char* fieldName;
     QString error;
   } cases[] = {
-      {"one letter of a name", QStringLiteral("A"), QStringLiteral("anna@example.ru"), QStringLiteral("12345678"),
-       QStringLiteral("12345678"), "nameField", QStringLiteral("Name should be at least 2 characters long")},
-      {"51 letters of a name", QString(51, u'a'), QStringLiteral("anna@example.ru"), QStringLiteral("12345678"),
-       QStringLiteral("12345678"), "nameField", QStringLiteral("Name should be at most 50 characters long")},
+      {"one letter of a name", QStringLiteral("A"), QStringLiteral("anna@example.ru"),
+       QStringLiteral("12345678"), QStringLiteral("12345678"), "nameField",
+       QStringLiteral("Name should be at least 2 characters long")},
+      {"51 letters of a name", QString(51, u'a'), QStringLiteral("anna@example.ru"),
+       QStringLiteral("12345678"), QStringLiteral("12345678"), "nameField",
+       QStringLiteral("Name should be at most 50 characters long")},
       {"an address outside Russian domains", QStringLiteral("Anna"), QStringLiteral("anna@example.com"),
        QStringLiteral("12345678"), QStringLiteral("12345678"), "emailField",
        QStringLiteral("Use an address in a Russian domain (.ru, .рф, .su)")},
-      {"no address", QStringLiteral("Anna"), QString(), QStringLiteral("12345678"), QStringLiteral("12345678"),
-       "emailField", QStringLiteral("Email is required")},
-      {"seven characters", QStringLiteral("Anna"), QStringLiteral("anna@example.ru"), QStringLiteral("1234567"),
-       QStringLiteral("1234567"), "passwordField", QStringLiteral("Longer than 8 characters")},
-      {"different passwords", QStringLiteral("Anna"), QStringLiteral("anna@example.ru"), QStringLiteral("12345678"),
-       QStringLiteral("12345679"), "confirmPasswordField", QStringLiteral("The passwords do not match.")},
+      {"no address", QStringLiteral("Anna"), QString(), QStringLiteral("12345678"),
+       QStringLiteral("12345678"), "emailField", QStringLiteral("Email is required")},
+      {"seven characters", QStringLiteral("Anna"), QStringLiteral("anna@example.ru"),
+       QStringLiteral("1234567"), QStringLiteral("1234567"), "passwordField",
+       QStringLiteral("Longer than 8 characters")},
+      {"different passwords", QStringLiteral("Anna"), QStringLiteral("anna@example.ru"),
+       QStringLiteral("12345678"), QStringLiteral("12345679"), "confirmPasswordField",
+       QStringLiteral("The passwords do not match.")},
   };
   open(QStringLiteral("/auth/register_account"));
   // Without the consent the button does nothing and Enter only asks for it.
@@ -259,7 +269,8 @@ TEST_F(SignInScreensTest, SignUpChecksItsFieldsAndTheConsentBeforeRegistering) {
 
   // With it, the account is registered and the sign-in page follows with the success event.
   LegalBundleCache::instance().setCached(
-      {QStringLiteral("b1"), QStringLiteral("2024-01"),
+      {QStringLiteral("b1"),
+       QStringLiteral("2024-01"),
        {{QStringLiteral("offer"), QStringLiteral("1"), QStringLiteral("Offer")},
         {QStringLiteral("cookie"), QStringLiteral("1"), QStringLiteral("Cookies")},
         {QStringLiteral("privacy"), QStringLiteral("2"), QStringLiteral("Privacy")}}});
@@ -335,7 +346,8 @@ TEST_F(SignInScreensTest, ResetSendsTheAddressLowerCasedAndReturnsToAFreshSignIn
   EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral("  Anna@Example.RU "));
 
   // A refusal shows under the field and the page stays.
-  backend.queueReply(kResetPath, test::FakeReply::serviceError({.code = 20404, .messageEn = "Unknown address"}));
+  backend.queueReply(kResetPath,
+                     test::FakeReply::serviceError({.code = 20404, .messageEn = "Unknown address"}));
   pressEnterIn(QStringLiteral("emailField"));
   EXPECT_EQ(errorUnder(QStringLiteral("emailField")), QStringLiteral("Unknown address"));
   EXPECT_EQ(LocalStorage::getLastAuthEmail(), QStringLiteral("anna@example.ru"));
@@ -347,7 +359,8 @@ TEST_F(SignInScreensTest, ResetSendsTheAddressLowerCasedAndReturnsToAFreshSignIn
   EXPECT_EQ(request.language(), "en");
   EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
   EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral("anna@example.ru"));
-  EXPECT_TRUE(waitForSnackbar(QStringLiteral("We have sent you an e-mail with a link to reset your password.")));
+  EXPECT_TRUE(
+      waitForSnackbar(QStringLiteral("We have sent you an e-mail with a link to reset your password.")));
 }
 
 TEST_F(SignInScreensTest, RememberMeKeepsThePasswordHiddenAndForgetsItWhenTurnedOff) {
@@ -361,7 +374,8 @@ TEST_F(SignInScreensTest, RememberMeKeepsThePasswordHiddenAndForgetsItWhenTurned
   EXPECT_FALSE(password->suffixAction()->isVisible());
 
   press(QStringLiteral("rememberMeCheckBox"));
-  ASSERT_TRUE(test::waitUntil([&] { return !session.secureStore->items.contains(QStringLiteral("last_auth_password")); }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return !session.secureStore->items.contains(QStringLiteral("last_auth_password")); }));
   EXPECT_TRUE(password->text().isEmpty());
   EXPECT_TRUE(password->suffixAction()->isVisible());
   EXPECT_FALSE(LocalStorage::getRememberMe());

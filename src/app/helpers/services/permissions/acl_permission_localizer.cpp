@@ -25,8 +25,12 @@ std::optional<QString> firstText(std::initializer_list<QString> candidates) {
   return std::nullopt;
 }
 
-QString nameOf(const std::optional<PermissionText>& text) { return text ? text->name : QString(); }
-QString descriptionOf(const std::optional<PermissionText>& text) { return text ? text->description : QString(); }
+QString nameOf(const std::optional<PermissionText>& text) {
+  return text ? text->name : QString();
+}
+QString descriptionOf(const std::optional<PermissionText>& text) {
+  return text ? text->description : QString();
+}
 
 QString roleNameWithBit(const QList<AclRole>& roles, qint64 bit) {
   for (const AclRole& role : roles) {
@@ -47,8 +51,12 @@ std::optional<PermissionText> workspaceText(qint64 bit) {
 }
 }  // namespace
 
-QCoro::Task<> AclPermissionLocalizer::ensureLoaded() { co_await systemTexts().ensureLoaded(/*strict=*/true); }
-bool AclPermissionLocalizer::isLoaded() { return systemTexts().isLoaded(); }
+QCoro::Task<> AclPermissionLocalizer::ensureLoaded() {
+  co_await systemTexts().ensureLoaded(/*strict=*/true);
+}
+bool AclPermissionLocalizer::isLoaded() {
+  return systemTexts().isLoaded();
+}
 
 QString AclPermissionLocalizer::resolveRoleName(const AclRole& role) {
   if (auto text = firstText({nameOf(systemText(role.bit)), role.name.trimmed()})) return *text;
@@ -72,13 +80,20 @@ QString AclPermissionLocalizer::resolveBitDescription(qint64 bit) {
   missing("ACL description is missing for bit ", bit);
 }
 
-void AclPermissionLocalizer::resetForTesting() { systemTexts().resetForTesting(); }
+void AclPermissionLocalizer::resetForTesting() {
+  systemTexts().resetForTesting();
+}
 
-QCoro::Task<> WsPermissionLocalizer::ensureLoaded() { co_await workspaceTexts().ensureLoaded(); }
-bool WsPermissionLocalizer::isLoaded() { return workspaceTexts().isLoaded(); }
+QCoro::Task<> WsPermissionLocalizer::ensureLoaded() {
+  co_await workspaceTexts().ensureLoaded();
+}
+bool WsPermissionLocalizer::isLoaded() {
+  return workspaceTexts().isLoaded();
+}
 
 QString WsPermissionLocalizer::resolveRoleName(const AclRole& role) {
-  return firstText({nameOf(workspaceText(role.bit)), role.name.trimmed()}).value_or(QString::number(role.bit));
+  return firstText({nameOf(workspaceText(role.bit)), role.name.trimmed()})
+      .value_or(QString::number(role.bit));
 }
 
 QString WsPermissionLocalizer::resolveRoleDescription(const AclRole& role) {
@@ -91,4 +106,6 @@ QString WsPermissionLocalizer::resolveBitName(qint64 bit) {
   return firstText({nameOf(workspaceText(bit)), roleNameWithBit(roles, bit)}).value_or(QString::number(bit));
 }
 
-void WsPermissionLocalizer::resetForTesting() { workspaceTexts().resetForTesting(); }
+void WsPermissionLocalizer::resetForTesting() {
+  workspaceTexts().resetForTesting();
+}

@@ -15,7 +15,8 @@ QString textMember(const Json& object, const char* name) {
 }
 bool isNonBlankText(const Json& object, const char* name) {
   const auto it = object.find(name);
-  return it != object.end() && it->is_string() && !QString::fromStdString(it->get<std::string>()).trimmed().isEmpty();
+  return it != object.end() && it->is_string() &&
+         !QString::fromStdString(it->get<std::string>()).trimmed().isEmpty();
 }
 
 // Every key a bit number, each with non-empty English and Russian texts; the first violation, key by
@@ -34,8 +35,8 @@ void validateStrictStructure(const Json& map) {
       }
       for (const char* member : {"name", "description"}) {
         if (!isNonBlankText(*entry, member)) {
-          throw PermissionFormatError("ACL bit " + key + " locale \"" + language + "\" must contain non-empty \"" +
-                                      member + "\"");
+          throw PermissionFormatError("ACL bit " + key + " locale \"" + language +
+                                      "\" must contain non-empty \"" + member + "\"");
         }
       }
     }
@@ -85,4 +86,6 @@ void PermissionDefinitions::resetForTesting() {
   _loaded = false;
 }
 
-QString currentPermissionLanguage() { return ThemeCustomizer::instance().currentLanguage.code().toLower(); }
+QString currentPermissionLanguage() {
+  return ThemeCustomizer::instance().currentLanguage.code().toLower();
+}

@@ -5,8 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 
 // A permission file that breaks the strict structure of the system permissions.
 class PermissionFormatError : public std::runtime_error {

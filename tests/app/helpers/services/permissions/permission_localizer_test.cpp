@@ -54,7 +54,8 @@ class PermissionLocalizerTest : public ::testing::Test {
 };
 
 TEST_F(PermissionLocalizerTest, TheSystemFileIsCheckedStrictlyAndAgainAfterAFailure) {
-  const QByteArray valid = R"({"1": {"en": {"name": "Root", "description": "All"}, "ru": {"name": "Р", "description": "В"}}})";
+  const QByteArray valid =
+      R"({"1": {"en": {"name": "Root", "description": "All"}, "ru": {"name": "Р", "description": "В"}}})";
   struct Case {
     const char* name;
     QByteArray json;  // empty: no file
@@ -65,7 +66,8 @@ TEST_F(PermissionLocalizerTest, TheSystemFileIsCheckedStrictlyAndAgainAfterAFail
       {"a key that is no bit", R"({"1": {}, "x": {}})", "ACL bit 1 must contain \"en\" object"},
       {"the first bad key counts", R"({"x": {"en": {}}})", "ACL key must be numeric bit value: x"},
       {"a value that is no object", R"({"4": "root"})", "ACL bit 4 must be an object"},
-      {"no Russian texts", R"({"4": {"en": {"name": "A", "description": "B"}}})", "ACL bit 4 must contain \"ru\" object"},
+      {"no Russian texts", R"({"4": {"en": {"name": "A", "description": "B"}}})",
+       "ACL bit 4 must contain \"ru\" object"},
       {"a blank name", R"({"4": {"en": {"name": "  ", "description": "B"}, "ru": {}}})",
        "ACL bit 4 locale \"en\" must contain non-empty \"name\""},
       {"a description that is no text", R"({"4": {"en": {"name": "A", "description": 5}, "ru": {}}})",
@@ -125,11 +127,13 @@ TEST_F(PermissionLocalizerTest, WorkspaceTextsFallBackToTheBitNumberAndNeedNoFil
   // The workspace file is not checked: a Russian entry with only a description still counts as the
   // Russian text, and its empty name falls through to the role's name.
   reset();
-  write(QStringLiteral("ws_perm.json"), R"({"3": {"en": {"name": "Owner", "description": "Owns"}, "ru": {"description": "Владеет"}}})");
+  write(QStringLiteral("ws_perm.json"),
+        R"({"3": {"en": {"name": "Owner", "description": "Owns"}, "ru": {"description": "Владеет"}}})");
   test::runTask(WsPermissionLocalizer::ensureLoaded());
   useLanguage(QStringLiteral("ru"));
   EXPECT_EQ(WsPermissionLocalizer::resolveRoleName({QStringLiteral(" owner"), 3}), QStringLiteral("owner"));
-  EXPECT_EQ(WsPermissionLocalizer::resolveRoleDescription({QStringLiteral("owner"), 3}), QStringLiteral("Владеет"));
+  EXPECT_EQ(WsPermissionLocalizer::resolveRoleDescription({QStringLiteral("owner"), 3}),
+            QStringLiteral("Владеет"));
   EXPECT_EQ(WsPermissionLocalizer::resolveBitName(11), QStringLiteral("11"));
   EXPECT_EQ(WsPermissionLocalizer::resolveRoleDescription({QString(), 4}), QStringLiteral("4"));
 }
