@@ -18,7 +18,9 @@ QPointer<AppNotifier>& current() {
 }
 }  // namespace
 
-AppNotifier* AppNotifier::instance() { return current(); }
+AppNotifier* AppNotifier::instance() {
+  return current();
+}
 
 AppNotifier::AppNotifier(QObject* parent) : QObject(parent) {
   if (!current()) current() = this;

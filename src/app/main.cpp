@@ -7,19 +7,19 @@
 #include "core/dev_log.h"
 #include "core/legal_bundle_cache.h"
 #include "data/api_client.h"
-#include "di/service_locator.h"
 #include "di/locator.h"
-#include "helpers/services/messages/app_tooltip_notifier.h"
-#include "helpers/services/url_service.h"
-#include "helpers/theme/app_style.h"
-#include "helpers/widgets/my_form_validator.h"
-#include "widgets/legal_footer.h"
+#include "di/service_locator.h"
 #include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/language.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/storage/local_storage.h"
+#include "helpers/services/url_service.h"
+#include "helpers/theme/app_style.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/my_form_validator.h"
 #include "my_app.h"
 #include "startup_hooks.h"
+#include "widgets/legal_footer.h"
 
 namespace {
 QStringList& steps() {
@@ -30,13 +30,16 @@ QStringList& steps() {
 // Ties the UI kit to the services it reports through: form errors become snackbars, footer links open
 // through the URL service.
 void wireUiKit() {
-  MyFormValidator::setErrorPresenter([](const QString& text) { AppTooltipNotifier::instance().showErrorText(text); });
+  MyFormValidator::setErrorPresenter(
+      [](const QString& text) { AppTooltipNotifier::instance().showErrorText(text); });
   LegalFooter::setLinkHandler([](const QString& link) {
     [](QString l) -> QCoro::Task<> {
       try {
         co_await UrlService::goToUrl(std::move(l));
       } catch (const std::exception& e) {
         qCWarning(lcApp) << "opening a footer link failed:" << e.what();
+      } catch (...) {
+        qCWarning(lcApp) << "opening a footer link failed";
       }
     }(link);
   });
@@ -63,7 +66,9 @@ void done(const char* step) {
 }
 }  // namespace
 
-const QStringList& appStartupSteps() { return steps(); }
+const QStringList& appStartupSteps() {
+  return steps();
+}
 
 QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
   QPointer<QMainWindow> window(windowArgument);
@@ -124,7 +129,5 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
   app->start();
   done("runApp");
   // 14. After the first frame, the push start hook once more.
-  QTimer::singleShot(0, [] {
-    [](void) -> QCoro::Task<> { co_await initFcmMessaging(); }();
-  });
+  QTimer::singleShot(0, [] { [](void) -> QCoro::Task<> { co_await initFcmMessaging(); }(); });
 }

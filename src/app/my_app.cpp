@@ -42,9 +42,8 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent), _notifier(new AppNotifier(this)
     PostAuthNavigator::instance().rememberRoute(route.isEmpty() ? std::nullopt : std::optional(route));
   });
   connect(_notifier, &AppNotifier::changed, this, &MyApp::rebuild);
-  ThemeCustomizer::setRootUpdater([notifier = _notifier](const ThemeCustomizer& customizer) {
-    notifier->updateTheme(customizer);
-  });
+  ThemeCustomizer::setRootUpdater(
+      [notifier = _notifier](const ThemeCustomizer& customizer) { notifier->updateTheme(customizer); });
   rebuild();
 }
 

@@ -9,7 +9,7 @@ class AppNotifier;
 // needs 400 x 300, portrait 300 x 400 (the bottom inset counted into the height).
 struct ViewportFallback {
   bool unchanged = true;
-  QSize target;  // the size the content is laid out at
+  QSize target;        // the size the content is laid out at
   double scale = 1.0;  // the uniform factor that fits `target` into the window
 };
 ViewportFallback viewportFallback(QSize window, int bottomInset = 0);

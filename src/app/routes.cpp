@@ -29,10 +29,15 @@ using PageFactory = std::function<QWidget*(const RouteSettings&)>;
 // Screens that have not been built yet: a plain page with the screen's title, in the frame it will have.
 PageFactory placeholder(const char* titleKey, PlaceholderPage::Frame frame) {
   const QString key = QString::fromLatin1(titleKey);
-  return [key, frame](const RouteSettings& route) -> QWidget* { return new PlaceholderPage(key, route, frame); };
+  return
+      [key, frame](const RouteSettings& route) -> QWidget* { return new PlaceholderPage(key, route, frame); };
 }
-PageFactory signInPlaceholder(const char* titleKey) { return placeholder(titleKey, PlaceholderPage::Frame::signIn); }
-PageFactory appPlaceholder(const char* titleKey) { return placeholder(titleKey, PlaceholderPage::Frame::app); }
+PageFactory signInPlaceholder(const char* titleKey) {
+  return placeholder(titleKey, PlaceholderPage::Frame::signIn);
+}
+PageFactory appPlaceholder(const char* titleKey) {
+  return placeholder(titleKey, PlaceholderPage::Frame::app);
+}
 template <typename Screen>
 PageFactory screen() {
   return [](const RouteSettings&) -> QWidget* { return new Screen(); };
@@ -90,7 +95,8 @@ std::vector<GetPage> getPageRoute() {
   for (GetPage& page : pages) {
     const QList<int> all = routeAclAll().value(page.name);
     const QList<int> any = routeAclAny().value(page.name);
-    if (!all.isEmpty() || !any.isEmpty()) page.middlewares.push_back(std::make_shared<const AclMiddleware>(all, any));
+    if (!all.isEmpty() || !any.isEmpty())
+      page.middlewares.push_back(std::make_shared<const AclMiddleware>(all, any));
   }
   return pages;
 }

@@ -8,10 +8,20 @@ bool consumeDesktopWebViewTitleBar(const QStringList& arguments) {
   return isWindowId;
 }
 
-QCoro::Task<> initFcmMessaging() { co_return; }
-QCoro::Task<> listenFcmNotificationOpens() { co_return; }
-QCoro::Task<> listenFcmForegroundMessages() { co_return; }
+QCoro::Task<> initFcmMessaging() {
+  co_return;
+}
+QCoro::Task<> listenFcmNotificationOpens() {
+  co_return;
+}
+QCoro::Task<> listenFcmForegroundMessages() {
+  co_return;
+}
 
-QCoro::Task<> initOsNotifications() { co_return; }
+QCoro::Task<> initOsNotifications() {
+  co_return;
+}
 
-QCoro::Task<> refreshPushRegistrationLanguage() { co_return; }
+QCoro::Task<> refreshPushRegistrationLanguage() {
+  co_return;
+}

@@ -128,13 +128,15 @@ TEST_F(StartupTest, ASavedSignedInFlagWithNoSessionToRestoreIsCleared) {
 }
 
 TEST_F(StartupTest, ATitleBarProcessRunsNothingOfTheApplication) {
-  test::runTask(appMain({QStringLiteral("zenmor"), QStringLiteral("web_view_title_bar"), QStringLiteral("7")}, window));
+  test::runTask(
+      appMain({QStringLiteral("zenmor"), QStringLiteral("web_view_title_bar"), QStringLiteral("7")}, window));
   EXPECT_EQ(appStartupSteps(), QStringList({"titleBar"}));
   EXPECT_FALSE(LocalStorage::isReady());
   EXPECT_EQ(window->centralWidget(), nullptr);
   EXPECT_EQ(backend.callCount(), 0);
   // Anything else is a normal start.
-  test::runTask(appMain({QStringLiteral("zenmor"), QStringLiteral("web_view_title_bar"), QStringLiteral("x")}, window));
+  test::runTask(
+      appMain({QStringLiteral("zenmor"), QStringLiteral("web_view_title_bar"), QStringLiteral("x")}, window));
   EXPECT_EQ(appStartupSteps().last(), QStringLiteral("runApp"));
 }
 
@@ -154,6 +156,17 @@ TEST_F(StartupTest, ALanguageSwitchRebuildsEveryScreenAndIsSaved) {
   EXPECT_EQ(QLocale().language(), QLocale::Russian);
 }
 
+TEST_F(StartupTest, AThemeSwitchRepaintsEveryScreenAndIsSaved) {
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  int repaints = 0;
+  QObject::connect(AppNotifier::instance(), &AppNotifier::changed, [&repaints] { ++repaints; });
+  ThemeCustomizer::setTheme(ThemeMode::dark);
+  EXPECT_EQ(repaints, 1);
+  test::processEventsFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(LocalStorage::handle()->value(QStringLiteral("theme_customizer")).toString(),
+            QStringLiteral("{\"theme\":\"dark\"}"));
+}
+
 TEST(ViewportFallbackTest, MinimumLayoutSizes) {
   struct Case {
     QSize window;
@@ -163,13 +176,12 @@ TEST(ViewportFallbackTest, MinimumLayoutSizes) {
   } cases[] = {
       {{350, 200}, 0, false, {400, 300}},   // landscape, too small both ways
       {{500, 250}, 100, true, {500, 250}},  // the keyboard inset counts into the height
-      {{500, 250}, 0, false, {500, 300}},
-      {{350, 500}, 0, true, {350, 500}},    // portrait, large enough
-      {{250, 500}, 0, false, {300, 500}},
-      {{400, 300}, 0, true, {400, 300}},
+      {{500, 250}, 0, false, {500, 300}},  {{350, 500}, 0, true, {350, 500}},  // portrait, large enough
+      {{250, 500}, 0, false, {300, 500}},  {{400, 300}, 0, true, {400, 300}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1x%2+%3").arg(c.window.width()).arg(c.window.height()).arg(c.inset).toStdString());
+    SCOPED_TRACE(
+        QStringLiteral("%1x%2+%3").arg(c.window.width()).arg(c.window.height()).arg(c.inset).toStdString());
     const ViewportFallback fallback = viewportFallback(c.window, c.inset);
     EXPECT_EQ(fallback.unchanged, c.unchanged);
     EXPECT_EQ(fallback.target, c.target);

@@ -89,11 +89,15 @@ QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> GrpcApiClient::
   using Reply = typename std::invoke_result_t<Call&, Request>::value_type;
   using Result = CallResult<Request, Call, Convert>;
 
+  // The client may be gone when the call completes (it is replaced on sign-out, tests drop theirs):
+  // nothing below the co_await touches its members.
+  NetworkDebugLogStore& log = _log;
+
   // 1. The request entry, before anything is sent.
   if (const auto special = _requestLogPayload(request)) {
-    _log.logRequest(label, label, *special, transport);
+    log.logRequest(label, label, *special, transport);
   } else {
-    _log.logRequest(label, label, request, transport);
+    log.logRequest(label, label, request, transport);
   }
 
   // 2. The call. A failure is kept and handled below, each kind in its own step.
@@ -110,7 +114,7 @@ QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> GrpcApiClient::
 
   // 3. A gRPC failure: a failed response entry, the conversion, the developer log line.
   if (grpcFailure) {
-    _log.logResponse(label, label, rawGrpcErrorLogPayload(*grpcFailure), transport, statusText(*grpcFailure),
+    log.logResponse(label, label, rawGrpcErrorLogPayload(*grpcFailure), transport, statusText(*grpcFailure),
                      true);
     ApiException converted = apiExceptionFromGrpc(*grpcFailure);
     logApiException(converted, {.transport = transport, .method = label});
@@ -121,18 +125,18 @@ QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> GrpcApiClient::
     try {
       std::rethrow_exception(otherFailure);
     } catch (const std::exception& error) {
-      _log.logError(error, label, label, transport);
+      log.logError(error, label, label, transport);
     } catch (...) {
-      _log.logError(QStringLiteral("unknown failure"), label, label, transport);
+      log.logError(QStringLiteral("unknown failure"), label, label, transport);
     }
     std::rethrow_exception(otherFailure);
   }
 
   // 5. The answer: a response entry, then the conversion, whose failure is logged like the call's.
   if (const auto special = _toLoggable(*reply)) {
-    _log.logResponse(label, label, *special, transport);
+    log.logResponse(label, label, *special, transport);
   } else {
-    _log.logResponse(label, label, *reply, transport);
+    log.logResponse(label, label, *reply, transport);
   }
   try {
     if constexpr (std::is_void_v<Result>) {
@@ -142,7 +146,7 @@ QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> GrpcApiClient::
       co_return convert(std::move(*reply));
     }
   } catch (const std::exception& error) {
-    _log.logError(error, label, label, transport);
+    log.logError(error, label, label, transport);
     throw;
   }
 }

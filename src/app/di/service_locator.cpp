@@ -1,6 +1,7 @@
 #include "di/service_locator.h"
 
-std::shared_ptr<void> ServiceLocator::resolve(std::type_index type, const QString& name, const char* typeName) {
+std::shared_ptr<void> ServiceLocator::resolve(std::type_index type, const QString& name,
+                                              const char* typeName) {
   auto it = _slots.find({type, name});
   if (it == _slots.end()) {
     throw NotRegistered(std::string("not registered: ") + typeName +

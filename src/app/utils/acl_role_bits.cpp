@@ -10,9 +10,13 @@ std::optional<int> AclRoleBits::_resolveBitByName(const QString& name) {
   return std::nullopt;
 }
 
-int AclRoleBits::user() { return _resolveBitByName(QStringLiteral("user")).value_or(3); }
+int AclRoleBits::user() {
+  return _resolveBitByName(QStringLiteral("user")).value_or(3);
+}
 
-int AclRoleBits::root() { return _resolveBitByName(QStringLiteral("root")).value_or(1); }
+int AclRoleBits::root() {
+  return _resolveBitByName(QStringLiteral("root")).value_or(1);
+}
 
 int AclRoleBits::admin() { return _resolveBitByName(QStringLiteral("admin")).value_or(2); }
 

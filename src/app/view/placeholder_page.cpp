@@ -6,7 +6,7 @@
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/auth_layout.h"
 #include "view/layouts/layout.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 
 PlaceholderPage::PlaceholderPage(QString titleKey, RouteSettings route, Frame frame, QWidget* parent)
     : QWidget(parent) {
@@ -39,4 +39,6 @@ PlaceholderPage::PlaceholderPage(QString titleKey, RouteSettings route, Frame fr
 
 PlaceholderPage::~PlaceholderPage() = default;
 
-QString PlaceholderPage::titleText() const { return _title->displayText(); }
+QString PlaceholderPage::titleText() const {
+  return _title->displayText();
+}

@@ -2,4 +2,6 @@
 
 #include "helpers/navigation/navigator.h"
 
-void Error404Controller::goToDashboardScreen() { NavigationService::navigatorKey().offNamed(QStringLiteral("/")); }
+void Error404Controller::goToDashboardScreen() {
+  NavigationService::navigatorKey().offNamed(QStringLiteral("/"));
+}

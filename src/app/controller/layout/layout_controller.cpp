@@ -13,11 +13,16 @@ QPointer<LayoutController>& current() {
 
 LayoutController::LayoutController(QObject* parent) : QObject(parent) {
   if (!current()) current() = this;
-  _listener = ThemeCustomizer::addListener([self = QPointer<LayoutController>(this)](const auto&, const auto&) {
-    if (self) emit self->themeChanged();
-  });
+  _listener =
+      ThemeCustomizer::addListener([self = QPointer<LayoutController>(this)](const auto&, const auto&) {
+        if (self) emit self->themeChanged();
+      });
 }
 
-LayoutController::~LayoutController() { ThemeCustomizer::removeListener(_listener); }
+LayoutController::~LayoutController() {
+  ThemeCustomizer::removeListener(_listener);
+}
 
-LayoutController* LayoutController::registered() { return current(); }
+LayoutController* LayoutController::registered() {
+  return current();
+}

@@ -12,7 +12,9 @@ TopBarActionsController& TopBarActionsController::actionsCtrl() {
   return *holder();
 }
 
-TopBarActionsController* TopBarActionsController::registered() { return holder(); }
+TopBarActionsController* TopBarActionsController::registered() {
+  return holder();
+}
 
 void TopBarActionsController::setFilterVisible(bool visible) {
   if (filterVisible == visible) return;

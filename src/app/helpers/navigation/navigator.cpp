@@ -10,7 +10,9 @@
 
 Navigator::Navigator(QObject* parent) : QObject(parent) {}
 
-Navigator::~Navigator() { resetForTesting(); }
+Navigator::~Navigator() {
+  resetForTesting();
+}
 
 void Navigator::resetForTesting() {
   _pages.clear();
@@ -23,7 +25,9 @@ void Navigator::resetForTesting() {
   }
 }
 
-void Navigator::setPages(std::vector<GetPage> pages) { _pages = std::move(pages); }
+void Navigator::setPages(std::vector<GetPage> pages) {
+  _pages = std::move(pages);
+}
 
 void Navigator::setPageSource(std::function<std::vector<GetPage>()> source) {
   _pageSource = std::move(source);
@@ -56,7 +60,8 @@ RouteSettings Navigator::parseRoute(const QString& route) {
   settings.path = url.path();
   if (settings.path.isEmpty()) settings.path = route.section(u'?', 0, 0);
   const QUrlQuery query(url);
-  for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) settings.parameters.insert(key, value);
+  for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded))
+    settings.parameters.insert(key, value);
   return settings;
 }
 
@@ -77,9 +82,15 @@ QString Navigator::resolve(const QString& route) const {
   return notFoundRoute;
 }
 
-void Navigator::toNamed(const QString& route) { navigate(route, Mode::push); }
-void Navigator::offNamed(const QString& route) { navigate(route, Mode::replace); }
-void Navigator::offAllNamed(const QString& route) { navigate(route, Mode::replaceAll); }
+void Navigator::toNamed(const QString& route) {
+  navigate(route, Mode::push);
+}
+void Navigator::offNamed(const QString& route) {
+  navigate(route, Mode::replace);
+}
+void Navigator::offAllNamed(const QString& route) {
+  navigate(route, Mode::replaceAll);
+}
 
 void Navigator::back() {
   if (_building) {
@@ -152,8 +163,12 @@ void Navigator::showTop() {
   if (_view && !_stack.empty() && _stack.back()->page) _view->setCurrentWidget(_stack.back()->page);
 }
 
-QString Navigator::currentRoute() const { return _stack.empty() ? QString() : _stack.back()->settings.name; }
-QString Navigator::currentPath() const { return _stack.empty() ? QString() : _stack.back()->settings.path; }
+QString Navigator::currentRoute() const {
+  return _stack.empty() ? QString() : _stack.back()->settings.name;
+}
+QString Navigator::currentPath() const {
+  return _stack.empty() ? QString() : _stack.back()->settings.path;
+}
 
 QMap<QString, QString> Navigator::parameters() const {
   if (_building) return _building->settings.parameters;
@@ -166,7 +181,9 @@ QStringList Navigator::stack() const {
   return names;
 }
 
-QWidget* Navigator::currentPage() const { return _stack.empty() ? nullptr : _stack.back()->page.data(); }
+QWidget* Navigator::currentPage() const {
+  return _stack.empty() ? nullptr : _stack.back()->page.data();
+}
 
 void Navigator::put(QObject* controller, const QString& tag) {
   Entry* owner = _building ? _building : (_stack.empty() ? nullptr : _stack.back().get());

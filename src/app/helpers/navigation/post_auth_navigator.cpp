@@ -34,7 +34,8 @@ QString normalizeAppRoute(const QString& route) {
 
 bool shouldRememberAppRoute(const QString& route) {
   const QString path = normalizeAppRoute(route);
-  if (path.isEmpty() || path == u"/" || path.startsWith(u"/auth/") || path.startsWith(u"/error/")) return false;
+  if (path.isEmpty() || path == u"/" || path.startsWith(u"/auth/") || path.startsWith(u"/error/"))
+    return false;
   return path.startsWith(u"/app/");
 }
 
@@ -68,11 +69,15 @@ PostAuthNavigator& PostAuthNavigator::instance() {
 }
 
 QCoro::Task<> PostAuthNavigator::openLanding(std::optional<QString> explicitNext) {
-  // 1. An explicit target: only a route of the table, so that a crafted "next" cannot lead anywhere else.
+  // 1. An explicit target: only a path of the route table (with its query), so that a crafted "next"
+  //    cannot lead anywhere else.
   const QString next = explicitNext.value_or(QString()).trimmed();
   if (!next.isEmpty() && next != u"/") {
-    Navigator& navigator = NavigationService::navigatorKey();
-    _go(navigator.findPage(Navigator::parseRoute(next).path) ? next : Navigator::notFoundRoute);
+    const QUrl url(next);
+    const bool isPath =
+        url.isValid() && url.scheme().isEmpty() && url.authority().isEmpty() && next.startsWith(u'/');
+    const bool known = isPath && NavigationService::navigatorKey().findPage(url.path()) != nullptr;
+    _go(known ? next : Navigator::notFoundRoute);
     co_return;
   }
   // 2. The role bits need the system role list.

@@ -73,16 +73,19 @@ QCoro::Task<> awaitAppResumed() {
   // The first change to the foreground, or 3 s; the connection goes with the awaiter.
   auto* app = qGuiApp;
   QTimer deadline;
+  deadline.setTimerType(Qt::PreciseTimer);
   deadline.setSingleShot(true);
   deadline.start(3000);
   QObject scope;
   // Becoming active cuts the wait short: the deadline fires on the next turn of the event loop.
-  QObject::connect(app, &QGuiApplication::applicationStateChanged, &scope, [&deadline](Qt::ApplicationState state) {
-    if (state == Qt::ApplicationActive) deadline.start(0);
-  });
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, &scope,
+                   [&deadline](Qt::ApplicationState state) {
+                     if (state == Qt::ApplicationActive) deadline.start(0);
+                   });
   co_await qCoro(&deadline, &QTimer::timeout);
   co_await nextFrame();
   QTimer pause;
+  pause.setTimerType(Qt::PreciseTimer);
   pause.setSingleShot(true);
   pause.start(50);
   co_await pause;

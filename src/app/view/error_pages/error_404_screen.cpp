@@ -38,22 +38,26 @@ Error404Screen::Error404Screen(QWidget* parent) : QWidget(parent), _controller(n
   _back->setObjectName(QStringLiteral("backToHome"));
   _back->setFixedSize(200, 44);
   _back->setCursor(Qt::PointingHandCursor);
-  _back->setStyleSheet(QStringLiteral("QPushButton{background:#1E88E5;color:white;border:none;border-radius:8px;"
-                                      "font-size:16px;}"));
+  _back->setStyleSheet(
+      QStringLiteral("QPushButton{background:#1E88E5;color:white;border:none;border-radius:8px;"
+                     "font-size:16px;}"));
   connect(_back, &QPushButton::clicked, this, [controller = QPointer<Error404Controller>(_controller)] {
     if (controller) controller->goToDashboardScreen();
   });
   column->addWidget(_back, 0, Qt::AlignHCenter);
   column->addStretch(1);
-  _themeListener = ThemeCustomizer::addListener([self = QPointer<Error404Screen>(this)](const auto&, const auto&) {
-    if (self) self->rebuild();
-  });
+  _themeListener =
+      ThemeCustomizer::addListener([self = QPointer<Error404Screen>(this)](const auto&, const auto&) {
+        if (self) self->rebuild();
+      });
   rebuild();
   // The bubbles float for as long as the page is shown.
   _timer = startTimer(33);
 }
 
-Error404Screen::~Error404Screen() { ThemeCustomizer::removeListener(_themeListener); }
+Error404Screen::~Error404Screen() {
+  ThemeCustomizer::removeListener(_themeListener);
+}
 
 void Error404Screen::rebuild() {
   _back->setFont(MyText::styleFor(MyTextType::bodyLarge, {}).font);

@@ -10,7 +10,9 @@ ServerVersionProbe& probe() {
 }
 }  // namespace
 
-void setServerVersionProbe(ServerVersionProbe p) { probe() = std::move(p); }
+void setServerVersionProbe(ServerVersionProbe p) {
+  probe() = std::move(p);
+}
 
 QCoro::Task<AboutInfo> loadAboutInfo() {
   AboutInfo info{config::appVersion(), QString()};

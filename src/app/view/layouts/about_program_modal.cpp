@@ -13,7 +13,7 @@
 #include "view/layouts/about_info.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 
 namespace {
 const QColor kAccent(0x1E88E5);
@@ -49,7 +49,8 @@ QWidget* aboutBody(const AboutInfo& info, QWidget* parent) {
   auto* tile = new QLabel(body);
   tile->setFixedSize(64, 64);
   tile->setAlignment(Qt::AlignCenter);
-  tile->setStyleSheet(QStringLiteral("background:%1;border-radius:16px;").arg(cssColor(withAlpha(kAccent, 28))));
+  tile->setStyleSheet(
+      QStringLiteral("background:%1;border-radius:16px;").arg(cssColor(withAlpha(kAccent, 28))));
   tile->setPixmap(shellIconPixmap(ShellIcon::warehouse, kAccent, 32, 2.0));
   column->addWidget(tile, 0, Qt::AlignHCenter);
   column->addSpacing(12);
@@ -61,7 +62,8 @@ QWidget* aboutBody(const AboutInfo& info, QWidget* parent) {
   column->addSpacing(4);
   MyTextOptions tagline = centred;
   tagline.muted = true;
-  column->addWidget(new MyText(QStringLiteral("about_program_tagline"), MyTextType::bodyMedium, tagline, body));
+  column->addWidget(
+      new MyText(QStringLiteral("about_program_tagline"), MyTextType::bodyMedium, tagline, body));
   column->addSpacing(20);
   MyTextOptions intro;
   intro.height = 1.5;
@@ -117,7 +119,8 @@ QWidget* aboutBody(const AboutInfo& info, QWidget* parent) {
   column->addSpacing(8);
   MyTextOptions muted;
   muted.muted = true;
-  column->addWidget(new MyText(QStringLiteral("about_program_contact_message"), MyTextType::bodyMedium, muted, body));
+  column->addWidget(
+      new MyText(QStringLiteral("about_program_contact_message"), MyTextType::bodyMedium, muted, body));
   column->addSpacing(8);
   auto* contact = new QHBoxLayout();
   auto* mail = new QLabel(body);
@@ -156,7 +159,8 @@ void showAboutProgramModal(QWidget* parent) {
   options.maxHeightFactor = 0.9;
   dialog->setContent(new FormModalTemplate(holder, options));
 
-  [](QPointer<AppModalDialog> modal, QPointer<QWidget> content, QPointer<QWidget> spinnerBox) -> QCoro::Task<> {
+  [](QPointer<AppModalDialog> modal, QPointer<QWidget> content,
+     QPointer<QWidget> spinnerBox) -> QCoro::Task<> {
     try {
       auto loading = loadAboutInfo();
       const AboutInfo info = co_await std::move(loading);

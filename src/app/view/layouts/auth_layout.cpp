@@ -10,16 +10,18 @@
 
 #include "core/app_paths.h"
 #include "helpers/services/localizations/language.h"
+#include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/shell_actions.h"
-#include "widgets/legal_footer.h"
 #include "view/layouts/shell_icons.h"
-#include "helpers/theme/admin_theme.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 #include "widgets/custom_popup_menu.h"
+#include "widgets/legal_footer.h"
 
 namespace {
-bool darkMode() { return ThemeCustomizer::instance().themeMode == ThemeMode::dark; }
+bool darkMode() {
+  return ThemeCustomizer::instance().themeMode == ThemeMode::dark;
+}
 
 const QPixmap& signInPicture() {
   static const QPixmap picture(AppPaths::assetPath(QStringLiteral("assets/images/dummy/auth.jpg")));
@@ -27,7 +29,9 @@ const QPixmap& signInPicture() {
 }
 }  // namespace
 
-QColor AuthLayout::overlayColor() { return QColor(0, 0, 0, darkMode() ? qRound(0.34 * 255) : qRound(0.10 * 255)); }
+QColor AuthLayout::overlayColor() {
+  return QColor(0, 0, 0, darkMode() ? qRound(0.34 * 255) : qRound(0.10 * 255));
+}
 
 QColor AuthLayout::cardColor() {
   QColor color = AdminTheme::theme().contentTheme.cardBackground;
@@ -43,9 +47,8 @@ QColor AuthLayout::cardBorderColor() {
 
 AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(page) {
   setObjectName(QStringLiteral("authLayout"));
-  _card = new QFrame(this);
+  _card = new PaintedPanel(&AuthLayout::cardColor, &AuthLayout::cardBorderColor, 8, this);
   _card->setObjectName(QStringLiteral("authCard"));
-  _card->setAttribute(Qt::WA_StyledBackground);
   auto* cardLayout = new QVBoxLayout(_card);
   cardLayout->setContentsMargins(24, 24, 24, 24);
   _cardScroll = new QScrollArea(_card);
@@ -54,11 +57,11 @@ AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(
   _cardScroll->setWidgetResizable(true);
   _cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _cardScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _cardScroll->setStyleSheet(QStringLiteral("#authCardScroll{background:transparent;}"));
   _cardScroll->viewport()->setAutoFillBackground(false);
   if (_page) {
-    _page->setAttribute(Qt::WA_TranslucentBackground);
     _cardScroll->setWidget(_page);
+    // The card shows through the page (the scroll area paints its widget otherwise).
+    _page->setAutoFillBackground(false);
   }
   cardLayout->addWidget(_cardScroll);
 
@@ -88,19 +91,23 @@ AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(
   row->addWidget(_languageMenu);
 
   _footer = new LegalFooter(this);
-  _themeListener = ThemeCustomizer::addListener([self = QPointer<AuthLayout>(this)](const auto&, const auto&) {
-    if (self) self->rebuild();
-  });
+  _themeListener =
+      ThemeCustomizer::addListener([self = QPointer<AuthLayout>(this)](const auto&, const auto&) {
+        if (self) self->rebuild();
+      });
   rebuild();
 }
 
-CustomPopupMenu* AuthLayout::languageMenu() const { return _languageMenu; }
+CustomPopupMenu* AuthLayout::languageMenu() const {
+  return _languageMenu;
+}
 
-AuthLayout::~AuthLayout() { ThemeCustomizer::removeListener(_themeListener); }
+AuthLayout::~AuthLayout() {
+  ThemeCustomizer::removeListener(_themeListener);
+}
 
 void AuthLayout::rebuild() {
-  _card->setStyleSheet(QStringLiteral("#authCard{background:%1;border:1px solid %2;border-radius:8px;}")
-                           .arg(cssColor(cardColor()), cssColor(cardBorderColor())));
+  _card->update();
   _themeToggle->setIcon(shellIcon(darkMode() ? ShellIcon::lightMode : ShellIcon::darkMode, Qt::white, 20));
   _flag->setPixmap(languageFlag(ThemeCustomizer::instance().currentLanguage.code(), 18));
   update();
@@ -116,8 +123,8 @@ void AuthLayout::resizeEvent(QResizeEvent* event) {
 
 void AuthLayout::placeChildren() {
   _footer->setFixedWidth(width());
-  const int footerHeight = _footer->heightForWidth(width()) > 0 ? _footer->heightForWidth(width())
-                                                                 : _footer->sizeHint().height();
+  const int footerHeight =
+      _footer->heightForWidth(width()) > 0 ? _footer->heightForWidth(width()) : _footer->sizeHint().height();
   _footer->setGeometry(0, height() - footerHeight, width(), footerHeight);
   const QRect body(0, 0, width(), height() - footerHeight);
   const int margin = _mobile ? 16 : 24;
@@ -125,8 +132,8 @@ void AuthLayout::placeChildren() {
   const int cardWidth = std::min(cardMaxWidth, room.width());
   const int wanted = (_page ? _page->sizeHint().height() : 0) + 48 + 2;
   const int cardHeight = std::min(std::max(wanted, 120), room.height());
-  _card->setGeometry(room.x() + (room.width() - cardWidth) / 2, room.y() + (room.height() - cardHeight) / 2, cardWidth,
-                     cardHeight);
+  _card->setGeometry(room.x() + (room.width() - cardWidth) / 2, room.y() + (room.height() - cardHeight) / 2,
+                     cardWidth, cardHeight);
   _topActions->adjustSize();
   const int top = _mobile ? 12 : 24;
   const int right = _mobile ? 16 : 24;
@@ -142,8 +149,8 @@ void AuthLayout::paintEvent(QPaintEvent*) {
   if (!picture.isNull()) {
     // The picture covers the body, cut evenly at the sides that do not fit.
     const QSize scaled = picture.size().scaled(body.size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target((body.width() - scaled.width()) / 2, (body.height() - scaled.height()) / 2, scaled.width(),
-                       scaled.height());
+    const QRect target((body.width() - scaled.width()) / 2, (body.height() - scaled.height()) / 2,
+                       scaled.width(), scaled.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawPixmap(target, picture);
   } else if (!_mobile) {

@@ -5,14 +5,15 @@
 #include <QPainterPath>
 
 #include "helpers/services/auth_service.h"
-#include "view/layouts/shell_icons.h"
 #include "helpers/theme/admin_theme.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_icons.h"
+#include "view/layouts/shell_style.h"
 
 Avatar::Avatar(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("avatar"));
   setFixedSize(28, 28);
-  connect(&AuthService::instance().userInfoVersion(), &ObservableInt::changed, this, [this] { repaintAvatar(); });
+  connect(&AuthService::instance().userInfoVersion(), &ObservableInt::changed, this,
+          [this] { repaintAvatar(); });
   repaintAvatar();
 }
 
@@ -31,11 +32,13 @@ void Avatar::repaintAvatar() {
   _showsPicture = !picture.isNull();
   if (_showsPicture) {
     painter.setClipPath(circle);
-    const QImage cover = picture.scaled(QSize(28, 28) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QImage cover =
+        picture.scaled(QSize(28, 28) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     painter.drawImage(QPointF((28 * dpr - cover.width()) / 2, (28 * dpr - cover.height()) / 2), cover);
   } else {
-    const QPixmap icon = shellIconPixmap(ShellIcon::user, AdminTheme::theme().contentTheme.onBackground, 16, dpr);
-    painter.drawPixmap(QPointF(6 * dpr, 6 * dpr), icon);
+    const QPixmap icon =
+        shellIconPixmap(ShellIcon::user, AdminTheme::theme().contentTheme.onBackground, 16, dpr);
+    painter.drawPixmap(QRectF(6 * dpr, 6 * dpr, 16 * dpr, 16 * dpr), icon, QRectF(icon.rect()));
   }
   painter.end();
   pixmap.setDevicePixelRatio(dpr);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -16,21 +17,24 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/avatar.h"
 #include "view/layouts/left_bar.h"
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/right_bar.h"
 #include "view/layouts/shell_actions.h"
-#include "widgets/legal_footer.h"
 #include "view/layouts/shell_icons.h"
-#include "helpers/theme/admin_theme.h"
-#include "view/layouts/style_sheet.h"
-#include "widgets/custom_popup_menu.h"
+#include "view/layouts/shell_style.h"
 #include "view/layouts/top_bar.h"
+#include "widgets/custom_popup_menu.h"
+#include "widgets/legal_footer.h"
 
 Layout::Layout(QWidget* content, QWidget* floatingActionButton, bool scrollingPage, QWidget* parent)
-    : QWidget(parent), _content(content), _fab(floatingActionButton), _scrollingPage(scrollingPage),
+    : QWidget(parent),
+      _content(content),
+      _fab(floatingActionButton),
+      _scrollingPage(scrollingPage),
       _controller(new LayoutController(this)) {
   setObjectName(QStringLiteral("layout"));
   if (_content) _content->setParent(this);
@@ -39,10 +43,12 @@ Layout::Layout(QWidget* content, QWidget* floatingActionButton, bool scrollingPa
     if (isSettingsPanelOpen()) closeSettingsPanel();
   });
   // The filter switch stays off: a screen that turns it on sees it turned off again.
-  connect(&TopBarActionsController::actionsCtrl(), &TopBarActionsController::repaint, this, [this](const QString&) {
-    if (!_mobile || !TopBarActionsController::actionsCtrl().filterVisible) return;
-    QTimer::singleShot(0, this, [] { TopBarActionsController::actionsCtrl().setFilterVisible(false); });
-  });
+  connect(&TopBarActionsController::actionsCtrl(), &TopBarActionsController::repaint, this,
+          [this](const QString&) {
+            if (!_mobile || !TopBarActionsController::actionsCtrl().filterVisible) return;
+            QTimer::singleShot(0, this,
+                               [] { TopBarActionsController::actionsCtrl().setFilterVisible(false); });
+          });
   _themeListener = ThemeCustomizer::addListener([self = QPointer<Layout>(this)](const auto&, const auto&) {
     if (self) self->rebuild();
   });
@@ -50,7 +56,9 @@ Layout::Layout(QWidget* content, QWidget* floatingActionButton, bool scrollingPa
   buildArrangement();
 }
 
-Layout::~Layout() { ThemeCustomizer::removeListener(_themeListener); }
+Layout::~Layout() {
+  ThemeCustomizer::removeListener(_themeListener);
+}
 
 void Layout::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -122,12 +130,14 @@ void Layout::buildLarge() {
     _pageScroll->setFrameShape(QFrame::NoFrame);
     _pageScroll->setWidgetResizable(true);
     _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _pageScroll->viewport()->setAutoFillBackground(false);
     auto* padded = new QWidget();
     padded->setObjectName(QStringLiteral("pagePadding"));
     auto* paddedLayout = new QVBoxLayout(padded);
     paddedLayout->setContentsMargins(0, pageTopPadding, 0, 24);
     if (_content) paddedLayout->addWidget(_content);
     _pageScroll->setWidget(padded);
+    padded->setAutoFillBackground(false);
     page = _pageScroll;
   } else if (_content) {
     _content->setParent(_contentArea);
@@ -168,7 +178,12 @@ void Layout::buildMobile() {
   _pageScroll->setFrameShape(QFrame::NoFrame);
   _pageScroll->setWidgetResizable(true);
   _pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  if (_content) _pageScroll->setWidget(_content);
+  _pageScroll->viewport()->setAutoFillBackground(false);
+  if (_content) {
+    _pageScroll->setWidget(_content);
+    // The frame's background shows through the page (a scroll area fills its widget otherwise).
+    _content->setAutoFillBackground(false);
+  }
   column->addWidget(_pageScroll, 1);
   _footer = new LegalFooter(_frame);
   column->addWidget(_footer);
@@ -188,11 +203,9 @@ void Layout::buildMobile() {
 
 QWidget* Layout::buildMobileAppBar() {
   const AdminTheme& palette = AdminTheme::theme();
-  auto* bar = new QFrame(_frame);
+  auto* bar = new PaintedPanel([] { return AdminTheme::theme().topBarTheme.background; }, {}, 0, _frame);
   bar->setObjectName(QStringLiteral("mobileAppBar"));
-  bar->setAttribute(Qt::WA_StyledBackground);
   bar->setFixedHeight(56);
-  bar->setStyleSheet(QStringLiteral("#mobileAppBar{background:%1;}").arg(cssColor(palette.topBarTheme.background)));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 0, 0);
   row->setSpacing(0);
@@ -209,7 +222,8 @@ QWidget* Layout::buildMobileAppBar() {
   auto* theme = new QToolButton(bar);
   theme->setObjectName(QStringLiteral("themeToggle"));
   theme->setAutoRaise(true);
-  theme->setIcon(shellIcon(dark ? ShellIcon::lightMode : ShellIcon::darkMode, palette.topBarTheme.onBackground, 18));
+  theme->setIcon(
+      shellIcon(dark ? ShellIcon::lightMode : ShellIcon::darkMode, palette.topBarTheme.onBackground, 18));
   theme->setIconSize(QSize(18, 18));
   connect(theme, &QToolButton::clicked, this, [] { toggleThemeMode(); });
   row->addWidget(theme);
@@ -247,7 +261,8 @@ QWidget* Layout::buildMobileAppBar() {
 
   auto* avatar = new Avatar();
   avatar->setContentsMargins(0, 0, 0, 0);
-  _mobileAccountMenu = makePopupMenu(avatar, [this] { return buildMobileAccountMenu(); }, -90, 4, bar);
+  _mobileAccountMenu = makePopupMenu(
+      avatar, [this] { return buildMobileAccountMenu(); }, -90, 4, bar);
   _mobileAccountMenu->setObjectName(QStringLiteral("accountButton"));
   _mobileAccountMenu->setContentsMargins(8, 8, 8, 8);
   row->addWidget(_mobileAccountMenu);
@@ -262,11 +277,12 @@ QWidget* Layout::buildMobileAccountMenu() {
   panel->setFixedWidth(200);
   const QColor hover(palette.contentTheme.onBackground.red(), palette.contentTheme.onBackground.green(),
                      palette.contentTheme.onBackground.blue(), 20);
-  panel->setStyleSheet(QStringLiteral("#mobileAccountMenu{background:%1;border:1px solid %2;border-radius:8px;}"
-                                      "QPushButton{text-align:left;border:none;padding:8px;font-weight:600;"
-                                      "background:transparent;color:%3;} QPushButton:hover{background:%4;}")
-                           .arg(cssColor(palette.contentTheme.cardBackground), cssColor(palette.contentTheme.border),
-                                cssColor(palette.contentTheme.onBackground), cssColor(hover)));
+  panel->setStyleSheet(
+      QStringLiteral("#mobileAccountMenu{background:%1;border:1px solid %2;border-radius:8px;}"
+                     "QPushButton{text-align:left;border:none;padding:8px;font-weight:600;"
+                     "background:transparent;color:%3;} QPushButton:hover{background:%4;}")
+          .arg(cssColor(palette.contentTheme.cardBackground), cssColor(palette.contentTheme.border),
+               cssColor(palette.contentTheme.onBackground), cssColor(hover)));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 4, 0, 4);
   column->setSpacing(0);
@@ -290,7 +306,8 @@ QWidget* Layout::buildMobileAccountMenu() {
   });
   add("issue_my_list", ShellIcon::list, palette.contentTheme.onBackground,
       [] { NavigationService::navigatorKey().toNamed(QStringLiteral("/app/issues/mine")); });
-  add("about_program", ShellIcon::information, palette.contentTheme.onBackground, [host] { showAboutProgramModal(host); });
+  add("about_program", ShellIcon::information, palette.contentTheme.onBackground,
+      [host] { showAboutProgramModal(host); });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);
   divider->setStyleSheet(QStringLiteral("background:%1;").arg(cssColor(palette.contentTheme.border)));
@@ -357,7 +374,9 @@ void Layout::closeSettingsPanel() {
   if (_barrier && !(_drawer && _drawer->isVisible())) _barrier->hide();
 }
 
-bool Layout::isSettingsPanelOpen() const { return _rightBar && _rightBar->isVisible(); }
+bool Layout::isSettingsPanelOpen() const {
+  return _rightBar && _rightBar->isVisible();
+}
 
 void Layout::openDrawer() {
   if (!_drawer) return;
@@ -372,10 +391,14 @@ void Layout::closeDrawer() {
   if (_barrier && !isSettingsPanelOpen()) _barrier->hide();
 }
 
+void Layout::paintEvent(QPaintEvent*) {
+  // The page and the scroll areas are transparent: the frame's own background shows through them.
+  QPainter painter(this);
+  painter.fillRect(rect(), AdminTheme::theme().contentTheme.background);
+}
+
 void Layout::rebuild() {
-  const AdminTheme& palette = AdminTheme::theme();
-  setStyleSheet(QStringLiteral("#layout,#contentArea,#pageScroll,#pagePadding,#mobileBody{background:%1;}")
-                    .arg(cssColor(palette.contentTheme.background)));
+  update();
   if (_leftBar) {
     if (!_mobile) _leftBar->setCondensed(ThemeCustomizer::instance().leftBarCondensed);
     _leftBar->rebuild();

@@ -7,9 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/app_paths.h"
 #include "core/dev_log.h"
@@ -19,13 +19,15 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/url_service.h"
 #include "helpers/services/workspace_session_service.h"
+#include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
-#include "helpers/theme/admin_theme.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 
 namespace {
-QString css(const QColor& color) { return cssColor(color); }
+QString css(const QColor& color) {
+  return cssColor(color);
+}
 
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* child = layout->takeAt(0)) {
@@ -72,7 +74,8 @@ class ClickableFrame : public QFrame {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onClick) _onClick();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onClick)
+      _onClick();
   }
   void enterEvent(QEnterEvent*) override {
     if (onHover) onHover(true);
@@ -88,9 +91,13 @@ class ClickableFrame : public QFrame {
 
 // --- NavigationItem ---
 
-NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QString route, ObservableInt* count,
-                               QWidget* parent)
-    : QFrame(parent), _icon(icon), _title(std::move(title)), _condensed(condensed), _route(std::move(route)),
+NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QString route,
+                               ObservableInt* count, QWidget* parent)
+    : QFrame(parent),
+      _icon(icon),
+      _title(std::move(title)),
+      _condensed(condensed),
+      _route(std::move(route)),
       _count(count) {
   setObjectName(QStringLiteral("navItem:") + _route);
   setCursor(Qt::PointingHandCursor);
@@ -116,6 +123,7 @@ NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QS
     MyTextOptions options;
     options.maxLines = 1;
     options.softWrap = false;
+    options.textAlign = Qt::AlignLeft | Qt::AlignVCenter;
     _titleLabel = new MyText(_title, MyTextType::labelLarge, options, this);
     _titleLabel->setObjectName(QStringLiteral("navItemTitle"));
     _titleLabel->setMinimumWidth(0);
@@ -132,7 +140,9 @@ NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QS
   repaintItem();
 }
 
-bool NavigationItem::isActive() const { return UrlService::getCurrentUrl() == _route; }
+bool NavigationItem::isActive() const {
+  return UrlService::getCurrentUrl() == _route;
+}
 
 QString NavigationItem::badgeText(int count) {
   if (count < 1) return QString();
@@ -149,8 +159,9 @@ void NavigationItem::repaintItem() {
   const QColor color = highlighted ? palette.activeItemColor : palette.onBackground;
   setStyleSheet(QStringLiteral("NavigationItem{background:%1;border-radius:8px;margin:0px 8px 8px 4px;}")
                     .arg(highlighted ? css(palette.activeItemBackground) : QStringLiteral("transparent")));
-  _indicator->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;")
-                                .arg(highlighted ? css(palette.activeItemColor) : QStringLiteral("transparent")));
+  _indicator->setStyleSheet(
+      QStringLiteral("background:%1;border-radius:2px;")
+          .arg(highlighted ? css(palette.activeItemColor) : QStringLiteral("transparent")));
   _iconLabel->setPixmap(shellIconPixmap(_icon, color, 20, devicePixelRatioF()));
   if (_titleLabel) {
     _titleLabel->setColor(color);
@@ -208,12 +219,14 @@ LeftBar::LeftBar(bool condensed, QWidget* parent) : QFrame(parent), _condensed(c
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
+  scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget(scroll);
   list->setObjectName(QStringLiteral("leftBarList"));
   _listLayout = new QVBoxLayout(list);
   _listLayout->setContentsMargins(0, 0, 0, 0);
   _listLayout->setSpacing(0);
   scroll->setWidget(list);
+  list->setAutoFillBackground(false);
   column->addWidget(scroll, 1);
 
   connect(&WorkspaceSessionService::instance().sessionVersion(), &ObservableInt::changed, this,
@@ -244,10 +257,13 @@ void LeftBar::setCondensed(bool condensed) {
 }
 
 void LeftBar::rebuild() {
-  const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
-  setStyleSheet(QStringLiteral("#leftBar,#leftBarList,#leftBarScroll{background:%1;}").arg(css(palette.background)));
+  update();
   rebuildHeader();
   rebuildNavigation();
+}
+
+void LeftBar::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), AdminTheme::theme().leftBarTheme.background);
 }
 
 void LeftBar::rebuildHeader() {
@@ -259,10 +275,12 @@ void LeftBar::rebuildHeader() {
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(0, 0, 0, 0);
   row->addStretch(1);
-  auto* brand = new ClickableFrame([] {
-    const bool connected = WorkspaceSessionService::instance().isConnected();
-    NavigationService::navigatorKey().offAllNamed(brandRoute(connected, currentLeftBarConditions()));
-  }, header);
+  auto* brand = new ClickableFrame(
+      [] {
+        const bool connected = WorkspaceSessionService::instance().isConnected();
+        NavigationService::navigatorKey().offAllNamed(brandRoute(connected, currentLeftBarConditions()));
+      },
+      header);
   brand->setObjectName(QStringLiteral("navBrand"));
   auto* brandRow = new QHBoxLayout(brand);
   brandRow->setContentsMargins(0, 0, 0, 0);
@@ -278,7 +296,9 @@ void LeftBar::rebuildHeader() {
     options.color = QColor(0x64B5F6);
     options.maxLines = 1;
     options.overflow = TextOverflow::ellipsis;
+    options.textAlign = Qt::AlignLeft | Qt::AlignVCenter;
     auto* name = new MyText(QStringLiteral("app_name"), MyTextType::titleMedium, options, brand);
+    name->setFixedHeight(26);
     name->setObjectName(QStringLiteral("navBrandName"));
     brandRow->addWidget(name);
   }
@@ -315,10 +335,9 @@ void LeftBar::rebuildNavigation() {
         break;
       }
       case LeftBarEntry::Kind::item:
-        _listLayout->addWidget(new NavigationItem(entry.icon, tr_(entry.labelKey), _condensed, entry.route,
-                                                  entry.hasCount ? &AdminIssuesBadgeService::instance().count()
-                                                                 : nullptr,
-                                                  parent));
+        _listLayout->addWidget(new NavigationItem(
+            entry.icon, tr_(entry.labelKey), _condensed, entry.route,
+            entry.hasCount ? &AdminIssuesBadgeService::instance().count() : nullptr, parent));
         break;
       case LeftBarEntry::Kind::gap:
         _listLayout->addSpacing(entry.gap);
@@ -342,15 +361,17 @@ void LeftBar::rebuildNavigation() {
 
 QWidget* LeftBar::buildExitItem() {
   const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
-  auto* item = new ClickableFrame([] {
-    []() -> QCoro::Task<> {
-      try {
-        co_await WorkspaceSessionService::instance().disconnect();
-      } catch (const std::exception& e) {
-        qCWarning(lcApp).noquote() << "leaving the workspace:" << e.what();
-      }
-    }();
-  }, _listLayout->parentWidget());
+  auto* item = new ClickableFrame(
+      [] {
+        []() -> QCoro::Task<> {
+          try {
+            co_await WorkspaceSessionService::instance().disconnect();
+          } catch (const std::exception& e) {
+            qCWarning(lcApp).noquote() << "leaving the workspace:" << e.what();
+          }
+        }();
+      },
+      _listLayout->parentWidget());
   item->setObjectName(QStringLiteral("navExit"));
   item->setAttribute(Qt::WA_StyledBackground);
   auto* row = new QHBoxLayout(item);
@@ -359,7 +380,8 @@ QWidget* LeftBar::buildExitItem() {
   icon->setFixedSize(20, 20);
   QLabel* text = nullptr;
   // The expanded form needs the bar expanded and 120 pixels for itself.
-  const bool expanded = !_condensed && width() - 12 >= 120 && !(_animation && _animation->state() == QAbstractAnimation::Running);
+  const bool expanded = !_condensed && width() - 12 >= 120 &&
+                        !(_animation && _animation->state() == QAbstractAnimation::Running);
   if (expanded) {
     row->setContentsMargins(16, 8, 16, 8);
     indicator->hide();
@@ -378,10 +400,12 @@ QWidget* LeftBar::buildExitItem() {
   }
   auto paint = [item, indicator, icon, text, palette](bool hovered) {
     const QColor color = hovered ? palette.activeItemColor : palette.onBackground;
-    item->setStyleSheet(QStringLiteral("#navExit{background:%1;border-radius:8px;margin:0px 8px 0px 4px;}")
-                            .arg(hovered ? css(palette.activeItemBackground) : QStringLiteral("transparent")));
+    item->setStyleSheet(
+        QStringLiteral("#navExit{background:%1;border-radius:8px;margin:0px 8px 0px 4px;}")
+            .arg(hovered ? css(palette.activeItemBackground) : QStringLiteral("transparent")));
     indicator->setStyleSheet(
-        QStringLiteral("background:%1;").arg(hovered ? css(palette.activeItemColor) : QStringLiteral("transparent")));
+        QStringLiteral("background:%1;")
+            .arg(hovered ? css(palette.activeItemColor) : QStringLiteral("transparent")));
     icon->setPixmap(shellIconPixmap(ShellIcon::logOut, color, 20, 2.0));
     if (text) text->setStyleSheet(QStringLiteral("color:%1;font-weight:500;font-size:14px;").arg(css(color)));
   };

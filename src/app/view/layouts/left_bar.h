@@ -64,6 +64,9 @@ class LeftBar : public QFrame {
   // Rebuilds the header and the navigation (theme, language, session changes).
   void rebuild();
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void rebuildHeader();
   void rebuildNavigation();

@@ -4,11 +4,15 @@
 #include "utils/acl_role_bits.h"
 
 namespace {
-LeftBarEntry label(const char* key) { return {LeftBarEntry::Kind::sectionLabel, QString::fromLatin1(key), {}}; }
+LeftBarEntry label(const char* key) {
+  return {LeftBarEntry::Kind::sectionLabel, QString::fromLatin1(key), {}};
+}
 LeftBarEntry item(const char* key, const char* route, ShellIcon icon, bool hasCount = false) {
   return {LeftBarEntry::Kind::item, QString::fromLatin1(key), QString::fromLatin1(route), icon, 0, hasCount};
 }
-LeftBarEntry gap(int size) { return {LeftBarEntry::Kind::gap, {}, {}, ShellIcon::workspace, size}; }
+LeftBarEntry gap(int size) {
+  return {LeftBarEntry::Kind::gap, {}, {}, ShellIcon::workspace, size};
+}
 }  // namespace
 
 LeftBarConditions currentLeftBarConditions() {
@@ -23,7 +27,8 @@ LeftBarConditions currentLeftBarConditions() {
 QList<LeftBarEntry> defaultNavEntries(const LeftBarConditions& c) {
   QList<LeftBarEntry> entries;
   if (c.user) {
-    entries << label("workspace_section") << item("workspace_list", "/app/workspace/list", ShellIcon::workspace);
+    entries << label("workspace_section")
+            << item("workspace_list", "/app/workspace/list", ShellIcon::workspace);
   }
   if (c.user || c.privileged) {
     if (c.user) entries << gap(8);

@@ -13,7 +13,7 @@ struct LeftBarEntry {
   QString labelKey;  // section labels and items
   QString route;     // items
   ShellIcon icon = ShellIcon::workspace;
-  int gap = 0;       // gaps, in logical pixels
+  int gap = 0;            // gaps, in logical pixels
   bool hasCount = false;  // the administrators' issues item shows the open-issue count
 
   bool operator==(const LeftBarEntry&) const = default;

@@ -4,9 +4,11 @@
 #include <QVBoxLayout>
 
 #include "helpers/services/localizations/translator.h"
-#include "view/layouts/shell_icons.h"
 #include "helpers/theme/admin_theme.h"
-#include "view/layouts/style_sheet.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/style_notifier.h"
+#include "view/layouts/shell_icons.h"
+#include "view/layouts/shell_style.h"
 
 NotificationsEntry& NotificationsEntry::instance() {
   static NotificationsEntry entry;
@@ -18,7 +20,12 @@ QWidget* buildNotificationsBellButton(int size, int padding) {
   auto* bell = new QLabel();
   bell->setObjectName(QStringLiteral("notificationsBell"));
   bell->setContentsMargins(padding, padding, padding, padding);
-  bell->setPixmap(shellIconPixmap(ShellIcon::bell, AdminTheme::theme().topBarTheme.onBackground, size, 2.0));
+  auto paint = [bell, size] {
+    bell->setPixmap(
+        shellIconPixmap(ShellIcon::bell, AdminTheme::theme().topBarTheme.onBackground, size, 2.0));
+  };
+  QObject::connect(AppStyle::notifier(), &StyleNotifier::restyled, bell, paint);
+  paint();
   return bell;
 }
 
@@ -28,10 +35,11 @@ QWidget* buildNotificationsInboxPanel(std::function<void()> close) {
   auto* panel = new QFrame();
   panel->setObjectName(QStringLiteral("notificationsInboxPanel"));
   panel->setFixedWidth(320);
-  panel->setStyleSheet(QStringLiteral("#notificationsInboxPanel{background:%1;border:1px solid %2;border-radius:8px;}"
-                                      "QLabel{color:%3;}")
-                           .arg(cssColor(palette.contentTheme.cardBackground), cssColor(palette.contentTheme.border),
-                                cssColor(palette.contentTheme.onBackground)));
+  panel->setStyleSheet(
+      QStringLiteral("#notificationsInboxPanel{background:%1;border:1px solid %2;border-radius:8px;}"
+                     "QLabel{color:%3;}")
+          .arg(cssColor(palette.contentTheme.cardBackground), cssColor(palette.contentTheme.border),
+               cssColor(palette.contentTheme.onBackground)));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(16, 16, 16, 16);
   column->addWidget(new QLabel(tr_(QStringLiteral("notifications_title")), panel));

@@ -8,10 +8,11 @@
 #include <QVBoxLayout>
 
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/admin_theme.h"
+#include "helpers/theme/app_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/shell_icons.h"
-#include "helpers/theme/admin_theme.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 #include "widgets/custom_switch.h"
 
 namespace {
@@ -42,18 +43,25 @@ RightBar::RightBar(QWidget* parent) : QFrame(parent) {
   rebuild();
 }
 
-RightBar::~RightBar() { ThemeCustomizer::removeListener(_themeListener); }
+RightBar::~RightBar() {
+  ThemeCustomizer::removeListener(_themeListener);
+}
+
+void RightBar::paintEvent(QPaintEvent*) {
+  QPainter(this).fillRect(rect(), AppTheme::theme().surface);
+}
 
 void RightBar::rebuild() {
   clearLayout(_column);
   const AdminTheme& palette = AdminTheme::theme();
-  setStyleSheet(QStringLiteral("#rightBar{background:%1;}").arg(cssColor(palette.contentTheme.cardBackground)));
+  update();
 
   auto* header = new QFrame(this);
   header->setObjectName(QStringLiteral("rightBarHeader"));
   header->setFixedHeight(60);
-  header->setStyleSheet(QStringLiteral("#rightBarHeader{background:%1;} QLabel{color:%2;font-weight:600;}")
-                            .arg(cssColor(palette.contentTheme.primary), cssColor(palette.contentTheme.onPrimary)));
+  header->setStyleSheet(
+      QStringLiteral("#rightBarHeader{background:%1;} QLabel{color:%2;font-weight:600;}")
+          .arg(cssColor(palette.contentTheme.primary), cssColor(palette.contentTheme.onPrimary)));
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(24, 0, 24, 0);
   headerRow->addWidget(new QLabel(tr_(QStringLiteral("settings")), header), 1);

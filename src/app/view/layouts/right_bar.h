@@ -13,6 +13,9 @@ class RightBar : public QFrame {
   ~RightBar() override;
   void rebuild();
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  signals:
   void closeRequested();
 

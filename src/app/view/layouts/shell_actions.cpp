@@ -20,12 +20,12 @@
 #include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/about_info.h"
 #include "view/layouts/shell_icons.h"
+#include "view/layouts/shell_style.h"
 #include "widgets/custom_popup_menu.h"
-#include "helpers/theme/admin_theme.h"
-#include "view/layouts/style_sheet.h"
 
 void chooseLanguage(const Language& language) {
   [](Language chosen) -> QCoro::Task<> {
@@ -44,7 +44,7 @@ void chooseLanguage(const Language& language) {
 
 void toggleThemeMode() {
   ThemeCustomizer::setTheme(ThemeCustomizer::instance().themeMode == ThemeMode::dark ? ThemeMode::light
-                                                                                      : ThemeMode::dark);
+                                                                                     : ThemeMode::dark);
 }
 
 void logOutAndOpenSignIn() {
@@ -81,16 +81,18 @@ QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> o
   auto* panel = new QFrame();
   panel->setObjectName(QStringLiteral("languageSelector"));
   panel->setFixedWidth(width);
-  panel->setStyleSheet(QStringLiteral("#languageSelector{background:%1;border-radius:8px;%2}"
-                                      "QPushButton{text-align:left;padding:4px 8px;border:none;border-radius:4px;"
-                                      "color:%3;background:transparent;}"
-                                      "QPushButton:hover,QPushButton:pressed{background:%4;}")
-                           .arg(cssColor(palette.contentTheme.cardBackground),
-                                bordered ? QStringLiteral("border:1px solid %1;").arg(cssColor(palette.contentTheme.border))
-                                         : QString(),
-                                cssColor(palette.contentTheme.onBackground),
-                                cssColor(QColor(palette.contentTheme.onBackground.red(), palette.contentTheme.onBackground.green(),
-                                                palette.contentTheme.onBackground.blue(), 20))));
+  panel->setStyleSheet(
+      QStringLiteral("#languageSelector{background:%1;border-radius:8px;%2}"
+                     "QPushButton{text-align:left;padding:4px 8px;border:none;border-radius:4px;"
+                     "color:%3;background:transparent;}"
+                     "QPushButton:hover,QPushButton:pressed{background:%4;}")
+          .arg(cssColor(palette.contentTheme.cardBackground),
+               bordered ? QStringLiteral("border:1px solid %1;").arg(cssColor(palette.contentTheme.border))
+                        : QString(),
+               cssColor(palette.contentTheme.onBackground),
+               cssColor(QColor(palette.contentTheme.onBackground.red(),
+                               palette.contentTheme.onBackground.green(),
+                               palette.contentTheme.onBackground.blue(), 20))));
   auto* column = new QVBoxLayout(panel);
   const int padding = bordered ? 8 : 0;
   column->setContentsMargins(padding, padding, padding, padding);
@@ -111,8 +113,8 @@ QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> o
   return panel;
 }
 
-CustomPopupMenu* makePopupMenu(QWidget* button, std::function<QWidget*()> content, double offsetX, double offsetY,
-                               QWidget* parent, std::function<void(bool)> onChange) {
+CustomPopupMenu* makePopupMenu(QWidget* button, std::function<QWidget*()> content, double offsetX,
+                               double offsetY, QWidget* parent, std::function<void(bool)> onChange) {
   CustomPopupMenuOptions options;
   options.onChange = std::move(onChange);
   options.offsetX = offsetX;

@@ -34,8 +34,8 @@ struct AccountMenuActions {
 
 // A pop-up menu under `button` whose content `content` makes, opened `offsetX`, `offsetY` from the
 // button's bottom left.
-CustomPopupMenu* makePopupMenu(QWidget* button, std::function<QWidget*()> content, double offsetX, double offsetY,
-                               QWidget* parent, std::function<void(bool)> onChange = {});
+CustomPopupMenu* makePopupMenu(QWidget* button, std::function<QWidget*()> content, double offsetX,
+                               double offsetY, QWidget* parent, std::function<void(bool)> onChange = {});
 
 // The about-program modal.
 void showAboutProgramModal(QWidget* parent);

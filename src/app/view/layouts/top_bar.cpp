@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -17,14 +18,14 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/workspace_session_service.h"
+#include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/avatar.h"
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
-#include "helpers/theme/admin_theme.h"
-#include "view/layouts/style_sheet.h"
+#include "view/layouts/shell_style.h"
 #include "widgets/custom_popup_menu.h"
 
 namespace {
@@ -73,10 +74,13 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent) {
   row->addStretch(1);
 
   // 3. At the right end. The screen's action slot shows nothing and keeps the filter switch off.
-  connect(&TopBarActionsController::actionsCtrl(), &TopBarActionsController::repaint, this, [this](const QString& id) {
-    if (id != TopBarActionsController::repaintId || !TopBarActionsController::actionsCtrl().filterVisible) return;
-    QTimer::singleShot(0, this, [] { TopBarActionsController::actionsCtrl().setFilterVisible(false); });
-  });
+  connect(
+      &TopBarActionsController::actionsCtrl(), &TopBarActionsController::repaint, this,
+      [this](const QString& id) {
+        if (id != TopBarActionsController::repaintId || !TopBarActionsController::actionsCtrl().filterVisible)
+          return;
+        QTimer::singleShot(0, this, [] { TopBarActionsController::actionsCtrl().setFilterVisible(false); });
+      });
 
   _themeToggle = new QToolButton(this);
   _themeToggle->setObjectName(QStringLiteral("themeToggle"));
@@ -139,15 +143,14 @@ TopBar::~TopBar() {
 
 void TopBar::rebuild() {
   const AdminTheme& palette = AdminTheme::theme();
-  QColor background = palette.topBarTheme.background;
-  background.setAlpha(246);
-  setStyleSheet(QStringLiteral("#topBar{background:%1;}").arg(cssColor(background)));
+  update();
   const bool condensed = ThemeCustomizer::instance().leftBarCondensed;
   _condenseToggle->setIcon(
       shellIcon(condensed ? ShellIcon::arrowRight : ShellIcon::menu, palette.topBarTheme.onBackground, 22));
   _condenseToggle->setProperty("glyph", condensed ? QStringLiteral("arrowRight") : QStringLiteral("menu"));
   const bool dark = ThemeCustomizer::instance().themeMode == ThemeMode::dark;
-  _themeToggle->setIcon(shellIcon(dark ? ShellIcon::lightMode : ShellIcon::darkMode, palette.topBarTheme.onBackground, 20));
+  _themeToggle->setIcon(
+      shellIcon(dark ? ShellIcon::lightMode : ShellIcon::darkMode, palette.topBarTheme.onBackground, 20));
   if (_languageMenu) {
     auto* flag = _languageMenu->findChild<QLabel*>(QStringLiteral("languageFlag"));
     if (flag) flag->setPixmap(languageFlag(ThemeCustomizer::instance().currentLanguage.code(), 18));
@@ -193,6 +196,12 @@ void TopBar::rebuildAccountButton() {
   row->addWidget(label);
 }
 
+void TopBar::paintEvent(QPaintEvent*) {
+  QColor background = AdminTheme::theme().topBarTheme.background;
+  background.setAlpha(246);
+  QPainter(this).fillRect(rect(), background);
+}
+
 int TopBar::accountMenuLeft(int buttonRight, int overlayWidth) {
   int left = buttonRight - 240;
   if (left + 240 > overlayWidth - 8) left = overlayWidth - 8 - 240;
@@ -228,12 +237,13 @@ void TopBar::openAccountMenu() {
   auto* panel = new QFrame(layer);
   panel->setObjectName(QStringLiteral("accountMenu"));
   panel->setAttribute(Qt::WA_StyledBackground);
-  panel->setStyleSheet(QStringLiteral("#accountMenu{background:%1;border-radius:8px;}"
-                                      "QPushButton{text-align:left;border:none;padding:0px 14px;font-size:13px;"
-                                      "font-weight:600;background:transparent;}"
-                                      "QPushButton:hover{background:%2;}")
-                           .arg(dark ? QStringLiteral("#1B1B1C") : QStringLiteral("white"),
-                                cssColor(QColor(text.red(), text.green(), text.blue(), 20))));
+  panel->setStyleSheet(
+      QStringLiteral("#accountMenu{background:%1;border-radius:8px;}"
+                     "QPushButton{text-align:left;border:none;padding:0px 14px;font-size:13px;"
+                     "font-weight:600;background:transparent;}"
+                     "QPushButton:hover{background:%2;}")
+          .arg(dark ? QStringLiteral("#1B1B1C") : QStringLiteral("white"),
+               cssColor(QColor(text.red(), text.green(), text.blue(), 20))));
   auto* shadow = new QGraphicsDropShadowEffect(panel);
   shadow->setBlurRadius(16);
   shadow->setOffset(0, 4);
@@ -241,16 +251,16 @@ void TopBar::openAccountMenu() {
   panel->setGraphicsEffect(shadow);
 
   const QPoint buttonBottomRight = _accountButton->mapTo(overlay, _accountButton->rect().bottomRight());
-  panel->setGeometry(accountMenuLeft(buttonBottomRight.x() + 1, overlay->width()), buttonBottomRight.y() + 1 + 6, 240,
-                     249);
+  panel->setGeometry(accountMenuLeft(buttonBottomRight.x() + 1, overlay->width()),
+                     buttonBottomRight.y() + 1 + 6, 240, 249);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 6, 0, 0);
   column->setSpacing(0);
   QPointer<QFrame> menu(layer);
   QPointer<TopBar> self(this);
   auto addItem = [&](const char* key, ShellIcon icon, const QColor& color, std::function<void()> action) {
-    auto* button = new QPushButton(shellIcon(icon, color, 16), QStringLiteral("  ") + tr_(QString::fromLatin1(key)),
-                                   panel);
+    auto* button = new QPushButton(shellIcon(icon, color, 16),
+                                   QStringLiteral("  ") + tr_(QString::fromLatin1(key)), panel);
     button->setObjectName(QStringLiteral("account_") + QString::fromLatin1(key));
     button->setFixedHeight(44);
     button->setIconSize(QSize(16, 16));
@@ -275,15 +285,16 @@ void TopBar::openAccountMenu() {
   addItem("about_program", ShellIcon::information, text, [host] { showAboutProgramModal(host); });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background:%1;").arg(cssColor(QColor(text.red(), text.green(), text.blue(), 30))));
+  divider->setStyleSheet(
+      QStringLiteral("background:%1;").arg(cssColor(QColor(text.red(), text.green(), text.blue(), 30))));
   column->addWidget(divider);
   addItem("log_out", ShellIcon::logOut, QColor(0xDC3545), [] { logOutAndOpenSignIn(); });
   auto* version = new QLabel(QStringLiteral("v") + config::appVersion(), panel);
   version->setFixedHeight(22);
   version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   version->setContentsMargins(0, 0, 14, 0);
-  version->setStyleSheet(
-      QStringLiteral("color:%1;font-size:10px;").arg(cssColor(QColor(text.red(), text.green(), text.blue(), 140))));
+  version->setStyleSheet(QStringLiteral("color:%1;font-size:10px;")
+                             .arg(cssColor(QColor(text.red(), text.green(), text.blue(), 140))));
   column->addWidget(version);
   column->addStretch(1);
 

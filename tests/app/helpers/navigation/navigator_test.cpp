@@ -137,7 +137,8 @@ TEST_F(NavigatorTest, PagesAndControllersGoWithTheirRoute) {
 
 TEST_F(NavigatorTest, ARouteChangeIsReportedWithTheCurrentRoute) {
   QStringList reported;
-  QObject::connect(&navigator, &Navigator::routeChanged, [&](const QString& route) { reported.append(route); });
+  QObject::connect(&navigator, &Navigator::routeChanged,
+                   [&](const QString& route) { reported.append(route); });
   navigator.offAllNamed(QStringLiteral("/a"));
   navigator.toNamed(QStringLiteral("/guarded"));
   navigator.back();

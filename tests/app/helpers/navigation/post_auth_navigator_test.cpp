@@ -94,8 +94,9 @@ class OpenLandingTest : public ::testing::Test {
     navigator().resetForTesting();
     navigator().setPageSource(&getPageRoute);
     // The root view's routing callback.
-    callback = QObject::connect(&navigator(), &Navigator::routeChanged,
-                                [](const QString& route) { PostAuthNavigator::instance().rememberRoute(route); });
+    callback = QObject::connect(&navigator(), &Navigator::routeChanged, [](const QString& route) {
+      PostAuthNavigator::instance().rememberRoute(route);
+    });
   }
   void TearDown() override {
     QObject::disconnect(callback);
@@ -161,6 +162,11 @@ TEST_F(OpenLandingTest, ExplicitTargets) {
   EXPECT_EQ(land(QStringLiteral(" / ")), QStringLiteral("/app/notifications"));
   // A target outside the table shows the not-found page, not an address of somebody else's choosing.
   EXPECT_EQ(land(QStringLiteral("https://example.com/phish")), QStringLiteral("/error/404"));
+  EXPECT_EQ(land(QStringLiteral("https://example.com/app/issues/mine")), QStringLiteral("/error/404"));
+  EXPECT_EQ(land(QStringLiteral("//example.com/app/issues/mine")), QStringLiteral("/error/404"));
+  EXPECT_EQ(land(QStringLiteral("app/issues/mine")), QStringLiteral("/error/404"));
+  EXPECT_EQ(land(QStringLiteral("/app/issues/mine?status=open")),
+            QStringLiteral("/app/issues/mine?status=open"));
   EXPECT_EQ(land(QStringLiteral("/app/unknown")), QStringLiteral("/error/404"));
   // The target's own guards apply.
   EXPECT_EQ(land(QStringLiteral("/app/ws/journal")), QStringLiteral("/app/workspace/list"));

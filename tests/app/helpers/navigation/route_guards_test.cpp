@@ -32,7 +32,8 @@ void enter(const State& state) {
     if (state.who == Who::root) bits = {1};
     auth.setSession({QStringLiteral("u1"), QStringLiteral("Ann"), {}, Acl::fromBits(bits)});
   }
-  if (state.workspace) WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Store"));
+  if (state.workspace)
+    WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Store"));
 }
 
 const QString kLogin = QStringLiteral("/auth/login");
@@ -52,9 +53,9 @@ constexpr const char* E404 = "/error/404";
 constexpr const char* WSLIST = "/app/workspace/list";
 
 const State states[] = {
-    {Who::signedOut, false, "signed out"}, {Who::userOnly, false, "user bit"},
-    {Who::admin, false, "admin"},          {Who::root, false, "root"},
-    {Who::none, false, "no bits"},         {Who::userOnly, true, "user bit, workspace"},
+    {Who::signedOut, false, "signed out"},  {Who::userOnly, false, "user bit"},
+    {Who::admin, false, "admin"},           {Who::root, false, "root"},
+    {Who::none, false, "no bits"},          {Who::userOnly, true, "user bit, workspace"},
     {Who::admin, true, "admin, workspace"}, {Who::root, true, "root, workspace"},
 };
 
@@ -173,8 +174,8 @@ TEST(AclMiddlewareTest, AllAndAnyLists) {
     QList<int> any;
     bool passes;
   } cases[] = {
-      {{1}, {}, {}, true},      {{1, 2}, {1, 2}, {}, true}, {{1}, {1, 2}, {}, false},
-      {{2}, {}, {1, 2}, true},  {{3}, {}, {1, 2}, false},   {{1, 3}, {3}, {1, 2}, true},
+      {{1}, {}, {}, true},       {{1, 2}, {1, 2}, {}, true}, {{1}, {1, 2}, {}, false},
+      {{2}, {}, {1, 2}, true},   {{3}, {}, {1, 2}, false},   {{1, 3}, {3}, {1, 2}, true},
       {{1}, {3}, {1, 2}, false}, {{64}, {}, {64}, false},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {

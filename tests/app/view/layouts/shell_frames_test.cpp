@@ -13,6 +13,8 @@
 
 #include <stdexcept>
 
+#include "controller/error_pages/error_404_controller.h"
+
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/app_paths.h"
 #include "helpers/navigation/navigator.h"
@@ -26,9 +28,14 @@
 #include "helpers/widgets/my_text.h"
 #include "routes.h"
 #include "support/run_task.h"
+#include "view/error_pages/error_404_screen.h"
+#include "view/home_screen.h"
+#include "view/layouts/about_info.h"
+#include "view/layouts/auth_layout.h"
 #include "view/layouts/layout.h"
 #include "view/layouts/left_bar.h"
 #include "view/layouts/top_bar.h"
+#include "widgets/custom_popup_menu.h"
 
 namespace {
 
@@ -60,7 +67,8 @@ class ShellFramesTest : public ::testing::Test {
   }
   static Navigator& navigator() { return NavigationService::navigatorKey(); }
   static void signIn(QList<int> bits) {
-    AuthService::instance().setSession({QStringLiteral("u1"), QStringLiteral("Ann Lee"), {}, Acl::fromBits(bits)});
+    AuthService::instance().setSession(
+        {QStringLiteral("u1"), QStringLiteral("Ann Lee"), {}, Acl::fromBits(bits)});
   }
   // The bar's entries as a user sees them, top to bottom: section labels and item titles.
   static QStringList visibleEntries(const LeftBar& bar) {
@@ -68,7 +76,8 @@ class ShellFramesTest : public ::testing::Test {
     QWidget* list = bar.findChild<QWidget*>(QStringLiteral("leftBarList"));
     for (QWidget* widget : list->findChildren<QWidget*>()) {
       const QString name = widget->objectName();
-      if (name.startsWith(u"navSection:")) out.append(QStringLiteral("# ") + static_cast<MyText*>(widget)->displayText());
+      if (name.startsWith(u"navSection:"))
+        out.append(QStringLiteral("# ") + static_cast<MyText*>(widget)->displayText());
       if (name.startsWith(u"navItem:")) out.append(static_cast<NavigationItem*>(widget)->title());
       if (name == u"navExit") out.append(QStringLiteral("[exit]"));
     }
@@ -86,13 +95,13 @@ class ShellFramesTest : public ::testing::Test {
 TEST_F(ShellFramesTest, AnAdministratorSeesExactlyTheConsoleItemsInOrder) {
   signIn({2});
   LeftBar bar(false);
-  EXPECT_EQ(visibleEntries(bar), QStringList({"# TOOLS", "File converter", "# ADMINISTRATION", "Users", "Organisations",
-                                              "Units of measure", "Workspaces", "Tariffs", "Support requests",
-                                              "Broadcasts", "Broadcast templates"}));
-  EXPECT_EQ(routesOf(bar), QStringList({"/app/tools/talvex-converter", "/app/contact/member_list",
-                                        "/app/contact/org_list", "/app/admin/unit_list", "/app/admin/workspace_list",
-                                        "/app/admin/tariffs", "/app/admin/issues", "/app/admin/broadcasts",
-                                        "/app/admin/broadcast-templates"}));
+  EXPECT_EQ(visibleEntries(bar), QStringList({"# TOOLS", "File converter", "# ADMINISTRATION", "Users",
+                                              "Organisations", "Units of measure", "Workspaces", "Tariffs",
+                                              "Support requests", "Broadcasts", "Broadcast templates"}));
+  EXPECT_EQ(routesOf(bar),
+            QStringList({"/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list",
+                         "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs",
+                         "/app/admin/issues", "/app/admin/broadcasts", "/app/admin/broadcast-templates"}));
 }
 
 TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
@@ -103,13 +112,13 @@ TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
       {{}, {}},
       {{3}, {"/app/workspace/list", "/app/tools/talvex-converter"}},
       {{1},
-       {"/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list", "/app/admin/unit_list",
-        "/app/admin/workspace_list", "/app/admin/tariffs", "/app/admin/issues", "/app/admin/broadcasts",
-        "/app/admin/broadcast-templates", "/app/admin/inbox"}},
-      {{1, 3},
-       {"/app/workspace/list", "/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list",
+       {"/app/tools/talvex-converter", "/app/contact/member_list", "/app/contact/org_list",
         "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs", "/app/admin/issues",
         "/app/admin/broadcasts", "/app/admin/broadcast-templates", "/app/admin/inbox"}},
+      {{1, 3},
+       {"/app/workspace/list", "/app/tools/talvex-converter", "/app/contact/member_list",
+        "/app/contact/org_list", "/app/admin/unit_list", "/app/admin/workspace_list", "/app/admin/tariffs",
+        "/app/admin/issues", "/app/admin/broadcasts", "/app/admin/broadcast-templates", "/app/admin/inbox"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.routes.join(u' ').toStdString());
@@ -122,8 +131,9 @@ TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
   signIn({3});
   LeftBar bar(false);
   WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Main store"));
-  EXPECT_EQ(visibleEntries(bar), QStringList({"# WORKSPACE", "Warehouses", "Supply plans", "Reports", "Journal",
-                                              "Members", "Organisations", "Units of measure", "Products", "[exit]"}));
+  EXPECT_EQ(visibleEntries(bar),
+            QStringList({"# WORKSPACE", "Warehouses", "Supply plans", "Reports", "Journal", "Members",
+                         "Organisations", "Units of measure", "Products", "[exit]"}));
   WorkspaceSessionService::instance().endSession();
   EXPECT_EQ(routesOf(bar), QStringList({"/app/workspace/list", "/app/tools/talvex-converter"}));
 }
@@ -194,7 +204,8 @@ TEST_F(ShellFramesTest, LogoutLandsOnSignInEvenWhenTheServiceFails) {
     auto* logout = frame.window()->findChild<QPushButton*>(QStringLiteral("account_log_out"));
     ASSERT_NE(logout, nullptr);
     logout->click();
-    ASSERT_TRUE(test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
+    ASSERT_TRUE(
+        test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
 
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
@@ -225,8 +236,8 @@ TEST_F(ShellFramesTest, LeavingTheWorkspaceLandsOnTheListEvenWhenTheServiceFails
     QWidget* exit = bar.findChild<QWidget*>(QStringLiteral("navExit"));
     ASSERT_NE(exit, nullptr);
     QTest::mouseClick(exit, Qt::LeftButton, {}, QPoint(20, 10));
-    ASSERT_TRUE(
-        test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
+    ASSERT_TRUE(test::waitUntil(
+        [] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
 
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(navigator().stack(), QStringList({"/app/workspace/list"}));
@@ -281,6 +292,102 @@ TEST_F(ShellFramesTest, TheFrameKeepsTheFilterSwitchOffAndChoosesItsArrangementB
   EXPECT_TRUE(frame.isSettingsPanelOpen());
   ThemeCustomizer::setTheme(ThemeMode::dark);
   EXPECT_FALSE(frame.isSettingsPanelOpen());
+}
+
+TEST_F(ShellFramesTest, TheNotFoundPageLeadsHomeAndHomeOnToSignIn) {
+  navigator().offAllNamed(QStringLiteral("/error/404"));
+  auto* page = qobject_cast<Error404Screen*>(navigator().currentPage());
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(navigator().find<Error404Controller>(QStringLiteral("error_404_controller")), page->controller());
+  page->findChild<QPushButton*>(QStringLiteral("backToHome"))->click();
+  EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
+}
+
+TEST_F(ShellFramesTest, HomeShowsWelcomeOnlyWhenTheLandingIsHomeItself) {
+  // No role bits and nothing remembered: the landing is "/".
+  signIn({});
+  navigator().offAllNamed(QStringLiteral("/"));
+  auto* home = qobject_cast<HomeScreen*>(navigator().currentPage());
+  ASSERT_NE(home, nullptr);
+  EXPECT_TRUE(home->isOpening());
+  ASSERT_TRUE(test::waitUntil([home] { return !home->isOpening(); }));
+  EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/"));
+  EXPECT_EQ(home->findChild<MyText*>(QStringLiteral("homeWelcome"))->displayText(),
+            QStringLiteral("Welcome"));
+
+  // A user with the user bit is taken on to the workspaces.
+  signIn({3});
+  navigator().offAllNamed(QStringLiteral("/"));
+  ASSERT_TRUE(test::waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; }));
+  EXPECT_EQ(navigator().stack(), QStringList({"/app/workspace/list"}));
+}
+
+TEST_F(ShellFramesTest, TheSignInLayoutByWidthAndTheme) {
+  AuthLayout layout(new QWidget());
+  layout.resize(575, 700);
+  layout.show();
+  EXPECT_TRUE(layout.isMobile());
+  layout.resize(576, 700);
+  EXPECT_FALSE(layout.isMobile());
+  EXPECT_LE(layout.card()->width(), AuthLayout::cardMaxWidth);
+
+  EXPECT_NEAR(AuthLayout::cardColor().alphaF(), 0.72, 0.01);
+  EXPECT_NEAR(AuthLayout::cardBorderColor().alphaF(), 0.35, 0.01);
+  EXPECT_NEAR(AuthLayout::overlayColor().alphaF(), 0.10, 0.01);
+  layout.findChild<QWidget*>(QStringLiteral("themeToggle"))->setFocus();
+  QTest::mouseClick(layout.findChild<QWidget*>(QStringLiteral("themeToggle")), Qt::LeftButton);
+  EXPECT_EQ(ThemeCustomizer::instance().themeMode, ThemeMode::dark);
+  EXPECT_NEAR(AuthLayout::cardColor().alphaF(), 0.92, 0.01);
+  EXPECT_NEAR(AuthLayout::cardBorderColor().alphaF(), 0.6, 0.01);
+  EXPECT_NEAR(AuthLayout::overlayColor().alphaF(), 0.34, 0.01);
+
+  // Resizing the window closes an open language menu.
+  auto* menu = layout.languageMenu();
+  menu->openMenu();
+  ASSERT_TRUE(menu->isOpen());
+  layout.resize(900, 700);
+  EXPECT_FALSE(menu->isOpen());
+}
+
+TEST_F(ShellFramesTest, TheSettingsPanelSetsTheThemeAndCloses) {
+  signIn({3});
+  Layout frame(new QWidget(), nullptr, false);
+  frame.resize(1280, 800);
+  frame.show();
+  for (const auto& [name, mode] :
+       {std::pair("darkSwitch", ThemeMode::dark), std::pair("lightSwitch", ThemeMode::light),
+        std::pair("lightSwitch", ThemeMode::light)}) {
+    frame.openSettingsPanel();
+    auto* toggle = frame.findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(toggle, nullptr);
+    QTest::mouseClick(toggle, Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(ThemeCustomizer::instance().themeMode, mode);
+    EXPECT_FALSE(frame.isSettingsPanelOpen()) << name;
+  }
+}
+
+TEST_F(ShellFramesTest, TheAboutModalsServerVersion) {
+  struct Case {
+    std::function<QCoro::Task<QString>()> probe;
+    const char* shown;
+  } cases[] = {
+      {{}, "unavailable"},
+      {[]() -> QCoro::Task<QString> { co_return QStringLiteral("2.4.1"); }, "2.4.1"},
+      {[]() -> QCoro::Task<QString> { co_return QStringLiteral("   "); }, "unavailable"},
+      {[]() -> QCoro::Task<QString> {
+         throw std::runtime_error("unreachable");
+         co_return QString();
+       },
+       "unavailable"},
+  };
+  for (const Case& c : cases) {
+    setServerVersionProbe(c.probe);
+    const AboutInfo info = test::runTask(loadAboutInfo());
+    EXPECT_EQ(info.serverVersion, QString::fromLatin1(c.shown));
+    EXPECT_EQ(info.clientVersion, QStringLiteral("1.8.0"));
+  }
+  setServerVersionProbe({});
 }
 
 }  // namespace

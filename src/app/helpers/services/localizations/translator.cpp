@@ -2,16 +2,14 @@
 
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
-#include <QVariant>
 
 #include <optional>
-#include <stdexcept>
 
 #include "core/dev_log.h"
+#include "helpers/services/localizations/asset_json.h"
 #include "helpers/services/localizations/asset_text_cache.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/storage/local_storage.h"
@@ -45,39 +43,6 @@ Maps& maps() {
   return m;
 }
 
-// A JSON value in text form; nothing for null, which counts as a missing entry.
-std::optional<QString> textOf(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::Null:
-    case QJsonValue::Undefined:
-      return std::nullopt;
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-      return value.toVariant().toString();
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-  }
-  return std::nullopt;
-}
-
-QJsonObject parseGroupFile(const QString& path, const QString& text) {
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError) {
-    throw std::runtime_error(
-        QStringLiteral("%1: %2 at offset %3").arg(path, error.errorString()).arg(error.offset).toStdString());
-  }
-  if (!document.isObject()) {
-    throw std::runtime_error(QStringLiteral("%1: not a JSON object").arg(path).toStdString());
-  }
-  return document.object();
-}
-
 // One text per key in the language: an object entry gives its member for the language, else "en"; an
 // array entry gives the element at the language's index; anything else gives the key itself.
 void flattenInto(TranslationMap& out, const QJsonObject& file, const Language& language) {
@@ -87,12 +52,12 @@ void flattenInto(TranslationMap& out, const QJsonObject& file, const Language& l
     std::optional<QString> text;
     if (entry.isObject()) {
       const QJsonObject byCode = entry.toObject();
-      text = textOf(byCode.value(language.code()));
-      if (!text) text = textOf(byCode.value(QStringLiteral("en")));
+      text = assetJsonText(byCode.value(language.code()));
+      if (!text) text = assetJsonText(byCode.value(QStringLiteral("en")));
     } else if (entry.isArray()) {
       const QJsonArray byIndex = entry.toArray();
       if (language.index() >= 0 && language.index() < byIndex.size())
-        text = textOf(byIndex.at(language.index()));
+        text = assetJsonText(byIndex.at(language.index()));
     }
     out.insert(key, text.value_or(key));
   }
@@ -104,7 +69,7 @@ void collectVariantsInto(VariantMap& out, const QJsonObject& file) {
     const QJsonObject byCode = it.value().toObject();
     QHash<QString, QString> texts;
     for (auto member = byCode.begin(); member != byCode.end(); ++member) {
-      if (const auto text = textOf(member.value())) texts.insert(member.key(), *text);
+      if (const auto text = assetJsonText(member.value())) texts.insert(member.key(), *text);
     }
     out.insert(it.key(), texts);
   }
@@ -129,7 +94,7 @@ QCoro::Task<bool> Translator::changeLanguage(const Language& languageRef) {
   VariantMap variants;
   try {
     for (const auto& [path, text] : loaded) {
-      const QJsonObject file = parseGroupFile(path, text);
+      const QJsonObject file = parseAssetJsonObject(path, text);
       flattenInto(translations, file, language);
       collectVariantsInto(variants, file);
     }

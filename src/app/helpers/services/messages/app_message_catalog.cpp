@@ -2,14 +2,13 @@
 
 #include "core/app_paths.h"
 #include "core/dev_log.h"
+#include "helpers/services/localizations/asset_json.h"
+#include "helpers/services/localizations/asset_text_cache.h"
 #include "helpers/services/localizations/language.h"
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <stdexcept>
@@ -51,18 +50,9 @@ QStringList listAssetDirectory(const QString& directory) {
   return paths;
 }
 
-std::optional<QByteArray> readAsset(const QString& assetPath) {
-  QFile file(AppPaths::assetPath(assetPath));
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return file.readAll();
-}
-
-// Asset texts already read during one load, so that a fallback file probed while listing is not read
-// a second time.
-using TextCache = QHash<QString, QByteArray>;
-
-QStringList filesByPattern(const QString& directory, const QStringList& fallbacks, const QString& suffix,
-                           TextCache& cache) {
+// The listed catalog files under `directory`, in ascending name order. Without a usable listing, the
+// files known to ship that can be read.
+QCoro::Task<QStringList> filesByPattern(QString directory, QStringList fallbacks, QString suffix) {
   QStringList files;
   try {
     const AppMessageCatalog::AssetManifest& manifest = manifestOverride();
@@ -77,71 +67,39 @@ QStringList filesByPattern(const QString& directory, const QStringList& fallback
   }
   if (files.isEmpty()) {
     for (const QString& path : fallbacks) {
-      if (auto text = readAsset(path)) {
-        cache.insert(path, *text);
-        files.append(path);
-      }
+      // Read through the asset cache, so that the load below finds the text there.
+      if (co_await AssetTextCache::loadString(path)) files.append(path);
     }
   }
   files.sort();
   files.removeDuplicates();
-  return files;
+  co_return files;
 }
 
-QJsonObject loadCatalogFile(const QString& path, TextCache& cache) {
-  QByteArray text;
-  if (auto it = cache.constFind(path); it != cache.constEnd()) {
-    text = *it;
-  } else if (auto read = readAsset(path)) {
-    text = *read;
-  } else {
-    throw std::runtime_error(("Unable to load asset: " + path).toStdString());
+// The objects of the files, in order. Throws when a file cannot be read or is not a JSON object.
+QCoro::Task<QList<QJsonObject>> loadCatalogFiles(QStringList files) {
+  QList<QJsonObject> objects;
+  for (const QString& path : files) {
+    const std::optional<QString> text = co_await AssetTextCache::loadString(path);
+    if (!text) throw std::runtime_error(("Unable to load asset: " + path).toStdString());
+    objects.append(parseAssetJsonObject(path, *text));
   }
-  QJsonParseError parseError;
-  const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
-  if (parseError.error != QJsonParseError::NoError) {
-    throw std::runtime_error(QStringLiteral("%1: %2 at offset %3")
-                                 .arg(path, parseError.errorString())
-                                 .arg(parseError.offset)
-                                 .toStdString());
-  }
-  if (!document.isObject()) throw std::runtime_error((path + ": not a JSON object").toStdString());
-  return document.object();
-}
-
-std::optional<QString> textOf(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::Undefined:
-    case QJsonValue::Null:
-      return std::nullopt;
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double:
-      return value.toVariant().toString();
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-  }
-  return std::nullopt;
+  co_return objects;
 }
 
 // The entry's text in the language, else its English text, else the key itself.
 QString localizedText(const QJsonObject& entry, const QString& languageCode, const QString& key) {
-  if (auto text = textOf(entry.value(languageCode))) return *text;
-  if (auto text = textOf(entry.value(QStringLiteral("en")))) return *text;
+  if (auto text = assetJsonText(entry.value(languageCode))) return *text;
+  if (auto text = assetJsonText(entry.value(QStringLiteral("en")))) return *text;
   return key;
 }
 
 // Every file in order; a key in several files keeps the entry of the last one. Members that are not
 // objects are not entries.
 template <typename Entry, typename MakeEntry>
-QHash<QString, Entry> loadMap(const QStringList& files, TextCache& cache, MakeEntry makeEntry) {
+QHash<QString, Entry> entriesOf(const QList<QJsonObject>& files, MakeEntry makeEntry) {
   QHash<QString, Entry> map;
-  for (const QString& path : files) {
-    const QJsonObject object = loadCatalogFile(path, cache);
+  for (const QJsonObject& object : files) {
     for (auto it = object.begin(); it != object.end(); ++it) {
       if (it.value().isObject()) map.insert(it.key(), makeEntry(it.key(), it.value().toObject()));
     }
@@ -157,25 +115,25 @@ AppMessageCatalog& AppMessageCatalog::instance() {
 }
 
 QCoro::Task<> AppMessageCatalog::changeLanguage(const Language& language) {
-  const QString code = language.code();
-  TextCache cache;
+  const QString code = language.code();  // the caller's object may be gone after the first suspension
 
-  const QStringList errorFiles = filesByPattern(kErrorDirectory, kFallbackErrorFiles, kErrorSuffix, cache);
-  _errors = loadMap<AppErrorMessage>(errorFiles, cache, [&](const QString& key, const QJsonObject& entry) {
+  const QStringList errorFiles = co_await filesByPattern(kErrorDirectory, kFallbackErrorFiles, kErrorSuffix);
+  const QList<QJsonObject> errorObjects = co_await loadCatalogFiles(errorFiles);
+  _errors = entriesOf<AppErrorMessage>(errorObjects, [&](const QString& key, const QJsonObject& entry) {
     return AppErrorMessage{key, localizedText(entry, code, key)};
   });
 
-  const QStringList eventFiles = filesByPattern(kEventDirectory, kFallbackEventFiles, kEventSuffix, cache);
-  _events = loadMap<AppEventMessage>(eventFiles, cache, [&](const QString& key, const QJsonObject& entry) {
+  const QStringList eventFiles = co_await filesByPattern(kEventDirectory, kFallbackEventFiles, kEventSuffix);
+  const QList<QJsonObject> eventObjects = co_await loadCatalogFiles(eventFiles);
+  _events = entriesOf<AppEventMessage>(eventObjects, [&](const QString& key, const QJsonObject& entry) {
     const QJsonValue stat = entry.value(QStringLiteral("stat"));
     return AppEventMessage{
         key,
         localizedText(entry, code, key),
         entry.value(QStringLiteral("view")) == QJsonValue(true),
-        appMessageStatusFromString(textOf(stat)),
+        appMessageStatusFromString(assetJsonText(stat)),
     };
   });
-  co_return;
 }
 
 std::optional<QString> AppMessageCatalog::textByErrorKey(const QString& key) const {

@@ -1,6 +1,7 @@
 #include "helpers/services/storage/local_storage.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -89,6 +90,21 @@ std::optional<QStringList> readList(const QSettings& settings, const QString& ke
   return list;
 }
 
+// QSettings keeps the first error it met for good, so a store opened on a damaged file would report
+// every later write as failed although it succeeds. The file is written anew from what could be read
+// (the first write would drop the unreadable rest all the same) and opened again with a clean status.
+std::unique_ptr<QSettings> rewrittenStore(std::unique_ptr<QSettings> damaged) {
+  if (damaged->status() != QSettings::FormatError) return damaged;
+  const QString path = damaged->fileName();
+  QList<QPair<QString, QVariant>> readable;
+  for (const QString& key : damaged->allKeys()) readable.append({key, damaged->value(key)});
+  if (!QFile::remove(path)) return damaged;
+  auto fresh = std::make_unique<QSettings>(path, QSettings::IniFormat);
+  for (const auto& [key, value] : readable) fresh->setValue(key, value);
+  fresh->sync();
+  return fresh;
+}
+
 QString encodeList(const QStringList& values) {
   return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(values)).toJson(QJsonDocument::Compact));
 }
@@ -102,6 +118,7 @@ QCoro::Task<> LocalStorage::init() {
     if (settings->status() != QSettings::NoError) {
       qCWarning(lcApp) << "The preference store" << path << "could not be read; using defaults, status"
                        << settings->status();
+      settings = rewrittenStore(std::move(settings));
     }
     store().settings = std::move(settings);
   }

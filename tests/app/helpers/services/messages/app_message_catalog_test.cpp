@@ -234,4 +234,25 @@ TEST_F(AppMessageCatalogTest, EmptyListingAlsoTriesTheKnownFiles) {
   EXPECT_EQ(text("i"), "I");
 }
 
+// Catalog files are read through the shared asset cache: once per process, also when a fallback file
+// is probed before it is loaded.
+TEST_F(AppMessageCatalogTest, CatalogFilesAreReadOnceThroughTheAssetCache) {
+  assets.write("assets/errors/common_err.json", R"({"e": {"en": "E", "ru": "Е"}})");
+  assets.write("assets/event/auth_event.json", R"({"v": {"en": "V", "view": true}})");
+  AppMessageCatalog::setAssetManifestForTesting([](const QString&) { return QStringList{}; });
+  QStringList reads;
+  AssetTextCache::setReaderForTesting([&reads](QString path) -> QCoro::Task<std::optional<QByteArray>> {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) co_return std::nullopt;
+    reads.append(QFileInfo(path).fileName());
+    co_return file.readAll();
+  });
+  loadCatalog(Language::english());
+  loadCatalog(russian());
+  AssetTextCache::setReaderForTesting({});
+
+  EXPECT_EQ(text("e"), "Е");
+  EXPECT_EQ(reads, (QStringList{"common_err.json", "auth_event.json"}));
+}
+
 }  // namespace

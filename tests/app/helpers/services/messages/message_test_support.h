@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
+#include "helpers/services/localizations/asset_text_cache.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/ui_message_log.h"
@@ -35,10 +36,15 @@ inline void PrintTo(const UiEntry& e, std::ostream* os) {
 class AssetDir {
  public:
   AssetDir() { AppPaths::setAssetBaseForTesting(_dir.path()); }
-  ~AssetDir() { AppPaths::resetForTesting(); }
+  ~AssetDir() {
+    AppPaths::resetForTesting();
+    AssetTextCache::clearForTesting();
+  }
 
-  // Writes an asset given by its asset path ("assets/errors/a_err.json").
+  // Writes an asset given by its asset path ("assets/errors/a_err.json"). Shipped assets never change
+  // while the program runs, so the texts read so far are forgotten.
   void write(const QString& assetPath, const QByteArray& content) const {
+    AssetTextCache::clearForTesting();
     const QString path = QDir(_dir.path()).filePath(assetPath);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);

@@ -373,4 +373,24 @@ TEST_F(LocalStorageTest, AStoreThatCannotBeWrittenReportsFalseAndKeepsRunning) {
       test::runTask(LocalStorage::setLastAppRoute(QStringLiteral("/app/issues/mine"), QStringLiteral("u1"))));
 }
 
+TEST_F(LocalStorageTest, ADamagedFileKeepsWhatCanBeReadAndLaterWritesSucceed) {
+  QDir().mkpath(QFileInfo(prefsFile).absolutePath());
+  {
+    QFile file(prefsFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[broken\n[General]\nremember_me=true\nlang_code=ru\n");
+  }
+  init();
+  EXPECT_TRUE(LocalStorage::getRememberMe());
+  EXPECT_EQ(LocalStorage::getLanguage(), QStringLiteral("ru"));
+  // A successful write is reported as one.
+  EXPECT_TRUE(test::runTask(LocalStorage::setLastAuthEmail(QStringLiteral("anna@example.com"))));
+  EXPECT_TRUE(test::runTask(LocalStorage::setRememberMe(false)));
+
+  restart();
+  EXPECT_EQ(LocalStorage::getLastAuthEmail(), QStringLiteral("anna@example.com"));
+  EXPECT_FALSE(LocalStorage::getRememberMe());
+  EXPECT_EQ(LocalStorage::getLanguage(), QStringLiteral("ru"));
+}
+
 }  // namespace

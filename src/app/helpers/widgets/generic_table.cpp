@@ -1,0 +1,1037 @@
+#include "helpers/widgets/generic_table.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/dev_log.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/storage/local_storage.h"
+#include "helpers/theme/admin_theme.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/theme/style_notifier.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/generic_table_model.h"
+#include "helpers/widgets/modal_keyboard_scroll.h"
+#include "helpers/widgets/my_card.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/my_text_style.h"
+#include "helpers/widgets/table_viewport_paging.h"
+
+// Colours and fonts of the grid in the current theme setting: dark only when the user chose dark.
+struct GenericTableGridStyle {
+  bool dark = false;
+  QColor background;
+  QColor text;
+  QColor line;
+  QColor title;
+  QColor checkedTint;
+  QColor checkBorder;
+  QFont cellFont;
+  QFont titleFont;
+
+  static GenericTableGridStyle current() {
+    GenericTableGridStyle s;
+    s.dark = ThemeCustomizer::instance().themeMode == ThemeMode::dark;
+    s.background = s.dark ? QColor::fromRgb(0x2B3035) : QColor(Qt::white);
+    s.text = AdminTheme::theme().contentTheme.onBackground;
+    // The text colour at 28/255 over the background, as one opaque colour: lines are then plain fills.
+    const double a = 28.0 / 255;
+    s.line = QColor::fromRgbF(float(s.text.redF() * a + s.background.redF() * (1 - a)),
+                              float(s.text.greenF() * a + s.background.greenF() * (1 - a)),
+                              float(s.text.blueF() * a + s.background.blueF() * (1 - a)));
+    s.title = AppTheme::primaryColor();
+    s.checkedTint = s.dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 12);
+    s.checkBorder = AppTheme::primaryColor();
+    s.cellFont = QFont(MyTextStyle::fontFamily());
+    s.cellFont.setPixelSize(14);
+    s.titleFont = s.cellFont;
+    s.titleFont.setWeight(QFont::DemiBold);
+    return s;
+  }
+};
+
+namespace {
+
+constexpr int kSpinnerSize = 22;
+constexpr int kToolbarSpinnerSize = 16;
+constexpr int kLoadingMoreSpinnerSize = 28;
+constexpr double kSpinnerStroke = 2.2;
+constexpr int kSearchHeight = 48;
+
+// Fields whose cells hold their own controls: no hand cursor over them.
+bool isControlField(const QString& field) {
+  return field == u"check" || field == u"action" || field == u"documents";
+}
+
+QColor withAlpha(QColor color, int alpha) {
+  color.setAlpha(alpha);
+  return color;
+}
+
+QColor accentBlue() {
+  return AppTheme::primaryColor();
+}
+
+QColor spinnerColor() {
+  return withAlpha(accentBlue(), 170);
+}
+
+// Draws a 16 px check box with its top-left corner at the origin.
+void drawCheckBox(QPainter& painter, Qt::CheckState state, const QColor& color) {
+  const QRectF box(0, 0, 16, 16);
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (state == Qt::Unchecked) {
+    painter.setPen(QPen(color, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 2, 2);
+    return;
+  }
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawRoundedRect(box, 2, 2);
+  QPen mark(Qt::white, 2);
+  mark.setCapStyle(Qt::RoundCap);
+  mark.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(mark);
+  if (state == Qt::Checked) {
+    QPainterPath path;
+    path.moveTo(box.left() + 4, box.center().y());
+    path.lineTo(box.left() + 7, box.bottom() - 4.5);
+    path.lineTo(box.right() - 3.5, box.top() + 4.5);
+    painter.drawPath(path);
+  } else {
+    painter.drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
+  }
+}
+
+// Every row shows a check box: each look is drawn once and then copied, since drawing curves on every
+// row and every scroll step costs far more than copying pixels.
+void paintCheckBox(QPainter& painter, const QRectF& cell, Qt::CheckState state,
+                   const GenericTableGridStyle& style) {
+  static QHash<QString, QPixmap> cache;
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+  const QString key = QStringLiteral("%1/%2/%3").arg(int(state)).arg(style.checkBorder.rgba()).arg(ratio);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    QPixmap pixmap(QSize(16, 16) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter pixmapPainter(&pixmap);
+    drawCheckBox(pixmapPainter, state, style.checkBorder);
+    pixmapPainter.end();
+    it = cache.insert(key, pixmap);
+  }
+  painter.drawPixmap(QPointF(std::round(cell.center().x() - 8), std::round(cell.center().y() - 8)),
+                     it.value());
+}
+
+QIcon searchIcon(const QColor& color) {
+  QPixmap pixmap(QSize(36, 36));
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+  painter.drawEllipse(QRectF(3, 3, 9.5, 9.5));
+  painter.drawLine(QPointF(11, 11), QPointF(15, 15));
+  return QIcon(pixmap);
+}
+
+QIcon refreshIcon(const QColor& color) {
+  QPixmap pixmap(QSize(36, 36));
+  pixmap.setDevicePixelRatio(2);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
+  const QRectF ring(3, 3, 12, 12);
+  painter.drawArc(ring, 60 * 16, 300 * 16);
+  QPainterPath head;
+  head.moveTo(12.2, 1.8);
+  head.lineTo(12.6, 5.6);
+  head.lineTo(8.8, 5.9);
+  painter.drawPath(head);
+  return QIcon(pixmap);
+}
+
+// Runs the caller's refresh; its failures are the caller's to show, and never leave the button's slot.
+QCoro::Task<> runRefresh(std::function<QCoro::Task<>()> refresh) {
+  try {
+    co_await refresh();
+  } catch (const std::exception& error) {
+    qCWarning(lcAppError) << "table refresh failed:" << error.what();
+  } catch (...) {
+    qCWarning(lcAppError) << "table refresh failed";
+  }
+}
+
+QCoro::Task<> saveWidths(QString tableId, QMap<QString, double> widths) {
+  try {
+    co_await LocalStorage::setColumnWidths(std::move(tableId), std::move(widths));
+  } catch (const std::exception& error) {
+    qCWarning(lcApp) << "column widths not saved:" << error.what();
+  }
+}
+
+// The floating card shown over the grid while a next page loads.
+class LoadingMoreCard : public QWidget {
+ public:
+  explicit LoadingMoreCard(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("genericTableLoadingMore"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    auto* spinner = new BusySpinner(kLoadingMoreSpinnerSize, kSpinnerStroke, this);
+    spinner->setColor(spinnerColor());
+    layout->addWidget(spinner);
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    setGraphicsEffect(shadow);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    adjustSize();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(AdminTheme::theme().contentTheme.background, 210));
+    painter.drawRoundedRect(QRectF(rect()), 12, 12);
+  }
+};
+
+// The search field: an outlined box (radius 8) with a search icon, the text, and at its right end the
+// busy spinner and the caller's trailing view.
+class SearchBox : public QWidget {
+ public:
+  explicit SearchBox(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("genericTableSearchBox"));
+    setFixedHeight(kSearchHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(8);
+    icon = new QLabel(this);
+    icon->setFixedSize(18, 18);
+    row->addWidget(icon);
+    edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("genericTableSearch"));
+    edit->setFrame(false);
+    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+    edit->setStyleSheet(QStringLiteral("background: transparent;"));
+    edit->installEventFilter(this);
+    row->addWidget(edit, 1);
+    end = new QWidget(this);
+    end->setObjectName(QStringLiteral("genericTableSearchEnd"));
+    end->setMinimumSize(36, kSearchHeight);
+    endRow = new QHBoxLayout(end);
+    endRow->setContentsMargins(0, 0, 0, 0);
+    endRow->setSpacing(8);
+    endRow->addStretch(1);
+    spinner = new BusySpinner(kToolbarSpinnerSize, kSpinnerStroke, end);
+    spinner->setObjectName(QStringLiteral("genericTableBusy"));
+    endRow->addWidget(spinner, 0, Qt::AlignVCenter);
+    row->addWidget(end);
+  }
+
+  void restyle() {
+    icon->setPixmap(searchIcon(withAlpha(AdminTheme::theme().contentTheme.onBackground, 160)).pixmap(18, 18));
+    QFont font(MyTextStyle::fontFamily());
+    font.setPixelSize(14);
+    edit->setFont(font);
+    update();
+  }
+
+  QLabel* icon;
+  QLineEdit* edit;
+  QWidget* end;
+  QHBoxLayout* endRow;
+  BusySpinner* spinner;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool focused = edit->hasFocus();
+    const QColor border =
+        focused ? accentBlue() : withAlpha(AdminTheme::theme().contentTheme.onBackground, 90);
+    painter.setPen(QPen(border, focused ? 2 : 1));
+    painter.setBrush(Qt::NoBrush);
+    const double inset = focused ? 1 : 0.5;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
+    return QWidget::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+// The grid: a table view with fixed row heights, drawn rows and a header that paints its own titles.
+class GenericTableView : public QTableView {
+ public:
+  explicit GenericTableView(GenericTable* table) : QTableView(table), _table(table) {}
+
+  GenericTableGridStyle style;
+
+  void layoutNow() { executeDelayedItemsLayout(); }
+  GenericTable* table() const { return _table; }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QTableView::showEvent(event);
+    if (!event->spontaneous()) _table->onGridShown();
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    QTableView::mouseMoveEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid() && _table->isClickableColumn(index.column())) {
+      viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+      viewport()->unsetCursor();
+    }
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    _pressIndex = indexAt(event->position().toPoint());
+    QTableView::mousePressEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == _pressIndex;
+    _pressIndex = QPersistentModelIndex();
+    QTableView::mouseReleaseEvent(event);
+    if (click) _table->handleCellClicked(index, pos);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    // A second click is a click of its own.
+    mousePressEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      event->accept();
+      return;
+    }
+    QTableView::keyPressEvent(event);
+  }
+
+ private:
+  GenericTable* _table;
+  QPersistentModelIndex _pressIndex;
+};
+
+class GenericTableHeader : public QHeaderView {
+ public:
+  GenericTableHeader(GenericTableView* view, GenericTable* table)
+      : QHeaderView(Qt::Horizontal, view), _view(view), _table(table) {
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setSectionResizeMode(QHeaderView::Interactive);
+    setMinimumSectionSize(16);
+    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  }
+
+ protected:
+  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+    const GenericTableGridStyle& style = _view->style;
+    painter->fillRect(rect, style.background);
+    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), style.line);
+    const GenericTableColumn* column = _table->columnAt(logicalIndex);
+    if (!column) return;
+    if (column->isCheckColumn) {
+      paintCheckBox(*painter, rect, _table->_model->allCheckedState(), style);
+      return;
+    }
+    const QRect box = rect.marginsRemoved(_table->effectiveTitlePadding(logicalIndex));
+    painter->setFont(style.titleFont);
+    painter->setPen(style.title);
+    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(style.titleFont).elidedText(column->title, Qt::ElideRight, box.width()));
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    const int section = logicalIndexAt(event->position().toPoint());
+    const bool resizing = cursor().shape() == Qt::SplitHCursor;
+    QHeaderView::mouseReleaseEvent(event);
+    if (resizing || event->button() != Qt::LeftButton) return;
+    const GenericTableColumn* column = _table->columnAt(section);
+    if (column && column->isCheckColumn) {
+      _table->handleAllChecked(_table->_model->allCheckedState() != Qt::Checked);
+    }
+  }
+
+ private:
+  GenericTableView* _view;
+  GenericTable* _table;
+};
+
+class GenericTableDelegate : public QStyledItemDelegate {
+ public:
+  GenericTableDelegate(GenericTableView* view, GenericTable* table)
+      : QStyledItemDelegate(view), _view(view), _table(table) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const GenericTableGridStyle& style = _view->style;
+    const GenericTableModel& model = *_table->_model;
+    const int rowIndex = index.row();
+    const GenericTableRow& row = model.row(rowIndex);
+    const QRect cell = option.rect.adjusted(0, 0, 0, -1);  // the last pixel row is the line between rows
+
+    const QVariant background = model.data(index, Qt::BackgroundRole);
+    painter->fillRect(option.rect, style.background);
+    if (background.isValid()) painter->fillRect(cell, background.value<QColor>());
+    if (row.checked()) painter->fillRect(cell, style.checkedTint);
+    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), style.line);
+
+    const GenericTableColumn* column = _table->columnAt(index.column());
+    if (!column) return;
+    if (column->isCheckColumn) {
+      paintCheckBox(*painter, cell, row.checked() ? Qt::Checked : Qt::Unchecked, style);
+      return;
+    }
+    const QRect box = cell.marginsRemoved(_table->effectiveCellPadding(index.column()));
+    const QVariant value = model.cellValue(rowIndex, index.column());
+    if (column->renderer) {
+      painter->save();
+      painter->setClipRect(cell);
+      painter->setFont(style.cellFont);
+      painter->setPen(style.text);
+      column->renderer(GenericTableCellPaint{painter, box, &row, rowIndex, value, style.cellFont, style.text,
+                                             bool(option.state & QStyle::State_MouseOver)});
+      painter->restore();
+      return;
+    }
+    if (!value.isValid() || value.isNull()) return;
+    painter->setFont(style.cellFont);
+    painter->setPen(style.text);
+    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
+                      option.fontMetrics.elidedText(value.toString(), Qt::ElideRight, box.width()));
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+    // Rows have one fixed height; nothing is measured.
+    return {0, int(_table->props().rowHeight)};
+  }
+
+ private:
+  GenericTableView* _view;
+  GenericTable* _table;
+};
+
+GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
+    : QWidget(parent), _props(std::move(props)) {
+  setObjectName(QStringLiteral("genericTable"));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+
+  // 1. The card and its column: header, toolbar, grid area.
+  _cardContent = new QWidget;
+  auto* column = new QVBoxLayout(_cardContent);
+  column->setSpacing(0);
+  MyCardOptions cardOptions;
+  cardOptions.borderRadiusAll = 8;
+  cardOptions.paddingAll = 0;
+  cardOptions.shadow = MyShadow(MyShadowPosition::bottom, 0.5);
+  auto* card = new MyCard(new PortraitImeScope(_cardContent), cardOptions, this);
+  card->setObjectName(QStringLiteral("genericTableCard"));
+  outer->addWidget(card);
+
+  _headerGap = new QWidget(_cardContent);
+  _headerGap->setFixedHeight(8);
+  _headerGap->hide();
+  column->addWidget(_headerGap);
+
+  _toolbar = new QWidget(_cardContent);
+  _toolbar->setObjectName(QStringLiteral("genericTableToolbar"));
+  auto* toolbarRow = new QHBoxLayout(_toolbar);
+  toolbarRow->setContentsMargins(0, 0, 0, 0);
+  toolbarRow->setSpacing(8);
+  auto* search = new SearchBox(_toolbar);
+  _search = search->edit;
+  _searchEnd = search->end;
+  _toolbarSpinner = search->spinner;
+  _toolbarSpinner->setColor(spinnerColor());
+  toolbarRow->addWidget(search, 1);
+  _refresh = new QToolButton(_toolbar);
+  _refresh->setObjectName(QStringLiteral("genericTableRefresh"));
+  _refresh->setAutoRaise(true);
+  _refresh->setIconSize(QSize(18, 18));
+  _refresh->setFixedSize(36, 36);
+  _refresh->setCursor(Qt::PointingHandCursor);
+  toolbarRow->addWidget(_refresh, 0, Qt::AlignVCenter);
+  column->addWidget(_toolbar);
+  _toolbarGap = new QWidget(_cardContent);
+  _toolbarGap->setFixedHeight(12);
+  column->addWidget(_toolbarGap);
+
+  connect(_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (auto onFilter = _props.onFilterChanged) onFilter(text);
+  });
+  connect(_refresh, &QToolButton::clicked, this, [this] {
+    if (auto refresh = _props.onRefresh) runRefresh(std::move(refresh));
+  });
+
+  // 2. The grid area: a spinner, the empty text, or the grid.
+  _area = new QStackedWidget(_cardContent);
+  _area->setObjectName(QStringLiteral("genericTableArea"));
+  column->addWidget(_area, 1);
+
+  _spinnerPage = new QWidget;
+  _spinnerPage->setObjectName(QStringLiteral("genericTableSpinner"));
+  auto* spinnerLayout = new QVBoxLayout(_spinnerPage);
+  auto* spinner = new BusySpinner(kSpinnerSize, kSpinnerStroke, _spinnerPage);
+  spinner->setColor(spinnerColor());
+  spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+  _area->addWidget(_spinnerPage);
+
+  MyTextOptions emptyOptions;
+  emptyOptions.fontWeight = 600;
+  emptyOptions.textAlign = Qt::AlignCenter;
+  _emptyPage = new QWidget;
+  _emptyPage->setObjectName(QStringLiteral("genericTableEmpty"));
+  auto* emptyLayout = new QVBoxLayout(_emptyPage);
+  _emptyText = new MyText(QString(), MyTextType::bodyMedium, emptyOptions, _emptyPage);
+  emptyLayout->addWidget(_emptyText, 0, Qt::AlignCenter);
+  _area->addWidget(_emptyPage);
+
+  _model = new GenericTableModel(this);
+  _grid = new GenericTableView(this);
+  _grid->setObjectName(QStringLiteral("genericTableGrid"));
+  _grid->style = GenericTableGridStyle::current();
+  _grid->setHorizontalHeader(new GenericTableHeader(_grid, this));
+  _grid->setItemDelegate(new GenericTableDelegate(_grid, this));
+  _grid->setModel(_model);
+  _grid->setShowGrid(false);
+  _grid->setFrameShape(QFrame::NoFrame);
+  _grid->setSelectionMode(QAbstractItemView::NoSelection);
+  _grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  _grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _grid->setWordWrap(false);
+  _grid->setCornerButtonEnabled(false);
+  _grid->setSortingEnabled(false);
+  _grid->setMouseTracking(true);
+  _grid->setTabKeyNavigation(false);
+  QHeaderView* vertical = _grid->verticalHeader();
+  vertical->hide();
+  vertical->setSectionResizeMode(QHeaderView::Fixed);
+  vertical->setMinimumSectionSize(1);
+  _area->addWidget(_grid);
+  connect(_grid->horizontalHeader(), &QHeaderView::sectionResized, this, &GenericTable::onSectionResized);
+  connect(_model, &QAbstractItemModel::dataChanged, _grid->horizontalHeader(),
+          [header = _grid->horizontalHeader()] { header->viewport()->update(); });
+
+  _gridEmptyText = new MyText(QString(), MyTextType::bodyMedium, emptyOptions, _grid->viewport());
+  _gridEmptyText->setObjectName(QStringLiteral("genericTableGridEmpty"));
+  _gridEmptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
+  _gridEmptyText->hide();
+
+  _loadingMore = new LoadingMoreCard(_area);
+  _loadingMore->hide();
+  _area->installEventFilter(this);
+  _grid->viewport()->installEventFilter(this);
+
+  // 3. Timers: the quiet time after size changes, and coalesced saving of dragged widths.
+  _metricsTimer = new QTimer(this);
+  _metricsTimer->setSingleShot(true);
+  _metricsTimer->setInterval(kTableMetricsQuietMs);
+  connect(_metricsTimer, &QTimer::timeout, this, [this] {
+    scheduleFillViewport();
+    emit metricsSettled();
+  });
+  _widthSaveTimer = new QTimer(this);
+  _widthSaveTimer->setSingleShot(true);
+  _widthSaveTimer->setInterval(250);
+  connect(_widthSaveTimer, &QTimer::timeout, this, &GenericTable::saveColumnWidths);
+
+  connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &GenericTable::restyle);
+
+  // 4. The first build, as a rebuild from nothing.
+  GenericTableProps initial = std::move(_props);
+  _props = GenericTableProps{};
+  _props.rowHeight = initial.rowHeight;
+  rebuild(std::move(initial));
+  restyle();
+}
+
+GenericTable::~GenericTable() {
+  if (_widthSaveTimer->isActive()) saveColumnWidths();
+  detachGrid();
+}
+
+QTableView* GenericTable::gridView() const {
+  return _grid;
+}
+
+const std::vector<GenericTableRow>& GenericTable::gridRows() const {
+  return _model->rows();
+}
+
+int GenericTable::loadedRowCount() const {
+  return _model->rowCount();
+}
+
+QSize GenericTable::sizeHint() const {
+  return {QWidget::sizeHint().width(), int(_props.fallbackHeight)};
+}
+
+bool GenericTable::checkSupport() const {
+  if (_props.onRowChecked) return true;
+  return std::any_of(_props.columns.begin(), _props.columns.end(),
+                     [](const auto& c) { return c.isCheckColumn; });
+}
+
+const std::vector<GenericTableRow>& GenericTable::rowsForDisplay(const std::vector<GenericTableRow>& rows,
+                                                                 std::vector<GenericTableRow>& pinned) {
+  if (!checkSupport()) return rows;
+  _checked.updateFrom(rows);
+  if (!_props.pinCheckedRowsOnTop || _checked.empty()) return rows;
+  pinned = _checked.pinnedOrder(rows);
+  return pinned;
+}
+
+void GenericTable::rebuild(GenericTableProps props) {
+  GenericTableProps old = std::move(_props);
+  _props = std::move(props);
+
+  // 1. Columns, kept in place when only titles or renderers changed.
+  syncGridColumns(old.columns);
+  // Renderers and row colours are the caller's functions: what they paint may have changed.
+  _model->setRowColor(_props.rowColorCallback);
+  _grid->viewport()->update();
+  if (old.rowHeight != _props.rowHeight || _grid->verticalHeader()->defaultSectionSize() != int(rowPitch())) {
+    _grid->verticalHeader()->setDefaultSectionSize(int(rowPitch()));
+    _grid->horizontalHeader()->setFixedHeight(int(_props.rowHeight));
+  }
+
+  // 2. and 3. The checked-row cache: a new reset token empties it, then the caller's flags decide.
+  if (_props.selectionResetToken && _props.selectionResetToken != old.selectionResetToken) _checked.clear();
+  // (Caller-fed tables update it while choosing the rows to display.)
+  if (!checkSupport()) {
+    _checked.clear();
+  } else if (gridFed()) {
+    _checked.updateFrom(_props.rows);
+  }
+
+  // 4. and 5. The rows in the grid (kept when equal) and the area that shows them.
+  if (!gridFed()) {
+    std::vector<GenericTableRow> pinned;
+    applyRows(rowsForDisplay(_props.rows, pinned));
+  }
+  updateToolbar();
+  updateArea();
+
+  // 6. Paging: check the viewport once a page has arrived or loading has ended.
+  if (_props.onLoadMore &&
+      ((old.isLoadingMore && !_props.isLoadingMore) || old.rows.size() != _props.rows.size())) {
+    scheduleFillViewport();
+  }
+}
+
+void GenericTable::syncGridColumns(const std::vector<GenericTableColumn>& previous) {
+  const auto& columns = _props.columns;
+  const bool sameFields = !_gridColumns.empty() && columns.size() == previous.size() &&
+                          std::equal(columns.begin(), columns.end(), previous.begin(),
+                                     [](const auto& a, const auto& b) { return a.field == b.field; });
+  _gridColumns = columns;
+  std::vector<GenericTableModel::Column> modelColumns;
+  modelColumns.reserve(columns.size());
+  for (const auto& column : columns)
+    modelColumns.push_back({column.field, column.title, column.isCheckColumn});
+  _model->setColumns(std::move(modelColumns));
+  if (!sameFields && !columns.empty()) {
+    // New columns: their own widths, then the widths the user left last time.
+    applyColumnWidths(true);
+  }
+}
+
+void GenericTable::applyColumnWidths(bool readSaved) {
+  QMap<QString, double> saved;
+  if (readSaved) saved = LocalStorage::getColumnWidths(_props.tableId);
+  _applyingWidths = true;
+  QHeaderView* header = _grid->horizontalHeader();
+  for (size_t i = 0; i < _gridColumns.size(); ++i) {
+    const GenericTableColumn& column = _gridColumns[i];
+    double width = column.width;
+    auto it = saved.constFind(column.field);
+    if (it != saved.constEnd() && it.value() >= column.minWidth) width = it.value();
+    header->resizeSection(int(i), int(std::lround(width)));
+  }
+  _applyingWidths = false;
+}
+
+const GenericTableColumn* GenericTable::columnAt(int column) const {
+  if (column < 0 || size_t(column) >= _gridColumns.size()) return nullptr;
+  return &_gridColumns[size_t(column)];
+}
+
+namespace {
+// The first column keeps 12 px from the card's edge; the others 4 px on each side. A column's own
+// padding stays when it already keeps at least that much on the left.
+QMargins edgeInset(const std::optional<QMargins>& own, int column) {
+  const QMargins wanted = column == 0 ? QMargins(12, 0, 4, 0) : QMargins(4, 0, 4, 0);
+  return own && own->left() >= wanted.left() ? *own : wanted;
+}
+}  // namespace
+
+QMargins GenericTable::effectiveCellPadding(int column) const {
+  const GenericTableColumn* c = columnAt(column);
+  return edgeInset(c ? c->cellPadding : std::nullopt, column);
+}
+
+QMargins GenericTable::effectiveTitlePadding(int column) const {
+  const GenericTableColumn* c = columnAt(column);
+  return edgeInset(c ? c->titlePadding : std::nullopt, column);
+}
+
+bool GenericTable::isClickableColumn(int column) const {
+  const GenericTableColumn* c = columnAt(column);
+  return c && _props.onActiveCellChanged && !c->isCheckColumn && !isControlField(c->field);
+}
+
+void GenericTable::applyRows(const std::vector<GenericTableRow>& rows) {
+  QScrollBar* vertical = _grid->verticalScrollBar();
+  QScrollBar* horizontal = _grid->horizontalScrollBar();
+  const int top = vertical->value();
+  const int left = horizontal->value();
+  if (_model->setRows(rows) == GenericTableModel::Change::replaced) {
+    // Replaced rows keep the place the user scrolled to, as far as the new rows reach.
+    _grid->layoutNow();
+    vertical->setValue(std::min(top, vertical->maximum()));
+    horizontal->setValue(std::min(left, horizontal->maximum()));
+  }
+}
+
+void GenericTable::updateArea() {
+  QWidget* page = _grid;
+  if (!gridFed() && _model->rowCount() == 0) page = _props.isLoading ? _spinnerPage : _emptyPage;
+  if (page != _grid && _area->currentWidget() == _grid) detachGrid();
+  if (_emptyText->text() != _props.emptyText) {
+    _emptyText->setText(_props.emptyText);
+    _gridEmptyText->setText(_props.emptyText);
+  }
+  _area->setCurrentWidget(page);
+  if (gridFed()) {
+    updateGridFedOverlay();
+  } else {
+    _gridEmptyText->hide();
+    _loadingMore->setVisible(_props.isLoadingMore && page == _grid);
+  }
+  placeOverlays();
+}
+
+void GenericTable::placeOverlays() {
+  if (_loadingMore->isVisible()) {
+    _loadingMore->adjustSize();
+    _loadingMore->move((_area->width() - _loadingMore->width()) / 2,
+                       (_area->height() - _loadingMore->height()) / 2);
+    _loadingMore->raise();
+  }
+  if (_gridEmptyText->isVisible()) {
+    _gridEmptyText->adjustSize();
+    const QSize size = _grid->viewport()->size();
+    _gridEmptyText->move((size.width() - _gridEmptyText->width()) / 2,
+                         (size.height() - _gridEmptyText->height()) / 2);
+  }
+}
+
+bool GenericTable::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && (watched == _area || watched == _grid->viewport())) placeOverlays();
+  return QWidget::eventFilter(watched, event);
+}
+
+void GenericTable::updateGridFedOverlay() {
+  _loadingMore->setVisible(_fetching);
+  _gridEmptyText->setVisible(_loadStarted && !_fetching && _model->rowCount() == 0);
+  placeOverlays();
+}
+
+void GenericTable::updateToolbar() {
+  _toolbar->setVisible(_props.showToolbar);
+  _toolbarGap->setVisible(_props.showToolbar);
+  if (_search->placeholderText() != _props.searchHint) _search->setPlaceholderText(_props.searchHint);
+  if (_props.filterText && *_props.filterText != _search->text()) _search->setText(*_props.filterText);
+  const bool busy = _props.isLoading || _props.isBusy;
+  _toolbarSpinner->setVisible(busy);
+  _refresh->setVisible(_props.showRefresh);
+  _refresh->setEnabled(!busy);
+  setTrailing(_props.toolbarTrailing);
+  setHeaderWidget(_props.header);
+}
+
+void GenericTable::setTrailing(QWidget* trailing) {
+  if (trailing == _trailing) return;
+  if (_trailing) _trailing->deleteLater();
+  _trailing = trailing;
+  if (trailing) {
+    trailing->setParent(_searchEnd);
+    static_cast<QHBoxLayout*>(_searchEnd->layout())->addWidget(trailing, 0, Qt::AlignVCenter);
+    trailing->show();
+  }
+}
+
+void GenericTable::setHeaderWidget(QWidget* header) {
+  if (header == _header) return;
+  if (_header) _header->deleteLater();
+  _header = header;
+  if (header) {
+    header->setParent(_cardContent);
+    static_cast<QVBoxLayout*>(_cardContent->layout())->insertWidget(0, header);
+    header->show();
+  }
+  _headerGap->setVisible(bool(header));
+}
+
+void GenericTable::restyle() {
+  _grid->style = GenericTableGridStyle::current();
+  QPalette palette = _grid->palette();
+  palette.setColor(QPalette::Base, _grid->style.background);
+  palette.setColor(QPalette::Window, _grid->style.background);
+  palette.setColor(QPalette::Text, _grid->style.text);
+  _grid->setPalette(palette);
+  _grid->setFont(_grid->style.cellFont);
+  _grid->horizontalHeader()->viewport()->update();
+  _grid->viewport()->update();
+  static_cast<SearchBox*>(_searchEnd->parentWidget())->restyle();
+  _refresh->setIcon(refreshIcon(withAlpha(AdminTheme::theme().contentTheme.onBackground, 200)));
+  _refresh->setToolTip(tr_("refresh"));
+}
+
+void GenericTable::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const int padding = width() >= 600 ? 20 : 6;
+  _cardContent->layout()->setContentsMargins(padding, padding, padding, padding);
+  _metricsTimer->start();
+}
+
+// ----- Mounting the grid
+
+void GenericTable::onGridShown() {
+  detachGrid();
+  const int generation = _mountGeneration;
+  if (auto onLoaded = _props.onLoaded) onLoaded(*this);
+  QTimer::singleShot(0, this, [this, generation] {
+    if (generation != _mountGeneration || !_grid->isVisible()) return;
+    _mounted = true;
+    connect(_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::onScroll,
+            Qt::UniqueConnection);
+    saveColumnWidths();
+    if (gridFed() && !_loadStarted) {
+      restartInfiniteLoad();
+      return;
+    }
+    repinCheckedRows();
+    scheduleFillViewport();
+  });
+}
+
+void GenericTable::detachGrid() {
+  disconnect(_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::onScroll);
+  _mounted = false;
+  ++_mountGeneration;
+}
+
+// ----- Column widths
+
+void GenericTable::onSectionResized(int column, int, int newSize) {
+  if (_applyingWidths) return;
+  const GenericTableColumn* c = columnAt(column);
+  if (c && newSize < int(std::ceil(c->minWidth))) {
+    _applyingWidths = true;
+    _grid->horizontalHeader()->resizeSection(column, int(std::ceil(c->minWidth)));
+    _applyingWidths = false;
+  }
+  if (_mounted) scheduleColumnWidthSave();
+}
+
+void GenericTable::scheduleColumnWidthSave() {
+  _widthSaveTimer->start();
+}
+
+void GenericTable::saveColumnWidths() {
+  _widthSaveTimer->stop();
+  if (_gridColumns.empty()) return;
+  QMap<QString, double> widths;
+  const QHeaderView* header = _grid->horizontalHeader();
+  for (size_t i = 0; i < _gridColumns.size(); ++i)
+    widths.insert(_gridColumns[i].field, header->sectionSize(int(i)));
+  saveWidths(_props.tableId, std::move(widths));
+}
+
+// ----- Checked rows
+
+void GenericTable::handleRowChecked(int rowIndex, bool checked) {
+  if (!checkSupport() || rowIndex < 0 || rowIndex >= _model->rowCount()) return;
+  const GenericTableRow row = _model->row(rowIndex).withChecked(checked);
+  _model->setRowChecked(rowIndex, checked);
+  if (checked) {
+    _checked.put(row);
+  } else {
+    _checked.remove(row.key());
+  }
+  repinCheckedRows();
+  if (auto onChecked = _props.onRowChecked) onChecked({false, checked, rowIndex, row});
+}
+
+void GenericTable::handleAllChecked(bool checked) {
+  if (!checkSupport()) return;
+  if (checked) {
+    std::vector<GenericTableRow> pinned;
+    const std::vector<GenericTableRow>& rows =
+        gridFed() ? _model->rows() : rowsForDisplay(_props.rows, pinned);
+    for (const auto& row : rows) _checked.put(row);
+  } else {
+    _checked.clear();
+  }
+  _model->setAllChecked(checked);
+  repinCheckedRows();
+  if (auto onChecked = _props.onRowChecked) onChecked({true, checked, -1, std::nullopt});
+}
+
+void GenericTable::repinCheckedRows() {
+  if (!_props.pinCheckedRowsOnTop || _repinning || !checkSupport() || _area->currentWidget() != _grid) return;
+  const auto& current = _model->rows();
+  if (current.size() <= 1 && _checked.empty()) return;
+  if (_props.rows.empty() && current.size() >= 2) return;
+  _repinning = true;
+  std::vector<GenericTableRow> pinned;
+  const std::vector<GenericTableRow>& desired = rowsForDisplay(current, pinned);
+  const bool sameOrder = desired.size() == current.size() &&
+                         std::equal(desired.begin(), desired.end(), current.begin(),
+                                    [](const auto& a, const auto& b) { return a.key() == b.key(); });
+  if (!sameOrder) applyRows(desired);  // a new order is never the grid's own list
+  _repinning = false;
+}
+
+void GenericTable::handleCellClicked(const QModelIndex& index, const QPoint& viewportPos) {
+  const GenericTableColumn* column = columnAt(index.column());
+  if (!column || index.row() >= _model->rowCount()) return;
+  if (column->isCheckColumn) {
+    handleRowChecked(index.row(), !_model->row(index.row()).checked());
+    return;
+  }
+  auto onActive = _props.onActiveCellChanged;
+  if (!onActive) return;
+  const QRect cellRect = _grid->visualRect(index);
+  GenericTableCellEvent event{index.row(),   index.column(),
+                              column->field, _model->row(index.row()),
+                              cellRect,      viewportPos - cellRect.topLeft()};
+  // No cell stays current, so the next click on the same cell is a change again.
+  _grid->setCurrentIndex(QModelIndex());
+  onActive(event);
+}
+
+// ----- Paging
+
+bool GenericTable::mayLoadMore() const {
+  return !gridFed() && _props.onLoadMore && _props.hasMore && !_props.isLoading && !_props.isLoadingMore;
+}
+
+void GenericTable::onScroll() {
+  QPointer<GenericTable> self(this);
+  emit scrolled();
+  if (!self) return;
+  if (gridFed()) {
+    const auto position = tableScrollPosition(_grid);
+    if (position && position->pixels >= position->maxScrollExtent) fetchNextPage();
+    return;
+  }
+  if (!mayLoadMore()) return;
+  const auto position = tableScrollPosition(_grid);
+  // A copy: the caller may rebuild the table (and so replace the callback) from within it.
+  if (position && tableNearScrollEnd(*position)) std::function<void()>(_props.onLoadMore)();
+}
+
+void GenericTable::scheduleFillViewport() {
+  QTimer::singleShot(0, this, &GenericTable::fillViewportIfNeeded);
+}
+
+void GenericTable::fillViewportIfNeeded() {
+  if (!mayLoadMore() || !_mounted) return;
+  _grid->layoutNow();
+  if (tableViewportNeedsMoreRows(_grid)) std::function<void()>(_props.onLoadMore)();
+}
+
+// ----- Grid-fed loading
+
+void GenericTable::restartInfiniteLoad() {
+  if (!gridFed()) return;
+  ++_loadGeneration;
+  _loadStarted = true;
+  _lastPageReached = false;
+  _fetching = false;
+  _grid->scrollToTop();
+  fetchPage({}, _loadGeneration);
+}
+
+void GenericTable::fetchNextPage() {
+  if (!gridFed() || !_loadStarted || _fetching || _lastPageReached || _model->rowCount() == 0) return;
+  fetchPage({_model->rows().back()}, _loadGeneration);
+}
+
+QCoro::Task<> GenericTable::fetchPage(GenericTablePageRequest request, int generation) {
+  QPointer<GenericTable> self(this);
+  const bool first = !request.lastRow;
+  GenericTableFetch fetch = _props.fetchPage;  // kept alive while its task runs
+  _fetching = true;
+  updateGridFedOverlay();
+  GenericTablePage page;
+  try {
+    page = co_await fetch(std::move(request));
+  } catch (const std::exception& error) {
+    qCWarning(lcAppError) << "table page not loaded:" << error.what();
+    if (self && generation == _loadGeneration) {
+      _fetching = false;
+      updateGridFedOverlay();
+    }
+    co_return;
+  } catch (...) {
+    if (self && generation == _loadGeneration) {
+      _fetching = false;
+      updateGridFedOverlay();
+    }
+    co_return;
+  }
+  if (!self || generation != _loadGeneration) co_return;
+
+  _fetching = false;
+  _lastPageReached = page.isLastPage;
+  if (first) {
+    applyRows(page.rows);
+    _grid->scrollToTop();
+  } else {
+    _model->appendRows(std::move(page.rows));
+  }
+  updateGridFedOverlay();
+
+  // After the frame: tell the caller, then keep loading while the rows do not fill the view.
+  QTimer::singleShot(0, this, [this, generation] {
+    if (generation != _loadGeneration) return;
+    QPointer<GenericTable> alive(this);
+    emit pageLoaded();
+    if (!alive || _lastPageReached || !_mounted) return;
+    _grid->layoutNow();
+    if (tableViewportNeedsMoreRows(_grid)) fetchNextPage();
+  });
+}

@@ -1,0 +1,380 @@
+#include "helpers/utils/report_xlsx_exporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/clock.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/utils/files/file_dialogs.h"
+#include "support/run_task.h"
+
+// Readable failure messages.
+static void PrintTo(const QString& text, std::ostream* out) {
+  *out << text.toStdString();
+}
+
+namespace {
+
+// Answers the save dialog with a fixed path, or cancels it, and keeps what it was asked.
+class FakeFileDialogs : public FileDialogs {
+ public:
+  std::optional<QString> answer;
+  QList<SaveFileRequest> requests;
+
+  QCoro::Task<std::optional<QString>> saveFile(QWidget*, SaveFileRequest request) override {
+    requests.append(request);
+    co_return answer;
+  }
+};
+
+// One member of a ZIP file, read with the unzip tool.
+QByteArray unzipMember(const QString& zip, const QString& member) {
+  QProcess unzip;
+  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+  if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0) return {};
+  return unzip.readAllStandardOutput();
+}
+
+struct CellStyle {
+  bool bold = false;
+  bool italic = false;
+  double size = 11;
+  QString fill;  // ARGB of a solid fill, empty when none
+  QString horizontal;
+};
+
+struct Cell {
+  QString text;
+  QString type;
+  bool formula = false;
+  CellStyle style;
+};
+
+// What a spreadsheet program would show of the workbook's one sheet.
+struct Sheet {
+  QString name;
+  std::map<QString, Cell> cells;  // by reference, "A1"
+  QStringList merges;
+  std::map<int, double> columnWidths;  // by 1-based column
+
+  const Cell* at(const QString& ref) const {
+    auto it = cells.find(ref);
+    return it == cells.end() ? nullptr : &it->second;
+  }
+  QString text(const QString& ref) const {
+    const Cell* cell = at(ref);
+    return cell ? cell->text : QString();
+  }
+  int maxRow() const {
+    int row = 0;
+    static const QRegularExpression digits(QStringLiteral("\\d+$"));
+    for (const auto& [ref, cell] : cells) row = std::max(row, digits.match(ref).captured().toInt());
+    return row;
+  }
+};
+
+QStringList readSharedStrings(const QByteArray& xml) {
+  QStringList strings;
+  QXmlStreamReader reader(xml);
+  QString current;
+  bool inSi = false;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (reader.isStartElement() && reader.name() == u"si") {
+      inSi = true;
+      current.clear();
+    } else if (reader.isStartElement() && reader.name() == u"t" && inSi) {
+      current += reader.readElementText();
+    } else if (reader.isEndElement() && reader.name() == u"si") {
+      strings.append(current);
+      inSi = false;
+    }
+  }
+  return strings;
+}
+
+QList<CellStyle> readCellStyles(const QByteArray& xml) {
+  QList<CellStyle> fonts;
+  QList<QString> fills;
+  QList<CellStyle> styles;
+  QXmlStreamReader reader(xml);
+  QString section;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (!reader.isStartElement()) continue;
+    const auto name = reader.name();
+    const auto attr = reader.attributes();
+    if (name == u"fonts" || name == u"fills" || name == u"cellXfs" || name == u"cellStyleXfs") {
+      section = name.toString();
+    } else if (section == u"fonts" && name == u"font") {
+      fonts.append(CellStyle{});
+    } else if (section == u"fonts" && name == u"b") {
+      fonts.last().bold = true;
+    } else if (section == u"fonts" && name == u"i") {
+      fonts.last().italic = true;
+    } else if (section == u"fonts" && name == u"sz") {
+      fonts.last().size = attr.value(QLatin1String("val")).toDouble();
+    } else if (section == u"fills" && name == u"fill") {
+      fills.append(QString());
+    } else if (section == u"fills" && name == u"fgColor") {
+      fills.last() = attr.value(QLatin1String("rgb")).toString();
+    } else if (section == u"cellXfs" && name == u"xf") {
+      CellStyle style = fonts.value(attr.value(QLatin1String("fontId")).toInt());
+      style.fill = fills.value(attr.value(QLatin1String("fillId")).toInt());
+      styles.append(style);
+    } else if (section == u"cellXfs" && name == u"alignment") {
+      styles.last().horizontal = attr.value(QLatin1String("horizontal")).toString();
+    }
+  }
+  return styles;
+}
+
+Sheet readWorkbook(const QString& path) {
+  Sheet sheet;
+  QXmlStreamReader book(unzipMember(path, QStringLiteral("xl/workbook.xml")));
+  int sheets = 0;
+  while (!book.atEnd()) {
+    if (book.readNext() == QXmlStreamReader::StartElement && book.name() == u"sheet") {
+      ++sheets;
+      sheet.name = book.attributes().value(QLatin1String("name")).toString();
+    }
+  }
+  EXPECT_EQ(sheets, 1);
+
+  const QStringList strings = readSharedStrings(unzipMember(path, QStringLiteral("xl/sharedStrings.xml")));
+  const QList<CellStyle> styles = readCellStyles(unzipMember(path, QStringLiteral("xl/styles.xml")));
+  QXmlStreamReader reader(unzipMember(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+  Cell* cell = nullptr;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (reader.isEndElement() && reader.name() == u"c") cell = nullptr;
+    if (!reader.isStartElement()) continue;
+    const auto attr = reader.attributes();
+    if (reader.name() == u"c") {
+      cell = &sheet.cells[attr.value(QLatin1String("r")).toString()];
+      cell->type = attr.value(QLatin1String("t")).toString();
+      cell->style = styles.value(attr.value(QLatin1String("s")).toInt());
+    } else if (reader.name() == u"v" && cell) {
+      const QString value = reader.readElementText();
+      cell->text = cell->type == u"s" ? strings.value(value.toInt()) : value;
+      cell = nullptr;
+    } else if (reader.name() == u"f" && cell) {
+      cell->formula = true;
+    } else if (reader.name() == u"mergeCell") {
+      sheet.merges.append(attr.value(QLatin1String("ref")).toString());
+    } else if (reader.name() == u"col") {
+      for (int c = attr.value(QLatin1String("min")).toInt(); c <= attr.value(QLatin1String("max")).toInt();
+           ++c) {
+        sheet.columnWidths[c] = attr.value(QLatin1String("width")).toDouble();
+      }
+    }
+  }
+  return sheet;
+}
+
+class ReportXlsxExporterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(_dir.isValid());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::languages().at(0))));
+    Clock::setForTesting([] { return QDateTime(QDate(2026, 12, 13), QTime(9, 5, 7)); });
+    dialogs = std::make_shared<FakeFileDialogs>();
+    FileDialogs::setSharedForTesting(dialogs);
+  }
+  void TearDown() override {
+    FileDialogs::setSharedForTesting(nullptr);
+    Clock::setForTesting({});
+    Translator::resetForTesting();
+  }
+
+  QString path(const QString& name) const { return _dir.filePath(name); }
+  QStringList filesInDir() const { return QDir(_dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+  bool exportReport(QStringList titles, QStringList info, QList<QStringList> rows, QString title) {
+    return test::runTask(exportReportToXlsx(titles, info, rows, title, title));
+  }
+
+  std::shared_ptr<FakeFileDialogs> dialogs;
+
+ private:
+  QTemporaryDir _dir;
+};
+
+TEST_F(ReportXlsxExporterTest, WritesTheReportLayoutAsText) {
+  dialogs->answer = path(QStringLiteral("out.xlsx"));
+  const QStringList titles = {QStringLiteral("Name"), QStringLiteral("Qty"),
+                              QStringLiteral("A much longer title")};
+  const QStringList info = {QStringLiteral("Stock: Main"), QStringLiteral("Total: 3")};
+  const QList<QStringList> rows = {
+      {QStringLiteral("Bolt"), QStringLiteral("4"), QStringLiteral("x")},
+      {QStringLiteral("=1+2"), QStringLiteral("007")},  // fewer cells than titles
+      {QStringLiteral("Nut"), QStringLiteral("1.50"), QStringLiteral("y"), QStringLiteral("extra")},
+  };
+  ASSERT_TRUE(exportReport(titles, info, rows, QStringLiteral("Остатки: склад 1")));
+
+  ASSERT_EQ(dialogs->requests.size(), 1);
+  EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("Save report"));
+  EXPECT_EQ(dialogs->requests[0].proposedName, QStringLiteral("Остатки_ склад 1_20261213_090507.xlsx"));
+  EXPECT_EQ(dialogs->requests[0].mimeTypes, QStringList{QStringLiteral("application/octet-stream")});
+
+  const Sheet sheet = readWorkbook(path(QStringLiteral("out.xlsx")));
+  EXPECT_EQ(sheet.name, QStringLiteral("Report"));
+
+  const std::map<QString, QString> expected = {
+      {"A1", "Остатки: склад 1"},
+      {"A2", "Generated: 13.12.2026 09:05:07"},
+      {"A3", "Stock: Main"},
+      {"A4", "Total: 3"},
+      {"A6", "No."},
+      {"B6", "Name"},
+      {"C6", "Qty"},
+      {"D6", "A much longer title"},
+      {"A7", "1"},
+      {"B7", "Bolt"},
+      {"C7", "4"},
+      {"D7", "x"},
+      {"A8", "2"},
+      {"B8", "=1+2"},
+      {"C8", "007"},
+      {"A9", "3"},
+      {"B9", "Nut"},
+      {"C9", "1.50"},
+      {"D9", "y"},
+      {"E9", "extra"},
+  };
+  for (const auto& [ref, text] : expected) {
+    SCOPED_TRACE(ref.toStdString());
+    const Cell* cell = sheet.at(ref);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text, text);
+    EXPECT_EQ(cell->type, QStringLiteral("s"));  // every cell is a string, none a number or formula
+    EXPECT_FALSE(cell->formula);
+  }
+  // Row 5 stays empty, and there is nothing after the last data row.
+  for (const QString ref : {"A5", "B5", "D8", "A10"})
+    EXPECT_TRUE(sheet.text(ref).isEmpty()) << ref.toStdString();
+  EXPECT_EQ(sheet.maxRow(), 9);
+
+  EXPECT_EQ(sheet.merges, (QStringList{"A1:C1", "A2:C2", "A3:C3", "A4:C4"}));
+
+  const CellStyle& heading = sheet.at("A1")->style;
+  EXPECT_TRUE(heading.bold);
+  EXPECT_EQ(heading.size, 14);
+  EXPECT_TRUE(sheet.at("A2")->style.italic);
+  EXPECT_FALSE(sheet.at("A3")->style.bold);
+  for (const QString ref : {"A6", "B6", "D6"}) {
+    SCOPED_TRACE(ref.toStdString());
+    const CellStyle& style = sheet.at(ref)->style;
+    EXPECT_TRUE(style.bold);
+    EXPECT_EQ(style.horizontal, QStringLiteral("center"));
+    EXPECT_EQ(style.fill, QStringLiteral("FFE8E8E8"));
+  }
+  const CellStyle& data = sheet.at("B7")->style;
+  EXPECT_FALSE(data.bold);
+  EXPECT_TRUE(data.fill.isEmpty());
+
+  // Every table column is fitted to what it holds; the merged heading rows do not widen the first one.
+  for (int col = 1; col <= 4; ++col) EXPECT_GT(sheet.columnWidths.at(col), 0) << col;
+  EXPECT_GT(sheet.columnWidths.at(4), sheet.columnWidths.at(3));
+  EXPECT_LT(sheet.columnWidths.at(1), sheet.columnWidths.at(4));
+}
+
+TEST_F(ReportXlsxExporterTest, HeaderRowFollowsTheInfoLines) {
+  struct Case {
+    const char* name;
+    QStringList titles;
+    QStringList info;
+    int headerRow;
+    QStringList merges;
+  } cases[] = {
+      {"no info lines", {"Name", "Qty"}, {}, 4, {"A1:B1", "A2:B2"}},
+      {"two info lines", {"Name", "Qty"}, {"a", "b"}, 6, {"A1:B1", "A2:B2", "A3:B3", "A4:B4"}},
+      {"no column titles", {}, {"a"}, 5, {}},
+      {"one column title", {"Name"}, {"a"}, 5, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
+    dialogs->answer = file;
+    ASSERT_TRUE(exportReport(c.titles, c.info, {{"v1", "v2"}}, QStringLiteral("T")));
+    const Sheet sheet = readWorkbook(file);
+    const QString header = QString::number(c.headerRow);
+    const QString first = QString::number(c.headerRow + 1);
+    EXPECT_EQ(sheet.text("A" + header), QStringLiteral("No."));
+    EXPECT_EQ(sheet.text("B" + header), c.titles.value(0));
+    EXPECT_EQ(sheet.text("C" + header), c.titles.value(1));
+    EXPECT_EQ(sheet.text("A" + first), QStringLiteral("1"));
+    EXPECT_EQ(sheet.text("B" + first), QStringLiteral("v1"));
+    EXPECT_EQ(sheet.text("C" + first), QStringLiteral("v2"));
+    EXPECT_TRUE(sheet.text("A" + QString::number(c.headerRow - 1)).isEmpty());
+    EXPECT_EQ(sheet.merges, c.merges);
+    EXPECT_EQ(sheet.maxRow(), c.headerRow + 1);
+  }
+}
+
+TEST_F(ReportXlsxExporterTest, FileNameIsTheSanitisedBaseAndTheStartTime) {
+  struct Case {
+    const char* base;
+    const char* expected;
+  } cases[] = {
+      {"Остатки: склад 1", "Остатки_ склад 1_20261213_090507.xlsx"},
+      {"a\\b/c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j_20261213_090507.xlsx"},
+      {"  padded  ", "padded_20261213_090507.xlsx"},
+      {"tab\t", "tab__20261213_090507.xlsx"},  // replaced before trimming
+      {"line\r\nbreak", "line__break_20261213_090507.xlsx"},
+      {"", "report_20261213_090507.xlsx"},
+      {"   ", "report_20261213_090507.xlsx"},
+      {" :/?* \t|", "report_20261213_090507.xlsx"},
+      {"__", "___20261213_090507.xlsx"},  // underscores of the title itself stay
+  };
+  dialogs->answer.reset();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    dialogs->requests.clear();
+    test::runTask(exportReportToXlsx({}, {}, {}, QString::fromUtf8(c.base), QStringLiteral("T")));
+    ASSERT_EQ(dialogs->requests.size(), 1);
+    EXPECT_EQ(dialogs->requests[0].proposedName, QString::fromUtf8(c.expected));
+  }
+}
+
+TEST_F(ReportXlsxExporterTest, CancelWritesNothing) {
+  dialogs->answer.reset();
+  EXPECT_FALSE(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")));
+  EXPECT_EQ(dialogs->requests.size(), 1);
+  EXPECT_TRUE(filesInDir().isEmpty()) << filesInDir().join(", ").toStdString();
+}
+
+TEST_F(ReportXlsxExporterTest, ReplacesAnExistingFileAndFailsWithoutLeavingAPartialOne) {
+  const QString target = path(QStringLiteral("report.xlsx"));
+  {
+    QFile old(target);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content");
+  }
+  dialogs->answer = target;
+  ASSERT_TRUE(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")));
+  EXPECT_EQ(readWorkbook(target).text("B5"), QStringLiteral("Bolt"));
+  EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("report.xlsx")});
+
+  // A directory cannot be written as a file: the export fails and the directory is untouched.
+  const QString blocked = path(QStringLiteral("taken.xlsx"));
+  ASSERT_TRUE(QDir().mkdir(blocked));
+  dialogs->answer = blocked;
+  EXPECT_THROW(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")), ReportExportError);
+  EXPECT_TRUE(QFileInfo(blocked).isDir());
+
+  dialogs->answer = path(QStringLiteral("missing/out.xlsx"));
+  EXPECT_THROW(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")), ReportExportError);
+  EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("report.xlsx")});
+}
+
+}  // namespace
