@@ -1,5 +1,6 @@
 #include "view/auth/forgot_password_screen.h"
 
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 #include "controller/auth/forgot_password_controller.h"
@@ -60,6 +61,10 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent) : QWidget(parent) {
 
   _controller->onInit(fields, _email);
   _controller->subscribe(_send, QStringLiteral("submit-btn"), [this] { rebuildButton(); });
+  // The hint follows the language with the rest of the page.
+  _controller->subscribe(_email, QString(), [this] {
+    _email->lineEdit()->setPlaceholderText(tr_(QStringLiteral("email_address")));
+  });
   rebuildButton();
 }
 
