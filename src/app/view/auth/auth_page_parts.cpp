@@ -1,6 +1,8 @@
 #include "view/auth/auth_page_parts.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 #include <QLabel>
 #include <QPainter>
@@ -72,6 +74,24 @@ QWidget* authFrame(QWidget* column, QWidget* page) {
   column->setAttribute(Qt::WA_TranslucentBackground, false);
   column->setAttribute(Qt::WA_NoSystemBackground, false);
   return frame;
+}
+
+namespace {
+class EnterToggles : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (auto* box = qobject_cast<QCheckBox*>(watched); box && !key->isAutoRepeat()) box->click();
+    return true;
+  }
+};
+}  // namespace
+
+void takeEnterForToggle(QCheckBox* checkBox) {
+  checkBox->installEventFilter(new EnterToggles(checkBox));
 }
 
 QIcon passwordVisibilityIcon(bool obscured) {

@@ -39,6 +39,9 @@ class AuthColumn : public QWidget {
 // see-through inside the frame's scrolling card, it would show what an earlier page drew there.
 QWidget* authFrame(QWidget* column, QWidget* page);
 
+// A check box of a form takes Enter for itself, as buttons do: it toggles instead of submitting.
+void takeEnterForToggle(QCheckBox* checkBox);
+
 // The eye glyph of a password's visibility toggle: crossed out while the text is hidden.
 QIcon passwordVisibilityIcon(bool obscured);
 

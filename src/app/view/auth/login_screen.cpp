@@ -58,6 +58,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   rememberRow->setContentsMargins(0, 4, 0, 0);
   _remember = new QCheckBox();
   _remember->setObjectName(QStringLiteral("rememberMeCheckBox"));
+  takeEnterForToggle(_remember);
   connect(_remember, &QCheckBox::clicked, this,
           [controller = QPointer<LoginController>(controller)](bool checked) {
             if (controller) controller->launch(controller->toggleRememberMe(checked));

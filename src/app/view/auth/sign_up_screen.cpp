@@ -163,6 +163,7 @@ SignUpScreen::SignUpScreen(QWidget* parent) : QWidget(parent) {
   legalRow->setContentsMargins(0, 0, 0, 0);
   _legal = new QCheckBox();
   _legal->setObjectName(QStringLiteral("legalCheckBox"));
+  takeEnterForToggle(_legal);
   connect(_legal, &QCheckBox::clicked, this, [controller](bool checked) {
     if (controller) controller->toggleLegal(checked);
   });

@@ -379,6 +379,15 @@ TEST_F(SignInScreensTest, RememberMeKeepsThePasswordHiddenAndForgetsItWhenTurned
   EXPECT_TRUE(password->text().isEmpty());
   EXPECT_TRUE(password->suffixAction()->isVisible());
   EXPECT_FALSE(LocalStorage::getRememberMe());
+
+  // Enter on the check box toggles it; the form is not submitted.
+  auto* remember = find<QCheckBox>(QStringLiteral("rememberMeCheckBox"));
+  remember->setFocus();
+  QTest::keyClick(remember, Qt::Key_Return);
+  EXPECT_TRUE(test::waitUntil([] { return LocalStorage::getRememberMe(); }));
+  EXPECT_TRUE(remember->isChecked());
+  EXPECT_TRUE(field(QStringLiteral("emailField"))->errorText().isEmpty());
+  EXPECT_EQ(backend.callCount(kLoginPath), 0);
 }
 
 }  // namespace
