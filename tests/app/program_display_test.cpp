@@ -29,6 +29,7 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
 #include "main.h"
+#include "support/memory_token_storage.h"
 #include "support/run_task.h"
 #include "view/layouts/left_bar.h"
 
@@ -131,6 +132,7 @@ class SignedInDisplayTest : public ::testing::Test {
     setupLocator();
     std::shared_ptr<GrpcApiClient> client = test::grpcClientFor(backend);
     getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
+    getIt().registerLazySingleton<TokenStorage>([] { return std::make_shared<test::MemoryTokenStorage>(); });
   }
   void TearDown() override {
     delete window;

@@ -12,6 +12,7 @@
 #include "core/app_paths.h"
 #include "core/legal_bundle_cache.h"
 #include "data/grpc_api_client.h"
+#include "data/models/token_pair_model.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "fake_backend/fake_backend.h"
@@ -25,6 +26,7 @@
 #include "helpers/theme/theme_customizer.h"
 #include "main.h"
 #include "my_app.h"
+#include "support/memory_token_storage.h"
 #include "support/run_task.h"
 #include "helpers/widgets/my_text.h"
 
@@ -63,6 +65,7 @@ class StartupTest : public ::testing::Test {
     setupLocator();
     std::shared_ptr<GrpcApiClient> client = test::grpcClientFor(backend);
     getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
+    getIt().registerLazySingleton<TokenStorage>([this] { return tokens; });
   }
   void TearDown() override {
     delete window;
@@ -80,6 +83,7 @@ class StartupTest : public ::testing::Test {
 
   QTemporaryDir dir;
   test::FakeBackend backend;
+  std::shared_ptr<test::MemoryTokenStorage> tokens = std::make_shared<test::MemoryTokenStorage>();
   QMainWindow* window = new QMainWindow();
 };
 
@@ -125,6 +129,34 @@ TEST_F(StartupTest, ASavedSignedInFlagWithNoSessionToRestoreIsCleared) {
   EXPECT_FALSE(AuthService::instance().isSignedIn());
   EXPECT_EQ(firstScreen(), QStringLiteral("/auth/login"));
   EXPECT_EQ(LocalStorage::handle()->value(QStringLiteral("user")).toString(), QStringLiteral("false"));
+}
+
+TEST_F(StartupTest, ASavedSessionIsRestoredAndTheLandingRuleOpensItsScreen) {
+  // An administrator (bit 2) whose token pair is stored from an earlier run.
+  const std::string userId =
+      backend.state().addAccount({.email = "olga@example.com", .name = "Olga", .acl = 1 << 2});
+  const test::FakeTokenPair pair = backend.state().signIn(userId);
+  tokens->pair =
+      TokenPairModel{QString::fromStdString(pair.accessToken), QString::fromStdString(pair.refreshToken)};
+
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  EXPECT_EQ(appStartupSteps(), kSteps);
+  EXPECT_TRUE(AuthService::instance().isSignedIn());
+  EXPECT_EQ(AuthService::instance().displayName(), QStringLiteral("Olga"));
+  EXPECT_TRUE(SystemInfoService::instance().hasAclInfo());
+  EXPECT_EQ(backend.lastCall("/zenmor.UserService/GetCurrentUser")->bearerToken(), pair.accessToken);
+  EXPECT_EQ(backend.callCount("/zenmor.InfoService/GetAclInfo"), 1);
+  EXPECT_EQ(LocalStorage::handle()->value(QStringLiteral("user")).toString(), QStringLiteral("true"));
+  // "/" runs the landing after its first frame: a privileged user without the user bit gets the console.
+  ASSERT_TRUE(test::waitUntil([this] { return firstScreen() == u"/app/contact/member_list"; }));
+  EXPECT_EQ(NavigationService::navigatorKey().stack(), QStringList({"/app/contact/member_list"}));
+
+  // Logging out signs out on the service and ends on the sign-in route.
+  const int signOuts = backend.callCount("/zenmor.AuthService/Logout");
+  test::runTask(AuthService::instance().logout());
+  EXPECT_EQ(backend.callCount("/zenmor.AuthService/Logout"), signOuts + 1);
+  EXPECT_FALSE(AuthService::instance().isSignedIn());
+  EXPECT_FALSE(tokens->pair.has_value());
 }
 
 TEST_F(StartupTest, ATitleBarProcessRunsNothingOfTheApplication) {

@@ -22,78 +22,99 @@
 #include "helpers/services/workspace_session_service.h"
 
 namespace {
-// The flow that ends a session the service no longer accepts, with its dialog.
-QCoro::Task<> expireSession() {
-  return AuthService::instance().handleSessionExpired(/*silent=*/false);
+std::shared_ptr<ApiClient> baseClient() {
+  return getIt().get<ApiClient>(kBaseClient);
+}
+std::shared_ptr<ApiClient> authorizedClient() {
+  return getIt().get<ApiClient>(kAuthorizedClient);
 }
 
-std::shared_ptr<ApiClient> createAuthorizedClient() {
-  ServiceLocator& locator = getIt();
-  auto tokens = locator.get<AuthTokenManager>();
-  auto wsTokens = locator.get<WsTokenManager>();
+QCoro::Task<> sessionExpired() {
+  co_await AuthService::instance().handleSessionExpired();
+}
+
+// The callbacks that tie the authorised client to the token managers and the session.
+RefreshingApiClient::Callbacks authorizedClientCallbacks() {
   RefreshingApiClient::Callbacks callbacks;
-  callbacks.readTokens = [tokens]() -> std::optional<TokenPairModel> {
-    const std::optional<TokenPair> pair = tokens->cached();
+  // 1. The cached user pair; the storage is not read here.
+  callbacks.readTokens = []() -> std::optional<TokenPairModel> {
+    const std::optional<TokenPair> pair = getIt().get<AuthTokenManager>()->cached();
     if (!pair) return std::nullopt;
     return toModel(*pair);
   };
-  callbacks.saveTokens = [tokens](TokenPairModel pair) { return tokens->save(pair.toDomain()); };
-  // Both pairs: the workspace pair is held by the same manager.
-  callbacks.clearTokens = [tokens] { return tokens->clear(); };
-  callbacks.sessionExpired = &expireSession;
-  callbacks.readWsTokens = [wsTokens] { return wsTokens->cachedModel(); };
-  callbacks.saveWsTokens = [wsTokens](TokenPairModel pair) -> QCoro::Task<> {
-    wsTokens->save(pair.toDomain());
+  // 2. A refreshed user pair is cached and stored.
+  callbacks.saveTokens = [](TokenPairModel pair) -> QCoro::Task<> {
+    auto save = getIt().get<AuthTokenManager>()->save(pair.toDomain());
+    co_await std::move(save);
+  };
+  // 3. Both pairs go.
+  callbacks.clearTokens = []() -> QCoro::Task<> {
+    auto clear = getIt().get<AuthTokenManager>()->clear();
+    co_await std::move(clear);
+    getIt().get<WsTokenManager>()->clear();
+  };
+  // 4. The session-expired flow.
+  callbacks.sessionExpired = &sessionExpired;
+  // 5, 6. The workspace pair, in memory only.
+  callbacks.readWsTokens = [] { return getIt().get<WsTokenManager>()->cachedModel(); };
+  callbacks.saveWsTokens = [](TokenPairModel pair) -> QCoro::Task<> {
+    getIt().get<WsTokenManager>()->save(pair.toDomain());
     co_return;
   };
-  // The reconnect goes through the authorised client itself, looked up when it runs.
-  callbacks.reconnectWs = [] {
-    return RefreshingApiClient::reconnectThrough(getIt().get<ApiClient>(kAuthorizedClient), [] {
-      return WorkspaceSessionService::instance().workspaceId();
-    })();
+  // 7. Reconnecting the connected workspace through the authorised client itself.
+  callbacks.reconnectWs = [](void) -> QCoro::Task<TokenPairModel> {
+    auto reconnect = RefreshingApiClient::reconnectThrough(
+        authorizedClient(), [] { return WorkspaceSessionService::instance().workspaceId(); });
+    auto connect = reconnect();
+    co_return co_await std::move(connect);
   };
-  return std::make_shared<RefreshingApiClient>(locator.get<ApiClient>(kBaseClient), std::move(callbacks));
+  return callbacks;
 }
 }  // namespace
 
 void setupLocator() {
   ServiceLocator& locator = getIt();
-  // Registrations are made all at once, so one of them tells whether they all are.
-  if (locator.isRegistered<TokenStorage>()) return;
+  // Registrations are made all at once: once the sign-in use cases are there, everything is.
+  if (locator.isRegistered<AuthUseCases>()) return;
 
+  // Token storage, token managers and the two API clients.
   locator.registerLazySingleton<TokenStorage>([] { return createTokenStorage(); });
-  locator.registerLazySingleton<ApiClient>([] { return std::make_shared<GrpcApiClient>(); }, kBaseClient);
-
-  // Tokens, the authorised client and the avatar cache.
   locator.registerLazySingleton<AuthTokenManager>(
       [] { return std::make_shared<AuthTokenManager>(getIt().get<TokenStorage>()); });
   locator.registerLazySingleton<WsTokenManager>(
       [] { return std::make_shared<WsTokenManager>(getIt().get<AuthTokenManager>()); });
-  locator.registerLazySingleton<ApiClient>(&createAuthorizedClient, kAuthorizedClient);
-  locator.registerLazySingleton<AvatarCache>([] { return std::make_shared<AvatarCache>(); });
+  locator.registerLazySingleton<ApiClient>([] { return std::make_shared<GrpcApiClient>(); }, kBaseClient);
+  locator.registerLazySingleton<ApiClient>(
+      [] { return std::make_shared<RefreshingApiClient>(baseClient(), authorizedClientCallbacks()); },
+      kAuthorizedClient);
 
   // Repositories.
   locator.registerLazySingleton<AuthRepository>([] {
-    return std::make_shared<AuthRepositoryImpl>(getIt().get<ApiClient>(kBaseClient),
-                                                getIt().get<AuthTokenManager>(), &expireSession);
+    return std::make_shared<AuthRepositoryImpl>(baseClient(), getIt().get<AuthTokenManager>(),
+                                                &sessionExpired);
   });
+  locator.registerLazySingleton<AvatarCache>([] { return std::make_shared<AvatarCache>(); });
   locator.registerLazySingleton<UserRepository>([] {
-    return std::make_shared<UserRepositoryImpl>(getIt().get<ApiClient>(kAuthorizedClient),
-                                                getIt().get<AuthTokenManager>(), getIt().get<AvatarCache>());
+    return std::make_shared<UserRepositoryImpl>(authorizedClient(), getIt().get<AuthTokenManager>(),
+                                                getIt().get<AvatarCache>());
   });
   locator.registerLazySingleton<InfoRepository>(
-      [] { return std::make_shared<InfoRepositoryImpl>(getIt().get<ApiClient>(kBaseClient)); });
+      [] { return std::make_shared<InfoRepositoryImpl>(baseClient()); });
   locator.registerLazySingleton<CheckRepository>(
-      [] { return std::make_shared<CheckRepositoryImpl>(getIt().get<ApiClient>(kBaseClient)); });
+      [] { return std::make_shared<CheckRepositoryImpl>(baseClient()); });
+  // The previous workspace session is revoked with its own token, which only the base client sends as
+  // it is given.
   locator.registerLazySingleton<WorkspaceRepository>([] {
     return std::make_shared<WorkspaceRepositoryImpl>(
-        getIt().get<ApiClient>(kAuthorizedClient), getIt().get<ApiClient>(kBaseClient),
-        getIt().get<AuthTokenManager>(), getIt().get<WsTokenManager>());
+        authorizedClient(), baseClient(), getIt().get<AuthTokenManager>(), getIt().get<WsTokenManager>());
   });
 
-  // Use cases.
-  locator.registerLazySingleton<AuthUseCases>(
-      [] { return std::make_shared<AuthUseCases>(getIt().get<AuthRepository>()); });
+  // Use cases, each over the repository of its domain.
+  locator.registerLazySingleton<AuthUseCases>([] {
+    // The user repository exists whenever the sign-in use cases do.
+    getIt().get<UserRepository>();
+    return std::make_shared<AuthUseCases>(getIt().get<AuthRepository>());
+  });
   locator.registerLazySingleton<UserUseCases>(
       [] { return std::make_shared<UserUseCases>(getIt().get<UserRepository>()); });
   locator.registerLazySingleton<InfoUseCases>(

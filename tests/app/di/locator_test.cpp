@@ -4,9 +4,17 @@
 
 #include "core/token_storage.h"
 #include "data/api_client.h"
+#include "data/auth_token_manager.h"
 #include "data/grpc_api_client.h"
+#include "data/refreshing_api_client.h"
+#include "data/ws_token_manager.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
+#include "domain/repositories/check_repository.h"
+#include "domain/repositories/user_repository.h"
+#include "domain/usecases/auth_use_cases.h"
+#include "domain/usecases/workspace_use_cases.h"
+#include "support/memory_token_storage.h"
 
 namespace {
 
@@ -49,14 +57,38 @@ TEST(SetupLocatorTest, RegistersOnceAndCreatesNothing) {
   setupLocator();
   EXPECT_TRUE(getIt().isRegistered<TokenStorage>());
   EXPECT_TRUE(getIt().isRegistered<ApiClient>(kBaseClient));
+  EXPECT_TRUE(getIt().isRegistered<ApiClient>(kAuthorizedClient));
+  EXPECT_TRUE(getIt().isRegistered<AuthUseCases>());
+  EXPECT_TRUE(getIt().isRegistered<WorkspaceUseCases>());
   EXPECT_FALSE(getIt().isCreated<ApiClient>(kBaseClient));
   EXPECT_FALSE(getIt().isCreated<TokenStorage>());
+  EXPECT_FALSE(getIt().isCreated<AuthTokenManager>());
 
   const auto base = getIt().get<ApiClient>(kBaseClient);
   EXPECT_NE(dynamic_cast<GrpcApiClient*>(base.get()), nullptr);
   // A second call registers nothing anew: the same objects stay.
   setupLocator();
   EXPECT_EQ(getIt().get<ApiClient>(kBaseClient), base);
+  getIt().resetForTesting();
+}
+
+TEST(SetupLocatorTest, LookUpsCreateWhatTheyNeed) {
+  getIt().resetForTesting();
+  setupLocator();
+  getIt().registerLazySingleton<TokenStorage>([] { return std::make_shared<test::MemoryTokenStorage>(); });
+
+  // The sign-in use cases bring the user repository with them.
+  getIt().get<AuthUseCases>();
+  EXPECT_TRUE(getIt().isCreated<UserRepository>());
+  EXPECT_TRUE(getIt().isCreated<AuthTokenManager>());
+  EXPECT_FALSE(getIt().isCreated<WsTokenManager>());
+  // The workspace use cases need the workspace token manager and the authorised client.
+  getIt().get<WorkspaceUseCases>();
+  EXPECT_TRUE(getIt().isCreated<WsTokenManager>());
+  const auto authorized = getIt().get<ApiClient>(kAuthorizedClient);
+  EXPECT_NE(authorized, getIt().get<ApiClient>(kBaseClient));
+  EXPECT_NE(dynamic_cast<RefreshingApiClient*>(authorized.get()), nullptr);
+  EXPECT_FALSE(getIt().isCreated<CheckRepository>());
   getIt().resetForTesting();
 }
 

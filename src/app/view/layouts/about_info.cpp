@@ -1,6 +1,9 @@
 #include "view/layouts/about_info.h"
 
 #include "core/config.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/check_use_cases.h"
 #include "helpers/services/localizations/translator.h"
 
 namespace {
@@ -10,6 +13,14 @@ ServerVersionProbe& probe() {
 }
 }  // namespace
 
+// The service's version from its public health check.
+QCoro::Task<QString> healthVersion() {
+  setupLocator();
+  auto health = getIt().get<CheckUseCases>()->health();
+  const HealthStatus status = co_await std::move(health);
+  co_return status.version;
+}
+
 void setServerVersionProbe(ServerVersionProbe p) {
   probe() = std::move(p);
 }
@@ -17,11 +28,9 @@ void setServerVersionProbe(ServerVersionProbe p) {
 QCoro::Task<AboutInfo> loadAboutInfo() {
   AboutInfo info{config::appVersion(), QString()};
   try {
-    if (probe()) {
-      auto health = probe()();
-      const QString version = co_await std::move(health);
-      if (!version.trimmed().isEmpty()) info.serverVersion = version;
-    }
+    auto health = probe() ? probe()() : healthVersion();
+    const QString version = co_await std::move(health);
+    if (!version.trimmed().isEmpty()) info.serverVersion = version;
   } catch (...) {
   }
   if (info.serverVersion.isEmpty()) info.serverVersion = tr_(QStringLiteral("unavailable"));

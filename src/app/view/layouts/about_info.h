@@ -12,8 +12,7 @@ struct AboutInfo {
   QString serverVersion;
 };
 
-// The server's version as its health check reports it; fails when the service cannot be reached.
-// Set by the part that owns the health use case; without one the server version is unavailable.
+// Replaces the health check that gives the server's version (tests); by default the check use cases'.
 using ServerVersionProbe = std::function<QCoro::Task<QString>()>;
 void setServerVersionProbe(ServerVersionProbe probe);
 

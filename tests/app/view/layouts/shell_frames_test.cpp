@@ -13,7 +13,13 @@
 
 #include <stdexcept>
 
+#include "api/pb/check.pb.h"
 #include "controller/error_pages/error_404_controller.h"
+#include "data/grpc_api_client.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_client.h"
 
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/app_paths.h"
@@ -367,27 +373,40 @@ TEST_F(ShellFramesTest, TheSettingsPanelSetsTheThemeAndCloses) {
   }
 }
 
-TEST_F(ShellFramesTest, TheAboutModalsServerVersion) {
-  struct Case {
-    std::function<QCoro::Task<QString>()> probe;
-    const char* shown;
-  } cases[] = {
-      {{}, "unavailable"},
-      {[]() -> QCoro::Task<QString> { co_return QStringLiteral("2.4.1"); }, "2.4.1"},
-      {[]() -> QCoro::Task<QString> { co_return QStringLiteral("   "); }, "unavailable"},
-      {[]() -> QCoro::Task<QString> {
-         throw std::runtime_error("unreachable");
-         co_return QString();
-       },
-       "unavailable"},
-  };
-  for (const Case& c : cases) {
-    setServerVersionProbe(c.probe);
-    const AboutInfo info = test::runTask(loadAboutInfo());
-    EXPECT_EQ(info.serverVersion, QString::fromLatin1(c.shown));
-    EXPECT_EQ(info.clientVersion, QStringLiteral("1.8.0"));
-  }
-  setServerVersionProbe({});
+TEST_F(ShellFramesTest, TheAboutModalAsksTheServiceForItsVersion) {
+  // The health check of the fake service, through the locator's check use cases.
+  test::FakeBackend backend;
+  getIt().resetForTesting();
+  setupLocator();
+  std::shared_ptr<GrpcApiClient> client = test::grpcClientFor(backend);
+  getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
+  const std::string health = "/zenmor.CheckService/Health";
+  zenmor::HealthResponse blank;
+  blank.set_version("   ");
+  backend.queueReply(health, blank);
+
+  EXPECT_EQ(test::runTask(loadAboutInfo()).serverVersion, QStringLiteral("unavailable"));  // a blank version
+  EXPECT_EQ(test::runTask(loadAboutInfo()).serverVersion, QStringLiteral("fake"));
+  backend.stop();
+  const AboutInfo unreachable = test::runTask(loadAboutInfo());
+  EXPECT_EQ(unreachable.serverVersion, QStringLiteral("unavailable"));
+  EXPECT_EQ(unreachable.clientVersion, QStringLiteral("1.8.0"));
+  EXPECT_EQ(backend.callCount(health), 2);
+  getIt().resetForTesting();
+}
+
+TEST_F(ShellFramesTest, AnExpiredSessionEndsOnSignIn) {
+  signIn({2});
+  navigator().offAllNamed(QStringLiteral("/app/admin/tariffs"));
+  navigator().toNamed(QStringLiteral("/app/issues/mine"));
+  // Two callers at once run one flow.
+  auto first = AuthService::instance().handleSessionExpired();
+  auto second = AuthService::instance().handleSessionExpired();
+  test::runTask(std::move(first));
+  test::runTask(std::move(second));
+  EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
+  EXPECT_FALSE(AuthService::instance().isSignedIn());
+  EXPECT_FALSE(SystemInfoService::instance().hasAclInfo());
 }
 
 }  // namespace
