@@ -4,6 +4,10 @@
 
 #include "helpers/navigation/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/auth/forgot_password_screen.h"
+#include "view/auth/login_screen.h"
+#include "view/auth/sign_up_screen.h"
+#include "view/auth/verify_email_screen.h"
 #include "view/error_pages/error_404_screen.h"
 #include "view/home_screen.h"
 #include "view/placeholder_page.h"
@@ -34,6 +38,10 @@ PageFactory signInPlaceholder(const char* titleKey) {
 PageFactory appPlaceholder(const char* titleKey) {
   return placeholder(titleKey, PlaceholderPage::Frame::app);
 }
+template <typename Screen>
+PageFactory screen() {
+  return [](const RouteSettings&) -> QWidget* { return new Screen(); };
+}
 PageFactory notFound() {
   return [](const RouteSettings&) -> QWidget* { return new Error404Screen(); };
 }
@@ -47,12 +55,12 @@ std::vector<GetPage> getPageRoute() {
   const auto workspace = std::make_shared<const WorkspaceSessionMiddleware>();
 
   std::vector<GetPage> pages{
-      {"/auth/login", signInPlaceholder("auth_login_title"), {}},
+      {"/auth/login", screen<LoginScreen>(), {}},
       {"/auth/oauth/yandex", signInPlaceholder("auth_oauth_title"), {}},
       {"/auth/oauth/vk", signInPlaceholder("auth_oauth_title"), {}},
-      {"/auth/forgot_password", signInPlaceholder("auth_forgot_password_title"), {}},
-      {"/auth/verify_email", signInPlaceholder("auth_verify_email_title"), {}},
-      {"/auth/register_account", signInPlaceholder("auth_register_title"), {}},
+      {"/auth/forgot_password", screen<ForgotPasswordScreen>(), {}},
+      {"/auth/verify_email", screen<VerifyEmailScreen>(), {}},
+      {"/auth/register_account", screen<SignUpScreen>(), {}},
       {"/", [](const RouteSettings&) -> QWidget* { return new HomeScreen(); }, {auth}},
       {"/error/404", notFound(), {}},
       {"/app/contact/member_list", appPlaceholder("admin_users"), {auth, privileged}},

@@ -28,7 +28,7 @@
 #include "my_app.h"
 #include "support/memory_token_storage.h"
 #include "support/run_task.h"
-#include "view/placeholder_page.h"
+#include "helpers/widgets/my_text.h"
 
 namespace {
 
@@ -175,13 +175,15 @@ TEST_F(StartupTest, ATitleBarProcessRunsNothingOfTheApplication) {
 TEST_F(StartupTest, ALanguageSwitchRebuildsEveryScreenAndIsSaved) {
   AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-GB")});
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
-  auto* page = qobject_cast<PlaceholderPage*>(NavigationService::navigatorKey().currentPage());
+  QWidget* page = NavigationService::navigatorKey().currentPage();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->titleText(), QStringLiteral("Sign in"));
+  auto* title = page->findChild<MyText*>(QStringLiteral("authTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->displayText(), QStringLiteral("Sign in to Zenmor"));
 
   const Language russian = *Language::findFromCode(QStringLiteral("ru"));
   test::runTask(AppNotifier::instance()->changeLanguage(russian));
-  EXPECT_EQ(page->titleText(), QStringLiteral("Вход"));
+  EXPECT_EQ(title->displayText(), QStringLiteral("Вход в Зенмор"));
   EXPECT_EQ(LocalStorage::getLanguage(), QStringLiteral("ru"));
   EXPECT_EQ(QLocale().language(), QLocale::Russian);
 }

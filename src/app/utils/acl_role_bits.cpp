@@ -18,6 +18,6 @@ int AclRoleBits::root() {
   return _resolveBitByName(QStringLiteral("root")).value_or(1);
 }
 
-QList<int> AclRoleBits::privileged() {
-  return {root(), _resolveBitByName(QStringLiteral("admin")).value_or(2)};
-}
+int AclRoleBits::admin() { return _resolveBitByName(QStringLiteral("admin")).value_or(2); }
+
+QList<int> AclRoleBits::privileged() { return {root(), admin()}; }

@@ -15,6 +15,8 @@ class AclRoleBits {
   static QList<int> privileged();
   // The bit of "root"; 1 when not named.
   static int root();
+  // The bit of "admin"; 2 when not named.
+  static int admin();
 
   // The bit of the role whose trimmed, lower-cased name equals the trimmed, lower-cased `name`;
   // the first match wins; nothing when the list does not name it (also while it is empty).

@@ -1,11 +1,21 @@
 #include "data/repositories/auth_repository_impl.h"
 
 #include "core/dev_log.h"
+#include "data/api_exception.h"
 #include "data/auth_token_manager.h"
 #include "data/models/auth_models.h"
 #include "data/models/token_pair_model.h"
 #include "data/models/user_models.h"
 #include "data/refreshing_api_client.h"
+
+namespace {
+// The service did not answer: no connection, or no answer in time.
+bool isUnreachable(const ApiException& error) {
+  if (error.code) return false;
+  return error.grpc == 14 || error.grpc == 4 || error.clientKey == u"common.network_error" ||
+         error.clientKey == u"common.timeout";
+}
+}  // namespace
 
 AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<ApiClient> baseClient,
                                        std::shared_ptr<AuthTokenManager> tokens,
@@ -101,16 +111,23 @@ QCoro::Task<std::optional<AuthSession>> AuthRepositoryImpl::loadSavedSession() {
   if (!pair || pair->accessToken.isEmpty() || pair->refreshToken.isEmpty()) co_return std::nullopt;
 
   bool restored = false;
+  bool unreachable = false;
   std::optional<AuthSession> session;
   try {
     session = co_await _currentSession();
     restored = true;
+  } catch (const ApiException& error) {
+    qCWarning(lcApp) << "Saved session not restored:" << error.what();
+    unreachable = isUnreachable(error);
   } catch (const std::exception& error) {
     qCWarning(lcApp) << "Saved session not restored:" << error.what();
   } catch (...) {
     qCWarning(lcApp) << "Saved session not restored";
   }
   if (restored) co_return session;
+  // Only a refusal by the service ends the saved session; without an answer it is tried again at the
+  // next start.
+  if (unreachable) co_return std::nullopt;
   try {
     co_await _tokens->clear();
   } catch (const std::exception& error) {

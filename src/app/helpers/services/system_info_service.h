@@ -12,6 +12,10 @@ class SystemInfoService {
   void setInfo(SystemInfo info);
   void clear();
 
+  // The system roles in the service's order.
+  const QList<AclRole>& aclList() const { return _info.aclList; }
+  void setAclList(QList<AclRole> list) { setInfo(SystemInfo{std::move(list)}); }
+
   // True when the system role list has been loaded.
   bool hasAclInfo() const { return _loaded; }
 

@@ -1,0 +1,74 @@
+#include "controller/auth/forgot_password_controller.h"
+
+#include <memory>
+
+#include "controller/auth/auth_form_support.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/auth_use_cases.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/storage/local_storage.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+const QString kEmail = QStringLiteral("email");
+}  // namespace
+
+ForgotPasswordController::ForgotPasswordController(QObject* parent) : MyController(parent) {}
+
+void ForgotPasswordController::onInit(QWidget* formWidget, ZenmorTextField* email) {
+  QString initial = NavigationService::navigatorKey().parameters().value(kEmail);
+  if (initial.isEmpty() && LocalStorage::isReady()) initial = LocalStorage::getLastAuthEmail();
+  _form.setForm(formWidget);
+  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyEmailValidator>()}, QStringLiteral("Email"));
+  email->setValidator(_form.getValidation(kEmail));
+  email->setText(initial);
+}
+
+void ForgotPasswordController::gotoLogIn() {
+  Navigator& navigator = NavigationService::navigatorKey();
+  if (navigator.stack().size() > 1) {
+    navigator.back();
+  } else {
+    navigator.offNamed(QStringLiteral("/auth/login"));
+  }
+}
+
+QCoro::Task<> ForgotPasswordController::onLogin() {
+  if (_busy) co_return;
+  _form.clearErrors();
+  if (!_form.validateForm()) co_return;
+  _busy = true;
+  update({QStringLiteral("submit-btn")});
+  QPointer<ForgotPasswordController> self(this);
+  ScopeExit release([self] {
+    if (!self) return;
+    self->_busy = false;
+    self->update({QStringLiteral("submit-btn")});
+  });
+
+  // 1. The address as the service knows it, remembered before the request.
+  const QString email = normalizeEmail(_form.getData()[kEmail]);
+  co_await guard(LocalStorage::setLastAuthEmail(email));
+
+  // 2. Ask for the mail in the language of the page.
+  std::exception_ptr failure;
+  try {
+    setupLocator();
+    co_await guard(getIt().get<AuthUseCases>()->requestPasswordReset(email, currentLanguageCode()));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const QString failedKey = QStringLiteral("auth.password.reset.failed");
+    showFieldErrors(_form, {{kEmail, requestFailureText(failure, failedKey)}});
+    co_return;
+  }
+  _form.clearFormData();
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/auth/login"));
+  afterNextFrame(
+      [] { AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.password.reset.sent")); });
+}

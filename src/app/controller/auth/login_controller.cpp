@@ -1,0 +1,166 @@
+#include "controller/auth/login_controller.h"
+
+#include <QLineEdit>
+
+#include <memory>
+
+#include "controller/auth/auth_form_support.h"
+#include "core/dev_log.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/navigation/post_auth_navigator.h"
+#include "helpers/services/auth_service.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/storage/local_storage.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+const QString kEmail = QStringLiteral("email");
+const QString kPassword = QStringLiteral("password");
+
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
+}  // namespace
+
+LoginController::LoginController(QObject* parent) : MyController(parent) {}
+
+void LoginController::onInit(QWidget* formWidget, ZenmorTextField* email, ZenmorTextField* password) {
+  _emailField = email;
+  _passwordField = password;
+  _rememberMe = LocalStorage::isReady() && LocalStorage::getRememberMe();
+
+  // 1. The address: the route's parameter wins over the stored one.
+  const QString fromRoute = navigator().parameters().value(kEmail);
+  QString initialEmail = fromRoute;
+  if (initialEmail.isEmpty() && LocalStorage::isReady()) initialEmail = LocalStorage::getLastAuthEmail();
+
+  // 2. The form's fields, rules and required labels.
+  _form.setForm(formWidget);
+  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyEmailValidator>()},
+                 tr_(QStringLiteral("email_address")));
+  _form.addField(kPassword, password->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)},
+                 tr_(QStringLiteral("password")));
+  email->setValidator(_form.getValidation(kEmail));
+  password->setValidator(_form.getValidation(kPassword));
+  email->setText(initialEmail);
+
+  // 3. The remembered password lives in the secure store, which answers later.
+  if (_rememberMe) launch(loadRememberedPassword());
+}
+
+QCoro::Task<> LoginController::loadRememberedPassword() {
+  QString stored;
+  try {
+    stored = co_await guard(LocalStorage::getLastAuthPassword());
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "the remembered password could not be read:" << e.what();
+  }
+  if (_rememberMe && _passwordField && _passwordField->text().isEmpty()) _passwordField->setText(stored);
+}
+
+void LoginController::setBusy(bool busy) {
+  _busy = busy;
+  update({QStringLiteral("login-btn")});
+}
+
+QCoro::Task<> LoginController::onLogin() {
+  if (_busy) co_return;
+  // 1. The form's own checks.
+  _form.clearErrors();
+  if (!_form.validateForm()) co_return;
+  std::map<QString, QString> data = _form.getData();
+  const QString email = normalizeEmail(data[kEmail]);
+  const QString password = data[kPassword];
+
+  // 2. The address is remembered before the request, so that a failed sign-in keeps it too.
+  co_await guard(LocalStorage::setLastAuthEmail(email));
+
+  _busy = true;
+  _submitting = true;
+  update({QStringLiteral("login-btn")});
+  QPointer<LoginController> self(this);
+  ScopeExit release([self] {
+    if (!self) return;
+    self->_submitting = false;
+    self->_busy = false;
+    self->update({QStringLiteral("login-btn")});
+  });
+
+  // 3. Sign in.
+  const std::optional<AuthService::FieldErrors> answer =
+      co_await guard(AuthService::instance().loginUser(data));
+  if (!answer) {
+    _form.clearFormData();
+    try {
+      if (_rememberMe) {
+        co_await guard(LocalStorage::setLastAuthPassword(password));
+      } else {
+        co_await guard(LocalStorage::removeLastAuthPassword());
+      }
+    } catch (const ControllerClosed&) {
+      throw;
+    } catch (const std::exception& e) {
+      qCWarning(lcApp).noquote() << "the remembered password could not be updated:" << e.what();
+    }
+    const QMap<QString, QString> parameters = navigator().parameters();
+    const std::optional<QString> next = parameters.contains(QStringLiteral("next"))
+                                            ? std::optional(parameters.value(QStringLiteral("next")))
+                                            : std::nullopt;
+    co_await guard(PostAuthNavigator::instance().openLanding(next));
+    co_return;
+  }
+  // 4. An address that is not verified yet: the verification page, with the address.
+  if (answer->value(AuthService::verificationRequiredKey) == u"1") {
+    const QString address = answer->value(AuthService::verificationEmailKey, data[kEmail]);
+    _form.clearFormData();
+    navigator().offNamed(QStringLiteral("/auth/verify_email?email=") + encodeQueryComponent(address));
+    co_return;
+  }
+  // 5. A refusal: its messages under the fields.
+  showFieldErrors(_form, *answer);
+}
+
+QCoro::Task<> LoginController::toggleRememberMe(bool value) {
+  _rememberMe = value;
+  _passwordHidden = true;
+  update({QStringLiteral("form")});
+  try {
+    if (!value) {
+      if (_passwordField) _passwordField->setText(QString());
+      co_await guard(LocalStorage::removeLastAuthPassword());
+    }
+    co_await guard(LocalStorage::setRememberMe(value));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(lcApp).noquote() << "remember-me could not be stored:" << e.what();
+  }
+  update({QStringLiteral("form")});
+}
+
+void LoginController::showPasswordToggle() {
+  if (_rememberMe) return;
+  _passwordHidden = !_passwordHidden;
+  update({QStringLiteral("form")});
+}
+
+void LoginController::gotoForgotPasswordScreen() {
+  const QString typed = _emailField ? _emailField->text() : QString();
+  // Not awaited: the reset page reads the route's parameter, not the store.
+  [](QString address) -> QCoro::Task<> {
+    try {
+      co_await LocalStorage::setLastAuthEmail(std::move(address));
+    } catch (const std::exception& e) {
+      qCWarning(lcApp).noquote() << "the address could not be stored:" << e.what();
+    }
+  }(typed);
+  navigator().toNamed(typed.isEmpty()
+                          ? QStringLiteral("/auth/forgot_password")
+                          : QStringLiteral("/auth/forgot_password?email=") + encodeQueryComponent(typed));
+}
+
+void LoginController::goToRegisterScreen() {
+  navigator().offNamed(QStringLiteral("/auth/register_account"));
+}

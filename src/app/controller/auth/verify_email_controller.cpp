@@ -1,0 +1,116 @@
+#include "controller/auth/verify_email_controller.h"
+
+#include <memory>
+
+#include "controller/auth/auth_form_support.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/auth_use_cases.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+const QString kCode = QStringLiteral("code");
+const QString kEmailNotFoundKey = QStringLiteral("auth.verify.email_not_found");
+const QString kVerifyFailedKey = QStringLiteral("auth.verify.failed");
+
+std::shared_ptr<AuthUseCases> authUseCases() {
+  setupLocator();
+  return getIt().get<AuthUseCases>();
+}
+}  // namespace
+
+VerifyEmailController::VerifyEmailController(QObject* parent) : MyController(parent) {}
+
+void VerifyEmailController::onInit(QWidget* formWidget, ZenmorTextField* code) {
+  _email = NavigationService::navigatorKey().parameters().value(QStringLiteral("email"));
+  _form.setForm(formWidget);
+  _form.addField(kCode, code->lineEdit(),
+                 {std::make_shared<MyLengthValidator>(std::nullopt, std::nullopt, 6, true)},
+                 QStringLiteral("Code"));
+  code->setValidator(_form.getValidation(kCode));
+}
+
+QString VerifyEmailController::_normalizedEmail() const {
+  return normalizeEmail(_email);
+}
+
+bool VerifyEmailController::hasUsableEmail() const {
+  const QString address = _normalizedEmail();
+  return !address.isEmpty() && !MyEmailValidator().validate(address);
+}
+
+void VerifyEmailController::showCodeError(const QString& text) {
+  showFieldErrors(_form, {{kCode, text}});
+}
+
+QCoro::Task<> VerifyEmailController::onVerify() {
+  if (_verifyBusy) co_return;
+  _form.clearErrors();
+  if (!_form.validateForm()) co_return;
+  _verifyBusy = true;
+  update({QStringLiteral("verify-btn")});
+  QPointer<VerifyEmailController> self(this);
+  ScopeExit release([self] {
+    if (!self) return;
+    self->_verifyBusy = false;
+    self->update({QStringLiteral("verify-btn")});
+  });
+
+  const QString code = _form.getData()[kCode].trimmed();
+  // Without an address the code cannot be checked: nothing is sent.
+  if (!hasUsableEmail()) {
+    showCodeError(localizedFallback(kEmailNotFoundKey));
+    co_return;
+  }
+  std::exception_ptr failure;
+  try {
+    co_await guard(authUseCases()->verifyEmail(code, _normalizedEmail()));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    showCodeError(requestFailureText(failure, kVerifyFailedKey));
+    co_return;
+  }
+  _form.clearFormData();
+  NavigationService::navigatorKey().offNamed(QStringLiteral("/auth/login?email=") +
+                                             encodeQueryComponent(_email));
+  afterNextFrame([] { AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.verify.success")); });
+}
+
+QCoro::Task<> VerifyEmailController::onResendCode() {
+  if (_resendBusy) co_return;
+  // The code plays no part in a resend.
+  _form.clearErrors();
+  if (!hasUsableEmail()) {
+    showCodeError(localizedFallback(kEmailNotFoundKey));
+    co_return;
+  }
+  _resendBusy = true;
+  update({QStringLiteral("resend-btn")});
+  QPointer<VerifyEmailController> self(this);
+  ScopeExit release([self] {
+    if (!self) return;
+    self->_resendBusy = false;
+    self->update({QStringLiteral("resend-btn")});
+  });
+
+  std::exception_ptr failure;
+  try {
+    co_await guard(authUseCases()->resendVerificationEmail(_normalizedEmail(), currentLanguageCode()));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    showCodeError(requestFailureText(failure, kVerifyFailedKey));
+    co_return;
+  }
+  _form.clearFormData();
+  AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.verify.code_resent"));
+}

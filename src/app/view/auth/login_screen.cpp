@@ -1,0 +1,151 @@
+#include "view/auth/login_screen.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "controller/auth/login_controller.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/my_button.h"
+#include "helpers/widgets/my_text.h"
+#include "view/auth/auth_page_parts.h"
+#include "widgets/zenmor_text_field.h"
+
+LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("loginScreen"));
+  _controller = new LoginController();
+  NavigationService::navigatorKey().put(_controller, LoginController::tag);
+  LoginController* controller = _controller;
+
+  auto* content = new AuthColumn();
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  // 1. The title.
+  column->addWidget(authTitle(QStringLiteral("zenmor_login_title")));
+  column->addSpacing(24);
+
+  // 2. The form: fields, remember-me and the reset link.
+  auto* fields = new QWidget();
+  auto* fieldColumn = new QVBoxLayout(fields);
+  fieldColumn->setContentsMargins(0, 0, 0, 0);
+  fieldColumn->setSpacing(6);
+  fieldColumn->addWidget(authFieldLabel(QStringLiteral("email_address")));
+  ZenmorTextFieldOptions emailOptions;
+  emailOptions.keyboardType = Qt::ImhEmailCharactersOnly;
+  emailOptions.autofocus = true;
+  _email = new ZenmorTextField(tr_(QStringLiteral("email_address")), emailOptions);
+  _email->setObjectName(QStringLiteral("emailField"));
+  fieldColumn->addWidget(_email);
+  fieldColumn->addSpacing(10);
+  fieldColumn->addWidget(authFieldLabel(QStringLiteral("password")));
+  ZenmorTextFieldOptions passwordOptions;
+  passwordOptions.obscureText = true;
+  passwordOptions.suffixIcon = passwordVisibilityIcon(true);
+  passwordOptions.onSuffixTap = [controller = QPointer<LoginController>(controller)] {
+    if (controller) controller->showPasswordToggle();
+  };
+  _password = new ZenmorTextField(tr_(QStringLiteral("password")), passwordOptions);
+  _password->setObjectName(QStringLiteral("passwordField"));
+  fieldColumn->addWidget(_password);
+
+  auto* rememberRow = new QHBoxLayout();
+  rememberRow->setContentsMargins(0, 4, 0, 0);
+  _remember = new QCheckBox();
+  _remember->setObjectName(QStringLiteral("rememberMeCheckBox"));
+  takeEnterForToggle(_remember);
+  connect(_remember, &QCheckBox::clicked, this,
+          [controller = QPointer<LoginController>(controller)](bool checked) {
+            if (controller) controller->launch(controller->toggleRememberMe(checked));
+          });
+  rememberRow->addWidget(_remember);
+  MyButtonOptions labelOptions;
+  labelOptions.buttonType = MyButtonType::text;
+  labelOptions.padding = QMargins(2, 4, 2, 4);
+  labelOptions.tapTargetSize = MaterialTapTargetSize::shrinkWrap;
+  auto* rememberLabel =
+      new MyButton(new MyText(QStringLiteral("remember_me"), MyTextType::bodyMedium), labelOptions);
+  rememberLabel->setObjectName(QStringLiteral("rememberMeLabel"));
+  rememberLabel->setFocusPolicy(Qt::NoFocus);
+  rememberLabel->setOnPressed([controller = QPointer<LoginController>(controller)] {
+    if (controller) controller->launch(controller->toggleRememberMe(!controller->rememberMe()));
+  });
+  rememberRow->addWidget(rememberLabel);
+  rememberRow->addStretch(1);
+  auto* forgot =
+      authTextLink(QStringLiteral("forgot_password"), [controller = QPointer<LoginController>(controller)] {
+        if (controller) controller->gotoForgotPasswordScreen();
+      });
+  forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
+  rememberRow->addWidget(forgot);
+  fieldColumn->addLayout(rememberRow);
+
+  auto* form = new FormSubmitScope(fields, [controller = QPointer<LoginController>(controller)] {
+    if (controller) controller->launch(controller->onLogin());
+  });
+  form->setObjectName(QStringLiteral("loginForm"));
+  column->addWidget(form);
+  column->addSpacing(20);
+
+  // 3. The sign-in button.
+  _loginButton = new FormPrimaryButton(authButtonLabel(QStringLiteral("login")));
+  _loginButton->setObjectName(QStringLiteral("loginButton"));
+  column->addWidget(_loginButton);
+  column->addSpacing(16);
+
+  // 4. Registration and the legal line.
+  auto* registerLink =
+      authTextLink(QStringLiteral("i_haven_t_account"), [controller = QPointer<LoginController>(controller)] {
+        if (controller) controller->goToRegisterScreen();
+      });
+  registerLink->setObjectName(QStringLiteral("registerLink"));
+  column->addWidget(registerLink, 0, Qt::AlignHCenter);
+  column->addSpacing(12);
+  column->addWidget(new AuthLegalLine(QStringLiteral("legal_view_prefix")));
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(authFrame(content, this));
+
+  controller->onInit(fields, _email, _password);
+  controller->subscribe(fields, QStringLiteral("form"), [this] { rebuildForm(); });
+  controller->subscribe(_loginButton, QStringLiteral("login-btn"), [this] { rebuildButton(); });
+  rebuildForm();
+  rebuildButton();
+}
+
+void LoginScreen::rebuildForm() {
+  if (!_controller) return;
+  _email->lineEdit()->setPlaceholderText(tr_(QStringLiteral("email_address")));
+  _password->lineEdit()->setPlaceholderText(tr_(QStringLiteral("password")));
+  const bool hidden = _controller->passwordHidden();
+  _password->setObscureText(hidden);
+  if (QAction* toggle = _password->suffixAction()) {
+    toggle->setIcon(passwordVisibilityIcon(hidden));
+    toggle->setToolTip(tr_(hidden ? QStringLiteral("show_password") : QStringLiteral("hide_password")));
+    // A remembered password is never revealed.
+    toggle->setVisible(!_controller->rememberMe());
+  }
+  _remember->setChecked(_controller->rememberMe());
+}
+
+void LoginScreen::rebuildButton() {
+  if (!_controller) return;
+  _loginButton->setLoading(_controller->isSubmitting());
+  if (_controller->isSubmitting()) {
+    _loginButton->setOnPressed({});
+  } else {
+    _loginButton->setOnPressed([controller = _controller] {
+      if (controller) controller->launch(controller->onLogin());
+    });
+  }
+}
+
+LoginController* LoginScreen::controller() const {
+  return _controller.data();
+}

@@ -1,0 +1,393 @@
+// The open sign-in pages driven as a user drives them, against the fake back end: typing into the
+// fields, pressing Enter or the buttons, and reading the messages under the fields, the snackbars and
+// the route the page leads to.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/auth.pb.h"
+#include "controller/auth/login_controller.h"
+#include "core/legal_bundle_cache.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/auth_service.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/storage/local_storage.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/my_form_validator.h"
+#include "helpers/widgets/my_text.h"
+#include "support/memory_secure_store.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/ui_test_support.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+
+const std::string kLoginPath = "/zenmor.AuthService/Login";
+const std::string kRegisterPath = "/zenmor.AuthService/Register";
+const std::string kVerifyPath = "/zenmor.AuthService/VerifyEmail";
+const std::string kResendPath = "/zenmor.AuthService/ResendVerificationEmail";
+const std::string kResetPath = "/zenmor.AuthService/RequestPasswordReset";
+
+class SignInScreensTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::resetAppearance();
+    MyFormValidator::setErrorPresenter(
+        [](const QString& text) { AppTooltipNotifier::instance().showErrorText(text); });
+    anna = backend.state().addAccount(
+        {.email = "anna@example.ru", .password = "secret-pass", .name = "Anna", .acl = 1 << 3});
+    admin = backend.state().addAccount(
+        {.email = "boss@example.ru", .password = "boss-pass-1", .name = "Boss", .acl = 1 << 2});
+    window.setCentralWidget(navigator().view());
+    test::showWindow(&window, QSize(1200, 900));
+  }
+  void TearDown() override {
+    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    MyFormValidator::setErrorPresenter({});
+  }
+
+  static Navigator& navigator() { return NavigationService::navigatorKey(); }
+
+  void open(const QString& route) {
+    navigator().offAllNamed(route);
+    QCoreApplication::processEvents();
+  }
+
+  template <typename T>
+  T* find(const QString& name) const {
+    QWidget* page = navigator().currentPage();
+    return page ? page->findChild<T*>(name) : nullptr;
+  }
+  ZenmorTextField* field(const QString& name) const { return find<ZenmorTextField>(name); }
+
+  // Types into a field as a user does, after clearing it.
+  void type(const QString& fieldName, const QString& text) {
+    ZenmorTextField* target = field(fieldName);
+    ASSERT_NE(target, nullptr) << fieldName.toStdString();
+    target->lineEdit()->setFocus();
+    target->lineEdit()->selectAll();
+    QTest::keyClick(target->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(target->lineEdit(), text);
+  }
+  void pressEnterIn(const QString& fieldName) {
+    QTest::keyClick(field(fieldName)->lineEdit(), Qt::Key_Return);
+  }
+  void press(const QString& buttonName) {
+    auto* button = find<QAbstractButton>(buttonName);
+    ASSERT_NE(button, nullptr) << buttonName.toStdString();
+    button->click();
+  }
+
+  bool waitForRoute(const QString& route) {
+    return test::waitUntil([&] { return navigator().currentRoute() == route; }, std::chrono::seconds(5));
+  }
+  // Waits until the field shows an error and gives it.
+  QString errorUnder(const QString& fieldName) {
+    test::waitUntil([&] { return field(fieldName) && !field(fieldName)->errorText().isEmpty(); },
+                    std::chrono::seconds(5));
+    return field(fieldName) ? field(fieldName)->errorText() : QString();
+  }
+  // The texts of the snackbar on screen.
+  static QString snackbarText() {
+    AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar();
+    if (!snackbar) return {};
+    QStringList texts;
+    for (QLabel* label : snackbar->findChildren<QLabel*>()) texts.append(label->text());
+    return texts.join(u'\n');
+  }
+  bool waitForSnackbar(const QString& text) {
+    return test::waitUntil([&] { return snackbarText().contains(text); }, std::chrono::seconds(5));
+  }
+
+  test::FakeBackend backend;
+  test::SessionHarness session{backend};
+  QMainWindow window;
+  std::string anna;
+  std::string admin;
+};
+
+TEST_F(SignInScreensTest, ASuccessfulSignInLandsOnTheRoutesOfTheRole) {
+  struct Case {
+    const char* email;
+    const char* password;
+    bool rememberMe;
+    const char* landing;
+  } cases[] = {
+      {" Anna@Example.RU ", "secret-pass", true, "/app/workspace/list"},
+      {"boss@example.ru", "boss-pass-1", false, "/app/contact/member_list"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.email);
+    test::runTask(AuthService::instance().logout());
+    open(QStringLiteral("/auth/login"));
+    if (c.rememberMe != find<QCheckBox>(QStringLiteral("rememberMeCheckBox"))->isChecked()) {
+      press(QStringLiteral("rememberMeCheckBox"));
+    }
+    type(QStringLiteral("emailField"), QString::fromLatin1(c.email));
+    type(QStringLiteral("passwordField"), QString::fromLatin1(c.password));
+    pressEnterIn(QStringLiteral("passwordField"));
+
+    ASSERT_TRUE(waitForRoute(QString::fromLatin1(c.landing)));
+    EXPECT_EQ(navigator().stack(), QStringList({QString::fromLatin1(c.landing)}));
+    EXPECT_TRUE(AuthService::instance().isSignedIn());
+    EXPECT_EQ(LocalStorage::getLastAuthEmail(), QString::fromLatin1(c.email).trimmed().toLower());
+    // The password is kept only in the secure store, and only with remember-me.
+    EXPECT_EQ(session.secureStore->items.value(QStringLiteral("last_auth_password")),
+              c.rememberMe ? QString::fromLatin1(c.password) : QString());
+    EXPECT_FALSE(LocalStorage::handle()->allKeys().join(u' ').contains(QStringLiteral("password")));
+  }
+}
+
+TEST_F(SignInScreensTest, RefusalsShowTheirTextsUnderTheFields) {
+  struct Case {
+    const char* name;
+    QString email;
+    QString password;
+    QString emailError;
+    QString passwordError;
+    int calls;
+  } cases[] = {
+      {"nothing typed", QString(), QString(), QStringLiteral("E-mail address is required"),
+       QStringLiteral("Password is required"), 0},
+      {"not an address", QStringLiteral("anna@"), QStringLiteral("secret-pass"),
+       QStringLiteral("Invalid e-mail address"), QString(), 0},
+      {"short password", QStringLiteral("anna@example.ru"), QStringLiteral("short"), QString(),
+       QStringLiteral("Longer than 8 characters"), 0},
+      {"wrong password", QStringLiteral("Anna@example.ru"), QStringLiteral("wrong-pass"),
+       QStringLiteral("Invalid e-mail or password"), QStringLiteral("Invalid e-mail or password"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.clearCalls();
+    open(QStringLiteral("/auth/login"));
+    type(QStringLiteral("emailField"), c.email);
+    type(QStringLiteral("passwordField"), c.password);
+    press(QStringLiteral("loginButton"));
+    const QString shown =
+        errorUnder(c.emailError.isEmpty() ? QStringLiteral("passwordField") : QStringLiteral("emailField"));
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(field(QStringLiteral("emailField"))->errorText(), c.emailError);
+    EXPECT_EQ(field(QStringLiteral("passwordField"))->errorText(), c.passwordError);
+    EXPECT_TRUE(waitForSnackbar(c.emailError.isEmpty() ? c.passwordError : c.emailError));
+    EXPECT_EQ(backend.callCount(kLoginPath), c.calls);
+    EXPECT_EQ(navigator().currentPath(), QStringLiteral("/auth/login"));
+    // A refused sign-in still remembers the address, normalised.
+    if (c.calls) {
+      EXPECT_EQ(LocalStorage::getLastAuthEmail(), QStringLiteral("anna@example.ru"));
+    }
+    auto* controller = navigator().find<LoginController>(LoginController::tag);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return !controller->isBusy(); }));
+  }
+}
+
+TEST_F(SignInScreensTest, AnUnverifiedAddressLeadsToTheVerificationPageWithTheAddress) {
+  backend.queueReply(
+      kLoginPath, test::FakeReply::serviceError({.code = 21005, .http = 403, .messageEn = "Not verified"}));
+  open(QStringLiteral("/auth/login"));
+  type(QStringLiteral("emailField"), QStringLiteral("Anna+shop@Example.ru"));
+  type(QStringLiteral("passwordField"), QStringLiteral("secret-pass"));
+  pressEnterIn(QStringLiteral("emailField"));
+
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/verify_email?email=anna%2Bshop%40example.ru")));
+  EXPECT_EQ(find<MyText>(QStringLiteral("verifyAddress"))->displayText(),
+            QStringLiteral("anna+shop@example.ru"));
+  EXPECT_FALSE(AuthService::instance().isSignedIn());
+}
+
+TEST_F(SignInScreensTest, SignUpChecksItsFieldsAndTheConsentBeforeRegistering) {
+  struct Case {
+    const char* name;
+    QString fullName;
+    QString email;
+    QString password;
+    QString confirmation;
+    const char* fieldName;
+    QString error;
+  } cases[] = {
+      {"one letter of a name", QStringLiteral("A"), QStringLiteral("anna@example.ru"),
+       QStringLiteral("12345678"), QStringLiteral("12345678"), "nameField",
+       QStringLiteral("Name should be at least 2 characters long")},
+      {"51 letters of a name", QString(51, u'a'), QStringLiteral("anna@example.ru"),
+       QStringLiteral("12345678"), QStringLiteral("12345678"), "nameField",
+       QStringLiteral("Name should be at most 50 characters long")},
+      {"an address outside Russian domains", QStringLiteral("Anna"), QStringLiteral("anna@example.com"),
+       QStringLiteral("12345678"), QStringLiteral("12345678"), "emailField",
+       QStringLiteral("Use an address in a Russian domain (.ru, .рф, .su)")},
+      {"no address", QStringLiteral("Anna"), QString(), QStringLiteral("12345678"),
+       QStringLiteral("12345678"), "emailField", QStringLiteral("Email is required")},
+      {"seven characters", QStringLiteral("Anna"), QStringLiteral("anna@example.ru"),
+       QStringLiteral("1234567"), QStringLiteral("1234567"), "passwordField",
+       QStringLiteral("Longer than 8 characters")},
+      {"different passwords", QStringLiteral("Anna"), QStringLiteral("anna@example.ru"),
+       QStringLiteral("12345678"), QStringLiteral("12345679"), "confirmPasswordField",
+       QStringLiteral("The passwords do not match.")},
+  };
+  open(QStringLiteral("/auth/register_account"));
+  // Without the consent the button does nothing and Enter only asks for it.
+  EXPECT_FALSE(find<FormPrimaryButton>(QStringLiteral("registerButton"))->isEnabled());
+  pressEnterIn(QStringLiteral("nameField"));
+  EXPECT_TRUE(waitForSnackbar(
+      QStringLiteral("Accept the terms of service, the privacy policy and the consent to continue.")));
+  EXPECT_TRUE(field(QStringLiteral("nameField"))->errorText().isEmpty());
+  press(QStringLiteral("legalCheckBox"));
+  EXPECT_TRUE(find<FormPrimaryButton>(QStringLiteral("registerButton"))->isEnabled());
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    type(QStringLiteral("nameField"), c.fullName);
+    type(QStringLiteral("emailField"), c.email);
+    type(QStringLiteral("passwordField"), c.password);
+    type(QStringLiteral("confirmPasswordField"), c.confirmation);
+    press(QStringLiteral("registerButton"));
+    EXPECT_EQ(errorUnder(QString::fromLatin1(c.fieldName)), c.error);
+    EXPECT_EQ(backend.callCount(kRegisterPath), 0);
+  }
+
+  // One click on a toggle reveals both passwords.
+  field(QStringLiteral("passwordField"))->suffixAction()->trigger();
+  EXPECT_EQ(field(QStringLiteral("passwordField"))->lineEdit()->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(field(QStringLiteral("confirmPasswordField"))->lineEdit()->echoMode(), QLineEdit::Normal);
+
+  // Without a legal bundle nothing is sent.
+  type(QStringLiteral("confirmPasswordField"), QStringLiteral("12345678"));
+  type(QStringLiteral("emailField"), QStringLiteral(" Anna@Example.RU "));
+  press(QStringLiteral("registerButton"));
+  EXPECT_TRUE(waitForSnackbar(QStringLiteral("The legal documents could not be loaded.")));
+  EXPECT_EQ(backend.callCount(kRegisterPath), 0);
+
+  // With it, the account is registered and the sign-in page follows with the success event.
+  LegalBundleCache::instance().setCached(
+      {QStringLiteral("b1"),
+       QStringLiteral("2024-01"),
+       {{QStringLiteral("offer"), QStringLiteral("1"), QStringLiteral("Offer")},
+        {QStringLiteral("cookie"), QStringLiteral("1"), QStringLiteral("Cookies")},
+        {QStringLiteral("privacy"), QStringLiteral("2"), QStringLiteral("Privacy")}}});
+  LocalStorage::setLastAuthEmail(QStringLiteral("earlier@example.ru"));
+  press(QStringLiteral("registerButton"));
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login")));
+  EXPECT_TRUE(waitForSnackbar(QStringLiteral("Your account has been created.")));
+  const auto request = backend.lastCall(kRegisterPath)->requestAs<zenmor::RegisterRequest>();
+  EXPECT_EQ(request.email(), "anna@example.ru");
+  EXPECT_EQ(request.name(), "Anna");
+  EXPECT_EQ(request.password(), "12345678");
+  EXPECT_EQ(request.language(), "en");
+  ASSERT_EQ(request.legal().items_size(), 2);
+  EXPECT_EQ(request.legal().items(1).kind(), "privacy");
+  // Registration signs nobody in and stores nothing: the sign-in page shows the address stored before.
+  EXPECT_FALSE(AuthService::instance().isSignedIn());
+  EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral("earlier@example.ru"));
+}
+
+TEST_F(SignInScreensTest, VerificationTakesDigitsOnlyAndSendsTheAddressNormalised) {
+  open(QStringLiteral("/auth/verify_email?email=%20Anna%40Example.ru%20"));
+  ZenmorTextField* code = field(QStringLiteral("codeField"));
+  code->lineEdit()->setFocus();
+  QTest::keyClicks(code->lineEdit(), QStringLiteral("12ab3-4 5678"));
+  EXPECT_EQ(code->text(), QStringLiteral("123456"));
+
+  // A resend empties the code.
+  press(QStringLiteral("resendButton"));
+  EXPECT_TRUE(waitForSnackbar(QStringLiteral("A new code has been sent.")));
+  EXPECT_TRUE(code->text().isEmpty());
+  EXPECT_EQ(backend.lastCall(kResendPath)->requestAs<zenmor::ResendVerificationEmailRequest>().email(),
+            "anna@example.ru");
+
+  // A wrong length is refused before anything is sent; a refused code shows the service's text.
+  QTest::keyClicks(code->lineEdit(), QStringLiteral("123"));
+  pressEnterIn(QStringLiteral("codeField"));
+  EXPECT_EQ(errorUnder(QStringLiteral("codeField")), QStringLiteral("Need 6 characters"));
+  EXPECT_EQ(backend.callCount(kVerifyPath), 0);
+  backend.queueReply(kVerifyPath, test::FakeReply::serviceError({.code = 21006, .messageEn = "Wrong code"}));
+  QTest::keyClicks(code->lineEdit(), QStringLiteral("456"));
+  press(QStringLiteral("verifyButton"));
+  EXPECT_EQ(errorUnder(QStringLiteral("codeField")), QStringLiteral("Wrong code"));
+
+  // The right code: the sign-in page with the address as it came, then the success event.
+  press(QStringLiteral("verifyButton"));
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login?email=%20Anna%40Example.ru%20")));
+  const auto request = backend.lastCall(kVerifyPath)->requestAs<zenmor::VerifyEmailRequest>();
+  EXPECT_EQ(request.email(), "anna@example.ru");
+  EXPECT_EQ(request.code(), "123456");
+  EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral(" Anna@Example.ru "));
+  EXPECT_TRUE(waitForSnackbar(QStringLiteral("Your e-mail address is confirmed.")));
+}
+
+TEST_F(SignInScreensTest, VerificationWithoutAnAddressSendsNothing) {
+  open(QStringLiteral("/auth/verify_email"));
+  EXPECT_EQ(find<MyText>(QStringLiteral("verifyAddress"))->displayText(), QStringLiteral("-"));
+  QTest::keyClicks(field(QStringLiteral("codeField"))->lineEdit(), QStringLiteral("123456"));
+  for (const char* button : {"verifyButton", "resendButton"}) {
+    SCOPED_TRACE(button);
+    press(QString::fromLatin1(button));
+    EXPECT_EQ(errorUnder(QStringLiteral("codeField")),
+              QStringLiteral("The address to confirm is unknown. Sign in again to get a new code."));
+  }
+  EXPECT_EQ(backend.callCount(kVerifyPath) + backend.callCount(kResendPath), 0);
+}
+
+TEST_F(SignInScreensTest, ResetSendsTheAddressLowerCasedAndReturnsToAFreshSignIn) {
+  open(QStringLiteral("/auth/login"));
+  type(QStringLiteral("emailField"), QStringLiteral("  Anna@Example.RU "));
+  press(QStringLiteral("forgotPasswordButton"));
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/forgot_password?email=%20%20Anna%40Example.RU%20")));
+  EXPECT_EQ(navigator().stack().size(), 2);
+  EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral("  Anna@Example.RU "));
+
+  // A refusal shows under the field and the page stays.
+  backend.queueReply(kResetPath,
+                     test::FakeReply::serviceError({.code = 20404, .messageEn = "Unknown address"}));
+  pressEnterIn(QStringLiteral("emailField"));
+  EXPECT_EQ(errorUnder(QStringLiteral("emailField")), QStringLiteral("Unknown address"));
+  EXPECT_EQ(LocalStorage::getLastAuthEmail(), QStringLiteral("anna@example.ru"));
+
+  press(QStringLiteral("sendButton"));
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login")));
+  const auto request = backend.lastCall(kResetPath)->requestAs<zenmor::RequestPasswordResetRequest>();
+  EXPECT_EQ(request.email(), "anna@example.ru");
+  EXPECT_EQ(request.language(), "en");
+  EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
+  EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral("anna@example.ru"));
+  EXPECT_TRUE(
+      waitForSnackbar(QStringLiteral("We have sent you an e-mail with a link to reset your password.")));
+}
+
+TEST_F(SignInScreensTest, RememberMeKeepsThePasswordHiddenAndForgetsItWhenTurnedOff) {
+  LocalStorage::setRememberMe(true);
+  session.secureStore->items.insert(QStringLiteral("last_auth_password"), QStringLiteral("kept-secret"));
+  open(QStringLiteral("/auth/login?email=someone%40example.ru"));
+  ZenmorTextField* password = field(QStringLiteral("passwordField"));
+  EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral("someone@example.ru"));
+  ASSERT_TRUE(test::waitUntil([&] { return password->text() == u"kept-secret"; }));
+  EXPECT_EQ(password->lineEdit()->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(password->suffixAction()->isVisible());
+
+  press(QStringLiteral("rememberMeCheckBox"));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return !session.secureStore->items.contains(QStringLiteral("last_auth_password")); }));
+  EXPECT_TRUE(password->text().isEmpty());
+  EXPECT_TRUE(password->suffixAction()->isVisible());
+  EXPECT_FALSE(LocalStorage::getRememberMe());
+
+  // Enter on the check box toggles it; the form is not submitted.
+  auto* remember = find<QCheckBox>(QStringLiteral("rememberMeCheckBox"));
+  remember->setFocus();
+  QTest::keyClick(remember, Qt::Key_Return);
+  EXPECT_TRUE(test::waitUntil([] { return LocalStorage::getRememberMe(); }));
+  EXPECT_TRUE(remember->isChecked());
+  EXPECT_TRUE(field(QStringLiteral("emailField"))->errorText().isEmpty());
+  EXPECT_EQ(backend.callCount(kLoginPath), 0);
+}
+
+}  // namespace

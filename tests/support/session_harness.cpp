@@ -1,0 +1,89 @@
+#include "session_harness.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "core/app_paths.h"
+#include "core/legal_bundle_cache.h"
+#include "core/secure_store.h"
+#include "core/token_storage.h"
+#include "data/grpc_api_client.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_client.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/auth_service.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_message_catalog.h"
+#include "helpers/services/permissions/acl_permission_localizer.h"
+#include "helpers/services/session_check_service.h"
+#include "helpers/services/session_services.h"
+#include "helpers/services/storage/local_storage.h"
+#include "helpers/services/system_info_service.h"
+#include "helpers/services/workspace_session_service.h"
+#include "helpers/theme/theme_customizer.h"
+#include "memory_secure_store.h"
+#include "routes.h"
+#include "run_task.h"
+
+namespace test {
+
+SessionHarness::SessionHarness(FakeBackend& fake)
+    : backend(fake), secureStore(std::make_shared<MemorySecureStore>()) {
+  AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
+  AppPaths::setSupportDirectoryForTesting(dir.filePath(QStringLiteral("support")));
+  SecureStore::setSharedForTesting(secureStore);
+  wire();
+}
+
+SessionHarness::~SessionHarness() {
+  forgetProcessState();
+  SecureStore::setSharedForTesting(nullptr);
+  AppPaths::resetForTesting();
+}
+
+void SessionHarness::restart() {
+  forgetProcessState();
+  wire();
+}
+
+void SessionHarness::forgetProcessState() {
+  SessionCheckService::stop();
+  NavigationService::navigatorKey().resetForTesting();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  AuthService::instance().resetForTesting();
+  WorkspaceSessionService::instance().resetForTesting();
+  SystemInfoService::instance().clear();
+  SessionServices::instance().resetForTesting();
+  SessionCheckService::setBackendForTesting({});
+  AclPermissionLocalizer::resetForTesting();
+  WsPermissionLocalizer::resetForTesting();
+  LegalBundleCache::instance().clear();
+  getIt().resetForTesting();
+  LocalStorage::resetForTesting();
+  ThemeCustomizer::resetForTesting();
+}
+
+void SessionHarness::wire() {
+  // 1. Preferences and English texts, as start-up prepares them.
+  runTask(LocalStorage::init());
+  AuthService::instance().seedSignedIn(LocalStorage::seededLoggedInUser());
+  runTask(ThemeCustomizer::changeLanguage(Language::english()));
+  // 2. The locator, with the base client speaking to the fake.
+  setupLocator();
+  std::shared_ptr<GrpcApiClient> client = grpcClientFor(backend);
+  getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
+  // 3. The application's routes.
+  NavigationService::navigatorKey().setPageSource(&getPageRoute);
+}
+
+std::optional<std::pair<QString, QString>> SessionHarness::storedTokens() const {
+  const QString access = secureStore->items.value(IoTokenStorage::accessTokenItem);
+  const QString refresh = secureStore->items.value(IoTokenStorage::refreshTokenItem);
+  if (access.isEmpty() || refresh.isEmpty()) return std::nullopt;
+  return std::pair{access, refresh};
+}
+
+}  // namespace test
