@@ -62,12 +62,8 @@ RefreshingApiClient::Callbacks authorizedClientCallbacks() {
     co_return;
   };
   // 7. Reconnecting the connected workspace through the authorised client itself.
-  callbacks.reconnectWs = [](void) -> QCoro::Task<TokenPairModel> {
-    auto reconnect = RefreshingApiClient::reconnectThrough(
-        authorizedClient(), [] { return WorkspaceSessionService::instance().workspaceId(); });
-    auto connect = reconnect();
-    co_return co_await std::move(connect);
-  };
+  callbacks.reconnectWs = RefreshingApiClient::reconnectThrough(
+      [] { return authorizedClient(); }, [] { return WorkspaceSessionService::instance().workspaceId(); });
   return callbacks;
 }
 }  // namespace

@@ -152,6 +152,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
     std::vector<std::string> paths;  // what reaches the service, in order
     bool storageKept;
     int sessionExpiredRuns;
+    bool cached = restored;  // a pair the service did not answer for stays ready for the next try
   } cases[] = {
       {"a valid pair", [&] { storePair(backend.state().signIn(userId)); }, true, {kGetCurrentUser}, true, 0},
       {"no pair", [] {}, false, {}, false, 0},
@@ -190,8 +191,9 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
        },
        false,
        {kGetCurrentUser},
-       false,
-       0},
+       true,
+       0,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,7 +222,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
     if (c.storageKept && !c.restored) {
       EXPECT_EQ(session.storage->pair, before);
     }
-    EXPECT_EQ(tokens->cached().has_value(), c.restored);
+    EXPECT_EQ(tokens->cached().has_value(), c.cached);
     EXPECT_EQ(authSessionExpired, c.sessionExpiredRuns);
   }
 }

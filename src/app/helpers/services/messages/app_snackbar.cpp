@@ -43,6 +43,8 @@ AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QS
 
   _timer = new QTimer(this);
   _timer->setSingleShot(true);
+  // A coarse timer may fire up to 5 % early; the message stays its full three seconds.
+  _timer->setTimerType(Qt::PreciseTimer);
   connect(_timer, &QTimer::timeout, this, &AppSnackbar::dismiss);
   _timer->start(kDisplayMsec);
 
