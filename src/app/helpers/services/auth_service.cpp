@@ -364,8 +364,12 @@ QCoro::Task<> AuthService::_showSessionExpiredDialog() {
   // Before the root view is up (during start) there is nowhere to show it.
   QWidget* page = NavigationService::navigatorKey().currentPage();
   if (!page || !page->isVisible()) co_return;
-  co_await showInfoDialog(page, tr_(QStringLiteral("session_expired_message")),
-                          tr_(QStringLiteral("session_expired")));
+  // Named texts: the dialog's task takes them by reference.
+  const QString message = tr_(QStringLiteral("session_expired_message"));
+  const QString title = tr_(QStringLiteral("session_expired"));
+  const std::optional<QString> okLabel = tr_(QStringLiteral("ok"));
+  auto dialog = showInfoDialog(page, message, title, okLabel);
+  co_await std::move(dialog);
 }
 
 void AuthService::resetForTesting() {

@@ -121,10 +121,11 @@ QCoro::Task<std::optional<bool>> showActionConfirmDialog(QWidget* parent, const 
   co_return std::nullopt;
 }
 
-QCoro::Task<> showInfoDialog(QWidget* parent, const QString& message, const QString& title) {
+QCoro::Task<> showInfoDialog(QWidget* parent, const QString& message, const QString& title,
+                             const std::optional<QString>& okLabel) {
   auto* dialog = new AppModalDialog(parent);
   dialog->setObjectName(QStringLiteral("infoDialog"));
-  auto* ok = new FormPrimaryButton(buttonLabel(QStringLiteral("OK"), QColor(Qt::white)));
+  auto* ok = new FormPrimaryButton(buttonLabel(okLabel.value_or(QStringLiteral("OK")), QColor(Qt::white)));
   ok->setObjectName(QStringLiteral("infoOkButton"));
   ok->setOnPressed([dialog] { dialog->accept(); });
   QWidget* body = column(messageText(message), {centred(ok)}, {20});

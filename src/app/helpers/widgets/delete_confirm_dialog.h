@@ -26,8 +26,9 @@ QCoro::Task<std::optional<bool>> showActionConfirmDialog(QWidget* parent, const 
                                                          const QString& title,
                                                          const std::optional<QString>& okLabel = {});
 
-// A notice with one OK button; completes when the dialog closes.
-QCoro::Task<> showInfoDialog(QWidget* parent, const QString& message, const QString& title);
+// A notice with one button ("OK" unless a label is given); completes when the dialog closes.
+QCoro::Task<> showInfoDialog(QWidget* parent, const QString& message, const QString& title,
+                             const std::optional<QString>& okLabel = {});
 
 // A delete or block question that stays open while the deletion runs. The dialog follows the
 // controller: it re-asks `isBusy` each time the controller repaints `updateId` (every repaint when

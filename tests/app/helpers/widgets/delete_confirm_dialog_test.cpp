@@ -111,7 +111,15 @@ TEST_F(ConfirmDialogTest, InfoDialogClosesOnOkAndOnEnter) {
   pressEnter();
   test::runTask(std::move(task));
   task = showInfoDialog(&window, QStringLiteral("Saved"), QStringLiteral("Done"));
-  test::click(find("infoOkButton"));
+  auto* ok = find<FormPrimaryButton>("infoOkButton");
+  EXPECT_EQ(static_cast<MyText*>(ok->label())->text(), "OK");
+  test::click(ok);
+  test::runTask(std::move(task));
+  // A caller may name the button in the user's language.
+  task = showInfoDialog(&window, QStringLiteral("Expired"), QStringLiteral("Session"), QStringLiteral("ОК"));
+  ok = find<FormPrimaryButton>("infoOkButton");
+  EXPECT_EQ(static_cast<MyText*>(ok->label())->text(), "ОК");
+  test::click(ok);
   test::runTask(std::move(task));
 }
 
