@@ -24,8 +24,10 @@
 #include "data/ws_token_manager.h"
 #include "fake_backend/authorized_client.h"
 #include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_session_test.h"
 #include "support/memory_token_storage.h"
 #include "support/run_task.h"
+#include "support/task_failure.h"
 
 namespace {
 
@@ -46,30 +48,9 @@ std::string bearerOf(const test::FakeCall& call) {
   return call.bearerToken().value_or("<none>");
 }
 
-// The plain error's text, or the kind of what was thrown.
-template <typename T>
-std::string failureOf(QCoro::Task<T> task) {
-  try {
-    test::runTask(std::move(task));
-  } catch (const SessionExpiredException& e) {
-    return "SessionExpired: " + e.message.toStdString();
-  } catch (const ApiException& e) {
-    return "ApiException " + e.toString().toStdString();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
-
-class RefreshingApiClientTest : public ::testing::Test {
+class RefreshingApiClientTest : public test::FakeSessionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(logDir.isValid());
-    AppPaths::setSupportDirectoryForTesting(logDir.path());
-  }
-  void TearDown() override { AppPaths::resetForTesting(); }
-
-  QString supportLog(const QString& awaited) { return test::supportLogText(logDir.path(), awaited); }
+  QString supportLog(const QString& awaited) { return test::supportLogText(supportDir.path(), awaited); }
   std::string userAccess() const {
     return session.tokens->cached().value_or(TokenPair{}).accessToken.toStdString();
   }
@@ -80,9 +61,6 @@ class RefreshingApiClientTest : public ::testing::Test {
     return backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
   }
 
-  QTemporaryDir logDir;
-  test::FakeBackend backend;
-  test::AuthorizedClientHarness session{backend};
   RefreshingApiClient& client = *session.authorizedClient;
   std::string userId = backend.state().addAccount(
       {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 8});
@@ -157,9 +135,9 @@ TEST_F(RefreshingApiClientTest, ARefusedRefreshEndsTheSessionOnceForEveryCaller)
   refreshGate.release();
 
   const std::string expired = "SessionExpired: Сессия истекла, выполните вход заново";
-  EXPECT_EQ(failureOf(std::move(first)), expired);
-  EXPECT_EQ(failureOf(std::move(second)), expired);
-  EXPECT_EQ(failureOf(std::move(third)), expired);
+  EXPECT_EQ(test::failureOf(std::move(first)), expired);
+  EXPECT_EQ(test::failureOf(std::move(second)), expired);
+  EXPECT_EQ(test::failureOf(std::move(third)), expired);
   EXPECT_EQ(backend.callCount(kRefresh), 1);
   EXPECT_EQ(session.sessionExpiredRuns, 1);
   EXPECT_EQ(session.tokens->cached(), std::nullopt);
@@ -172,8 +150,8 @@ TEST_F(RefreshingApiClientTest, ARefusedRefreshEndsTheSessionOnceForEveryCaller)
 
   // Signed out now: nothing is sent.
   backend.clearCalls();
-  EXPECT_EQ(failureOf(client.getCurrentUser(QString())), "Необходима авторизация");
-  EXPECT_EQ(failureOf(client.disconnect(QString())), "Необходима авторизация");
+  EXPECT_EQ(test::failureOf(client.getCurrentUser(QString())), "Необходима авторизация");
+  EXPECT_EQ(test::failureOf(client.disconnect(QString())), "Необходима авторизация");
   EXPECT_EQ(backend.callCount(), 0);
 }
 
@@ -182,7 +160,7 @@ TEST_F(RefreshingApiClientTest, AMissingRefreshTokenEndsTheSessionWithoutACall) 
   const test::FakeTokenPair pair = session.signIn(userId);
   test::runTask(session.tokens->save({q(pair.accessToken), QString()}));
 
-  EXPECT_EQ(failureOf(client.getCurrentUser(QString())),
+  EXPECT_EQ(test::failureOf(client.getCurrentUser(QString())),
             "SessionExpired: Сессия истекла, выполните вход заново");
   EXPECT_EQ(backend.callCount(), 0);
   EXPECT_EQ(session.sessionExpiredRuns, 1);
@@ -313,7 +291,7 @@ TEST_F(RefreshingApiClientTest, OnlyRefusedCredentialsLeadToARefreshAndOneRetry)
     backend.clearCalls();
     for (const FakeReply& reply : c.replies) backend.queueReply(kGetCurrentUser, reply);
 
-    const std::string failure = failureOf(client.getCurrentUser(QString()));
+    const std::string failure = test::failureOf(client.getCurrentUser(QString()));
     if (c.failure.empty()) {
       EXPECT_EQ(failure, "no failure");
     } else {
@@ -353,7 +331,7 @@ TEST_F(RefreshingApiClientTest, RawGrpcErrorsOfBatchAnswersAreRenewedLikeTheirSt
     backend.clearCalls();
     raw->rawFailures = 1;
     raw->status = c.status;
-    const std::string failure = failureOf(rawSession.authorizedClient->getCurrentUser(QString()));
+    const std::string failure = test::failureOf(rawSession.authorizedClient->getCurrentUser(QString()));
     EXPECT_EQ(failure, c.refreshes ? "no failure" : "gRPC status 13: token expired");
     EXPECT_EQ(backend.callCount(kRefresh), c.refreshes);
   }
@@ -454,7 +432,7 @@ TEST_F(RefreshingApiClientTest, ALostWorkspaceContextReconnectsTheWorkspaceAndRe
   const auto lostContext = FakeReply::serviceError({.code = 21028, .http = 409, .messageEn = "Context lost"});
   backend.queueReply(kAddMember, lostContext);
   backend.queueReply(kAddMember, lostContext);
-  EXPECT_NE(failureOf(client.addMemberByEmail(QString(), 4, email, ws)).find("code: 21028"),
+  EXPECT_NE(test::failureOf(client.addMemberByEmail(QString(), 4, email, ws)).find("code: 21028"),
             std::string::npos);
   EXPECT_EQ(backend.callCount(kConnect), 1);
   EXPECT_EQ(backend.callCount(kAddMember), 2);
@@ -490,7 +468,7 @@ TEST_F(RefreshingApiClientTest, WorkspaceRenewalWithoutAWorkspace) {
 
   // Workspace-token mode needs a workspace before anything is sent.
   backend.clearCalls();
-  EXPECT_EQ(failureOf(client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"), ws)),
+  EXPECT_EQ(test::failureOf(client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"), ws)),
             "Требуется подключение к рабочему пространству");
   EXPECT_EQ(backend.callCount(), 0);
 
@@ -506,7 +484,7 @@ TEST_F(RefreshingApiClientTest, WorkspaceRenewalWithoutAWorkspace) {
   session.connectedWorkspaceId.clear();
   backend.queueReply(kAddMember,
                      FakeReply::serviceError({.code = 21024, .http = 409, .messageEn = "Context lost"}));
-  EXPECT_EQ(failureOf(client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"), ws)),
+  EXPECT_EQ(test::failureOf(client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"), ws)),
             "Нет активного подключения к рабочему пространству");
 }
 

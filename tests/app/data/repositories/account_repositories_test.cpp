@@ -23,9 +23,11 @@
 #include "domain/usecases/user_use_cases.h"
 #include "fake_backend/authorized_client.h"
 #include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_session_test.h"
 #include "helpers/services/avatar_cache.h"
 #include "support/memory_token_storage.h"
 #include "support/run_task.h"
+#include "support/task_failure.h"
 
 namespace {
 
@@ -40,35 +42,12 @@ QString q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-template <typename T>
-std::string failureOf(QCoro::Task<T> task) {
-  try {
-    test::runTask(std::move(task));
-  } catch (const SessionExpiredException&) {
-    return "SessionExpired";
-  } catch (const ApiException& e) {
-    return "ApiException " + e.toString().toStdString();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
-
-class AccountRepositoriesTest : public ::testing::Test {
+class AccountRepositoriesTest : public test::FakeSessionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(supportDir.isValid());
-    AppPaths::setSupportDirectoryForTesting(supportDir.path());
-  }
-  void TearDown() override { AppPaths::resetForTesting(); }
-
   void storePair(const test::FakeTokenPair& pair) {
     session.storage->pair = TokenPairModel{q(pair.accessToken), q(pair.refreshToken)};
   }
 
-  QTemporaryDir supportDir;
-  test::FakeBackend backend;
-  test::AuthorizedClientHarness session{backend};
   int authSessionExpired = 0;
   AuthUseCases auth{
       std::make_shared<AuthRepositoryImpl>(session.baseClient, session.tokens, [this]() -> QCoro::Task<> {
@@ -94,14 +73,14 @@ TEST_F(AccountRepositoriesTest, SignInStoresThePairAndReadsTheUser) {
   // Wrong credentials fail at once with the service's code; nothing is stored.
   test::runTask(session.tokens->clear());
   const std::string failure =
-      failureOf(auth.login(QStringLiteral("anna@example.com"), QStringLiteral("wrong")));
+      test::failureOf(auth.login(QStringLiteral("anna@example.com"), QStringLiteral("wrong")));
   EXPECT_NE(failure.find("code: 20001"), std::string::npos) << failure;
   EXPECT_EQ(session.storage->pair, std::nullopt);
 }
 
 TEST_F(AccountRepositoriesTest, ASignInWhoseUserCannotBeReadKeepsThePair) {
   backend.queueReply(kGetCurrentUser, FakeReply::status(grpc::StatusCode::UNAVAILABLE));
-  EXPECT_NE(failureOf(auth.login(QStringLiteral("anna@example.com"), QStringLiteral("Secret-1")))
+  EXPECT_NE(test::failureOf(auth.login(QStringLiteral("anna@example.com"), QStringLiteral("Secret-1")))
                 .find("common.network_error"),
             std::string::npos);
   EXPECT_TRUE(session.storage->pair);
@@ -128,14 +107,14 @@ TEST_F(AccountRepositoriesTest, SignOutClearsBothPairsEvenWhenTheServiceFails) {
     session.signIn(userId);
     session.wsTokens->save({QStringLiteral("ws-a"), QStringLiteral("ws-r")});
     if (c.reply) backend.queueReply(kLogout, *c.reply);
-    EXPECT_EQ(failureOf(auth.logout()) != "no failure", c.fails);
+    EXPECT_EQ(test::failureOf(auth.logout()) != "no failure", c.fails);
     EXPECT_EQ(session.tokens->cached(), std::nullopt);
     EXPECT_EQ(session.wsTokens->cached(), std::nullopt);
     EXPECT_EQ(session.storage->pair, std::nullopt);
   }
   // Without a user token nothing is sent.
   backend.clearCalls();
-  EXPECT_EQ(failureOf(auth.logout()), "no failure");
+  EXPECT_EQ(test::failureOf(auth.logout()), "no failure");
   EXPECT_EQ(backend.callCount(), 0);
 }
 
@@ -245,7 +224,7 @@ TEST_F(AccountRepositoriesTest, AnyOperationWithoutASignedInUserFailsBeforeSendi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf(c.call()), "Необходима авторизация");
+    EXPECT_EQ(test::failureOf(c.call()), "Необходима авторизация");
   }
   EXPECT_EQ(backend.callCount(), 0);
 }
@@ -272,7 +251,7 @@ TEST_F(AccountRepositoriesTest, AvatarsAreCachedAfterUploadAndDownloadedOnce) {
 
   // A failed upload caches nothing.
   backend.queueReply("/zenmor.UserService/UploadAvatar", FakeReply::status(grpc::StatusCode::INTERNAL));
-  EXPECT_NE(failureOf(users.uploadAvatar(image, QStringLiteral("anna.png"))), "no failure");
+  EXPECT_NE(test::failureOf(users.uploadAvatar(image, QStringLiteral("anna.png"))), "no failure");
   EXPECT_EQ(avatars->peek(id), std::nullopt);
 
   zenmor::AvatarResponse stored;

@@ -19,8 +19,10 @@
 #include "domain/usecases/workspace_use_cases.h"
 #include "fake_backend/authorized_client.h"
 #include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_session_test.h"
 #include "support/memory_token_storage.h"
 #include "support/run_task.h"
+#include "support/task_failure.h"
 
 namespace {
 
@@ -34,33 +36,12 @@ QString q(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-template <typename T>
-std::string failureOf(QCoro::Task<T> task) {
-  try {
-    test::runTask(std::move(task));
-  } catch (const ApiException& e) {
-    return "ApiException " + e.toString().toStdString();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "no failure";
-}
-
-class WorkspaceRepositoryTest : public ::testing::Test {
+class WorkspaceRepositoryTest : public test::FakeSessionTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(supportDir.isValid());
-    AppPaths::setSupportDirectoryForTesting(supportDir.path());
-  }
-  void TearDown() override { AppPaths::resetForTesting(); }
-
   std::string heldWsAccess() const {
     return session.wsTokens->cached().value_or(TokenPair{}).accessToken.toStdString();
   }
 
-  QTemporaryDir supportDir;
-  test::FakeBackend backend;
-  test::AuthorizedClientHarness session{backend};
   // As the application wires it: ordinary calls through the authorised client, the revocation of the
   // previous workspace session through the base client, which sends that session's own token.
   WorkspaceUseCases workspaces{std::make_shared<WorkspaceRepositoryImpl>(
@@ -136,7 +117,7 @@ TEST_F(WorkspaceRepositoryTest, AFailedEntryKeepsThePreviousWorkspace) {
   const test::FakeTokenPair previous = session.connectWorkspace(userId, first);
   const std::string stranger = backend.state().addWorkspace({.name = "Чужой"});
   backend.clearCalls();
-  EXPECT_NE(failureOf(workspaces.connect(q(stranger))).find("code: 21001"), std::string::npos);
+  EXPECT_NE(test::failureOf(workspaces.connect(q(stranger))).find("code: 21001"), std::string::npos);
   EXPECT_EQ(heldWsAccess(), previous.accessToken);
   EXPECT_EQ(backend.callCount(kLogoutWs), 0);
 }
@@ -145,7 +126,7 @@ TEST_F(WorkspaceRepositoryTest, LeavingDropsThePairOnlyWhenTheServiceLetsGo) {
   session.signIn(userId);
   const test::FakeTokenPair held = session.connectWorkspace(userId, first);
   backend.queueReply(kDisconnect, FakeReply::status(grpc::StatusCode::INTERNAL, "not now"));
-  EXPECT_NE(failureOf(workspaces.disconnect()).find("common.unknown_error"), std::string::npos);
+  EXPECT_NE(test::failureOf(workspaces.disconnect()).find("common.unknown_error"), std::string::npos);
   EXPECT_EQ(heldWsAccess(), held.accessToken);
 
   EXPECT_EQ(test::runTask(workspaces.disconnect()), QStringLiteral("Disconnected"));
@@ -168,7 +149,7 @@ TEST_F(WorkspaceRepositoryTest, NothingIsSentWithoutASignedInUser) {
   session.wsTokens->save({QStringLiteral("ws-a"), QStringLiteral("ws-r")});  // even with a workspace pair
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(failureOf(c.call()), "Необходима авторизация");
+    EXPECT_EQ(test::failureOf(c.call()), "Необходима авторизация");
   }
   EXPECT_EQ(backend.callCount(), 0);
 }
