@@ -316,13 +316,18 @@ QCoro::Task<> AuthService::logout() {
                                               QStringLiteral("LOGOUT_FALLBACK"),
                                               QStringLiteral("/auth/logout"), QStringLiteral("AUTH"));
   }
-  // 3. Nothing of this user stays: services, cached screens, the user, the workspace, the roles.
+  // 3. Nothing of this user stays.
+  co_await _forgetSignedInUser();
+}
+
+QCoro::Task<> AuthService::_forgetSignedInUser() {
+  // Services, cached screens, the user, the workspace with its rights and tokens, the roles.
   _stopSessionServices();
   SessionServices::instance().issueLists().disposeCachedInstances();
   _clearUser();
   _notifyUserInfoChanged();
-  WorkspaceSessionService::instance().setDisconnected();
   SystemInfoService::instance().clear();
+  WorkspaceSessionService::instance().dropLocally();
   co_await removeSignedInFlag();
 }
 
@@ -336,13 +341,7 @@ QCoro::Task<> AuthService::handleSessionExpired(bool silent) {
 
 QCoro::Task<> AuthService::_runSessionExpiredFlow(bool silent) {
   // 1. Nothing of this user or workspace stays for whoever signs in next.
-  _stopSessionServices();
-  SessionServices::instance().issueLists().disposeCachedInstances();
-  _clearUser();
-  _notifyUserInfoChanged();
-  SystemInfoService::instance().clear();
-  WorkspaceSessionService::instance().dropLocally();
-  co_await removeSignedInFlag();
+  co_await _forgetSignedInUser();
   // 2. Tell the user, unless the sign-in page is already up, and open it.
   Navigator& navigator = NavigationService::navigatorKey();
   if (!silent && navigator.currentPath() != kLoginRoute) {

@@ -130,6 +130,8 @@ class AuthService {
   // Clears the user fields and the flag; the role list stays.
   void _clearUser();
   QCoro::Task<> _runSessionExpiredFlow(bool silent);
+  // Ends everything of the signed-in user on this machine (not on the service).
+  QCoro::Task<> _forgetSignedInUser();
   QCoro::Task<> _showSessionExpiredDialog();
   void _notifyUserInfoChanged() { _userInfoVersion.increment(); }
 
