@@ -2,14 +2,15 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "controller/auth/login_controller.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/app_theme.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_button.h"
 #include "helpers/widgets/my_text.h"
@@ -18,6 +19,18 @@
 #include "widgets/zenmor_text_field.h"
 
 namespace {
+// A one-pixel rule in the theme's divider colour.
+class DividerRule : public QWidget {
+ public:
+  DividerRule() {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::theme().dividerColor); }
+};
+
 // The divider between the password sign-in and the providers: a rule, "or", a rule.
 QWidget* oauthDivider() {
   auto* row = new QWidget();
@@ -25,18 +38,15 @@ QWidget* oauthDivider() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(12);
-  const auto rule = [] {
-    auto* line = new QFrame();
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
-    return line;
-  };
-  layout->addWidget(rule(), 1);
   MyTextOptions options;
   options.muted = true;
-  layout->addWidget(new MyText(QStringLiteral("oauth_or"), MyTextType::bodySmall, options));
-  layout->addWidget(rule(), 1);
+  options.softWrap = false;
+  options.maxLines = 1;
+  auto* label = new MyText(QStringLiteral("oauth_or"), MyTextType::bodySmall, options);
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  layout->addWidget(new DividerRule(), 1, Qt::AlignVCenter);
+  layout->addWidget(label);
+  layout->addWidget(new DividerRule(), 1, Qt::AlignVCenter);
   return row;
 }
 }  // namespace
