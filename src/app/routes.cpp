@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "controller/auth/oauth_callback_controller.h"
 #include "helpers/navigation/route_middlewares.h"
 #include "utils/acl_role_bits.h"
 #include "view/auth/forgot_password_screen.h"
 #include "view/auth/login_screen.h"
+#include "view/auth/oauth_callback_screen.h"
 #include "view/auth/sign_up_screen.h"
 #include "view/auth/verify_email_screen.h"
 #include "view/error_pages/error_404_screen.h"
@@ -32,15 +34,21 @@ PageFactory placeholder(const char* titleKey, PlaceholderPage::Frame frame) {
   return
       [key, frame](const RouteSettings& route) -> QWidget* { return new PlaceholderPage(key, route, frame); };
 }
-PageFactory signInPlaceholder(const char* titleKey) {
-  return placeholder(titleKey, PlaceholderPage::Frame::signIn);
-}
 PageFactory appPlaceholder(const char* titleKey) {
   return placeholder(titleKey, PlaceholderPage::Frame::app);
 }
 template <typename Screen>
 PageFactory screen() {
   return [](const RouteSettings&) -> QWidget* { return new Screen(); };
+}
+// The page of a provider's callback, with the query of the route it was opened with.
+PageFactory oauthCallback(const char* provider) {
+  const QString name = QString::fromLatin1(provider);
+  return [name](const RouteSettings& route) -> QWidget* {
+    OAuthCallbackInputs inputs;
+    inputs.query = route.parameters;
+    return new OAuthCallbackScreen(name, inputs);
+  };
 }
 PageFactory notFound() {
   return [](const RouteSettings&) -> QWidget* { return new Error404Screen(); };
@@ -56,8 +64,8 @@ std::vector<GetPage> getPageRoute() {
 
   std::vector<GetPage> pages{
       {"/auth/login", screen<LoginScreen>(), {}},
-      {"/auth/oauth/yandex", signInPlaceholder("auth_oauth_title"), {}},
-      {"/auth/oauth/vk", signInPlaceholder("auth_oauth_title"), {}},
+      {"/auth/oauth/yandex", oauthCallback("yandex"), {}},
+      {"/auth/oauth/vk", oauthCallback("vk"), {}},
       {"/auth/forgot_password", screen<ForgotPasswordScreen>(), {}},
       {"/auth/verify_email", screen<VerifyEmailScreen>(), {}},
       {"/auth/register_account", screen<SignUpScreen>(), {}},

@@ -1,15 +1,23 @@
 #include "controller/auth/login_controller.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <memory>
 
 #include "controller/auth/auth_form_support.h"
 #include "core/dev_log.h"
+#include "core/pending_answer.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/auth_use_cases.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/navigation/post_auth_navigator.h"
+#include "helpers/oauth/desktop_oauth_browser_io.h"
+#include "helpers/oauth/oauth_urls.h"
 #include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/storage/local_storage.h"
 #include "widgets/zenmor_text_field.h"
 
@@ -19,6 +27,17 @@ const QString kPassword = QStringLiteral("password");
 
 Navigator& navigator() {
   return NavigationService::navigatorKey();
+}
+
+// Completes once the page is gone, on a later turn of the event loop (never inside its destructor).
+QCoro::Task<> pageGone(QPointer<QWidget> page) {
+  if (!page) co_return;
+  PendingAnswer<bool> gone;
+  QObject::connect(page, &QObject::destroyed, QCoreApplication::instance(), [gone] {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [gone] { gone.answer(true); }, Qt::QueuedConnection);
+  });
+  co_await gone;
 }
 }  // namespace
 
@@ -163,4 +182,52 @@ void LoginController::gotoForgotPasswordScreen() {
 
 void LoginController::goToRegisterScreen() {
   navigator().offNamed(QStringLiteral("/auth/register_account"));
+}
+
+QCoro::Task<> LoginController::startOAuth(QString provider) {
+  if (_busy) co_return;
+  co_await _startOAuthBrowser(std::move(provider));
+}
+
+QCoro::Task<> LoginController::_startOAuthBrowser(QString provider) {
+  // The flag is not painted: the sign-in button shows its spinner for a password sign-in only.
+  _busy = true;
+  QPointer<LoginController> self(this);
+  ScopeExit release([self] {
+    if (self) self->_busy = false;
+  });
+  try {
+    const QString redirectUri = oauthRedirectUri(provider);
+    setupLocator();
+    auto start = getIt().get<AuthUseCases>()->oauthStart(provider, redirectUri);
+    // The service checks the state itself when the sign-in completes.
+    const OAuthStartResult started = co_await guard(std::move(start));
+    auto window = _startOAuthDesktopWindow(started.authorizeUrl, provider, redirectUri);
+    co_await std::move(window);
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
+                                                          QStringLiteral("auth.oauth.failed"));
+  }
+}
+
+QCoro::Task<> LoginController::_startOAuthDesktopWindow(QString authorizeUrl, QString provider,
+                                                        QString redirectUri) {
+  auto window = openDesktopOAuthBrowser(std::move(authorizeUrl), std::move(redirectUri),
+                                        tr_(QStringLiteral("oauth_continue_title")));
+  const DesktopOAuthBrowserResult result = co_await guard(std::move(window));
+  if (result.unavailable) {
+    AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.oauth.desktop_webview_unavailable"));
+    co_return;
+  }
+  // Closed by the user: the attempt ends quietly.
+  if (!result.callbackUri) co_return;
+
+  // The callback page completes the sign-in; this page stays busy until it has gone.
+  const QString route = oauthDesktopCallbackRoute(provider, *result.callbackUri);
+  navigator().toNamed(route);
+  QPointer<QWidget> page;
+  if (navigator().currentRoute() == route) page = navigator().currentPage();
+  co_await guard(pageGone(page));
 }

@@ -30,6 +30,10 @@ class LoginController : public MyController {
   // Opens the password reset page over this one with the typed address.
   void gotoForgotPasswordScreen();
   void goToRegisterScreen();
+  // Signs in through an OAuth provider ("yandex", "vk") in the host's OAuth window; does nothing
+  // while a sign-in or another OAuth attempt runs. The page stays busy until the callback page that
+  // the window leads to has closed.
+  QCoro::Task<> startOAuth(QString provider);
 
   bool rememberMe() const { return _rememberMe; }
   bool passwordHidden() const { return _passwordHidden; }
@@ -41,6 +45,8 @@ class LoginController : public MyController {
 
  private:
   QCoro::Task<> loadRememberedPassword();
+  QCoro::Task<> _startOAuthBrowser(QString provider);
+  QCoro::Task<> _startOAuthDesktopWindow(QString authorizeUrl, QString provider, QString redirectUri);
 
   MyFormValidator _form;
   QPointer<ZenmorTextField> _emailField;

@@ -4,16 +4,52 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "controller/auth/login_controller.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/app_theme.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_button.h"
 #include "helpers/widgets/my_text.h"
 #include "view/auth/auth_page_parts.h"
+#include "view/auth/oauth_login_buttons.h"
 #include "widgets/zenmor_text_field.h"
+
+namespace {
+// A one-pixel rule in the theme's divider colour.
+class DividerRule : public QWidget {
+ public:
+  DividerRule() {
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), AppTheme::theme().dividerColor); }
+};
+
+// The divider between the password sign-in and the providers: a rule, "or", a rule.
+QWidget* oauthDivider() {
+  auto* row = new QWidget();
+  row->setObjectName(QStringLiteral("oauthDivider"));
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  MyTextOptions options;
+  options.muted = true;
+  options.softWrap = false;
+  options.maxLines = 1;
+  auto* label = new MyText(QStringLiteral("oauth_or"), MyTextType::bodySmall, options);
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  layout->addWidget(new DividerRule(), 1, Qt::AlignVCenter);
+  layout->addWidget(label);
+  layout->addWidget(new DividerRule(), 1, Qt::AlignVCenter);
+  return row;
+}
+}  // namespace
 
 LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("loginScreen"));
@@ -98,7 +134,22 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   column->addWidget(_loginButton);
   column->addSpacing(16);
 
-  // 4. Registration and the legal line.
+  // 4. Signing in through a provider.
+  column->addWidget(oauthDivider());
+  column->addSpacing(12);
+  const auto startOAuth = [controller = QPointer<LoginController>(controller)](const QString& provider) {
+    return [controller, provider] {
+      if (controller) controller->launch(controller->startOAuth(provider));
+    };
+  };
+  auto* yandex = new OAuthYandexLoginButton(startOAuth(QStringLiteral("yandex")));
+  column->addWidget(yandex);
+  column->addSpacing(10);
+  auto* vk = new OAuthVkLoginButton(startOAuth(QStringLiteral("vk")));
+  column->addWidget(vk);
+  column->addSpacing(16);
+
+  // 5. Registration and the legal line.
   auto* registerLink =
       authTextLink(QStringLiteral("i_haven_t_account"), [controller = QPointer<LoginController>(controller)] {
         if (controller) controller->goToRegisterScreen();
@@ -115,6 +166,9 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   controller->onInit(fields, _email, _password);
   controller->subscribe(fields, QStringLiteral("form"), [this] { rebuildForm(); });
   controller->subscribe(_loginButton, QStringLiteral("login-btn"), [this] { rebuildButton(); });
+  for (OAuthBrandChip* chip : {static_cast<OAuthBrandChip*>(yandex), static_cast<OAuthBrandChip*>(vk)}) {
+    controller->subscribe(chip, QStringLiteral("oauth"), [chip] { chip->retranslate(); });
+  }
   rebuildForm();
   rebuildButton();
 }
