@@ -19,6 +19,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
+#include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
 
 namespace {
@@ -26,21 +27,17 @@ namespace {
 const std::string kStartPath = "/zenmor.AuthService/OAuthStart";
 const std::string kCompletePath = "/zenmor.AuthService/OAuthComplete";
 
-class OAuthStartTest : public ::testing::Test {
+class OAuthStartTest : public test::SignInPagesTest {
  protected:
   void SetUp() override {
-    test::resetAppearance();
-    window.setCentralWidget(navigator().view());
-    test::showWindow(&window, QSize(1200, 900));
-    navigator().offAllNamed(u"/auth/login"_qs);
-    QCoreApplication::processEvents();
+    SignInPagesTest::SetUp();
+    open(u"/auth/login"_qs);
   }
   void TearDown() override {
     host.setMethodCallHandler({});
-    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    SignInPagesTest::TearDown();
   }
 
-  static Navigator& navigator() { return NavigationService::navigatorKey(); }
   static LoginController* controller() { return navigator().find<LoginController>(LoginController::tag); }
 
   void startWith(const char* authorizeUrl = "https://id.example/authorize") {
@@ -65,13 +62,6 @@ class OAuthStartTest : public ::testing::Test {
     ASSERT_NE(button, nullptr) << objectName;
     button->click();
   }
-  static QString snackbarText() {
-    AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar();
-    if (!snackbar) return {};
-    QStringList texts;
-    for (QLabel* label : snackbar->findChildren<QLabel*>()) texts.append(label->text());
-    return texts.join(u'\n');
-  }
   static QString eventText(const QString& key) {
     return AppMessageCatalog::instance().eventByKey(key).value().text;
   }
@@ -79,9 +69,6 @@ class OAuthStartTest : public ::testing::Test {
     return test::waitUntil([] { return controller() && !controller()->isBusy(); }, std::chrono::seconds(5));
   }
 
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  QMainWindow window;
   MethodChannel host{MethodChannel::windowChannelName(), MethodChannel::Side::Host};
   QList<QVariantMap> hostCalls;
 };

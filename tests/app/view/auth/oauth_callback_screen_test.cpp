@@ -25,6 +25,7 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
+#include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
 
 namespace {
@@ -40,32 +41,16 @@ QString eventText(const char* key) {
   return AppMessageCatalog::instance().eventByKey(QString::fromLatin1(key)).value().text;
 }
 
-class OAuthCallbackScreenTest : public ::testing::Test {
+class OAuthCallbackScreenTest : public test::SignInPagesTest {
  protected:
   void SetUp() override {
-    test::resetAppearance();
+    SignInPagesTest::SetUp();
     anna = backend.state().addAccount(
         {.email = "anna@example.ru", .password = "secret-pass", .name = "Anna", .acl = 1 << 3});
     boss = backend.state().addAccount(
         {.email = "boss@example.ru", .password = "boss-pass-1", .name = "Boss", .acl = 1 << 2});
-    window.setCentralWidget(navigator().view());
-    test::showWindow(&window, QSize(1200, 900));
-  }
-  void TearDown() override {
-    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
   }
 
-  static Navigator& navigator() { return NavigationService::navigatorKey(); }
-
-  void open(const QString& route) {
-    navigator().offAllNamed(route);
-    QCoreApplication::processEvents();
-  }
-  template <typename T>
-  static T* find(const char* name) {
-    QWidget* page = navigator().currentPage();
-    return page ? page->findChild<T*>(QString::fromLatin1(name)) : nullptr;
-  }
   // The controller registered for the open callback page.
   static OAuthCallbackController* controller() {
     for (const QString& provider : {u"yandex"_qs, u"vk"_qs}) {
@@ -123,9 +108,6 @@ class OAuthCallbackScreenTest : public ::testing::Test {
     return test::waitUntil([&] { return navigator().currentRoute() == route; }, std::chrono::seconds(5));
   }
 
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  QMainWindow window;
   std::string anna;
   std::string boss;
 };

@@ -28,6 +28,7 @@
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
+#include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
 #include "widgets/zenmor_text_field.h"
 
@@ -39,36 +40,22 @@ const std::string kVerifyPath = "/zenmor.AuthService/VerifyEmail";
 const std::string kResendPath = "/zenmor.AuthService/ResendVerificationEmail";
 const std::string kResetPath = "/zenmor.AuthService/RequestPasswordReset";
 
-class SignInScreensTest : public ::testing::Test {
+class SignInScreensTest : public test::SignInPagesTest {
  protected:
   void SetUp() override {
-    test::resetAppearance();
+    SignInPagesTest::SetUp();
     MyFormValidator::setErrorPresenter(
         [](const QString& text) { AppTooltipNotifier::instance().showErrorText(text); });
     anna = backend.state().addAccount(
         {.email = "anna@example.ru", .password = "secret-pass", .name = "Anna", .acl = 1 << 3});
     admin = backend.state().addAccount(
         {.email = "boss@example.ru", .password = "boss-pass-1", .name = "Boss", .acl = 1 << 2});
-    window.setCentralWidget(navigator().view());
-    test::showWindow(&window, QSize(1200, 900));
   }
   void TearDown() override {
-    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    SignInPagesTest::TearDown();
     MyFormValidator::setErrorPresenter({});
   }
 
-  static Navigator& navigator() { return NavigationService::navigatorKey(); }
-
-  void open(const QString& route) {
-    navigator().offAllNamed(route);
-    QCoreApplication::processEvents();
-  }
-
-  template <typename T>
-  T* find(const QString& name) const {
-    QWidget* page = navigator().currentPage();
-    return page ? page->findChild<T*>(name) : nullptr;
-  }
   ZenmorTextField* field(const QString& name) const { return find<ZenmorTextField>(name); }
 
   // Types into a field as a user does, after clearing it.
@@ -98,21 +85,10 @@ class SignInScreensTest : public ::testing::Test {
                     std::chrono::seconds(5));
     return field(fieldName) ? field(fieldName)->errorText() : QString();
   }
-  // The texts of the snackbar on screen.
-  static QString snackbarText() {
-    AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar();
-    if (!snackbar) return {};
-    QStringList texts;
-    for (QLabel* label : snackbar->findChildren<QLabel*>()) texts.append(label->text());
-    return texts.join(u'\n');
-  }
   bool waitForSnackbar(const QString& text) {
     return test::waitUntil([&] { return snackbarText().contains(text); }, std::chrono::seconds(5));
   }
 
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  QMainWindow window;
   std::string anna;
   std::string admin;
 };
