@@ -71,6 +71,19 @@ void MyController::ensureOpen() const {
   if (_closed) throw ControllerClosed();
 }
 
+MyController::BusyScope::BusyScope(MyController* controller, bool& flag, QString id)
+    : _controller(controller), _flag(flag), _id(std::move(id)) {
+  _flag = true;
+  _controller->update({_id});
+}
+
+MyController::BusyScope::~BusyScope() {
+  // The flag is the controller's own: it is gone with it.
+  if (!_controller) return;
+  _flag = false;
+  _controller->update({_id});
+}
+
 void MyController::launch(QCoro::Task<> work) {
   ownedRoot(std::move(work), this);
 }

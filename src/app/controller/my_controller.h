@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -48,18 +49,70 @@ class MyController : public QObject {
 
   // Awaits a step of the controller's work and, once it is done, throws ControllerClosed when the
   // controller was closed or deleted meanwhile. Await every step through it.
+  // A step that failed after the controller closed ends the work the same way: its failure must not
+  // reach handlers of a screen that is gone.
   template <typename T>
   QCoro::Task<T> guard(QCoro::Task<T> step) {
     QPointer<MyController> self(this);
+    std::exception_ptr failure;
     if constexpr (std::is_void_v<T>) {
-      co_await std::move(step);
+      try {
+        co_await std::move(step);
+      } catch (...) {
+        failure = std::current_exception();
+      }
       if (!self || self->_closed) throw ControllerClosed();
+      if (failure) std::rethrow_exception(failure);
     } else {
-      T value = co_await std::move(step);
+      std::optional<T> value;
+      try {
+        value.emplace(co_await std::move(step));
+      } catch (...) {
+        failure = std::current_exception();
+      }
       if (!self || self->_closed) throw ControllerClosed();
-      co_return value;
+      if (failure) std::rethrow_exception(failure);
+      co_return std::move(*value);
     }
   }
+
+  // What a step threw; empty (false) when it succeeded.
+  struct StepFailure {
+    std::exception_ptr error;
+    explicit operator bool() const { return static_cast<bool>(error); }
+  };
+  // Awaits a step through guard() and gives what it threw instead of throwing it. A closed
+  // controller still ends the work.
+  template <typename T>
+  QCoro::Task<StepFailure> failureOf(QCoro::Task<T> step) {
+    StepFailure failure;
+    try {
+      auto guarded = guard(std::move(step));
+      co_await std::move(guarded);
+    } catch (const ControllerClosed&) {
+      throw;
+    } catch (...) {
+      failure.error = std::current_exception();
+    }
+    co_return failure;
+  }
+
+  // Keeps a flag of the screen set while work runs: sets it and repaints the part `id` now, and
+  // clears it and repaints the part again when the scope ends, however the work ends, unless the
+  // controller has gone by then.
+  class BusyScope {
+   public:
+    BusyScope(MyController* controller, bool& flag, QString id);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    QPointer<MyController> _controller;
+    bool& _flag;
+    QString _id;
+  };
+  [[nodiscard]] BusyScope busyWhile(bool& flag, QString id) { return BusyScope(this, flag, std::move(id)); }
 
   // Throws ControllerClosed when the controller is closed (for checks after other awaits).
   void ensureOpen() const;

@@ -7,6 +7,7 @@
 #include "controller/my_controller.h"
 #include "helpers/services/localizations/language.h"
 #include "support/run_task.h"
+#include "support/task_gate.h"
 #include "support/ui_test_support.h"
 
 namespace {
@@ -138,6 +139,64 @@ TEST_F(MyControllerTest, AFailureInOwnedWorkNeverLeavesTheRoot) {
   controller.launch(controller.failing());
   test::processEventsFor(std::chrono::milliseconds(60));
   SUCCEED();
+}
+
+// A form's submit: its button shows busy while the request runs, and a failed request is told apart
+// from a closed screen.
+class SubmittingController : public MyController {
+ public:
+  bool busy = false;
+  QList<bool> busyWhenPainted;
+  QString outcome;
+  test::TaskGate ownGate;
+  test::TaskGate* gate = &ownGate;  // a test may hold the request with a gate that outlives the controller
+  QObject button;
+
+  SubmittingController() {
+    subscribe(&button, QStringLiteral("submit-btn"), [this] { busyWhenPainted << busy; });
+  }
+  QCoro::Task<> request(bool fails) {
+    co_await gate->wait();
+    if (fails) throw std::runtime_error("refused");
+  }
+  QCoro::Task<> submit(bool fails) {
+    const BusyScope scope = busyWhile(busy, QStringLiteral("submit-btn"));
+    const StepFailure failure = co_await failureOf(request(fails));
+    outcome = failure ? QStringLiteral("failed") : QStringLiteral("sent");
+  }
+};
+
+TEST_F(MyControllerTest, ABusySubmitShowsItsStateAndTellsFailuresApart) {
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing" : "succeeding");
+    SubmittingController controller;
+    controller.launch(controller.submit(fails));
+    EXPECT_TRUE(controller.busy);
+    controller.gate->open();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.outcome.isEmpty(); }));
+    EXPECT_EQ(controller.outcome, fails ? "failed" : "sent");
+    EXPECT_FALSE(controller.busy);
+    EXPECT_EQ(controller.busyWhenPainted, (QList<bool>{true, false}));
+  }
+  // Closed or deleted while the request runs: nothing after it runs, and nothing touches a gone
+  // controller's flag.
+  SubmittingController closed;
+  closed.launch(closed.submit(true));
+  closed.close();
+  closed.gate->open();
+  test::processEventsFor(std::chrono::milliseconds(20));
+  EXPECT_TRUE(closed.outcome.isEmpty());
+
+  for (const bool fails : {false, true}) {
+    SCOPED_TRACE(fails ? "failing after the delete" : "succeeding after the delete");
+    test::TaskGate outside;
+    auto* deleted = new SubmittingController;
+    deleted->gate = &outside;
+    deleted->launch(deleted->submit(fails));
+    delete deleted;
+    outside.open();  // resumes work whose controller is gone: it must stop without touching it
+    test::processEventsFor(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace

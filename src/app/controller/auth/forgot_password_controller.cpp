@@ -39,32 +39,18 @@ QCoro::Task<> ForgotPasswordController::onLogin() {
   if (_busy) co_return;
   _form.clearErrors();
   if (!_form.validateForm()) co_return;
-  _busy = true;
-  update({QStringLiteral("submit-btn")});
-  QPointer<ForgotPasswordController> self(this);
-  ScopeExit release([self] {
-    if (!self) return;
-    self->_busy = false;
-    self->update({QStringLiteral("submit-btn")});
-  });
+  const BusyScope busy = busyWhile(_busy, QStringLiteral("submit-btn"));
 
   // 1. The address as the service knows it, remembered before the request.
   const QString email = normalizeEmail(_form.getData()[kEmail]);
   co_await guard(LocalStorage::setLastAuthEmail(email));
 
   // 2. Ask for the mail in the language of the page.
-  std::exception_ptr failure;
-  try {
-    setupLocator();
-    co_await guard(getIt().get<AuthUseCases>()->requestPasswordReset(email, currentLanguageCode()));
-  } catch (const ControllerClosed&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
+  setupLocator();
+  auto request = getIt().get<AuthUseCases>()->requestPasswordReset(email, currentLanguageCode());
+  if (const StepFailure failure = co_await failureOf(std::move(request))) {
     const QString failedKey = QStringLiteral("auth.password.reset.failed");
-    showFieldErrors(_form, {{kEmail, requestFailureText(failure, failedKey)}});
+    showFieldErrors(_form, {{kEmail, requestFailureText(failure.error, failedKey)}});
     co_return;
   }
   _form.clearFormData();

@@ -85,27 +85,12 @@ QCoro::Task<> SignUpController::onLogin() {
     co_return;
   }
 
-  _busy = true;
-  update({QStringLiteral("submit-btn")});
-  QPointer<SignUpController> self(this);
-  ScopeExit release([self] {
-    if (!self) return;
-    self->_busy = false;
-    self->update({QStringLiteral("submit-btn")});
-  });
+  const BusyScope busy = busyWhile(_busy, QStringLiteral("submit-btn"));
 
   // 4. Register; the sign-in page follows.
-  std::exception_ptr failure;
-  try {
-    setupLocator();
-    auto registration =
-        getIt().get<AuthUseCases>()->registerUser(email, language, *acceptance, name, password);
-    co_await guard(std::move(registration));
-  } catch (const ControllerClosed&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  setupLocator();
+  auto registration = getIt().get<AuthUseCases>()->registerUser(email, language, *acceptance, name, password);
+  const StepFailure failure = co_await failureOf(std::move(registration));
   if (!failure) {
     _form.clearFormData();
     NavigationService::navigatorKey().offNamed(QStringLiteral("/auth/login"));
@@ -113,5 +98,5 @@ QCoro::Task<> SignUpController::onLogin() {
     co_return;
   }
   const QString failedKey = QStringLiteral("auth.register.failed");
-  showFieldErrors(_form, {{kEmail, requestFailureText(failure, failedKey)}});
+  showFieldErrors(_form, {{kEmail, requestFailureText(failure.error, failedKey)}});
 }

@@ -49,14 +49,7 @@ QCoro::Task<> VerifyEmailController::onVerify() {
   if (_verifyBusy) co_return;
   _form.clearErrors();
   if (!_form.validateForm()) co_return;
-  _verifyBusy = true;
-  update({QStringLiteral("verify-btn")});
-  QPointer<VerifyEmailController> self(this);
-  ScopeExit release([self] {
-    if (!self) return;
-    self->_verifyBusy = false;
-    self->update({QStringLiteral("verify-btn")});
-  });
+  const BusyScope busy = busyWhile(_verifyBusy, QStringLiteral("verify-btn"));
 
   const QString code = _form.getData()[kCode].trimmed();
   // Without an address the code cannot be checked: nothing is sent.
@@ -64,16 +57,9 @@ QCoro::Task<> VerifyEmailController::onVerify() {
     showCodeError(localizedFallback(kEmailNotFoundKey));
     co_return;
   }
-  std::exception_ptr failure;
-  try {
-    co_await guard(authUseCases()->verifyEmail(code, _normalizedEmail()));
-  } catch (const ControllerClosed&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    showCodeError(requestFailureText(failure, kVerifyFailedKey));
+  auto verification = authUseCases()->verifyEmail(code, _normalizedEmail());
+  if (const StepFailure failure = co_await failureOf(std::move(verification))) {
+    showCodeError(requestFailureText(failure.error, kVerifyFailedKey));
     co_return;
   }
   _form.clearFormData();
@@ -90,25 +76,10 @@ QCoro::Task<> VerifyEmailController::onResendCode() {
     showCodeError(localizedFallback(kEmailNotFoundKey));
     co_return;
   }
-  _resendBusy = true;
-  update({QStringLiteral("resend-btn")});
-  QPointer<VerifyEmailController> self(this);
-  ScopeExit release([self] {
-    if (!self) return;
-    self->_resendBusy = false;
-    self->update({QStringLiteral("resend-btn")});
-  });
-
-  std::exception_ptr failure;
-  try {
-    co_await guard(authUseCases()->resendVerificationEmail(_normalizedEmail(), currentLanguageCode()));
-  } catch (const ControllerClosed&) {
-    throw;
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    showCodeError(requestFailureText(failure, kVerifyFailedKey));
+  const BusyScope busy = busyWhile(_resendBusy, QStringLiteral("resend-btn"));
+  auto resend = authUseCases()->resendVerificationEmail(_normalizedEmail(), currentLanguageCode());
+  if (const StepFailure failure = co_await failureOf(std::move(resend))) {
+    showCodeError(requestFailureText(failure.error, kVerifyFailedKey));
     co_return;
   }
   _form.clearFormData();
