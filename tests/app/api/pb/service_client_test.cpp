@@ -281,10 +281,13 @@ TEST(GrpcErrorTest, DetailsThatDoNotDecodeAreKeptRawOnly) {
 TEST_F(ServiceClientTest, ExpiredDeadlineFailsWithStatus4) {
   std::atomic<bool> serverSawCancel{false};
   _service.setHandler(
-      [&](grpc::ServerContext* context, const zenmor::LoginRequest&, zenmor::TokenPairResponse*) {
-        serverSawCancel = waitForCancel(context, 5s);
+      [&](grpc::ServerContext* context, const zenmor::LoginRequest& request, zenmor::TokenPairResponse*) {
+        if (request.email() == "slow@b.ru") serverSawCancel = waitForCancel(context, 5s);
         return grpc::Status::OK;
       });
+  // The connection and its TLS handshake are made first, so that the short deadline is spent on the
+  // call itself even on a loaded machine.
+  ASSERT_FALSE(failureOf(_client->login(loginRequest("warm@b.ru"))).has_value());
   GrpcCallOptions options;
   options.timeout = 100ms;
   const std::optional<GrpcError> error = failureOf(_client->login(loginRequest("slow@b.ru"), options));
