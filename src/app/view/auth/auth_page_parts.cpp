@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/dev_log.h"
@@ -18,6 +19,7 @@
 #include "helpers/widgets/my_button.h"
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/auth_layout.h"
+#include "widgets/zenmor_text_field.h"
 
 MyText* authTitle(const QString& key) {
   MyTextOptions options;
@@ -50,6 +52,22 @@ MyText* authButtonLabel(const QString& key) {
   options.maxLines = 1;
   options.softWrap = false;
   return new MyText(key, MyTextType::bodyMedium, options);
+}
+
+QVBoxLayout* authStack(QWidget* widget, int spacing) {
+  auto* layout = new QVBoxLayout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
+ZenmorTextField* authEmailField(bool autofocus) {
+  ZenmorTextFieldOptions options;
+  options.keyboardType = Qt::ImhEmailCharactersOnly;
+  options.autofocus = autofocus;
+  auto* field = new ZenmorTextField(tr_(QStringLiteral("email_address")), options);
+  field->setObjectName(QStringLiteral("emailField"));
+  return field;
 }
 
 MyButton* authTextLink(const QString& key, std::function<void()> onPressed) {

@@ -12,6 +12,8 @@ class MyText;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
+class ZenmorTextField;
 
 // The pieces the open sign-in pages are built from.
 
@@ -25,6 +27,11 @@ MyText* authFieldLabel(const QString& key);
 MyButton* authTextLink(const QString& key, std::function<void()> onPressed);
 // The label of a filled form button.
 MyText* authButtonLabel(const QString& key);
+// A vertical layout on `widget` without margins: the page's column (spacing 0, gaps set one by one) or
+// a group of fields with their labels (spacing 6).
+QVBoxLayout* authStack(QWidget* widget, int spacing);
+// The e-mail address field (object name "emailField") with the e-mail keyboard.
+ZenmorTextField* authEmailField(bool autofocus);
 
 // The column of a sign-in page. The frame sizes its card by the column's size hint, which here is at
 // least as tall as the column's minimum, so that nothing at its end is cut off.

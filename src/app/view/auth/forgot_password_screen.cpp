@@ -19,24 +19,16 @@ ForgotPasswordScreen::ForgotPasswordScreen(QWidget* parent) : QWidget(parent) {
   const QPointer<ForgotPasswordController> controller = _controller;
 
   auto* content = new AuthColumn();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = authStack(content, 0);
   column->addWidget(authTitle(QStringLiteral("zenmor_reset_password_title")));
   column->addSpacing(8);
   column->addWidget(authSubtitle(QStringLiteral("zenmor_reset_password_subtitle")));
   column->addSpacing(24);
 
   auto* fields = new QWidget();
-  auto* fieldColumn = new QVBoxLayout(fields);
-  fieldColumn->setContentsMargins(0, 0, 0, 0);
-  fieldColumn->setSpacing(6);
+  auto* fieldColumn = authStack(fields, 6);
   fieldColumn->addWidget(authFieldLabel(QStringLiteral("email_address")));
-  ZenmorTextFieldOptions emailOptions;
-  emailOptions.keyboardType = Qt::ImhEmailCharactersOnly;
-  emailOptions.autofocus = true;
-  _email = new ZenmorTextField(tr_(QStringLiteral("email_address")), emailOptions);
-  _email->setObjectName(QStringLiteral("emailField"));
+  _email = authEmailField(true);
   fieldColumn->addWidget(_email);
   auto* form = new FormSubmitScope(fields, [controller] {
     if (controller) controller->launch(controller->onLogin());

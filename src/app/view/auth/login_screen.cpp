@@ -58,9 +58,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   LoginController* controller = _controller;
 
   auto* content = new AuthColumn();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = authStack(content, 0);
 
   // 1. The title.
   column->addWidget(authTitle(QStringLiteral("zenmor_login_title")));
@@ -68,15 +66,9 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
 
   // 2. The form: fields, remember-me and the reset link.
   auto* fields = new QWidget();
-  auto* fieldColumn = new QVBoxLayout(fields);
-  fieldColumn->setContentsMargins(0, 0, 0, 0);
-  fieldColumn->setSpacing(6);
+  auto* fieldColumn = authStack(fields, 6);
   fieldColumn->addWidget(authFieldLabel(QStringLiteral("email_address")));
-  ZenmorTextFieldOptions emailOptions;
-  emailOptions.keyboardType = Qt::ImhEmailCharactersOnly;
-  emailOptions.autofocus = true;
-  _email = new ZenmorTextField(tr_(QStringLiteral("email_address")), emailOptions);
-  _email->setObjectName(QStringLiteral("emailField"));
+  _email = authEmailField(true);
   fieldColumn->addWidget(_email);
   fieldColumn->addSpacing(10);
   fieldColumn->addWidget(authFieldLabel(QStringLiteral("password")));

@@ -45,9 +45,7 @@ OAuthCallbackScreen::OAuthCallbackScreen(const QString& provider, const OAuthCal
   const QPointer<OAuthCallbackController> controller = _controller;
 
   auto* content = new AuthColumn();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = authStack(content, 0);
 
   // 1. The title.
   column->addWidget(authTitle(QStringLiteral("oauth_continue_title")));

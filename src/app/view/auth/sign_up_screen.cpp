@@ -99,17 +99,13 @@ SignUpScreen::SignUpScreen(QWidget* parent) : QWidget(parent) {
   const QPointer<SignUpController> controller = _controller;
 
   auto* content = new AuthColumn();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = authStack(content, 0);
   column->addWidget(authTitle(QStringLiteral("zenmor_registration_title")));
   column->addSpacing(24);
 
   // 1. The fields and the legal row.
   auto* fields = new QWidget();
-  auto* fieldColumn = new QVBoxLayout(fields);
-  fieldColumn->setContentsMargins(0, 0, 0, 0);
-  fieldColumn->setSpacing(6);
+  auto* fieldColumn = authStack(fields, 6);
   const auto toggle = [controller] {
     if (controller) controller->showPasswordToggle();
   };
@@ -134,10 +130,7 @@ SignUpScreen::SignUpScreen(QWidget* parent) : QWidget(parent) {
        QStringLiteral("-email_hint_ru_domain"), QStringLiteral("  email_hint_domains")});
   emailHint->setObjectName(QStringLiteral("emailHint"));
   fieldColumn->addWidget(labelWithHint(QStringLiteral("email_address"), emailHint));
-  ZenmorTextFieldOptions emailOptions;
-  emailOptions.keyboardType = Qt::ImhEmailCharactersOnly;
-  _email = new ZenmorTextField(tr_(QStringLiteral("email_address")), emailOptions);
-  _email->setObjectName(QStringLiteral("emailField"));
+  _email = authEmailField(false);
   fieldColumn->addWidget(_email);
   fieldColumn->addSpacing(8);
 

@@ -20,9 +20,7 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget* parent) : QWidget(parent) {
   const QPointer<VerifyEmailController> controller = _controller;
 
   auto* content = new AuthColumn();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  auto* column = authStack(content, 0);
   column->addWidget(authTitle(QStringLiteral("zenmor_email_verification_title")));
   column->addSpacing(8);
   column->addWidget(authSubtitle(QStringLiteral("zenmor_email_verification_subtitle")));
@@ -30,9 +28,7 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget* parent) : QWidget(parent) {
 
   // 1. Where the code went, and the code.
   auto* fields = new QWidget();
-  auto* fieldColumn = new QVBoxLayout(fields);
-  fieldColumn->setContentsMargins(0, 0, 0, 0);
-  fieldColumn->setSpacing(6);
+  auto* fieldColumn = authStack(fields, 6);
   fieldColumn->addWidget(authFieldLabel(QStringLiteral("zenmor_code_will_be_sent_to_email")));
   ZenmorTextFieldOptions codeOptions;
   codeOptions.keyboardType = Qt::ImhDigitsOnly;
