@@ -24,9 +24,9 @@ class LegalAcceptance;
 }  // namespace zenmor
 
 namespace grpc_api_detail {
-// The result of a call: what `convert` makes of the reply that `call(request)` completes with.
-template <typename Request, typename Call, typename Convert>
-using CallResult = std::invoke_result_t<Convert&, typename std::invoke_result_t<Call&, Request>::value_type>;
+// The result of a call: what `convert` makes of the reply.
+template <typename Reply, typename Convert>
+using CallResult = std::invoke_result_t<Convert&, Reply>;
 }  // namespace grpc_api_detail
 
 // The ApiClient that talks to the service: one TLS channel, the twenty service stubs on it, the call
@@ -137,12 +137,15 @@ class GrpcApiClient : public ApiClient {
   static const GrpcCallOptions& _fileTransferOptions();  // 180 s, no metadata
   static const GrpcCallOptions& _mailCallOptions();      // 45 s, no metadata
 
-  // Runs one prepared call: `call(request)` starts the stub call. Logs REQ, then RES with the answer or
-  // the failure; a GrpcError becomes ApiException (also written to the developer log). `convert` turns
-  // the answer into the result inside the logged scope, so that its failures are logged as well.
-  template <typename Request, typename Call, typename Convert>
-  QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> _callRpc(QString label, Request request,
-                                                                            Call call, Convert convert);
+  // Runs one prepared call: the operation `method` of `stub` with the request and the options. Logs
+  // REQ, then RES with the answer or the failure; a GrpcError becomes ApiException (also written to the
+  // developer log). `convert` turns the answer into the result inside the logged scope, so that its
+  // failures are logged as well.
+  template <typename Stub, typename Request, typename Reply, typename Convert>
+  QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> _callRpc(
+      QString label, Request request, Stub& stub,
+      QCoro::Task<Reply> (Stub::*method)(Request, const GrpcCallOptions&), GrpcCallOptions options,
+      Convert convert);
 
   // The loggable forms of requests and answers whose plain JSON form would show secrets or file
   // contents; none for every other message, which is logged as it is.

@@ -64,8 +64,8 @@ QCoro::Task<TokenPairModel> GrpcApiClient::login(QString email, QString password
   request.set_email(email.toStdString());
   request.set_password(password.toStdString());
   co_return co_await _callRpc(
-      QStringLiteral("AuthService.Login"), std::move(request),
-      [this](zenmor::LoginRequest r) { return _stubs->auth->login(std::move(r), _defaultOptions); },
+      QStringLiteral("AuthService.Login"), std::move(request), *_stubs->auth,
+      &zenmor::AuthServiceClient::login, _defaultOptions,
       [](const zenmor::TokenPairResponse& reply) { return TokenPairModel::fromProto(reply); });
 }
 
@@ -73,12 +73,9 @@ QCoro::Task<> GrpcApiClient::requestPasswordReset(QString email, QString languag
   zenmor::RequestPasswordResetRequest request;
   request.set_email(email.toStdString());
   request.set_language(utf8(_normalizeLanguage(language)));
-  co_await _callRpc(
-      QStringLiteral("AuthService.RequestPasswordReset"), std::move(request),
-      [this](zenmor::RequestPasswordResetRequest r) {
-        return _stubs->auth->requestPasswordReset(std::move(r), _mailCallOptions());
-      },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("AuthService.RequestPasswordReset"), std::move(request), *_stubs->auth,
+                    &zenmor::AuthServiceClient::requestPasswordReset, _mailCallOptions(),
+                    grpc_api_detail::Drop());
 }
 
 QCoro::Task<QString> GrpcApiClient::registerUser(QString email, QString language, LegalAcceptance legal,
@@ -89,10 +86,9 @@ QCoro::Task<QString> GrpcApiClient::registerUser(QString email, QString language
   request.set_password(utf8(password));
   request.set_language(utf8(_normalizeLanguage(language)));
   *request.mutable_legal() = *_legalProto(legal);
-  co_return co_await _callRpc(
-      QStringLiteral("AuthService.Register"), std::move(request),
-      [this](zenmor::RegisterRequest r) { return _stubs->auth->register_(std::move(r), _defaultOptions); },
-      [](const zenmor::UserIdResponse& reply) { return textOf(reply.id()); });
+  co_return co_await _callRpc(QStringLiteral("AuthService.Register"), std::move(request), *_stubs->auth,
+                              &zenmor::AuthServiceClient::register_, _defaultOptions,
+                              [](const zenmor::UserIdResponse& reply) { return textOf(reply.id()); });
 }
 
 QCoro::Task<TokenPairModel> GrpcApiClient::refreshToken(QString accessToken, QString refreshToken) {
@@ -100,10 +96,8 @@ QCoro::Task<TokenPairModel> GrpcApiClient::refreshToken(QString accessToken, QSt
   request.set_refresh_token(utf8(refreshToken));
   request.set_access_token(utf8(accessToken));
   co_return co_await _callRpc(
-      QStringLiteral("AuthService.RefreshToken"), std::move(request),
-      [this](zenmor::RefreshTokenRequest r) {
-        return _stubs->auth->refreshToken(std::move(r), _defaultOptions);
-      },
+      QStringLiteral("AuthService.RefreshToken"), std::move(request), *_stubs->auth,
+      &zenmor::AuthServiceClient::refreshToken, _defaultOptions,
       [](const zenmor::TokenPairResponse& reply) { return TokenPairModel::fromProto(reply); });
 }
 
@@ -112,8 +106,8 @@ QCoro::Task<OAuthStartModel> GrpcApiClient::oauthStart(QString provider, QString
   request.set_provider(utf8(provider));
   request.set_redirect_uri(utf8(redirectUri));
   co_return co_await _callRpc(
-      QStringLiteral("AuthService.OAuthStart"), std::move(request),
-      [this](zenmor::OAuthStartRequest r) { return _stubs->auth->oAuthStart(std::move(r), _defaultOptions); },
+      QStringLiteral("AuthService.OAuthStart"), std::move(request), *_stubs->auth,
+      &zenmor::AuthServiceClient::oAuthStart, _defaultOptions,
       [](const zenmor::OAuthStartResponse& reply) { return OAuthStartModel::fromProto(reply); });
 }
 
@@ -130,10 +124,8 @@ QCoro::Task<OAuthCompleteModel> GrpcApiClient::oauthComplete(
   if (pendingId) request.set_pending_id(utf8(*pendingId));
   if (auto proto = _legalProto(legal)) *request.mutable_legal() = std::move(*proto);
   co_return co_await _callRpc(
-      QStringLiteral("AuthService.OAuthComplete"), std::move(request),
-      [this](zenmor::OAuthCompleteRequest r) {
-        return _stubs->auth->oAuthComplete(std::move(r), _defaultOptions);
-      },
+      QStringLiteral("AuthService.OAuthComplete"), std::move(request), *_stubs->auth,
+      &zenmor::AuthServiceClient::oAuthComplete, _defaultOptions,
       [](const zenmor::OAuthCompleteResponse& reply) { return OAuthCompleteModel::fromProto(reply); });
 }
 
@@ -141,90 +133,64 @@ QCoro::Task<> GrpcApiClient::resendVerificationEmail(QString email, QString lang
   zenmor::ResendVerificationEmailRequest request;
   request.set_email(utf8(email));
   request.set_language(utf8(_normalizeLanguage(language)));
-  co_await _callRpc(
-      QStringLiteral("AuthService.ResendVerificationEmail"), std::move(request),
-      [this](zenmor::ResendVerificationEmailRequest r) {
-        return _stubs->auth->resendVerificationEmail(std::move(r), _mailCallOptions());
-      },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("AuthService.ResendVerificationEmail"), std::move(request), *_stubs->auth,
+                    &zenmor::AuthServiceClient::resendVerificationEmail, _mailCallOptions(),
+                    grpc_api_detail::Drop());
 }
 
 QCoro::Task<> GrpcApiClient::verifyEmail(QString code, QString email) {
   zenmor::VerifyEmailRequest request;
   request.set_email(utf8(email));
   request.set_code(utf8(code));
-  co_await _callRpc(
-      QStringLiteral("AuthService.VerifyEmail"), std::move(request),
-      [this](zenmor::VerifyEmailRequest r) {
-        return _stubs->auth->verifyEmail(std::move(r), _defaultOptions);
-      },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("AuthService.VerifyEmail"), std::move(request), *_stubs->auth,
+                    &zenmor::AuthServiceClient::verifyEmail, _defaultOptions, grpc_api_detail::Drop());
 }
 
 QCoro::Task<bool> GrpcApiClient::validAccessToken(QString token) {
   const GrpcCallOptions options = _authOptions(token);
-  co_return co_await _callRpc(
-      QStringLiteral("AuthService.ValidAccessToken"), zenmor::ValidAccessTokenRequest(),
-      [this, &options](zenmor::ValidAccessTokenRequest r) {
-        return _stubs->auth->validAccessToken(std::move(r), options);
-      },
-      [](const zenmor::ValidTokenResponse& reply) { return reply.ok(); });
+  co_return co_await _callRpc(QStringLiteral("AuthService.ValidAccessToken"),
+                              zenmor::ValidAccessTokenRequest(), *_stubs->auth,
+                              &zenmor::AuthServiceClient::validAccessToken, options,
+                              [](const zenmor::ValidTokenResponse& reply) { return reply.ok(); });
 }
 
 QCoro::Task<> GrpcApiClient::logoutWs(QString token) {
   const GrpcCallOptions options = _authOptions(token);
-  co_await _callRpc(
-      QStringLiteral("AuthService.LogoutWs"), zenmor::LogoutWsRequest(),
-      [this, &options](zenmor::LogoutWsRequest r) { return _stubs->auth->logoutWs(std::move(r), options); },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("AuthService.LogoutWs"), zenmor::LogoutWsRequest(), *_stubs->auth,
+                    &zenmor::AuthServiceClient::logoutWs, options, grpc_api_detail::Drop());
 }
 
 QCoro::Task<> GrpcApiClient::logout(QString token) {
   const GrpcCallOptions options = _authOptions(token);
-  co_await _callRpc(
-      QStringLiteral("AuthService.Logout"), zenmor::LogoutRequest(),
-      [this, &options](zenmor::LogoutRequest r) { return _stubs->auth->logout(std::move(r), options); },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("AuthService.Logout"), zenmor::LogoutRequest(), *_stubs->auth,
+                    &zenmor::AuthServiceClient::logout, options, grpc_api_detail::Drop());
 }
 
 QCoro::Task<UserModel> GrpcApiClient::getCurrentUser(QString token) {
   const GrpcCallOptions options = _authOptions(token);
-  co_return co_await _callRpc(
-      QStringLiteral("UserService.GetCurrentUser"), zenmor::GetCurrentUserRequest(),
-      [this, &options](zenmor::GetCurrentUserRequest r) {
-        return _stubs->user->getCurrentUser(std::move(r), options);
-      },
-      [](const zenmor::UserResponse& reply) { return UserModel::fromProto(reply); });
+  co_return co_await _callRpc(QStringLiteral("UserService.GetCurrentUser"), zenmor::GetCurrentUserRequest(),
+                              *_stubs->user, &zenmor::UserServiceClient::getCurrentUser, options,
+                              [](const zenmor::UserResponse& reply) { return UserModel::fromProto(reply); });
 }
 
 QCoro::Task<> GrpcApiClient::updateName(QString token, QString name) {
   const GrpcCallOptions options = _authOptions(token);
   zenmor::UpdateNameRequest request;
   request.set_name(utf8(name));
-  co_await _callRpc(
-      QStringLiteral("UserService.UpdateName"), std::move(request),
-      [this, &options](zenmor::UpdateNameRequest r) {
-        return _stubs->user->updateName(std::move(r), options);
-      },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("UserService.UpdateName"), std::move(request), *_stubs->user,
+                    &zenmor::UserServiceClient::updateName, options, grpc_api_detail::Drop());
 }
 
 QCoro::Task<> GrpcApiClient::blockSelf(QString token) {
   const GrpcCallOptions options = _authOptions(token);
-  co_await _callRpc(
-      QStringLiteral("UserService.BlockSelf"), zenmor::BlockSelfRequest(),
-      [this, &options](zenmor::BlockSelfRequest r) { return _stubs->user->blockSelf(std::move(r), options); },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("UserService.BlockSelf"), zenmor::BlockSelfRequest(), *_stubs->user,
+                    &zenmor::UserServiceClient::blockSelf, options, grpc_api_detail::Drop());
 }
 
 QCoro::Task<> GrpcApiClient::deleteAvatar(QString token) {
   const GrpcCallOptions options = _authOptions(token);
-  co_await _callRpc(
-      QStringLiteral("UserService.DeleteAvatar"), zenmor::DeleteAvatarRequest(),
-      [this, &options](zenmor::DeleteAvatarRequest r) {
-        return _stubs->user->deleteAvatar(std::move(r), options);
-      },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("UserService.DeleteAvatar"), zenmor::DeleteAvatarRequest(), *_stubs->user,
+                    &zenmor::UserServiceClient::deleteAvatar, options, grpc_api_detail::Drop());
 }
 
 QCoro::Task<AvatarContentDto> GrpcApiClient::downloadAvatar(QString token, std::optional<QString> userId) {
@@ -232,10 +198,8 @@ QCoro::Task<AvatarContentDto> GrpcApiClient::downloadAvatar(QString token, std::
   zenmor::DownloadAvatarRequest request;
   request.set_user_id(utf8(userId.value_or(QString())));
   co_return co_await _callRpc(
-      QStringLiteral("UserService.DownloadAvatar"), std::move(request),
-      [this, &options](zenmor::DownloadAvatarRequest r) {
-        return _stubs->user->downloadAvatar(std::move(r), options);
-      },
+      QStringLiteral("UserService.DownloadAvatar"), std::move(request), *_stubs->user,
+      &zenmor::UserServiceClient::downloadAvatar, options,
       [](const zenmor::AvatarContentResponse& reply) { return AvatarContentDto::fromProto(reply); });
 }
 
@@ -246,12 +210,8 @@ QCoro::Task<> GrpcApiClient::changePassword(QString token, QString confirmPasswo
   request.set_old_password(oldPassword.toStdString());
   request.set_new_password(newPassword.toStdString());
   request.set_confirm_password(confirmPassword.toStdString());
-  co_await _callRpc(
-      QStringLiteral("UserService.ChangePassword"), std::move(request),
-      [this, &options](zenmor::ChangePasswordRequest r) {
-        return _stubs->user->changePassword(std::move(r), options);
-      },
-      grpc_api_detail::Drop());
+  co_await _callRpc(QStringLiteral("UserService.ChangePassword"), std::move(request), *_stubs->user,
+                    &zenmor::UserServiceClient::changePassword, options, grpc_api_detail::Drop());
 }
 
 QCoro::Task<AvatarModel> GrpcApiClient::uploadAvatar(QString token, QByteArray data, QString filename) {
@@ -260,47 +220,39 @@ QCoro::Task<AvatarModel> GrpcApiClient::uploadAvatar(QString token, QByteArray d
   request.set_filename(filename.toStdString());
   request.set_data(data.constData(), static_cast<std::size_t>(data.size()));
   co_return co_await _callRpc(
-      QStringLiteral("UserService.UploadAvatar"), std::move(request),
-      [this, &options](zenmor::UploadAvatarRequest r) {
-        return _stubs->user->uploadAvatar(std::move(r), options);
-      },
+      QStringLiteral("UserService.UploadAvatar"), std::move(request), *_stubs->user,
+      &zenmor::UserServiceClient::uploadAvatar, options,
       [](const zenmor::AvatarResponse& reply) { return AvatarModel::fromProto(reply); });
 }
 
 QCoro::Task<LegalBundle> GrpcApiClient::getCurrentLegalBundle() {
-  co_return co_await _callRpc(
-      QStringLiteral("LegalService.GetCurrentBundle"), zenmor::GetCurrentBundleRequest(),
-      [this](zenmor::GetCurrentBundleRequest r) {
-        return _stubs->legal->getCurrentBundle(std::move(r), _defaultOptions);
-      },
-      [](const zenmor::LegalBundleResponse& reply) {
-        checkPublishedAt(reply.published_at(), "bundle");
-        for (const zenmor::LegalDocumentItem& document : reply.documents()) {
-          checkPublishedAt(document.published_at(), "document");
-        }
-        return legalBundleFromProto(reply);
-      });
+  co_return co_await _callRpc(QStringLiteral("LegalService.GetCurrentBundle"),
+                              zenmor::GetCurrentBundleRequest(), *_stubs->legal,
+                              &zenmor::LegalServiceClient::getCurrentBundle, _defaultOptions,
+                              [](const zenmor::LegalBundleResponse& reply) {
+                                checkPublishedAt(reply.published_at(), "bundle");
+                                for (const zenmor::LegalDocumentItem& document : reply.documents()) {
+                                  checkPublishedAt(document.published_at(), "document");
+                                }
+                                return legalBundleFromProto(reply);
+                              });
 }
 
 QCoro::Task<QList<AclRoleModel>> GrpcApiClient::getAclInfo() {
-  co_return co_await _callRpc(
-      QStringLiteral("InfoService.GetAclInfo"), zenmor::GetAclInfoRequest(),
-      [this](zenmor::GetAclInfoRequest r) { return _stubs->info->getAclInfo(std::move(r), _defaultOptions); },
-      rolesOf);
+  co_return co_await _callRpc(QStringLiteral("InfoService.GetAclInfo"), zenmor::GetAclInfoRequest(),
+                              *_stubs->info, &zenmor::InfoServiceClient::getAclInfo, _defaultOptions,
+                              rolesOf);
 }
 
 QCoro::Task<QList<AclRoleModel>> GrpcApiClient::getAclWsInfo() {
-  co_return co_await _callRpc(
-      QStringLiteral("InfoService.GetAclWsInfo"), zenmor::GetAclWsInfoRequest(),
-      [this](zenmor::GetAclWsInfoRequest r) {
-        return _stubs->info->getAclWsInfo(std::move(r), _defaultOptions);
-      },
-      rolesOf);
+  co_return co_await _callRpc(QStringLiteral("InfoService.GetAclWsInfo"), zenmor::GetAclWsInfoRequest(),
+                              *_stubs->info, &zenmor::InfoServiceClient::getAclWsInfo, _defaultOptions,
+                              rolesOf);
 }
 
 QCoro::Task<HealthResponseModel> GrpcApiClient::health() {
   co_return co_await _callRpc(
-      QStringLiteral("CheckService.Health"), zenmor::HealthRequest(),
-      [this](zenmor::HealthRequest r) { return _stubs->check->health(std::move(r), _defaultOptions); },
+      QStringLiteral("CheckService.Health"), zenmor::HealthRequest(), *_stubs->check,
+      &zenmor::CheckServiceClient::health, _defaultOptions,
       [](const zenmor::HealthResponse& reply) { return HealthResponseModel::fromProto(reply); });
 }

@@ -80,14 +80,13 @@ struct Drop {
 };
 }  // namespace grpc_api_detail
 
-template <typename Request, typename Call, typename Convert>
-QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> GrpcApiClient::_callRpc(QString label,
-                                                                                         Request request,
-                                                                                         Call call,
-                                                                                         Convert convert) {
+template <typename Stub, typename Request, typename Reply, typename Convert>
+QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiClient::_callRpc(
+    QString label, Request request, Stub& stub,
+    QCoro::Task<Reply> (Stub::*method)(Request, const GrpcCallOptions&), GrpcCallOptions options,
+    Convert convert) {
   using namespace grpc_api_detail;
-  using Reply = typename std::invoke_result_t<Call&, Request>::value_type;
-  using Result = CallResult<Request, Call, Convert>;
+  using Result = CallResult<Reply, Convert>;
 
   // The client may be gone when the call completes (it is replaced on sign-out, tests drop theirs):
   // nothing below the co_await touches its members.
@@ -105,7 +104,8 @@ QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> GrpcApiClient::
   std::optional<GrpcError> grpcFailure;
   std::exception_ptr otherFailure;
   try {
-    reply.emplace(co_await call(std::move(request)));
+    auto call = (stub.*method)(std::move(request), options);
+    reply.emplace(co_await std::move(call));
   } catch (const GrpcError& error) {
     grpcFailure = error;
   } catch (...) {
@@ -115,7 +115,7 @@ QCoro::Task<grpc_api_detail::CallResult<Request, Call, Convert>> GrpcApiClient::
   // 3. A gRPC failure: a failed response entry, the conversion, the developer log line.
   if (grpcFailure) {
     log.logResponse(label, label, rawGrpcErrorLogPayload(*grpcFailure), transport, statusText(*grpcFailure),
-                     true);
+                    true);
     ApiException converted = apiExceptionFromGrpc(*grpcFailure);
     logApiException(converted, {.transport = transport, .method = label});
     throw converted;

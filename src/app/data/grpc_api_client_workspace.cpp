@@ -31,24 +31,17 @@ QCoro::Task<TokenPairModel> GrpcApiClient::connect(QString token, QString worksp
   const GrpcCallOptions options = _authOptions(token);
   zenmor::ConnectWorkspaceRequest request;
   request.set_workspace_id(utf8(workspaceId));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.Connect"), std::move(request),
-      [this, &options](zenmor::ConnectWorkspaceRequest r) {
-        return _stubs->workspace->connect(std::move(r), options);
-      },
-      pairOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.Connect"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::connect, options, pairOf);
 }
 
 QCoro::Task<TokenPairModel> GrpcApiClient::connectByInvite(QString token, QString inviteToken) {
   const GrpcCallOptions options = _authOptions(token);
   zenmor::ConnectByInviteRequest request;
   request.set_invite_token(utf8(inviteToken));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.ConnectByInvite"), std::move(request),
-      [this, &options](zenmor::ConnectByInviteRequest r) {
-        return _stubs->workspace->connectByInvite(std::move(r), options);
-      },
-      pairOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.ConnectByInvite"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::connectByInvite, options,
+                              pairOf);
 }
 
 QCoro::Task<TokenPairModel> GrpcApiClient::createAndConnect(QString token, QString description,
@@ -57,22 +50,16 @@ QCoro::Task<TokenPairModel> GrpcApiClient::createAndConnect(QString token, QStri
   zenmor::CreateWorkspaceRequest request;
   request.set_name(utf8(name));
   request.set_description(utf8(description));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.CreateAndConnect"), std::move(request),
-      [this, &options](zenmor::CreateWorkspaceRequest r) {
-        return _stubs->workspace->createAndConnect(std::move(r), options);
-      },
-      pairOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.CreateAndConnect"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::createAndConnect, options,
+                              pairOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::disconnect(QString token) {
   const GrpcCallOptions options = _authOptions(token);
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.Disconnect"), zenmor::DisconnectRequest(),
-      [this, &options](zenmor::DisconnectRequest r) {
-        return _stubs->workspace->disconnect(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.Disconnect"), zenmor::DisconnectRequest(),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::disconnect, options,
+                              messageOf);
 }
 
 QCoro::Task<ListWorkspacesDetailResponseDto> GrpcApiClient::listWorkspacesPaginated(
@@ -84,14 +71,11 @@ QCoro::Task<ListWorkspacesDetailResponseDto> GrpcApiClient::listWorkspacesPagina
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.ListPaginated"), std::move(request),
-      [this, &options](zenmor::ListWorkspacesRequest r) {
-        return _stubs->workspace->listPaginated(std::move(r), options);
-      },
-      [](const zenmor::ListWorkspacesDetailResponse& reply) {
-        return ListWorkspacesDetailResponseDto::fromProto(reply);
-      });
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.ListPaginated"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::listPaginated, options,
+                              [](const zenmor::ListWorkspacesDetailResponse& reply) {
+                                return ListWorkspacesDetailResponseDto::fromProto(reply);
+                              });
 }
 
 QCoro::Task<ListWorkspacesDetailResponseDto> GrpcApiClient::listWorkspacesPaginatedRoot(
@@ -103,24 +87,18 @@ QCoro::Task<ListWorkspacesDetailResponseDto> GrpcApiClient::listWorkspacesPagina
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.ListPaginatedRoot"), std::move(request),
-      [this, &options](zenmor::ListWorkspacesRequest r) {
-        return _stubs->workspace->listPaginatedRoot(std::move(r), options);
-      },
-      [](const zenmor::ListWorkspacesDetailResponse& reply) {
-        return ListWorkspacesDetailResponseDto::fromProto(reply);
-      });
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.ListPaginatedRoot"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::listPaginatedRoot, options,
+                              [](const zenmor::ListWorkspacesDetailResponse& reply) {
+                                return ListWorkspacesDetailResponseDto::fromProto(reply);
+                              });
 }
 
 QCoro::Task<QStringList> GrpcApiClient::listAllWorkspaceIDs(QString token) {
   const GrpcCallOptions options = _authOptions(token);
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.ListAllIDs"), zenmor::ListAllIDsRequest(),
-      [this, &options](zenmor::ListAllIDsRequest r) {
-        return _stubs->workspace->listAllIDs(std::move(r), options);
-      },
-      [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); });
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.ListAllIDs"), zenmor::ListAllIDsRequest(),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::listAllIDs, options,
+                              [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); });
 }
 
 QCoro::Task<QString> GrpcApiClient::updateWorkspace(QString token, QString description, QString name,
@@ -130,12 +108,9 @@ QCoro::Task<QString> GrpcApiClient::updateWorkspace(QString token, QString descr
   request.set_workspace_id(utf8(workspaceId));
   request.set_name(utf8(name));
   request.set_description(utf8(description));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.Update"), std::move(request),
-      [this, &options](zenmor::UpdateWorkspaceRequest r) {
-        return _stubs->workspace->update(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.Update"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::update, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::activateWorkspace(QString token, QString reason, QString workspaceId) {
@@ -143,12 +118,9 @@ QCoro::Task<QString> GrpcApiClient::activateWorkspace(QString token, QString rea
   zenmor::ActivateWorkspaceRequest request;
   request.set_workspace_id(utf8(workspaceId));
   request.set_reason(utf8(reason));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.Activate"), std::move(request),
-      [this, &options](zenmor::ActivateWorkspaceRequest r) {
-        return _stubs->workspace->activate(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.Activate"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::activate, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::deActivateWorkspace(QString token, QString reason, QString workspaceId) {
@@ -156,24 +128,18 @@ QCoro::Task<QString> GrpcApiClient::deActivateWorkspace(QString token, QString r
   zenmor::DeActivateWorkspaceRequest request;
   request.set_workspace_id(utf8(workspaceId));
   request.set_reason(utf8(reason));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.DeActivate"), std::move(request),
-      [this, &options](zenmor::DeActivateWorkspaceRequest r) {
-        return _stubs->workspace->deActivate(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.DeActivate"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::deActivate, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::setDeleteWorkspace(QString token, QString workspaceId) {
   const GrpcCallOptions options = _authOptions(token);
   zenmor::SetDeleteWorkspaceRequest request;
   request.set_workspace_id(utf8(workspaceId));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.SetDelete"), std::move(request),
-      [this, &options](zenmor::SetDeleteWorkspaceRequest r) {
-        return _stubs->workspace->setDelete(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.SetDelete"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::setDelete, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::unDeleteWorkspace(QString token, QString reason, QString workspaceId) {
@@ -181,24 +147,18 @@ QCoro::Task<QString> GrpcApiClient::unDeleteWorkspace(QString token, QString rea
   zenmor::UnDeleteWorkspaceRequest request;
   request.set_workspace_id(utf8(workspaceId));
   request.set_reason(utf8(reason));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.UnDelete"), std::move(request),
-      [this, &options](zenmor::UnDeleteWorkspaceRequest r) {
-        return _stubs->workspace->unDelete(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.UnDelete"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::unDelete, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::deleteWorkspace(QString token, QString workspaceId) {
   const GrpcCallOptions options = _authOptions(token);
   zenmor::DeleteWorkspaceRequest request;
   request.set_workspace_id(utf8(workspaceId));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.Delete"), std::move(request),
-      [this, &options](zenmor::DeleteWorkspaceRequest r) {
-        return _stubs->workspace->delete_(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.Delete"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::delete_, options,
+                              messageOf);
 }
 
 QCoro::Task<ListMembersResponseDto> GrpcApiClient::listMembers(QString token, qint64 limit,
@@ -214,10 +174,8 @@ QCoro::Task<ListMembersResponseDto> GrpcApiClient::listMembers(QString token, qi
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
   co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.ListMembers"), std::move(request),
-      [this, &options](zenmor::ListMembersRequest r) {
-        return _stubs->workspace->listMembers(std::move(r), options);
-      },
+      QStringLiteral("WorkspaceService.ListMembers"), std::move(request), *_stubs->workspace,
+      &zenmor::WorkspaceServiceClient::listMembers, options,
       [](const zenmor::ListMembersResponse& reply) { return ListMembersResponseDto::fromProto(reply); });
 }
 
@@ -228,12 +186,9 @@ QCoro::Task<QString> GrpcApiClient::addMemberByEmail(QString token, qint64 acl, 
   request.set_workspace_id(utf8(workspaceId));
   request.set_email(utf8(email));
   request.set_acl(acl);
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.AddMemberByEmail"), std::move(request),
-      [this, &options](zenmor::AddMemberByEmailRequest r) {
-        return _stubs->workspace->addMemberByEmail(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.AddMemberByEmail"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::addMemberByEmail, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::updateMemberACL(QString token, QString memberId, qint64 newAcl,
@@ -243,12 +198,9 @@ QCoro::Task<QString> GrpcApiClient::updateMemberACL(QString token, QString membe
   request.set_workspace_id(utf8(workspaceId));
   request.set_member_id(utf8(memberId));
   request.set_new_acl(newAcl);
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.UpdateMemberACL"), std::move(request),
-      [this, &options](zenmor::UpdateMemberACLRequest r) {
-        return _stubs->workspace->updateMemberACL(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.UpdateMemberACL"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::updateMemberACL, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::removeMember(QString token, QString memberId, QString workspaceId) {
@@ -256,12 +208,9 @@ QCoro::Task<QString> GrpcApiClient::removeMember(QString token, QString memberId
   zenmor::RemoveMemberRequest request;
   request.set_workspace_id(utf8(workspaceId));
   request.set_member_id(utf8(memberId));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.RemoveMember"), std::move(request),
-      [this, &options](zenmor::RemoveMemberRequest r) {
-        return _stubs->workspace->removeMember(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.RemoveMember"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::removeMember, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::transferOwnership(QString token, QString newOwnerEmail,
@@ -270,12 +219,9 @@ QCoro::Task<QString> GrpcApiClient::transferOwnership(QString token, QString new
   zenmor::TransferOwnershipRequest request;
   request.set_workspace_id(utf8(workspaceId));
   request.set_new_owner_email(utf8(newOwnerEmail));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.TransferOwnership"), std::move(request),
-      [this, &options](zenmor::TransferOwnershipRequest r) {
-        return _stubs->workspace->transferOwnership(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.TransferOwnership"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::transferOwnership, options,
+                              messageOf);
 }
 
 QCoro::Task<QString> GrpcApiClient::createInvite(QString token, qint64 acl, std::optional<QString> expiresAt,
@@ -294,12 +240,9 @@ QCoro::Task<QString> GrpcApiClient::createInvite(QString token, qint64 acl, std:
   request.set_acl(acl);
   if (maxUses) request.set_max_uses(static_cast<qint32>(*maxUses));
   if (auto timestamp = _dateToTimestamp(expiry)) *request.mutable_expires_at() = std::move(*timestamp);
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.CreateInvite"), std::move(request),
-      [this, &options](zenmor::CreateInviteRequest r) {
-        return _stubs->workspace->createInvite(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.CreateInvite"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::createInvite, options,
+                              messageOf);
 }
 
 QCoro::Task<ListInvitesResponseDto> GrpcApiClient::listInvites(QString token, qint64 limit,
@@ -315,10 +258,8 @@ QCoro::Task<ListInvitesResponseDto> GrpcApiClient::listInvites(QString token, qi
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
   co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.ListInvites"), std::move(request),
-      [this, &options](zenmor::ListInvitesRequest r) {
-        return _stubs->workspace->listInvites(std::move(r), options);
-      },
+      QStringLiteral("WorkspaceService.ListInvites"), std::move(request), *_stubs->workspace,
+      &zenmor::WorkspaceServiceClient::listInvites, options,
       [](const zenmor::ListInvitesResponse& reply) { return ListInvitesResponseDto::fromProto(reply); });
 }
 
@@ -327,12 +268,9 @@ QCoro::Task<QString> GrpcApiClient::deactivateInvite(QString token, QString invi
   zenmor::DeactivateInviteRequest request;
   request.set_workspace_id(utf8(workspaceId));
   request.set_invite_id(utf8(inviteId));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.DeactivateInvite"), std::move(request),
-      [this, &options](zenmor::DeactivateInviteRequest r) {
-        return _stubs->workspace->deactivateInvite(std::move(r), options);
-      },
-      messageOf);
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.DeactivateInvite"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::deactivateInvite, options,
+                              messageOf);
 }
 
 QCoro::Task<ListActivityJournalResponseDto> GrpcApiClient::listActivityJournal(QString token, qint64 limit,
@@ -343,12 +281,9 @@ QCoro::Task<ListActivityJournalResponseDto> GrpcApiClient::listActivityJournal(Q
   request.set_workspace_id(utf8(workspaceId));
   request.set_page(1);
   request.set_limit(static_cast<qint32>(limit));
-  co_return co_await _callRpc(
-      QStringLiteral("WorkspaceService.ListActivityJournal"), std::move(request),
-      [this, &options](zenmor::ListActivityJournalRequest r) {
-        return _stubs->workspace->listActivityJournal(std::move(r), options);
-      },
-      [](const zenmor::ListActivityJournalResponse& reply) {
-        return ListActivityJournalResponseDto::fromProto(reply);
-      });
+  co_return co_await _callRpc(QStringLiteral("WorkspaceService.ListActivityJournal"), std::move(request),
+                              *_stubs->workspace, &zenmor::WorkspaceServiceClient::listActivityJournal,
+                              options, [](const zenmor::ListActivityJournalResponse& reply) {
+                                return ListActivityJournalResponseDto::fromProto(reply);
+                              });
 }
