@@ -30,7 +30,9 @@ TEST(DecimalTextTest, ParsesDecimalNumbersOnly) {
     SCOPED_TRACE(c.text);
     const auto value = decimal_text::parse(QString::fromUtf8(c.text));
     ASSERT_EQ(value.has_value(), c.parses);
-    if (c.parses && c.plain) EXPECT_EQ(decimal_text::toPlainText(*value), QString::fromUtf8(c.plain));
+    if (c.parses && c.plain) {
+      EXPECT_EQ(decimal_text::toPlainText(*value), QString::fromUtf8(c.plain));
+    }
   }
 }
 
