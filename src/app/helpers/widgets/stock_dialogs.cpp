@@ -212,7 +212,7 @@ QCoro::Task<> showCreateSubStockDialog(QWidget* parent, bool initialIsProvider,
   column->addSpacing(12);
   auto* providerRow = new QHBoxLayout;
   providerRow->setSpacing(0);
-  providerRow->addWidget(strongText(QStringLiteral("ws_stock_provider")));
+  providerRow->addWidget(strongText(QStringLiteral("ws_stock_provider")), 0, Qt::AlignVCenter);
   providerRow->addSpacing(12);
   auto* provider = new CustomSwitch(initialIsProvider);
   provider->setObjectName(QStringLiteral("stockProviderSwitch"));

@@ -392,6 +392,7 @@ QCoro::Task<> showTableOperationDialog(QWidget* parent, TableOperation operation
   if (documents) placeAttach(note, documents(documentsArgs(&state->documentIds, std::nullopt)));
   layout->addWidget(note.widget);
   layout->addSpacing(8);
+  layout->addStretch(1);
 
   auto* content = new QWidget;
   auto* contentLayout = bodyColumn(content);
@@ -545,6 +546,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
   noteLayout->addWidget(note.widget);
   layout->addWidget(noteSection);
   layout->addSpacing(8);
+  layout->addStretch(1);
 
   auto* content = new QWidget;
   auto* contentLayout = bodyColumn(content);

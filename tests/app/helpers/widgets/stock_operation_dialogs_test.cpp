@@ -14,6 +14,7 @@
 
 #include "core/app_paths.h"
 #include "dialog_host.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/stock_operation_dialogs.h"
 #include "support/task_gate.h"
@@ -80,6 +81,7 @@ TEST_F(ReceiptTest, TheQuantityIsConvertedExactlyToTheBaseUnit) {
   EXPECT_EQ(quantity()->placeholderText(), QStringLiteral("0.000"));
   ASSERT_EQ(documents.built.size(), 1u);
   EXPECT_EQ(documents.built[0].productName, QStringLiteral("Болт М8"));
+  in<QPlainTextEdit>(kDialog, "operationNoteField")->setPlainText(QStringLiteral("  \n "));
 
   const struct {
     int unit;
@@ -296,25 +298,22 @@ TEST_F(TableOperationTest, InventorySubmitsEveryCountOnceOneChanged) {
   auto* submit = in<FormPrimaryButton>(d, "dialogSaveButton");
   EXPECT_EQ(b->text(), QStringLiteral("5.000"));
   EXPECT_EQ(state(c), QStringLiteral("invalid")) << "a negative balance starts red";
+  EXPECT_FALSE(submit->isEnabled());
+  type(c, QStringLiteral("-1"));
+  EXPECT_EQ(c->text(), QStringLiteral("1")) << "the minus cannot be typed";
   type(c, QStringLiteral("0"));
-  EXPECT_EQ(state(c), QStringLiteral("changed"));
-  type(c, QStringLiteral("-1"));  // the minus is dropped as typed
-  type(c, QStringLiteral("1"));
-  EXPECT_EQ(state(c), QStringLiteral("changed"));
-  type(c, QStringLiteral("0"));
-  type(b, QStringLiteral("5"));
-  EXPECT_EQ(state(b), QStringLiteral("normal")) << "5 against 5.000 is no change";
-
-  type(c, QStringLiteral("-0"));
-  EXPECT_EQ(c->text(), QStringLiteral("0"));
-  // With every count equal to its balance there is nothing to send…
-  EXPECT_EQ(state(c), QStringLiteral("changed")) << "the balance -1 still differs from 0";
+  EXPECT_EQ(state(c), QStringLiteral("changed")) << "0 differs from the balance -1";
   EXPECT_TRUE(submit->isEnabled());
+  type(c, QStringLiteral("-1"));
+  type(c, QString());
+  EXPECT_EQ(state(c), QStringLiteral("normal")) << "empty: not red";
+  EXPECT_FALSE(submit->isEnabled()) << "but not complete";
+  type(c, QStringLiteral("0"));
+
   type(b, QStringLiteral("6"));
   EXPECT_EQ(state(b), QStringLiteral("changed"));
-  type(b, QString());
-  EXPECT_EQ(state(b), QStringLiteral("normal")) << "empty: not red";
-  EXPECT_FALSE(submit->isEnabled()) << "but not complete";
+  type(b, QStringLiteral("5"));
+  EXPECT_EQ(state(b), QStringLiteral("normal")) << "5 against 5.000 is no change";
   type(b, QStringLiteral("6"));
   EXPECT_TRUE(submit->isEnabled());
 
@@ -340,6 +339,39 @@ TEST_F(TableOperationTest, InventorySubmitsEveryCountOnceOneChanged) {
   test::click(submit);
   test::runTask(std::move(task));
   EXPECT_EQ(submits.size(), 2u);
+}
+
+TEST_F(TableOperationTest, InventoryNeedsAChangedCount) {
+  int submits = 0;
+  StockOperationSubmitCallback onSubmit = [&](const OrderedMap<QString>&, const std::optional<QString>&,
+                                              const std::optional<QStringList>&) -> QCoro::Task<bool> {
+    ++submits;
+    co_return true;
+  };
+  auto task = showInventoryDialog(&window, onSubmit,
+                                  {entry(QStringLiteral("b"), QStringLiteral("5.000")),
+                                   entry(QStringLiteral("a"), QStringLiteral("abc"))},
+                                  QStringLiteral("Главный"));
+  const char* d = "stockInventoryDialog";
+  auto* submit = in<FormPrimaryButton>(d, "dialogSaveButton");
+  QLineEdit* b = cell(d, QStringLiteral("b"));
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(in<QLabel>(d, "operationHeaderLine")->text(),
+            tr_("ws_stock_inventory") + QStringLiteral(": Главный"));
+  EXPECT_EQ(state(cell(d, QStringLiteral("a"))), QStringLiteral("invalid"))
+      << "its text is its count: not a number";
+  type(cell(d, QStringLiteral("a")), QStringLiteral("0"));
+  EXPECT_EQ(state(cell(d, QStringLiteral("a"))), QStringLiteral("normal"))
+      << "a balance that is no number counts as 0";
+  EXPECT_FALSE(submit->isEnabled()) << "nothing changed";
+  type(b, QStringLiteral("6"));
+  EXPECT_TRUE(submit->isEnabled());
+  type(b, QStringLiteral("5"));
+  EXPECT_FALSE(submit->isEnabled()) << "back to the balance";
+  type(b, QStringLiteral("4.5"));
+  test::click(submit);
+  test::runTask(std::move(task));
+  EXPECT_EQ(submits, 1);
 }
 
 TEST_F(TableOperationTest, TheTransferTableIdFollowsTheTitle) {
