@@ -161,12 +161,7 @@ QCoro::Task<> showOrgSearchDialog(QWidget* parent, bool allowDbHits, OrgSelected
   });
   repaint();
 
-  FormModalOptions frame;
-  frame.title = title;
-  frame.width = 440;
-  frame.maxWidth = 600;
-  frame.minHeight = 460;
-  dialog->setContent(new FormModalTemplate(body, frame));
+  dialog->setContent(pickerDialogFrame(body, title, 460));
   co_await runModalDialog(dialog);
   state->debounce.cancel();
 }

@@ -19,6 +19,7 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/my_text.h"
 
 // ----- PickerSearchField
@@ -99,6 +100,15 @@ void PickerSearchField::setTrailing(QWidget* trailing) {
 void PickerSearchField::updateEnd() {
   _spinner->setVisible(_busy);
   _clear->setVisible(!_edit->text().isEmpty() && (_clearWhileBusy || !_busy));
+}
+
+FormModalTemplate* pickerDialogFrame(QWidget* body, const QString& title, double minHeight) {
+  FormModalOptions frame;
+  frame.title = title;
+  frame.width = 440;
+  frame.maxWidth = 600;
+  frame.minHeight = minHeight;
+  return new FormModalTemplate(body, frame);
 }
 
 // ----- Debounce

@@ -19,6 +19,7 @@
 #include <optional>
 
 class BusySpinner;
+class FormModalTemplate;
 class MyText;
 class QLabel;
 class QLineEdit;
@@ -86,6 +87,9 @@ class ScrollEndWatcher : public QObject {
  private:
   QTimer _quiet;
 };
+
+// The frame of the search pickers: a form modal 440 wide (at most 600) with the given title.
+FormModalTemplate* pickerDialogFrame(QWidget* body, const QString& title, double minHeight);
 
 enum class PickerIcon { none, organisation, product, unit };
 

@@ -140,12 +140,7 @@ QCoro::Task<> showProductSearchDialog(QWidget* parent, ProductSelectedCallback o
     if (onSelected) onSelected(guard, product);
   });
 
-  FormModalOptions frame;
-  frame.title = title;
-  frame.width = 440;
-  frame.maxWidth = 600;
-  frame.minHeight = 500;
-  dialog->setContent(new FormModalTemplate(body, frame));
+  dialog->setContent(pickerDialogFrame(body, title, 500));
   list->start();
   co_await runModalDialog(dialog);
   if (listGuard) listGuard->stop();

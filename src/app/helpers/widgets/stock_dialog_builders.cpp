@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -188,6 +189,70 @@ QWidget* _buildBoxButton(BoxAction action, std::function<void()> onPressed) {
     if (onPressed) onPressed();
   });
   return button;
+}
+
+QVBoxLayout* _buildColumnLayout(QWidget* widget) {
+  auto* column = new QVBoxLayout(widget);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->setAlignment(Qt::AlignTop);
+  return column;
+}
+
+QLabel* _buildDataLabel(const QString& text, int weight, bool small, bool muted) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  QFont font = label->font();
+  font.setWeight(QFont::Weight(weight));
+  if (small) font.setPixelSize(12);
+  label->setFont(font);
+  if (muted) {
+    label->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg(withAlpha(AdminTheme::theme().contentTheme.onBackground, 160).name(QColor::HexArgb)));
+  }
+  return label;
+}
+
+std::function<void()> _closeAction(const QPointer<AppModalDialog>& dialog) {
+  return [dialog] {
+    if (dialog) dialog->reject();
+  };
+}
+
+void _fillPickerField(QWidget* holder, const std::optional<PickedItem>& item, const QString& placeholderKey,
+                      const std::function<void()>& pick, const std::function<void()>& clear, bool enabled) {
+  if (QLayout* old = holder->layout()) {
+    while (QLayoutItem* entry = old->takeAt(0)) {
+      if (entry->widget()) entry->widget()->deleteLater();
+      delete entry;
+    }
+  }
+  auto* layout = holder->layout() ? static_cast<QVBoxLayout*>(holder->layout()) : _buildColumnLayout(holder);
+  const ContentTheme& theme = AdminTheme::theme().contentTheme;
+  QWidget* box = nullptr;
+  if (!item) {
+    MyTextOptions o;
+    o.xMuted = true;
+    box = _buildFilledBox(theme, new MyText(placeholderKey, MyTextType::bodyMedium, o),
+                          _buildBoxButton(BoxAction::add, pick));
+  } else {
+    auto* text = new QWidget;
+    auto* lines = _buildColumnLayout(text);
+    auto* title = _buildDataLabel(item->title, 600);
+    title->setObjectName(item->titleName);
+    lines->addWidget(title);
+    if (!item->subtitle.isEmpty()) lines->addWidget(_buildDataLabel(item->subtitle, 400, true, true));
+    auto* actions = new QWidget;
+    auto* buttons = _buildColumnLayout(actions);
+    buttons->setSpacing(4);
+    buttons->addWidget(_buildBoxButton(BoxAction::change, pick));
+    buttons->addWidget(_buildBoxButton(BoxAction::clear, clear));
+    box = _buildFilledBox(theme, text, actions);
+  }
+  box->setEnabled(enabled);
+  layout->addWidget(box);
 }
 
 }  // namespace stock_dialogs

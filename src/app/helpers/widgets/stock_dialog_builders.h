@@ -10,13 +10,16 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <optional>
 
 #include "helpers/theme/admin_theme.h"
 
 class AppModalDialog;
 class FormOutlinedButton;
 class FormPrimaryButton;
+class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace stock_dialogs {
 
@@ -71,5 +74,27 @@ QWidget* _buildFilledBox(const ContentTheme& theme, QWidget* content, QWidget* t
 // A small square icon button of a filled box: change (blue, a pen) or clear (red, a cross), or add.
 enum class BoxAction { add, change, clear };
 QWidget* _buildBoxButton(BoxAction action, std::function<void()> onPressed);
+
+// The picked item of a picker field: its title (weight 600, named `titleName` for tests) and a small
+// muted subtitle line when not empty.
+struct PickedItem {
+  QString title;
+  QString subtitle;
+  QString titleName;
+};
+
+// Fills the holder with the field afresh: the muted placeholder key and an add button (`pick`) when
+// nothing is picked, else the item with change (`pick`) and clear buttons; disabled while busy.
+void _fillPickerField(QWidget* holder, const std::optional<PickedItem>& item, const QString& placeholderKey,
+                      const std::function<void()>& pick, const std::function<void()>& clear, bool enabled);
+
+// A vertical layout on the widget without margins or spacing, its items at the top.
+QVBoxLayout* _buildColumnLayout(QWidget* widget);
+
+// A literal text (a name, a value): shown as it is, never looked up as a translation key.
+QLabel* _buildDataLabel(const QString& text, int weight, bool small = false, bool muted = false);
+
+// The cancel action of a dialog: closes it without a result.
+std::function<void()> _closeAction(const QPointer<AppModalDialog>& dialog);
 
 }  // namespace stock_dialogs

@@ -39,30 +39,6 @@ MyText* strongText(const QString& text, int weight = 600) {
   return new MyText(text, MyTextType::bodyMedium, o);
 }
 
-// A literal text (a name): never looked up as a translation key.
-QLabel* dataLabel(const QString& text, int weight, bool small = false, bool muted = false) {
-  auto* label = new QLabel(text);
-  QFont font = label->font();
-  font.setWeight(QFont::Weight(weight));
-  if (small) font.setPixelSize(12);
-  label->setFont(font);
-  if (muted) {
-    QColor color = AdminTheme::theme().contentTheme.onBackground;
-    color.setAlpha(160);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-  }
-  label->setTextFormat(Qt::PlainText);
-  return label;
-}
-
-QVBoxLayout* bodyColumn(QWidget* body) {
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->setAlignment(Qt::AlignTop);
-  return column;
-}
-
 // Opens the form: the frame inside a submit scope whose Enter runs doSave.
 void setFormContent(AppModalDialog* dialog, FormDialogState* state, QWidget* body, const QString& titleKey,
                     double width, double maxWidth, double minHeight) {
@@ -76,53 +52,23 @@ void setFormContent(AppModalDialog* dialog, FormDialogState* state, QWidget* bod
   }));
 }
 
-std::function<void()> closer(const QPointer<AppModalDialog>& guard) {
-  return [guard] {
-    if (guard) guard->reject();
-  };
-}
-
 QString orgName(const Org& org) {
   return org.shortName && !org.shortName->isEmpty() ? *org.shortName : org.fullName;
 }
 
 // The organisation field: a placeholder with an add button, or the organisation with change and clear.
 void fillOrgPicker(QWidget* holder, FormDialogState* state, const std::function<void()>& pick) {
-  if (QLayout* old = holder->layout()) {
-    while (QLayoutItem* item = old->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
+  std::optional<PickedItem> item;
+  if (state->org) {
+    item = PickedItem{orgName(*state->org),
+                      tr_(QStringLiteral("admin_org_inn")) + QStringLiteral(": ") + state->org->inn,
+                      QStringLiteral("orgPickerName")};
   }
-  auto* layout = holder->layout() ? static_cast<QVBoxLayout*>(holder->layout()) : bodyColumn(holder);
-  const ContentTheme& theme = AdminTheme::theme().contentTheme;
-  QWidget* box = nullptr;
-  if (!state->org) {
-    MyTextOptions o;
-    o.xMuted = true;
-    box = _buildFilledBox(theme,
-                          new MyText(QStringLiteral("ws_stock_org_not_selected"), MyTextType::bodyMedium, o),
-                          _buildBoxButton(BoxAction::add, pick));
-  } else {
-    auto* text = new QWidget;
-    auto* lines = bodyColumn(text);
-    auto* name = dataLabel(orgName(*state->org), 600);
-    name->setObjectName(QStringLiteral("orgPickerName"));
-    lines->addWidget(name);
-    lines->addWidget(dataLabel(tr_(QStringLiteral("admin_org_inn")) + QStringLiteral(": ") + state->org->inn,
-                               400, true, true));
-    auto* actions = new QWidget;
-    auto* buttons = bodyColumn(actions);
-    buttons->setSpacing(4);
-    buttons->addWidget(_buildBoxButton(BoxAction::change, pick));
-    buttons->addWidget(_buildBoxButton(BoxAction::clear, [state] {
-      state->org.reset();
-      state->repaint();
-    }));
-    box = _buildFilledBox(theme, text, actions);
-  }
-  box->setEnabled(!state->busy);
-  layout->addWidget(box);
+  auto clear = [state] {
+    state->org.reset();
+    state->repaint();
+  };
+  _fillPickerField(holder, item, QStringLiteral("ws_stock_org_not_selected"), pick, clear, !state->busy);
 }
 
 }  // namespace
@@ -143,7 +89,7 @@ QCoro::Task<> showCreateTopLevelStockDialog(QWidget* parent, std::optional<Org> 
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
 
   auto* body = new QWidget;
-  auto* column = bodyColumn(body);
+  auto* column = _buildColumnLayout(body);
   column->addWidget(strongText(QStringLiteral("ws_stock_organization")));
   column->addSpacing(8);
   auto* orgHolder = new QWidget;
@@ -174,7 +120,7 @@ QCoro::Task<> showCreateTopLevelStockDialog(QWidget* parent, std::optional<Org> 
   };
   state->repaint = [guard, state, orgHolder, buttons, pick] {
     fillOrgPicker(orgHolder, state, pick);
-    buttons->set(state->busy ? std::function<void()>() : closer(guard),
+    buttons->set(state->busy ? std::function<void()>() : _closeAction(guard),
                  !state->busy && state->org ? state->doSave : std::function<void()>(), state->busy);
   };
   state->repaint();
@@ -192,12 +138,12 @@ QCoro::Task<> showCreateSubStockDialog(QWidget* parent, bool initialIsProvider,
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
 
   auto* body = new QWidget;
-  auto* column = bodyColumn(body);
+  auto* column = _buildColumnLayout(body);
   auto* parentRow = new QHBoxLayout;
   parentRow->setSpacing(0);
   parentRow->addWidget(strongText(QStringLiteral("ws_stock_parent")));
   parentRow->addSpacing(8);
-  auto* parentLabel = dataLabel(parentName, 500);
+  auto* parentLabel = _buildDataLabel(parentName, 500);
   parentLabel->setObjectName(QStringLiteral("subStockParentName"));
   parentLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   parentRow->addWidget(parentLabel, 1);
@@ -240,7 +186,7 @@ QCoro::Task<> showCreateSubStockDialog(QWidget* parent, bool initialIsProvider,
   state->repaint = [guard, state, name, provider, buttons] {
     const bool ready = !state->busy && !name->text().trimmed().isEmpty();
     provider->setEnabled(!state->busy);
-    buttons->set(state->busy ? std::function<void()>() : closer(guard),
+    buttons->set(state->busy ? std::function<void()>() : _closeAction(guard),
                  ready ? state->doSave : std::function<void()>(), state->busy);
   };
   // Save follows the typing.
@@ -258,7 +204,7 @@ QCoro::Task<> showEditStockDialog(QWidget* parent, const QString& currentName, R
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
 
   auto* body = new QWidget;
-  auto* column = bodyColumn(body);
+  auto* column = _buildColumnLayout(body);
   auto* name = new QLineEdit(currentName);
   name->setObjectName(QStringLiteral("stockNameField"));
   StyledFieldOptions nameOptions;
@@ -279,7 +225,7 @@ QCoro::Task<> showEditStockDialog(QWidget* parent, const QString& currentName, R
         [state] { state->repaint(); });
   };
   state->repaint = [guard, state, buttons] {
-    buttons->set(state->busy ? std::function<void()>() : closer(guard),
+    buttons->set(state->busy ? std::function<void()>() : _closeAction(guard),
                  state->busy ? std::function<void()>() : state->doSave, state->busy);
   };
   state->repaint();
@@ -297,13 +243,13 @@ QCoro::Task<> showEditSupplyPlanDialog(QWidget* parent, const std::optional<QStr
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
 
   auto* body = new QWidget;
-  auto* column = bodyColumn(body);
+  auto* column = _buildColumnLayout(body);
   auto* info = new QWidget;
-  auto* infoLines = bodyColumn(info);
-  infoLines->addWidget(dataLabel(productName, 600));
-  infoLines->addWidget(
-      dataLabel(tr_(QStringLiteral("ws_supply_plan_col_provider")) + QStringLiteral(": ") + providerStockName,
-                400, true, true));
+  auto* infoLines = _buildColumnLayout(info);
+  infoLines->addWidget(_buildDataLabel(productName, 600));
+  infoLines->addWidget(_buildDataLabel(
+      tr_(QStringLiteral("ws_supply_plan_col_provider")) + QStringLiteral(": ") + providerStockName, 400,
+      true, true));
   column->addWidget(_buildFilledBox(theme, info, nullptr));
   column->addSpacing(16);
   auto* quantity = new QLineEdit(currentQuantity);
@@ -335,7 +281,7 @@ QCoro::Task<> showEditSupplyPlanDialog(QWidget* parent, const std::optional<QStr
         [state] { state->busy = false; }, [state] { state->repaint(); });
   };
   state->repaint = [guard, state, buttons] {
-    buttons->set(state->busy ? std::function<void()>() : closer(guard),
+    buttons->set(state->busy ? std::function<void()>() : _closeAction(guard),
                  state->busy ? std::function<void()>() : state->doSave, state->busy);
   };
   state->repaint();

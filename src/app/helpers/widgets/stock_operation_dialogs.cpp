@@ -29,35 +29,10 @@ using decimal_text::Decimal;
 
 namespace {
 
-QVBoxLayout* bodyColumn(QWidget* body) {
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->setAlignment(Qt::AlignTop);
-  return column;
-}
-
 MyText* strongKey(const QString& key) {
   MyTextOptions o;
   o.fontWeight = 600;
   return new MyText(key, MyTextType::bodyMedium, o);
-}
-
-// A literal text (names, values): never looked up as a translation key.
-QLabel* dataLabel(const QString& text, int weight, bool small = false, bool muted = false) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
-  QFont font = label->font();
-  font.setWeight(QFont::Weight(weight));
-  if (small) font.setPixelSize(12);
-  label->setFont(font);
-  if (muted) {
-    QColor color = AdminTheme::theme().contentTheme.onBackground;
-    color.setAlpha(160);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-  }
-  return label;
 }
 
 std::optional<QString> absentWhenEmpty(const QString& text) {
@@ -85,7 +60,7 @@ struct NoteBlock {
 NoteBlock buildNoteBlock(const ContentTheme& theme) {
   NoteBlock block;
   block.widget = new QWidget;
-  block.layout = bodyColumn(block.widget);
+  block.layout = _buildColumnLayout(block.widget);
   block.layout->addWidget(strongKey(QStringLiteral("ws_stock_note")));
   block.layout->addSpacing(8);
   block.note = new QPlainTextEdit;
@@ -173,51 +148,48 @@ Decimal unitFactor(const ReceiptState& state) {
   return decimal_text::parse(*toBase).value_or(one);
 }
 
-void fillProductBox(QWidget* holder, ReceiptState* state, const std::function<void()>& pick) {
-  if (QLayout* old = holder->layout()) {
-    while (QLayoutItem* item = old->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
-  }
-  auto* layout = holder->layout() ? static_cast<QVBoxLayout*>(holder->layout()) : bodyColumn(holder);
-  const ContentTheme& theme = AdminTheme::theme().contentTheme;
-  QWidget* box = nullptr;
-  if (!state->product) {
-    MyTextOptions o;
-    o.xMuted = true;
-    box = _buildFilledBox(
-        theme, new MyText(QStringLiteral("ws_stock_product_not_selected"), MyTextType::bodyMedium, o),
-        _buildBoxButton(BoxAction::add, pick));
-  } else {
+// The product field: a placeholder with an add button, or the product with change and clear. Clear
+// also empties the quantity; the note and documents stay.
+void fillProductBox(QWidget* holder, ReceiptState* state, QLineEdit* quantity,
+                    const std::function<void()>& pick) {
+  std::optional<PickedItem> item;
+  if (state->product) {
     const Product& product = *state->product;
-    auto* text = new QWidget;
-    auto* lines = bodyColumn(text);
-    auto* name = dataLabel(product.name, 600);
-    name->setObjectName(QStringLiteral("receiptProductName"));
-    lines->addWidget(name);
     QStringList parts;
     if (product.model && !product.model->isEmpty()) parts.append(*product.model);
     if (product.article && !product.article->isEmpty()) {
       parts.append(tr_(QStringLiteral("ws_stock_article_prefix")) + QLatin1Char(' ') + *product.article);
     }
-    if (!parts.isEmpty()) lines->addWidget(dataLabel(parts.join(QStringLiteral(" · ")), 400, true, true));
-    auto* actions = new QWidget;
-    auto* buttons = bodyColumn(actions);
-    buttons->setSpacing(4);
-    buttons->addWidget(_buildBoxButton(BoxAction::change, pick));
-    buttons->addWidget(_buildBoxButton(BoxAction::clear, [state] {
-      state->product.reset();
-      state->selectedUnit.reset();
-      if (auto* quantity = state->parent()->findChild<QLineEdit*>(QStringLiteral("receiptQuantityField"))) {
-        quantity->clear();
-      }
-      state->repaint();
-    }));
-    box = _buildFilledBox(theme, text, actions);
+    item = PickedItem{product.name, parts.join(QStringLiteral(" · ")), QStringLiteral("receiptProductName")};
   }
-  box->setEnabled(!state->busy);
-  layout->addWidget(box);
+  auto clear = [state, quantity] {
+    state->product.reset();
+    state->selectedUnit.reset();
+    quantity->clear();
+    state->repaint();
+  };
+  _fillPickerField(holder, item, QStringLiteral("ws_stock_product_not_selected"), pick, clear, !state->busy);
+}
+
+// The content of an operation window: the scrolling column, an 8 px gap and the button column.
+QWidget* operationContent(QWidget* column, SaveCancelButtons* buttons) {
+  auto* content = new QWidget;
+  auto* layout = _buildColumnLayout(content);
+  layout->addWidget(new PortraitImeFillScroll(column), 1);
+  layout->addSpacing(8);
+  layout->addWidget(buttons);
+  return content;
+}
+
+ReportModalTemplate* operationWindow(QWidget* content, const QString& title, QSizeF initial, QSizeF minimum) {
+  ReportModalOptions frame;
+  frame.title = title;
+  frame.initialWidth = initial.width();
+  frame.initialHeight = initial.height();
+  frame.minWidth = minimum.width();
+  frame.minHeight = minimum.height();
+  frame.fillPhoneScreen = true;
+  return new ReportModalTemplate(content, frame);
 }
 
 // ----- Transfer and inventory
@@ -355,8 +327,8 @@ QCoro::Task<> showTableOperationDialog(QWidget* parent, TableOperation operation
   }
 
   auto* column = new QWidget;
-  auto* layout = bodyColumn(column);
-  auto* header = dataLabel(headerLine, 600);
+  auto* layout = _buildColumnLayout(column);
+  auto* header = _buildDataLabel(headerLine, 600);
   header->setObjectName(QStringLiteral("operationHeaderLine"));
   layout->addWidget(header);
   layout->addSpacing(16);
@@ -394,12 +366,7 @@ QCoro::Task<> showTableOperationDialog(QWidget* parent, TableOperation operation
   layout->addSpacing(8);
   layout->addStretch(1);
 
-  auto* content = new QWidget;
-  auto* contentLayout = bodyColumn(content);
-  contentLayout->addWidget(new PortraitImeFillScroll(column), 1);
-  contentLayout->addSpacing(8);
   auto* buttons = _buildSaveCancelButtons(theme, {}, {}, false, saveLabel);
-  contentLayout->addWidget(buttons);
 
   state->doSubmit = [guard, state, note, onSubmit] {
     if (state->busy) return;
@@ -422,21 +389,13 @@ QCoro::Task<> showTableOperationDialog(QWidget* parent, TableOperation operation
     }
     note.note->setEnabled(!state->busy);
     if (note.attach) note.attach->setEnabled(!state->busy);
-    buttons->set(state->busy ? std::function<void()>() : std::function<void()>([guard] {
-                   if (guard) guard->reject();
-                 }),
+    buttons->set(state->busy ? std::function<void()>() : _closeAction(guard),
                  !state->busy && state->canSubmit() ? state->doSubmit : std::function<void()>(), state->busy);
   };
   state->repaint();
 
-  ReportModalOptions frame;
-  frame.title = title;
-  frame.initialWidth = 860;
-  frame.initialHeight = 740;
-  frame.minWidth = 600;
-  frame.minHeight = 520;
-  frame.fillPhoneScreen = true;
-  dialog->setContent(new ReportModalTemplate(content, frame));
+  dialog->setContent(
+      operationWindow(operationContent(column, buttons), title, QSizeF(860, 740), QSizeF(600, 520)));
   co_await runModalDialog(dialog);
 }
 
@@ -495,14 +454,14 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
 
   auto* column = new QWidget;
-  auto* layout = bodyColumn(column);
+  auto* layout = _buildColumnLayout(column);
   auto* target =
-      dataLabel(tr_(QStringLiteral("ws_stock_target_stock")) + QStringLiteral(": ") + stockName, 600);
+      _buildDataLabel(tr_(QStringLiteral("ws_stock_target_stock")) + QStringLiteral(": ") + stockName, 600);
   target->setObjectName(QStringLiteral("receiptTargetStock"));
   layout->addWidget(target);
   for (const auto& [infoLabel, value] : options.additionalInfo) {
     layout->addSpacing(8);
-    layout->addWidget(dataLabel(infoLabel + QStringLiteral(": ") + value, 600));
+    layout->addWidget(_buildDataLabel(infoLabel + QStringLiteral(": ") + value, 600));
   }
   layout->addSpacing(16);
   layout->addWidget(strongKey(QStringLiteral("ws_stock_products_title")));
@@ -512,7 +471,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
   layout->addWidget(productHolder);
 
   auto* unitSection = new QWidget;
-  auto* unitLayout = bodyColumn(unitSection);
+  auto* unitLayout = _buildColumnLayout(unitSection);
   unitLayout->addSpacing(12);
   unitLayout->addWidget(strongKey(QStringLiteral("ws_stock_unit_label")));
   unitLayout->addSpacing(8);
@@ -522,7 +481,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
   layout->addWidget(unitSection);
 
   auto* quantitySection = new QWidget;
-  auto* quantityLayout = bodyColumn(quantitySection);
+  auto* quantityLayout = _buildColumnLayout(quantitySection);
   quantityLayout->addSpacing(12);
   auto* quantity = new QLineEdit;
   quantity->setObjectName(QStringLiteral("receiptQuantityField"));
@@ -540,7 +499,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
   layout->addWidget(quantitySection);
 
   auto* noteSection = new QWidget;
-  auto* noteLayout = bodyColumn(noteSection);
+  auto* noteLayout = _buildColumnLayout(noteSection);
   noteLayout->addSpacing(12);
   NoteBlock note = buildNoteBlock(theme);
   noteLayout->addWidget(note.widget);
@@ -548,12 +507,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
   layout->addSpacing(8);
   layout->addStretch(1);
 
-  auto* content = new QWidget;
-  auto* contentLayout = bodyColumn(content);
-  contentLayout->addWidget(new PortraitImeFillScroll(column), 1);
-  contentLayout->addSpacing(8);
   auto* buttons = _buildSaveCancelButtons(theme, {}, {}, false, QStringLiteral("ws_stock_add_product_btn"));
-  contentLayout->addWidget(buttons);
 
   auto pick = [guard, state, createProduct, loadProducts] {
     if (!guard || state->busy) return;
@@ -596,7 +550,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
   auto noteBlock = std::make_shared<NoteBlock>(note);
   state->repaint = [guard, state, productHolder, pick, unitSection, units, quantitySection, quantity,
                     noteSection, noteBlock, buttons, documents = options.documents] {
-    fillProductBox(productHolder, state, pick);
+    fillProductBox(productHolder, state, quantity, pick);
     const QStringList names = availableUnits(state->product);
     unitSection->setVisible(!names.isEmpty());
     {
@@ -618,21 +572,14 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
     }
     noteBlock->note->setEnabled(!state->busy);
     if (noteBlock->attach) noteBlock->attach->setEnabled(!state->busy);
-    buttons->set(state->busy ? std::function<void()>() : std::function<void()>([guard] {
-                   if (guard) guard->reject();
-                 }),
+    buttons->set(state->busy ? std::function<void()>() : _closeAction(guard),
                  !state->busy && hasProduct ? state->doSave : std::function<void()>(), state->busy);
   };
   state->repaint();
 
-  ReportModalOptions frame;
-  frame.title = tr_(options.title);
-  frame.initialWidth = 520;
-  frame.initialHeight = 620;
-  frame.minWidth = 340;
-  frame.minHeight = 420;
-  frame.fillPhoneScreen = true;
-  dialog->setContent(new FormSubmitScope(new ReportModalTemplate(content, frame), [state] {
+  auto* frame = operationWindow(operationContent(column, buttons), tr_(options.title), QSizeF(520, 620),
+                                QSizeF(340, 420));
+  dialog->setContent(new FormSubmitScope(frame, [state] {
     if (state->doSave) state->doSave();
   }));
   co_await runModalDialog(dialog);
