@@ -185,8 +185,11 @@ class ProductSearchTest : public test::DialogHostTest {
  protected:
   PagedPickerList* list() { return in<PagedPickerList>("productSearchDialog", "productSearchList"); }
   QLineEdit* field() { return in<QLineEdit>("productSearchDialog", "pickerSearchEdit"); }
+  // Scrolls to the end once the rows loaded so far reach below the view (the list lays its rows out
+  // on a later turn of the event loop).
   void scrollToEnd() {
     QScrollBar* bar = list()->view()->verticalScrollBar();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > bar->value(); }));
     bar->setValue(bar->maximum());
   }
 };
