@@ -4,37 +4,33 @@
 
 namespace config {
 
-namespace {
-
-// A development variable's value, trimmed; always empty in a product build, which does not read the
-// environment at all.
-QString developmentVariable([[maybe_unused]] const char* name) {
+// A development variable's value, trimmed. A product build has neither the reading nor the names
+// compiled in: the value is always empty there.
 #if ZENMOR_DEVELOPMENT_BUILD
-  return qEnvironmentVariable(name).trimmed();
+#define DEVELOPMENT_VARIABLE(name) qEnvironmentVariable(name).trimmed()
 #else
-  return {};
+#define DEVELOPMENT_VARIABLE(name) QString()
 #endif
-}
-
-}  // namespace
 
 bool developmentBuild() {
   return ZENMOR_DEVELOPMENT_BUILD != 0;
 }
 
 QString serviceHost() {
-  const QString host = developmentVariable("ZENMOR_DEV_SERVICE_HOST");
+  const QString host = DEVELOPMENT_VARIABLE("ZENMOR_DEV_SERVICE_HOST");
   return host.isEmpty() ? QStringLiteral(ZENMOR_SERVICE_HOST) : host;
 }
 
 int servicePort() {
-  const QString text = developmentVariable("ZENMOR_DEV_SERVICE_PORT");
-  if (text.isEmpty()) return ZENMOR_SERVICE_PORT;
-  bool ok = false;
-  const int port = text.toInt(&ok);
-  if (ok && port > 0 && port <= 65535) return port;
-  qCWarning(lcApp).noquote() << "ZENMOR_DEV_SERVICE_PORT is not a port, using" << ZENMOR_SERVICE_PORT << ":"
-                             << text;
+#if ZENMOR_DEVELOPMENT_BUILD
+  if (const QString text = DEVELOPMENT_VARIABLE("ZENMOR_DEV_SERVICE_PORT"); !text.isEmpty()) {
+    bool ok = false;
+    const int port = text.toInt(&ok);
+    if (ok && port > 0 && port <= 65535) return port;
+    qCWarning(lcApp).noquote() << "ZENMOR_DEV_SERVICE_PORT is not a port, using" << ZENMOR_SERVICE_PORT << ":"
+                               << text;
+  }
+#endif
   return ZENMOR_SERVICE_PORT;
 }
 
@@ -57,7 +53,7 @@ QString appVersion() {
   return QStringLiteral(ZENMOR_VERSION);
 }
 QString devExtraRootCaPath() {
-  return developmentVariable("ZENMOR_DEV_EXTRA_ROOT_CA");
+  return DEVELOPMENT_VARIABLE("ZENMOR_DEV_EXTRA_ROOT_CA");
 }
 
 QString appNotificationVersion() {

@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iomanip>
 #include <iostream>
 #include <optional>
 
@@ -92,8 +93,8 @@ int main(int argc, char** argv) {
               << "CA certificate of this run: " << caPath.toStdString() << "\n\n"
               << "Demo accounts:\n";
     for (const test::DemoAccount& account : seed.accounts()) {
-      std::cout << "  " << account.email << "  password " << account.password << "  (" << account.role
-                << ")\n";
+      std::cout << "  " << std::left << std::setw(22) << account.email << "password " << std::setw(16)
+                << account.password << account.role << "\n";
     }
     std::cout << "The member works in the workspace \"" << seed.workspaceName << "\".\n";
     if (!parser.isSet(briefOption)) {
