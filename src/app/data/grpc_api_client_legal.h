@@ -1,0 +1,10 @@
+#pragma once
+
+#include "data/api_client_legal.h"
+#include "data/grpc_api_client_area.h"
+
+// GrpcApiClient's LegalService operations, one block each in grpc_api_client_legal.cpp.
+class GrpcLegalApi : public virtual LegalApiClient, protected GrpcArea {
+ public:
+  QCoro::Task<LegalBundle> getCurrentLegalBundle() override;
+};
