@@ -21,5 +21,6 @@ class GrpcAuthApi : public virtual AuthApiClient, protected GrpcArea {
   QCoro::Task<> verifyEmail(QString code, QString email) override;
   QCoro::Task<bool> validAccessToken(QString token) override;
   QCoro::Task<> logoutWs(QString token) override;
+  // Signs out on the service; the answer is dropped.
   QCoro::Task<> logout(QString token) override;
 };

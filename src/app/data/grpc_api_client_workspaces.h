@@ -10,6 +10,7 @@ class GrpcWorkspaceApi : public virtual WorkspaceApiClient, protected GrpcArea {
   QCoro::Task<TokenPairModel> connectByInvite(QString token, QString inviteToken) override;
   QCoro::Task<TokenPairModel> createAndConnect(QString token, QString description, QString name) override;
   QCoro::Task<QString> disconnect(QString token) override;
+  // Pages of 20 whatever the limit asked.
   QCoro::Task<ListWorkspacesDetailResponseDto> listWorkspacesPaginated(
       QString token, qint64 limit, qint64 page, std::optional<QString> search) override;
   QCoro::Task<ListWorkspacesDetailResponseDto> listWorkspacesPaginatedRoot(
@@ -22,6 +23,7 @@ class GrpcWorkspaceApi : public virtual WorkspaceApiClient, protected GrpcArea {
   QCoro::Task<QString> setDeleteWorkspace(QString token, QString workspaceId) override;
   QCoro::Task<QString> unDeleteWorkspace(QString token, QString reason, QString workspaceId) override;
   QCoro::Task<QString> deleteWorkspace(QString token, QString workspaceId) override;
+  // Page 1 when no page is given.
   QCoro::Task<ListMembersResponseDto> listMembers(QString token, qint64 limit, std::optional<qint64> page,
                                                   std::optional<QString> search,
                                                   QString workspaceId) override;
@@ -33,10 +35,12 @@ class GrpcWorkspaceApi : public virtual WorkspaceApiClient, protected GrpcArea {
   QCoro::Task<QString> transferOwnership(QString token, QString newOwnerEmail, QString workspaceId) override;
   QCoro::Task<QString> createInvite(QString token, qint64 acl, std::optional<QString> expiresAt,
                                     std::optional<qint64> maxUses, QString workspaceId) override;
+  // Always page 1.
   QCoro::Task<ListInvitesResponseDto> listInvites(QString token, qint64 limit, std::optional<qint64> page,
                                                   std::optional<QString> search,
                                                   QString workspaceId) override;
   QCoro::Task<QString> deactivateInvite(QString token, QString inviteId, QString workspaceId) override;
+  // Always page 1.
   QCoro::Task<ListActivityJournalResponseDto> listActivityJournal(QString token, qint64 limit,
                                                                   std::optional<qint64> page,
                                                                   QString workspaceId) override;
