@@ -9,7 +9,7 @@
 #include "data/api_client.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/storage/local_storage.h"

@@ -17,9 +17,9 @@
 #include "domain/usecases/info_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "domain/usecases/workspace_use_cases.h"
-#include "helpers/services/auth_service.h"
-#include "helpers/services/avatar_cache.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "data/avatar_cache.h"
+#include "helpers/services/session/workspace_session_service.h"
 
 namespace {
 std::shared_ptr<ApiClient> baseClient() {

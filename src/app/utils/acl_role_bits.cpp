@@ -1,6 +1,6 @@
 #include "utils/acl_role_bits.h"
 
-#include "helpers/services/system_info_service.h"
+#include "helpers/services/session/system_info_service.h"
 
 std::optional<int> AclRoleBits::_resolveBitByName(const QString& name) {
   const QString wanted = name.trimmed().toLower();

@@ -1,6 +1,6 @@
 #include "utils/ws_acl_role_bits.h"
 
-#include "helpers/services/ws_acl_info_service.h"
+#include "helpers/services/session/ws_acl_info_service.h"
 
 std::optional<int> WsAclRoleBits::_resolveBitByName(const QString& name) {
   const QString wanted = name.trimmed().toLower();

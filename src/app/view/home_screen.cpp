@@ -7,7 +7,7 @@
 
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/dev_log.h"
-#include "helpers/navigation/post_auth_navigator.h"
+#include "helpers/services/session/post_auth_navigator.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/layout.h"

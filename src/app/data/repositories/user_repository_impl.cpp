@@ -4,7 +4,7 @@
 #include "data/auth_token_manager.h"
 #include "data/models/user_models.h"
 #include "data/repositories/repository_tokens.h"
-#include "helpers/services/avatar_cache.h"
+#include "data/avatar_cache.h"
 
 namespace {
 

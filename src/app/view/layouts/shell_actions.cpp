@@ -17,7 +17,7 @@
 #include "core/config.h"
 #include "core/dev_log.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"

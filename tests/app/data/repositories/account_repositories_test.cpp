@@ -24,7 +24,7 @@
 #include "fake_backend/authorized_client.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
-#include "helpers/services/avatar_cache.h"
+#include "data/avatar_cache.h"
 #include "support/memory_token_storage.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"

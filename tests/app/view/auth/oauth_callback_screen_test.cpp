@@ -17,7 +17,7 @@
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/oauth/oauth_urls.h"
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"

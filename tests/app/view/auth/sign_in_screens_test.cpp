@@ -18,7 +18,7 @@
 #include "core/legal_bundle_cache.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/storage/local_storage.h"

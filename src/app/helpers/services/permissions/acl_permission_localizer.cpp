@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "helpers/services/permissions/permission_definitions.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/ws_acl_info_service.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/ws_acl_info_service.h"
 
 namespace {
 PermissionDefinitions& systemTexts() {

@@ -1,13 +1,13 @@
-#include "helpers/navigation/post_auth_navigator.h"
+#include "helpers/services/session/post_auth_navigator.h"
 
 #include <QSet>
 #include <QUrl>
 
 #include "core/dev_log.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/services/system_info_service.h"
+#include "helpers/services/session/system_info_service.h"
 #include "utils/acl_role_bits.h"
 
 namespace {

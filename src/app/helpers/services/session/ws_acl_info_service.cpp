@@ -1,4 +1,4 @@
-#include "helpers/services/ws_acl_info_service.h"
+#include "helpers/services/session/ws_acl_info_service.h"
 
 WsAclInfoService& WsAclInfoService::instance() {
   static WsAclInfoService service;

@@ -1,4 +1,4 @@
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 
 #include "core/dev_log.h"
 #include "data/ws_token_manager.h"
@@ -11,7 +11,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
-#include "helpers/services/ws_acl_info_service.h"
+#include "helpers/services/session/ws_acl_info_service.h"
 #include "utils/acl.h"
 
 namespace {

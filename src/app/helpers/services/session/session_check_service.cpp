@@ -1,4 +1,4 @@
-#include "helpers/services/session_check_service.h"
+#include "helpers/services/session/session_check_service.h"
 
 #include <QGuiApplication>
 
@@ -11,8 +11,8 @@
 #include "data/auth_token_manager.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
-#include "helpers/services/auth_service.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 
 namespace {
 QPointer<SessionCheckService>& running() {

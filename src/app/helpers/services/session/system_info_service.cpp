@@ -1,4 +1,4 @@
-#include "helpers/services/system_info_service.h"
+#include "helpers/services/session/system_info_service.h"
 
 SystemInfoService& SystemInfoService::instance() {
   static SystemInfoService service;

@@ -1,4 +1,4 @@
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,11 +19,11 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_resolver.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
-#include "helpers/services/session_check_service.h"
-#include "helpers/services/session_services.h"
+#include "helpers/services/session/session_check_service.h"
+#include "helpers/services/session/session_services.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 
 namespace {
