@@ -3,9 +3,11 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
 
+#include "data/api_exception.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/storage/json_decoder.h"
+#include "helpers/services/storage/local_storage.h"
 
 #include <QTimer>
 
@@ -74,7 +76,11 @@ struct State {
 };
 
 State& state() {
-  static State s;
+  // The service's error texts follow the UI language held here.
+  static State s = [] {
+    setAppErrorLanguageSource([] { return ThemeCustomizer::instance().currentLanguage.code(); });
+    return State{};
+  }();
   return s;
 }
 }  // namespace
@@ -161,6 +167,12 @@ void ThemeCustomizer::fromJSON(const std::optional<QString>& saved) {
                                     &ThemeCustomizer::themeModeName, ThemeMode::light);
   }
   state().current = fresh;
+}
+
+void ThemeCustomizer::restoreSaved() { fromJSON(LocalStorage::getCustomizer()); }
+
+QCoro::Task<bool> ThemeCustomizer::save(ThemeCustomizer customizer) {
+  co_return co_await LocalStorage::setCustomizer(customizer.toJSON());
 }
 
 QString ThemeCustomizer::toString() const {

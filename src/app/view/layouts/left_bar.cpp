@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "controller/layout/layout_controller.h"
 #include "core/app_paths.h"
 #include "core/dev_log.h"
 #include "core/observable_int.h"
@@ -362,14 +363,8 @@ void LeftBar::rebuildNavigation() {
 QWidget* LeftBar::buildExitItem() {
   const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
   auto* item = new ClickableFrame(
-      [] {
-        []() -> QCoro::Task<> {
-          try {
-            co_await WorkspaceSessionService::instance().disconnect();
-          } catch (const std::exception& e) {
-            qCWarning(lcApp).noquote() << "leaving the workspace:" << e.what();
-          }
-        }();
+      [self = QPointer<LeftBar>(this)] {
+        if (self) LayoutController::of(self)->leaveWorkspace();
       },
       _listLayout->parentWidget());
   item->setObjectName(QStringLiteral("navExit"));

@@ -45,7 +45,7 @@ QString q(const std::string& text) {
 class AccountRepositoriesTest : public test::FakeSessionTest {
  protected:
   void storePair(const test::FakeTokenPair& pair) {
-    session.storage->pair = TokenPairModel{q(pair.accessToken), q(pair.refreshToken)};
+    session.storage->pair = TokenPair{q(pair.accessToken), q(pair.refreshToken)};
   }
 
   int authSessionExpired = 0;
@@ -137,7 +137,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
       {"no pair", [] {}, false, {}, false, 0},
       {"a pair without a refresh token",
        [&] {
-         session.storage->pair = TokenPairModel{q(backend.state().signIn(userId).accessToken), QString()};
+         session.storage->pair = TokenPair{q(backend.state().signIn(userId).accessToken), QString()};
        },
        false,
        {},
@@ -186,7 +186,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
           co_return;
         })};
     c.arrange();
-    const std::optional<TokenPairModel> before = session.storage->pair;
+    const std::optional<TokenPair> before = session.storage->pair;
     backend.clearCalls();
 
     const std::optional<AuthSession> restored = test::runTask(restart.bootstrap());

@@ -4,6 +4,7 @@
 
 #include "api/pb/grpc_error.h"
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "data/api_client.h"
 #include "data/api_exception.h"
 #include "data/api_exception_grpc.h"
@@ -93,9 +94,7 @@ void SessionCheckService::onApplicationStateChanged(Qt::ApplicationState state) 
 }
 
 void SessionCheckService::launchCheck() {
-  [](QPointer<SessionCheckService> self) -> QCoro::Task<> {
-    if (self) co_await self->check();
-  }(this);
+  launchIn(this, check(), QStringLiteral("session check"));
 }
 
 QCoro::Task<> SessionCheckService::check() {
@@ -122,13 +121,13 @@ QCoro::Task<> SessionCheckService::check() {
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     expired = meansExpiredCredentials(error);
-    if (!expired) qCInfo(lcApp) << "session check failed; the next one tries again";
+    if (!expired) qCInfo(lcSession) << "session check failed; the next one tries again";
   }
   if (expired) {
     try {
       co_await auth.handleSessionExpired(/*silent=*/true);
     } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "session check: ending the session failed:" << e.what();
+      qCWarning(lcSession).noquote() << "session check: ending the session failed:" << e.what();
     }
   }
   if (self) self->_busy = false;

@@ -1,16 +1,20 @@
 #include "helpers/services/session/system_info_service.h"
 
+#include "utils/acl_role_bits.h"
+
 SystemInfoService& SystemInfoService::instance() {
   static SystemInfoService service;
   return service;
 }
 
+const QList<AclRole>& SystemInfoService::aclList() const { return AclRoleBits::roles(); }
+
 void SystemInfoService::setInfo(SystemInfo info) {
-  _info = std::move(info);
+  AclRoleBits::setRoles(std::move(info.aclList));
   _loaded = true;
 }
 
 void SystemInfoService::clear() {
-  _info = SystemInfo{};
+  AclRoleBits::setRoles({});
   _loaded = false;
 }

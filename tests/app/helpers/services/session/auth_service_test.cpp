@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "api/pb/auth.pb.h"
@@ -188,6 +190,37 @@ TEST_F(AuthServiceTest, RefusedSignInsAnswerMessagesByFieldAndLeaveTheStateAlone
     EXPECT_FALSE(auth().isSignedIn());
     EXPECT_EQ(SessionCheckService::current(), nullptr);
     EXPECT_FALSE(session.storedTokens().has_value());
+  }
+}
+
+// The pair is stored before the user is read with it; when that read is refused the sign-in is shown as
+// failed and must not leave the pair behind, whichever way the user signed in.
+TEST_F(AuthServiceTest, ASignInWhoseUserReadIsRefusedLeavesNoPairStored) {
+  struct Case {
+    const char* name;
+    std::function<std::optional<AuthService::FieldErrors>()> signIn;
+  } cases[] = {
+      {"password", [&] { return signIn(); }},
+      {"OAuth tokens",
+       [&] {
+         const test::FakeTokenPair pair = backend.state().signIn(anna);
+         return test::runTask(auth().loginWithTokens(QString::fromStdString(pair.accessToken),
+                                                     QString::fromStdString(pair.refreshToken)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.clearCalls();
+    backend.queueReply(kCurrentUserPath,
+                       test::FakeReply::serviceError({.code = 20404, .messageEn = "No such user"}));
+    const std::optional<AuthService::FieldErrors> answer = c.signIn();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->value(QStringLiteral("email")), QStringLiteral("No such user"));
+    // The user was read with the stored pair, and the refusal took the pair away again.
+    EXPECT_EQ(backend.callCount(kCurrentUserPath), 1);
+    EXPECT_FALSE(auth().isSignedIn());
+    EXPECT_FALSE(session.storedTokens().has_value());
+    EXPECT_FALSE(getIt().get<AuthTokenManager>()->cached().has_value());
   }
 }
 
