@@ -8,9 +8,10 @@
 
 #include <exception>
 #include <functional>
-#include <optional>
 #include <type_traits>
 #include <utility>
+
+#include "core/task_attempt.h"
 
 namespace launch_detail {
 // Writes the one report of a failed root task: "<what> failed: <reason>".
@@ -18,41 +19,22 @@ void reportFailure(const QString& what, const std::exception_ptr& failure) noexc
 
 template <typename T, typename F>
 QCoro::Task<> root(QPointer<QObject> context, bool hadContext, QCoro::Task<T> task, QString what, F followUp) {
-  std::exception_ptr failure;
-  if constexpr (std::is_void_v<T>) {
-    try {
-      co_await std::move(task);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      reportFailure(what, failure);
-      co_return;
-    }
-    // The context may have gone while the task ran: its follow-up is dropped.
-    if (hadContext && !context) co_return;
-    try {
+  auto running = attempt(std::move(task));
+  Attempt<T> outcome = co_await std::move(running);
+  if (outcome.failed()) {
+    reportFailure(what, outcome.error);
+    co_return;
+  }
+  // The context may have gone while the task ran: its follow-up is dropped.
+  if (hadContext && !context) co_return;
+  try {
+    if constexpr (std::is_void_v<T>) {
       followUp();
-    } catch (...) {
-      reportFailure(what, std::current_exception());
+    } else {
+      followUp(std::move(*outcome.value));
     }
-  } else {
-    std::optional<T> value;
-    try {
-      value.emplace(co_await std::move(task));
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (failure) {
-      reportFailure(what, failure);
-      co_return;
-    }
-    if (hadContext && !context) co_return;
-    try {
-      followUp(std::move(*value));
-    } catch (...) {
-      reportFailure(what, std::current_exception());
-    }
+  } catch (...) {
+    reportFailure(what, std::current_exception());
   }
 }
 }  // namespace launch_detail
