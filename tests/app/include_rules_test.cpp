@@ -166,22 +166,24 @@ TEST(IncludeRulesTest, TheCheckerReportsAForbiddenIncludeWithItsFileAndLine) {
   add("data/repositories/user_repository_impl.cpp",
       "#include \"data/avatar_cache.h\"\n\n  #  include \"helpers/services/session/auth_service.h\"\n");
   add("helpers/services/storage/local_storage.cpp",
-      "// header\n#include \"helpers/services/storage/local_storage.h\"\n#include \"helpers/theme/theme_customizer.h\"\n");
+      "// header\n#include \"helpers/services/storage/local_storage.h\"\n#include "
+      "\"helpers/theme/theme_customizer.h\"\n");
   add("view/layouts/about.cpp", "#include \"di/locator.h\"\n");
   // A lone file named like a folder's prefix is not inside it.
   add("routes.cpp", "#include \"helpers/services/session/route_middlewares.h\"\n");
 
   const QStringList found = violations(lines);
-  EXPECT_EQ(found,
-            QStringList({
-                "data/repositories/user_repository_impl.cpp:3: includes helpers/services/session/auth_service.h "
-                "(data/ must not include helpers/services/session/)",
-                "data/repositories/user_repository_impl.cpp:3: includes helpers/services/session/auth_service.h "
-                "(data/ must not include helpers/)",
-                "helpers/services/storage/local_storage.cpp:3: includes helpers/theme/theme_customizer.h "
-                "(helpers/services/storage/ must not include helpers/theme/)",
-                "view/layouts/about.cpp:1: includes di/locator.h (view/ must not include di/)",
-            }));
+  EXPECT_EQ(
+      found,
+      QStringList({
+          "data/repositories/user_repository_impl.cpp:3: includes helpers/services/session/auth_service.h "
+          "(data/ must not include helpers/services/session/)",
+          "data/repositories/user_repository_impl.cpp:3: includes helpers/services/session/auth_service.h "
+          "(data/ must not include helpers/)",
+          "helpers/services/storage/local_storage.cpp:3: includes helpers/theme/theme_customizer.h "
+          "(helpers/services/storage/ must not include helpers/theme/)",
+          "view/layouts/about.cpp:1: includes di/locator.h (view/ must not include di/)",
+      }));
 }
 
 }  // namespace

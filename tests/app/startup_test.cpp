@@ -17,18 +17,18 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_client.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/session/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/services/storage/local_storage.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/system_info_service.h"
+#include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/my_text.h"
 #include "main.h"
 #include "my_app.h"
 #include "support/memory_token_storage.h"
 #include "support/preferences_fixture.h"
 #include "support/run_task.h"
-#include "helpers/widgets/my_text.h"
 
 namespace {
 

@@ -26,9 +26,13 @@ PreferencesFixture::~PreferencesFixture() {
   AppPaths::resetForTesting();
 }
 
-QString PreferencesFixture::file() const { return _dir.filePath(QStringLiteral("preferences.ini")); }
+QString PreferencesFixture::file() const {
+  return _dir.filePath(QStringLiteral("preferences.ini"));
+}
 
-QString PreferencesFixture::path(const QString& name) const { return _dir.filePath(name); }
+QString PreferencesFixture::path(const QString& name) const {
+  return _dir.filePath(name);
+}
 
 void PreferencesFixture::restart() {
   LocalStorage::resetForTesting();

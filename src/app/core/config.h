@@ -6,14 +6,14 @@
 // (see cmake/Deployment.cmake); there are no configuration files and no environment variables.
 namespace config {
 
-QString serviceHost();      // the gRPC endpoint's host name
-int servicePort();          // its port, 443 in the product
-QString serviceOrigin();    // web pages, OAuth redirects and payment pages, "https://…"
-QString errorDomain();      // the `domain` of the service's own ErrorInfo details
-QString clientId();         // the client identifier sent with legal acceptances
-QString contactEmail();     // the contact address of the legal footer
-QString operatorLine();     // the operator line of the legal footer
-QString appVersion();       // this program's version
+QString serviceHost();         // the gRPC endpoint's host name
+int servicePort();             // its port, 443 in the product
+QString serviceOrigin();       // web pages, OAuth redirects and payment pages, "https://…"
+QString errorDomain();         // the `domain` of the service's own ErrorInfo details
+QString clientId();            // the client identifier sent with legal acceptances
+QString contactEmail();        // the contact address of the legal footer
+QString operatorLine();        // the operator line of the legal footer
+QString appVersion();          // this program's version
 QString devExtraRootCaPath();  // development builds only: an extra trusted root, else empty
 
 // The client version sent to push registration and notification queries: the version cut

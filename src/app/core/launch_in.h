@@ -18,7 +18,8 @@ namespace launch_detail {
 void reportFailure(const QString& what, const std::exception_ptr& failure) noexcept;
 
 template <typename T, typename F>
-QCoro::Task<> root(QPointer<QObject> context, bool hadContext, QCoro::Task<T> task, QString what, F followUp) {
+QCoro::Task<> root(QPointer<QObject> context, bool hadContext, QCoro::Task<T> task, QString what,
+                   F followUp) {
   auto running = attempt(std::move(task));
   Attempt<T> outcome = co_await std::move(running);
   if (outcome.failed()) {

@@ -7,9 +7,13 @@ QList<AclRole>& systemRoles() {
 }
 }  // namespace
 
-const QList<AclRole>& AclRoleBits::roles() { return systemRoles(); }
+const QList<AclRole>& AclRoleBits::roles() {
+  return systemRoles();
+}
 
-void AclRoleBits::setRoles(QList<AclRole> roles) { systemRoles() = std::move(roles); }
+void AclRoleBits::setRoles(QList<AclRole> roles) {
+  systemRoles() = std::move(roles);
+}
 
 std::optional<int> AclRoleBits::_resolveBitByName(const QString& name) {
   const QString wanted = name.trimmed().toLower();
@@ -27,6 +31,10 @@ int AclRoleBits::root() {
   return _resolveBitByName(QStringLiteral("root")).value_or(1);
 }
 
-int AclRoleBits::admin() { return _resolveBitByName(QStringLiteral("admin")).value_or(2); }
+int AclRoleBits::admin() {
+  return _resolveBitByName(QStringLiteral("admin")).value_or(2);
+}
 
-QList<int> AclRoleBits::privileged() { return {root(), admin()}; }
+QList<int> AclRoleBits::privileged() {
+  return {root(), admin()};
+}

@@ -7,9 +7,13 @@ QList<AclRole>& workspaceRoles() {
 }
 }  // namespace
 
-const QList<AclRole>& WsAclRoleBits::roles() { return workspaceRoles(); }
+const QList<AclRole>& WsAclRoleBits::roles() {
+  return workspaceRoles();
+}
 
-void WsAclRoleBits::setRoles(QList<AclRole> roles) { workspaceRoles() = std::move(roles); }
+void WsAclRoleBits::setRoles(QList<AclRole> roles) {
+  workspaceRoles() = std::move(roles);
+}
 
 std::optional<int> WsAclRoleBits::_resolveBitByName(const QString& name) {
   const QString wanted = name.trimmed().toLower();

@@ -28,7 +28,10 @@ TEST(ActionRuleTest, RightsAndSelectionBothDecide) {
       {"needs a selection, several", {.selection = Selection::atLeastOne}, owner, 4, true},
       {"exactly one, one", {.selection = Selection::exactlyOne}, owner, 1, true},
       {"exactly one, two", {.selection = Selection::exactlyOne}, owner, 2, false},
-      {"rights fail before the selection", {.anyBits = {1}, .selection = Selection::exactlyOne}, owner, 1,
+      {"rights fail before the selection",
+       {.anyBits = {1}, .selection = Selection::exactlyOne},
+       owner,
+       1,
        false},
   };
   for (const Case& c : cases) {

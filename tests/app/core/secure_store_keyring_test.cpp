@@ -41,7 +41,7 @@ TEST_F(KeyringTest, ItemsRoundTripAndCanBeRemoved) {
 
 TEST_F(KeyringTest, TokensRoundTripAndAreCleared) {
   const TokenPair pair{QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJleHAiOjE3MDAwMDAwMDB9.c2ln"),
-                            QStringLiteral("refresh-7f3a")};
+                       QStringLiteral("refresh-7f3a")};
   test::runTask(createTokenStorage()->save(pair), kTimeout);
   // A fresh storage, as after a restart.
   EXPECT_EQ(test::runTask(createTokenStorage()->read(), kTimeout), pair);

@@ -5,9 +5,9 @@
 
 #include "api/pb/grpc_error.h"
 #include "data/api_exception.h"
-#include "helpers/services/session/auth_service.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/app_message_resolver.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_form_validator.h"
 
@@ -55,7 +55,8 @@ void afterNextFrame(std::function<void()> work) {
   QTimer::singleShot(0, std::move(work));
 }
 
-SignInOutcome SignInOutcome::read(const std::optional<QMap<QString, QString>>& answer, const QString& typedEmail) {
+SignInOutcome SignInOutcome::read(const std::optional<QMap<QString, QString>>& answer,
+                                  const QString& typedEmail) {
   if (!answer) return {};
   if (answer->value(AuthService::verificationRequiredKey) == u"1") {
     return {Kind::needsVerification, answer->value(AuthService::verificationEmailKey, typedEmail), {}};

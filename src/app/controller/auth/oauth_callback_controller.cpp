@@ -13,11 +13,11 @@
 #include "di/service_locator.h"
 #include "domain/usecases/auth_use_cases.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/session/post_auth_navigator.h"
 #include "helpers/oauth/oauth_urls.h"
-#include "helpers/services/session/auth_service.h"
 #include "helpers/services/messages/app_message_resolver.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/post_auth_navigator.h"
 
 namespace {
 const QString kFailedKey = QStringLiteral("auth.oauth.failed");

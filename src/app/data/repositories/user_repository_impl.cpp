@@ -2,9 +2,9 @@
 
 #include "data/api_client.h"
 #include "data/auth_token_manager.h"
+#include "data/avatar_cache.h"
 #include "data/models/user_models.h"
 #include "data/repositories/repository_tokens.h"
-#include "data/avatar_cache.h"
 
 namespace {
 

@@ -70,7 +70,8 @@ SerialQueue& languageLoads() {
 struct State {
   ThemeCustomizer current;
   ThemeCustomizer old;
-  std::map<ThemeCustomizer::ListenerId, ThemeCustomizer::Listener> listeners;  // ids grow: map order is registration order
+  std::map<ThemeCustomizer::ListenerId, ThemeCustomizer::Listener>
+      listeners;  // ids grow: map order is registration order
   ThemeCustomizer::ListenerId nextId = 1;
   std::function<void(const ThemeCustomizer&)> rootUpdater;
 };
@@ -85,8 +86,12 @@ State& state() {
 }
 }  // namespace
 
-ThemeCustomizer& ThemeCustomizer::instance() { return state().current; }
-const ThemeCustomizer& ThemeCustomizer::oldInstance() { return state().old; }
+ThemeCustomizer& ThemeCustomizer::instance() {
+  return state().current;
+}
+const ThemeCustomizer& ThemeCustomizer::oldInstance() {
+  return state().old;
+}
 
 void ThemeCustomizer::setTheme(ThemeMode mode) {
   state().old = state().current.clone();
@@ -112,7 +117,9 @@ QCoro::Task<> ThemeCustomizer::changeLanguage(const Language& languageRef) {
   co_await AppMessageCatalog::instance().changeLanguage(language);
 }
 
-void ThemeCustomizer::notify() { _callListeners(); }
+void ThemeCustomizer::notify() {
+  _callListeners();
+}
 
 ThemeCustomizer::ListenerId ThemeCustomizer::addListener(Listener listener) {
   const ListenerId id = state().nextId++;
@@ -120,7 +127,9 @@ ThemeCustomizer::ListenerId ThemeCustomizer::addListener(Listener listener) {
   return id;
 }
 
-void ThemeCustomizer::removeListener(ListenerId id) { state().listeners.erase(id); }
+void ThemeCustomizer::removeListener(ListenerId id) {
+  state().listeners.erase(id);
+}
 
 void ThemeCustomizer::setRootUpdater(std::function<void(const ThemeCustomizer&)> updater) {
   state().rootUpdater = std::move(updater);
@@ -169,7 +178,9 @@ void ThemeCustomizer::fromJSON(const std::optional<QString>& saved) {
   state().current = fresh;
 }
 
-void ThemeCustomizer::restoreSaved() { fromJSON(LocalStorage::getCustomizer()); }
+void ThemeCustomizer::restoreSaved() {
+  fromJSON(LocalStorage::getCustomizer());
+}
 
 QCoro::Task<bool> ThemeCustomizer::save(ThemeCustomizer customizer) {
   co_return co_await LocalStorage::setCustomizer(customizer.toJSON());
@@ -179,4 +190,6 @@ QString ThemeCustomizer::toString() const {
   return QStringLiteral("ThemeCustomizer{theme: %1}").arg(themeModeName(themeMode));
 }
 
-void ThemeCustomizer::resetForTesting() { state() = State{}; }
+void ThemeCustomizer::resetForTesting() {
+  state() = State{};
+}

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "controller/layout/about_info.h"
 #include "core/config.h"
 #include "core/dev_log.h"
 #include "core/launch_in.h"
@@ -11,7 +12,6 @@
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/my_text.h"
-#include "controller/layout/about_info.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"

@@ -37,7 +37,8 @@ QCoro::Task<> switchLanguage(Language chosen) {
 }  // namespace
 
 void chooseLanguage(const Language& language) {
-  launchIn(nullptr, switchLanguage(language), QStringLiteral("language change"), [] { ThemeCustomizer::notify(); });
+  launchIn(nullptr, switchLanguage(language), QStringLiteral("language change"),
+           [] { ThemeCustomizer::notify(); });
 }
 
 void toggleThemeMode() {

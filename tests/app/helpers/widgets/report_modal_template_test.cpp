@@ -207,9 +207,7 @@ TEST(ReportModalLayoutTest, Resizing) {
 // A window with the report dialog open over it.
 class ReportModalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    test::resetAppearance();
-  }
+  void SetUp() override { test::resetAppearance(); }
   void TearDown() override {
     if (dialog) dialog->reject();
     if (task) test::runTask(std::move(*task));

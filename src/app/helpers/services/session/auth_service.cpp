@@ -22,9 +22,9 @@
 #include "helpers/services/permissions/acl_permission_localizer.h"
 #include "helpers/services/session/session_check_service.h"
 #include "helpers/services/session/session_services.h"
-#include "helpers/services/storage/local_storage.h"
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 
 namespace {

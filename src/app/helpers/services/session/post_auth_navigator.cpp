@@ -7,8 +7,8 @@
 #include "core/launch_in.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/services/storage/local_storage.h"
 #include "helpers/services/session/system_info_service.h"
+#include "helpers/services/storage/local_storage.h"
 #include "utils/acl_role_bits.h"
 
 namespace {

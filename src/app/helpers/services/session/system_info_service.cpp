@@ -7,7 +7,9 @@ SystemInfoService& SystemInfoService::instance() {
   return service;
 }
 
-const QList<AclRole>& SystemInfoService::aclList() const { return AclRoleBits::roles(); }
+const QList<AclRole>& SystemInfoService::aclList() const {
+  return AclRoleBits::roles();
+}
 
 void SystemInfoService::setInfo(SystemInfo info) {
   AclRoleBits::setRoles(std::move(info.aclList));

@@ -7,8 +7,14 @@ WsAclInfoService& WsAclInfoService::instance() {
   return service;
 }
 
-const QList<AclRole>& WsAclInfoService::aclWsList() const { return WsAclRoleBits::roles(); }
+const QList<AclRole>& WsAclInfoService::aclWsList() const {
+  return WsAclRoleBits::roles();
+}
 
-void WsAclInfoService::setAclWsList(QList<AclRole> list) { WsAclRoleBits::setRoles(std::move(list)); }
+void WsAclInfoService::setAclWsList(QList<AclRole> list) {
+  WsAclRoleBits::setRoles(std::move(list));
+}
 
-void WsAclInfoService::clear() { WsAclRoleBits::setRoles({}); }
+void WsAclInfoService::clear() {
+  WsAclRoleBits::setRoles({});
+}

@@ -20,8 +20,9 @@ class LocalStorageNotInitialized : public std::logic_error {
 
 // Typed access to the preference store (an INI file at AppPaths::preferencesFile()). Every key and its
 // encoding is fixed here; lists are stored as JSON arrays of texts. It stores plain values only: the
-// language and the theme read and write their saved forms through it, it knows neither of them. The remembered password lives in the
-// secure credential store (SecureStore::shared()), never in the preference file.
+// language and the theme read and write their saved forms through it, it knows neither of them. The
+// remembered password lives in the secure credential store (SecureStore::shared()), never in the preference
+// file.
 //
 // Setters write through at once and complete with whether the file could be written. The operations that
 // need the store throw LocalStorageNotInitialized before init(); the route, push id and list-filter ones

@@ -14,7 +14,6 @@ namespace {
 
 class LanguageChoiceTest : public ::testing::Test {
  protected:
-
   std::optional<QString> storedCode() {
     const QVariant value = QSettings(prefsFile, QSettings::IniFormat).value(QStringLiteral("lang_code"));
     return value.isValid() ? std::optional(value.toString()) : std::nullopt;

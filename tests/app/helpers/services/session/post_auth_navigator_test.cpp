@@ -6,11 +6,11 @@
 
 #include "core/app_paths.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/session/post_auth_navigator.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/services/storage/local_storage.h"
+#include "helpers/services/session/post_auth_navigator.h"
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
 #include "routes.h"
 #include "support/preferences_fixture.h"

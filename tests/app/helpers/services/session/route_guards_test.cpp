@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/session/route_middlewares.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/route_middlewares.h"
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "routes.h"
