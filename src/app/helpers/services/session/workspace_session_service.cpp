@@ -1,4 +1,4 @@
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 
 #include "core/dev_log.h"
 #include "data/ws_token_manager.h"
@@ -11,7 +11,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
-#include "helpers/services/ws_acl_info_service.h"
+#include "helpers/services/session/ws_acl_info_service.h"
 #include "utils/acl.h"
 
 namespace {
@@ -55,7 +55,7 @@ void WorkspaceSessionService::dropLocally() {
   try {
     locate<WsTokenManager>()->clear();
   } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "dropping the workspace tokens failed:" << e.what();
+    qCWarning(lcSession).noquote() << "dropping the workspace tokens failed:" << e.what();
   }
 }
 
@@ -78,7 +78,7 @@ QCoro::Task<> WorkspaceSessionService::loadAclWsInfo(QString workspaceId) {
     WsAclInfoService::instance().setAclWsList(std::move(list));
     co_await WsPermissionLocalizer::ensureLoaded();
   } catch (const std::exception& e) {
-    qCInfo(lcApp).noquote() << "the workspace role list could not be loaded:" << e.what();
+    qCInfo(lcSession).noquote() << "the workspace role list could not be loaded:" << e.what();
   }
   if (generation != _generation) co_return;
   // 3. The signed-in user among the members, page by page.
@@ -100,7 +100,7 @@ QCoro::Task<> WorkspaceSessionService::loadAclWsInfo(QString workspaceId) {
       if (page >= members.totalPages) break;
     }
   } catch (const std::exception& e) {
-    qCInfo(lcApp).noquote() << "the member's workspace rights could not be loaded:" << e.what();
+    qCInfo(lcSession).noquote() << "the member's workspace rights could not be loaded:" << e.what();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "helpers/services/avatar_cache.h"
+#include "data/avatar_cache.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -31,7 +31,7 @@ QString FileAvatarDiskStore::filePath(const QString& id) {
       if (QDir().mkpath(dir)) {
         _directory = QDir(dir).absolutePath();
       } else {
-        qCWarning(lcApp) << "Avatar cache directory unavailable; avatars are kept in memory only";
+        qCWarning(lcData) << "Avatar cache directory unavailable; avatars are kept in memory only";
       }
     }
   }

@@ -1,4 +1,4 @@
-#include "view/layouts/about_info.h"
+#include "controller/layout/about_info.h"
 
 #include "core/config.h"
 #include "di/locator.h"

@@ -1,7 +1,7 @@
-#include "helpers/navigation/route_middlewares.h"
+#include "helpers/services/session/route_middlewares.h"
 
-#include "helpers/services/auth_service.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 
 namespace {
 const QString kLogin = QStringLiteral("/auth/login");

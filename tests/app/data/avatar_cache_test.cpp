@@ -1,4 +1,4 @@
-#include "helpers/services/avatar_cache.h"
+#include "data/avatar_cache.h"
 
 #include <QDirIterator>
 #include <QFile>

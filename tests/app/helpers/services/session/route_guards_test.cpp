@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "helpers/navigation/navigator.h"
-#include "helpers/navigation/route_middlewares.h"
-#include "helpers/services/auth_service.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/route_middlewares.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "routes.h"
 
 namespace {

@@ -1,19 +1,19 @@
 // The landing rule and the per-user route memory.
 
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/navigation/post_auth_navigator.h"
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/post_auth_navigator.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "routes.h"
+#include "support/preferences_fixture.h"
 #include "support/run_task.h"
 
 namespace {
@@ -83,11 +83,6 @@ TEST(LandingRuleTest, ResolvePostAuthRoute) {
 class OpenLandingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
-    test::runTask(LocalStorage::init());
     AuthService::instance().resetForTesting();
     WorkspaceSessionService::instance().resetForTesting();
     SystemInfoService::instance().setInfo({});
@@ -103,8 +98,6 @@ class OpenLandingTest : public ::testing::Test {
     navigator().resetForTesting();
     AuthService::instance().resetForTesting();
     SystemInfoService::instance().clear();
-    LocalStorage::resetForTesting();
-    AppPaths::resetForTesting();
   }
   static Navigator& navigator() { return NavigationService::navigatorKey(); }
   static void signIn(const char* userId, QList<int> bits) {
@@ -115,7 +108,7 @@ class OpenLandingTest : public ::testing::Test {
     return navigator().currentRoute();
   }
 
-  QTemporaryDir dir;
+  test::PreferencesFixture prefs;
   QMetaObject::Connection callback;
 };
 

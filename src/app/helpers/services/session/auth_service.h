@@ -92,6 +92,8 @@ class AuthService {
   // field, or the verification marker when the address is not verified. Never fails.
   QCoro::Task<std::optional<FieldErrors>> loginUser(std::map<QString, QString> form);
   // Signs in with a token pair obtained through OAuth; answers like loginUser. Never fails.
+  // A sign-in answered with messages leaves no user pair stored: a pair it stored before the user read
+  // failed is cleared again (a pair kept from an earlier start stays when the attempt stored none).
   QCoro::Task<std::optional<FieldErrors>> loginWithTokens(QString accessToken, QString refreshToken);
   // The system role list with its permission texts, loaded anew; empty while signed out or when it
   // cannot be loaded. Never fails.
@@ -123,6 +125,8 @@ class AuthService {
   ~AuthService();
 
   QCoro::Task<> _applySession(AuthSession session);
+  // Clears the user pair that a sign-in stored before it failed; a failure to clear is only logged.
+  QCoro::Task<> _forgetPairOfFailedSignIn();
   void _fillFrom(const AuthSession& session);
   QCoro::Task<> _refreshSystemInfo();
   void _startSessionServices();

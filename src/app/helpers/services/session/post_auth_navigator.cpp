@@ -1,13 +1,14 @@
-#include "helpers/navigation/post_auth_navigator.h"
+#include "helpers/services/session/post_auth_navigator.h"
 
 #include <QSet>
 #include <QUrl>
 
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/system_info_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/services/system_info_service.h"
 #include "utils/acl_role_bits.h"
 
 namespace {
@@ -96,13 +97,8 @@ void PostAuthNavigator::rememberRoute(const std::optional<QString>& route) {
   const QString userId = AuthService::instance().userId();
   if (userId.isEmpty()) return;
   // Not awaited: the write completes on its own and reports failure only by its result.
-  [](QString path, QString user) -> QCoro::Task<> {
-    try {
-      co_await LocalStorage::setLastAppRoute(path, user);
-    } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "rememberRoute:" << e.what();
-    }
-  }(normalizeAppRoute(*route), userId);
+  launchIn(nullptr, LocalStorage::setLastAppRoute(normalizeAppRoute(*route), userId),
+           QStringLiteral("rememberRoute"));
 }
 
 void PostAuthNavigator::_go(const QString& path) {

@@ -4,6 +4,8 @@
 
 #include <QSettings>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "api/pb/auth.pb.h"
@@ -15,14 +17,14 @@
 #include "domain/usecases/user_use_cases.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/services/session_check_service.h"
-#include "helpers/services/session_services.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/session_check_service.h"
+#include "helpers/services/session/session_services.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "helpers/services/session/ws_acl_info_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/workspace_session_service.h"
-#include "helpers/services/ws_acl_info_service.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/task_gate.h"
@@ -188,6 +190,37 @@ TEST_F(AuthServiceTest, RefusedSignInsAnswerMessagesByFieldAndLeaveTheStateAlone
     EXPECT_FALSE(auth().isSignedIn());
     EXPECT_EQ(SessionCheckService::current(), nullptr);
     EXPECT_FALSE(session.storedTokens().has_value());
+  }
+}
+
+// The pair is stored before the user is read with it; when that read is refused the sign-in is shown as
+// failed and must not leave the pair behind, whichever way the user signed in.
+TEST_F(AuthServiceTest, ASignInWhoseUserReadIsRefusedLeavesNoPairStored) {
+  struct Case {
+    const char* name;
+    std::function<std::optional<AuthService::FieldErrors>()> signIn;
+  } cases[] = {
+      {"password", [&] { return signIn(); }},
+      {"OAuth tokens",
+       [&] {
+         const test::FakeTokenPair pair = backend.state().signIn(anna);
+         return test::runTask(auth().loginWithTokens(QString::fromStdString(pair.accessToken),
+                                                     QString::fromStdString(pair.refreshToken)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.clearCalls();
+    backend.queueReply(kCurrentUserPath,
+                       test::FakeReply::serviceError({.code = 20404, .messageEn = "No such user"}));
+    const std::optional<AuthService::FieldErrors> answer = c.signIn();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(answer->value(QStringLiteral("email")), QStringLiteral("No such user"));
+    // The user was read with the stored pair, and the refusal took the pair away again.
+    EXPECT_EQ(backend.callCount(kCurrentUserPath), 1);
+    EXPECT_FALSE(auth().isSignedIn());
+    EXPECT_FALSE(session.storedTokens().has_value());
+    EXPECT_FALSE(getIt().get<AuthTokenManager>()->cached().has_value());
   }
 }
 

@@ -1,9 +1,10 @@
-#include "helpers/services/session_check_service.h"
+#include "helpers/services/session/session_check_service.h"
 
 #include <QGuiApplication>
 
 #include "api/pb/grpc_error.h"
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "data/api_client.h"
 #include "data/api_exception.h"
 #include "data/api_exception_grpc.h"
@@ -11,8 +12,8 @@
 #include "data/auth_token_manager.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
-#include "helpers/services/auth_service.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 
 namespace {
 QPointer<SessionCheckService>& running() {
@@ -93,9 +94,7 @@ void SessionCheckService::onApplicationStateChanged(Qt::ApplicationState state) 
 }
 
 void SessionCheckService::launchCheck() {
-  [](QPointer<SessionCheckService> self) -> QCoro::Task<> {
-    if (self) co_await self->check();
-  }(this);
+  launchIn(this, check(), QStringLiteral("session check"));
 }
 
 QCoro::Task<> SessionCheckService::check() {
@@ -122,13 +121,13 @@ QCoro::Task<> SessionCheckService::check() {
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
     expired = meansExpiredCredentials(error);
-    if (!expired) qCInfo(lcApp) << "session check failed; the next one tries again";
+    if (!expired) qCInfo(lcSession) << "session check failed; the next one tries again";
   }
   if (expired) {
     try {
       co_await auth.handleSessionExpired(/*silent=*/true);
     } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "session check: ending the session failed:" << e.what();
+      qCWarning(lcSession).noquote() << "session check: ending the session failed:" << e.what();
     }
   }
   if (self) self->_busy = false;

@@ -1,4 +1,4 @@
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,6 +9,7 @@
 #include "core/single_flight.h"
 #include "data/api_exception.h"
 #include "data/api_exception_grpc.h"
+#include "data/auth_token_manager.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/entities/user.h"
@@ -19,11 +20,11 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_resolver.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
-#include "helpers/services/session_check_service.h"
-#include "helpers/services/session_services.h"
+#include "helpers/services/session/session_check_service.h"
+#include "helpers/services/session/session_services.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/workspace_session_service.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 
 namespace {
@@ -70,12 +71,27 @@ std::shared_ptr<T> locate() {
   return getIt().get<T>();
 }
 
+// The user pair held now; nothing when none is held or the token manager cannot be reached.
+std::optional<TokenPair> heldUserPair() {
+  try {
+    return locate<AuthTokenManager>()->cached();
+  } catch (const std::exception& e) {
+    qCWarning(lcSession).noquote() << "reading the held token pair failed:" << e.what();
+    return std::nullopt;
+  }
+}
+
+bool samePair(const std::optional<TokenPair>& a, const std::optional<TokenPair>& b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  return a->accessToken == b->accessToken && a->refreshToken == b->refreshToken;
+}
+
 // Writes to the preference store never stop a session change; a failure is only logged.
 QCoro::Task<> storeSignedInFlag(bool flag) {
   try {
     co_await LocalStorage::setLoggedInUser(flag);
   } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "storing the signed-in flag failed:" << e.what();
+    qCWarning(lcSession).noquote() << "storing the signed-in flag failed:" << e.what();
   }
 }
 
@@ -83,7 +99,7 @@ QCoro::Task<> removeSignedInFlag() {
   try {
     co_await LocalStorage::removeLoggedInUser();
   } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "removing the signed-in flag failed:" << e.what();
+    qCWarning(lcSession).noquote() << "removing the signed-in flag failed:" << e.what();
   }
 }
 }  // namespace
@@ -176,7 +192,7 @@ QCoro::Task<> AuthService::refreshCurrentUserAvatar(std::optional<QString> avata
     auto download = locate<UserUseCases>()->downloadAvatar(id);
     updateCurrentUserAvatarBytes(co_await std::move(download));
   } catch (const std::exception& e) {
-    qCInfo(lcApp).noquote() << "the avatar could not be loaded:" << e.what();
+    qCInfo(lcSession).noquote() << "the avatar could not be loaded:" << e.what();
     _avatarBytes.reset();
     _notifyUserInfoChanged();
   }
@@ -188,7 +204,7 @@ QCoro::Task<> AuthService::_refreshSystemInfo() {
     SystemInfoService::instance().setAclList(co_await std::move(load));
     co_await AclPermissionLocalizer::ensureLoaded();
   } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "the system role list could not be loaded:" << e.what();
+    qCWarning(lcSession).noquote() << "the system role list could not be loaded:" << e.what();
     SystemInfoService::instance().clear();
   }
 }
@@ -240,7 +256,7 @@ QCoro::Task<> AuthService::bootstrap() {
     }
     co_await LocalStorage::setLoggedInUser(_signedIn);
   } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "AuthService.bootstrap:" << e.what();
+    qCWarning(lcSession).noquote() << "AuthService.bootstrap:" << e.what();
     failed = true;
   }
   // 2. Whatever went wrong, start signed out.
@@ -262,6 +278,7 @@ QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginUser(std:
                           {QStringLiteral("password"), tr_(QStringLiteral("enter_password"))}};
   }
   // 2. Sign in, then take the session over.
+  const std::optional<TokenPair> heldBefore = heldUserPair();
   std::exception_ptr failure;
   try {
     auto login = locate<AuthUseCases>()->login(email, password);
@@ -271,6 +288,9 @@ QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginUser(std:
   } catch (...) {
     failure = std::current_exception();
   }
+  // A pair stored by this attempt (the user read failed after it) goes: a failed sign-in keeps none.
+  const std::optional<TokenPair> heldAfter = heldUserPair();
+  if (heldAfter && !samePair(heldAfter, heldBefore)) co_await _forgetPairOfFailedSignIn();
   // 3. An address that is not verified yet leads to the verification page instead of a message.
   if (applicationErrorCode(failure) == 21005) {
     co_return FieldErrors{{verificationRequiredKey, QStringLiteral("1")}, {verificationEmailKey, email}};
@@ -280,16 +300,28 @@ QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginUser(std:
 
 QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginWithTokens(QString accessToken,
                                                                                   QString refreshToken) {
+  const std::optional<TokenPair> offered = TokenPair{accessToken, refreshToken};
   std::exception_ptr failure;
   try {
-    auto login = locate<AuthUseCases>()->loginWithTokens(std::move(accessToken), std::move(refreshToken));
+    auto login = locate<AuthUseCases>()->loginWithTokens(accessToken, refreshToken);
     AuthSession session = co_await std::move(login);
     co_await _applySession(std::move(session));
     co_return std::nullopt;
   } catch (...) {
     failure = std::current_exception();
   }
+  // The pair was stored before the user was read with it: a refused sign-in must not leave it there.
+  if (samePair(heldUserPair(), offered)) co_await _forgetPairOfFailedSignIn();
   co_return signInRefusal(failure);
+}
+
+QCoro::Task<> AuthService::_forgetPairOfFailedSignIn() {
+  try {
+    auto clear = locate<AuthTokenManager>()->clear();
+    co_await std::move(clear);
+  } catch (const std::exception& e) {
+    qCWarning(lcSession).noquote() << "the token pair of a failed sign-in could not be cleared:" << e.what();
+  }
 }
 
 QCoro::Task<> AuthService::logout() {
@@ -297,7 +329,7 @@ QCoro::Task<> AuthService::logout() {
   try {
     co_await SessionServices::instance().pushRegistration().clearSession();
   } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "logout: push registration:" << e.what();
+    qCWarning(lcSession).noquote() << "logout: push registration:" << e.what();
   }
   // 2. Sign out on the service; both token pairs are cleared whatever it answers.
   try {
@@ -348,7 +380,7 @@ QCoro::Task<> AuthService::_runSessionExpiredFlow(bool silent) {
     try {
       co_await _showSessionExpiredDialog();
     } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "session-expired dialog:" << e.what();
+      qCWarning(lcSession).noquote() << "session-expired dialog:" << e.what();
     }
   }
   if (navigator.currentPath() != kLoginRoute) navigator.offAllNamed(kLoginRoute);

@@ -10,9 +10,9 @@
 #include "di/service_locator.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
-#include "helpers/services/session_check_service.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/session_check_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 

@@ -1,4 +1,4 @@
-#include "helpers/services/session_services.h"
+#include "helpers/services/session/session_services.h"
 
 namespace {
 class IdleService : public SessionBoundService {
