@@ -5,6 +5,7 @@
 #include "helpers/widgets/checked_rows_cache.h"
 #include "helpers/widgets/generic_table_model.h"
 #include "helpers/widgets/generic_table_row.h"
+#include "support/model_tester.h"
 
 namespace {
 
@@ -81,9 +82,11 @@ TEST(CheckedRowsCacheTest, CallerFlagsDecideAndAbsentRowsStay) {
   EXPECT_EQ(keysOf(pinned), (QStringList{"value_key:1", "value_key:4", "value_key:6", "value_key:7"}));
 }
 
+// Every change of the model also goes through Qt's model tester, which must find nothing wrong.
 class GenericTableModelTest : public ::testing::Test {
  protected:
   void SetUp() override { model.setColumns({{"id", "Id"}, {"name", "Name"}}); }
+  void TearDown() override { EXPECT_EQ(rules.reports(), QStringList()); }
 
   static std::vector<GenericTableRow> range(int from, int to) {
     std::vector<GenericTableRow> rows;
@@ -92,6 +95,7 @@ class GenericTableModelTest : public ::testing::Test {
   }
 
   GenericTableModel model;
+  ModelRulesCheck rules{&model};
 };
 
 TEST_F(GenericTableModelTest, PutsRowsInPlaceWithTheLeastChange) {

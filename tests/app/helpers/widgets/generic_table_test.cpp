@@ -25,6 +25,7 @@
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/generic_table_model.h"
 #include "helpers/widgets/table_viewport_paging.h"
+#include "support/model_tester.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 
@@ -119,6 +120,10 @@ class GenericTableTest : public ::testing::Test {
     layout->setContentsMargins(0, 0, 0, 0);
   }
   void TearDown() override {
+    if (rules) {
+      EXPECT_EQ(rules->reports(), QStringList());
+    }
+    rules.reset();
     window.reset();
     Translator::resetForTesting();
     LocalStorage::resetForTesting();
@@ -128,6 +133,8 @@ class GenericTableTest : public ::testing::Test {
   GenericTable* create(GenericTableProps props) {
     table = new GenericTable(std::move(props), window.get());
     window->layout()->addWidget(table);
+    // The grid's model goes through Qt's model tester on every rebuild, page and check.
+    rules = std::make_unique<ModelRulesCheck>(table->gridView()->model());
     return table;
   }
   void display(QSize size = {800, 600}) {
@@ -163,6 +170,7 @@ class GenericTableTest : public ::testing::Test {
 
   std::unique_ptr<QWidget> window;
   GenericTable* table = nullptr;
+  std::unique_ptr<ModelRulesCheck> rules;
 
  private:
   QTemporaryDir _dir;
