@@ -23,7 +23,7 @@ void CheckedRowsCache::clear() {
   _index.clear();
 }
 
-void CheckedRowsCache::updateFrom(const std::vector<GenericTableRow>& rows) {
+void CheckedRowsCache::updateFrom(const GenericTableRows& rows) {
   for (const GenericTableRow& row : rows) {
     if (row.checked()) {
       put(row);
@@ -37,7 +37,7 @@ std::vector<GenericTableRow> CheckedRowsCache::rows() const {
   return {_rows.begin(), _rows.end()};
 }
 
-std::vector<GenericTableRow> CheckedRowsCache::pinnedOrder(const std::vector<GenericTableRow>& rows) const {
+std::vector<GenericTableRow> CheckedRowsCache::pinnedOrder(const GenericTableRows& rows) const {
   std::vector<GenericTableRow> ordered(_rows.begin(), _rows.end());
   ordered.reserve(_rows.size() + rows.size());
   for (const GenericTableRow& row : rows) {

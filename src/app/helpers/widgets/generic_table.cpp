@@ -229,8 +229,7 @@ bool GenericTable::checkSupport() const {
                      [](const auto& c) { return c.isCheckColumn; });
 }
 
-const std::vector<GenericTableRow>& GenericTable::rowsForDisplay(const std::vector<GenericTableRow>& rows,
-                                                                 std::vector<GenericTableRow>& pinned) {
+const GenericTableRows& GenericTable::rowsForDisplay(const GenericTableRows& rows, GenericTableRows& pinned) {
   if (!checkSupport()) return rows;
   _checked.updateFrom(rows);
   if (!_props.pinCheckedRowsOnTop || _checked.empty()) return rows;
@@ -263,7 +262,7 @@ void GenericTable::rebuild(GenericTableProps props) {
 
   // 4. and 5. The rows in the grid (kept when equal) and the area that shows them.
   if (!gridFed()) {
-    std::vector<GenericTableRow> pinned;
+    GenericTableRows pinned;
     applyRows(rowsForDisplay(_props.rows, pinned));
   }
   updateToolbar();
@@ -337,7 +336,7 @@ bool GenericTable::isClickableColumn(int column) const {
   return c && _props.onActiveCellChanged && !c->isCheckColumn && !isControlField(c->field);
 }
 
-void GenericTable::applyRows(const std::vector<GenericTableRow>& rows) {
+void GenericTable::applyRows(const GenericTableRows& rows) {
   QScrollBar* vertical = _grid->verticalScrollBar();
   QScrollBar* horizontal = _grid->horizontalScrollBar();
   const int top = vertical->value();
@@ -524,10 +523,12 @@ void GenericTable::handleRowChecked(int rowIndex, bool checked) {
 void GenericTable::handleAllChecked(bool checked) {
   if (!checkSupport()) return;
   if (checked) {
-    std::vector<GenericTableRow> pinned;
-    const std::vector<GenericTableRow>& rows =
-        gridFed() ? _model->rows() : rowsForDisplay(_props.rows, pinned);
-    for (const auto& row : rows) _checked.put(row);
+    if (gridFed()) {
+      for (const auto& row : _model->rows()) _checked.put(row);
+    } else {
+      GenericTableRows pinned;
+      for (const auto& row : rowsForDisplay(_props.rows, pinned)) _checked.put(row);
+    }
   } else {
     _checked.clear();
   }
@@ -542,8 +543,9 @@ void GenericTable::repinCheckedRows() {
   if (current.size() <= 1 && _checked.empty()) return;
   if (_props.rows.empty() && current.size() >= 2) return;
   _repinning = true;
-  std::vector<GenericTableRow> pinned;
-  const std::vector<GenericTableRow>& desired = rowsForDisplay(current, pinned);
+  const GenericTableRows currentRows(current);
+  GenericTableRows pinned;
+  const GenericTableRows& desired = rowsForDisplay(currentRows, pinned);
   const bool sameOrder = desired.size() == current.size() &&
                          std::equal(desired.begin(), desired.end(), current.begin(),
                                     [](const auto& a, const auto& b) { return a.key() == b.key(); });

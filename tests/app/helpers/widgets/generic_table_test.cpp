@@ -445,7 +445,9 @@ TEST_F(GenericTableTest, RebuildingWithEqualRowsKeepsTheView) {
   EXPECT_EQ(changes.size(), 0);
 
   // One changed cell repaints that row only.
-  props.rows[150] = GenericTableRow({{"id", 151}, {"name", "renamed"}}, QStringLiteral("151"));
+  auto rows = items(1, 300);
+  rows[150] = GenericTableRow({{"id", 151}, {"name", "renamed"}}, QStringLiteral("151"));
+  props.rows = rows;
   table->rebuild(props);
   EXPECT_EQ(vbar()->value(), 3000);
   EXPECT_EQ(resets.size(), 0);
@@ -454,7 +456,8 @@ TEST_F(GenericTableTest, RebuildingWithEqualRowsKeepsTheView) {
   EXPECT_EQ(grid()->model()->index(150, 1).data().toString(), QStringLiteral("renamed"));
 
   // Rows in another order are replaced, and the view stays where it was.
-  std::reverse(props.rows.begin(), props.rows.end());
+  std::reverse(rows.begin(), rows.end());
+  props.rows = rows;
   table->rebuild(props);
   settle();
   EXPECT_EQ(resets.size(), 1);
