@@ -28,10 +28,3 @@ check_pie_supported()
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
 
-# The Qt, QCoro and standard headers that nearly every file of ours parses, read once per target from a
-# precompiled header (the application library, and one shared by the test programs).
-set(ZENMOR_PRECOMPILED_HEADERS
-  <QByteArray> <QColor> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList> <QVariant>
-  <QWidget> <QPainter> <QVBoxLayout> <QHBoxLayout> <QLabel> <QTimer>
-  <qcoro/qcorotask.h>
-  <algorithm> <functional> <map> <memory> <optional> <string> <vector>)

@@ -21,11 +21,7 @@ class FirstFrameProbe : public QObject {
     if (_firstPaintMs < 0 && watched->isWidgetType()) _firstPaintMs = launch_clock::sinceLaunchMs();
     if (watched == _label) {
       _done = true;
-      // The paint completes and the frame is flushed before the next turn of the event loop.
-      QTimer::singleShot(0, [this] {
-        launch_clock::report(_firstPaintMs, launch_clock::sinceLaunchMs());
-        QApplication::exit(0);
-      });
+      launch_clock::reportAfterThisFrame(_firstPaintMs);
     }
     return false;
   }

@@ -6,8 +6,10 @@
 // just before it starts the process); without it the kernel's start time of the process is used.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <unistd.h>
@@ -54,6 +56,15 @@ inline void report(double firstWindowPaintMs, double firstScreenFrameMs) {
       firstWindowPaintMs, firstScreenFrameMs, static_cast<long long>(statusValue("VmRSS:")),
       static_cast<long long>(statusValue("Threads:")));
   std::fflush(stdout);
+}
+
+// The watched first frame is being painted: once the paint is complete and the frame is flushed,
+// before the next turn of the event loop, the line is printed and the probe quits.
+inline void reportAfterThisFrame(double firstWindowPaintMs) {
+  QTimer::singleShot(0, [firstWindowPaintMs] {
+    report(firstWindowPaintMs, sinceLaunchMs());
+    QCoreApplication::exit(0);
+  });
 }
 
 }  // namespace launch_clock

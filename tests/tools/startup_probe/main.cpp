@@ -36,8 +36,7 @@ class FirstFrameProbe : public QObject {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
       if (w->objectName() == u"myApp") {
         _done = true;
-        // The paint completes and the frame is flushed before the next turn of the event loop.
-        QTimer::singleShot(0, [this] { report(); });
+        launch_clock::reportAfterThisFrame(_firstPaintMs);
         break;
       }
     }
@@ -45,11 +44,6 @@ class FirstFrameProbe : public QObject {
   }
 
  private:
-  void report() {
-    launch_clock::report(_firstPaintMs, sinceLaunchMs());
-    QApplication::exit(0);
-  }
-
   QWidget* _window;
   double _firstPaintMs = -1;
   bool _done = false;

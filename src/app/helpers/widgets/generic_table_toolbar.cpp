@@ -20,35 +20,40 @@ namespace {
 constexpr int kToolbarSpinnerSize = 16;
 constexpr int kSearchHeight = 48;
 
-QIcon searchIcon(const QColor& color) {
+// A toolbar icon of 18 px drawn at twice its size by `draw`, with antialiasing.
+template <typename Draw>
+QIcon drawnIcon(Draw draw) {
   QPixmap pixmap(QSize(36, 36));
   pixmap.setDevicePixelRatio(2);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-  painter.drawEllipse(QRectF(3, 3, 9.5, 9.5));
-  painter.drawLine(QPointF(11, 11), QPointF(15, 15));
+  draw(painter);
+  painter.end();
   return QIcon(pixmap);
+}
+
+QIcon searchIcon(const QColor& color) {
+  return drawnIcon([&](QPainter& painter) {
+    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawEllipse(QRectF(3, 3, 9.5, 9.5));
+    painter.drawLine(QPointF(11, 11), QPointF(15, 15));
+  });
 }
 
 }  // namespace
 
 QIcon generic_table_parts::refreshIcon(const QColor& color) {
-  QPixmap pixmap(QSize(36, 36));
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
-  const QRectF ring(3, 3, 12, 12);
-  painter.drawArc(ring, 60 * 16, 300 * 16);
-  QPainterPath head;
-  head.moveTo(12.2, 1.8);
-  head.lineTo(12.6, 5.6);
-  head.lineTo(8.8, 5.9);
-  painter.drawPath(head);
-  return QIcon(pixmap);
+  return drawnIcon([&](QPainter& painter) {
+    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
+    const QRectF ring(3, 3, 12, 12);
+    painter.drawArc(ring, 60 * 16, 300 * 16);
+    QPainterPath head;
+    head.moveTo(12.2, 1.8);
+    head.lineTo(12.6, 5.6);
+    head.lineTo(8.8, 5.9);
+    painter.drawPath(head);
+  });
 }
 
 GenericTableSearchBox::GenericTableSearchBox(QWidget* parent) : QWidget(parent) {
