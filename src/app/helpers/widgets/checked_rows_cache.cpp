@@ -24,13 +24,13 @@ void CheckedRowsCache::clear() {
 }
 
 void CheckedRowsCache::updateFrom(const GenericTableRows& rows) {
-  for (const GenericTableRow& row : rows) {
+  rows.forEach([this](const GenericTableRow& row) {
     if (row.checked()) {
       put(row);
     } else if (!_index.isEmpty()) {  // the common case of nothing checked costs one flag test per row
       remove(row.key());
     }
-  }
+  });
 }
 
 std::vector<GenericTableRow> CheckedRowsCache::rows() const {

@@ -110,6 +110,15 @@ class GenericTableRows {
   void append(Page rows);
   void push_back(GenericTableRow row);
 
+  // Calls `visit` with every row in order, page by page.
+  template <typename Visit>
+  void forEach(Visit&& visit) const {
+    if (!_d) return;
+    for (const auto& page : _d->pages) {
+      for (const GenericTableRow& row : *page) visit(row);
+    }
+  }
+
   Page toVector() const;
   // The number of leading rows that lie in pages this list shares with `other`: those rows are the
   // very same in both.
