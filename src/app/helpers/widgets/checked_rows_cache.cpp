@@ -24,6 +24,8 @@ void CheckedRowsCache::clear() {
 }
 
 void CheckedRowsCache::updateFrom(const GenericTableRows& rows) {
+  // Nothing checked and nothing cached, the common case: nothing changes, at no cost per row.
+  if (_index.isEmpty() && rows.checkedCount() == 0) return;
   rows.forEach([this](const GenericTableRow& row) {
     if (row.checked()) {
       put(row);

@@ -144,6 +144,8 @@ void GenericTableRows::append(Page rows) {
   // stays as it was.
   if (!_d || _d.use_count() > 1) _d = std::make_shared<Data>(_d ? *_d : Data{});
   _d->size += rows.size();
+  _d->checked +=
+      size_t(std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.checked(); }));
   _d->ends.push_back(_d->size);
   _d->pages.push_back(std::make_shared<Page>(std::move(rows)));
 }
@@ -151,6 +153,7 @@ void GenericTableRows::append(Page rows) {
 void GenericTableRows::push_back(GenericTableRow row) {
   if (_d && _d.use_count() == 1 && _d->pages.back().use_count() == 1) {
     // Nothing else holds the last page: it grows in place instead of adding a page per row.
+    _d->checked += row.checked() ? 1 : 0;
     _d->pages.back()->push_back(std::move(row));
     ++_d->size;
     ++_d->ends.back();

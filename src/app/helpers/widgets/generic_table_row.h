@@ -96,6 +96,8 @@ class GenericTableRows {
   GenericTableRows(std::initializer_list<GenericTableRow> rows);
 
   size_t size() const { return _d ? _d->size : 0; }
+  // How many of the rows are checked.
+  size_t checkedCount() const { return _d ? _d->checked : 0; }
   bool empty() const { return size() == 0; }
   // The row at `index` (< size()).
   const GenericTableRow& operator[](size_t index) const;
@@ -130,6 +132,7 @@ class GenericTableRows {
     std::vector<std::shared_ptr<Page>> pages;  // none empty
     std::vector<size_t> ends;                  // per page: the index after its last row
     size_t size = 0;
+    size_t checked = 0;
   };
   std::shared_ptr<Data> _d;
 };

@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,14 @@ struct Screen {
   }
 };
 
+// The CPU time of the process (every thread) in milliseconds: on a busy machine it shows the work a page
+// costs without the time spent waiting for a core.
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Made on first use and gone before the application is.
 std::unique_ptr<Screen>& screenHolder() {
   static std::unique_ptr<Screen> s;
@@ -126,13 +135,17 @@ void PageInsert(benchmark::State& state) {
   Screen& s = screen();
   std::vector<double> pageMs;
   std::vector<double> rebuildMs;
+  std::vector<double> pageCpuMs;
   pageMs.reserve(kRows / kPage);
+  pageCpuMs.reserve(kRows / kPage);
   rebuildMs.reserve(kRows / kPage);
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
+    const double cpuBefore = processCpuMs();
     rebuildMs.push_back(s.insertPage());
     pageMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    pageCpuMs.push_back(processCpuMs() - cpuBefore);
   }
   const auto mean = [](auto begin, auto end) {
     double sum = 0;
@@ -145,6 +158,9 @@ void PageInsert(benchmark::State& state) {
   state.counters["rebuild_first100_ms"] = mean(rebuildMs.begin(), rebuildMs.begin() + 100);
   state.counters["rebuild_last100_ms"] = mean(rebuildMs.end() - 100, rebuildMs.end());
   state.counters["last_to_first"] = state.counters["last100_ms"] / state.counters["first100_ms"];
+  state.counters["cpu_first100_ms"] = mean(pageCpuMs.begin(), pageCpuMs.begin() + 100);
+  state.counters["cpu_last100_ms"] = mean(pageCpuMs.end() - 100, pageCpuMs.end());
+  state.counters["cpu_last_to_first"] = state.counters["cpu_last100_ms"] / state.counters["cpu_first100_ms"];
 }
 BENCHMARK(PageInsert)->Iterations(kRows / kPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

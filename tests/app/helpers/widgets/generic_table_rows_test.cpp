@@ -88,7 +88,9 @@ TEST(GenericTableRowsTest, CopiesSharePagesAndGrowingLeavesCopiesAsTheyWere) {
   const GenericTableRows given = held;  // what a rebuild hands the table
   held.append({entity(3, "c")});
   held.push_back(entity(4, "d"));
-  held.push_back(entity(5, "e"));  // the last page is held by nothing else: it grows in place
+  held.push_back(entity(5, "e", true));  // the last page is held by nothing else: it grows in place
+  EXPECT_EQ(held.checkedCount(), 1u);
+  EXPECT_EQ(given.checkedCount(), 0u);
 
   EXPECT_EQ(keysOf(given.toVector()), (QStringList{"value_key:1", "value_key:2"}));
   EXPECT_EQ(held.size(), 5u);
