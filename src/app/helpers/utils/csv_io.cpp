@@ -233,7 +233,11 @@ CsvImportResult CsvIo::normalizeImport(const QStringList& canonicalHeaders,
   QString out;
   out.reserve(text.size() + text.size() / 16 + 256);
   std::u16string field;
-  appendConverted(out, canonicalHeaders.join(QChar(delimiter)), delimiter, field);
+  // The header is written cell by cell: a canonical name is never split again at the delimiter.
+  for (qsizetype i = 0; i < canonicalHeaders.size(); ++i) {
+    if (i > 0) out.append(u',');
+    appendEscaped(out, canonicalHeaders[i]);
+  }
   while (lines.next(line)) {
     out.append(u'\n');
     appendConverted(out, line, delimiter, field);
