@@ -1,10 +1,12 @@
 #include "helpers/utils/csv_io.h"
 
 #include "helpers/utils/format_exception.h"
+#include "helpers/utils/large_buffer.h"
 
-#include <QStringDecoder>
-
-#include <string>
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -22,48 +24,94 @@ constexpr char16_t kCp1251High[128] = {
     0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-QByteArray stripBom(const QByteArray& bytes) {
-  if (bytes.size() >= 3 && bytes.startsWith("\xEF\xBB\xBF")) return bytes.mid(3);
-  return bytes;
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequence at the end.
+bool isValidUtf8(QByteArrayView bytes) {
+  const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+  const qsizetype n = bytes.size();
+  qsizetype i = 0;
+  const auto continuation = [&](qsizetype at, uchar low = 0x80, uchar high = 0xBF) {
+    return at < n && p[at] >= low && p[at] <= high;
+  };
+  while (i < n) {
+    // Runs of ASCII, eight bytes at a time.
+    while (i + 8 <= n) {
+      quint64 word;
+      std::memcpy(&word, p + i, 8);
+      if (word & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const uchar b = p[i];
+    if (b < 0x80) {
+      ++i;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      if (!continuation(i + 1)) return false;
+      i += 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      const uchar low = b == 0xE0 ? 0xA0 : 0x80;
+      const uchar high = b == 0xED ? 0x9F : 0xBF;
+      if (!continuation(i + 1, low, high) || !continuation(i + 2)) return false;
+      i += 3;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      const uchar low = b == 0xF0 ? 0x90 : 0x80;
+      const uchar high = b == 0xF4 ? 0x8F : 0xBF;
+      if (!continuation(i + 1, low, high) || !continuation(i + 2) || !continuation(i + 3)) return false;
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
 }
 
-// Strict UTF-8; any malformed or cut-off sequence makes the whole file Windows-1251, what Russian
-// spreadsheet programs write.
-QString decodeBytes(const QByteArray& bytes) {
-  QStringDecoder utf8(QStringDecoder::Utf8,
-                      QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-  QString text = utf8.decode(bytes);
-  if (!utf8.hasError()) return text;
-  text = QString(bytes.size(), Qt::Uninitialized);
-  char16_t* out = reinterpret_cast<char16_t*>(text.data());
-  const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
-  for (qsizetype i = 0; i < bytes.size(); ++i)
-    out[i] = in[i] < 0x80 ? char16_t(in[i]) : kCp1251High[in[i] - 0x80];
-  return text;
+// Bytes of Windows-1251, what Russian spreadsheet programs write, as UTF-8.
+QByteArray cp1251ToUtf8(QByteArrayView bytes) {
+  QByteArray out;
+  out.reserve(bytes.size() * 2);
+  adviseLargeBuffer(out.data(), out.capacity());
+  for (const char c : bytes) {
+    const uchar b = uchar(c);
+    if (b < 0x80) {
+      out.append(c);
+      continue;
+    }
+    const char16_t u = kCp1251High[b - 0x80];
+    if (u < 0x800) {
+      out.append(char(0xC0 | (u >> 6))).append(char(0x80 | (u & 0x3F)));
+    } else {
+      out.append(char(0xE0 | (u >> 12)))
+          .append(char(0x80 | ((u >> 6) & 0x3F)))
+          .append(char(0x80 | (u & 0x3F)));
+    }
+  }
+  return out;
 }
 
 // Walks a text line by line: LF, CR LF and a lone CR each end a line; a text ending with a line end
 // has a last, empty line.
 class Lines {
  public:
-  explicit Lines(QStringView text) : _text(text) {}
-  bool next(QStringView& line) {
+  explicit Lines(QByteArrayView text) : _text(text) {}
+  bool next(QByteArrayView& line) {
     if (_done) return false;
-    const char16_t* data = _text.utf16();
+    const char* data = _text.data();
     const qsizetype n = _text.size();
-    qsizetype i = _pos;
-    while (i < n && data[i] != u'\n' && data[i] != u'\r') ++i;
-    line = _text.sliced(_pos, i - _pos);
-    if (i == n) {
+    // The next LF, then an earlier CR if there is one.
+    const void* lf = std::memchr(data + _pos, '\n', size_t(n - _pos));
+    qsizetype end = lf ? static_cast<const char*>(lf) - data : n;
+    if (const void* cr = std::memchr(data + _pos, '\r', size_t(end - _pos)))
+      end = static_cast<const char*>(cr) - data;
+    line = _text.sliced(_pos, end - _pos);
+    if (end == n) {
       _done = true;
     } else {
-      _pos = i + ((data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n') ? 2 : 1);
+      _pos = end + ((data[end] == '\r' && end + 1 < n && data[end + 1] == '\n') ? 2 : 1);
     }
     return true;
   }
 
  private:
-  QStringView _text;
+  QByteArrayView _text;
   qsizetype _pos = 0;
   bool _done = false;
 };
@@ -123,58 +171,106 @@ char16_t detectDelimiter(QStringView headerLine, std::optional<char16_t> declare
   return countCharOutsideQuotes(headerLine, u';') > countCharOutsideQuotes(headerLine, u',') ? u';' : u',';
 }
 
-bool needsQuotes(QStringView field) {
-  for (const QChar ch : field) {
-    const char16_t c = ch.unicode();
-    if (c == u',' || c == u'"' || c == u'\r' || c == u'\n') return true;
+// The normalised file, written through a raw cursor: a line never grows to more than three times its
+// length (two quotes around a field of one byte, each delimiter one comma).
+class Output {
+ public:
+  explicit Output(qsizetype expected) {
+    _out.resize(std::max<qsizetype>(expected, 256));
+    adviseLargeBuffer(_out.data(), _out.size());
   }
-  return false;
-}
 
-void appendEscaped(QString& out, QStringView field) {
-  if (!needsQuotes(field)) {
-    out.append(field);
-    return;
+  void reserveFor(qsizetype length) {
+    const qsizetype needed = _used + 3 * length + 4;
+    if (needed <= _out.size()) return;
+    const qsizetype old = _out.size();
+    _out.resize(std::max(needed, old * 2));
+    adviseLargeBuffer(_out.data() + old, _out.size() - old);
   }
-  out.append(u'"');
-  for (const QChar c : field) {
-    if (c == u'"') out.append(u'"');
-    out.append(c);
+  void put(char c) { _out.data()[_used++] = c; }
+  void put(const char* data, qsizetype length) {
+    std::memcpy(_out.data() + _used, data, size_t(length));
+    _used += length;
   }
-  out.append(u'"');
-}
+
+  // A field escaped for ",": between quotes with every quote doubled when it holds ",", a quote, CR or
+  // LF; else as it is.
+  void putField(const char* data, qsizetype length) {
+    bool quote = false;
+    for (qsizetype i = 0; i < length && !quote; ++i) {
+      const char c = data[i];
+      quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+    }
+    if (!quote) {
+      put(data, length);
+      return;
+    }
+    char* w = _out.data() + _used;
+    *w++ = '"';
+    for (qsizetype i = 0; i < length; ++i) {
+      if (data[i] == '"') *w++ = '"';
+      *w++ = data[i];
+    }
+    *w++ = '"';
+    _used = w - _out.data();
+  }
+
+  QByteArray take() {
+    _out.truncate(_used);
+    return std::move(_out);
+  }
+
+ private:
+  QByteArray _out;
+  qsizetype _used = 0;
+};
 
 // Appends one line rewritten with "," as delimiter: split by the detected delimiter, each field escaped
-// for ",". An empty line stays empty.
-void appendConverted(QString& out, QStringView line, char16_t delimiter, std::u16string& field) {
+// for ",". An empty line stays empty. The delimiter and quotes are ASCII, so UTF-8 text splits as is.
+void appendConverted(Output& out, QByteArrayView line, char delimiter, std::vector<char>& field) {
   if (line.isEmpty()) return;
-  if (!line.contains(u'"')) {
-    // No quotes: the fields are the plain pieces between delimiters.
-    qsizetype fields = 0;
+  out.reserveFor(line.size());
+  const char* data = line.data();
+  const qsizetype n = line.size();
+  qsizetype fields = 0;
+  if (!std::memchr(data, '"', size_t(n))) {
+    // No quotes: the fields are the plain pieces between delimiters, and only a "," in a piece of a ";"
+    // file needs quoting. A "," file without quotes stays as it is.
+    if (delimiter == ',') {
+      checkFieldCount(std::count(data, data + n, ',') + 1);
+      out.put(data, n);
+      return;
+    }
     qsizetype start = 0;
     for (;;) {
-      const qsizetype end = line.indexOf(QChar(delimiter), start);
+      const void* hit = std::memchr(data + start, delimiter, size_t(n - start));
+      const qsizetype end = hit ? static_cast<const char*>(hit) - data : n;
       checkFieldCount(++fields);
-      if (fields > 1) out.append(u',');
-      appendEscaped(out, line.sliced(start, (end < 0 ? line.size() : end) - start));
-      if (end < 0) return;
+      if (fields > 1) out.put(',');
+      if (std::memchr(data + start, ',', size_t(end - start))) {
+        out.putField(data + start, end - start);
+      } else {
+        out.put(data + start, end - start);
+      }
+      if (!hit) return;
       start = end + 1;
     }
   }
-  qsizetype fields = 0;
+  if (qsizetype(field.size()) < n) field.resize(size_t(n));
+  char* f = field.data();
+  qsizetype length = 0;
   bool inQuotes = false;
-  field.clear();
   const auto flush = [&] {
     checkFieldCount(++fields);
-    if (fields > 1) out.append(u',');
-    appendEscaped(out, QStringView(field.data(), qsizetype(field.size())));
-    field.clear();
+    if (fields > 1) out.put(',');
+    out.putField(f, length);
+    length = 0;
   };
-  for (qsizetype i = 0; i < line.size(); ++i) {
-    const char16_t c = line[i].unicode();
-    if (c == u'"') {
-      if (inQuotes && i + 1 < line.size() && line[i + 1] == u'"') {
-        field.push_back(u'"');
+  for (qsizetype i = 0; i < n; ++i) {
+    const char c = data[i];
+    if (c == '"') {
+      if (inQuotes && i + 1 < n && data[i + 1] == '"') {
+        f[length++] = '"';
         ++i;
       } else {
         inQuotes = !inQuotes;
@@ -182,7 +278,7 @@ void appendConverted(QString& out, QStringView line, char16_t delimiter, std::u1
     } else if (c == delimiter && !inQuotes) {
       flush();
     } else {
-      field.push_back(c);
+      f[length++] = c;
     }
   }
   flush();
@@ -194,18 +290,26 @@ CsvImportResult CsvIo::normalizeImport(const QStringList& canonicalHeaders,
                                        const QHash<QString, QString>& aliases, const QByteArray& bytes) {
   if (bytes.size() > kMaxImportBytes) throw FormatException(QStringLiteral("csv_too_large"));
 
-  // 1-3. Byte order mark, decoding, a byte order mark left in the text.
-  QString text = decodeBytes(stripBom(bytes));
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  // 1-3. Byte order mark; strict UTF-8, else Windows-1251 (converted to UTF-8 once); one U+FEFF left at
+  // the start of the text. The work below runs on UTF-8 bytes: every character it looks for is ASCII.
+  const QByteArrayView bom("\xEF\xBB\xBF");
+  QByteArrayView input(bytes);
+  if (input.startsWith(bom)) input = input.sliced(3);
+  QByteArray converted;
+  if (!isValidUtf8(input)) {
+    converted = cp1251ToUtf8(input);
+    input = converted;
+  }
+  if (input.startsWith(bom)) input = input.sliced(3);
 
   // 4-6. Lines, the optional "sep=" line, the header line (the first non-blank one).
-  Lines lines(text);
-  QStringView line;
+  Lines lines(input);
+  QByteArrayView line;
   std::optional<char16_t> declared;
   bool first = true;
-  std::optional<QStringView> headerLine;
+  QString headerLine;
   while (lines.next(line)) {
-    const QStringView trimmed = line.trimmed();
+    const QString trimmed = QString::fromUtf8(line).trimmed();
     if (first) {
       first = false;
       if (trimmed.size() >= 5 && trimmed.first(4).compare(u"sep=", Qt::CaseInsensitive) == 0) {
@@ -218,32 +322,33 @@ CsvImportResult CsvIo::normalizeImport(const QStringList& canonicalHeaders,
       break;
     }
   }
-  if (!headerLine) throw FormatException(QStringLiteral("empty_csv"));
+  if (headerLine.isEmpty()) throw FormatException(QStringLiteral("empty_csv"));
 
   // 7-9. Delimiter, header cells mapped to canonical names, exact match.
-  const char16_t delimiter = detectDelimiter(*headerLine, declared);
+  const char16_t delimiter = detectDelimiter(headerLine, declared);
   QStringList mapped;
-  for (const QString& cell : splitRow(*headerLine, delimiter)) {
+  for (const QString& cell : splitRow(headerLine, delimiter)) {
     const QString trimmed = cell.trimmed();
     mapped.append(aliases.value(trimmed.toLower(), trimmed));
   }
   if (mapped != canonicalHeaders) throw FormatException(QStringLiteral("invalid_csv_header"));
 
-  // 10. The canonical header and every later line, rewritten with "," and joined by LF.
-  QString out;
-  out.reserve(text.size() + text.size() / 16 + 256);
-  std::u16string field;
-  // The header is written cell by cell: a canonical name is never split again at the delimiter.
+  // 10-11. The canonical header (cell by cell: a canonical name is never split again at the delimiter)
+  // and every later line rewritten with ",", joined by LF, as UTF-8 without byte order mark.
+  Output out(input.size() + input.size() / 16 + 256);
   for (qsizetype i = 0; i < canonicalHeaders.size(); ++i) {
-    if (i > 0) out.append(u',');
-    appendEscaped(out, canonicalHeaders[i]);
+    const QByteArray name = canonicalHeaders[i].toUtf8();
+    out.reserveFor(name.size() + 1);
+    if (i > 0) out.put(',');
+    out.putField(name.constData(), name.size());
   }
+  std::vector<char> field;
   while (lines.next(line)) {
-    out.append(u'\n');
-    appendConverted(out, line, delimiter, field);
+    out.reserveFor(1);
+    out.put('\n');
+    appendConverted(out, line, char(delimiter), field);
   }
-  // 11. UTF-8 without byte order mark.
-  return CsvImportResult{out.toUtf8()};
+  return CsvImportResult{out.take()};
 }
 
 QHash<QString, QString> CsvIo::buildHeaderAliases(const QStringList& canonicalHeaders,

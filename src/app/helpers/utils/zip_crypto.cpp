@@ -1,6 +1,9 @@
 #include "helpers/utils/zip_crypto.h"
 
+#include "helpers/utils/large_buffer.h"
+
 #include <QHash>
+#include <QtEndian>
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -306,7 +309,7 @@ class Unpacker {
     // Room for the whole file when its header is believable, else a start that grows by doubling.
     qint64 initial = expected > 0 ? expected + 1 : 4 * packed;
     initial = std::clamp<qint64>(initial, std::min<qint64>(kChunk, _cap + 1), _cap + 1);
-    if (_open) _out.resize(initial);
+    if (_open) resizeOutput(initial);
   }
   ~Unpacker() {
     if (!_open) return;
@@ -336,6 +339,9 @@ class Unpacker {
     }
   }
 
+  // The CRC-32 of everything produced so far.
+  quint32 crc() const { return quint32(_crc); }
+
   std::optional<QByteArray> finish() {
     if (!usable()) return std::nullopt;
     if (_method == 0) {
@@ -356,12 +362,19 @@ class Unpacker {
     if (_produced + wanted > _cap + 1) wanted = _cap + 1 - _produced;
     if (_out.size() - _produced < std::max<qint64>(wanted, 1)) {
       qint64 size = std::max<qint64>(_out.size() * 2, _produced + std::max<qint64>(wanted, kChunk));
-      _out.resize(std::min(size, _cap + 1));
+      resizeOutput(std::min(size, _cap + 1));
     }
     return _out.size() - _produced;
   }
 
+  void resizeOutput(qint64 size) {
+    _out.resize(size);
+    adviseLargeBuffer(_out.data() + _produced, size - _produced);
+  }
+
   void grew(qint64 count) {
+    // The CRC-32 follows the output while it is still in the cache.
+    _crc = crc32_z(_crc, reinterpret_cast<const Bytef*>(_out.constData() + _produced), z_size_t(count));
     _produced += count;
     _budget.used += count;
     if (_produced > _cap) {
@@ -378,7 +391,7 @@ class Unpacker {
     _z.next_in = const_cast<Bytef*>(data);
     _z.avail_in = uInt(length);
     for (;;) {
-      const qint64 space = room(kChunk);
+      const qint64 space = room(1);
       _z.next_out = reinterpret_cast<Bytef*>(_out.data() + _produced);
       _z.avail_out = uInt(std::min<qint64>(space, 1 << 30));
       const uInt before = _z.avail_out;
@@ -397,7 +410,7 @@ class Unpacker {
     _bz.next_in = const_cast<char*>(reinterpret_cast<const char*>(data));
     _bz.avail_in = unsigned(length);
     for (;;) {
-      const qint64 space = room(kChunk);
+      const qint64 space = room(1);
       _bz.next_out = _out.data() + _produced;
       _bz.avail_out = unsigned(std::min<qint64>(space, 1 << 30));
       const unsigned before = _bz.avail_out;
@@ -427,20 +440,14 @@ class Unpacker {
   bool _ended = false;
   QByteArray _out;
   qint64 _produced = 0;
+  uLong _crc = crc32(0L, Z_NULL, 0);
   z_stream _z{};
   bz_stream _bz{};
 };
 
-bool crcOk(quint32 stored, const QByteArray& data) {
-  if (stored == 0) return true;
-  uLong crc = crc32(0L, Z_NULL, 0);
-  qint64 pos = 0;
-  while (pos < data.size()) {
-    const qint64 n = std::min<qint64>(data.size() - pos, 1 << 30);
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(data.constData() + pos), uInt(n));
-    pos += n;
-  }
-  return quint32(crc) == stored;
+// A stored CRC-32 of 0 (as AE-2 writes) is not checked.
+bool crcOk(quint32 stored, quint32 computed) {
+  return stored == 0 || stored == computed;
 }
 
 // ---- Traditional PKWARE encryption ----
@@ -504,7 +511,7 @@ std::optional<QByteArray> unlockFile(const Bytes& d, const CdFile& file, qint64 
       }
     }
     std::optional<QByteArray> out = unpacker.finish();
-    if (out && crcOk(file.crc32, *out)) return out;
+    if (out && crcOk(file.crc32, unpacker.crc())) return out;
   }
   return std::nullopt;
 }
@@ -543,18 +550,27 @@ class WinZipAesCtr {
   // Length at most kChunk.
   bool apply(const uchar* in, uchar* out, qint64 length) {
     const qint64 blocks = (length + 15) / 16;
+    // Only the low eight bytes of a counter block change; the high eight stay zero.
     for (qint64 b = 0; b < blocks; ++b) {
-      ++_counter;
-      uchar* block = _counters.data() + b * 16;
-      for (int i = 0; i < 8; ++i) block[i] = uchar(_counter >> (8 * i));
-      std::memset(block + 8, 0, 8);
+      const quint64 counter = qToLittleEndian(++_counter);
+      std::memcpy(_counters.data() + b * 16, &counter, 8);
     }
     int produced = 0;
     if (EVP_EncryptUpdate(_ctx.get(), _stream.data(), &produced, _counters.data(), int(blocks * 16)) != 1 ||
         produced != blocks * 16) {
       return false;
     }
-    for (qint64 i = 0; i < length; ++i) out[i] = in[i] ^ _stream[i];
+    const uchar* __restrict key = _stream.data();
+    qint64 i = 0;
+    for (; i + 8 <= length; i += 8) {
+      quint64 a;
+      quint64 k;
+      std::memcpy(&a, in + i, 8);
+      std::memcpy(&k, key + i, 8);
+      a ^= k;
+      std::memcpy(out + i, &a, 8);
+    }
+    for (; i < length; ++i) out[i] = in[i] ^ key[i];
     return true;
   }
 
@@ -562,7 +578,7 @@ class WinZipAesCtr {
   std::unique_ptr<EVP_CIPHER_CTX, CipherDeleter> _ctx;
   bool _ok = false;
   quint64 _counter = 0;
-  std::vector<uchar> _counters = std::vector<uchar>(kChunk);
+  std::vector<uchar> _counters = std::vector<uchar>(kChunk, 0);
   std::vector<uchar> _stream = std::vector<uchar>(kChunk);
 };
 
@@ -625,7 +641,7 @@ std::optional<QByteArray> unlockAesFile(const Bytes& d, const CdFile& file, cons
     return std::nullopt;
   }
   std::optional<QByteArray> out = unpacker.finish();
-  if (!out || !crcOk(file.crc32, *out)) return std::nullopt;
+  if (!out || !crcOk(file.crc32, unpacker.crc())) return std::nullopt;
   return out;
 }
 

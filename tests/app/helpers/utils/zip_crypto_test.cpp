@@ -166,6 +166,27 @@ TEST(ZipCryptoTest, FilesWithZeroSizesInBothHeadersAreFoundBeforeTheNextHeader) 
   }
 }
 
+TEST(ZipCryptoTest, TheCheckByteMayMatchTheCrcTheTimeOrTheDate) {
+  const QList<ZipFixtureFile> files{{QStringLiteral("a.txt"), QByteArray("check byte"), "zipcrypt"}};
+  const QByteArray archive = test::writeLibarchiveZip(files, kPassword.toUtf8());
+  const qsizetype central = archive.indexOf(QByteArray("PK\x01\x02", 4));
+  ASSERT_GT(central, 0);
+  const quint8 crcHigh = quint8(archive[central + 19]);
+  const quint8 timeHigh = quint8(archive[central + 13]);
+  // With a data descriptor (bit 3) writers check against the time, else against the CRC.
+  const bool descriptor = quint8(archive[central + 8]) & 0x08;
+  const quint8 check = descriptor ? timeHigh : crcHigh;
+  if (descriptor && crcHigh == check) GTEST_SKIP() << "the CRC's high byte equals the check byte";
+  if (!descriptor) GTEST_SKIP() << "the writer checks against the CRC, which cannot be moved";
+  QByteArray onlyDate = archive;
+  onlyDate[central + 13] = char(check ^ 0x01);
+  onlyDate[central + 15] = char(check);
+  QByteArray none = onlyDate;
+  none[central + 15] = char(check ^ 0x02);
+  expectEntries(decodeZipCryptoArchive(onlyDate, kPassword), expectedEntries(files));
+  EXPECT_FALSE(decodeZipCryptoArchive(none, kPassword).has_value());
+}
+
 TEST(ZipCryptoTest, ACyrillicPasswordTypedOnceOpensArchivesKeyedInEachCodePage) {
   const QList<ZipFixtureFile> plain{{QStringLiteral("a.txt"), QByteArray("content"), {}}};
   for (const QByteArray& key : {kCyrillicUtf8, kCyrillicCp866, kCyrillicCp1251}) {
