@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -693,44 +694,35 @@ std::optional<QList<ZipCryptoEntry>> decode(const QByteArray& bytes, const QStri
 
 // ---- Password encodings ----
 
-QByteArray encodeCp866(const QString& text) {
+// A Cyrillic code page: ASCII as it is, runs of letters at fixed places, any other code unit its low
+// byte.
+struct CyrillicRun {
+  char16_t first;
+  char16_t last;
+  uchar at;
+};
+
+QByteArray encodeCyrillic(const QString& text, std::initializer_list<CyrillicRun> runs) {
   QByteArray out;
   out.reserve(text.size());
   for (const QChar ch : text) {
     const char16_t c = ch.unicode();
-    if (c <= 127)
-      out.append(char(c));
-    else if (c >= 0x0410 && c <= 0x043F)
-      out.append(char(c - 912));
-    else if (c >= 0x0440 && c <= 0x044F)
-      out.append(char(c - 864));
-    else if (c == 0x0401)
-      out.append(char(0xF0));
-    else if (c == 0x0451)
-      out.append(char(0xF1));
-    else
-      out.append(char(c & 0xFF));
+    char byte = char(c & 0xFF);
+    for (const CyrillicRun& run : runs) {
+      if (c > 127 && c >= run.first && c <= run.last) byte = char(run.at + (c - run.first));
+    }
+    out.append(byte);
   }
   return out;
 }
 
+QByteArray encodeCp866(const QString& text) {
+  return encodeCyrillic(
+      text, {{0x0410, 0x043F, 0x80}, {0x0440, 0x044F, 0xE0}, {0x0401, 0x0401, 0xF0}, {0x0451, 0x0451, 0xF1}});
+}
+
 QByteArray encodeCp1251(const QString& text) {
-  QByteArray out;
-  out.reserve(text.size());
-  for (const QChar ch : text) {
-    const char16_t c = ch.unicode();
-    if (c <= 127)
-      out.append(char(c));
-    else if (c >= 0x0410 && c <= 0x044F)
-      out.append(char(c - 848));
-    else if (c == 0x0401)
-      out.append(char(0xA8));
-    else if (c == 0x0451)
-      out.append(char(0xB8));
-    else
-      out.append(char(c & 0xFF));
-  }
-  return out;
+  return encodeCyrillic(text, {{0x0410, 0x044F, 0xC0}, {0x0401, 0x0401, 0xA8}, {0x0451, 0x0451, 0xB8}});
 }
 
 QByteArray encodeCp1252(const QString& text) {

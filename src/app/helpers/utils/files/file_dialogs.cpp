@@ -59,25 +59,26 @@ QCoro::Task<QStringList> runDialog(QFileDialog* dialog) {
   co_return watcher->paths();
 }
 
+QFileDialog* newOpenDialog(QWidget* parent, const QString& title, QFileDialog::FileMode mode) {
+  auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setFileMode(mode);
+  dialog->setDirectory(documentsDirectory());
+  return dialog;
+}
+
 class QtFileDialogs : public FileDialogs {
  public:
   QCoro::Task<QList<std::shared_ptr<PickedFile>>> openFiles(QWidget* parent, QString title) override {
-    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setDirectory(documentsDirectory());
-    const QStringList paths = co_await runDialog(dialog);
+    const QStringList paths = co_await runDialog(newOpenDialog(parent, title, QFileDialog::ExistingFiles));
     QList<std::shared_ptr<PickedFile>> files;
     for (const QString& path : paths) files.append(std::make_shared<QFilePickedFile>(path));
     co_return files;
   }
 
   QCoro::Task<std::shared_ptr<PickedFile>> openFile(QWidget* parent, OpenFileRequest request) override {
-    auto* dialog = new QFileDialog(parent ? parent->window() : nullptr, request.title);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
+    QFileDialog* dialog = newOpenDialog(parent, request.title, QFileDialog::ExistingFile);
     if (!request.nameFilter.isEmpty()) dialog->setNameFilter(request.nameFilter);
-    dialog->setDirectory(documentsDirectory());
     const QStringList paths = co_await runDialog(dialog);
     if (paths.isEmpty()) co_return std::shared_ptr<PickedFile>();
     co_return std::make_shared<QFilePickedFile>(paths.constFirst());
