@@ -29,13 +29,17 @@
 
 namespace {
 
-// What the parser is given, and what a document may grow to. md4c 0.4.8 slows down quadratically on
-// some shapes (nested brackets after a link definition); both caps keep a text well under a second.
+// What the parser is given, and what a document may grow to. md4c 0.4.8 slows down quadratically with
+// the nesting of brackets (after a link definition above all), and Qt's lists with their number of
+// items (every added item marks all others for layout again); the caps keep a text well under a
+// second.
 constexpr int kMaxRenderedChars = 100'000;
-constexpr int kMaxBrackets = 4'000;
+constexpr int kMaxBracketDepth = 3'000;
 constexpr int kMaxEvents = 200'000;
 constexpr int kMaxBlocks = 20'000;
-constexpr int kMaxTableCells = 20'000;
+constexpr int kMaxListItems = 3'000;
+constexpr int kMaxTableCells = 5'000;
+constexpr int kMaxSegments = 100;
 // Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
 constexpr int kMaxNesting = 8;
 
@@ -107,7 +111,17 @@ bool isSafeBroadcastMarkdownLink(const QString& address) {
 }
 
 bool markdownFitsRenderer(const QString& segmentText) {
-  return segmentText.size() <= kMaxRenderedChars && segmentText.count(u'[') <= kMaxBrackets;
+  if (segmentText.size() > kMaxRenderedChars) return false;
+  // The deepest run of open brackets, an unmatched "]" closing nothing.
+  int depth = 0;
+  for (QChar c : segmentText) {
+    if (c == u'[') {
+      if (++depth > kMaxBracketDepth) return false;
+    } else if (c == u']' && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -169,7 +183,7 @@ class DocumentBuilder {
     _cursor.beginEditBlock();
     const int rc = md_parse(_utf8.constData(), MD_SIZE(_utf8.size()), &parser, this);
     _cursor.endEditBlock();
-    return rc == 0;
+    return rc == 0 && !_aborted;
   }
 
  private:
@@ -185,7 +199,13 @@ class DocumentBuilder {
     int index = -1;
   };
 
-  bool overBudget() { return ++_events > kMaxEvents || _blocks > kMaxBlocks; }
+  // md4c stops at a callback's non-zero answer but does not always report it: the flag does.
+  bool overBudget() {
+    if (++_events > kMaxEvents || _blocks > kMaxBlocks || _listItems > kMaxListItems ||
+        _tableCells > kMaxTableCells)
+      _aborted = true;
+    return _aborted;
+  }
 
   // The UTF-16 offset in the segment of a UTF-8 offset of the parser's input.
   int utf16Offset(unsigned byteOffset) {
@@ -210,8 +230,9 @@ class DocumentBuilder {
   int taskIndexAt(unsigned markOffset) {
     if (markOffset == 0) return -1;
     const int bracket = utf16Offset(markOffset - 1);
-    const qsizetype k = _markers.indexOf(bracket);
-    return k < 0 ? -1 : _firstTaskIndex + int(k);
+    const auto it = std::lower_bound(_markers.cbegin(), _markers.cend(), bracket);
+    if (it == _markers.cend() || *it != bracket) return -1;
+    return _firstTaskIndex + int(it - _markers.cbegin());
   }
 
   QTextBlockFormat blockFormat(int topMargin = 8, int bottomMargin = 8) const {
@@ -244,6 +265,7 @@ class DocumentBuilder {
     const PendingItem item = *_pending;
     _pending.reset();
     if (_lists.isEmpty()) return;
+    ++_listItems;
     ListLevel& level = _lists.last();
     if (!level.list) {
       QTextListFormat lf;
@@ -270,16 +292,26 @@ class DocumentBuilder {
     if (_pending) startBlock(blockFormat(), _look.text);
   }
 
+  // An item that begins with a nested list or quote still shows its own marker, down to the deepest
+  // level drawn; deeper, only the innermost item of such a chain is drawn.
+  void flushOrDropPending() {
+    if (_listDepth + _quoteDepth < kMaxNesting) {
+      ensureBlock();
+    } else {
+      _pending.reset();
+    }
+  }
+
   int enterBlock(MD_BLOCKTYPE type, void* detail) {
     if (overBudget()) return 1;
     switch (type) {
       case MD_BLOCK_QUOTE:
-        ensureBlock();
+        flushOrDropPending();
         ++_quoteDepth;
         break;
       case MD_BLOCK_UL:
       case MD_BLOCK_OL:
-        ensureBlock();  // an item that begins with a nested list still shows its own marker
+        flushOrDropPending();
         ++_listDepth;
         if (_listDepth <= kMaxNesting) _lists.append({type == MD_BLOCK_OL, nullptr});
         break;
@@ -338,7 +370,10 @@ class DocumentBuilder {
         const int rows = int(t->head_row_count + t->body_row_count);
         const int cols = int(t->col_count);
         _tableCells += qint64(rows) * cols;
-        if (rows <= 0 || cols <= 0 || _tableCells > kMaxTableCells) return 1;
+        if (rows <= 0 || cols <= 0 || overBudget()) {
+          _aborted = true;
+          return 1;
+        }
         QTextTableFormat f;
         f.setBorder(1);
         f.setBorderBrush(_look.border);
@@ -374,6 +409,8 @@ class DocumentBuilder {
         _cursor = cell.firstCursorPosition();
         QTextBlockFormat bf = blockFormat(0, 0);
         bf.setLeftMargin(0);
+        // Cells keep their lines whole: a wide table grows past the segment and scrolls sideways.
+        bf.setNonBreakableLines(true);
         switch (static_cast<const MD_BLOCK_TD_DETAIL*>(detail)->align) {
           case MD_ALIGN_LEFT:
             bf.setAlignment(Qt::AlignLeft);
@@ -583,7 +620,9 @@ class DocumentBuilder {
 
   bool _reuseBlock = true;  // the cursor's block is empty and not used yet
   int _events = 0;
+  bool _aborted = false;
   int _blocks = 0;
+  int _listItems = 0;
   qint64 _tableCells = 0;
   int _quoteDepth = 0;
   int _listDepth = 0;
@@ -630,6 +669,9 @@ MarkdownSegmentView::MarkdownSegmentView(Options options, QWidget* parent)
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                           Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   setFrameShape(QFrame::NoFrame);
+  // Lines break between words only: a long word runs on (and scrolls sideways) instead of being
+  // searched for a break at every character, which takes quadratic time.
+  setWordWrapMode(QTextOption::WordWrap);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -733,33 +775,44 @@ void BroadcastMarkdownBody::setText(const QString& text) {
   rebuild();
 }
 
+namespace {
+// A text beyond the caps: its source as it stands, selectable, in a view that lays out lazily.
+QWidget* sourceView(const QString& text, QWidget* parent) {
+  auto* plain = new QPlainTextEdit(parent);
+  plain->setObjectName(QStringLiteral("markdownSource"));
+  plain->setReadOnly(true);
+  plain->setWordWrapMode(QTextOption::WordWrap);
+  plain->setPlainText(text);
+  plain->setFrameShape(QFrame::NoFrame);
+  const int lines = std::min(plain->document()->blockCount(), 30);
+  plain->setFixedHeight(lines * plain->fontMetrics().lineSpacing() + 12);
+  return plain;
+}
+}  // namespace
+
 void BroadcastMarkdownBody::rebuild() {
   for (QWidget* w : std::as_const(_segments)) delete w;
   _segments.clear();
 
+  const QList<MarkdownAlignSegment> segments = splitMarkdownAlignBlocks(_text);
+  if (segments.size() > kMaxSegments) {
+    // Every segment is a document of its own: past a hundred the text is shown as its source.
+    _segments.append(sourceView(normalizeMarkdownLineEnds(_text).trimmed(), this));
+    _layout->addWidget(_segments.last());
+    updateGeometry();
+    return;
+  }
   int firstTask = 0;
-  for (const MarkdownAlignSegment& segment : splitMarkdownAlignBlocks(_text)) {
+  for (const MarkdownAlignSegment& segment : segments) {
     const Qt::Alignment alignment = segment.align == u"center"  ? Qt::AlignHCenter
                                     : segment.align == u"right" ? Qt::AlignRight
                                                                 : Qt::AlignLeft;
-    QWidget* view = nullptr;
-    if (markdownFitsRenderer(segment.text)) {
-      view = new MarkdownSegmentView({segment.text, alignment, firstTask, _onToggleTask}, this);
-    } else {
-      // Beyond the caps: the source as it stands, selectable, in a view that lays out lazily.
-      auto* plain = new QPlainTextEdit(this);
-      plain->setObjectName(QStringLiteral("markdownSource"));
-      plain->setReadOnly(true);
-      plain->setPlainText(segment.text);
-      plain->setFrameShape(QFrame::NoFrame);
-      const int lines = std::min(plain->document()->blockCount(), 30);
-      plain->setFixedHeight(lines * plain->fontMetrics().lineSpacing() + 12);
-      view = plain;
-    }
+    QWidget* view = markdownFitsRenderer(segment.text)
+                        ? new MarkdownSegmentView({segment.text, alignment, firstTask, _onToggleTask}, this)
+                        : sourceView(segment.text, this);
     firstTask += int(markdownTaskListMarkerPositions(segment.text).size());
     _layout->addWidget(view);
     _segments.append(view);
   }
-  setVisible(true);
   updateGeometry();
 }
