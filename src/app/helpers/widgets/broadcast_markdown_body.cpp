@@ -340,7 +340,6 @@ class DocumentBuilder {
         const unsigned level = static_cast<const MD_BLOCK_H_DETAIL*>(detail)->level;
         static const int sizes[] = {26, 22, 18, 16, 14, 13};
         QTextCharFormat c = _look.text;
-        c.setFontPointSize(0);
         QFont font = c.font();
         font.setPixelSize(sizes[std::clamp<unsigned>(level, 1, 6) - 1]);
         font.setWeight(QFont::Bold);
