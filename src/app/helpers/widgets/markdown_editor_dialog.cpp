@@ -225,6 +225,7 @@ void MarkdownEditorDialog::rebuildPreview() {
       text->setObjectName(QStringLiteral("markdownEditorEmpty"));
       _emptyText = text;
       _previewScroll->setWidget(_emptyText);  // deletes a rendered body
+      _emptyText->setAutoFillBackground(false);
       _rendered = nullptr;
     }
     return;
@@ -239,6 +240,7 @@ void MarkdownEditorDialog::rebuildPreview() {
     layout->addWidget(_rendered);
     layout->addStretch(1);
     _previewScroll->setWidget(holder);  // deletes the empty text
+    holder->setAutoFillBackground(false);
     _emptyText = nullptr;
     return;
   }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sanitizeMarkdownHtmlTable(text);
   wrapMarkdownStyleSpan(text, a, b, text.left(7), size > 2 ? data[2] / 4.0 : 12.0);
   wrapMarkdownAlign(text, a, b, QStringLiteral("center"));
-  for (MarkdownType type : {MarkdownType::bold, MarkdownType::table, MarkdownType::alignRight, MarkdownType::color}) {
+  for (MarkdownType type :
+       {MarkdownType::bold, MarkdownType::table, MarkdownType::alignRight, MarkdownType::color}) {
     MarkdownFormatOptions options;
     options.colorHex = QStringLiteral("#DC3545");
     FormatMarkdown::convertToMarkdown(type, text, std::clamp(a, 0, n), std::clamp(b, 0, n), options);
@@ -34,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   QWidget window;
   window.resize(420, 300);
-  auto* body = new BroadcastMarkdownBody(text, [](int) {}, &window);
+  auto* body = new BroadcastMarkdownBody(
+      text, [](int) {}, &window);
   body->resize(400, 300);
   body->grab();
   body->setText(text + QStringLiteral("\n- [ ] tail"));
