@@ -13,6 +13,7 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/broadcast_markdown_body.h"
 #include "helpers/widgets/form_action_buttons.h"
@@ -139,8 +140,15 @@ QWidget* MarkdownEditorDialog::modeToggle() {
 
 void MarkdownEditorDialog::restyleChips() {
   const QColor onSurface = AppTheme::theme().onSurface;
+  static const QByteArray glyphs[] = {
+      "<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>",
+      "<path d='M4 20h4L19 9l-4-4L4 16zM13 7l4 4'/>",
+      "<path d='M3 5h18v14H3zM3 12h18'/>",
+  };
   for (int i = 0; i < _chips.size(); ++i) {
     const bool current = int(_mode) == i;
+    static_cast<QPushButton*>(_chips[i])->setIcon(strokeIcon(glyphs[i], current ? kAccent : onSurface, 16));
+    static_cast<QPushButton*>(_chips[i])->setIconSize(QSize(16, 16));
     _chips[i]->setStyleSheet(
         QStringLiteral(
             "QPushButton { background: %1; color: %2; font-weight: %3; border: none; border-radius: 8px; }")

@@ -10,7 +10,6 @@
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,6 +20,7 @@
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/form_modal_template.h"
@@ -78,24 +78,7 @@ const char* glyphOf(MarkdownType type) {
 }
 
 QIcon glyphIcon(const char* path, const QColor& color, int size) {
-  QIcon icon;
-  for (const qreal dpr : {1.0, 2.0}) {
-    const QByteArray svg =
-        QByteArrayLiteral(
-            "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='") +
-        color.name(QColor::HexRgb).toLatin1() +
-        "' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'><path d='" + path + "'/></svg>";
-    QSvgRenderer renderer(svg);
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-    painter.end();
-    pixmap.setDevicePixelRatio(dpr);
-    icon.addPixmap(pixmap);
-  }
-  return icon;
+  return strokeIcon(QByteArrayLiteral("<path d='") + path + "'/>", color, size);
 }
 
 QString tooltipKey(MarkdownType type) {
@@ -375,7 +358,7 @@ QWidget* MarkdownTextInput::toolFor(MarkdownType type) {
         QAction* action = _colorMenu->addAction(QIcon(swatch), tr_(QString::fromLatin1(key)));
         action->setData(hex);
         connect(action, &QAction::triggered, this, [this, hex] {
-          MarkdownActionOptions o;
+          MarkdownFormatOptions o;
           o.colorHex = hex;
           onTap(MarkdownType::color, o);
         });
@@ -392,7 +375,7 @@ QWidget* MarkdownTextInput::toolFor(MarkdownType type) {
         action->setFont(font);
         action->setData(size);
         connect(action, &QAction::triggered, this, [this, size] {
-          MarkdownActionOptions o;
+          MarkdownFormatOptions o;
           o.fontSize = size;
           onTap(MarkdownType::fontSize, o);
         });
@@ -459,7 +442,7 @@ QWidget* MarkdownTextInput::headingTool() {
     auto* b = textButton(QStringLiteral("H%1").arg(level), 18 - level);
     b->setObjectName(QStringLiteral("markdownHeading%1").arg(level));
     connect(b, &QToolButton::clicked, this, [this, level] {
-      MarkdownActionOptions o;
+      MarkdownFormatOptions o;
       o.titleSize = level;
       onTap(MarkdownType::heading, o);
     });
@@ -495,21 +478,15 @@ void MarkdownTextInput::launch(QCoro::Task<> task) {
   }(std::move(task));
 }
 
-void MarkdownTextInput::onTap(MarkdownType type, const MarkdownActionOptions& options) {
+void MarkdownTextInput::onTap(MarkdownType type, const MarkdownFormatOptions& options) {
   if (!_controller) return;
   const QString text = _controller->text();
   const int n = int(text.size());
   // The remembered selection, limited to the text.
   const int s = std::clamp(std::min(_base, _extent), 0, n);
   const int e = std::clamp(std::max(_base, _extent), 0, n);
-  MarkdownFormatOptions o;
-  o.colorHex = options.colorHex;
-  o.fontSize = options.fontSize;
-  o.link = options.link;
-  o.selectedText = options.selectedText.value_or(text.mid(s, e - s));
-  o.tableCols = options.tableCols;
-  o.tableRows = options.tableRows;
-  o.titleSize = options.titleSize;
+  MarkdownFormatOptions o = options;
+  if (!o.selectedText) o.selectedText = text.mid(s, e - s);
   const ResultMarkdown result = FormatMarkdown::convertToMarkdown(type, text, s, e, o);
   int caret = s + result.cursorIndex - (s == e ? result.replaceCursorIndex : 0);
   caret = std::clamp(caret, 0, int(result.data.size()));
@@ -626,7 +603,7 @@ QCoro::Task<> MarkdownTextInput::openLinkDialog() {
   });
   const bool confirmed = co_await runFormDialog(dialog, QStringLiteral("markdown_editor_link_dialog"), body);
   if (!confirmed || !self) co_return;
-  MarkdownActionOptions o;
+  MarkdownFormatOptions o;
   o.link = chosenUrl;
   o.selectedText = chosenText;
   self->onTap(MarkdownType::link, o);
@@ -664,7 +641,7 @@ QCoro::Task<> MarkdownTextInput::openTableDialog() {
   column->addWidget(stackedFormActions(QStringLiteral("markdown_editor_table_insert"), dialog));
   const bool confirmed = co_await runFormDialog(dialog, QStringLiteral("markdown_editor_table"), body);
   if (!confirmed || !self) co_return;
-  MarkdownActionOptions o;
+  MarkdownFormatOptions o;
   o.tableRows = numbers->first;
   o.tableCols = numbers->second;
   self->onTap(MarkdownType::table, o);

@@ -45,16 +45,6 @@ class MarkdownTextController : public QObject {
 // The toolbar actions in the order the editor shows them.
 QList<MarkdownType> allMarkdownToolbarActions();
 
-struct MarkdownActionOptions {
-  std::optional<QString> colorHex;
-  std::optional<double> fontSize;
-  std::optional<QString> link;
-  std::optional<QString> selectedText;
-  int tableCols = 3;
-  int tableRows = 3;
-  int titleSize = 1;
-};
-
 // The markdown source editor: a formatting toolbar over a multi-line plain-text field. Every action
 // rewrites the text through FormatMarkdown and places the caret; actions work on the selection the
 // user last made, also after the focus moved to a toolbar control, menu or dialog.
@@ -66,7 +56,7 @@ class MarkdownTextInput : public QFrame {
   ~MarkdownTextInput() override;
 
   // Applies one action to the current text at the last valid selection.
-  void onTap(MarkdownType type, const MarkdownActionOptions& options = {});
+  void onTap(MarkdownType type, const MarkdownFormatOptions& options = {});
 
   QPlainTextEdit* editor() const { return _editor; }
   QScrollArea* toolbar() const { return _toolbar; }

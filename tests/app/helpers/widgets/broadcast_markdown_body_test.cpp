@@ -13,6 +13,7 @@
 #include "helpers/services/url_service.h"
 #include "helpers/widgets/broadcast_markdown_body.h"
 #include "helpers/widgets/markdown_html_text_node.h"
+#include "support/markdown_test_support.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 
@@ -38,10 +39,7 @@ std::optional<QTextFragment> fragmentWith(QTextDocument* doc, const QString& tex
 }
 
 QList<QTextBlock> taskBlocks(MarkdownSegmentView* view) {
-  QList<QTextBlock> out;
-  for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
-    if (b.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) out.append(b);
-  return out;
+  return test::markdownTaskBlocks(view);
 }
 
 class MarkdownBodyTest : public ::testing::Test {
@@ -64,19 +62,8 @@ class MarkdownBodyTest : public ::testing::Test {
     return qobject_cast<MarkdownSegmentView*>(body->segmentWidgets().value(i));
   }
 
-  // Clicks the check box of a block as a user would: on the marker drawn left of the text.
   void clickBox(MarkdownSegmentView* view, const QTextBlock& block) {
-    const QRectF r = view->document()->documentLayout()->blockBoundingRect(block);
-    const QTextLine line = block.layout()->lineAt(0);
-    for (double x = r.left() + line.x() - 1; x > r.left() - 60; x -= 1) {
-      const QPointF p(x, r.top() + line.y() + line.height() / 2);
-      if (view->document()->documentLayout()->blockWithMarkerAt(p) == block) {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p.toPoint());
-        QCoreApplication::processEvents();
-        return;
-      }
-    }
-    ADD_FAILURE() << "no marker found beside the block";
+    test::clickMarkdownTaskBox(view, block);
   }
 
   void clickText(MarkdownSegmentView* view, const QString& text) {

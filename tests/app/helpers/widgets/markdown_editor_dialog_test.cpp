@@ -1,4 +1,3 @@
-#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -12,6 +11,7 @@
 #include "helpers/widgets/markdown_text_input.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/report_modal_template.h"
+#include "support/markdown_test_support.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 
@@ -48,26 +48,12 @@ class MarkdownEditorDialogTest : public ::testing::Test {
     QList<QPair<MarkdownSegmentView*, QTextBlock>> out;
     for (QWidget* w : editor->renderedBody()->segmentWidgets()) {
       auto* view = qobject_cast<MarkdownSegmentView*>(w);
-      for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
-        if (b.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) out.append({view, b});
+      for (const QTextBlock& b : test::markdownTaskBlocks(view)) out.append({view, b});
     }
     return out;
   }
 
-  void clickBox(int i) {
-    const auto [view, block] = boxes().at(i);
-    const QRectF r = view->document()->documentLayout()->blockBoundingRect(block);
-    const QTextLine line = block.layout()->lineAt(0);
-    for (double x = r.left() + line.x() - 1; x > r.left() - 60; x -= 1) {
-      const QPointF p(x, r.top() + line.y() + line.height() / 2);
-      if (view->document()->documentLayout()->blockWithMarkerAt(p) == block) {
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p.toPoint());
-        test::processEventsFor(std::chrono::milliseconds(10));
-        return;
-      }
-    }
-    ADD_FAILURE() << "no marker";
-  }
+  void clickBox(int i) { test::clickMarkdownTaskBox(boxes().at(i).first, boxes().at(i).second); }
 
   QWidget window;
   MarkdownEditorDialog* editor = nullptr;
