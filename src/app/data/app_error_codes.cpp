@@ -1,12 +1,25 @@
 #include "data/app_error_codes.h"
 
+#include <algorithm>
+
+namespace {
+template <std::size_t N>
+bool isOneOf(std::optional<int> code, const std::array<int, N>& codes) {
+  return code && std::find(codes.begin(), codes.end(), *code) != codes.end();
+}
+}  // namespace
+
 const QList<int>& AppErrorCodes::refreshableAuthCodes() {
-  static const QList<int> codes = {20000, 20002, 20003, 20004};
+  static const QList<int> codes(invalidOrExpiredCredentials.begin(), invalidOrExpiredCredentials.end());
   return codes;
 }
 
 bool AppErrorCodes::isRefreshableAuthCode(std::optional<int> code) {
-  return code && refreshableAuthCodes().contains(*code);
+  return isOneOf(code, invalidOrExpiredCredentials);
+}
+
+bool AppErrorCodes::isWorkspaceContextLost(std::optional<int> code) {
+  return isOneOf(code, workspaceContextLost);
 }
 
 bool AppErrorCodes::looksLikeRefreshableAuthText(const QString& text) {

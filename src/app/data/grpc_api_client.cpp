@@ -1,5 +1,7 @@
 #include "data/grpc_api_client.h"
 
+#include "api/pb/common.pb.h"
+
 #include "api/pb/auth.client.h"
 #include "api/pb/billing.client.h"
 #include "api/pb/check.client.h"
@@ -25,8 +27,8 @@
 #include "core/log_redaction.h"
 #include "data/app_error_codes.h"
 #include "data/grpc_api_client_call.h"
-#include "data/models/model_rules.h"
 #include "domain/entities/issue.h"
+#include "domain/entities/legal.h"
 #include "domain/entities/micro_date_time.h"
 
 #include <QFile>
@@ -36,6 +38,7 @@
 #include <google/protobuf/timestamp.pb.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
+#include <grpcpp/support/status_code_enum.h>
 
 #include <chrono>
 
@@ -108,44 +111,38 @@ ordered_json contentJson(const Content& content) {
 
 }  // namespace
 
-GrpcApiClient::Stubs::~Stubs() = default;
+GrpcApiCalls::Stubs::~Stubs() = default;
 
 GrpcApiClient::GrpcApiClient()
     : GrpcApiClient(config::serviceHost() + u':' + QString::number(config::servicePort()),
                     QByteArray::fromStdString(productRootCertificates())) {}
 
 GrpcApiClient::GrpcApiClient(const QString& target, const QByteArray& rootCertificatesPem)
+    : _calls(std::make_unique<GrpcApiCalls>(target, rootCertificatesPem)) {}
+
+GrpcApiClient::~GrpcApiClient() = default;
+
+GrpcApiCalls& GrpcApiClient::_grpc() const {
+  return *_calls;
+}
+
+GrpcApiCalls::GrpcApiCalls(const QString& target, const QByteArray& rootCertificatesPem)
     : _stubs(std::make_unique<Stubs>()),
       _log(NetworkDebugLogStore::instance()),
       _defaultOptions(withDeadline(20s)) {
   // The channel connects on the first call; the stubs are made in the service's order and live as
   // long as the client.
   const std::shared_ptr<grpc::Channel> channel = tlsChannel(target, rootCertificatesPem.toStdString());
-  _stubs->auth = std::make_unique<zenmor::AuthServiceClient>(channel);
-  _stubs->user = std::make_unique<zenmor::UserServiceClient>(channel);
-  _stubs->info = std::make_unique<zenmor::InfoServiceClient>(channel);
-  _stubs->root = std::make_unique<zenmor::RootServiceClient>(channel);
-  _stubs->check = std::make_unique<zenmor::CheckServiceClient>(channel);
-  _stubs->orgs = std::make_unique<zenmor::OrgsServiceClient>(channel);
-  _stubs->units = std::make_unique<zenmor::UnitsServiceClient>(channel);
-  _stubs->wsProducts = std::make_unique<zenmor::WsProductsServiceClient>(channel);
-  _stubs->billing = std::make_unique<zenmor::BillingServiceClient>(channel);
-  _stubs->workspace = std::make_unique<zenmor::WorkspaceServiceClient>(channel);
-  _stubs->wsOrgs = std::make_unique<zenmor::WsOrgsServiceClient>(channel);
-  _stubs->wsStocks = std::make_unique<zenmor::WsStocksServiceClient>(channel);
-  _stubs->wsSupplyPlans = std::make_unique<zenmor::WsSupplyPlansServiceClient>(channel);
-  _stubs->wsUnits = std::make_unique<zenmor::WsUnitsServiceClient>(channel);
-  _stubs->wsReports = std::make_unique<zenmor::WsReportsServiceClient>(channel);
-  _stubs->legal = std::make_unique<zenmor::LegalServiceClient>(channel);
-  _stubs->talvex = std::make_unique<zenmor::TalvexServiceClient>(channel);
-  _stubs->documents = std::make_unique<zenmor::DocumentsServiceClient>(channel);
-  _stubs->notifications = std::make_unique<zenmor::NotificationsServiceClient>(channel);
-  _stubs->issues = std::make_unique<zenmor::IssuesServiceClient>(channel);
+  std::apply(
+      [&](auto&... stub) {
+        ((stub = std::make_unique<typename std::decay_t<decltype(stub)>::element_type>(channel)), ...);
+      },
+      _stubs->all);
 }
 
-GrpcApiClient::~GrpcApiClient() = default;
+GrpcApiCalls::~GrpcApiCalls() = default;
 
-GrpcCallOptions GrpcApiClient::_authOptions(const QString& token) const {
+GrpcCallOptions GrpcApiCalls::bearer(const QString& token) const {
   if (token.isEmpty()) {
     ApiException e(401, QStringLiteral("Необходима авторизация"));
     e.clientKey = QStringLiteral("auth.unauthorized");
@@ -156,23 +153,47 @@ GrpcCallOptions GrpcApiClient::_authOptions(const QString& token) const {
   return options;
 }
 
-GrpcCallOptions GrpcApiClient::_authFileOptions(const QString& token) const {
-  GrpcCallOptions options = _authOptions(token);
-  options.timeout = _fileTransferOptions().timeout;
+GrpcCallOptions GrpcApiCalls::bearerFile(const QString& token) const {
+  GrpcCallOptions options = bearer(token);
+  options.timeout = fileTransfer().timeout;
   return options;
 }
 
-const GrpcCallOptions& GrpcApiClient::_fileTransferOptions() {
+const GrpcCallOptions& GrpcApiCalls::fileTransfer() {
   static const GrpcCallOptions options = withDeadline(180s);
   return options;
 }
 
-const GrpcCallOptions& GrpcApiClient::_mailCallOptions() {
+const GrpcCallOptions& GrpcApiCalls::mail() {
   static const GrpcCallOptions options = withDeadline(45s);
   return options;
 }
 
-std::optional<ordered_json> GrpcApiClient::_requestLogPayload(const google::protobuf::Message& request) {
+QString GrpcApiCalls::messageOf(const zenmor::MessageResponse& reply) {
+  return textOf(reply.message());
+}
+
+QString GrpcApiCalls::normalizeLanguage(const QString& code) {
+  return code.toLower().startsWith(QStringLiteral("en")) ? QStringLiteral("en") : QStringLiteral("ru");
+}
+
+std::optional<zenmor::LegalAcceptance> GrpcApiCalls::legalProto(
+    const std::optional<LegalAcceptance>& acceptance) {
+  if (!acceptance) return std::nullopt;
+  zenmor::LegalAcceptance legal;
+  legal.set_bundle_id(acceptance->bundleId.toStdString());
+  legal.set_bundle_version(acceptance->bundleVersion.toStdString());
+  for (const LegalAcceptanceItem& item : acceptance->items) {
+    zenmor::LegalAcceptanceItem* target = legal.add_items();
+    target->set_kind(item.kind.toStdString());
+    target->set_version(item.version.toStdString());
+  }
+  legal.set_page_url(acceptance->pageUrl.toStdString());
+  legal.set_user_agent(config::clientId().toStdString());
+  return legal;
+}
+
+std::optional<ordered_json> GrpcApiCalls::requestLogPayload(const google::protobuf::Message& request) {
   if (const auto* r = dynamic_cast<const zenmor::UploadAvatarRequest*>(&request)) {
     return ordered_json{{"filename", r->filename()}, {"data", bytesSummary(r->data())}};
   }
@@ -222,7 +243,7 @@ std::optional<ordered_json> GrpcApiClient::_requestLogPayload(const google::prot
   return std::nullopt;
 }
 
-std::optional<ordered_json> GrpcApiClient::_toLoggable(const google::protobuf::Message& answer) {
+std::optional<ordered_json> GrpcApiCalls::toLoggable(const google::protobuf::Message& answer) {
   if (const auto* r = dynamic_cast<const zenmor::AclInfoResponse*>(&answer)) {
     ordered_json roles = ordered_json::array();
     for (const zenmor::AclRoleInfo& role : r->roles())
@@ -234,14 +255,14 @@ std::optional<ordered_json> GrpcApiClient::_toLoggable(const google::protobuf::M
   return std::nullopt;
 }
 
-void GrpcApiClient::_throwIfBatchAuthFailure(qint64 successCount, const QStringList& errors) {
+void GrpcApiCalls::throwIfBatchAuthFailure(qint64 successCount, const QStringList& errors) {
   if (successCount != 0) return;
   if (const auto text = AppErrorCodes::firstRefreshableAuthText(errors)) {
-    throw GrpcError(16, text->toStdString());
+    throw GrpcError(grpc::StatusCode::UNAUTHENTICATED, text->toStdString());
   }
 }
 
-std::optional<google::protobuf::Timestamp> GrpcApiClient::_dateToTimestamp(
+std::optional<google::protobuf::Timestamp> GrpcApiCalls::dateToTimestamp(
     const std::optional<MicroDateTime>& date) {
   if (!date) return std::nullopt;
   google::protobuf::Timestamp timestamp;
@@ -249,7 +270,7 @@ std::optional<google::protobuf::Timestamp> GrpcApiClient::_dateToTimestamp(
   return timestamp;
 }
 
-zenmor::IssueFileUpload GrpcApiClient::_toIssueFileUpload(const IssueAttachment& attachment) {
+zenmor::IssueFileUpload GrpcApiCalls::toIssueFileUpload(const IssueAttachment& attachment) {
   zenmor::IssueFileUpload file;
   file.set_filename(attachment.filename.toStdString());
   file.set_data(attachment.bytes.constData(), static_cast<std::size_t>(attachment.bytes.size()));

@@ -1,20 +1,36 @@
 #pragma once
 
-// The frame under every GrpcApiClient operation: the stubs and _callRpc. Included by the sources that
-// define operations only; it brings in the protocol runtime.
+// The frame under every GrpcApiClient operation: the stubs, the call options and GrpcApiCalls::call.
+// Included by the sources that define operations only; it brings in the protocol runtime. An operation's
+// source includes the client header of its service ("api/pb/<file>.client.h") as well.
 
-#include "api/pb/grpc_error.h"
-#include "core/network_debug_log_store.h"
-#include "data/api_exception_grpc.h"
-#include "data/api_exception_log.h"
-#include "data/grpc_api_client.h"
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <memory>
 #include <optional>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
+#include "api/pb/grpc_call_options.h"
+#include "api/pb/grpc_error.h"
+#include "core/network_debug_log_store.h"
+#include "data/api_exception_grpc.h"
+#include "data/api_exception_log.h"
+#include "data/models/model_rules.h"
+
+class MicroDateTime;
+struct IssueAttachment;
+struct LegalAcceptance;
+namespace google::protobuf {
+class Message;
+class Timestamp;
+}  // namespace google::protobuf
 namespace zenmor {
 class AuthServiceClient;
 class UserServiceClient;
@@ -36,41 +52,25 @@ class TalvexServiceClient;
 class DocumentsServiceClient;
 class NotificationsServiceClient;
 class IssuesServiceClient;
+class IssueFileUpload;
+class LegalAcceptance;
+class MessageResponse;
 }  // namespace zenmor
 
-// One stub per service, all on the one channel. An operation's source includes the client header of
-// its service ("api/pb/<file>.client.h") to call it.
-struct GrpcApiClient::Stubs {
-  std::unique_ptr<zenmor::AuthServiceClient> auth;
-  std::unique_ptr<zenmor::UserServiceClient> user;
-  std::unique_ptr<zenmor::InfoServiceClient> info;
-  std::unique_ptr<zenmor::RootServiceClient> root;
-  std::unique_ptr<zenmor::CheckServiceClient> check;
-  std::unique_ptr<zenmor::OrgsServiceClient> orgs;
-  std::unique_ptr<zenmor::UnitsServiceClient> units;
-  std::unique_ptr<zenmor::WsProductsServiceClient> wsProducts;
-  std::unique_ptr<zenmor::BillingServiceClient> billing;
-  std::unique_ptr<zenmor::WorkspaceServiceClient> workspace;
-  std::unique_ptr<zenmor::WsOrgsServiceClient> wsOrgs;
-  std::unique_ptr<zenmor::WsStocksServiceClient> wsStocks;
-  std::unique_ptr<zenmor::WsSupplyPlansServiceClient> wsSupplyPlans;
-  std::unique_ptr<zenmor::WsUnitsServiceClient> wsUnits;
-  std::unique_ptr<zenmor::WsReportsServiceClient> wsReports;
-  std::unique_ptr<zenmor::LegalServiceClient> legal;
-  std::unique_ptr<zenmor::TalvexServiceClient> talvex;
-  std::unique_ptr<zenmor::DocumentsServiceClient> documents;
-  std::unique_ptr<zenmor::NotificationsServiceClient> notifications;
-  std::unique_ptr<zenmor::IssuesServiceClient> issues;
-
-  ~Stubs();
-};
-
 namespace grpc_api_detail {
+// The result of a call: what `convert` makes of the reply.
+template <typename Reply, typename Convert>
+using CallResult = std::invoke_result_t<Convert&, Reply>;
+
 inline const QString transport = QStringLiteral("gRPC");
 
 // "16 UNAUTHENTICATED"
 inline QString statusText(const GrpcError& error) {
   return QString::number(error.code()) + u' ' + grpcStatusCodeName(error.code());
+}
+
+inline std::string utf8(const QString& text) {
+  return text.toStdString();
 }
 
 // Nothing: for operations whose answer is dropped.
@@ -80,20 +80,111 @@ struct Drop {
 };
 }  // namespace grpc_api_detail
 
+// One TLS channel, the twenty service stubs on it, the call options (deadline and bearer token) of every
+// call, and one wrapper, `call`, that writes request, answer and failure to the support log and turns
+// every gRPC failure into ApiException. Owned by GrpcApiClient; its area classes reach it through
+// `_grpc()`.
+class GrpcApiCalls {
+ public:
+  GrpcApiCalls(const QString& target, const QByteArray& rootCertificatesPem);
+  ~GrpcApiCalls();
+  GrpcApiCalls(const GrpcApiCalls&) = delete;
+  GrpcApiCalls& operator=(const GrpcApiCalls&) = delete;
+
+  // --- call options
+  // 20 s, no metadata: the public calls.
+  const GrpcCallOptions& open() const { return _defaultOptions; }
+  // The default options plus "authorization: Bearer <token>" (20 s). An empty token fails at once with
+  // ApiException 401 "auth.unauthorized": nothing is sent and nothing is logged.
+  GrpcCallOptions bearer(const QString& token) const;
+  // The same with the 180 s deadline of file transfers.
+  GrpcCallOptions bearerFile(const QString& token) const;
+  static const GrpcCallOptions& fileTransfer();  // 180 s, no metadata
+  static const GrpcCallOptions& mail();          // 45 s, no metadata
+
+  // Runs one prepared call: the operation `method` of its service's stub with the request and the
+  // options. Logs REQ, then RES with the answer or the failure; a GrpcError becomes ApiException (also
+  // written to the developer log). `convert` turns the answer into the result inside the logged scope, so
+  // that its failures are logged as well.
+  template <typename Stub, typename Request, typename Reply, typename Convert>
+  QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> call(
+      QString label, Request request, QCoro::Task<Reply> (Stub::*method)(Request, const GrpcCallOptions&),
+      GrpcCallOptions options, Convert convert);
+
+  // --- shared conversions
+  // The loggable forms of requests and answers whose plain JSON form would show secrets or file
+  // contents; none for every other message, which is logged as it is.
+  static std::optional<nlohmann::ordered_json> requestLogPayload(const google::protobuf::Message& request);
+  static std::optional<nlohmann::ordered_json> toLoggable(const google::protobuf::Message& answer);
+
+  // Batch answers: when nothing succeeded and an error text says the credentials are invalid or
+  // expired, raises GrpcError UNAUTHENTICATED with that text (not converted), so that the refreshing
+  // client renews the token and repeats the whole batch.
+  static void throwIfBatchAuthFailure(qint64 successCount, const QStringList& errors);
+  template <typename BatchResult>
+  static BatchResult checkBatchAuthErrors(BatchResult result) {
+    throwIfBatchAuthFailure(result.count, result.errors);
+    return result;
+  }
+
+  // A date as the standard Timestamp: whole seconds toward the past and the remaining microseconds as
+  // nanos. No date gives no Timestamp, so that the caller leaves the field unset.
+  static std::optional<google::protobuf::Timestamp> dateToTimestamp(const std::optional<MicroDateTime>& date);
+
+  // The language of sign-up, of the account mails and of accounts made by administrators: "en" for
+  // any English code, else "ru".
+  static QString normalizeLanguage(const QString& code);
+  // A legal acceptance as the request carries it, with the client identifier as its user agent; none
+  // without an acceptance.
+  static std::optional<zenmor::LegalAcceptance> legalProto(const std::optional<LegalAcceptance>& acceptance);
+
+  // An attachment of an issue, a comment or a resolution as the request carries it.
+  static zenmor::IssueFileUpload toIssueFileUpload(const IssueAttachment& attachment);
+
+  // The message text of the many answers that carry nothing else.
+  static QString messageOf(const zenmor::MessageResponse& reply);
+
+ private:
+  // One stub per service, all on the one channel, found by type.
+  struct Stubs {
+    std::tuple<
+        std::unique_ptr<zenmor::AuthServiceClient>, std::unique_ptr<zenmor::UserServiceClient>,
+        std::unique_ptr<zenmor::InfoServiceClient>, std::unique_ptr<zenmor::RootServiceClient>,
+        std::unique_ptr<zenmor::CheckServiceClient>, std::unique_ptr<zenmor::OrgsServiceClient>,
+        std::unique_ptr<zenmor::UnitsServiceClient>, std::unique_ptr<zenmor::WsProductsServiceClient>,
+        std::unique_ptr<zenmor::BillingServiceClient>, std::unique_ptr<zenmor::WorkspaceServiceClient>,
+        std::unique_ptr<zenmor::WsOrgsServiceClient>, std::unique_ptr<zenmor::WsStocksServiceClient>,
+        std::unique_ptr<zenmor::WsSupplyPlansServiceClient>, std::unique_ptr<zenmor::WsUnitsServiceClient>,
+        std::unique_ptr<zenmor::WsReportsServiceClient>, std::unique_ptr<zenmor::LegalServiceClient>,
+        std::unique_ptr<zenmor::TalvexServiceClient>, std::unique_ptr<zenmor::DocumentsServiceClient>,
+        std::unique_ptr<zenmor::NotificationsServiceClient>, std::unique_ptr<zenmor::IssuesServiceClient>>
+        all;
+    ~Stubs();
+  };
+  template <typename Stub>
+  Stub& _stub() const {
+    return *std::get<std::unique_ptr<Stub>>(_stubs->all);
+  }
+
+  std::unique_ptr<Stubs> _stubs;
+  NetworkDebugLogStore& _log;
+  GrpcCallOptions _defaultOptions;
+};
+
 template <typename Stub, typename Request, typename Reply, typename Convert>
-QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiClient::_callRpc(
-    QString label, Request request, Stub& stub,
-    QCoro::Task<Reply> (Stub::*method)(Request, const GrpcCallOptions&), GrpcCallOptions options,
-    Convert convert) {
+QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
+    QString label, Request request, QCoro::Task<Reply> (Stub::*method)(Request, const GrpcCallOptions&),
+    GrpcCallOptions options, Convert convert) {
   using namespace grpc_api_detail;
   using Result = CallResult<Reply, Convert>;
 
   // The client may be gone when the call completes (it is replaced on sign-out, tests drop theirs):
   // nothing below the co_await touches its members.
   NetworkDebugLogStore& log = _log;
+  Stub& stub = _stub<Stub>();
 
   // 1. The request entry, before anything is sent.
-  if (const auto special = _requestLogPayload(request)) {
+  if (const auto special = requestLogPayload(request)) {
     log.logRequest(label, label, *special, transport);
   } else {
     log.logRequest(label, label, request, transport);
@@ -104,8 +195,8 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiClient::_callRpc
   std::optional<GrpcError> grpcFailure;
   std::exception_ptr otherFailure;
   try {
-    auto call = (stub.*method)(std::move(request), options);
-    reply.emplace(co_await std::move(call));
+    auto pending = (stub.*method)(std::move(request), options);
+    reply.emplace(co_await std::move(pending));
   } catch (const GrpcError& error) {
     grpcFailure = error;
   } catch (...) {
@@ -133,7 +224,7 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiClient::_callRpc
   }
 
   // 5. The answer: a response entry, then the conversion, whose failure is logged like the call's.
-  if (const auto special = _toLoggable(*reply)) {
+  if (const auto special = toLoggable(*reply)) {
     log.logResponse(label, label, *special, transport);
   } else {
     log.logResponse(label, label, *reply, transport);

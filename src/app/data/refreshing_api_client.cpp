@@ -1,9 +1,14 @@
 #include "data/refreshing_api_client.h"
 
+#include <grpcpp/support/status_code_enum.h>
 #include <nlohmann/json.hpp>
 
+#include <stdexcept>
+
+#include "api/pb/grpc_error.h"
 #include "core/dev_log.h"
 #include "core/network_debug_log_store.h"
+#include "data/api_exception.h"
 #include "data/api_exception_grpc.h"
 #include "data/app_error_codes.h"
 #include "data/refreshing_api_client_modes.h"
@@ -14,9 +19,9 @@ const QString authTransport = QStringLiteral("AUTH");
 const QString refreshPath = QStringLiteral("/auth/refresh");
 const QString sessionPath = QStringLiteral("/auth/session");
 
-// The service's codes for a workspace context it no longer knows.
-bool isWsContextCode(std::optional<int> code) {
-  return code == 21024 || code == 21028;
+// The plain errors of a missing token, raised before any call.
+std::runtime_error signInRequired() {
+  return std::runtime_error("Необходима авторизация");
 }
 
 void logRefreshRequest(const QString& method, const nlohmann::ordered_json& payload) {
@@ -39,9 +44,13 @@ QCoro::Task<TokenPairModel> reconnectVia(std::shared_ptr<ApiClient> authorized, 
 }  // namespace
 
 RefreshingApiClient::RefreshingApiClient(std::shared_ptr<ApiClient> delegate, Callbacks callbacks)
-    : _delegate(std::move(delegate)), _callbacks(std::move(callbacks)) {}
+    : _tokenModes(std::make_unique<TokenModes>(std::move(delegate), std::move(callbacks))) {}
 
 RefreshingApiClient::~RefreshingApiClient() = default;
+
+TokenModes& RefreshingApiClient::_modes() const {
+  return *_tokenModes;
+}
 
 std::function<QCoro::Task<TokenPairModel>()> RefreshingApiClient::reconnectThrough(
     std::function<std::shared_ptr<ApiClient>()> client, std::function<QString()> connectedWorkspaceId) {
@@ -51,9 +60,34 @@ std::function<QCoro::Task<TokenPairModel>()> RefreshingApiClient::reconnectThrou
   };
 }
 
+TokenModes::TokenModes(std::shared_ptr<ApiClient> delegate, RefreshingCallbacks callbacks)
+    : _delegate(std::move(delegate)), _callbacks(std::move(callbacks)) {}
+
+TokenModes::~TokenModes() = default;
+
+void TokenModes::requireTokens(TokenMode mode) const {
+  const bool userHeld = _readUserPair().has_value();
+  const bool workspaceHeld = _readWsPair().has_value();
+  switch (mode) {
+    case TokenMode::open:
+      return;
+    case TokenMode::user:
+    case TokenMode::active:
+      if (!userHeld) throw signInRequired();
+      return;
+    case TokenMode::workspace:
+      if (!userHeld) throw signInRequired();
+      if (!workspaceHeld) throw std::runtime_error("Требуется подключение к рабочему пространству");
+      return;
+    case TokenMode::workspacePair:
+      if (!workspaceHeld) throw std::runtime_error("Необходима авторизация рабочего пространства");
+      return;
+  }
+}
+
 // --- error tests ---
 
-bool RefreshingApiClient::_asksForRefresh(const std::exception_ptr& error) {
+bool TokenModes::_asksForRefresh(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& e) {
@@ -65,79 +99,71 @@ bool RefreshingApiClient::_asksForRefresh(const std::exception_ptr& error) {
   }
 }
 
-bool RefreshingApiClient::_isWsContextError(const std::exception_ptr& error) {
+bool TokenModes::_isWsContextError(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const ApiException& e) {
-    return _isWsContextError(e);
+    return AppErrorCodes::isWorkspaceContextLost(e.code);
   } catch (const GrpcError& e) {
-    return _isWsContextError(e);
+    return AppErrorCodes::isWorkspaceContextLost(apiExceptionFromGrpc(e).code);
   } catch (...) {
     return false;
   }
 }
 
-bool RefreshingApiClient::_shouldRefreshApi(const ApiException& error) {
+bool TokenModes::_shouldRefreshApi(const ApiException& error) {
   // A client-side failure (an empty token, a time-out) is not the service refusing the token.
   if (error.clientKey) return false;
   if (error.code) return AppErrorCodes::isRefreshableAuthCode(error.code);
   return error.http == 401;
 }
 
-bool RefreshingApiClient::_shouldRefreshGrpc(const GrpcError& error) {
+bool TokenModes::_shouldRefreshGrpc(const GrpcError& error) {
   const ApiException converted = apiExceptionFromGrpc(error);
   if (converted.code) return AppErrorCodes::isRefreshableAuthCode(converted.code);
-  return error.code() == 16;
+  return error.code() == grpc::StatusCode::UNAUTHENTICATED;
 }
 
-bool RefreshingApiClient::_isRefreshExpiredApi(const ApiException& error) {
+bool TokenModes::_isRefreshExpiredApi(const ApiException& error) {
   if (error.code) return AppErrorCodes::isRefreshableAuthCode(error.code);
   return error.http == 401;
 }
 
-bool RefreshingApiClient::_isWsContextError(const ApiException& error) {
-  return isWsContextCode(error.code);
-}
-
-bool RefreshingApiClient::_isWsContextError(const GrpcError& error) {
-  return isWsContextCode(apiExceptionFromGrpc(error).code);
-}
-
 // --- tokens ---
 
-TokenPairModel RefreshingApiClient::_requireUserPair() const {
+std::optional<TokenPairModel> TokenModes::_readUserPair() const {
   std::optional<TokenPairModel> pair = _callbacks.readTokens ? _callbacks.readTokens() : std::nullopt;
-  if (!pair || pair->accessToken.isEmpty()) throw refreshing_detail::signInRequired();
-  return *pair;
+  if (!pair || pair->accessToken.isEmpty()) return std::nullopt;
+  return pair;
 }
 
-std::optional<TokenPairModel> RefreshingApiClient::_readWsPair() const {
+std::optional<TokenPairModel> TokenModes::_readWsPair() const {
   if (!_callbacks.readWsTokens) return std::nullopt;
   std::optional<TokenPairModel> pair = _callbacks.readWsTokens();
   if (!pair || pair->accessToken.isEmpty()) return std::nullopt;
   return pair;
 }
 
-QString RefreshingApiClient::_readActiveToken() const {
+QString TokenModes::_readActiveToken() const {
   if (const auto ws = _readWsPair()) return ws->accessToken;
-  const std::optional<TokenPairModel> user = _callbacks.readTokens ? _callbacks.readTokens() : std::nullopt;
+  const std::optional<TokenPairModel> user = _readUserPair();
   return user ? user->accessToken : QString();
 }
 
-QCoro::Task<QString> RefreshingApiClient::_retryWithRefreshedToken() {
+QCoro::Task<QString> TokenModes::_retryWithRefreshedToken() {
   if (_readWsPair() && _callbacks.reconnectWs) {
     const TokenPairModel fresh = co_await _reconnectWsDeduplicated();
     co_return fresh.accessToken;
   }
-  const std::optional<TokenPairModel> user = _callbacks.readTokens ? _callbacks.readTokens() : std::nullopt;
-  if (!user || user->accessToken.isEmpty()) throw refreshing_detail::signInRequired();
+  const std::optional<TokenPairModel> user = _readUserPair();
+  if (!user) throw signInRequired();
   const TokenPairModel fresh = co_await _refreshDeduplicated(*user);
   co_return fresh.accessToken;
 }
 
 // --- renewal ---
 
-QCoro::Task<TokenPairModel> RefreshingApiClient::_refreshDeduplicated(TokenPairModel callerPair) {
+QCoro::Task<TokenPairModel> TokenModes::_refreshDeduplicated(TokenPairModel callerPair) {
   // 1. Join a refresh that is under way.
   if (_runningRefresh.isRunning()) {
     logRefreshRequest(QStringLiteral("REFRESH_TOKEN_WAIT"), {{"reason", "refresh_already_in_flight"}});
@@ -158,7 +184,7 @@ QCoro::Task<TokenPairModel> RefreshingApiClient::_refreshDeduplicated(TokenPairM
   co_return co_await refresh;
 }
 
-QCoro::Task<TokenPairModel> RefreshingApiClient::_refresh(TokenPairModel pair) {
+QCoro::Task<TokenPairModel> TokenModes::_refresh(TokenPairModel pair) {
   if (pair.refreshToken.isEmpty()) {
     co_await _expireSession(QStringLiteral("Refresh token is missing"));
     throw SessionExpiredException();
@@ -187,7 +213,7 @@ QCoro::Task<TokenPairModel> RefreshingApiClient::_refresh(TokenPairModel pair) {
   throw SessionExpiredException();
 }
 
-std::optional<QString> RefreshingApiClient::_refreshFailure(const std::exception_ptr& failure) {
+std::optional<QString> TokenModes::_refreshFailure(const std::exception_ptr& failure) {
   try {
     std::rethrow_exception(failure);
   } catch (const ApiException& error) {
@@ -207,20 +233,20 @@ std::optional<QString> RefreshingApiClient::_refreshFailure(const std::exception
   return std::nullopt;
 }
 
-QCoro::Task<TokenPairModel> RefreshingApiClient::_reconnectWsDeduplicated() {
+QCoro::Task<TokenPairModel> TokenModes::_reconnectWsDeduplicated() {
   if (_runningReconnect.isRunning()) co_return co_await _runningReconnect.join();
   if (!_callbacks.reconnectWs) throw std::runtime_error("reconnectWs не задан");
   QCoro::Task<TokenPairModel> reconnect = _runningReconnect.run([this] { return _reconnectWs(); });
   co_return co_await reconnect;
 }
 
-QCoro::Task<TokenPairModel> RefreshingApiClient::_reconnectWs() {
+QCoro::Task<TokenPairModel> TokenModes::_reconnectWs() {
   const TokenPairModel fresh = co_await _callbacks.reconnectWs();
   if (_callbacks.saveWsTokens) co_await _callbacks.saveWsTokens(fresh);
   co_return fresh;
 }
 
-QCoro::Task<> RefreshingApiClient::_expireSession(QString reason) {
+QCoro::Task<> TokenModes::_expireSession(QString reason) {
   NetworkDebugLogStore::instance().logError(reason, QStringLiteral("SESSION_EXPIRED"), sessionPath,
                                             authTransport);
   // Whatever goes wrong here, the session is over: every waiting caller still gets

@@ -2,17 +2,48 @@
 
 #include <QString>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
-#include "core/single_flight.h"
 #include "data/api_client.h"
 #include "data/models/token_pair_model.h"
+#include "data/refreshing_api_client_auth.h"
+#include "data/refreshing_api_client_billing.h"
+#include "data/refreshing_api_client_check.h"
+#include "data/refreshing_api_client_documents.h"
+#include "data/refreshing_api_client_info.h"
+#include "data/refreshing_api_client_issues.h"
+#include "data/refreshing_api_client_legal.h"
+#include "data/refreshing_api_client_notifications.h"
+#include "data/refreshing_api_client_orgs.h"
+#include "data/refreshing_api_client_root.h"
+#include "data/refreshing_api_client_talvex.h"
+#include "data/refreshing_api_client_units.h"
+#include "data/refreshing_api_client_user.h"
+#include "data/refreshing_api_client_workspaces.h"
+#include "data/refreshing_api_client_ws_orgs.h"
+#include "data/refreshing_api_client_ws_products.h"
+#include "data/refreshing_api_client_ws_reports.h"
+#include "data/refreshing_api_client_ws_stocks.h"
+#include "data/refreshing_api_client_ws_supply_plans.h"
+#include "data/refreshing_api_client_ws_units.h"
 
-class ApiException;
-class GrpcError;
+// How the refreshing client reaches the tokens and the session.
+struct RefreshingCallbacks {
+  // The current user pair, from memory.
+  std::function<std::optional<TokenPairModel>()> readTokens;
+  // Stores a refreshed user pair.
+  std::function<QCoro::Task<>(TokenPairModel)> saveTokens;
+  // Drops the tokens when the session ends.
+  std::function<QCoro::Task<>()> clearTokens;
+  // Starts the session-expired flow (not silent) once the tokens are gone.
+  std::function<QCoro::Task<>()> sessionExpired;
+  // The workspace side; a client without it renews user tokens only.
+  std::function<std::optional<TokenPairModel>()> readWsTokens;
+  std::function<QCoro::Task<>(TokenPairModel)> saveWsTokens;
+  std::function<QCoro::Task<TokenPairModel>()> reconnectWs;
+};
 
 // The ApiClient that repositories use: it chooses the token of every operation, renews a token that is
 // about to expire or that the service refused (a user token by a refresh, a workspace token by
@@ -20,27 +51,39 @@ class GrpcError;
 // longer accepts the refresh token it ends the session: both pairs are cleared, the session-expired flow
 // runs, and the caller gets SessionExpiredException. The token that callers pass is ignored.
 //
-// Renewals are single-flight: callers that need one while it runs wait for it and use its result.
-// Everything runs on the UI thread; the client must outlive the operations it runs.
-class RefreshingApiClient : public ApiClient {
+// The operations of each service live in an area class of their own (RefreshingWsStocksApi in
+// refreshing_api_client_ws_stocks.h and .cpp …), one line each naming its token mode; the modes and the
+// renewals are TokenModes (refreshing_api_client_modes.h). Renewals are single-flight: callers that need
+// one while it runs wait for it and use its result. Everything runs on the UI thread; the client must
+// outlive the operations it runs.
+class RefreshingApiClient : public ApiClient,
+                            public RefreshingAuthApi,
+                            public RefreshingUserApi,
+                            public RefreshingInfoApi,
+                            public RefreshingCheckApi,
+                            public RefreshingLegalApi,
+                            public RefreshingRootApi,
+                            public RefreshingOrgsApi,
+                            public RefreshingUnitsApi,
+                            public RefreshingWsProductsApi,
+                            public RefreshingBillingApi,
+                            public RefreshingWorkspaceApi,
+                            public RefreshingWsOrgsApi,
+                            public RefreshingWsStocksApi,
+                            public RefreshingWsSupplyPlansApi,
+                            public RefreshingWsUnitsApi,
+                            public RefreshingWsReportsApi,
+                            public RefreshingDocumentsApi,
+                            public RefreshingTalvexApi,
+                            public RefreshingNotificationsApi,
+                            public RefreshingIssuesApi {
  public:
-  struct Callbacks {
-    // The current user pair, from memory.
-    std::function<std::optional<TokenPairModel>()> readTokens;
-    // Stores a refreshed user pair.
-    std::function<QCoro::Task<>(TokenPairModel)> saveTokens;
-    // Drops the tokens when the session ends.
-    std::function<QCoro::Task<>()> clearTokens;
-    // Starts the session-expired flow (not silent) once the tokens are gone.
-    std::function<QCoro::Task<>()> sessionExpired;
-    // The workspace side; a client without it renews user tokens only.
-    std::function<std::optional<TokenPairModel>()> readWsTokens;
-    std::function<QCoro::Task<>(TokenPairModel)> saveWsTokens;
-    std::function<QCoro::Task<TokenPairModel>()> reconnectWs;
-  };
+  using Callbacks = RefreshingCallbacks;
 
   RefreshingApiClient(std::shared_ptr<ApiClient> delegate, Callbacks callbacks);
   ~RefreshingApiClient() override;
+  RefreshingApiClient(const RefreshingApiClient&) = delete;
+  RefreshingApiClient& operator=(const RefreshingApiClient&) = delete;
 
   // The workspace reconnect of the authorised client: `connect` on the client that `client` gives (the
   // authorised client itself, so that an expired user token is refreshed first) with the id of the
@@ -49,124 +92,9 @@ class RefreshingApiClient : public ApiClient {
   static std::function<QCoro::Task<TokenPairModel>()> reconnectThrough(
       std::function<std::shared_ptr<ApiClient>()> client, std::function<QString()> connectedWorkspaceId);
 
-  // --- AuthApiClient
-  QCoro::Task<TokenPairModel> login(QString email, QString password) override;
-  QCoro::Task<QString> registerUser(QString email, QString language, LegalAcceptance legal, QString name,
-                                    QString password) override;
-  QCoro::Task<TokenPairModel> refreshToken(QString accessToken, QString refreshToken) override;
-  QCoro::Task<OAuthStartModel> oauthStart(QString provider, QString redirectUri) override;
-  QCoro::Task<OAuthCompleteModel> oauthComplete(std::optional<QString> code, std::optional<QString> deviceId,
-                                                std::optional<LegalAcceptance> legal,
-                                                std::optional<QString> pendingId, QString provider,
-                                                std::optional<QString> redirectUri,
-                                                std::optional<QString> state) override;
-  QCoro::Task<> requestPasswordReset(QString email, QString language) override;
-  QCoro::Task<> resendVerificationEmail(QString email, QString language) override;
-  QCoro::Task<> verifyEmail(QString code, QString email) override;
-  QCoro::Task<bool> validAccessToken(QString token) override;
-  QCoro::Task<> logoutWs(QString token) override;
-  QCoro::Task<> logout(QString token) override;
-
-  // --- UserApiClient
-  QCoro::Task<UserModel> getCurrentUser(QString token) override;
-  QCoro::Task<> updateName(QString token, QString name) override;
-  QCoro::Task<> changePassword(QString token, QString confirmPassword, QString newPassword,
-                               QString oldPassword) override;
-  QCoro::Task<> blockSelf(QString token) override;
-  QCoro::Task<AvatarModel> uploadAvatar(QString token, QByteArray data, QString filename) override;
-  QCoro::Task<> deleteAvatar(QString token) override;
-  QCoro::Task<AvatarContentDto> downloadAvatar(QString token, std::optional<QString> userId) override;
-
-  // --- InfoApiClient
-  QCoro::Task<QList<AclRoleModel>> getAclInfo() override;
-  QCoro::Task<QList<AclRoleModel>> getAclWsInfo() override;
-
-  // --- CheckApiClient
-  QCoro::Task<HealthResponseModel> health() override;
-
-  // --- LegalApiClient
-  QCoro::Task<LegalBundle> getCurrentLegalBundle() override;
-
-  // --- WorkspaceApiClient
-  QCoro::Task<TokenPairModel> connect(QString token, QString workspaceId) override;
-  QCoro::Task<TokenPairModel> connectByInvite(QString token, QString inviteToken) override;
-  QCoro::Task<TokenPairModel> createAndConnect(QString token, QString description, QString name) override;
-  QCoro::Task<QString> disconnect(QString token) override;
-  QCoro::Task<ListWorkspacesDetailResponseDto> listWorkspacesPaginated(
-      QString token, qint64 limit, qint64 page, std::optional<QString> search) override;
-  QCoro::Task<ListWorkspacesDetailResponseDto> listWorkspacesPaginatedRoot(
-      QString token, qint64 limit, qint64 page, std::optional<QString> search) override;
-  QCoro::Task<QStringList> listAllWorkspaceIDs(QString token) override;
-  QCoro::Task<QString> updateWorkspace(QString token, QString description, QString name,
-                                       QString workspaceId) override;
-  QCoro::Task<QString> activateWorkspace(QString token, QString reason, QString workspaceId) override;
-  QCoro::Task<QString> deActivateWorkspace(QString token, QString reason, QString workspaceId) override;
-  QCoro::Task<QString> setDeleteWorkspace(QString token, QString workspaceId) override;
-  QCoro::Task<QString> unDeleteWorkspace(QString token, QString reason, QString workspaceId) override;
-  QCoro::Task<QString> deleteWorkspace(QString token, QString workspaceId) override;
-  QCoro::Task<ListMembersResponseDto> listMembers(QString token, qint64 limit, std::optional<qint64> page,
-                                                  std::optional<QString> search,
-                                                  QString workspaceId) override;
-  QCoro::Task<QString> addMemberByEmail(QString token, qint64 acl, QString email,
-                                        QString workspaceId) override;
-  QCoro::Task<QString> updateMemberACL(QString token, QString memberId, qint64 newAcl,
-                                       QString workspaceId) override;
-  QCoro::Task<QString> removeMember(QString token, QString memberId, QString workspaceId) override;
-  QCoro::Task<QString> transferOwnership(QString token, QString newOwnerEmail, QString workspaceId) override;
-  QCoro::Task<QString> createInvite(QString token, qint64 acl, std::optional<QString> expiresAt,
-                                    std::optional<qint64> maxUses, QString workspaceId) override;
-  QCoro::Task<ListInvitesResponseDto> listInvites(QString token, qint64 limit, std::optional<qint64> page,
-                                                  std::optional<QString> search,
-                                                  QString workspaceId) override;
-  QCoro::Task<QString> deactivateInvite(QString token, QString inviteId, QString workspaceId) override;
-  QCoro::Task<ListActivityJournalResponseDto> listActivityJournal(QString token, qint64 limit,
-                                                                  std::optional<qint64> page,
-                                                                  QString workspaceId) override;
+ protected:
+  TokenModes& _modes() const override;
 
  private:
-  // An operation of the delegate, run with the token that the mode chooses.
-  template <typename T>
-  using Action = std::function<QCoro::Task<T>(QString token)>;
-
-  // The modes (defined in refreshing_api_client_modes.h, which the operations' sources include).
-  // User token: refreshed when it expires or is refused.
-  template <typename T>
-  QCoro::Task<T> _withAuthRetry(Action<T> action);
-  // The workspace token while one is held, else the user token; renewed accordingly.
-  template <typename T>
-  QCoro::Task<T> _withRetry(Action<T> action);
-  // The workspace token, which must be held; renewed by reconnecting the workspace only.
-  template <typename T>
-  QCoro::Task<T> _withWsRetry(Action<T> action);
-
-  // The user pair with a non-empty access token, else "Необходима авторизация".
-  TokenPairModel _requireUserPair() const;
-  std::optional<TokenPairModel> _readWsPair() const;
-  QString _readActiveToken() const;
-  // A new active token: a reconnect while a workspace token is held, else a refresh.
-  QCoro::Task<QString> _retryWithRefreshedToken();
-
-  QCoro::Task<TokenPairModel> _refreshDeduplicated(TokenPairModel callerPair);
-  QCoro::Task<TokenPairModel> _refresh(TokenPairModel pair);
-  QCoro::Task<TokenPairModel> _reconnectWsDeduplicated();
-  QCoro::Task<TokenPairModel> _reconnectWs();
-  QCoro::Task<> _expireSession(QString reason);
-  // Logs a failed refresh; the reason to end the session when the service refused the refresh token,
-  // else none (the failure goes to the caller).
-  static std::optional<QString> _refreshFailure(const std::exception_ptr& failure);
-
-  // Whether a failure of an operation is the service refusing the token (either kind of error), or
-  // losing the workspace context of the token.
-  static bool _asksForRefresh(const std::exception_ptr& error);
-  static bool _isWsContextError(const std::exception_ptr& error);
-  static bool _shouldRefreshApi(const ApiException& error);
-  static bool _shouldRefreshGrpc(const GrpcError& error);
-  static bool _isRefreshExpiredApi(const ApiException& error);
-  static bool _isWsContextError(const ApiException& error);
-  static bool _isWsContextError(const GrpcError& error);
-
-  std::shared_ptr<ApiClient> _delegate;
-  Callbacks _callbacks;
-  SingleFlight<TokenPairModel> _runningRefresh;
-  SingleFlight<TokenPairModel> _runningReconnect;
+  std::unique_ptr<TokenModes> _tokenModes;
 };

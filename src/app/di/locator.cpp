@@ -85,15 +85,15 @@ void setupLocator() {
       kAuthorizedClient);
 
   // Repositories.
+  // Sign-in uses the one authorised client for its calls with the user token: two clients renewing one
+  // rotating refresh token could not share a renewal, and the second renewal would end the session.
   locator.registerLazySingleton<AuthRepository>([] {
-    return std::make_shared<AuthRepositoryImpl>(baseClient(), getIt().get<AuthTokenManager>(),
-                                                &sessionExpired);
+    return std::make_shared<AuthRepositoryImpl>(baseClient(), authorizedClient(), authorizedClient(),
+                                                getIt().get<AuthTokenManager>());
   });
   locator.registerLazySingleton<AvatarCache>([] { return std::make_shared<AvatarCache>(); });
-  locator.registerLazySingleton<UserRepository>([] {
-    return std::make_shared<UserRepositoryImpl>(authorizedClient(), getIt().get<AuthTokenManager>(),
-                                                getIt().get<AvatarCache>());
-  });
+  locator.registerLazySingleton<UserRepository>(
+      [] { return std::make_shared<UserRepositoryImpl>(authorizedClient(), getIt().get<AvatarCache>()); });
   locator.registerLazySingleton<InfoRepository>(
       [] { return std::make_shared<InfoRepositoryImpl>(baseClient()); });
   locator.registerLazySingleton<CheckRepository>(
@@ -101,8 +101,8 @@ void setupLocator() {
   // The previous workspace session is revoked with its own token, which only the base client sends as
   // it is given.
   locator.registerLazySingleton<WorkspaceRepository>([] {
-    return std::make_shared<WorkspaceRepositoryImpl>(
-        authorizedClient(), baseClient(), getIt().get<AuthTokenManager>(), getIt().get<WsTokenManager>());
+    return std::make_shared<WorkspaceRepositoryImpl>(authorizedClient(), baseClient(),
+                                                     getIt().get<WsTokenManager>());
   });
 
   // Use cases, each over the repository of its domain.

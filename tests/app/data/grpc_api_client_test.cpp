@@ -1,6 +1,7 @@
 // GrpcApiClient against the fake service over TLS: what goes out (path, token, deadline, fields), what
 // comes back, how failures arrive, and what the support log keeps of it.
 #include "data/grpc_api_client.h"
+#include "data/grpc_api_client_call.h"
 
 #include "api/pb/auth.pb.h"
 #include "api/pb/grpc_error.h"
@@ -39,14 +40,8 @@ using namespace std::chrono_literals;
 
 const std::string kGetCurrentUser = "/zenmor.UserService/GetCurrentUser";
 
-// The frame's helpers, opened up for the tests.
-struct OpenClient : GrpcApiClient {
-  using GrpcApiClient::_checkBatchAuthErrors;
-  using GrpcApiClient::_dateToTimestamp;
-  using GrpcApiClient::_requestLogPayload;
-  using GrpcApiClient::_throwIfBatchAuthFailure;
-  using GrpcApiClient::_toIssueFileUpload;
-};
+// The frame's shared conversions.
+using Frame = GrpcApiCalls;
 
 class GrpcApiClientTest : public ::testing::Test {
  protected:
@@ -413,31 +408,30 @@ TEST(GrpcApiClientFrameTest, LogsSecretRequestsInTheirOwnForm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto payload = OpenClient::_requestLogPayload(c.request);
+    const auto payload = Frame::requestLogPayload(c.request);
     ASSERT_TRUE(payload);
     EXPECT_EQ(payload->dump(), c.expected);
   }
-  EXPECT_FALSE(OpenClient::_requestLogPayload(unrelated));
+  EXPECT_FALSE(Frame::requestLogPayload(unrelated));
 }
 
 TEST(GrpcApiClientFrameTest, BatchWithNothingDoneAndAnExpiredTokenFailsAsUnauthenticated) {
   try {
-    OpenClient::_throwIfBatchAuthFailure(0, {QString(), QStringLiteral("token expired")});
+    Frame::throwIfBatchAuthFailure(0, {QString(), QStringLiteral("token expired")});
     ADD_FAILURE() << "no failure";
   } catch (const GrpcError& e) {
     EXPECT_EQ(e.code(), 16);
     EXPECT_EQ(e.message(), "token expired");
     EXPECT_TRUE(e.trailers().empty());
   }
-  EXPECT_NO_THROW(OpenClient::_throwIfBatchAuthFailure(1, {QString(), QStringLiteral("token expired")}));
-  EXPECT_NO_THROW(OpenClient::_throwIfBatchAuthFailure(0, {QStringLiteral("row 2: unknown unit")}));
+  EXPECT_NO_THROW(Frame::throwIfBatchAuthFailure(1, {QString(), QStringLiteral("token expired")}));
+  EXPECT_NO_THROW(Frame::throwIfBatchAuthFailure(0, {QStringLiteral("row 2: unknown unit")}));
 
   // A stock batch result goes through the same check and comes back unchanged.
-  EXPECT_THROW(
-      OpenClient::_checkBatchAuthErrors(MoveProductResult{0, {QStringLiteral("20002: token expired")}}),
-      GrpcError);
+  EXPECT_THROW(Frame::checkBatchAuthErrors(MoveProductResult{0, {QStringLiteral("20002: token expired")}}),
+               GrpcError);
   const MoveProductResult partial =
-      OpenClient::_checkBatchAuthErrors(MoveProductResult{2, {QStringLiteral("20002: token expired")}});
+      Frame::checkBatchAuthErrors(MoveProductResult{2, {QStringLiteral("20002: token expired")}});
   EXPECT_EQ(partial.count, 2);
   EXPECT_EQ(partial.errors, QStringList{QStringLiteral("20002: token expired")});
 }
@@ -450,18 +444,18 @@ TEST(GrpcApiClientFrameTest, DatesBecomeTimestampsWithNonNegativeNanos) {
   } cases[] = {{1'500'000, 1, 500'000'000}, {-1, -1, 999'999'000}, {0, 0, 0}, {-1'000'000, -1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.micros);
-    const auto timestamp = OpenClient::_dateToTimestamp(
-        MicroDateTime::fromMicrosecondsSinceEpoch(c.micros, MicroDateTime::Zone::Utc));
+    const auto timestamp =
+        Frame::dateToTimestamp(MicroDateTime::fromMicrosecondsSinceEpoch(c.micros, MicroDateTime::Zone::Utc));
     ASSERT_TRUE(timestamp);
     EXPECT_EQ(timestamp->seconds(), c.seconds);
     EXPECT_EQ(timestamp->nanos(), c.nanos);
   }
-  EXPECT_FALSE(OpenClient::_dateToTimestamp(std::nullopt));
+  EXPECT_FALSE(Frame::dateToTimestamp(std::nullopt));
 }
 
 TEST(GrpcApiClientFrameTest, AttachmentsGoOutWithTheirNameAndBytes) {
   const QByteArray bytes("\x89PNG\0rest", 9);
-  const zenmor::IssueFileUpload file = OpenClient::_toIssueFileUpload({QStringLiteral("скрин.png"), bytes});
+  const zenmor::IssueFileUpload file = Frame::toIssueFileUpload({QStringLiteral("скрин.png"), bytes});
   EXPECT_EQ(file.filename(), "скрин.png");
   EXPECT_EQ(file.data(), bytes.toStdString());
 }

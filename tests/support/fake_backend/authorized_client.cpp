@@ -14,9 +14,10 @@
 
 namespace test {
 
-AuthorizedClientHarness::AuthorizedClientHarness(FakeBackend& fake, std::shared_ptr<ApiClient> base)
+AuthorizedClientHarness::AuthorizedClientHarness(FakeBackend& fake, std::shared_ptr<ApiClient> base,
+                                                 std::shared_ptr<MemoryTokenStorage> sharedStorage)
     : backend(fake),
-      storage(std::make_shared<MemoryTokenStorage>()),
+      storage(sharedStorage ? std::move(sharedStorage) : std::make_shared<MemoryTokenStorage>()),
       tokens(std::make_shared<AuthTokenManager>(storage)),
       wsTokens(std::make_shared<WsTokenManager>(tokens)),
       baseClient(base ? std::move(base) : std::shared_ptr<ApiClient>(grpcClientFor(fake))) {

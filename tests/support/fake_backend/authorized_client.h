@@ -23,8 +23,10 @@ class MemoryTokenStorage;
 // flow only counts its runs.
 class AuthorizedClientHarness {
  public:
-  // `baseClient` replaces the GrpcApiClient of the fake (a test's own subclass of it).
-  explicit AuthorizedClientHarness(FakeBackend& backend, std::shared_ptr<ApiClient> baseClient = nullptr);
+  // `baseClient` replaces the GrpcApiClient of the fake (a test's own subclass of it); `storage` the
+  // token storage (another session's, as after a restart).
+  explicit AuthorizedClientHarness(FakeBackend& backend, std::shared_ptr<ApiClient> baseClient = nullptr,
+                                   std::shared_ptr<MemoryTokenStorage> storage = nullptr);
   ~AuthorizedClientHarness();
 
   // Signs the account in at the fake and keeps the pair as a sign-in does (memory and storage).

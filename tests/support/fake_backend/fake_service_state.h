@@ -1,68 +1,52 @@
 #pragma once
 
+#include "fake_backend/fake_area.h"
 #include "fake_backend/fake_reply.h"
 
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace test {
 
-struct FakeCall;
-
-// Application error codes the fake answers with. The refreshable four (20000, 20002, 20003, 20004) are
-// the service's; which situation gets which of them is the fake's choice, stated here.
-namespace fake_codes {
-inline constexpr int unauthorized = 20000;          // a token-bearing method called without a token
-inline constexpr int badCredentials = 20001;        // sign-in with an unknown e-mail or a wrong password
-inline constexpr int tokenExpired = 20002;          // an access token past its expiry
-inline constexpr int invalidToken = 20003;          // a token never issued, revoked, rotated or reused
-inline constexpr int refreshTokenExpired = 20004;   // a refresh token past its expiry
-inline constexpr int workspaceNotFound = 21001;     // Connect to a workspace the user is no member of
-inline constexpr int inviteInvalid = 21010;         // ConnectByInvite with an unknown or used-up invitation
-inline constexpr int workspaceContextLost = 21024;  // a workspace token whose session the service lost
-}  // namespace fake_codes
-
-struct FakeTokenPair {
-  std::string accessToken{};
-  std::string refreshToken{};
-};
-
-struct FakeAccount {
-  std::string id{};  // made up when empty
-  std::string email{};
-  std::string password{};
-  std::string name{};
-  int64_t acl = 0;
-  bool emailVerified = true;
-};
-
-struct FakeWorkspace {
-  std::string id{};  // made up when empty
-  std::string name{};
-  std::vector<std::string> memberIds{};
-};
-
-// Who a call's bearer token speaks for.
-struct FakeCaller {
-  std::string userId{};
-  std::string workspaceId{};  // empty for a user token
-  std::string accessToken{};
-};
-
 // The small model of the service behind the fake: accounts, workspaces, and a token authority that
 // issues JWT-shaped tokens (base64url header.payload.signature, "exp" in the payload), rotates refresh
 // tokens and refuses unknown, expired, revoked and reused ones with the service's codes (http 401, gRPC
 // 16). Safe to use from the test thread while gRPC threads answer calls.
+//
+// The methods are answered by areas (fake_area.h), one file pair each, over the shared model
+// (FakeModel, reached under the lock through `locked`). Adding an area: write fake_<area>.h and .cpp
+// with a class deriving from FakeArea, and add one line to the list in the constructor
+// (fake_service_state.cpp). Every service has its area already; most answer nothing yet.
 class FakeServiceState {
  public:
   FakeServiceState();
+  ~FakeServiceState();
+  FakeServiceState(const FakeServiceState&) = delete;
+  FakeServiceState& operator=(const FakeServiceState&) = delete;
+
+  // Runs `f` on the shared model under the state's lock; what `f` returns.
+  template <typename F>
+  decltype(auto) locked(F&& f) {
+    std::lock_guard lock(_model.mutex);
+    return std::forward<F>(f)(_model);
+  }
+  // The area of type `Area` (for an area that reads another's state).
+  template <typename Area>
+  Area& area() {
+    for (const auto& candidate : _areas) {
+      if (auto* typed = dynamic_cast<Area*>(candidate.get())) return *typed;
+    }
+    throw std::logic_error("fake service: no such area");
+  }
 
   std::string addAccount(FakeAccount account);  // yields the account's id
   std::optional<FakeAccount> account(const std::string& userId) const;
@@ -95,52 +79,12 @@ class FakeServiceState {
 
   // Checks the "authorization" metadata of a call: the caller, or the error reply for it.
   std::variant<FakeCaller, FakeReply> authenticate(const std::optional<std::string>& authorization);
-  // The answer of the methods this model serves (sign-in, refresh, sign-out, token check, current user,
-  // workspace connection, legal bundle, role lists, health); none for every other method.
+  // The answer of the first area that serves the method; none when no area does.
   std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller);
 
  private:
-  struct Token {
-    std::string userId;
-    std::string workspaceId;
-    bool refresh = false;
-    int session = 0;      // a pair and the pairs it rotates into share a session
-    std::string partner;  // the other token of the pair
-    std::chrono::system_clock::time_point expiresAt;
-    bool revoked = false;
-  };
-
-  FakeTokenPair issuePair(const std::string& userId, const std::string& workspaceId, int session);
-  std::string issueToken(const std::string& userId, const std::string& workspaceId, bool refresh,
-                         int session);
-  std::string newId();
-
-  FakeReply login(const FakeCall& call);
-  FakeReply refresh(const FakeCall& call);
-  FakeReply logout(const FakeCaller& caller, bool workspacesOnly);
-  FakeReply currentUser(const FakeCaller& caller);
-  FakeReply connect(const FakeCall& call, const FakeCaller& caller);
-  FakeReply connectByInvite(const FakeCall& call, const FakeCaller& caller);
-  FakeReply createAndConnect(const FakeCall& call, const FakeCaller& caller);
-  FakeReply disconnect(const FakeCaller& caller);
-
-  mutable std::mutex _mutex;
-  std::string _signingKey;
-  std::chrono::seconds _accessLifetime{15 * 60};
-  std::chrono::seconds _refreshLifetime{30 * 24 * 3600};
-  std::map<std::string, FakeAccount> _accounts;
-  std::map<std::string, FakeWorkspace> _workspaces;
-  struct Invite {
-    std::string workspaceId;
-    int usesLeft = 1;
-  };
-  std::map<std::string, Invite> _invites;
-  std::map<std::string, Token> _tokens;
-  std::set<int> _lostSessions;
-  int _nextSession = 1;
-  int _nextTokenId = 1;
-  int _nextId = 1;
-  int _rotations = 0;
+  mutable FakeModel _model;
+  std::vector<std::unique_ptr<FakeArea>> _areas;
 };
 
 }  // namespace test

@@ -1,42 +1,38 @@
 #include "data/repositories/auth_repository_impl.h"
 
+#include <grpcpp/support/status_code_enum.h>
+
 #include "core/dev_log.h"
+#include "data/api_client_auth.h"
+#include "data/api_client_user.h"
 #include "data/api_exception.h"
 #include "data/auth_token_manager.h"
 #include "data/models/auth_models.h"
 #include "data/models/token_pair_model.h"
 #include "data/models/user_models.h"
-#include "data/refreshing_api_client.h"
 
 namespace {
 // The service did not answer: no connection, or no answer in time.
 bool isUnreachable(const ApiException& error) {
   if (error.code) return false;
-  return error.grpc == 14 || error.grpc == 4 || error.clientKey == u"common.network_error" ||
-         error.clientKey == u"common.timeout";
+  return error.grpc == grpc::StatusCode::UNAVAILABLE || error.grpc == grpc::StatusCode::DEADLINE_EXCEEDED ||
+         error.clientKey == u"common.network_error" || error.clientKey == u"common.timeout";
 }
 }  // namespace
 
-AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<ApiClient> baseClient,
-                                       std::shared_ptr<AuthTokenManager> tokens,
-                                       std::function<QCoro::Task<>()> sessionExpired)
-    : _baseClient(std::move(baseClient)), _tokens(std::move(tokens)) {
-  RefreshingApiClient::Callbacks callbacks;
-  callbacks.readTokens = [tokens = _tokens]() -> std::optional<TokenPairModel> {
-    const std::optional<TokenPair> pair = tokens->cached();
-    if (!pair) return std::nullopt;
-    return toModel(*pair);
-  };
-  callbacks.saveTokens = [tokens = _tokens](TokenPairModel pair) { return tokens->save(pair.toDomain()); };
-  callbacks.clearTokens = [tokens = _tokens] { return tokens->clear(); };
-  callbacks.sessionExpired = std::move(sessionExpired);
-  _userClient = std::make_shared<RefreshingApiClient>(_baseClient, std::move(callbacks));
-}
+AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthApiClient> baseClient,
+                                       std::shared_ptr<AuthApiClient> authorizedAuth,
+                                       std::shared_ptr<UserApiClient> authorizedUser,
+                                       std::shared_ptr<AuthTokenManager> tokens)
+    : _baseClient(std::move(baseClient)),
+      _authorizedAuth(std::move(authorizedAuth)),
+      _authorizedUser(std::move(authorizedUser)),
+      _tokens(std::move(tokens)) {}
 
 AuthRepositoryImpl::~AuthRepositoryImpl() = default;
 
 QCoro::Task<AuthSession> AuthRepositoryImpl::_currentSession() {
-  const UserModel user = co_await _userClient->getCurrentUser(QString());
+  const UserModel user = co_await _authorizedUser->getCurrentUser(QString());
   co_return AuthSession{user.toDomain()};
 }
 
@@ -58,7 +54,7 @@ QCoro::Task<> AuthRepositoryImpl::logout() {
   const std::optional<TokenPair> pair = _tokens->cached();
   if (pair && !pair->accessToken.isEmpty()) {
     try {
-      co_await _userClient->logout(QString());
+      co_await _authorizedAuth->logout(QString());
     } catch (...) {
       failure = std::current_exception();
     }

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 #include "domain/repositories/auth_repository.h"
 
-class ApiClient;
+class AuthApiClient;
 class AuthTokenManager;
-class RefreshingApiClient;
+class UserApiClient;
 
-// Sign-in over the public calls of the base client. The calls that need the user's token go through a
-// refreshing client of the repository's own (user token only), so that a sign-in or a restored session
-// reads the current user with the pair just stored.
+// Sign-in over the public calls of the base client. The calls that need the user's token (the current
+// user, sign-out) go through the one authorised client, so that a sign-in or a restored session reads
+// the current user with the pair just stored, and a renewal they need joins any other under way.
 class AuthRepositoryImpl : public AuthRepository {
  public:
-  // `sessionExpired` starts the session-expired flow when the own client's refresh is refused.
-  AuthRepositoryImpl(std::shared_ptr<ApiClient> baseClient, std::shared_ptr<AuthTokenManager> tokens,
-                     std::function<QCoro::Task<>()> sessionExpired);
+  // `authorizedAuth` and `authorizedUser` are the authorised client.
+  AuthRepositoryImpl(std::shared_ptr<AuthApiClient> baseClient, std::shared_ptr<AuthApiClient> authorizedAuth,
+                     std::shared_ptr<UserApiClient> authorizedUser, std::shared_ptr<AuthTokenManager> tokens);
   ~AuthRepositoryImpl() override;
 
   QCoro::Task<AuthSession> login(QString email, QString password) override;
@@ -38,7 +37,8 @@ class AuthRepositoryImpl : public AuthRepository {
  private:
   QCoro::Task<AuthSession> _currentSession();
 
-  std::shared_ptr<ApiClient> _baseClient;
+  std::shared_ptr<AuthApiClient> _baseClient;
+  std::shared_ptr<AuthApiClient> _authorizedAuth;
+  std::shared_ptr<UserApiClient> _authorizedUser;
   std::shared_ptr<AuthTokenManager> _tokens;
-  std::shared_ptr<RefreshingApiClient> _userClient;
 };

@@ -1,9 +1,9 @@
 #include "data/repositories/check_repository_impl.h"
 
-#include "data/api_client.h"
+#include "data/api_client_check.h"
 #include "data/models/auth_models.h"
 
-CheckRepositoryImpl::CheckRepositoryImpl(std::shared_ptr<ApiClient> baseClient)
+CheckRepositoryImpl::CheckRepositoryImpl(std::shared_ptr<CheckApiClient> baseClient)
     : _client(std::move(baseClient)) {}
 
 QCoro::Task<HealthStatus> CheckRepositoryImpl::health() {

@@ -4,15 +4,15 @@
 
 #include "domain/repositories/check_repository.h"
 
-class ApiClient;
+class CheckApiClient;
 
 // A public call of the base client; no token.
 class CheckRepositoryImpl : public CheckRepository {
  public:
-  explicit CheckRepositoryImpl(std::shared_ptr<ApiClient> baseClient);
+  explicit CheckRepositoryImpl(std::shared_ptr<CheckApiClient> baseClient);
 
   QCoro::Task<HealthStatus> health() override;
 
  private:
-  std::shared_ptr<ApiClient> _client;
+  std::shared_ptr<CheckApiClient> _client;
 };

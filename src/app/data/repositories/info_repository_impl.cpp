@@ -1,10 +1,10 @@
 #include "data/repositories/info_repository_impl.h"
 
-#include "data/api_client.h"
+#include "data/api_client_info.h"
 #include "data/models/model_rules.h"
 #include "data/models/user_models.h"
 
-InfoRepositoryImpl::InfoRepositoryImpl(std::shared_ptr<ApiClient> baseClient)
+InfoRepositoryImpl::InfoRepositoryImpl(std::shared_ptr<InfoApiClient> baseClient)
     : _client(std::move(baseClient)) {}
 
 QCoro::Task<QList<AclRole>> InfoRepositoryImpl::getAclInfo() {

@@ -4,16 +4,16 @@
 
 #include "domain/repositories/info_repository.h"
 
-class ApiClient;
+class InfoApiClient;
 
 // Public calls of the base client; no token.
 class InfoRepositoryImpl : public InfoRepository {
  public:
-  explicit InfoRepositoryImpl(std::shared_ptr<ApiClient> baseClient);
+  explicit InfoRepositoryImpl(std::shared_ptr<InfoApiClient> baseClient);
 
   QCoro::Task<QList<AclRole>> getAclInfo() override;
   QCoro::Task<QList<AclRole>> getAclWsInfo() override;
 
  private:
-  std::shared_ptr<ApiClient> _client;
+  std::shared_ptr<InfoApiClient> _client;
 };

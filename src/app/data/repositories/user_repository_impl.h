@@ -4,14 +4,14 @@
 
 #include "domain/repositories/user_repository.h"
 
-class ApiClient;
-class AuthTokenManager;
 class AvatarCache;
+class UserApiClient;
 
+// The signed-in user's own account through the authorised client, which checks the user token before
+// any call ("Необходима авторизация").
 class UserRepositoryImpl : public UserRepository {
  public:
-  UserRepositoryImpl(std::shared_ptr<ApiClient> client, std::shared_ptr<AuthTokenManager> tokens,
-                     std::shared_ptr<AvatarCache> avatars);
+  UserRepositoryImpl(std::shared_ptr<UserApiClient> client, std::shared_ptr<AvatarCache> avatars);
 
   QCoro::Task<User> getCurrentUser() override;
   QCoro::Task<User> updateName(QString name) override;
@@ -22,9 +22,6 @@ class UserRepositoryImpl : public UserRepository {
   QCoro::Task<QByteArray> downloadAvatar(QString avatarId, std::optional<QString> userId) override;
 
  private:
-  QString _token() const;
-
-  std::shared_ptr<ApiClient> _client;
-  std::shared_ptr<AuthTokenManager> _tokens;
+  std::shared_ptr<UserApiClient> _client;
   std::shared_ptr<AvatarCache> _avatars;
 };

@@ -1,13 +1,12 @@
 #include "data/repositories/workspace_repository_impl.h"
 
 #include "core/dev_log.h"
-#include "data/api_client.h"
-#include "data/auth_token_manager.h"
+#include "data/api_client_auth.h"
+#include "data/api_client_workspaces.h"
 #include "data/models/model_rules.h"
 #include "data/models/stock_models.h"
 #include "data/models/token_pair_model.h"
 #include "data/models/workspace_models.h"
-#include "data/repositories/repository_tokens.h"
 #include "data/ws_token_manager.h"
 
 namespace {
@@ -18,18 +17,12 @@ PaginatedWorkspaceDetails workspacesPage(const ListWorkspacesDetailResponseDto& 
 
 }  // namespace
 
-WorkspaceRepositoryImpl::WorkspaceRepositoryImpl(std::shared_ptr<ApiClient> client,
-                                                 std::shared_ptr<ApiClient> revokingClient,
-                                                 std::shared_ptr<AuthTokenManager> tokens,
+WorkspaceRepositoryImpl::WorkspaceRepositoryImpl(std::shared_ptr<WorkspaceApiClient> client,
+                                                 std::shared_ptr<AuthApiClient> revokingClient,
                                                  std::shared_ptr<WsTokenManager> wsTokens)
     : _client(std::move(client)),
       _revokingClient(std::move(revokingClient)),
-      _tokens(std::move(tokens)),
       _wsTokens(std::move(wsTokens)) {}
-
-QString WorkspaceRepositoryImpl::_token() const {
-  return requireUserAccessToken(*_tokens);
-}
 
 std::optional<QString> WorkspaceRepositoryImpl::_heldWsAccessToken() const {
   const std::optional<TokenPair> pair = _wsTokens->cached();
@@ -39,21 +32,18 @@ std::optional<QString> WorkspaceRepositoryImpl::_heldWsAccessToken() const {
 
 QCoro::Task<PaginatedWorkspaceDetails> WorkspaceRepositoryImpl::listWorkspacesPaginated(
     qint64 limit, qint64 page, std::optional<QString> search) {
-  const QString token = _token();
-  const auto dto = co_await _client->listWorkspacesPaginated(token, limit, page, search);
+  const auto dto = co_await _client->listWorkspacesPaginated(QString(), limit, page, search);
   co_return workspacesPage(dto);
 }
 
 QCoro::Task<PaginatedWorkspaceDetails> WorkspaceRepositoryImpl::listWorkspacesPaginatedRoot(
     qint64 limit, qint64 page, std::optional<QString> search) {
-  const QString token = _token();
-  const auto dto = co_await _client->listWorkspacesPaginatedRoot(token, limit, page, search);
+  const auto dto = co_await _client->listWorkspacesPaginatedRoot(QString(), limit, page, search);
   co_return workspacesPage(dto);
 }
 
 QCoro::Task<QStringList> WorkspaceRepositoryImpl::listAllWorkspaceIDs() {
-  const QString token = _token();
-  co_return co_await _client->listAllWorkspaceIDs(token);
+  co_return co_await _client->listAllWorkspaceIDs(QString());
 }
 
 // Entering a workspace:
@@ -61,22 +51,19 @@ QCoro::Task<QStringList> WorkspaceRepositoryImpl::listAllWorkspaceIDs() {
 // 3. keep the new pair; 4. end the previous workspace session and wait for it; 5. yield the new pair.
 QCoro::Task<TokenPair> WorkspaceRepositoryImpl::connect(QString workspaceId) {
   const std::optional<QString> previous = _heldWsAccessToken();
-  const QString token = _token();
-  const TokenPairModel pair = co_await _client->connect(token, workspaceId);
+  const TokenPairModel pair = co_await _client->connect(QString(), workspaceId);
   co_return co_await _enter(previous, pair);
 }
 
 QCoro::Task<TokenPair> WorkspaceRepositoryImpl::connectByInvite(QString inviteToken) {
   const std::optional<QString> previous = _heldWsAccessToken();
-  const QString token = _token();
-  const TokenPairModel pair = co_await _client->connectByInvite(token, inviteToken);
+  const TokenPairModel pair = co_await _client->connectByInvite(QString(), inviteToken);
   co_return co_await _enter(previous, pair);
 }
 
 QCoro::Task<TokenPair> WorkspaceRepositoryImpl::createAndConnect(QString description, QString name) {
   const std::optional<QString> previous = _heldWsAccessToken();
-  const QString token = _token();
-  const TokenPairModel pair = co_await _client->createAndConnect(token, description, name);
+  const TokenPairModel pair = co_await _client->createAndConnect(QString(), description, name);
   co_return co_await _enter(previous, pair);
 }
 
@@ -101,99 +88,84 @@ QCoro::Task<> WorkspaceRepositoryImpl::_revokePreviousWsSession(std::optional<QS
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::disconnect() {
-  const QString token = _token();
   // The pair is dropped only when the service has let the workspace go; a failure is passed on.
-  const QString message = co_await _client->disconnect(token);
+  const QString message = co_await _client->disconnect(QString());
   _wsTokens->clear();
   co_return message;
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::updateWorkspace(QString description, QString name,
                                                               QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->updateWorkspace(token, description, name, workspaceId);
+  co_return co_await _client->updateWorkspace(QString(), description, name, workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::activateWorkspace(QString reason, QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->activateWorkspace(token, reason, workspaceId);
+  co_return co_await _client->activateWorkspace(QString(), reason, workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::deActivateWorkspace(QString reason, QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->deActivateWorkspace(token, reason, workspaceId);
+  co_return co_await _client->deActivateWorkspace(QString(), reason, workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::setDeleteWorkspace(QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->setDeleteWorkspace(token, workspaceId);
+  co_return co_await _client->setDeleteWorkspace(QString(), workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::unDeleteWorkspace(QString reason, QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->unDeleteWorkspace(token, reason, workspaceId);
+  co_return co_await _client->unDeleteWorkspace(QString(), reason, workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::deleteWorkspace(QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->deleteWorkspace(token, workspaceId);
+  co_return co_await _client->deleteWorkspace(QString(), workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::transferOwnership(QString newOwnerEmail, QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->transferOwnership(token, newOwnerEmail, workspaceId);
+  co_return co_await _client->transferOwnership(QString(), newOwnerEmail, workspaceId);
 }
 
 QCoro::Task<PaginatedMembers> WorkspaceRepositoryImpl::listMembers(qint64 limit, QString workspaceId,
                                                                    std::optional<qint64> page,
                                                                    std::optional<QString> search) {
-  const QString token = _token();
-  const ListMembersResponseDto dto = co_await _client->listMembers(token, limit, page, search, workspaceId);
+  const ListMembersResponseDto dto =
+      co_await _client->listMembers(QString(), limit, page, search, workspaceId);
   co_return PaginatedMembers{toDomainList(dto.items), dto.total, dto.page, dto.totalPages};
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::addMemberByEmail(qint64 acl, QString email,
                                                                QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->addMemberByEmail(token, acl, email, workspaceId);
+  co_return co_await _client->addMemberByEmail(QString(), acl, email, workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::updateMemberACL(QString memberId, qint64 newAcl,
                                                               QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->updateMemberACL(token, memberId, newAcl, workspaceId);
+  co_return co_await _client->updateMemberACL(QString(), memberId, newAcl, workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::removeMember(QString memberId, QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->removeMember(token, memberId, workspaceId);
+  co_return co_await _client->removeMember(QString(), memberId, workspaceId);
 }
 
 QCoro::Task<PaginatedInvites> WorkspaceRepositoryImpl::listInvites(qint64 limit,
                                                                    std::optional<QString> search,
                                                                    QString workspaceId) {
-  const QString token = _token();
   const ListInvitesResponseDto dto =
-      co_await _client->listInvites(token, limit, std::nullopt, search, workspaceId);
+      co_await _client->listInvites(QString(), limit, std::nullopt, search, workspaceId);
   co_return PaginatedInvites{toDomainList(dto.items)};
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::createInvite(qint64 acl, std::optional<QString> expiresAt,
                                                            std::optional<qint64> maxUses,
                                                            QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->createInvite(token, acl, expiresAt, maxUses, workspaceId);
+  co_return co_await _client->createInvite(QString(), acl, expiresAt, maxUses, workspaceId);
 }
 
 QCoro::Task<QString> WorkspaceRepositoryImpl::deactivateInvite(QString inviteId, QString workspaceId) {
-  const QString token = _token();
-  co_return co_await _client->deactivateInvite(token, inviteId, workspaceId);
+  co_return co_await _client->deactivateInvite(QString(), inviteId, workspaceId);
 }
 
 QCoro::Task<QList<WorkspaceAuditEvent>> WorkspaceRepositoryImpl::listActivityJournal(qint64 limit,
                                                                                      QString workspaceId) {
-  const QString token = _token();
   const ListActivityJournalResponseDto dto =
-      co_await _client->listActivityJournal(token, limit, std::nullopt, workspaceId);
+      co_await _client->listActivityJournal(QString(), limit, std::nullopt, workspaceId);
   co_return toDomainList(dto.items);
 }

@@ -4,20 +4,22 @@
 
 #include "domain/repositories/workspace_repository.h"
 
-class ApiClient;
-class AuthTokenManager;
+class AuthApiClient;
+class WorkspaceApiClient;
 class WsTokenManager;
 struct TokenPairModel;
 
-// Workspaces through the authorised client. Entering a workspace keeps the new workspace pair and then
+// Workspaces through the authorised client, which checks the user token before any call ("Необходима
+// авторизация"). Entering a workspace keeps the new workspace pair and then
 // revokes the previous workspace session with that session's own token.
 class WorkspaceRepositoryImpl : public WorkspaceRepository {
  public:
   // `revokingClient` signs out the previous workspace session. It must send the token it is given as it
   // is (the base client): with the user's token instead, the service would end the workspace session
   // just opened along with the old one.
-  WorkspaceRepositoryImpl(std::shared_ptr<ApiClient> client, std::shared_ptr<ApiClient> revokingClient,
-                          std::shared_ptr<AuthTokenManager> tokens, std::shared_ptr<WsTokenManager> wsTokens);
+  WorkspaceRepositoryImpl(std::shared_ptr<WorkspaceApiClient> client,
+                          std::shared_ptr<AuthApiClient> revokingClient,
+                          std::shared_ptr<WsTokenManager> wsTokens);
 
   QCoro::Task<PaginatedWorkspaceDetails> listWorkspacesPaginated(qint64 limit, qint64 page,
                                                                  std::optional<QString> search) override;
@@ -48,14 +50,12 @@ class WorkspaceRepositoryImpl : public WorkspaceRepository {
   QCoro::Task<QList<WorkspaceAuditEvent>> listActivityJournal(qint64 limit, QString workspaceId) override;
 
  private:
-  QString _token() const;
   // Keeps the new pair, then ends the session of the pair it replaced.
   QCoro::Task<TokenPair> _enter(std::optional<QString> previousAccessToken, TokenPairModel pair);
   QCoro::Task<> _revokePreviousWsSession(std::optional<QString> previousAccessToken);
   std::optional<QString> _heldWsAccessToken() const;
 
-  std::shared_ptr<ApiClient> _client;
-  std::shared_ptr<ApiClient> _revokingClient;
-  std::shared_ptr<AuthTokenManager> _tokens;
+  std::shared_ptr<WorkspaceApiClient> _client;
+  std::shared_ptr<AuthApiClient> _revokingClient;
   std::shared_ptr<WsTokenManager> _wsTokens;
 };

@@ -48,14 +48,16 @@ class AccountRepositoriesTest : public test::FakeSessionTest {
     session.storage->pair = TokenPairModel{q(pair.accessToken), q(pair.refreshToken)};
   }
 
-  int authSessionExpired = 0;
-  AuthUseCases auth{
-      std::make_shared<AuthRepositoryImpl>(session.baseClient, session.tokens, [this]() -> QCoro::Task<> {
-        ++authSessionExpired;
-        co_return;
-      })};
+  // The sign-in repository as the application wires it: the base client and the session's one
+  // authorised client.
+  static std::shared_ptr<AuthRepositoryImpl> authRepositoryOf(test::AuthorizedClientHarness& client) {
+    return std::make_shared<AuthRepositoryImpl>(client.baseClient, client.authorizedClient,
+                                                client.authorizedClient, client.tokens);
+  }
+
+  AuthUseCases auth{authRepositoryOf(session)};
   std::shared_ptr<AvatarCache> avatars = std::make_shared<AvatarCache>();
-  UserUseCases users{std::make_shared<UserRepositoryImpl>(session.authorizedClient, session.tokens, avatars)};
+  UserUseCases users{std::make_shared<UserRepositoryImpl>(session.authorizedClient, avatars)};
   std::string userId = backend.state().addAccount(
       {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 8});
 };
@@ -178,13 +180,9 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
     SCOPED_TRACE(c.name);
     // A new start: nothing cached, only what the storage holds.
     session.storage->pair.reset();
-    auto tokens = std::make_shared<AuthTokenManager>(session.storage);
-    authSessionExpired = 0;
-    AuthUseCases restart{
-        std::make_shared<AuthRepositoryImpl>(session.baseClient, tokens, [this]() -> QCoro::Task<> {
-          ++authSessionExpired;
-          co_return;
-        })};
+    test::AuthorizedClientHarness restarted(backend, session.baseClient, session.storage);
+    const std::shared_ptr<AuthTokenManager> tokens = restarted.tokens;
+    AuthUseCases restart{authRepositoryOf(restarted)};
     c.arrange();
     const std::optional<TokenPairModel> before = session.storage->pair;
     backend.clearCalls();
@@ -202,7 +200,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
       EXPECT_EQ(session.storage->pair, before);
     }
     EXPECT_EQ(tokens->cached().has_value(), c.cached);
-    EXPECT_EQ(authSessionExpired, c.sessionExpiredRuns);
+    EXPECT_EQ(restarted.sessionExpiredRuns, c.sessionExpiredRuns);
   }
 }
 

@@ -45,7 +45,7 @@ class WorkspaceRepositoryTest : public test::FakeSessionTest {
   // As the application wires it: ordinary calls through the authorised client, the revocation of the
   // previous workspace session through the base client, which sends that session's own token.
   WorkspaceUseCases workspaces{std::make_shared<WorkspaceRepositoryImpl>(
-      session.authorizedClient, session.baseClient, session.tokens, session.wsTokens)};
+      session.authorizedClient, session.baseClient, session.wsTokens)};
   std::string userId = backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1"});
   std::string first = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
   std::string second = backend.state().addWorkspace({.name = "Магазин", .memberIds = {userId}});

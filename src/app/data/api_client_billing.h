@@ -1,0 +1,10 @@
+#pragma once
+
+// BillingService: no operation yet.
+
+#include <qcoro/qcorotask.h>
+
+class BillingApiClient {
+ public:
+  virtual ~BillingApiClient() = default;
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+// IssuesService: no operation yet.
+
+#include <qcoro/qcorotask.h>
+
+class IssuesApiClient {
+ public:
+  virtual ~IssuesApiClient() = default;
+};

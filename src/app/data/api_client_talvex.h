@@ -1,0 +1,10 @@
+#pragma once
+
+// TalvexService: no operation yet.
+
+#include <qcoro/qcorotask.h>
+
+class TalvexApiClient {
+ public:
+  virtual ~TalvexApiClient() = default;
+};

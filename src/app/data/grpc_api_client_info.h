@@ -1,0 +1,11 @@
+#pragma once
+
+#include "data/api_client_info.h"
+#include "data/grpc_api_client_area.h"
+
+// GrpcApiClient's InfoService operations, one block each in grpc_api_client_info.cpp.
+class GrpcInfoApi : public virtual InfoApiClient, protected GrpcArea {
+ public:
+  QCoro::Task<QList<AclRoleModel>> getAclInfo() override;
+  QCoro::Task<QList<AclRoleModel>> getAclWsInfo() override;
+};

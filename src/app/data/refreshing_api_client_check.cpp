@@ -1,0 +1,10 @@
+// RefreshingApiClient: CheckService.
+#include "data/refreshing_api_client_check.h"
+#include "data/models/auth_models.h"
+#include "data/refreshing_api_client_modes.h"
+
+using Api = CheckApiClient;
+
+QCoro::Task<HealthResponseModel> RefreshingCheckApi::health() {
+  return open(&Api::health);
+}

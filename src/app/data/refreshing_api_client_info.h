@@ -1,0 +1,11 @@
+#pragma once
+
+#include "data/api_client_info.h"
+#include "data/refreshing_api_client_area.h"
+
+// RefreshingApiClient's InfoService operations, one line each in refreshing_api_client_info.cpp.
+class RefreshingInfoApi : public virtual InfoApiClient, protected RefreshingArea {
+ public:
+  QCoro::Task<QList<AclRoleModel>> getAclInfo() override;
+  QCoro::Task<QList<AclRoleModel>> getAclWsInfo() override;
+};

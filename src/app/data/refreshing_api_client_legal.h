@@ -1,0 +1,10 @@
+#pragma once
+
+#include "data/api_client_legal.h"
+#include "data/refreshing_api_client_area.h"
+
+// RefreshingApiClient's LegalService operations, one line each in refreshing_api_client_legal.cpp.
+class RefreshingLegalApi : public virtual LegalApiClient, protected RefreshingArea {
+ public:
+  QCoro::Task<LegalBundle> getCurrentLegalBundle() override;
+};

@@ -1,0 +1,105 @@
+#include "fake_backend/fake_accounts.h"
+
+#include "api/pb/auth.pb.h"
+#include "api/pb/user.pb.h"
+#include "fake_backend/fake_call.h"
+#include "fake_backend/fake_service_state.h"
+
+#include <algorithm>
+
+namespace test {
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+bool sameText(std::string a, std::string b) {
+  const auto lower = [](std::string& s) { std::transform(s.begin(), s.end(), s.begin(), ::tolower); };
+  lower(a);
+  lower(b);
+  return a == b;
+}
+
+FakeReply login(FakeModel& model, const FakeCall& call) {
+  const auto& request = call.requestAs<zenmor::LoginRequest>();
+  for (const auto& [id, account] : model.accounts) {
+    if (sameText(account.email, request.email()) && account.password == request.password()) {
+      return fakePairReply(model.issuePair(id, {}, model.nextSession++));
+    }
+  }
+  return fakeUnauthenticated(fake_codes::badCredentials, "Invalid e-mail or password",
+                             "Неверный e-mail или пароль");
+}
+
+// Rotation: the refresh token is spent with its pair, and a new pair continues the session. A spent
+// refresh token presented again is refused like an unknown one.
+FakeReply refresh(FakeModel& model, const FakeCall& call) {
+  const auto& request = call.requestAs<zenmor::RefreshTokenRequest>();
+  const auto it = model.tokens.find(request.refresh_token());
+  if (it == model.tokens.end() || !it->second.refresh || it->second.revoked) {
+    return fakeUnauthenticated(fake_codes::invalidToken, "Invalid token", "Недействительный токен");
+  }
+  FakeModel::Token& record = it->second;
+  if (Clock::now() >= record.expiresAt) {
+    return fakeUnauthenticated(fake_codes::refreshTokenExpired, "Refresh token expired",
+                               "Срок действия токена обновления истёк");
+  }
+  record.revoked = true;
+  if (const auto partner = model.tokens.find(record.partner); partner != model.tokens.end())
+    partner->second.revoked = true;
+  ++model.rotations;
+  return fakePairReply(model.issuePair(record.userId, record.workspaceId, record.session));
+}
+
+// Logout ends the caller's session. LogoutWs with a workspace token ends that workspace session; with a
+// user token it ends every workspace session of the user.
+FakeReply logout(FakeModel& model, const FakeCaller& caller, bool workspacesOnly) {
+  const int session = model.tokens[caller.accessToken].session;
+  const bool oneWorkspace = workspacesOnly && !caller.workspaceId.empty();
+  for (auto& [token, record] : model.tokens) {
+    if (record.userId != caller.userId) continue;
+    bool ends = record.session == session;
+    if (workspacesOnly && !oneWorkspace) ends = !record.workspaceId.empty();
+    if (ends) record.revoked = true;
+  }
+  return fakeMessageReply(workspacesOnly ? "Workspace sessions closed" : "Logged out");
+}
+
+FakeReply currentUser(FakeModel& model, const FakeCaller& caller) {
+  const auto it = model.accounts.find(caller.userId);
+  if (it == model.accounts.end())
+    return fakeUnauthenticated(fake_codes::invalidToken, "Invalid token", "Недействительный токен");
+  const FakeAccount& account = it->second;
+  zenmor::UserResponse response;
+  zenmor::User* user = response.mutable_user();
+  user->set_id(account.id);
+  user->set_email(account.email);
+  user->set_vemail(account.emailVerified);
+  user->set_name(account.name);
+  user->set_acl(account.acl);
+  user->set_has_password(!account.password.empty());
+  user->mutable_created_at()->set_seconds(1705309200);  // 2024-01-15T09:00:00Z
+  return FakeReply::message(response);
+}
+
+}  // namespace
+
+std::optional<FakeReply> FakeAccounts::answer(const FakeCall& call, const FakeCaller* caller) {
+  const std::string& path = call.path;
+  return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
+    if (path == "/zenmor.AuthService/Login") return login(model, call);
+    if (path == "/zenmor.AuthService/RefreshToken") return refresh(model, call);
+    // The rest speak for the caller; without token checks there may be none.
+    if (!caller) return std::nullopt;
+    if (path == "/zenmor.AuthService/Logout") return logout(model, *caller, false);
+    if (path == "/zenmor.AuthService/LogoutWs") return logout(model, *caller, true);
+    if (path == "/zenmor.AuthService/ValidAccessToken") {
+      zenmor::ValidTokenResponse response;
+      response.set_ok(true);
+      return FakeReply::message(response);
+    }
+    if (path == "/zenmor.UserService/GetCurrentUser") return currentUser(model, *caller);
+    return std::nullopt;
+  });
+}
+
+}  // namespace test

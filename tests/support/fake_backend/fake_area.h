@@ -1,0 +1,124 @@
+#pragma once
+
+// The seam of the fake service's areas: the shared model every area reads and changes, and the
+// interface of one area. See FakeServiceState for how an area is added.
+
+#include "fake_backend/fake_reply.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct FakeCall;
+
+// Application error codes the fake answers with. The refreshable four (20000, 20002, 20003, 20004) are
+// the service's; which situation gets which of them is the fake's choice, stated here.
+namespace fake_codes {
+inline constexpr int unauthorized = 20000;          // a token-bearing method called without a token
+inline constexpr int badCredentials = 20001;        // sign-in with an unknown e-mail or a wrong password
+inline constexpr int tokenExpired = 20002;          // an access token past its expiry
+inline constexpr int invalidToken = 20003;          // a token never issued, revoked, rotated or reused
+inline constexpr int refreshTokenExpired = 20004;   // a refresh token past its expiry
+inline constexpr int workspaceNotFound = 21001;     // Connect to a workspace the user is no member of
+inline constexpr int inviteInvalid = 21010;         // ConnectByInvite with an unknown or used-up invitation
+inline constexpr int workspaceContextLost = 21024;  // a workspace token whose session the service lost
+}  // namespace fake_codes
+
+struct FakeTokenPair {
+  std::string accessToken{};
+  std::string refreshToken{};
+};
+
+struct FakeAccount {
+  std::string id{};  // made up when empty
+  std::string email{};
+  std::string password{};
+  std::string name{};
+  int64_t acl = 0;
+  bool emailVerified = true;
+};
+
+struct FakeWorkspace {
+  std::string id{};  // made up when empty
+  std::string name{};
+  std::vector<std::string> memberIds{};
+};
+
+// Who a call's bearer token speaks for.
+struct FakeCaller {
+  std::string userId{};
+  std::string workspaceId{};  // empty for a user token
+  std::string accessToken{};
+};
+
+// The state that areas share: accounts, workspaces, invitations and the token authority. Reached only
+// under its mutex (FakeServiceState::locked). An area keeps its own data in its own members, under the
+// same lock.
+struct FakeModel {
+  struct Token {
+    std::string userId;
+    std::string workspaceId;
+    bool refresh = false;
+    int session = 0;      // a pair and the pairs it rotates into share a session
+    std::string partner;  // the other token of the pair
+    std::chrono::system_clock::time_point expiresAt;
+    bool revoked = false;
+  };
+  struct Invite {
+    std::string workspaceId;
+    int usesLeft = 1;
+  };
+
+  // A new pair for the user (and workspace); a new session unless one is given.
+  FakeTokenPair issuePair(const std::string& userId, const std::string& workspaceId, int session = 0);
+  std::string issueToken(const std::string& userId, const std::string& workspaceId, bool refresh,
+                         int session);
+  static std::string newId();
+
+  std::mutex mutex;
+  std::string signingKey;
+  std::chrono::seconds accessLifetime{15 * 60};
+  std::chrono::seconds refreshLifetime{30 * 24 * 3600};
+  std::map<std::string, FakeAccount> accounts;
+  std::map<std::string, FakeWorkspace> workspaces;
+  std::map<std::string, Invite> invites;
+  std::map<std::string, Token> tokens;
+  std::set<int> lostSessions;
+  int nextSession = 1;
+  int nextTokenId = 1;
+  int rotations = 0;
+};
+
+class FakeServiceState;
+
+// One area of the fake service: the answers to some of its methods. Runs on gRPC threads; reaches the
+// shared model through `state.locked`.
+class FakeArea {
+ public:
+  explicit FakeArea(FakeServiceState& state) : state(state) {}
+  virtual ~FakeArea() = default;
+  FakeArea(const FakeArea&) = delete;
+  FakeArea& operator=(const FakeArea&) = delete;
+
+  // The answer to `call`, or none when this area does not serve the method. `caller` is the holder of
+  // the call's bearer token; none for public methods (and when the back end checks no tokens and the
+  // call carries none).
+  virtual std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller) = 0;
+
+ protected:
+  FakeServiceState& state;
+};
+
+// Replies that many areas give.
+FakeReply fakeMessageReply(const std::string& text);
+FakeReply fakeUnauthenticated(int code, const char* en, const char* ru);
+FakeReply fakePairReply(const FakeTokenPair& pair);
+
+}  // namespace test

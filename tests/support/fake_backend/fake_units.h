@@ -1,0 +1,14 @@
+#pragma once
+
+#include "fake_backend/fake_area.h"
+
+namespace test {
+
+// UnitsService: nothing yet (every call is answered with an empty reply).
+class FakeUnits : public FakeArea {
+ public:
+  using FakeArea::FakeArea;
+  std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller) override;
+};
+
+}  // namespace test
