@@ -149,12 +149,7 @@ QCoro::Task<std::optional<ContactEditResult>> showContactFormDialog(
     guard->closeWith(std::get<ContactEditResult>(value));
   };
   auto* buttons = new org_form::SaveCancelButtons(theme, org_form::SaveCancelButtons::Shape::adaptive);
-  buttons->set(
-      save,
-      [guard] {
-        if (guard) guard->reject();
-      },
-      false);
+  buttons->setForDialog(guard, save, false);
   column->addWidget(buttons);
   if (edit && onDelete) {
     column->addSpacing(16);
@@ -397,24 +392,10 @@ QCoro::Task<QStringList> showContactsDialog(QWidget* parent, ContactKind kind,
   s->listHolder = scroll;
   s->emptyText = empty;
 
-  auto* buttons = new QWidget;
-  buttons->setFixedWidth(260);
-  auto* buttonColumn = new QVBoxLayout(buttons);
-  buttonColumn->setContentsMargins(0, 0, 0, 0);
-  buttonColumn->setSpacing(12);
-  auto* add = new FormPrimaryButton(org_form::buttonLabel(tr_(QStringLiteral("add")), Qt::white));
-  add->setObjectName(QStringLiteral("contactAddButton"));
-  s->addButton = add;
-  buttonColumn->addWidget(add);
-  auto* cancel =
-      new FormOutlinedButton(org_form::buttonLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
-  cancel->setObjectName(QStringLiteral("contactCancelButton"));
-  const QPointer<AppModalDialog> guard(dialog);
-  cancel->setOnPressed([guard] {
-    if (guard) guard->reject();
-  });
-  buttonColumn->addWidget(cancel);
-  column->addWidget(buttons, 0, Qt::AlignHCenter);
+  const org_form::AddCancelColumn buttons = org_form::buildAddCancelColumn(
+      dialog, QStringLiteral("contactAddButton"), QStringLiteral("contactCancelButton"));
+  s->addButton = buttons.add;
+  column->addWidget(buttons.widget);
 
   FormModalOptions frame;
   frame.title = tr_(kind.listTitle);

@@ -43,15 +43,7 @@ struct OrgEditState {
   void repaint() {
     if (refreshButton) refreshButton->setVisible(!refreshing);
     if (refreshSpinner) refreshSpinner->setVisible(refreshing);
-    if (buttons) {
-      QPointer<AppModalDialog> d = dialog;
-      buttons->set(
-          save,
-          [d] {
-            if (d) d->reject();
-          },
-          saving);
-    }
+    if (buttons) buttons->setForDialog(dialog, save, saving);
   }
 
   // The form's texts into the shown fields (after a refresh replaced them).

@@ -14,8 +14,10 @@
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
+#include "helpers/widgets/picker_list.h"
 #include "utils/phone_utils.h"
 
 namespace org_form {
@@ -275,10 +277,68 @@ void SaveCancelButtons::set(std::function<void()> onSave, std::function<void()> 
   _cancel->setOnPressed(busy ? std::function<void()>() : std::move(onCancel));
 }
 
+void SaveCancelButtons::setForDialog(const QPointer<AppModalDialog>& dialog, std::function<void()> onSave,
+                                     bool busy) {
+  set(
+      std::move(onSave),
+      [dialog] {
+        if (dialog) dialog->reject();
+      },
+      busy);
+}
+
 void SaveCancelButtons::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (_shape != Shape::adaptive) return;
   _box->setDirection(event->size().width() < 420 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+}
+
+AddCancelColumn buildAddCancelColumn(AppModalDialog* dialog, const QString& addName,
+                                     const QString& cancelName) {
+  AddCancelColumn parts;
+  auto* column = new QWidget;
+  column->setFixedWidth(260);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(12);
+  parts.add = new FormPrimaryButton(buttonLabel(tr_(QStringLiteral("add")), Qt::white));
+  parts.add->setObjectName(addName);
+  layout->addWidget(parts.add);
+  parts.cancel = new FormOutlinedButton(buttonLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
+  parts.cancel->setObjectName(cancelName);
+  const QPointer<AppModalDialog> guard(dialog);
+  parts.cancel->setOnPressed([guard] {
+    if (guard) guard->reject();
+  });
+  layout->addWidget(parts.cancel);
+  auto* row = new QWidget;
+  auto* centre = new QHBoxLayout(row);
+  centre->setContentsMargins(0, 0, 0, 0);
+  centre->addStretch(1);
+  centre->addWidget(column);
+  centre->addStretch(1);
+  parts.widget = row;
+  return parts;
+}
+
+PagedListParts buildPagedList(std::function<QCoro::Task<PickerPage>(int, int, std::optional<QString>)> fetch,
+                              const QString& counterName, const QString& listName) {
+  PagedListParts parts;
+  parts.field = new PickerSearchField(tr_(QStringLiteral("filter")), 16, true);
+  parts.field->setFixedHeight(48);
+  parts.counter = new QLabel(QStringLiteral("0 / 0"));
+  parts.counter->setObjectName(counterName);
+  parts.field->setTrailing(parts.counter);
+  parts.list = new PagedPickerList(std::move(fetch));
+  parts.list->setObjectName(listName);
+  parts.list->setFixedHeight(340);
+  PagedPickerList* list = parts.list;
+  PickerSearchField* field = parts.field;
+  QObject::connect(field, &PickerSearchField::textChanged, list, &PagedPickerList::setFilter);
+  QObject::connect(field, &PickerSearchField::cleared, list, &PagedPickerList::clearFilter);
+  QObject::connect(list, &PagedPickerList::stateChanged, field,
+                   [list, field] { field->setBusy(list->isLoading()); });
+  return parts;
 }
 
 QWidget* buildDeleteRow(FormTextActionButton** button) {

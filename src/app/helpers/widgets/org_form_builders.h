@@ -23,6 +23,10 @@ class FormOutlinedButton;
 class FormPrimaryButton;
 class FormTextActionButton;
 class MyText;
+class PagedPickerList;
+class PickerSearchField;
+struct PickerPage;
+class QLabel;
 class QBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -105,6 +109,8 @@ class SaveCancelButtons : public QWidget {
 
   // An absent action disables its button; while busy Save spins and both are disabled.
   void set(std::function<void()> onSave, std::function<void()> onCancel, bool busy);
+  // The same with Cancel closing the dialog without a result.
+  void setForDialog(const QPointer<AppModalDialog>& dialog, std::function<void()> onSave, bool busy);
   FormPrimaryButton* saveButton() const { return _save; }
   FormOutlinedButton* cancelButton() const { return _cancel; }
 
@@ -117,6 +123,26 @@ class SaveCancelButtons : public QWidget {
   FormPrimaryButton* _save = nullptr;
   FormOutlinedButton* _cancel = nullptr;
 };
+
+// The end of the list dialogs: a centred column 260 px wide, "add" (primary) over "cancel" (outlined,
+// closes the dialog without a result).
+struct AddCancelColumn {
+  QWidget* widget = nullptr;
+  FormPrimaryButton* add = nullptr;
+  FormOutlinedButton* cancel = nullptr;
+};
+AddCancelColumn buildAddCancelColumn(AppModalDialog* dialog, const QString& addName,
+                                     const QString& cancelName);
+
+// The filter field (hint "filter", 48 px high, with a spinner while a page loads and a counter at its
+// end) over a paged list 340 px high, wired together; the caller writes the counter.
+struct PagedListParts {
+  PickerSearchField* field = nullptr;
+  QLabel* counter = nullptr;
+  PagedPickerList* list = nullptr;
+};
+PagedListParts buildPagedList(std::function<QCoro::Task<PickerPage>(int, int, std::optional<QString>)> fetch,
+                              const QString& counterName, const QString& listName);
 
 // A red text button "delete" at the right end of its row.
 QWidget* buildDeleteRow(FormTextActionButton** button);

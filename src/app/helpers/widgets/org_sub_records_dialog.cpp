@@ -52,15 +52,7 @@ struct RecordFormState {
   std::function<void()> del;
 
   void repaint() {
-    if (buttons) {
-      QPointer<AppModalDialog> d = dialog;
-      buttons->set(
-          save,
-          [d] {
-            if (d) d->reject();
-          },
-          busy);
-    }
+    if (buttons) buttons->setForDialog(dialog, save, busy);
     if (remove) remove->setOnPressed(busy ? std::function<void()>() : del);
   }
 };
@@ -378,21 +370,18 @@ QCoro::Task<> runSubRecordList(QWidget* parent, SubRecordListSpec spec) {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 16, 0, 0);
   column->setSpacing(12);
-  auto* field = new PickerSearchField(tr_(QStringLiteral("filter")), 16, true);
-  field->setFixedHeight(48);
-  auto* counter = new QLabel;
-  counter->setObjectName(QStringLiteral("subRecordCounter"));
-  field->setTrailing(counter);
-  column->addWidget(field);
-
   const auto fetch = spec.fetch;
   PickerPageFetch tracked = [s, fetch](int page, int limit, std::optional<QString> search) {
     return fetchTracked(s, fetch, page, limit, std::move(search));
   };
+  const org_form::PagedListParts parts =
+      org_form::buildPagedList(tracked, QStringLiteral("subRecordCounter"), QStringLiteral("subRecordList"));
+  PickerSearchField* field = parts.field;
+  QLabel* counter = parts.counter;
+  PagedPickerList* list = parts.list;
+  column->addWidget(field);
   auto* area = new QStackedWidget;
   area->setFixedHeight(340);
-  auto* list = new PagedPickerList(tracked);
-  list->setObjectName(QStringLiteral("subRecordList"));
   s->list = list;
   area->addWidget(list);
   auto* failed = new QWidget;
@@ -422,29 +411,14 @@ QCoro::Task<> runSubRecordList(QWidget* parent, SubRecordListSpec spec) {
                            "sub-record add");
     }
   };
-  auto* buttons = new QWidget;
-  buttons->setFixedWidth(260);
-  auto* buttonColumn = new QVBoxLayout(buttons);
-  buttonColumn->setContentsMargins(0, 0, 0, 0);
-  buttonColumn->setSpacing(12);
-  auto* add = new FormPrimaryButton(org_form::buttonLabel(tr_(QStringLiteral("add")), Qt::white));
-  add->setObjectName(QStringLiteral("subRecordAdd"));
-  add->setOnPressed(doAdd);
-  buttonColumn->addWidget(add);
-  auto* cancel =
-      new FormOutlinedButton(org_form::buttonLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
-  cancel->setObjectName(QStringLiteral("subRecordCancel"));
-  const QPointer<AppModalDialog> guard(dialog);
-  cancel->setOnPressed([guard] {
-    if (guard) guard->reject();
-  });
-  buttonColumn->addWidget(cancel);
-  column->addWidget(buttons, 0, Qt::AlignHCenter);
+  const org_form::AddCancelColumn buttons = org_form::buildAddCancelColumn(
+      dialog, QStringLiteral("subRecordAdd"), QStringLiteral("subRecordCancel"));
+  buttons.add->setOnPressed(doAdd);
+  column->addWidget(buttons.widget);
 
   const auto repaint = [weak, list, field, counter, area, failed, emptyKey = spec.emptyKey] {
     auto state = weak.lock();
     if (!state) return;
-    field->setBusy(list->isLoading());
     counter->setText(QStringLiteral("%1 / %2").arg(list->lastVisible()).arg(state->total));
     const bool showFailure =
         list->isLoaded() && !list->isLoading() && state->loadFailed && list->rows().isEmpty();
@@ -452,8 +426,6 @@ QCoro::Task<> runSubRecordList(QWidget* parent, SubRecordListSpec spec) {
     list->noDataText()->setText(list->query().isEmpty() ? emptyKey : QStringLiteral("admin_org_not_found"));
   };
   repaint();
-  QObject::connect(field, &PickerSearchField::textChanged, list, &PagedPickerList::setFilter);
-  QObject::connect(field, &PickerSearchField::cleared, list, &PagedPickerList::clearFilter);
   QObject::connect(list, &PagedPickerList::stateChanged, counter, repaint);
   QObject::connect(list, &PagedPickerList::rowActivated, dialog, [weak, list, spec](int row) {
     auto state = weak.lock();

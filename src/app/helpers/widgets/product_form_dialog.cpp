@@ -50,15 +50,7 @@ struct ProductFormState {
   std::function<void()> repaintBoxes;
 
   void repaint() {
-    if (buttons) {
-      QPointer<AppModalDialog> d = dialog;
-      buttons->set(
-          submit,
-          [d] {
-            if (d) d->reject();
-          },
-          saving);
-    }
+    if (buttons) buttons->setForDialog(dialog, submit, saving);
     if (copyButton) copyButton->setOnPressed(saving ? std::function<void()>() : copy);
     if (repaintBoxes) repaintBoxes();
   }
@@ -279,46 +271,25 @@ QCoro::Task<UnitPickerOutcome> showUnitPickerDialog(QWidget* parent, UnitCallbac
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 16, 0, 0);
   column->setSpacing(12);
-  auto* field = new PickerSearchField(tr_(QStringLiteral("filter")), 16, true);
-  field->setFixedHeight(48);
-  auto* counter = new QLabel(QStringLiteral("0 / 0"));
-  counter->setObjectName(QStringLiteral("unitPickerCounter"));
-  field->setTrailing(counter);
-  column->addWidget(field);
-
   const auto listUnits = callbacks.listUnits;
   PickerPageFetch fetch = [listUnits](int page, int limit, std::optional<QString> search) {
     return loadUnitPage(listUnits, page, limit, std::move(search));
   };
-  auto* list = new PagedPickerList(fetch);
-  list->setObjectName(QStringLiteral("unitPickerList"));
-  list->setFixedHeight(340);
+  const org_form::PagedListParts parts =
+      org_form::buildPagedList(fetch, QStringLiteral("unitPickerCounter"), QStringLiteral("unitPickerList"));
+  PickerSearchField* field = parts.field;
+  QLabel* counter = parts.counter;
+  PagedPickerList* list = parts.list;
+  column->addWidget(field);
   column->addWidget(list);
-
-  auto* buttons = new QWidget;
-  buttons->setFixedWidth(260);
-  auto* buttonColumn = new QVBoxLayout(buttons);
-  buttonColumn->setContentsMargins(0, 0, 0, 0);
-  buttonColumn->setSpacing(12);
-  auto* add = new FormPrimaryButton(org_form::buttonLabel(tr_(QStringLiteral("add")), Qt::white));
-  add->setObjectName(QStringLiteral("unitPickerAdd"));
-  add->setOnPressed([guard] {
+  const org_form::AddCancelColumn buttons = org_form::buildAddCancelColumn(
+      dialog, QStringLiteral("unitPickerAdd"), QStringLiteral("unitPickerCancel"));
+  buttons.add->setOnPressed([guard] {
     if (guard) guard->closeWith(UnitPickerOutcome::add);
   });
-  buttonColumn->addWidget(add);
-  auto* cancel =
-      new FormOutlinedButton(org_form::buttonLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
-  cancel->setObjectName(QStringLiteral("unitPickerCancel"));
-  cancel->setOnPressed([guard] {
-    if (guard) guard->reject();
-  });
-  buttonColumn->addWidget(cancel);
-  column->addWidget(buttons, 0, Qt::AlignHCenter);
+  column->addWidget(buttons.widget);
 
-  QObject::connect(field, &PickerSearchField::textChanged, list, &PagedPickerList::setFilter);
-  QObject::connect(field, &PickerSearchField::cleared, list, &PagedPickerList::clearFilter);
-  QObject::connect(list, &PagedPickerList::stateChanged, counter, [list, field, counter] {
-    field->setBusy(list->isLoading());
+  QObject::connect(list, &PagedPickerList::stateChanged, counter, [list, counter] {
     counter->setText(QStringLiteral("%1 / %2").arg(list->lastVisible()).arg(list->total()));
   });
   QObject::connect(list, &PagedPickerList::rowActivated, dialog, [guard, list, onPick](int row) {
@@ -357,15 +328,21 @@ QCoro::Task<> pickUnit(StatePtr s) {
 
 // ----- the form
 
+// A box button's action: runs the work unless the form is gone or saving.
+std::function<void()> boxAction(std::weak_ptr<ProductFormState> weak, QCoro::Task<> (*work)(StatePtr),
+                                const char* what) {
+  return [weak, work, what] {
+    if (auto state = weak.lock(); state && !state->saving) {
+      org_form::runGuarded([state, work] { return work(state); }, what);
+    }
+  };
+}
+
 void repaintManufacturerBox(const StatePtr& s) {
   if (!s->manufacturerBox) return;
   const std::weak_ptr<ProductFormState> weak = s;
   const auto run = [weak](QCoro::Task<> (*work)(StatePtr), const char* what) {
-    return [weak, work, what] {
-      if (auto state = weak.lock(); state && !state->saving) {
-        org_form::runGuarded([state, work] { return work(state); }, what);
-      }
-    };
+    return boxAction(weak, work, what);
   };
   QList<QWidget*> lines;
   QList<QToolButton*> buttons;
@@ -400,11 +377,7 @@ void repaintUnitBox(const StatePtr& s) {
   if (!s->unitBox) return;
   const std::weak_ptr<ProductFormState> weak = s;
   const auto run = [weak](QCoro::Task<> (*work)(StatePtr), const char* what) {
-    return [weak, work, what] {
-      if (auto state = weak.lock(); state && !state->saving) {
-        org_form::runGuarded([state, work] { return work(state); }, what);
-      }
-    };
+    return boxAction(weak, work, what);
   };
   QList<QWidget*> lines;
   QList<QToolButton*> buttons;

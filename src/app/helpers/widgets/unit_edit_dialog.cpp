@@ -63,15 +63,7 @@ struct UnitDialogState {
   std::function<void()> pendingCopy;
 
   void repaint() {
-    if (buttons) {
-      QPointer<AppModalDialog> d = dialog;
-      buttons->set(
-          save,
-          [d] {
-            if (d) d->reject();
-          },
-          saving);
-    }
+    if (buttons) buttons->setForDialog(dialog, save, saving);
     if (copyButton) copyButton->setOnPressed(saving ? std::function<void()>() : copy);
   }
 
