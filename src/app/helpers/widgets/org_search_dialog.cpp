@@ -148,7 +148,9 @@ QCoro::Task<> showOrgSearchDialog(QWidget* parent, bool allowDbHits, OrgSelected
                        runSearch(query);
                      });
                    });
+  // Clearing also drops the search still waiting for its timer: its text is gone from the field.
   QObject::connect(field, &PickerSearchField::cleared, dialog, [state, repaint] {
+    state->debounce.cancel();
     ++state->lastStarted;
     state->hits.clear();
     state->searching = false;

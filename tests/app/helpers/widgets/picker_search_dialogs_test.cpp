@@ -127,13 +127,18 @@ TEST_F(OrgSearchTest, AnOlderAnswerNeverReplacesTheHitsOfANewerSearch) {
   test::runTask(std::move(task));
 }
 
-TEST_F(OrgSearchTest, ClosingBeforeTheDebounceSearchesNothing) {
+TEST_F(OrgSearchTest, ClearingOrClosingBeforeTheDebounceSearchesNothing) {
   int searches = 0;
   OrgSearchFunction search = [&](const QString&) -> QCoro::Task<QList<Org>> {
     ++searches;
     co_return QList<Org>{};
   };
   auto task = showOrgSearchDialog(&window, true, {}, search, QStringLiteral("Pick"));
+  keys(field(), QStringLiteral("abc"));
+  test::click(in("orgSearchDialog", "pickerSearchClear"));
+  wait(500ms);
+  EXPECT_EQ(searches, 0) << "the clear button drops the waiting search";
+  EXPECT_EQ(in<MyText>("orgSearchDialog", "orgSearchMessage")->text(), QStringLiteral("search"));
   keys(field(), QStringLiteral("abc"));
   test::click(in("orgSearchDialog", "orgSearchCancel"));
   test::runTask(std::move(task));
