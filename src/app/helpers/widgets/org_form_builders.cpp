@@ -341,6 +341,26 @@ PagedListParts buildPagedList(std::function<QCoro::Task<PickerPage>(int, int, st
   return parts;
 }
 
+FormEnd addFormEnd(QBoxLayout* column, const ContentTheme& theme, const std::optional<QString>& copyLabelKey,
+                   const QString& copyName) {
+  FormEnd end;
+  auto* divider = new QFrame;
+  divider->setFixedHeight(1);
+  divider->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(css(theme.onBackground, 60)));
+  column->addWidget(divider);
+  if (copyLabelKey) {
+    auto* copyRow = new QHBoxLayout;
+    copyRow->addStretch(1);
+    end.copy = new FormTextActionButton(buttonLabel(tr_(*copyLabelKey), AppTheme::primaryColor()));
+    end.copy->setObjectName(copyName);
+    copyRow->addWidget(end.copy);
+    column->addLayout(copyRow);
+  }
+  end.buttons = new SaveCancelButtons(theme, SaveCancelButtons::Shape::fixedColumn);
+  column->addWidget(end.buttons);
+  return end;
+}
+
 QWidget* buildDeleteRow(FormTextActionButton** button) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);

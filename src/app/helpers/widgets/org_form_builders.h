@@ -16,6 +16,7 @@
 
 #include "domain/entities/micro_date_time.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/widgets/picker_list.h"
 #include "utils/russian_org_validators.h"
 
 class AppModalDialog;
@@ -23,9 +24,6 @@ class FormOutlinedButton;
 class FormPrimaryButton;
 class FormTextActionButton;
 class MyText;
-class PagedPickerList;
-class PickerSearchField;
-struct PickerPage;
 class QLabel;
 class QBoxLayout;
 class QLineEdit;
@@ -143,6 +141,28 @@ struct PagedListParts {
 };
 PagedListParts buildPagedList(std::function<QCoro::Task<PickerPage>(int, int, std::optional<QString>)> fetch,
                               const QString& counterName, const QString& listName);
+
+// A page of records as picker rows, one row per record in order, with the page's numbers.
+template <typename Record, typename Page>
+QCoro::Task<PickerPage> pickerPageOf(QCoro::Task<Page> load, PickerRow (*makeRow)(const Record&)) {
+  const Page answer = co_await std::move(load);
+  PickerPage out;
+  out.rows.reserve(answer.items.size());
+  for (const Record& record : answer.items) out.rows.append(makeRow(record));
+  out.page = answer.page;
+  out.total = answer.total;
+  out.totalPages = answer.totalPages;
+  co_return out;
+}
+
+// The end of the record forms: a divider, a right-aligned copy button when `copyLabelKey` is given,
+// then Save over Cancel in a centred column 260 px wide.
+struct FormEnd {
+  FormTextActionButton* copy = nullptr;
+  SaveCancelButtons* buttons = nullptr;
+};
+FormEnd addFormEnd(QBoxLayout* column, const ContentTheme& theme, const std::optional<QString>& copyLabelKey,
+                   const QString& copyName);
 
 // A red text button "delete" at the right end of its row.
 QWidget* buildDeleteRow(FormTextActionButton** button);

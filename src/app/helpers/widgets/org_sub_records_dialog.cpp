@@ -475,18 +475,6 @@ PickerRow branchRow(const OrgBranch& branch) {
   return row;
 }
 
-template <typename Record, typename Page, typename MakeRow>
-QCoro::Task<PickerPage> pageOf(QCoro::Task<Page> load, MakeRow makeRow) {
-  const Page answer = co_await std::move(load);
-  PickerPage out;
-  out.rows.reserve(answer.items.size());
-  for (const Record& record : answer.items) out.rows.append(makeRow(record));
-  out.page = answer.page;
-  out.total = answer.total;
-  out.totalPages = answer.totalPages;
-  co_return out;
-}
-
 }  // namespace
 
 QCoro::Task<> showOrgBankAccountsDialog(QWidget* parent, QString inn, qint64 count,
@@ -500,7 +488,8 @@ QCoro::Task<> showOrgBankAccountsDialog(QWidget* parent, QString inn, qint64 cou
   spec.emptyKey = QStringLiteral("admin_org_no_bank_accounts");
   spec.count = count;
   spec.fetch = [inn, onListBankAccounts](int page, int limit, std::optional<QString> search) {
-    return pageOf<OrgBankAccount>(onListBankAccounts(inn, page, limit, std::move(search)), &bankAccountRow);
+    return org_form::pickerPageOf<OrgBankAccount>(onListBankAccounts(inn, page, limit, std::move(search)),
+                                                  &bankAccountRow);
   };
   spec.openForm = [inn, onCreateBankAccount, onDeleteBankAccount, onUpdateBankAccount](
                       QWidget* over, std::optional<std::any> record) {
@@ -524,7 +513,7 @@ QCoro::Task<> showOrgBranchesDialog(QWidget* parent, QString inn, qint64 count,
   spec.emptyKey = QStringLiteral("admin_org_no_branches");
   spec.count = count;
   spec.fetch = [inn, onListBranches](int page, int limit, std::optional<QString> search) {
-    return pageOf<OrgBranch>(onListBranches(inn, page, limit, std::move(search)), &branchRow);
+    return org_form::pickerPageOf<OrgBranch>(onListBranches(inn, page, limit, std::move(search)), &branchRow);
   };
   spec.openForm = [inn, onCreateBranch, onDeleteBranch, onUpdateBranch](QWidget* over,
                                                                         std::optional<std::any> record) {

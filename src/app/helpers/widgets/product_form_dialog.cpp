@@ -243,20 +243,6 @@ PickerRow unitRow(const Unit& unit) {
   return row;
 }
 
-QCoro::Task<PickerPage> loadUnitPage(
-    std::function<QCoro::Task<PaginatedUnits>(int, int, std::optional<QString>)> list, int page, int limit,
-    std::optional<QString> search) {
-  PickerPage out;
-  if (!list) co_return out;
-  const PaginatedUnits answer = co_await list(page, limit, search);
-  out.rows.reserve(answer.items.size());
-  for (const Unit& unit : answer.items) out.rows.append(unitRow(unit));
-  out.page = answer.page;
-  out.total = answer.total;
-  out.totalPages = answer.totalPages;
-  co_return out;
-}
-
 enum class UnitPickerOutcome { none, picked, add };
 
 // The list of units to pick from; "add" closes it and asks for a unit defined
@@ -273,7 +259,7 @@ QCoro::Task<UnitPickerOutcome> showUnitPickerDialog(QWidget* parent, UnitCallbac
   column->setSpacing(12);
   const auto listUnits = callbacks.listUnits;
   PickerPageFetch fetch = [listUnits](int page, int limit, std::optional<QString> search) {
-    return loadUnitPage(listUnits, page, limit, std::move(search));
+    return org_form::pickerPageOf<Unit>(listUnits(page, limit, std::move(search)), &unitRow);
   };
   const org_form::PagedListParts parts =
       org_form::buildPagedList(fetch, QStringLiteral("unitPickerCounter"), QStringLiteral("unitPickerList"));
@@ -338,12 +324,21 @@ std::function<void()> boxAction(std::weak_ptr<ProductFormState> weak, QCoro::Tas
   };
 }
 
+// A box's remove button: forgets the manufacturer or the unit.
+template <typename T>
+std::function<void()> clearAction(std::weak_ptr<ProductFormState> weak,
+                                  std::optional<T> ProductFormState::*member) {
+  return [weak, member] {
+    if (auto state = weak.lock()) {
+      ((*state).*member).reset();
+      state->repaint();
+    }
+  };
+}
+
 void repaintManufacturerBox(const StatePtr& s) {
   if (!s->manufacturerBox) return;
   const std::weak_ptr<ProductFormState> weak = s;
-  const auto run = [weak](QCoro::Task<> (*work)(StatePtr), const char* what) {
-    return boxAction(weak, work, what);
-  };
   QList<QWidget*> lines;
   QList<QToolButton*> buttons;
   const QColor accent = AppTheme::primaryColor();
@@ -351,7 +346,7 @@ void repaintManufacturerBox(const StatePtr& s) {
     lines.append(boxLine(QStringLiteral("admin_product_manufacturer_not_selected"), "manufacturerNone"));
     if (!s->edit)
       buttons.append(boxButton("manufacturerAddButton", QStringLiteral("＋"), accent,
-                               run(&searchManufacturer, "manufacturer search")));
+                               boxAction(weak, &searchManufacturer, "manufacturer search")));
   } else {
     const Org& org = *s->manufacturer;
     lines.append(boxLine(org.shortName.value_or(org.fullName), "manufacturerName", true));
@@ -359,15 +354,10 @@ void repaintManufacturerBox(const StatePtr& s) {
         boxLine(tr_(QStringLiteral("admin_product_inn_manufacturer")) + QStringLiteral(": ") + org.inn,
                 "manufacturerInn"));
     buttons.append(boxButton("manufacturerEditButton", QStringLiteral("✎"), accent,
-                             run(&editManufacturer, "manufacturer edit")));
+                             boxAction(weak, &editManufacturer, "manufacturer edit")));
     if (!s->edit) {
-      buttons.append(
-          boxButton("manufacturerRemoveButton", QStringLiteral("✕"), formDestructiveColor(), [weak] {
-            if (auto state = weak.lock()) {
-              state->manufacturer.reset();
-              state->repaint();
-            }
-          }));
+      buttons.append(boxButton("manufacturerRemoveButton", QStringLiteral("✕"), formDestructiveColor(),
+                               clearAction(weak, &ProductFormState::manufacturer)));
     }
   }
   fillBox(s->manufacturerBox, lines, buttons);
@@ -376,16 +366,14 @@ void repaintManufacturerBox(const StatePtr& s) {
 void repaintUnitBox(const StatePtr& s) {
   if (!s->unitBox) return;
   const std::weak_ptr<ProductFormState> weak = s;
-  const auto run = [weak](QCoro::Task<> (*work)(StatePtr), const char* what) {
-    return boxAction(weak, work, what);
-  };
   QList<QWidget*> lines;
   QList<QToolButton*> buttons;
   const QColor accent = AppTheme::primaryColor();
   if (!s->unit) {
     lines.append(boxLine(QStringLiteral("admin_product_unit_not_selected"), "unitNone"));
     if (!s->edit)
-      buttons.append(boxButton("unitAddButton", QStringLiteral("＋"), accent, run(&pickUnit, "unit pick")));
+      buttons.append(
+          boxButton("unitAddButton", QStringLiteral("＋"), accent, boxAction(weak, &pickUnit, "unit pick")));
   } else {
     const Unit& unit = *s->unit;
     lines.append(boxLine(unit.name.isEmpty() ? unit.units.base.name : unit.name, "unitName", true));
@@ -400,14 +388,11 @@ void repaintUnitBox(const StatePtr& s) {
       lines.append(boxLine(tr_(key) + QStringLiteral(": ") + QString::number(unit.units.additional.size()),
                            "unitAdditional"));
     }
-    buttons.append(boxButton("unitEditButton", QStringLiteral("✎"), accent, run(&editUnit, "unit edit")));
+    buttons.append(
+        boxButton("unitEditButton", QStringLiteral("✎"), accent, boxAction(weak, &editUnit, "unit edit")));
     if (!s->edit) {
-      buttons.append(boxButton("unitRemoveButton", QStringLiteral("✕"), formDestructiveColor(), [weak] {
-        if (auto state = weak.lock()) {
-          state->unit.reset();
-          state->repaint();
-        }
-      }));
+      buttons.append(boxButton("unitRemoveButton", QStringLiteral("✕"), formDestructiveColor(),
+                               clearAction(weak, &ProductFormState::unit)));
     }
   }
   fillBox(s->unitBox, lines, buttons);
@@ -504,23 +489,12 @@ QCoro::Task<> showProductFormDialog(QWidget* parent, ManufacturerCallbacks manuf
   s->unitBox = filledBox("unitBox");
   column->addWidget(s->unitBox);
 
-  auto* divider = new QFrame;
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background:rgba(127,127,127,0.3);"));
-  column->addWidget(divider);
-  if (s->onCopy) {
-    auto* copyRow = new QHBoxLayout;
-    copyRow->addStretch(1);
-    auto* copy = new FormTextActionButton(
-        org_form::buttonLabel(tr_(QStringLiteral("admin_product_copy")), AppTheme::primaryColor()));
-    copy->setObjectName(QStringLiteral("productCopyButton"));
-    s->copyButton = copy;
-    copyRow->addWidget(copy);
-    column->addLayout(copyRow);
-  }
-  auto* buttons = new org_form::SaveCancelButtons(theme, org_form::SaveCancelButtons::Shape::fixedColumn);
-  s->buttons = buttons;
-  column->addWidget(buttons);
+  const std::optional<QString> copyLabel =
+      s->onCopy ? std::optional<QString>(QStringLiteral("admin_product_copy")) : std::nullopt;
+  const org_form::FormEnd end =
+      org_form::addFormEnd(column, theme, copyLabel, QStringLiteral("productCopyButton"));
+  s->copyButton = end.copy;
+  s->buttons = end.buttons;
   s->repaint();
 
   FormModalOptions frame;

@@ -267,23 +267,12 @@ QCoro::Task<> runUnitDialog(QWidget* parent, UnitDialogConfig config) {
   });
   column->addWidget(add, 0, Qt::AlignRight);
 
-  auto* divider = new QFrame;
-  divider->setFixedHeight(1);
-  divider->setStyleSheet(QStringLiteral("background:rgba(127,127,127,0.3);"));
-  column->addWidget(divider);
-  if (c.edit && c.onCopy) {
-    auto* copyRow = new QHBoxLayout;
-    copyRow->addStretch(1);
-    auto* copy = new FormTextActionButton(
-        org_form::buttonLabel(tr_(QStringLiteral("admin_unit_copy")), AppTheme::primaryColor()));
-    copy->setObjectName(QStringLiteral("unitCopyButton"));
-    s->copyButton = copy;
-    copyRow->addWidget(copy);
-    column->addLayout(copyRow);
-  }
-  auto* buttons = new org_form::SaveCancelButtons(theme, org_form::SaveCancelButtons::Shape::fixedColumn);
-  s->buttons = buttons;
-  column->addWidget(buttons);
+  const std::optional<QString> copyLabel =
+      c.edit && c.onCopy ? std::optional<QString>(QStringLiteral("admin_unit_copy")) : std::nullopt;
+  const org_form::FormEnd end =
+      org_form::addFormEnd(column, theme, copyLabel, QStringLiteral("unitCopyButton"));
+  s->copyButton = end.copy;
+  s->buttons = end.buttons;
   s->repaint();
 
   FormModalOptions frame;
