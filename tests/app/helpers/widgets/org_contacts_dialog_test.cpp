@@ -160,7 +160,9 @@ TEST_F(ContactsDialogTest, EditingToTheSameValueStillUpdatesAndDeleteAsksFirst) 
   ASSERT_TRUE(test::waitUntil([&] { return !isOpen("orgPhoneFormDialog"); }));
   EXPECT_EQ(deleted, (std::vector<QString>{"81230000000", "81230000000"}));
   ASSERT_TRUE(test::waitUntil([&] { return tiles("orgPhonesDialog").size() == 1; }));
-  EXPECT_EQ(messages.last(), tr_(QStringLiteral("admin_org_phone_deleted")));
+  // The message may follow the list's repaint by a turn of the event loop.
+  EXPECT_TRUE(
+      test::waitUntil([&] { return messages.last() == tr_(QStringLiteral("admin_org_phone_deleted")); }));
 
   test::click(in<QWidget>("orgPhonesDialog", "contactCancelButton"));
   EXPECT_EQ(test::runTask(std::move(task)), QStringList{QStringLiteral("89991234567")});
