@@ -17,15 +17,35 @@ struct FetchUpdateBatchResult {
   QStringList errors{};
 };
 
-// Deleting several workspace organisations: only the error texts are passed on.
+// Deleting several workspace organisations: the number deleted and one error text per INN that failed.
 struct DeleteWsOrgBatchResult {
+  qint64 count = 0;
   QStringList errors{};
 };
 
 // These only say that the call completed: the counts and errors of the reply are not passed on.
 struct DeleteOrgBatchResult {};
 struct DeleteUnitBatchResult {};
-struct DeleteWsUnitBatchResult {};
-struct DeleteProductBatchResult {};
-struct ActivateProductBatchResult {};
-struct DeactivateProductBatchResult {};
+
+// The workspace unit and product batches and the product CSV import: the number of items processed and
+// one error text per item that failed, so that the screens can say how many failed.
+struct DeleteWsUnitBatchResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
+struct DeleteProductBatchResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
+struct ActivateProductBatchResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
+struct DeactivateProductBatchResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
+struct CreateProductCSVResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
