@@ -3,6 +3,7 @@
 #include "core/token_storage.h"
 #include "data/api_client.h"
 #include "data/auth_token_manager.h"
+#include "data/avatar_cache.h"
 #include "data/grpc_api_client.h"
 #include "data/refreshing_api_client.h"
 #include "data/repositories/auth_repository_impl.h"
@@ -30,9 +31,8 @@
 #include "domain/usecases/ws_stocks_use_cases.h"
 #include "domain/usecases/ws_supply_plans_use_cases.h"
 #include "domain/usecases/ws_units_use_cases.h"
-#include "helpers/services/auth_service.h"
-#include "helpers/services/avatar_cache.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 
 namespace {
 std::shared_ptr<ApiClient> baseClient() {
