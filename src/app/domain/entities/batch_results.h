@@ -18,10 +18,7 @@ struct FetchUpdateBatchResult {
 };
 
 // Deleting several workspace organisations: the number deleted and one error text per INN that failed.
-struct DeleteWsOrgBatchResult {
-  qint64 count = 0;
-  QStringList errors{};
-};
+using DeleteWsOrgBatchResult = BatchResult;
 
 // These only say that the call completed: the counts and errors of the reply are not passed on.
 struct DeleteOrgBatchResult {};
@@ -29,23 +26,8 @@ struct DeleteUnitBatchResult {};
 
 // The workspace unit and product batches and the product CSV import: the number of items processed and
 // one error text per item that failed, so that the screens can say how many failed.
-struct DeleteWsUnitBatchResult {
-  qint64 count = 0;
-  QStringList errors{};
-};
-struct DeleteProductBatchResult {
-  qint64 count = 0;
-  QStringList errors{};
-};
-struct ActivateProductBatchResult {
-  qint64 count = 0;
-  QStringList errors{};
-};
-struct DeactivateProductBatchResult {
-  qint64 count = 0;
-  QStringList errors{};
-};
-struct CreateProductCSVResult {
-  qint64 count = 0;
-  QStringList errors{};
-};
+using DeleteWsUnitBatchResult = BatchResult;
+using DeleteProductBatchResult = BatchResult;
+using ActivateProductBatchResult = BatchResult;
+using DeactivateProductBatchResult = BatchResult;
+using CreateProductCSVResult = BatchResult;
