@@ -233,6 +233,25 @@ std::optional<ordered_json> GrpcApiCalls::requestLogPayload(const google::protob
                         {"note", r->note()},
                         {"data", bytesSummary(r->data())}};
   }
+  // Workspace data uploads: the file contents as their size.
+  if (const auto* r = dynamic_cast<const zenmor::StockCSVRequest*>(&request)) {
+    return ordered_json{{"stockId", r->stock_id()},
+                        {"userId", r->user_id()},
+                        {"data", bytesSummary(r->data())},
+                        {"documentIds", idsJson(r->document_ids())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::CreateSupplyPlanCSVRequest*>(&request)) {
+    return ordered_json{{"providerId", r->provider_id()},
+                        {"targetId", r->target_id()},
+                        {"data", bytesSummary(r->data())},
+                        {"documentIds", idsJson(r->document_ids())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::CreateProductCSVRequest*>(&request)) {
+    return ordered_json{{"data", bytesSummary(r->data())}};
+  }
+  if (const auto* r = dynamic_cast<const zenmor::CreateWsUnitJSONRequest*>(&request)) {
+    return ordered_json{{"data", bytesSummary(r->data())}};
+  }
   if (const auto* r = dynamic_cast<const zenmor::RegisterRequest*>(&request)) {
     return ordered_json{
         {"email", r->email()}, {"name", r->name()}, {"password", secret()}, {"language", r->language()}};

@@ -16,8 +16,10 @@
 #include <tuple>
 #include <utility>
 
+#include "api/pb/grpc_error.h"
 #include "core/single_flight.h"
 #include "core/task_attempt.h"
+#include "data/api_exception_grpc.h"
 #include "data/jwt_access.h"
 #include "data/refreshing_api_client.h"
 
@@ -78,6 +80,10 @@ class TokenModes {
   // The workspace token, which must be held; renewed by reconnecting the workspace only.
   template <typename T>
   QCoro::Task<T> _withWsRetry(TokenMode mode, Action<T> action);
+  // The run after a renewal, whose outcome is final: a raw gRPC error (a batch answered again with a token
+  // failure) reaches the caller as ApiException, like every other failure of a call.
+  template <typename T>
+  static QCoro::Task<T> _lastTry(Action<T> action, QString token);
 
   std::optional<TokenPairModel> _readUserPair() const;
   std::optional<TokenPairModel> _readWsPair() const;
@@ -122,7 +128,7 @@ QCoro::Task<T> TokenModes::_withAuthRetry(Action<T> action) {
   }
   QCoro::Task<TokenPairModel> renewal = _refreshDeduplicated(pair);
   const TokenPairModel fresh = co_await renewal;
-  QCoro::Task<T> retry = action(fresh.accessToken);
+  QCoro::Task<T> retry = _lastTry(std::move(action), fresh.accessToken);
   co_return co_await retry;
 }
 
@@ -140,7 +146,7 @@ QCoro::Task<T> TokenModes::_withRetry(Action<T> action) {
   }
   QCoro::Task<QString> renewal = _retryWithRefreshedToken();
   const QString fresh = co_await renewal;
-  QCoro::Task<T> retry = action(fresh);
+  QCoro::Task<T> retry = _lastTry(std::move(action), fresh);
   co_return co_await retry;
 }
 
@@ -158,8 +164,23 @@ QCoro::Task<T> TokenModes::_withWsRetry(TokenMode mode, Action<T> action) {
   }
   QCoro::Task<TokenPairModel> renewal = _reconnectWsDeduplicated();
   const TokenPairModel fresh = co_await renewal;
-  QCoro::Task<T> retry = action(fresh.accessToken);
+  QCoro::Task<T> retry = _lastTry(std::move(action), fresh.accessToken);
   co_return co_await retry;
+}
+
+template <typename T>
+QCoro::Task<T> TokenModes::_lastTry(Action<T> action, QString token) {
+  QCoro::Task<Attempt<T>> trial = attempt(action, std::move(token));
+  Attempt<T> last = co_await trial;
+  if (last.failed()) {
+    try {
+      std::rethrow_exception(last.error);
+    } catch (const GrpcError& error) {
+      last.error = std::make_exception_ptr(apiExceptionFromGrpc(error));
+    } catch (...) {
+    }
+  }
+  co_return last.take();
 }
 
 // --- the forwarders of the area classes

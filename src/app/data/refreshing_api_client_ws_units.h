@@ -3,5 +3,18 @@
 #include "data/api_client_ws_units.h"
 #include "data/refreshing_api_client_area.h"
 
-// RefreshingApiClient's WsUnitsService operations (none yet).
-class RefreshingWsUnitsApi : public virtual WsUnitsApiClient, protected RefreshingArea {};
+// RefreshingApiClient's WsUnitsService operations, one block each in refreshing_api_client_ws_units.cpp.
+class RefreshingWsUnitsApi : public virtual WsUnitsApiClient, protected RefreshingArea {
+ public:
+  QCoro::Task<ListWsUnitsResponseDto> listWsUnits(QString token, qint64 limit, qint64 page,
+                                                  std::optional<QString> search,
+                                                  std::optional<QString> sortBy,
+                                                  std::optional<QString> sortOrder) override;
+  QCoro::Task<QList<qint64>> listWsUnitIDs(QString token) override;
+  QCoro::Task<QList<WsUnitModel>> getWsUnitBatch(QString token, QList<qint64> ids) override;
+  QCoro::Task<QString> createWsUnit(QString token, QString name, UnitDataModel units) override;
+  QCoro::Task<QString> createWsUnitJSON(QString token, QByteArray data) override;
+  QCoro::Task<QString> updateWsUnit(QString token, qint64 id, QString name, UnitDataModel units) override;
+  QCoro::Task<QString> deleteWsUnit(QString token, qint64 id) override;
+  QCoro::Task<DeleteWsUnitBatchResultDto> deleteWsUnitBatch(QString token, QList<qint64> ids) override;
+};

@@ -12,12 +12,25 @@
 #include "data/repositories/user_repository_impl.h"
 #include "data/repositories/workspace_repository_impl.h"
 #include "data/ws_token_manager.h"
+// Workspace data: stocks, supply plans, reports, units, products, organisations.
+#include "data/repositories/products_repository_impl.h"
+#include "data/repositories/ws_orgs_repository_impl.h"
+#include "data/repositories/ws_reports_repository_impl.h"
+#include "data/repositories/ws_stocks_repository_impl.h"
+#include "data/repositories/ws_supply_plans_repository_impl.h"
+#include "data/repositories/ws_units_repository_impl.h"
 #include "di/service_locator.h"
 #include "domain/usecases/auth_use_cases.h"
 #include "domain/usecases/check_use_cases.h"
 #include "domain/usecases/info_use_cases.h"
+#include "domain/usecases/products_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "domain/usecases/workspace_use_cases.h"
+#include "domain/usecases/ws_orgs_use_cases.h"
+#include "domain/usecases/ws_reports_use_cases.h"
+#include "domain/usecases/ws_stocks_use_cases.h"
+#include "domain/usecases/ws_supply_plans_use_cases.h"
+#include "domain/usecases/ws_units_use_cases.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 
@@ -119,4 +132,30 @@ void setupLocator() {
       [] { return std::make_shared<CheckUseCases>(getIt().get<CheckRepository>()); });
   locator.registerLazySingleton<WorkspaceUseCases>(
       [] { return std::make_shared<WorkspaceUseCases>(getIt().get<WorkspaceRepository>()); });
+
+  // Workspace data: stocks, supply plans, reports, units, products, organisations.
+  locator.registerLazySingleton<WsStocksRepository>(
+      [] { return std::make_shared<WsStocksRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<WsSupplyPlansRepository>(
+      [] { return std::make_shared<WsSupplyPlansRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<WsReportsRepository>(
+      [] { return std::make_shared<WsReportsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<WsUnitsRepository>(
+      [] { return std::make_shared<WsUnitsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<ProductsRepository>(
+      [] { return std::make_shared<ProductsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<WsOrgsRepository>(
+      [] { return std::make_shared<WsOrgsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<WsStocksUseCases>(
+      [] { return std::make_shared<WsStocksUseCases>(getIt().get<WsStocksRepository>()); });
+  locator.registerLazySingleton<WsSupplyPlansUseCases>(
+      [] { return std::make_shared<WsSupplyPlansUseCases>(getIt().get<WsSupplyPlansRepository>()); });
+  locator.registerLazySingleton<WsReportsUseCases>(
+      [] { return std::make_shared<WsReportsUseCases>(getIt().get<WsReportsRepository>()); });
+  locator.registerLazySingleton<WsUnitsUseCases>(
+      [] { return std::make_shared<WsUnitsUseCases>(getIt().get<WsUnitsRepository>()); });
+  locator.registerLazySingleton<ProductsUseCases>(
+      [] { return std::make_shared<ProductsUseCases>(getIt().get<ProductsRepository>()); });
+  locator.registerLazySingleton<WsOrgsUseCases>(
+      [] { return std::make_shared<WsOrgsUseCases>(getIt().get<WsOrgsRepository>()); });
 }

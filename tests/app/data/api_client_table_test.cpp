@@ -21,10 +21,13 @@ namespace {
 // Services whose operations are not built yet. Each issue that builds a service removes it here and
 // adds its rows; the list ends empty.
 const std::set<std::string> notYetBuilt = {
-    "BillingService",       "DocumentsService",  "IssuesService",    "NotificationsService",
-    "OrgsService",          "RootService",       "TalvexService",    "UnitsService",
-    "WsOrgsService",        "WsProductsService", "WsReportsService", "WsStocksService",
-    "WsSupplyPlansService", "WsUnitsService",
+    "BillingService", "DocumentsService", "IssuesService", "NotificationsService",
+    "OrgsService",    "RootService",      "TalvexService", "UnitsService",
+};
+
+const std::set<std::string> emptyReplyServices = {
+    "WsStocksService", "WsSupplyPlansService", "WsReportsService",
+    "WsUnitsService",  "WsProductsService",    "WsOrgsService",
 };
 
 enum class Held { nothing, userPair, bothPairs };
@@ -101,6 +104,10 @@ TEST_F(ApiClientTableTest, EachOperationGoesOutOnItsPathWithTheTokenOfItsModeAnd
     for (const test::ApiRow& row : group->rows) {
       ++rows;
       const std::string path = "/zenmor." + group->service + "/" + row.method;
+      // The table checks what goes out, not what the fake's stores make of it: every row is answered
+      // with an empty reply (the stores refuse unknown ids and user tokens in workspace areas).
+      backend.setHandler(path,
+                         [](const test::FakeCall&) { return test::FakeReply::status(grpc::StatusCode::OK); });
       for (Held held : {Held::nothing, Held::userPair, Held::bothPairs}) {
         SCOPED_TRACE(path + ", " + nameOf(held));
         hold(held);

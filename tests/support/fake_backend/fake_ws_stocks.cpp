@@ -1,9 +1,592 @@
 #include "fake_backend/fake_ws_stocks.h"
 
-namespace test {
+#include "api/pb/common.pb.h"
+#include "api/pb/ws_stocks.pb.h"
+#include "fake_backend/fake_call.h"
+#include "fake_backend/fake_service_state.h"
 
-std::optional<FakeReply> FakeWsStocks::answer(const FakeCall&, const FakeCaller*) {
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace test {
+namespace {
+
+constexpr int workspaceContextMissing = 21028;
+const std::string prefix = "/zenmor.WsStocksService/";
+constexpr int64_t unit = 1000000;
+
+using Store = FakeWsStocks::Store;
+using Stock = FakeWsStocks::Stock;
+using Entry = FakeWsStocks::Entry;
+
+FakeReply notFound(const std::string& what) {
+  return FakeReply::serviceError({.code = 40400,
+                                  .http = 404,
+                                  .grpc = grpc::StatusCode::NOT_FOUND,
+                                  .messageEn = what + " not found",
+                                  .messageRu = "Не найдено: " + what});
+}
+
+FakeReply badRequest(const std::string& en, const std::string& ru) {
+  return FakeReply::serviceError({.code = 40000,
+                                  .http = 400,
+                                  .grpc = grpc::StatusCode::INVALID_ARGUMENT,
+                                  .messageEn = en,
+                                  .messageRu = ru});
+}
+
+std::string parentPath(const std::string& path) {
+  const auto dot = path.rfind('.');
+  return dot == std::string::npos ? std::string() : path.substr(0, dot);
+}
+
+bool isBelow(const std::string& path, const std::string& ancestor) {
+  return path.size() > ancestor.size() && path.compare(0, ancestor.size(), ancestor) == 0 &&
+         path[ancestor.size()] == '.';
+}
+
+// Paths compare by their numbers: 1.2 before 1.10.
+bool pathLess(const std::string& a, const std::string& b) {
+  std::istringstream sa(a), sb(b);
+  std::string pa, pb;
+  while (true) {
+    const bool ha = static_cast<bool>(std::getline(sa, pa, '.'));
+    const bool hb = static_cast<bool>(std::getline(sb, pb, '.'));
+    if (!ha || !hb) return !ha && hb;
+    const long na = std::strtol(pa.c_str(), nullptr, 10), nb = std::strtol(pb.c_str(), nullptr, 10);
+    if (na != nb) return na < nb;
+  }
+}
+
+const Stock* stockByPath(const Store& store, const std::string& path) {
+  for (const auto& [id, stock] : store.stocks)
+    if (stock.path == path) return &stock;
+  return nullptr;
+}
+
+bool hasChildren(const Store& store, const Stock& stock) {
+  return std::any_of(store.stocks.begin(), store.stocks.end(),
+                     [&](const auto& entry) { return isBelow(entry.second.path, stock.path); });
+}
+
+void writeStock(const Store& store, const std::string& workspaceId, const Stock& stock,
+                zenmor::StockMessage* out) {
+  out->set_id(stock.id);
+  out->set_workspace_id(workspaceId);
+  out->set_inn(stock.inn);
+  out->set_name(stock.name);
+  out->set_path(stock.path);
+  out->set_is_provider(stock.isProvider);
+  out->set_is_blocked(stock.isBlocked);
+  out->set_has_children(hasChildren(store, stock));
+}
+
+// The stocks for which `keep` holds, by path.
+template <typename Keep>
+FakeReply stockList(const Store& store, const std::string& workspaceId, Keep keep) {
+  std::vector<const Stock*> found;
+  for (const auto& [id, stock] : store.stocks)
+    if (keep(stock)) found.push_back(&stock);
+  std::sort(found.begin(), found.end(),
+            [](const Stock* a, const Stock* b) { return pathLess(a->path, b->path); });
+  zenmor::ListStocksArrayResponse response;
+  for (const Stock* stock : found) writeStock(store, workspaceId, *stock, response.add_stocks());
+  return FakeReply::message(response);
+}
+
+int64_t balanceOf(const Store& store, const std::string& stockId, const std::string& productId) {
+  const auto stock = store.balances.find(stockId);
+  if (stock == store.balances.end()) return 0;
+  const auto product = stock->second.find(productId);
+  return product == stock->second.end() ? 0 : FakeWsStocks::parseQuantity(product->second).value_or(0);
+}
+
+void setBalance(Store& store, const std::string& stockId, const std::string& productId, int64_t value) {
+  store.balances[stockId][productId] = FakeWsStocks::quantityText(value);
+}
+
+void moveBalance(Store& store, const Entry& entry, int64_t sign) {
+  const int64_t quantity = FakeWsStocks::parseQuantity(entry.quantity).value_or(0) * sign;
+  if (!entry.stockDtId.empty())
+    setBalance(store, entry.stockDtId, entry.productId,
+               balanceOf(store, entry.stockDtId, entry.productId) + quantity);
+  if (!entry.stockKtId.empty())
+    setBalance(store, entry.stockKtId, entry.productId,
+               balanceOf(store, entry.stockKtId, entry.productId) - quantity);
+}
+
+Entry& record(Store& store, Entry entry) {
+  entry.id = FakeModel::newId();
+  entry.createdAt = ++store.clock;
+  store.journal.push_back(std::move(entry));
+  return store.journal.back();
+}
+
+std::string productName(const Store& store, const std::string& productId) {
+  const auto it = store.productNames.find(productId);
+  return it == store.productNames.end() ? productId : it->second;
+}
+
+void writeEntry(const Store& store, const std::string& workspaceId, const Entry& entry,
+                zenmor::StockJournalMessage* out) {
+  out->set_id(entry.id);
+  out->set_workspace_id(workspaceId);
+  out->set_product_id(entry.productId);
+  out->set_quantity(entry.quantity);
+  if (!entry.stockDtId.empty()) out->set_stock_dt_id(entry.stockDtId);
+  if (!entry.stockKtId.empty()) out->set_stock_kt_id(entry.stockKtId);
+  out->set_user_id(entry.userId);
+  out->set_is_active(!entry.isCancelled);
+  if (!entry.note.empty()) out->set_note(entry.note);
+  if (!entry.stornoId.empty()) out->set_storno_id(entry.stornoId);
+  out->mutable_created_at()->set_seconds(entry.createdAt);
+  out->set_is_inventory(entry.isInventory);
+  out->set_is_cancelled(entry.isCancelled);
+  out->set_product_name(productName(store, entry.productId));
+}
+
+void writeFullEntry(const Store& store, const std::string& workspaceId, const Entry& entry,
+                    zenmor::StockJournalFullMessage* out) {
+  out->set_id(entry.id);
+  out->set_workspace_id(workspaceId);
+  out->set_product_id(entry.productId);
+  out->set_quantity(entry.quantity);
+  out->set_user_id(entry.userId);
+  out->set_is_active(!entry.isCancelled);
+  if (!entry.note.empty()) out->set_note(entry.note);
+  if (!entry.stornoId.empty()) out->set_storno_id(entry.stornoId);
+  out->mutable_created_at()->set_seconds(entry.createdAt);
+  out->set_product_name(productName(store, entry.productId));
+  out->set_is_cancelled(entry.isCancelled);
+  out->set_is_inventory(entry.isInventory);
+  if (const auto dt = store.stocks.find(entry.stockDtId); dt != store.stocks.end()) {
+    out->set_stock_dt_id(dt->first);
+    out->set_stock_dt_name(dt->second.name);
+    out->set_stock_dt_path(dt->second.path);
+    out->set_stock_dt_inn(dt->second.inn);
+  }
+  if (const auto kt = store.stocks.find(entry.stockKtId); kt != store.stocks.end()) {
+    out->set_stock_kt_id(kt->first);
+    out->set_stock_kt_name(kt->second.name);
+    out->set_stock_kt_path(kt->second.path);
+    out->set_stock_kt_inn(kt->second.inn);
+  }
+}
+
+// One page of `items` (1-based, pages of `limit`) with the totals.
+template <typename Response, typename Item, typename Write>
+Response paged(const std::vector<Item>& items, int page, int limit, Write write) {
+  Response response;
+  const int size = std::max(limit, 1);
+  const int first = (std::max(page, 1) - 1) * size;
+  for (int i = first; i < static_cast<int>(items.size()) && i < first + size; ++i) write(items[i], response);
+  response.set_total(static_cast<int64_t>(items.size()));
+  response.set_page(std::max(page, 1));
+  response.set_limit(size);
+  response.set_total_pages((static_cast<int>(items.size()) + size - 1) / size);
+  return response;
+}
+
+std::vector<std::pair<std::string, std::string>> balancesOf(const Store& store, const std::string& stockId,
+                                                            const std::string& search) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  const auto stock = store.balances.find(stockId);
+  if (stock == store.balances.end()) return rows;
+  for (const auto& [productId, balance] : stock->second) {
+    if (!search.empty() && productName(store, productId).find(search) == std::string::npos) continue;
+    rows.emplace_back(productId, balance);
+  }
+  return rows;
+}
+
+void writeBalance(const Store& store, const std::pair<std::string, std::string>& row,
+                  zenmor::StockProductEntry* out) {
+  out->set_product_id(row.first);
+  out->set_product_name(productName(store, row.first));
+  out->set_balance(row.second);
+}
+
+// A transfer line beyond the balance fails alone.
+template <typename Response, typename Items>
+Response moveLines(Store& store, const Items& items, const std::string& from, const std::string& to,
+                   const std::string& userId, const std::string& note) {
+  Response response;
+  int count = 0;
+  for (const auto& item : items) {
+    const auto quantity = FakeWsStocks::parseQuantity(item.quantity());
+    if (!quantity || *quantity <= 0) {
+      response.add_errors("Неверное количество: " + item.product_id());
+      continue;
+    }
+    if (balanceOf(store, from, item.product_id()) < *quantity) {
+      response.add_errors("Недостаточно остатка: " + item.product_id());
+      continue;
+    }
+    Entry& entry = record(store, Entry{.productId = item.product_id(),
+                                       .quantity = FakeWsStocks::quantityText(*quantity),
+                                       .stockDtId = to,
+                                       .stockKtId = from,
+                                       .userId = userId,
+                                       .note = note});
+    moveBalance(store, entry, 1);
+    ++count;
+  }
+  response.set_count(count);
+  return response;
+}
+
+// An inventory line sets the balance; the journal records the difference.
+bool inventoryLine(Store& store, const std::string& stockId, const std::string& productId,
+                   const std::string& quantityText, const std::string& userId, const std::string& note) {
+  const auto counted = FakeWsStocks::parseQuantity(quantityText);
+  if (!counted || *counted < 0) return false;
+  const int64_t difference = *counted - balanceOf(store, stockId, productId);
+  Entry entry{.productId = productId, .userId = userId, .note = note, .isInventory = true};
+  entry.quantity = FakeWsStocks::quantityText(difference < 0 ? -difference : difference);
+  (difference < 0 ? entry.stockKtId : entry.stockDtId) = stockId;
+  moveBalance(store, record(store, std::move(entry)), 1);
+  return true;
+}
+
+// The rows of a stock CSV after its header line: "productId;quantity".
+zenmor::InventoryStockResponse csvRows(Store& store, const zenmor::StockCSVRequest& request, bool inventory) {
+  zenmor::InventoryStockResponse response;
+  std::istringstream lines(request.data());
+  std::string line;
+  std::getline(lines, line);
+  int count = 0, row = 1;
+  while (std::getline(lines, line)) {
+    ++row;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    const auto separator = line.find(';');
+    const std::string productId = line.substr(0, separator);
+    const std::string quantity = separator == std::string::npos ? std::string() : line.substr(separator + 1);
+    bool done = false;
+    if (inventory) {
+      done = inventoryLine(store, request.stock_id(), productId, quantity, request.user_id(), {});
+    } else if (const auto value = FakeWsStocks::parseQuantity(quantity); value && *value > 0) {
+      moveBalance(store,
+                  record(store, Entry{.productId = productId,
+                                      .quantity = FakeWsStocks::quantityText(*value),
+                                      .stockDtId = request.stock_id(),
+                                      .userId = request.user_id()}),
+                  1);
+      done = true;
+    }
+    if (done) {
+      ++count;
+    } else {
+      response.add_errors("Строка " + std::to_string(row) + ": неверные данные");
+    }
+  }
+  response.set_count(count);
+  return response;
+}
+
+std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceId, const std::string& method,
+                                     const FakeCall& call) {
+  if (method == "ListTopLevelStocks") {
+    return stockList(store, workspaceId,
+                     [](const Stock& s) { return s.path.find('.') == std::string::npos; });
+  }
+  if (method == "ListNextLevelStocks" || method == "ListStockSubtree") {
+    const std::string& parentId = method == "ListNextLevelStocks"
+                                      ? call.requestAs<zenmor::ListNextLevelStocksRequest>().parent_id()
+                                      : call.requestAs<zenmor::ListStockSubtreeRequest>().parent_id();
+    const auto parent = store.stocks.find(parentId);
+    if (parent == store.stocks.end()) return notFound("stock");
+    const std::string path = parent->second.path;
+    if (method == "ListNextLevelStocks")
+      return stockList(store, workspaceId, [&](const Stock& s) { return parentPath(s.path) == path; });
+    return stockList(store, workspaceId,
+                     [&](const Stock& s) { return s.path == path || isBelow(s.path, path); });
+  }
+  if (method == "CreateStock") {
+    const auto& request = call.requestAs<zenmor::CreateStockRequest>();
+    if (request.path().empty() || stockByPath(store, request.path()))
+      return badRequest("Path is taken", "Путь уже занят");
+    const std::string parent = parentPath(request.path());
+    if (!parent.empty() && !stockByPath(store, parent)) return notFound("parent stock");
+    const std::string id = FakeModel::newId();
+    store.stocks[id] = Stock{id, request.inn(), request.name(), request.path(), request.is_provider(), false};
+    return fakeMessageReply("Stock created");
+  }
+  if (method == "UpdateStock") {
+    const auto& request = call.requestAs<zenmor::UpdateStockRequest>();
+    const auto it = store.stocks.find(request.id());
+    if (it == store.stocks.end()) return notFound("stock");
+    it->second.name = request.name();
+    return fakeMessageReply("Stock updated");
+  }
+  if (method == "MoveStock") {
+    // The stock goes last under its new parent (or at the top); its subtree follows it.
+    const auto& request = call.requestAs<zenmor::MoveStockRequest>();
+    const auto it = store.stocks.find(request.id());
+    if (it == store.stocks.end()) return notFound("stock");
+    std::string parentPathText;
+    if (!request.new_parent_id().empty()) {
+      const auto parent = store.stocks.find(request.new_parent_id());
+      if (parent == store.stocks.end()) return notFound("parent stock");
+      parentPathText = parent->second.path;
+      if (parentPathText == it->second.path || isBelow(parentPathText, it->second.path))
+        return badRequest("A stock cannot move under itself", "Склад нельзя переместить внутрь себя");
+    }
+    long last = 0;
+    for (const auto& [id, stock] : store.stocks) {
+      if (id == request.id() || parentPath(stock.path) != parentPathText) continue;
+      const std::string tail = stock.path.substr(parentPathText.empty() ? 0 : parentPathText.size() + 1);
+      last = std::max(last, std::strtol(tail.c_str(), nullptr, 10));
+    }
+    const std::string oldPath = it->second.path;
+    const std::string newPath =
+        (parentPathText.empty() ? "" : parentPathText + ".") + std::to_string(last + 1);
+    for (auto& [id, stock] : store.stocks) {
+      if (stock.path == oldPath) {
+        stock.path = newPath;
+      } else if (isBelow(stock.path, oldPath)) {
+        stock.path = newPath + stock.path.substr(oldPath.size());
+      }
+    }
+    return fakeMessageReply("Stock moved");
+  }
+  if (method == "BlockStock" || method == "UnblockStock") {
+    const std::string& id = method == "BlockStock" ? call.requestAs<zenmor::BlockStockRequest>().id()
+                                                   : call.requestAs<zenmor::UnblockStockRequest>().id();
+    const auto it = store.stocks.find(id);
+    if (it == store.stocks.end()) return notFound("stock");
+    it->second.isBlocked = method == "BlockStock";
+    return fakeMessageReply(method == "BlockStock" ? "Stock blocked" : "Stock unblocked");
+  }
+  if (method == "DeleteStock") {
+    const auto it = store.stocks.find(call.requestAs<zenmor::DeleteStockRequest>().id());
+    if (it == store.stocks.end()) return notFound("stock");
+    if (hasChildren(store, it->second))
+      return badRequest("The stock has children", "У склада есть вложенные склады");
+    store.balances.erase(it->first);
+    store.stocks.erase(it);
+    return fakeMessageReply("Stock deleted");
+  }
+  if (method == "GetStockBalances") {
+    zenmor::BalanceEntriesResponse response;
+    for (const auto& row :
+         balancesOf(store, call.requestAs<zenmor::GetStockBalancesRequest>().stock_id(), {}))
+      writeBalance(store, row, response.add_entries());
+    return FakeReply::message(response);
+  }
+  if (method == "ListProductsPaginated") {
+    const auto& request = call.requestAs<zenmor::ListStockProductsRequest>();
+    return FakeReply::message(paged<zenmor::ListStockProductsResponse>(
+        balancesOf(store, request.stock_id(), request.search()), request.page(), request.limit(),
+        [&](const auto& row, auto& response) { writeBalance(store, row, response.add_products()); }));
+  }
+  if (method == "CreateJournalEntry") {
+    const auto& request = call.requestAs<zenmor::CreateJournalEntryRequest>();
+    const auto quantity = FakeWsStocks::parseQuantity(request.quantity());
+    if (!quantity || *quantity <= 0) return badRequest("Invalid quantity", "Неверное количество");
+    if (!store.stocks.count(request.stock_dt_id())) return notFound("stock");
+    moveBalance(store,
+                record(store, Entry{.productId = request.product_id(),
+                                    .quantity = FakeWsStocks::quantityText(*quantity),
+                                    .stockDtId = request.stock_dt_id(),
+                                    .stockKtId = request.stock_kt_id(),
+                                    .userId = request.user_id(),
+                                    .note = request.note()}),
+                1);
+    return fakeMessageReply("Entry created");
+  }
+  if (method == "MoveProduct") {
+    const auto& request = call.requestAs<zenmor::MoveProductRequest>();
+    return FakeReply::message(
+        moveLines<zenmor::MoveProductResponse>(store, request.items(), request.from_stock_id(),
+                                               request.to_stock_id(), request.user_id(), request.note()));
+  }
+  if (method == "InventoryStock") {
+    const auto& request = call.requestAs<zenmor::InventoryStockRequest>();
+    zenmor::InventoryStockResponse response;
+    int count = 0;
+    for (const auto& item : request.items()) {
+      if (inventoryLine(store, request.stock_id(), item.product_id(), item.quantity(), request.user_id(),
+                        request.note())) {
+        ++count;
+      } else {
+        response.add_errors("Неверное количество: " + item.product_id());
+      }
+    }
+    response.set_count(count);
+    return FakeReply::message(response);
+  }
+  if (method == "AddProductCSV" || method == "InventoryCSV") {
+    return FakeReply::message(
+        csvRows(store, call.requestAs<zenmor::StockCSVRequest>(), method == "InventoryCSV"));
+  }
+  if (method == "StornoJournalEntry") {
+    // The entry is cancelled and a reversing entry recorded; the answer is the cancelled entry.
+    const auto& request = call.requestAs<zenmor::StornoJournalEntryRequest>();
+    const auto it = std::find_if(store.journal.begin(), store.journal.end(),
+                                 [&](const Entry& e) { return e.id == request.entry_id(); });
+    if (it == store.journal.end()) return notFound("entry");
+    if (it->isCancelled) return badRequest("Already cancelled", "Запись уже сторнирована");
+    Entry reversal{.productId = it->productId,
+                   .quantity = it->quantity,
+                   .stockDtId = it->stockKtId,
+                   .stockKtId = it->stockDtId,
+                   .userId = request.user_id(),
+                   .note = request.note()};
+    const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
+    Entry& stored = record(store, std::move(reversal));
+    moveBalance(store, stored, 1);
+    Entry& original = store.journal[index];
+    original.isCancelled = true;
+    original.stornoId = stored.id;
+    zenmor::StockJournalResponse response;
+    writeEntry(store, workspaceId, original, response.mutable_entry());
+    return FakeReply::message(response);
+  }
+  if (method == "DeleteJournalEntry" || method == "DeleteJournalBatch") {
+    // A deleted entry no longer counts: its movement is undone.
+    std::vector<std::string> ids;
+    if (method == "DeleteJournalEntry") {
+      ids.push_back(call.requestAs<zenmor::DeleteJournalEntryRequest>().id());
+    } else {
+      const auto& request = call.requestAs<zenmor::UUIDArrayRequest>();
+      ids.assign(request.ids().begin(), request.ids().end());
+    }
+    zenmor::JournalBatchResponse response;
+    int count = 0;
+    for (const std::string& id : ids) {
+      const auto it = std::find_if(store.journal.begin(), store.journal.end(),
+                                   [&](const Entry& e) { return e.id == id; });
+      if (it == store.journal.end()) {
+        response.add_errors("Запись не найдена: " + id);
+        continue;
+      }
+      if (!it->isCancelled) moveBalance(store, *it, -1);
+      store.journal.erase(it);
+      ++count;
+    }
+    if (method == "DeleteJournalEntry") return count ? fakeMessageReply("Entry deleted") : notFound("entry");
+    response.set_count(count);
+    return FakeReply::message(response);
+  }
+  if (method == "ListJournal") {
+    const auto& request = call.requestAs<zenmor::ListJournalRequest>();
+    std::vector<const Entry*> found;
+    for (auto it = store.journal.rbegin(); it != store.journal.rend(); ++it) {
+      if (!request.product_id().empty() && it->productId != request.product_id()) continue;
+      if (!request.stock_id().empty() && it->stockDtId != request.stock_id() &&
+          it->stockKtId != request.stock_id())
+        continue;
+      if (!request.supply_plan_id().empty()) continue;  // no entry of this store belongs to a supply plan
+      found.push_back(&*it);
+    }
+    return FakeReply::message(paged<zenmor::ListJournalResponse>(
+        found, request.page(), request.limit(),
+        [&](const Entry* e, auto& response) { writeEntry(store, workspaceId, *e, response.add_entries()); }));
+  }
+  if (method == "ListJournalFull") {
+    const auto& request = call.requestAs<zenmor::ListJournalFullRequest>();
+    std::vector<const Entry*> found;
+    for (auto it = store.journal.rbegin(); it != store.journal.rend(); ++it) {
+      if (!request.search().empty() &&
+          productName(store, it->productId).find(request.search()) == std::string::npos &&
+          it->note.find(request.search()) == std::string::npos)
+        continue;
+      found.push_back(&*it);
+    }
+    return FakeReply::message(paged<zenmor::ListJournalFullResponse>(
+        found, request.page(), request.limit(), [&](const Entry* e, auto& response) {
+          writeFullEntry(store, workspaceId, *e, response.add_entries());
+        }));
+  }
+  if (method == "ListJournalIDs") {
+    zenmor::UUIDArrayResponse response;
+    for (const Entry& entry : store.journal) response.add_ids(entry.id);
+    return FakeReply::message(response);
+  }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int64_t> FakeWsStocks::parseQuantity(const std::string& text) {
+  std::string value = text;
+  std::replace(value.begin(), value.end(), ',', '.');
+  bool negative = false;
+  std::size_t i = 0;
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  int64_t whole = 0, fraction = 0, scale = unit;
+  bool digits = false, point = false;
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      digits = true;
+      if (!point) {
+        if (whole > 1000000000000LL) return std::nullopt;
+        whole = whole * 10 + (c - '0');
+      } else if (scale > 1) {
+        scale /= 10;
+        fraction += (c - '0') * scale;
+      }
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  const int64_t result = whole * unit + fraction;
+  return negative ? -result : result;
+}
+
+std::string FakeWsStocks::quantityText(int64_t millionths) {
+  const bool negative = millionths < 0;
+  const int64_t magnitude = negative ? -millionths : millionths;
+  std::string text = std::to_string(magnitude / unit);
+  std::string fraction = std::to_string(magnitude % unit);
+  fraction.insert(0, 6 - fraction.size(), '0');
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  if (!fraction.empty()) text += "." + fraction;
+  return negative ? "-" + text : text;
+}
+
+std::string FakeWsStocks::seedStock(const std::string& workspaceId, const std::string& path,
+                                    const std::string& name, const std::string& inn, bool isProvider) {
+  return state.locked([&](FakeModel&) {
+    const std::string id = FakeModel::newId();
+    _stores[workspaceId].stocks[id] = Stock{id, inn, name, path, isProvider, false};
+    return id;
+  });
+}
+
+void FakeWsStocks::seedProduct(const std::string& workspaceId, const std::string& productId,
+                               const std::string& name) {
+  state.locked([&](FakeModel&) { _stores[workspaceId].productNames[productId] = name; });
+}
+
+void FakeWsStocks::seedReceipt(const std::string& workspaceId, const std::string& stockId,
+                               const std::string& productId, const std::string& quantity) {
+  state.locked([&](FakeModel&) {
+    Store& store = _stores[workspaceId];
+    moveBalance(store,
+                record(store, Entry{.productId = productId, .quantity = quantity, .stockDtId = stockId}), 1);
+  });
+}
+
+std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCaller* caller) {
+  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (caller->workspaceId.empty()) {
+    return FakeReply::serviceError({.code = workspaceContextMissing,
+                                    .http = 403,
+                                    .grpc = grpc::StatusCode::FAILED_PRECONDITION,
+                                    .messageEn = "Workspace context required",
+                                    .messageRu = "Требуется контекст рабочего пространства"});
+  }
+  const std::string method = call.path.substr(prefix.size());
+  return state.locked([&](FakeModel&) {
+    return answerStore(_stores[caller->workspaceId], caller->workspaceId, method, call);
+  });
 }
 
 }  // namespace test

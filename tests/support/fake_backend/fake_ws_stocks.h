@@ -2,13 +2,54 @@
 
 #include "fake_backend/fake_area.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace test {
 
-// WsStocksService: nothing yet (every call is answered with an empty reply).
+// WsStocksService with a store per workspace (the workspace of the bearer token; a user token is
+// refused with 21028): the stock tree by dotted path, balances as decimal texts moved by receipts,
+// transfers, inventories, CSV rows, storno and deletions, and the journal, paged.
 class FakeWsStocks : public FakeArea {
  public:
   using FakeArea::FakeArea;
   std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller) override;
+
+  struct Stock {
+    std::string id{}, inn{}, name{}, path{};
+    bool isProvider = false;
+    bool isBlocked = false;
+  };
+  struct Entry {
+    std::string id{}, productId{}, quantity{}, stockDtId{}, stockKtId{}, userId{}, note{}, stornoId{},
+        operationId{};
+    bool isInventory = false;
+    bool isCancelled = false;
+    int64_t createdAt = 0;  // seconds since the epoch
+  };
+  struct Store {
+    std::map<std::string, Stock> stocks;
+    std::map<std::string, std::map<std::string, std::string>> balances;  // stock → product → quantity
+    std::map<std::string, std::string> productNames;                     // product → name
+    std::vector<Entry> journal;                                          // oldest first
+    int64_t clock = 1767225600;                                          // 2026-01-01
+  };
+
+  // Seeding (tests and the demo), under the state's lock. Returns the new stock's id.
+  std::string seedStock(const std::string& workspaceId, const std::string& path, const std::string& name,
+                        const std::string& inn = "7707083893", bool isProvider = false);
+  void seedProduct(const std::string& workspaceId, const std::string& productId, const std::string& name);
+  // A receipt of `quantity` of the product into the stock, as CreateJournalEntry makes it.
+  void seedReceipt(const std::string& workspaceId, const std::string& stockId, const std::string& productId,
+                   const std::string& quantity);
+
+  // Decimal texts as the store keeps them: parsed to millionths, written without trailing zeros.
+  static std::optional<int64_t> parseQuantity(const std::string& text);
+  static std::string quantityText(int64_t millionths);
+
+ private:
+  std::map<std::string, Store> _stores;  // by workspace id; reached under the state's lock
 };
 
 }  // namespace test

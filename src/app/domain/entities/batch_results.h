@@ -17,15 +17,17 @@ struct FetchUpdateBatchResult {
   QStringList errors{};
 };
 
-// Deleting several workspace organisations: only the error texts are passed on.
-struct DeleteWsOrgBatchResult {
-  QStringList errors{};
-};
+// Deleting several workspace organisations: the number deleted and one error text per INN that failed.
+using DeleteWsOrgBatchResult = BatchResult;
 
 // These only say that the call completed: the counts and errors of the reply are not passed on.
 struct DeleteOrgBatchResult {};
 struct DeleteUnitBatchResult {};
-struct DeleteWsUnitBatchResult {};
-struct DeleteProductBatchResult {};
-struct ActivateProductBatchResult {};
-struct DeactivateProductBatchResult {};
+
+// The workspace unit and product batches and the product CSV import: the number of items processed and
+// one error text per item that failed, so that the screens can say how many failed.
+using DeleteWsUnitBatchResult = BatchResult;
+using DeleteProductBatchResult = BatchResult;
+using ActivateProductBatchResult = BatchResult;
+using DeactivateProductBatchResult = BatchResult;
+using CreateProductCSVResult = BatchResult;

@@ -1,0 +1,79 @@
+// The operation table: the workspace's products and their analogs. They need a held workspace pair.
+#include "data/api_client.h"
+#include "data/models/batch_result_models.h"
+#include "data/models/product_models.h"
+#include "data/models/unit_models.h"
+#include "support/api_client_table.h"
+
+namespace {
+
+using Context = test::ApiRowContext;
+using Task = QCoro::Task<>;
+const QString productId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+const QString analogId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000022");
+
+UnitDataModel pieces() {
+  UnitDataModel units;
+  units.base = UnitItemModel{QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")};
+  return units;
+}
+
+const test::ApiRowGroup wsProducts(
+    "WsProductsService",
+    {
+        {"List", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listProducts(QString(), 20, std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt);
+         }},
+        {"ListIDs", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.listProductIDs(QString()); }},
+        {"Get", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getProduct(QString(), productId); }},
+        {"GetBatch", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           const QStringList ids = QStringList{productId};
+           co_await c.getProductBatch(QString(), ids);
+         }},
+        {"Create", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createProduct(QString(), QStringLiteral("A-1"), QString(), QStringLiteral("Болт М6"),
+                                    std::nullopt, QStringLiteral("М6"), QStringLiteral("Болт"), pieces());
+         }},
+        {"CreateCSV", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createProductCSV(QString(), QByteArray("name\n"));
+         }},
+        {"Update", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.updateProduct(QString(), QStringLiteral("A-1"), QString(), QStringLiteral("Болт М6"),
+                                    productId, QStringLiteral("М6"), QStringLiteral("Болт"));
+         }},
+        {"UpdateUnits", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.updateProductUnits(QString(), productId, pieces());
+         }},
+        {"SetActive", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.activateProduct(QString(), productId); }},
+        {"SetActiveBatch", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           const QStringList ids = QStringList{productId};
+           co_await c.activateProductBatch(QString(), ids);
+         }},
+        {"Delete", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteProduct(QString(), productId); }},
+        {"DeleteBatch", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           const QStringList ids = QStringList{productId};
+           co_await c.deleteProductBatch(QString(), ids);
+         }},
+        {"ListAnalogs", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.listAnalogs(QString(), productId); }},
+        {"CreateAnalog", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createAnalog(QString(), analogId, true, std::nullopt, productId, QStringLiteral("0.5"));
+         }},
+        {"DeleteAnalog", TokenMode::workspacePair, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteAnalog(QString(), analogId); }},
+    });
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The operation table: the workspace reports. They run with the workspace token only.
+#include "data/api_client.h"
+#include "data/models/ws_reports_models.h"
+#include "support/api_client_table.h"
+
+namespace {
+
+using Context = test::ApiRowContext;
+using Task = QCoro::Task<>;
+const QString stockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
+const QString otherStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
+const QString productId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+const QString from = QStringLiteral("2026-01-01");
+const QString to = QStringLiteral("2026-01-31");
+
+const test::ApiRowGroup wsReports(
+    "WsReportsService",
+    {
+        {"GetAbcAnalysis", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getAbcAnalysis(QString(), from, to, stockId);
+         }},
+        {"GetUserActivity", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getUserActivity(QString(), from, to); }},
+        {"GetStornoReport", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getStornoReport(QString(), from, to); }},
+        {"GetInventoryReport", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getInventoryReport(QString(), from, to, stockId);
+         }},
+        {"GetOrganizationDebts", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getOrganizationDebts(QString(), stockId, otherStockId);
+         }},
+        {"GetSettlementSummary", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getSettlementSummary(QString()); }},
+        {"GetSettlementByTarget", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getSettlementByTarget(QString(), otherStockId);
+         }},
+        {"GetSettlementByProvider", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getSettlementByProvider(QString(), stockId);
+         }},
+        {"GetOutgoing", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getOutgoing(QString(), from, to, stockId); }},
+        {"GetIncoming", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getIncoming(QString(), from, to, stockId); }},
+        {"GetStockTransfers", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getStockTransfers(QString(), from, to, otherStockId, stockId);
+         }},
+        {"GetProductMovements", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getProductMovements(QString(), from, to, productId);
+         }},
+        {"GetProductCard", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getProductCard(QString(), from, to, productId, stockId);
+         }},
+        {"GetTurnover", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getTurnover(QString(), from, to, stockId); }},
+        {"GetOrgBalance", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getOrgBalance(QString(), QStringLiteral("7707083893"));
+         }},
+        {"GetMultiStockBalance", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           const QStringList ids = QStringList{stockId, otherStockId};
+           co_await c.getMultiStockBalance(QString(), ids);
+         }},
+        {"GetSupplyStatement", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           const QStringList ids = QStringList{stockId, otherStockId};
+           co_await c.getSupplyStatement(QString(), ids, otherStockId);
+         }},
+        {"GetOverSupply", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getOverSupply(QString(), stockId); }},
+        {"GetSupplyFulfillment", TokenMode::workspace, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getSupplyFulfillment(QString(), stockId); }},
+    });
+
+}  // namespace

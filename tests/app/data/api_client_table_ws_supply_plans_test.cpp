@@ -1,0 +1,56 @@
+// The operation table: supply-plan positions and their substitutions.
+#include "data/api_client.h"
+#include "data/models/batch_result_models.h"
+#include "data/models/supply_plan_models.h"
+#include "support/api_client_table.h"
+
+namespace {
+
+using Context = test::ApiRowContext;
+using Task = QCoro::Task<>;
+const QString providerId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
+const QString targetId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
+const QString productId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+const QString planId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000031");
+
+const test::ApiRowGroup wsSupplyPlans(
+    "WsSupplyPlansService",
+    {
+        {"ListPaginated", TokenMode::active, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listSupplyPlansPaginated(QString(), 1000, std::nullopt, std::nullopt, targetId);
+         }},
+        {"Create", TokenMode::active, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createSupplyPlan(QString(), std::nullopt, std::nullopt, QStringLiteral("10"), productId,
+                                       providerId, targetId);
+         }},
+        {"Update", TokenMode::active, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.updateSupplyPlan(QString(), planId, QStringLiteral("срочно"), QStringLiteral("12"),
+                                       productId, providerId, targetId);
+         }},
+        {"DeleteBatch", TokenMode::active, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           const QStringList ids = QStringList{planId};
+           co_await c.deleteSupplyPlanBatch(QString(), ids);
+         }},
+        {"CreateCSV", TokenMode::active, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createSupplyPlanCSV(QString(), QByteArray("product;qty\n"), std::nullopt, providerId,
+                                          targetId);
+         }},
+        {"ListSubstitutions", TokenMode::active, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listSubstitutions(QString(), true, 100, planId);
+         }},
+        {"CreateSubstitution", TokenMode::active, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createSubstitution(QString(), std::nullopt, planId, QStringLiteral("2"),
+                                         QStringLiteral("3"), std::nullopt, productId);
+         }},
+        {"CancelSubstitution", TokenMode::active, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.cancelSubstitution(QString(), planId); }},
+    });
+
+}  // namespace

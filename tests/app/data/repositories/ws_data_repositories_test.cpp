@@ -1,0 +1,306 @@
+// The workspace data road against the fake service over TLS: stocks, the journal, supply plans,
+// reports, products and workspace organisations through their use cases, with the clients wired as the
+// application wires them.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/ws_orgs.pb.h"
+#include "api/pb/ws_products.pb.h"
+#include "api/pb/ws_reports.pb.h"
+#include "api/pb/ws_stocks.pb.h"
+#include "api/pb/ws_supply_plans.pb.h"
+#include "core/app_paths.h"
+#include "data/refreshing_api_client.h"
+#include "data/repositories/products_repository_impl.h"
+#include "data/repositories/ws_orgs_repository_impl.h"
+#include "data/repositories/ws_reports_repository_impl.h"
+#include "data/repositories/ws_stocks_repository_impl.h"
+#include "data/repositories/ws_supply_plans_repository_impl.h"
+#include "domain/usecases/products_use_cases.h"
+#include "domain/usecases/ws_orgs_use_cases.h"
+#include "domain/usecases/ws_reports_use_cases.h"
+#include "domain/usecases/ws_stocks_use_cases.h"
+#include "domain/usecases/ws_supply_plans_use_cases.h"
+#include "fake_backend/authorized_client.h"
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_session_test.h"
+#include "fake_backend/fake_ws_stocks.h"
+#include "support/run_task.h"
+#include "support/task_failure.h"
+
+namespace {
+
+using test::FakeReply;
+
+const std::string kMoveProduct = "/zenmor.WsStocksService/MoveProduct";
+const std::string kConnect = "/zenmor.WorkspaceService/Connect";
+
+QString q(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+class WsDataRepositoriesTest : public test::FakeSessionTest {
+ protected:
+  void SetUp() override {
+    test::FakeSessionTest::SetUp();
+    session.signIn(userId);
+    session.connectWorkspace(userId, workspaceId);
+    backend.clearCalls();
+  }
+
+  // The stock with this path among `stocks`.
+  static std::optional<Stock> byPath(const QList<Stock>& stocks, const QString& path) {
+    for (const Stock& stock : stocks)
+      if (stock.path == path) return stock;
+    return std::nullopt;
+  }
+  QString balance(const QString& stockId, const QString& productId) {
+    for (const StockProductEntry& entry : test::runTask(stocks.getStockBalances(stockId)))
+      if (entry.productId == productId) return entry.balance;
+    return QStringLiteral("none");
+  }
+  QString supportLog(const QString& awaited) {
+    QString text;
+    test::waitUntil([&] {
+      text.clear();
+      const QDir dir(supportDir.path() + QStringLiteral("/logs/support"));
+      for (const QString& name : dir.entryList({QStringLiteral("support_*.log")}, QDir::Files, QDir::Name)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
+      }
+      return text.contains(awaited);
+    });
+    return text;
+  }
+
+  std::string userId = backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1"});
+  std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
+  WsStocksUseCases stocks{std::make_shared<WsStocksRepositoryImpl>(session.authorizedClient)};
+  WsSupplyPlansUseCases plans{std::make_shared<WsSupplyPlansRepositoryImpl>(session.authorizedClient)};
+  WsReportsUseCases reports{std::make_shared<WsReportsRepositoryImpl>(session.authorizedClient)};
+  ProductsUseCases products{std::make_shared<ProductsRepositoryImpl>(session.authorizedClient)};
+  WsOrgsUseCases orgs{std::make_shared<WsOrgsRepositoryImpl>(session.authorizedClient)};
+  const QString bolt = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+  const QString nut = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000022");
+};
+
+TEST_F(WsDataRepositoriesTest, StocksCreatedUnderPathsComeBackFromTheTreeListings) {
+  for (const auto& [path, name] :
+       {std::pair{"1", "Главный"}, {"1.1", "Цех"}, {"1.2", "Двор"}, {"2", "Магазин"}})
+    test::runTask(stocks.createStock(QStringLiteral("7707083893"), false, QString::fromUtf8(name), q(path)));
+
+  const QList<Stock> top = test::runTask(stocks.listTopLevelStocks());
+  ASSERT_EQ(top.size(), 2);
+  EXPECT_EQ(top[0].path, QStringLiteral("1"));
+  EXPECT_TRUE(top[0].hasChildren);
+  EXPECT_EQ(top[1].name, QStringLiteral("Магазин"));
+  EXPECT_FALSE(top[1].hasChildren);
+
+  const QList<Stock> next = test::runTask(stocks.listNextLevelStocks(top[0].id));
+  ASSERT_EQ(next.size(), 2);
+  EXPECT_EQ(next[0].path, QStringLiteral("1.1"));
+  EXPECT_EQ(next[1].path, QStringLiteral("1.2"));
+
+  // Moving re-paths the stock under its new parent; the subtree follows.
+  test::runTask(stocks.moveStock(next[1].id, top[1].id));
+  const QList<Stock> subtree = test::runTask(stocks.listStockSubtree(top[1].id));
+  ASSERT_TRUE(byPath(subtree, QStringLiteral("2.1")));
+  EXPECT_EQ(byPath(subtree, QStringLiteral("2.1"))->name, QStringLiteral("Двор"));
+  EXPECT_EQ(test::runTask(stocks.listNextLevelStocks(top[0].id)).size(), 1);
+
+  // A taken path is refused.
+  EXPECT_NE(test::failureOf(stocks.createStock(QStringLiteral("7707083893"), false, QStringLiteral("Ещё"),
+                                               QStringLiteral("1.1"))),
+            "no failure");
+}
+
+TEST_F(WsDataRepositoriesTest, ReceiptTransferInventoryAndStornoMoveTheBalances) {
+  auto& store = backend.state().area<test::FakeWsStocks>();
+  const QString a = q(store.seedStock(workspaceId, "1", "Главный"));
+  const QString b = q(store.seedStock(workspaceId, "2", "Магазин"));
+  store.seedProduct(workspaceId, bolt.toStdString(), "Болт");
+  store.seedProduct(workspaceId, nut.toStdString(), "Гайка");
+
+  test::runTask(stocks.createJournalEntry(std::nullopt, QStringLiteral("приход"), bolt,
+                                          QStringLiteral("10.5"), a, q(userId)));
+  test::runTask(
+      stocks.createJournalEntry(std::nullopt, std::nullopt, nut, QStringLiteral("2"), a, q(userId)));
+  EXPECT_EQ(balance(a, bolt), QStringLiteral("10.5"));
+
+  // A line beyond the balance fails alone.
+  OrderedMap<QString> lines;
+  lines.insert(bolt, QStringLiteral("4.25"));
+  lines.insert(nut, QStringLiteral("3"));
+  const MoveProductResult moved =
+      test::runTask(stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, q(userId)));
+  EXPECT_EQ(moved.count, 1);
+  ASSERT_EQ(moved.errors.size(), 1);
+  EXPECT_TRUE(moved.errors[0].startsWith(QStringLiteral("Недостаточно остатка")));
+  EXPECT_EQ(backend.callCount(kMoveProduct), 1);  // a partial result is no reason to repeat
+  EXPECT_EQ(balance(a, bolt), QStringLiteral("6.25"));
+  EXPECT_EQ(balance(b, bolt), QStringLiteral("4.25"));
+  EXPECT_EQ(balance(a, nut), QStringLiteral("2"));
+
+  OrderedMap<QString> counted;
+  counted.insert(bolt, QStringLiteral("3"));
+  EXPECT_EQ(test::runTask(stocks.inventoryStock(std::nullopt, std::nullopt, counted, b, q(userId))).count, 1);
+  const PaginatedStockProducts page = test::runTask(stocks.listProductsPaginated(20, 1, std::nullopt, b));
+  ASSERT_EQ(page.items.size(), 1);
+  EXPECT_EQ(page.items[0].balance, QStringLiteral("3"));
+  EXPECT_EQ(page.total, 1);
+  EXPECT_EQ(page.totalPages, 1);
+
+  // Storno of the transfer: both sides get the transferred quantity back.
+  const PaginatedJournal journal = test::runTask(stocks.listJournal(bolt, a, std::nullopt));
+  ASSERT_FALSE(journal.items.isEmpty());
+  const StockJournal transfer = journal.items[0];  // newest first
+  EXPECT_EQ(transfer.stockKtId, a);
+  const StockJournal cancelled =
+      test::runTask(stocks.stornoJournalEntry(std::nullopt, transfer.id, std::nullopt, q(userId)));
+  EXPECT_TRUE(cancelled.isCancelled);
+  EXPECT_EQ(balance(a, bolt), QStringLiteral("10.5"));
+  EXPECT_EQ(balance(b, bolt), QStringLiteral("-1.25"));
+
+  const PaginatedJournalFull full = test::runTask(stocks.listJournalFull(1, std::nullopt));
+  EXPECT_EQ(full.total, 5);
+  EXPECT_EQ(full.totalPages, 1);
+  EXPECT_EQ(full.items.size(), 5);
+}
+
+TEST_F(WsDataRepositoriesTest, ACheckedBatchAnsweredWithAnExpiredTokenReconnectsAndResendsOnce) {
+  zenmor::MoveProductResponse expired;
+  expired.add_errors("token expired");
+  OrderedMap<QString> lines;
+  lines.insert(bolt, QStringLiteral("1"));
+  const QString a = QStringLiteral("a"), b = QStringLiteral("b");
+
+  backend.queueReply(kMoveProduct, expired);
+  zenmor::MoveProductResponse done;
+  done.set_count(1);
+  backend.queueReply(kMoveProduct, done);
+  EXPECT_EQ(test::runTask(stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, q(userId))).count, 1);
+  EXPECT_EQ(backend.callCount(kMoveProduct), 2);
+  EXPECT_EQ(backend.callCount(kConnect), 1);
+
+  backend.clearCalls();
+  backend.queueReply(kMoveProduct, expired);
+  backend.queueReply(kMoveProduct, expired);
+  const std::string failure =
+      test::failureOf(stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, q(userId)));
+  EXPECT_EQ(failure.rfind("ApiException", 0), 0u) << failure;  // no raw gRPC error
+  EXPECT_NE(failure.find("token expired"), std::string::npos) << failure;
+  EXPECT_EQ(backend.callCount(kMoveProduct), 2);
+
+  // The product batch deletion is not checked: its answer comes back as it is.
+  backend.clearCalls();
+  zenmor::ProductBatchResponse refused;
+  refused.add_errors("token expired");
+  backend.queueReply("/zenmor.WsProductsService/DeleteBatch", refused);
+  const DeleteProductBatchResult deleted = test::runTask(products.deleteProductBatch(QStringList{bolt}));
+  EXPECT_EQ(deleted.count, 0);
+  EXPECT_EQ(deleted.errors, QStringList{QStringLiteral("token expired")});
+  EXPECT_EQ(backend.callCount("/zenmor.WsProductsService/DeleteBatch"), 1);
+  EXPECT_EQ(backend.callCount(kConnect), 0);
+}
+
+TEST_F(WsDataRepositoriesTest, RequestsCarryExactlyTheirFields) {
+  // The journal of a position: empty ids are no filter.
+  test::runTask(stocks.listJournal(QString(), QString(), QStringLiteral("plan-1")));
+  const auto journal =
+      backend.lastCall("/zenmor.WsStocksService/ListJournal")->requestAs<zenmor::ListJournalRequest>();
+  EXPECT_TRUE(journal.product_id().empty());
+  EXPECT_TRUE(journal.stock_id().empty());
+  EXPECT_EQ(journal.supply_plan_id(), "plan-1");
+  EXPECT_EQ(journal.page(), 1);
+  EXPECT_EQ(journal.limit(), 100);
+  EXPECT_EQ(journal.sort_by(), "created_at");
+  EXPECT_EQ(journal.sort_order(), "desc");
+  EXPECT_TRUE(journal.user_id().empty());
+
+  // A receipt never names a credit stock.
+  backend.setHandler("/zenmor.WsStocksService/CreateJournalEntry",
+                     [](const test::FakeCall&) { return FakeReply::status(grpc::StatusCode::OK); });
+  test::runTask(stocks.createJournalEntry(QStringList{QStringLiteral("doc-1")}, std::nullopt, bolt,
+                                          QStringLiteral("1,5"), QStringLiteral("a"), q(userId)));
+  const auto receipt = backend.lastCall("/zenmor.WsStocksService/CreateJournalEntry")
+                           ->requestAs<zenmor::CreateJournalEntryRequest>();
+  EXPECT_TRUE(receipt.stock_kt_id().empty());
+  EXPECT_TRUE(receipt.note().empty());
+  EXPECT_EQ(receipt.quantity(), "1,5");  // the caller's text
+  EXPECT_EQ(receipt.document_ids_size(), 1);
+
+  // A substitution without reason and documents: four fields.
+  test::runTask(plans.createSubstitution(std::nullopt, QStringLiteral("plan-1"), QStringLiteral("2"),
+                                         QStringLiteral("3"), std::nullopt, nut));
+  const auto substitution = backend.lastCall("/zenmor.WsSupplyPlansService/CreateSubstitution")
+                                ->requestAs<zenmor::CreateSubstitutionRequest>();
+  zenmor::CreateSubstitutionRequest four;
+  four.set_plan_id("plan-1");
+  four.set_substitute_product_id(nut.toStdString());
+  four.set_qty_planned("2");
+  four.set_qty_substitute("3");
+  EXPECT_EQ(substitution.SerializeAsString(), four.SerializeAsString());
+
+  // The creditor comes first and the destination before the source, unlike the messages.
+  test::runTask(reports.getOrganizationDebts(QStringLiteral("creditor"), QStringLiteral("target")));
+  const auto debts = backend.lastCall("/zenmor.WsReportsService/GetOrganizationDebts")
+                         ->requestAs<zenmor::ReportOrganizationDebtsRequest>();
+  EXPECT_EQ(debts.creditor_id(), "creditor");
+  EXPECT_EQ(debts.target_id(), "target");
+  test::runTask(reports.getStockTransfers(QStringLiteral("2026-01-01"), QStringLiteral("2026-01-31"),
+                                          QStringLiteral("dest"), QStringLiteral("source")));
+  const auto transfers = backend.lastCall("/zenmor.WsReportsService/GetStockTransfers")
+                             ->requestAs<zenmor::ReportStockTransfersRequest>();
+  EXPECT_EQ(transfers.dest_stock_id(), "dest");
+  EXPECT_EQ(transfers.source_stock_id(), "source");
+  EXPECT_EQ(transfers.period().date_from(), "2026-01-01");
+  EXPECT_EQ(transfers.period().date_to(), "2026-01-31");
+}
+
+TEST_F(WsDataRepositoriesTest, TheSupportLogKeepsTransfersAndShowsUploadsAsTheirSize) {
+  OrderedMap<QString> lines;
+  lines.insert(bolt, QStringLiteral("1"));
+  test::runTask(stocks.moveProduct(std::nullopt, QStringLiteral("a"), std::nullopt, lines,
+                                   QStringLiteral("b"), q(userId)));
+  test::runTask(
+      stocks.addProductCSV(QByteArray("product;qty\nx;1\n"), std::nullopt, QStringLiteral("a"), q(userId)));
+  const QString log = supportLog(QStringLiteral("<bytes: 16>"));
+  EXPECT_TRUE(log.contains(QStringLiteral("REQ")));
+  EXPECT_GE(log.count(QStringLiteral("WsStocksService.MoveProduct")), 2) << qPrintable(log);
+  EXPECT_TRUE(log.contains(QStringLiteral("RES"))) << qPrintable(log);
+  EXPECT_TRUE(log.contains(QStringLiteral("<bytes: 16>"))) << qPrintable(log);
+  EXPECT_FALSE(log.contains(QStringLiteral("x;1"))) << qPrintable(log);
+}
+
+TEST_F(WsDataRepositoriesTest, AnOrganisationKeepsAliasNotesAndOwnFlagWhenItsFormIsSaved) {
+  const std::string getPath = "/zenmor.WsOrgsService/Get";
+  const std::string updatePath = "/zenmor.WsOrgsService/Update";
+  zenmor::WsOrgResponse held;
+  held.mutable_org()->set_inn("7707083893");
+  held.mutable_org()->set_alias("Ромашка");
+  held.mutable_org()->set_notes("платит вовремя");
+  held.mutable_org()->set_is_own(true);
+  backend.queueReply(getPath, held);
+  test::runTask(orgs.updateWsOrg(QString(), QStringLiteral("Москва"), QStringLiteral("ООО Ромашка"),
+                                 QStringLiteral("7707083893"), QString(), QString(), QString(),
+                                 QStringLiteral("Ромашка")));
+  const auto update = backend.lastCall(updatePath)->requestAs<zenmor::UpdateWsOrgRequest>();
+  EXPECT_EQ(update.alias(), "Ромашка");
+  EXPECT_EQ(update.notes(), "платит вовремя");
+  EXPECT_TRUE(update.is_own());
+  EXPECT_EQ(update.full_name(), "ООО Ромашка");
+
+  // Without the organisation read, nothing is sent.
+  backend.clearCalls();
+  backend.queueReply(getPath, FakeReply::status(grpc::StatusCode::NOT_FOUND, "not found"));
+  EXPECT_NE(test::failureOf(orgs.updateWsOrg(QString(), QString(), QStringLiteral("ООО"),
+                                             QStringLiteral("7707083893"), QString(), QString(), QString(),
+                                             QString())),
+            "no failure");
+  EXPECT_EQ(backend.callCount(updatePath), 0);
+}
+
+}  // namespace

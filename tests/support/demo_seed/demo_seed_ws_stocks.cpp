@@ -1,0 +1,36 @@
+// Demo stocks: a small tree with products, balances and journal entries in the member's workspace.
+#include "demo_seed/demo_seed.h"
+
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_stocks.h"
+
+namespace test {
+
+void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed) {
+  auto& stocks = backend.state().area<FakeWsStocks>();
+  const std::string& ws = seed.workspaceId;
+  const std::string main = stocks.seedStock(ws, "1", "Главный склад");
+  const std::string shop = stocks.seedStock(ws, "1.1", "Торговый зал");
+  stocks.seedStock(ws, "1.2", "Склад возвратов");
+  const std::string supplier = stocks.seedStock(ws, "2", "Поставщик", "7736207543", true);
+  const struct {
+    const char* id;
+    const char* name;
+    const char* mainQuantity;
+    const char* shopQuantity;
+  } products[] = {
+      {"6f9c0a10-0000-4000-8000-000000000001", "Болт М6", "120", "15"},
+      {"6f9c0a10-0000-4000-8000-000000000002", "Гайка М6", "300.5", "40"},
+      {"6f9c0a10-0000-4000-8000-000000000003", "Шайба 6 мм", "75", "0"},
+  };
+  for (const auto& product : products) {
+    stocks.seedProduct(ws, product.id, product.name);
+    stocks.seedReceipt(ws, main, product.id, product.mainQuantity);
+    if (std::string(product.shopQuantity) != "0")
+      stocks.seedReceipt(ws, shop, product.id, product.shopQuantity);
+  }
+  stocks.seedReceipt(ws, supplier, products[0].id, "1000");
+}
+
+}  // namespace test
