@@ -104,10 +104,12 @@ TEST_F(ApiClientTableTest, EachOperationGoesOutOnItsPathWithTheTokenOfItsModeAnd
     for (const test::ApiRow& row : group->rows) {
       ++rows;
       const std::string path = "/zenmor." + group->service + "/" + row.method;
-      // The table checks what goes out, not what the fake's stores make of it: every row is answered
-      // with an empty reply (the stores refuse unknown ids and user tokens in workspace areas).
-      backend.setHandler(path,
-                         [](const test::FakeCall&) { return test::FakeReply::status(grpc::StatusCode::OK); });
+      // The table checks what goes out, not what the fake's stores make of it: rows of the workspace
+      // areas are answered with an empty reply (their stores refuse unknown ids and user tokens).
+      if (emptyReplyServices.count(group->service)) {
+        backend.setHandler(
+            path, [](const test::FakeCall&) { return test::FakeReply::status(grpc::StatusCode::OK); });
+      }
       for (Held held : {Held::nothing, Held::userPair, Held::bothPairs}) {
         SCOPED_TRACE(path + ", " + nameOf(held));
         hold(held);
