@@ -73,6 +73,12 @@ inline std::string utf8(const QString& text) {
   return text.toStdString();
 }
 
+// Appends the texts, in order, to a repeated text field of a request.
+template <typename Repeated>
+void addTexts(const QStringList& texts, Repeated* field) {
+  for (const QString& text : texts) field->Add(text.toStdString());
+}
+
 // Nothing: for operations whose answer is dropped.
 struct Drop {
   template <typename Reply>

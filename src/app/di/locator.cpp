@@ -20,6 +20,15 @@
 #include "helpers/services/auth_service.h"
 #include "helpers/services/avatar_cache.h"
 #include "helpers/services/workspace_session_service.h"
+// The administration, the organisation registry, billing and the global units.
+#include "data/repositories/billing_repository_impl.h"
+#include "data/repositories/orgs_repository_impl.h"
+#include "data/repositories/root_repository_impl.h"
+#include "data/repositories/units_repository_impl.h"
+#include "domain/usecases/billing_use_cases.h"
+#include "domain/usecases/orgs_use_cases.h"
+#include "domain/usecases/root_use_cases.h"
+#include "domain/usecases/units_use_cases.h"
 
 namespace {
 std::shared_ptr<ApiClient> baseClient() {
@@ -119,4 +128,22 @@ void setupLocator() {
       [] { return std::make_shared<CheckUseCases>(getIt().get<CheckRepository>()); });
   locator.registerLazySingleton<WorkspaceUseCases>(
       [] { return std::make_shared<WorkspaceUseCases>(getIt().get<WorkspaceRepository>()); });
+
+  // The administration, the organisation registry, billing and the global units: user-token areas.
+  locator.registerLazySingleton<RootRepository>(
+      [] { return std::make_shared<RootRepositoryImpl>(authorizedClient(), getIt().get<AvatarCache>()); });
+  locator.registerLazySingleton<OrgsRepository>(
+      [] { return std::make_shared<OrgsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<BillingRepository>(
+      [] { return std::make_shared<BillingRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<UnitsRepository>(
+      [] { return std::make_shared<UnitsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<RootUseCases>(
+      [] { return std::make_shared<RootUseCases>(getIt().get<RootRepository>()); });
+  locator.registerLazySingleton<OrgsUseCases>(
+      [] { return std::make_shared<OrgsUseCases>(getIt().get<OrgsRepository>()); });
+  locator.registerLazySingleton<BillingUseCases>(
+      [] { return std::make_shared<BillingUseCases>(getIt().get<BillingRepository>()); });
+  locator.registerLazySingleton<UnitsUseCases>(
+      [] { return std::make_shared<UnitsUseCases>(getIt().get<UnitsRepository>()); });
 }

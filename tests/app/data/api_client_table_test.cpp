@@ -21,10 +21,8 @@ namespace {
 // Services whose operations are not built yet. Each issue that builds a service removes it here and
 // adds its rows; the list ends empty.
 const std::set<std::string> notYetBuilt = {
-    "BillingService",       "DocumentsService",  "IssuesService",    "NotificationsService",
-    "OrgsService",          "RootService",       "TalvexService",    "UnitsService",
-    "WsOrgsService",        "WsProductsService", "WsReportsService", "WsStocksService",
-    "WsSupplyPlansService", "WsUnitsService",
+    "DocumentsService",  "IssuesService",    "NotificationsService", "TalvexService",   "WsOrgsService",
+    "WsProductsService", "WsReportsService", "WsStocksService",      "WsSupplyPlansService", "WsUnitsService",
 };
 
 enum class Held { nothing, userPair, bothPairs };

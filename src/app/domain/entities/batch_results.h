@@ -22,9 +22,18 @@ struct DeleteWsOrgBatchResult {
   QStringList errors{};
 };
 
+// Deleting several registry organisations or global units: the number deleted and one error text per
+// item that was not, in the reply's order.
+struct DeleteOrgBatchResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
+struct DeleteUnitBatchResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
+
 // These only say that the call completed: the counts and errors of the reply are not passed on.
-struct DeleteOrgBatchResult {};
-struct DeleteUnitBatchResult {};
 struct DeleteWsUnitBatchResult {};
 struct DeleteProductBatchResult {};
 struct ActivateProductBatchResult {};
