@@ -6,5 +6,8 @@ set(ZENMOR_ERROR_DOMAIN "zenmor.ru" CACHE STRING "Error domain of the service's 
 set(ZENMOR_CLIENT_ID "zenmor-desktop/1.8.0" CACHE STRING "Client identifier sent with legal acceptances")
 set(ZENMOR_CONTACT_EMAIL "support@zenmor.ru" CACHE STRING "Contact e-mail of the legal footer")
 set(ZENMOR_OPERATOR_LINE "" CACHE STRING "Operator line of the legal footer")
-# Development builds only: an extra trusted root (PEM file) for trying the client against the local fake service.
-set(ZENMOR_DEV_EXTRA_ROOT_CA "" CACHE FILEPATH "Extra trusted root certificate for development builds")
+# A development build (for trying the client against the local fake service, as `scripts/run --demo`
+# does) reads the service's host and port and an extra trusted root from the environment when it starts:
+# ZENMOR_DEV_SERVICE_HOST, ZENMOR_DEV_SERVICE_PORT and ZENMOR_DEV_EXTRA_ROOT_CA (a PEM file). A product
+# build, the default, has no such reading compiled in and trusts only the platform's roots.
+option(ZENMOR_DEVELOPMENT_BUILD "Read the service endpoint and an extra trusted root from the environment" OFF)

@@ -3,18 +3,22 @@
 #include <QString>
 
 // Deployment settings of this build of the client. They are fixed when the program is built
-// (see cmake/Deployment.cmake); there are no configuration files and no environment variables.
+// (see cmake/Deployment.cmake); there are no configuration files. Only a development build reads three
+// environment variables when asked for its endpoint and trusted roots: ZENMOR_DEV_SERVICE_HOST,
+// ZENMOR_DEV_SERVICE_PORT and ZENMOR_DEV_EXTRA_ROOT_CA; a product build never does.
 namespace config {
 
-QString serviceHost();      // the gRPC endpoint's host name
-int servicePort();          // its port, 443 in the product
-QString serviceOrigin();    // web pages, OAuth redirects and payment pages, "https://…"
-QString errorDomain();      // the `domain` of the service's own ErrorInfo details
-QString clientId();         // the client identifier sent with legal acceptances
-QString contactEmail();     // the contact address of the legal footer
-QString operatorLine();     // the operator line of the legal footer
-QString appVersion();       // this program's version
-QString devExtraRootCaPath();  // development builds only: an extra trusted root, else empty
+bool developmentBuild();  // whether this build reads the development variables above
+
+QString serviceHost();         // the gRPC endpoint's host name
+int servicePort();             // its port, 443 in the product
+QString serviceOrigin();       // web pages, OAuth redirects and payment pages, "https://…"
+QString errorDomain();         // the `domain` of the service's own ErrorInfo details
+QString clientId();            // the client identifier sent with legal acceptances
+QString contactEmail();        // the contact address of the legal footer
+QString operatorLine();        // the operator line of the legal footer
+QString appVersion();          // this program's version
+QString devExtraRootCaPath();  // development builds only: an extra trusted root (PEM file), else empty
 
 // The client version sent to push registration and notification queries: the version cut
 // before its first "+" (a build suffix), trimmed.

@@ -1,16 +1,32 @@
-// The fake service as a program, for trying the client by hand: serves a seeded account and workspace
-// on a loopback port over TLS, writes the certificate authority it made for this run to a file, and
-// tells how to point a development build at it. Runs until interrupted.
+// The fake service as a program, for trying the client by hand: serves the demo data on a loopback port
+// over TLS, writes the certificate authority it made for this run to a file, prints the demo accounts
+// and tells how to point a development build at it. Runs until interrupted. `scripts/run --demo`
+// starts it with --port 0 and --port-file to learn the port the system chose.
+#include "demo_seed/demo_seed.h"
 #include "fake_backend/fake_backend.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <cstdio>
+#include <iomanip>
 #include <iostream>
+#include <optional>
+
+namespace {
+
+// Writes the file whole or not at all: a reader never sees half of it.
+bool writeFile(const QString& path, const QByteArray& data) {
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Interrupts are taken by sigwait below; block them before gRPC starts its threads.
@@ -18,6 +34,7 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   QCoreApplication app(argc, argv);
@@ -25,19 +42,20 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(QStringLiteral("Serves a fake Zenmor service on 127.0.0.1 over TLS."));
   parser.addHelpOption();
   const QCommandLineOption portOption(QStringLiteral("port"),
-                                      QStringLiteral("Port on 127.0.0.1 (default 50443)."),
+                                      QStringLiteral("Port on 127.0.0.1, 0 for a free one (default 50443)."),
                                       QStringLiteral("port"), QStringLiteral("50443"));
   const QCommandLineOption caOption(
       QStringLiteral("ca-file"),
-      QStringLiteral("Where to write the CA certificate (default zenmor-fake-ca.pem)."),
-      QStringLiteral("file"), QStringLiteral("zenmor-fake-ca.pem"));
-  const QCommandLineOption emailOption(QStringLiteral("email"),
-                                       QStringLiteral("E-mail of the seeded account."),
-                                       QStringLiteral("email"), QStringLiteral("demo@zenmor.test"));
-  const QCommandLineOption passwordOption(QStringLiteral("password"),
-                                          QStringLiteral("Password of the seeded account."),
-                                          QStringLiteral("password"), QStringLiteral("demo-password"));
-  parser.addOptions({portOption, caOption, emailOption, passwordOption});
+      QStringLiteral("Where to write the CA certificate (default: a private temporary directory removed "
+                     "when the service stops)."),
+      QStringLiteral("file"));
+  const QCommandLineOption portFileOption(QStringLiteral("port-file"),
+                                          QStringLiteral("Once serving, write the port to this file."),
+                                          QStringLiteral("file"));
+  const QCommandLineOption briefOption(
+      QStringLiteral("brief"),
+      QStringLiteral("Print only where the service is and the demo accounts, not how to start a client."));
+  parser.addOptions({portOption, caOption, portFileOption, briefOption});
   parser.process(app);
 
   bool portOk = false;
@@ -49,38 +67,54 @@ int main(int argc, char** argv) {
 
   try {
     test::FakeBackend backend({.port = port});
-    const std::string email = parser.value(emailOption).toStdString();
-    const std::string password = parser.value(passwordOption).toStdString();
-    // The user role bit (3), so that the client lands on the workspace list.
-    const std::string userId = backend.state().addAccount(
-        {.email = email, .password = password, .name = "Анна Демо", .acl = 1 << 3});
-    backend.state().addWorkspace({.name = "Демо-склад", .memberIds = {userId}});
+    const test::DemoSeed seed = test::seedDemo(backend);
 
-    QFile caFile(parser.value(caOption));
-    if (!caFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        caFile.write(QByteArray::fromStdString(backend.caCertificatePem())) < 0) {
-      std::cerr << "fake_server: cannot write " << caFile.fileName().toStdString() << "\n";
+    // The authority is made anew for this run; by default it lives in a directory only this user can
+    // read, gone when the service stops.
+    std::optional<QTemporaryDir> caDir;
+    QString caPath = parser.value(caOption);
+    if (caPath.isEmpty()) {
+      caDir.emplace(QDir::temp().filePath(QStringLiteral("zenmor-fake-XXXXXX")));
+      if (!caDir->isValid()) {
+        std::cerr << "fake_server: cannot make a temporary directory: " << caDir->errorString().toStdString()
+                  << "\n";
+        return 1;
+      }
+      caPath = caDir->filePath(QStringLiteral("ca.pem"));
+    }
+    caPath = QFileInfo(caPath).absoluteFilePath();
+    if (!writeFile(caPath, QByteArray::fromStdString(backend.caCertificatePem()))) {
+      std::cerr << "fake_server: cannot write " << caPath.toStdString() << "\n";
       return 1;
     }
-    caFile.close();
-    const std::string caPath = QFileInfo(caFile).absoluteFilePath().toStdString();
 
-    std::cout
-        << "Fake Zenmor service on 127.0.0.1:" << backend.port()
-        << " (TLS; the certificate names localhost and 127.0.0.1)\n"
-        << "CA certificate of this run: " << caPath << "\n"
-        << "Account: " << email << " / " << password << ", member of the workspace \"Демо-склад\"\n\n"
-        << "Point a development build at it:\n"
-        << "  cmake -B build -DZENMOR_SERVICE_HOST=localhost -DZENMOR_SERVICE_PORT=" << backend.port()
-        << " -DZENMOR_DEV_EXTRA_ROOT_CA=" << caPath << " && ./scripts/build\n"
-        << "The settings stay in the build's cache until set back. The certificate is made anew on every\n"
-        << "start of this program; the client reads the file when it starts.\n"
-        << "Ctrl+C stops the service.\n"
-        << std::flush;
+    std::cout << "Fake Zenmor service on 127.0.0.1:" << backend.port()
+              << " (TLS; the certificate names localhost and 127.0.0.1)\n"
+              << "CA certificate of this run: " << caPath.toStdString() << "\n\n"
+              << "Demo accounts:\n";
+    for (const test::DemoAccount& account : seed.accounts()) {
+      std::cout << "  " << std::left << std::setw(22) << account.email << "password " << std::setw(16)
+                << account.password << account.role << "\n";
+    }
+    std::cout << "The member works in the workspace \"" << seed.workspaceName << "\".\n";
+    if (!parser.isSet(briefOption)) {
+      std::cout
+          << "\nStart a development build (-DZENMOR_DEVELOPMENT_BUILD=ON, as build-demo/ is) against it:\n"
+          << "  ZENMOR_DEV_SERVICE_HOST=localhost ZENMOR_DEV_SERVICE_PORT=" << backend.port()
+          << " ZENMOR_DEV_EXTRA_ROOT_CA=" << caPath.toStdString() << " build-demo/bin/zenmor\n"
+          << "Ctrl+C stops the service.\n";
+    }
+    std::cout << std::flush;
+
+    const QString portFile = parser.value(portFileOption);
+    if (!portFile.isEmpty() && !writeFile(portFile, QByteArray::number(backend.port()) + '\n')) {
+      std::cerr << "fake_server: cannot write " << portFile.toStdString() << "\n";
+      return 1;
+    }
 
     int received = 0;
     sigwait(&stopSignals, &received);
-    std::cout << "Stopping.\n";
+    std::cout << "Stopping the fake service.\n" << std::flush;
   } catch (const std::exception& error) {
     std::cerr << "fake_server: " << error.what() << "\n";
     return 1;

@@ -1,0 +1,103 @@
+// The demo on a real (virtual) display: the program started in this process against the fake service
+// with the demo data, as `scripts/run --demo` serves it, shows the sign-in screen, and each demo account
+// signs in there onto its landing screen. The demo data cannot rot unnoticed: whatever the demo prints
+// must let its users in. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
+
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/app_paths.h"
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/auth_service.h"
+#include "main.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+
+void saveShot(QWidget* window, const QString& name) {
+  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(name));
+}
+
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
+
+bool waitForRoute(const QString& route) {
+  return test::waitUntil([&] { return navigator().currentRoute() == route; }, std::chrono::seconds(15));
+}
+
+class DemoDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
+    seed = test::seedDemo(backend);
+    window->resize(1280, 800);
+    window->show();
+  }
+  void TearDown() override { delete window; }
+
+  // Types into a field of the current page as a user does, after clearing it.
+  static void type(const QString& fieldName, const QString& text) {
+    auto* field = navigator().currentPage()->findChild<ZenmorTextField*>(fieldName);
+    ASSERT_NE(field, nullptr) << fieldName.toStdString();
+    field->lineEdit()->setFocus();
+    field->lineEdit()->selectAll();
+    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(field->lineEdit(), text);
+  }
+
+  test::FakeBackend backend;
+  test::SessionHarness session{backend};
+  test::DemoSeed seed;
+  QMainWindow* window = new QMainWindow();
+};
+
+TEST_F(DemoDisplayTest, EveryDemoAccountSignsInOntoItsLandingScreen) {
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+
+  const struct {
+    test::DemoAccount account;
+    QString landing;
+  } cases[] = {
+      {seed.member, QStringLiteral("/app/workspace/list")},
+      {seed.admin, QStringLiteral("/app/contact/member_list")},
+      {seed.root, QStringLiteral("/app/contact/member_list")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.account.email);
+    // Signed out, the program opens on the sign-in screen.
+    ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login")));
+    ASSERT_TRUE(test::waitUntil([] {
+      auto* email = navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("emailField"));
+      return email && email->isVisible();
+    }));
+    if (&c == &cases[0]) {
+      test::processEventsFor(std::chrono::milliseconds(500));
+      saveShot(window, QStringLiteral("demo_sign_in.png"));
+    }
+
+    type(QStringLiteral("emailField"), QString::fromStdString(c.account.email));
+    type(QStringLiteral("passwordField"), QString::fromStdString(c.account.password));
+    QTest::keyClick(
+        navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("passwordField"))->lineEdit(),
+        Qt::Key_Return);
+
+    ASSERT_TRUE(waitForRoute(c.landing)) << navigator().currentRoute().toStdString();
+    EXPECT_TRUE(AuthService::instance().isSignedIn());
+    if (&c == &cases[0]) saveShot(window, QStringLiteral("demo_member_landing.png"));
+
+    test::runTask(AuthService::instance().logout());
+    navigator().offAllNamed(QStringLiteral("/"));
+  }
+}
+
+}  // namespace

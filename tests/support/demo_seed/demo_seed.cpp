@@ -1,0 +1,12 @@
+#include "demo_seed/demo_seed.h"
+
+namespace test {
+
+DemoSeed seedDemo(FakeBackend& backend) {
+  DemoSeed seed;
+  seedDemoAccounts(backend, seed);
+  seedDemoWorkspaces(backend, seed);
+  return seed;
+}
+
+}  // namespace test

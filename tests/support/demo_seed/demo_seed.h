@@ -1,0 +1,46 @@
+#pragma once
+
+// The demo data: what `scripts/run --demo` serves from the fake service and what the demo's display test
+// signs in with. One function per area fills the fake back end (demo_seed_<area>.cpp); the areas run in
+// the order of seedDemo, and a later area finds what the earlier ones made in DemoSeed.
+//
+//   test::FakeBackend backend;
+//   const test::DemoSeed seed = test::seedDemo(backend);
+//   signIn(seed.member.email, seed.member.password);  // lands on the workspace list
+
+#include <string>
+#include <vector>
+
+namespace test {
+
+class FakeBackend;
+
+struct DemoAccount {
+  std::string id{};
+  std::string email{};
+  std::string password{};
+  std::string name{};
+  std::string role{};  // what the account is for, as the demo prints it
+};
+
+struct DemoSeed {
+  // Accounts: a member of the demo workspace, an administrator and a root user of the service.
+  DemoAccount member{};
+  DemoAccount admin{};
+  DemoAccount root{};
+  // Workspaces: the one the member works in.
+  std::string workspaceId{};
+  std::string workspaceName{};
+
+  // The accounts in the order the demo prints them.
+  std::vector<DemoAccount> accounts() const { return {member, admin, root}; }
+};
+
+// Fills the fake back end with every area's demo data.
+DemoSeed seedDemo(FakeBackend& backend);
+
+// The areas, in the order seedDemo runs them.
+void seedDemoAccounts(FakeBackend& backend, DemoSeed& seed);
+void seedDemoWorkspaces(FakeBackend& backend, DemoSeed& seed);
+
+}  // namespace test
