@@ -11,6 +11,9 @@ using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
 const QString planId = QString::fromLatin1(test::FakeBilling::basicPlanId);
 const QString otherPlan = QStringLiteral("7f1c2d9e-0000-4000-8000-0000000000b9");
+// Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
+const QStringList plans{planId};
+const QStringList otherPlans{otherPlan};
 
 const test::ApiRowGroup rows(
     "BillingService",
@@ -34,17 +37,15 @@ const test::ApiRowGroup rows(
         {"ActivatePlan", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.activatePlan(QString(), planId); }},
         {"ActivatePlanBatch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.activatePlanBatch(QString(), {planId}); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.activatePlanBatch(QString(), plans); }},
         {"DeActivatePlan", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deActivatePlan(QString(), otherPlan); }},
         {"DeActivatePlanBatch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task {
-           co_await c.deActivatePlanBatch(QString(), {otherPlan});
-         }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.deActivatePlanBatch(QString(), otherPlans); }},
         {"DeletePlan", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deletePlan(QString(), otherPlan); }},
         {"DeletePlanBatch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deletePlanBatch(QString(), {otherPlan}); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.deletePlanBatch(QString(), otherPlans); }},
         {"ListSubscriptions", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
            co_await c.listSubscriptions(QString(), x.workspaceId);

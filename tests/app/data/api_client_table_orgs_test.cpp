@@ -11,6 +11,11 @@ using Task = QCoro::Task<>;
 const QString inn = QStringLiteral("7707083893");
 const OrgModel org{
     .inn = inn, .ogrn = QStringLiteral("1027700132195"), .fullName = QStringLiteral("ПАО Сбербанк")};
+// Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
+const QStringList inns{inn};
+const QStringList active{QStringLiteral("ACTIVE")};
+const OrgBankAccountModel account{};
+const OrgBranchModel branch{};
 
 const test::ApiRowGroup rows(
     "OrgsService",
@@ -22,7 +27,7 @@ const test::ApiRowGroup rows(
         {"Search", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.searchOrgs(QString(), std::nullopt, std::nullopt, QStringLiteral("Сбер"), std::nullopt,
-                                 std::nullopt, {QStringLiteral("ACTIVE")}, std::nullopt);
+                                 std::nullopt, active, std::nullopt);
          }},
         {"Get", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.getOrg(QString(), inn); }},
@@ -35,26 +40,22 @@ const test::ApiRowGroup rows(
         {"Delete", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteOrg(QString(), inn); }},
         {"DeleteBatch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deleteOrgBatch(QString(), {inn}); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteOrgBatch(QString(), inns); }},
         {"FetchCreate", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.fetchCreate(QString(), inn); }},
         {"FetchUpdate", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.fetchUpdate(QString(), inn); }},
         {"FetchUpdateBatch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.fetchUpdateBatch(QString(), {inn}); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.fetchUpdateBatch(QString(), inns); }},
         {"ListBankAccounts", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.listBankAccounts(QString(), inn, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                        std::nullopt);
          }},
         {"CreateBankAccount", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task {
-           co_await c.createBankAccount(QString(), OrgBankAccountModel{}, inn);
-         }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.createBankAccount(QString(), account, inn); }},
         {"UpdateBankAccount", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateBankAccount(QString(), OrgBankAccountModel{}, inn);
-         }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.updateBankAccount(QString(), account, inn); }},
         {"DeleteBankAccount", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.deleteBankAccount(QString(), inn, QStringLiteral("40702810900000000001"));
@@ -65,13 +66,9 @@ const test::ApiRowGroup rows(
                                    std::nullopt);
          }},
         {"CreateBranch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task {
-           co_await c.createBranch(QString(), OrgBranchModel{}, inn);
-         }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.createBranch(QString(), branch, inn); }},
         {"UpdateBranch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateBranch(QString(), OrgBranchModel{}, inn);
-         }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.updateBranch(QString(), branch, inn); }},
         {"DeleteBranch", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.deleteBranch(QString(), inn, QStringLiteral("773601001"));

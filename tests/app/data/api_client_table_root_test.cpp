@@ -9,6 +9,9 @@ namespace {
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
 const QString stranger = QStringLiteral("7f1c2d9e-0000-4000-8000-0000000000c1");
+// Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
+const QStringList strangers{stranger};
+const QByteArray image("\x89PNG", 4);
 
 const test::ApiRowGroup rows(
     "RootService",
@@ -37,19 +40,18 @@ const test::ApiRowGroup rows(
         {"DeleteUser", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteUser(QString(), stranger); }},
         {"BlockUsersArray", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.blockUsersArray(QString(), {stranger}); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.blockUsersArray(QString(), strangers); }},
         {"UnblockUsersArray", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.unblockUsersArray(QString(), {stranger}); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.unblockUsersArray(QString(), strangers); }},
         {"DeleteUsersArray", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deleteUsersArray(QString(), {stranger}); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteUsersArray(QString(), strangers); }},
         {"ChangePasswordAdmin", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
            co_await c.changePasswordAdmin(QString(), x.password, x.userId);
          }},
         {"UploadUserAvatar", TokenMode::user, 180,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.uploadUserAvatar(QString(), QByteArray("\x89PNG", 4), QStringLiteral("a.png"),
-                                       x.userId);
+           co_await c.uploadUserAvatar(QString(), image, QStringLiteral("a.png"), x.userId);
          }},
         {"DeleteUserAvatar", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task { co_await c.deleteUserAvatar(QString(), x.userId); }},

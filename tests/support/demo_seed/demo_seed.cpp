@@ -6,6 +6,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   DemoSeed seed;
   seedDemoAccounts(backend, seed);
   seedDemoWorkspaces(backend, seed);
+  seedDemoBilling(backend, seed);
   return seed;
 }
 

@@ -42,5 +42,6 @@ DemoSeed seedDemo(FakeBackend& backend);
 // The areas, in the order seedDemo runs them.
 void seedDemoAccounts(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWorkspaces(FakeBackend& backend, DemoSeed& seed);
+void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

@@ -69,6 +69,31 @@ std::string FakeBilling::balance(const std::string& workspaceId) {
   return state.locked([&](FakeModel&) { return textOf(_workspaces[workspaceId].cents); });
 }
 
+zenmor::BalanceTransaction FakeBilling::_book(const std::string& workspaceId, const std::string& type,
+                                              long long cents, const std::string& description,
+                                              const std::string& userId) {
+  Workspace& workspace = _workspaces[workspaceId];
+  workspace.cents += cents;
+  zenmor::BalanceTransaction transaction;
+  transaction.set_id(FakeModel::newId());
+  transaction.set_workspace_id(workspaceId);
+  transaction.set_type(type);
+  transaction.set_amount(textOf(cents < 0 ? -cents : cents));
+  transaction.set_balance_after(textOf(workspace.cents));
+  if (!description.empty()) transaction.set_description(description);
+  if (!userId.empty()) transaction.set_user_id(userId);
+  workspace.transactions.push_back(transaction);
+  return transaction;
+}
+
+void FakeBilling::book(const std::string& workspaceId, const std::string& amount,
+                       const std::string& description) {
+  state.locked([&](FakeModel&) {
+    const long long cents = centsOf(amount);
+    _book(workspaceId, cents < 0 ? "topdown" : "topup", cents, description, {});
+  });
+}
+
 std::string FakeBilling::addPlan(const std::string& name, const std::string& price) {
   return state.locked([&](FakeModel&) {
     zenmor::BillingPlan plan;
@@ -85,21 +110,9 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
   if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
   const std::string method = call.path.substr(prefix.size());
   return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
-    // Books a movement of the balance and yields the transaction.
     const auto book = [&](const std::string& workspaceId, const std::string& type, long long cents,
                           const std::string& description) {
-      Workspace& workspace = _workspaces[workspaceId];
-      workspace.cents += cents;
-      zenmor::BalanceTransaction transaction;
-      transaction.set_id(FakeModel::newId());
-      transaction.set_workspace_id(workspaceId);
-      transaction.set_type(type);
-      transaction.set_amount(textOf(cents < 0 ? -cents : cents));
-      transaction.set_balance_after(textOf(workspace.cents));
-      if (!description.empty()) transaction.set_description(description);
-      transaction.set_user_id(caller->userId);
-      workspace.transactions.push_back(transaction);
-      return transaction;
+      return _book(workspaceId, type, cents, description, caller->userId);
     };
     const auto transactionReply = [](const zenmor::BalanceTransaction& transaction) {
       zenmor::BalanceTransactionResponse response;

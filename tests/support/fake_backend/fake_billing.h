@@ -31,6 +31,8 @@ class FakeBilling : public FakeArea {
   void setPaymentStatus(const std::string& paymentId, const std::string& status);
   // The workspace's balance as the service would send it.
   std::string balance(const std::string& workspaceId);
+  // Books a movement of the workspace's balance ("topup" when positive), as TopUp and TopDown do.
+  void book(const std::string& workspaceId, const std::string& amount, const std::string& description = {});
   // A plan as the service keeps it; yields its id.
   std::string addPlan(const std::string& name, const std::string& price);
 
@@ -46,6 +48,9 @@ class FakeBilling : public FakeArea {
   };
 
  private:
+  zenmor::BalanceTransaction _book(const std::string& workspaceId, const std::string& type, long long cents,
+                                   const std::string& description, const std::string& userId);
+
   std::map<std::string, Workspace> _workspaces;  // all under the state's lock
   std::map<std::string, zenmor::BillingPlan> _plans;
   std::map<std::string, Payment> _payments;

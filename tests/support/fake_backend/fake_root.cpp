@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QString>
 
 #include <algorithm>
 #include <vector>
@@ -17,11 +18,9 @@ namespace {
 
 const std::string prefix = "/zenmor.RootService/";
 
-bool contains(std::string text, std::string part) {
-  const auto lower = [](std::string& s) { std::transform(s.begin(), s.end(), s.begin(), ::tolower); };
-  lower(text);
-  lower(part);
-  return text.find(part) != std::string::npos;
+// Case-insensitive, Cyrillic included.
+bool contains(const std::string& text, const std::string& part) {
+  return QString::fromStdString(text).contains(QString::fromStdString(part), Qt::CaseInsensitive);
 }
 
 // The accounts matching the search (all for an empty one), by e-mail.

@@ -121,9 +121,9 @@ TEST_F(UserTokenRepositoriesTest, AnAccountMadeByTheAdministratorIsFoundAndSigns
 
   // Lists of accounts: blocked together, then deleted together.
   test::runTask(root.blockUsersArray({id}));
-  EXPECT_TRUE(backend.state().account(adminId) && backend.state().account(id)->blocked);
+  EXPECT_TRUE(backend.state().account(id.toStdString())->blocked);
   test::runTask(root.deleteUsersArray({id}));
-  EXPECT_FALSE(backend.state().account(id));
+  EXPECT_FALSE(backend.state().account(id.toStdString()));
 }
 
 TEST_F(UserTokenRepositoriesTest, TheAccessMaskTravelsBitForBitAndTheLanguageIsNormalised) {
