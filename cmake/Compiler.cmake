@@ -5,6 +5,14 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
 endif()
 
+# Linking with lld: each test program links the archive of generated protocol code, which takes the
+# default linker some 20 s of CPU per program and lld about one.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" ZENMOR_HAVE_LLD)
+if(ZENMOR_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Flags of our own code; generated code gets none of the warnings (see src/app/api/pb).
 add_library(zenmor_flags INTERFACE)
 target_compile_options(zenmor_flags INTERFACE -Wall -Wextra $<$<BOOL:${ZENMOR_WERROR}>:-Werror>)
@@ -19,3 +27,4 @@ check_pie_supported()
 # Debug builds carry line tables only: full debug info of the generated protocol code makes links slow.
 set(CMAKE_CXX_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
 set(CMAKE_C_FLAGS_DEBUG "-O0 -g1" CACHE STRING "" FORCE)
+

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/app_style.h"
@@ -38,7 +39,7 @@ QCoro::Task<> AppNotifier::changeLanguage(Language language) {
   QLocale::setDefault(language.locale());
   // 4. Saved for the next start.
   try {
-    co_await LocalStorage::setLanguage(language);
+    co_await LocalStorage::setLanguage(language.code());
   } catch (const std::exception& e) {
     qCWarning(lcApp).noquote() << "changeLanguage: the language was not saved:" << e.what();
   }
@@ -53,11 +54,5 @@ void AppNotifier::updateTheme(const ThemeCustomizer& customizer) {
   // ThemeCustomizer has recomputed the theme and the palettes before it calls the root view.
   emit changed();
   // Saving is not awaited: the theme is already shown.
-  [](ThemeCustomizer saved) -> QCoro::Task<> {
-    try {
-      co_await LocalStorage::setCustomizer(saved);
-    } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "updateTheme: the theme was not saved:" << e.what();
-    }
-  }(customizer.clone());
+  launchIn(this, ThemeCustomizer::save(customizer.clone()), QStringLiteral("saving the theme"));
 }

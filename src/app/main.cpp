@@ -5,13 +5,14 @@
 #include <QTimer>
 
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "core/legal_bundle_cache.h"
 #include "data/api_client.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
-#include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/app_style.h"
@@ -33,15 +34,7 @@ void wireUiKit() {
   MyFormValidator::setErrorPresenter(
       [](const QString& text) { AppTooltipNotifier::instance().showErrorText(text); });
   LegalFooter::setLinkHandler([](const QString& link) {
-    [](QString l) -> QCoro::Task<> {
-      try {
-        co_await UrlService::goToUrl(std::move(l));
-      } catch (const std::exception& e) {
-        qCWarning(lcApp) << "opening a footer link failed:" << e.what();
-      } catch (...) {
-        qCWarning(lcApp) << "opening a footer link failed";
-      }
-    }(link);
+    launchIn(nullptr, UrlService::goToUrl(link), QStringLiteral("opening a footer link"));
   });
 }
 
@@ -88,6 +81,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     done(step = "initFcmMessaging");
     // 4. Preferences: the saved signed-in flag and theme.
     co_await LocalStorage::init();
+    ThemeCustomizer::restoreSaved();
     AuthService::instance().seedSignedIn(LocalStorage::seededLoggedInUser());
     done(step = "LocalStorage.init");
     // 5. Clients, token managers, repositories and use cases.
@@ -129,5 +123,5 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
   app->start();
   done("runApp");
   // 14. After the first frame, the push start hook once more.
-  QTimer::singleShot(0, [] { [](void) -> QCoro::Task<> { co_await initFcmMessaging(); }(); });
+  QTimer::singleShot(0, [] { launchIn(nullptr, initFcmMessaging(), QStringLiteral("push start")); });
 }

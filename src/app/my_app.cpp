@@ -10,7 +10,7 @@
 
 #include "app_notifier.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/navigation/post_auth_navigator.h"
+#include "helpers/services/session/post_auth_navigator.h"
 #include "helpers/theme/theme_customizer.h"
 #include "routes.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "controller/auth/oauth_callback_controller.h"
-#include "helpers/navigation/route_middlewares.h"
+#include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
 #include "view/auth/forgot_password_screen.h"
 #include "view/auth/login_screen.h"

@@ -9,8 +9,8 @@
 #include "main_window.h"
 
 int main(int argc, char** argv) {
-  // The sign-in window's web engine shares its GPU contexts with the widgets; this must come first.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  // The sign-in window's web engine is loaded with the first sign-in window, not here (see
+  // oauth_web_view_host.cpp): a start without it paints sooner and holds less.
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Zenmor"));
   QApplication::setApplicationName(QStringLiteral("zenmor"));

@@ -1,28 +1,30 @@
 #include "oauth_web_view_host.h"
 
-#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QOpenGLContext>
 #include <QScreen>
-#include <QTimer>
+#include <QSurfaceFormat>
 #include <QUrl>
-#include <QVBoxLayout>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
-#include <QWidget>
-
-#include <chrono>
-#include <functional>
 
 #include "display_name.h"
+#include "oauth_browser_window.h"
+
+QT_BEGIN_NAMESPACE
+// Qt's application-wide shared OpenGL context, which the web engine renders through.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+Q_GUI_EXPORT QOpenGLContext* qt_gl_global_share_context();
+QT_END_NAMESPACE
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcOAuthWindow, "zenmor.host.oauth")
+
 constexpr int kWindowWidth = 520;
 constexpr int kWindowHeight = 740;
-// A first load still running after this long is stopped; the window stays open all the same.
-constexpr std::chrono::seconds kLoadTimeout{60};
 
 bool isWebAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
@@ -36,84 +38,51 @@ bool isFrameDocument(const QUrl& url) {
   return scheme == u"about" || scheme == u"data" || scheme == u"blob";
 }
 
+QOpenGLContext*& ownShareContext() {
+  static QOpenGLContext* context = nullptr;
+  return context;
+}
+
+void deleteOwnShareContext() {
+  QOpenGLContext*& context = ownShareContext();
+  if (qt_gl_global_share_context() == context) qt_gl_set_global_share_context(nullptr);
+  delete context;
+  context = nullptr;
+}
+
+// The web engine shares its GPU contexts with the widgets. A program that embeds it from the start sets
+// Qt::AA_ShareOpenGLContexts before the application object; this one loads it later, so it makes the
+// shared context here, just before the engine is loaded, as the engine itself would.
+void shareOpenGlContexts() {
+  if (qt_gl_global_share_context()) return;
+  auto* context = new QOpenGLContext;
+  context->setFormat(QSurfaceFormat::defaultFormat());
+  context->create();
+  ownShareContext() = context;
+  qAddPostRoutine(deleteOwnShareContext);
+  qt_gl_set_global_share_context(context);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+// The browser module, loaded once, with the first sign-in window; null when it cannot be loaded.
+MakeOAuthBrowserWindow browserModule() {
+  static const MakeOAuthBrowserWindow make = []() -> MakeOAuthBrowserWindow {
+    shareOpenGlContexts();
+    QLibrary module(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("zenmor_oauth_browser")));
+    module.setLoadHints(QLibrary::PreventUnloadHint);
+    if (!module.load()) {
+      qCWarning(lcOAuthWindow).noquote() << "cannot load the sign-in browser:" << module.errorString();
+      return nullptr;
+    }
+    auto entry = reinterpret_cast<MakeOAuthBrowserWindow>(module.resolve(kMakeOAuthBrowserWindow));
+    if (!entry) qCWarning(lcOAuthWindow).noquote() << "the sign-in browser has no entry point";
+    return entry;
+  }();
+  return make;
+}
+
 }  // namespace
-
-// The sign-in page: every navigation goes to the host for a decision while the page is attached.
-class OAuthWebPage : public QWebEnginePage {
- public:
-  OAuthWebPage(QWebEngineProfile* profile, OAuthWebViewHost* host, QObject* parent)
-      : QWebEnginePage(profile, parent), _host(host) {
-    connect(this, &QWebEnginePage::newWindowRequested, this, [this](QWebEngineNewWindowRequest& request) {
-      // Not opening the request leaves the page without a new window.
-      if (_host) _host->createWebViewWith(request.requestedUrl());
-    });
-  }
-
-  void detach() { _host = nullptr; }
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-    return _host && _host->decidePolicyFor(url, isMainFrame);
-  }
-
- private:
-  QPointer<OAuthWebViewHost> _host;
-};
-
-// The sign-in window with its own off-the-record profile; closing it by hand reports to the host.
-class OAuthWindow : public QWidget {
- public:
-  OAuthWindow(QWidget* owner, OAuthWebViewHost* host, std::function<void()> onUserClose)
-      : QWidget(owner, Qt::Window), _onUserClose(std::move(onUserClose)) {
-    // A profile without a storage name is off the record: cookies, storage and cache stay in memory
-    // and go with the window.
-    _profile = new QWebEngineProfile(this);
-    _page = new OAuthWebPage(_profile, host, this);
-    _view = new QWebEngineView(this);
-    _view->setPage(_page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(_view);
-
-    _loadTimeout.setSingleShot(true);
-    _loadTimeout.setInterval(kLoadTimeout);
-    connect(&_loadTimeout, &QTimer::timeout, _view, &QWebEngineView::stop);
-    connect(_page, &QWebEnginePage::loadFinished, &_loadTimeout, &QTimer::stop);
-  }
-
-  ~OAuthWindow() override {
-    // The page must go before its profile.
-    delete _view;
-    delete _page;
-    delete _profile;
-  }
-
-  QWebEngineView* view() const { return _view; }
-
-  void loadFirst(const QUrl& url) {
-    _view->load(url);
-    _loadTimeout.start();
-  }
-
-  // Cuts the window off from the host: nothing it does from now on reaches the host.
-  void detach() {
-    _onUserClose = nullptr;
-    _page->detach();
-  }
-
- protected:
-  void closeEvent(QCloseEvent* event) override {
-    event->accept();
-    if (auto onUserClose = std::exchange(_onUserClose, nullptr)) onUserClose();
-  }
-
- private:
-  std::function<void()> _onUserClose;
-  QWebEngineProfile* _profile = nullptr;
-  OAuthWebPage* _page = nullptr;
-  QWebEngineView* _view = nullptr;
-  QTimer _loadTimeout;
-};
 
 OAuthWebViewHost::OAuthWebViewHost(QObject* parent) : QObject(parent) {}
 
@@ -141,11 +110,26 @@ QCoro::Task<std::optional<QString>> OAuthWebViewHost::open(QString url, QString 
   _redirect = redirect;
 
   const QUrl start(url, QUrl::StrictMode);
-  if (!start.isValid() || start.isRelative() || !isWebAddress(start)) {
+  OAuthBrowserWindow* window = nullptr;
+  if (start.isValid() && !start.isRelative() && isWebAddress(start)) {
+    // Callbacks reach this host only while it lives; the window drops them when it is detached.
+    const QPointer<OAuthWebViewHost> self(this);
+    OAuthBrowserCallbacks callbacks;
+    callbacks.decidePolicyFor = [self](const QUrl& address, bool isMainFrame) {
+      return self && self->decidePolicyFor(address, isMainFrame);
+    };
+    callbacks.createWebViewWith = [self](const QUrl& address) {
+      if (self) self->createWebViewWith(address);
+    };
+    callbacks.userClosed = [self]() {
+      if (self) self->windowWillClose();
+    };
+    if (const MakeOAuthBrowserWindow make = browserModule()) window = make(owner, &callbacks);
+  }
+  if (!window) {
     // Nothing to show: the sign-in ends at once without an address.
     answerPending(std::nullopt);
   } else {
-    auto* window = new OAuthWindow(owner, this, [this]() { windowWillClose(); });
     window->setWindowTitle(title && !title->isEmpty() ? *title : hostDisplayName());
     window->resize(kWindowWidth, kWindowHeight);
     const QRect area =
@@ -183,7 +167,7 @@ void OAuthWebViewHost::createWebViewWith(const QUrl& url) {
     destroyWindow();
     return;
   }
-  if (_window) _window->view()->load(url);
+  if (_window) _window->load(url);
 }
 
 void OAuthWebViewHost::windowWillClose() {
@@ -197,7 +181,7 @@ void OAuthWebViewHost::windowWillClose() {
 
 void OAuthWebViewHost::destroyWindow() {
   if (!_window) return;
-  OAuthWindow* window = _window;
+  OAuthBrowserWindow* window = _window;
   _window = nullptr;
   // Detached first, so that closing it is not taken for the user closing it. It goes later: this may
   // run inside one of its own page's callbacks.

@@ -13,11 +13,12 @@
 class QUrl;
 class QWebEngineView;
 class QWidget;
-class OAuthWindow;
+class OAuthBrowserWindow;
 
 // The OAuth sign-in window: shows the provider's pages and stops at the first page whose address
 // matches the redirect address that the application gave. One sign-in at a time.
 //
+// The window and its web engine come from the browser module, loaded with the first sign-in window.
 // Each sign-in gets a private, off-the-record browser profile of its own, so nothing of the
 // provider's session (cookies, storage, cache) outlives the window. Only web pages are shown:
 // navigations to other schemes (files, external-application links) are refused.
@@ -49,8 +50,6 @@ class OAuthWebViewHost : public QObject {
   static bool urlMatches(const QString& address, const QString& redirect);
 
  private:
-  friend class OAuthWebPage;
-
   using Answer = PendingAnswer<std::optional<QString>>;
 
   // A navigation of the sign-in page (the first load included): true to allow it.
@@ -64,7 +63,7 @@ class OAuthWebViewHost : public QObject {
   // Answers the running sign-in once; later answers find nothing to answer.
   void answerPending(std::optional<QString> answer);
 
-  QPointer<OAuthWindow> _window;
+  QPointer<OAuthBrowserWindow> _window;
   QString _redirect;
   std::optional<Answer> _pending;
 };

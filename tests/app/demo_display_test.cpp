@@ -14,7 +14,7 @@
 #include "demo_seed/demo_seed.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 #include "main.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"

@@ -4,7 +4,6 @@
 
 #include <QMainWindow>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -18,17 +17,18 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_client.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/system_info_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/services/system_info_service.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/my_text.h"
 #include "main.h"
 #include "my_app.h"
 #include "support/memory_token_storage.h"
+#include "support/preferences_fixture.h"
 #include "support/run_task.h"
-#include "helpers/widgets/my_text.h"
 
 namespace {
 
@@ -50,11 +50,7 @@ const QStringList kSteps{"bind",
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
     AppPaths::setPreferredLocalesForTesting({QStringLiteral("de-DE"), QStringLiteral("ru-RU")});
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
     Translator::resetForTesting();
     AuthService::instance().resetForTesting();
     SystemInfoService::instance().clear();
@@ -73,15 +69,13 @@ class StartupTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     getIt().resetForTesting();
     LegalBundleCache::instance().clear();
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
     Translator::resetForTesting();
-    AppPaths::resetForTesting();
   }
 
   QString firstScreen() const { return NavigationService::navigatorKey().currentRoute(); }
 
-  QTemporaryDir dir;
+  // Start-up opens the store itself.
+  test::PreferencesFixture prefs{{.open = false}};
   test::FakeBackend backend;
   std::shared_ptr<test::MemoryTokenStorage> tokens = std::make_shared<test::MemoryTokenStorage>();
   QMainWindow* window = new QMainWindow();
@@ -137,7 +131,7 @@ TEST_F(StartupTest, ASavedSessionIsRestoredAndTheLandingRuleOpensItsScreen) {
       backend.state().addAccount({.email = "olga@example.com", .name = "Olga", .acl = 1 << 2});
   const test::FakeTokenPair pair = backend.state().signIn(userId);
   tokens->pair =
-      TokenPairModel{QString::fromStdString(pair.accessToken), QString::fromStdString(pair.refreshToken)};
+      TokenPair{QString::fromStdString(pair.accessToken), QString::fromStdString(pair.refreshToken)};
 
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
   EXPECT_EQ(appStartupSteps(), kSteps);

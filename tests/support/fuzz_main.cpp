@@ -31,8 +31,9 @@ Bytes readFile(const std::filesystem::path& path) {
 }
 
 // Interesting bytes that parsers of text formats split on.
-constexpr uint8_t kTokens[] = {'\n', '\r', '\t', ' ', '"', '\'', '\\', '[', ']', '(', ')', '{', '}', '<', '>',
-                               '*', '_', '`', '#', '|', '-', ':', ';', ',', '=', '/', 0, 0xff, 0x80, 0xd0};
+constexpr uint8_t kTokens[] = {'\n', '\r', '\t', ' ', '"', '\'', '\\', '[',  ']',  '(',
+                               ')',  '{',  '}',  '<', '>', '*',  '_',  '`',  '#',  '|',
+                               '-',  ':',  ';',  ',', '=', '/',  0,    0xff, 0x80, 0xd0};
 
 Bytes mutate(Bytes input, std::mt19937_64& rng, size_t maxLen) {
   const int steps = 1 + static_cast<int>(rng() % 8);
@@ -64,14 +65,16 @@ Bytes mutate(Bytes input, std::mt19937_64& rng, size_t maxLen) {
           const Bytes run(input.begin() + static_cast<std::ptrdiff_t>(at),
                           input.begin() + static_cast<std::ptrdiff_t>(at + len));
           const int times = 1 + static_cast<int>(rng() % 64);
-          for (int t = 0; t < times; ++t) input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
+          for (int t = 0; t < times; ++t)
+            input.insert(input.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
         }
         break;
       case 5:  // truncate
         if (size) input.resize(rng() % size);
         break;
       default:  // append random bytes
-        for (int n = 1 + static_cast<int>(rng() % 16); n > 0; --n) input.push_back(static_cast<uint8_t>(rng()));
+        for (int n = 1 + static_cast<int>(rng() % 16); n > 0; --n)
+          input.push_back(static_cast<uint8_t>(rng()));
         break;
     }
     if (input.size() > maxLen) input.resize(maxLen);

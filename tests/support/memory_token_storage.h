@@ -12,14 +12,14 @@ namespace test {
 // keyring that cannot be reached does.
 class MemoryTokenStorage : public TokenStorage {
  public:
-  QCoro::Task<std::optional<TokenPairModel>> read() override {
+  QCoro::Task<std::optional<TokenPair>> read() override {
     ++reads;
     if (readGate) co_await readGate->wait();
     if (!pair || pair->accessToken.isEmpty() || pair->refreshToken.isEmpty()) co_return std::nullopt;
     // A copy: QCoro moves from an lvalue given to co_return, which would empty the stored pair.
-    co_return std::optional<TokenPairModel>(pair);
+    co_return std::optional<TokenPair>(pair);
   }
-  QCoro::Task<> save(TokenPairModel newPair) override {
+  QCoro::Task<> save(TokenPair newPair) override {
     if (refusing) throw std::runtime_error("token storage refused");
     pair = newPair;
     co_return;
@@ -30,7 +30,7 @@ class MemoryTokenStorage : public TokenStorage {
     co_return;
   }
 
-  std::optional<TokenPairModel> pair;
+  std::optional<TokenPair> pair;
   int reads = 0;
   bool refusing = false;
   TaskGate* readGate = nullptr;

@@ -57,10 +57,18 @@ QStringList AppPaths::preferredLocales() {
   return QLocale::system().uiLanguages();
 }
 
-void AppPaths::setAssetBaseForTesting(const QString& dir) { overrides().assetBase = dir; }
-void AppPaths::setSupportDirectoryForTesting(const QString& dir) { overrides().supportDirectory = dir; }
-void AppPaths::setPreferencesFileForTesting(const QString& file) { overrides().preferencesFile = file; }
+void AppPaths::setAssetBaseForTesting(const QString& dir) {
+  overrides().assetBase = dir;
+}
+void AppPaths::setSupportDirectoryForTesting(const QString& dir) {
+  overrides().supportDirectory = dir;
+}
+void AppPaths::setPreferencesFileForTesting(const QString& file) {
+  overrides().preferencesFile = file;
+}
 void AppPaths::setPreferredLocalesForTesting(const QStringList& locales) {
   overrides().preferredLocales = locales;
 }
-void AppPaths::resetForTesting() { overrides() = Overrides{}; }
+void AppPaths::resetForTesting() {
+  overrides() = Overrides{};
+}

@@ -12,6 +12,10 @@ QDateTime Clock::now() {
   return QDateTime::currentDateTime();
 }
 
-qint64 Clock::nowMsecsSinceEpoch() { return now().toMSecsSinceEpoch(); }
+qint64 Clock::nowMsecsSinceEpoch() {
+  return now().toMSecsSinceEpoch();
+}
 
-void Clock::setForTesting(std::function<QDateTime()> fn) { source() = std::move(fn); }
+void Clock::setForTesting(std::function<QDateTime()> fn) {
+  source() = std::move(fn);
+}

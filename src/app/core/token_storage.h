@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "data/models/token_pair_model.h"
+#include "domain/entities/token_pair.h"
 
 class SecureStore;
 
@@ -15,9 +15,9 @@ class TokenStorage {
   virtual ~TokenStorage() = default;
 
   // The stored pair, only when both tokens are non-empty (never half a pair).
-  virtual QCoro::Task<std::optional<TokenPairModel>> read() = 0;
+  virtual QCoro::Task<std::optional<TokenPair>> read() = 0;
   // Writes the access token, then the refresh token.
-  virtual QCoro::Task<> save(TokenPairModel pair) = 0;
+  virtual QCoro::Task<> save(TokenPair pair) = 0;
   // Removes the access token, then the refresh token.
   virtual QCoro::Task<> clear() = 0;
 };
@@ -31,8 +31,8 @@ class IoTokenStorage : public TokenStorage {
 
   explicit IoTokenStorage(std::shared_ptr<SecureStore> store);
 
-  QCoro::Task<std::optional<TokenPairModel>> read() override;
-  QCoro::Task<> save(TokenPairModel pair) override;
+  QCoro::Task<std::optional<TokenPair>> read() override;
+  QCoro::Task<> save(TokenPair pair) override;
   QCoro::Task<> clear() override;
 
  private:

@@ -1,6 +1,11 @@
 #include "data/api_exception.h"
 
-#include "helpers/theme/theme_customizer.h"
+namespace {
+std::function<QString()>& languageSource() {
+  static std::function<QString()> source;
+  return source;
+}
+}  // namespace
 
 QString AppErrorText::toString() const {
   return locale + QStringLiteral(": ") + text;
@@ -36,10 +41,15 @@ QString normalizeAppErrorLocale(const QString& languageCode) {
 
 QString defaultAppErrorLocale() {
   try {
-    return normalizeAppErrorLocale(ThemeCustomizer::instance().currentLanguage.code());
+    const std::function<QString()>& source = languageSource();
+    return normalizeAppErrorLocale(source ? source() : QStringLiteral("en"));
   } catch (...) {
     return QStringLiteral("ru");
   }
+}
+
+void setAppErrorLanguageSource(std::function<QString()> languageCode) {
+  languageSource() = std::move(languageCode);
 }
 
 QString pickLocalizedText(const QList<AppErrorText>& texts, const QString& locale) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 // One localised text of a service error.
@@ -56,7 +57,10 @@ class SessionExpiredException : public std::exception {
 // "en" when the lower-cased language code begins with "en", otherwise "ru": the two languages the
 // service writes its messages and mails in.
 QString normalizeAppErrorLocale(const QString& languageCode);
-// The message language of the current UI language; "ru" when that cannot be read.
+// The message language of the current UI language; "ru" when that cannot be read. The UI language is
+// not known here: the layer that holds it passes a reader of its code in (setAppErrorLanguageSource);
+// without one the language is English.
 QString defaultAppErrorLocale();
+void setAppErrorLanguageSource(std::function<QString()> languageCode);
 // The first non-empty text of the locale; else the English, the Russian or the first text; else empty.
 QString pickLocalizedText(const QList<AppErrorText>& texts, const QString& locale);

@@ -8,17 +8,17 @@ AuthTokenManager::AuthTokenManager(std::shared_ptr<TokenStorage> storage) : _sto
 QCoro::Task<std::optional<TokenPair>> AuthTokenManager::load() {
   if (_user) co_return cached();
   const quint64 generation = _userGeneration;
-  const std::optional<TokenPairModel> stored = co_await _storage->read();
+  const std::optional<TokenPair> stored = co_await _storage->read();
   // A sign-in, refresh or logout that happened while the storage was read is newer than the read.
   if (generation != _userGeneration) co_return cached();
-  if (stored) _user = stored->toDomain();
+  if (stored) _user = *stored;
   co_return cached();
 }
 
 QCoro::Task<> AuthTokenManager::save(TokenPair pair) {
   _user = pair;
   ++_userGeneration;
-  co_await _storage->save(toModel(pair));
+  co_await _storage->save(pair);
 }
 
 QCoro::Task<> AuthTokenManager::clear() {

@@ -1,8 +1,8 @@
 // GrpcApiClient: LegalService.
 #include "data/grpc_api_client_legal.h"
-#include "data/models/auth_models.h"
 #include "api/pb/legal.client.h"
 #include "data/grpc_api_client_call.h"
+#include "data/models/auth_models.h"
 #include "domain/entities/legal.h"
 
 #include <QDateTime>

@@ -1,10 +1,23 @@
 #include "utils/acl_role_bits.h"
 
-#include "helpers/services/system_info_service.h"
+namespace {
+QList<AclRole>& systemRoles() {
+  static QList<AclRole> roles;
+  return roles;
+}
+}  // namespace
+
+const QList<AclRole>& AclRoleBits::roles() {
+  return systemRoles();
+}
+
+void AclRoleBits::setRoles(QList<AclRole> roles) {
+  systemRoles() = std::move(roles);
+}
 
 std::optional<int> AclRoleBits::_resolveBitByName(const QString& name) {
   const QString wanted = name.trimmed().toLower();
-  for (const AclRole& role : SystemInfoService::instance().info().aclList) {
+  for (const AclRole& role : roles()) {
     if (role.name.trimmed().toLower() == wanted) return int(role.bit);
   }
   return std::nullopt;
@@ -18,6 +31,10 @@ int AclRoleBits::root() {
   return _resolveBitByName(QStringLiteral("root")).value_or(1);
 }
 
-int AclRoleBits::admin() { return _resolveBitByName(QStringLiteral("admin")).value_or(2); }
+int AclRoleBits::admin() {
+  return _resolveBitByName(QStringLiteral("admin")).value_or(2);
+}
 
-QList<int> AclRoleBits::privileged() { return {root(), admin()}; }
+QList<int> AclRoleBits::privileged() {
+  return {root(), admin()};
+}

@@ -5,10 +5,17 @@
 
 #include <optional>
 
+#include "domain/entities/acl_role.h"
+
 // Bit numbers of the named system roles, looked up in the loaded system role list, with the numbers
-// the service uses by default while the list is not loaded or does not name the role.
+// the service uses by default while the list is not loaded or does not name the role. The session
+// layer hands the list over (setRoles) when it loads or forgets it.
 class AclRoleBits {
  public:
+  // The system role list the bits are looked up in; empty until the session layer sets it.
+  static const QList<AclRole>& roles();
+  static void setRoles(QList<AclRole> roles);
+
   // The bit of the "user" role; 3 when not named.
   static int user();
   // The bits of "root" and "admin"; 1 and 2 when not named.

@@ -1,10 +1,23 @@
 #include "utils/ws_acl_role_bits.h"
 
-#include "helpers/services/ws_acl_info_service.h"
+namespace {
+QList<AclRole>& workspaceRoles() {
+  static QList<AclRole> roles;
+  return roles;
+}
+}  // namespace
+
+const QList<AclRole>& WsAclRoleBits::roles() {
+  return workspaceRoles();
+}
+
+void WsAclRoleBits::setRoles(QList<AclRole> roles) {
+  workspaceRoles() = std::move(roles);
+}
 
 std::optional<int> WsAclRoleBits::_resolveBitByName(const QString& name) {
   const QString wanted = name.trimmed().toLower();
-  for (const AclRole& role : WsAclInfoService::instance().aclWsList()) {
+  for (const AclRole& role : roles()) {
     if (role.name.trimmed().toLower() == wanted) return int(role.bit);
   }
   return std::nullopt;

@@ -5,10 +5,17 @@
 
 #include <optional>
 
+#include "domain/entities/acl_role.h"
+
 // Bit numbers of the named roles of the connected workspace, looked up in its role list, with the
-// numbers the service uses by default while the list is not loaded or does not name the role.
+// numbers the service uses by default while the list is not loaded or does not name the role. The
+// workspace session hands the list over (setRoles) when it loads or forgets it.
 class WsAclRoleBits {
  public:
+  // The connected workspace's role list; empty until the session layer sets it.
+  static const QList<AclRole>& roles();
+  static void setRoles(QList<AclRole> roles);
+
   // "manager"; 1 when not named.
   static int manager();
   // "assistant"; 2 when not named.

@@ -7,7 +7,8 @@
 
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/dev_log.h"
-#include "helpers/navigation/post_auth_navigator.h"
+#include "core/launch_in.h"
+#include "helpers/services/session/post_auth_navigator.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/layout.h"
@@ -40,15 +41,9 @@ HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {
 HomeScreen::~HomeScreen() = default;
 
 void HomeScreen::openLanding() {
-  [](QPointer<HomeScreen> self) -> QCoro::Task<> {
-    try {
-      co_await PostAuthNavigator::instance().openLanding();
-    } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "landing:" << e.what();
-    }
-    if (!self) co_return;
-    self->_opening = false;
-    self->_spinner->hide();
-    self->_welcome->show();
-  }(QPointer<HomeScreen>(this));
+  launchIn(this, PostAuthNavigator::instance().openLanding(), QStringLiteral("landing"), [this] {
+    _opening = false;
+    _spinner->hide();
+    _welcome->show();
+  });
 }

@@ -1,6 +1,5 @@
 // Runs against a real Secret Service (a private gnome-keyring, see with_private_keyring.sh).
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include "core/keychain_secure_store.h"
 #include "core/token_storage.h"
 #include "helpers/services/storage/local_storage.h"
+#include "support/preferences_fixture.h"
 #include "support/run_task.h"
 
 namespace {
@@ -17,21 +17,10 @@ constexpr auto kTimeout = std::chrono::seconds(60);
 class KeyringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(_dir.isValid());
-    prefsFile = _dir.filePath(QStringLiteral("preferences.ini"));
-    AppPaths::setPreferencesFileForTesting(prefsFile);
-    LocalStorage::resetForTesting();
     SecureStore::setSharedForTesting(nullptr);  // the system keyring
   }
-  void TearDown() override {
-    LocalStorage::resetForTesting();
-    AppPaths::resetForTesting();
-  }
 
-  QString prefsFile;
-
- private:
-  QTemporaryDir _dir;
+  test::PreferencesFixture prefs{{.open = false}};
 };
 
 TEST_F(KeyringTest, ItemsRoundTripAndCanBeRemoved) {
@@ -51,8 +40,8 @@ TEST_F(KeyringTest, ItemsRoundTripAndCanBeRemoved) {
 }
 
 TEST_F(KeyringTest, TokensRoundTripAndAreCleared) {
-  const TokenPairModel pair{QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJleHAiOjE3MDAwMDAwMDB9.c2ln"),
-                            QStringLiteral("refresh-7f3a")};
+  const TokenPair pair{QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJleHAiOjE3MDAwMDAwMDB9.c2ln"),
+                       QStringLiteral("refresh-7f3a")};
   test::runTask(createTokenStorage()->save(pair), kTimeout);
   // A fresh storage, as after a restart.
   EXPECT_EQ(test::runTask(createTokenStorage()->read(), kTimeout), pair);
@@ -70,11 +59,10 @@ TEST_F(KeyringTest, TheRememberedPasswordRoundTripsOutsideThePreferenceFile) {
   test::runTask(LocalStorage::setLastAuthPassword(password), kTimeout);
   EXPECT_TRUE(test::runTask(LocalStorage::setRememberMe(true), kTimeout));
 
-  LocalStorage::resetForTesting();
-  test::runTask(LocalStorage::init(), kTimeout);
+  prefs.restart();
   EXPECT_TRUE(LocalStorage::getRememberMe());
   EXPECT_EQ(test::runTask(LocalStorage::getLastAuthPassword(), kTimeout), password);
-  QFile file(prefsFile);
+  QFile file(prefs.file());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_FALSE(file.readAll().contains("Pa55"));
 

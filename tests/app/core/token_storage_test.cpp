@@ -14,9 +14,9 @@ TEST(IoTokenStorageTest, ReadGivesAPairOnlyWhenBothTokensAreThere) {
     const char* name;
     std::optional<QString> access;
     std::optional<QString> refresh;
-    std::optional<TokenPairModel> expected;
+    std::optional<TokenPair> expected;
   } cases[] = {
-      {"both", QStringLiteral("a.b.c"), QStringLiteral("r1"), TokenPairModel{"a.b.c", "r1"}},
+      {"both", QStringLiteral("a.b.c"), QStringLiteral("r1"), TokenPair{"a.b.c", "r1"}},
       {"only access", QStringLiteral("a.b.c"), std::nullopt, std::nullopt},
       {"only refresh", std::nullopt, QStringLiteral("r1"), std::nullopt},
       {"empty access", QString(), QStringLiteral("r1"), std::nullopt},
@@ -43,7 +43,7 @@ TEST(IoTokenStorageTest, SaveAndClearTouchAccessThenRefresh) {
   EXPECT_EQ(test::runTask(storage.read()), std::nullopt);
 
   test::runTask(storage.save({QStringLiteral("a.b.c"), QStringLiteral("r2")}));
-  EXPECT_EQ(test::runTask(storage.read()), (TokenPairModel{"a.b.c", "r2"}));
+  EXPECT_EQ(test::runTask(storage.read()), (TokenPair{"a.b.c", "r2"}));
 
   store->operations.clear();
   test::runTask(storage.clear());

@@ -32,7 +32,7 @@ class TokenManagersTest : public ::testing::Test {
 };
 
 TEST_F(TokenManagersTest, LoadReadsTheStorageOnlyWhileNothingIsCached) {
-  storage->pair = TokenPairModel{userPair.accessToken, userPair.refreshToken};
+  storage->pair = TokenPair{userPair.accessToken, userPair.refreshToken};
   EXPECT_EQ(tokens->cached(), std::nullopt);  // nothing before the first load
 
   EXPECT_EQ(texts(test::runTask(tokens->load())), texts(userPair));
@@ -95,7 +95,7 @@ TEST_F(TokenManagersTest, AStorageReadOvertakenByASaveOrClearDoesNotBringBackThe
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto store = std::make_shared<test::MemoryTokenStorage>();
-    store->pair = TokenPairModel{userPair.accessToken, userPair.refreshToken};
+    store->pair = TokenPair{userPair.accessToken, userPair.refreshToken};
     test::TaskGate gate;
     store->readGate = &gate;
     AuthTokenManager manager(store);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/ws_acl_info_service.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/ws_acl_info_service.h"
 #include "utils/acl_role_bits.h"
 #include "utils/ws_acl_role_bits.h"
 

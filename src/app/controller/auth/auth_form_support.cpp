@@ -7,6 +7,7 @@
 #include "data/api_exception.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/app_message_resolver.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_form_validator.h"
 
@@ -52,4 +53,13 @@ void showFieldErrors(MyFormValidator& form, const QMap<QString, QString>& errors
 
 void afterNextFrame(std::function<void()> work) {
   QTimer::singleShot(0, std::move(work));
+}
+
+SignInOutcome SignInOutcome::read(const std::optional<QMap<QString, QString>>& answer,
+                                  const QString& typedEmail) {
+  if (!answer) return {};
+  if (answer->value(AuthService::verificationRequiredKey) == u"1") {
+    return {Kind::needsVerification, answer->value(AuthService::verificationEmailKey, typedEmail), {}};
+  }
+  return {Kind::refused, QString(), *answer};
 }

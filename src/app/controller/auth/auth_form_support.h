@@ -6,6 +6,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class MyFormValidator;
 
@@ -27,6 +28,21 @@ QString requestFailureText(const std::exception_ptr& error, const QString& fallb
 void showFieldErrors(MyFormValidator& form, const QMap<QString, QString>& errors);
 // Runs `work` once the page that follows has been drawn.
 void afterNextFrame(std::function<void()> work);
+
+// What a sign-in came to, read once from the session's answer so that the page branches on a type and
+// not on marker keys of the message map.
+struct SignInOutcome {
+  enum class Kind { signedIn, needsVerification, refused };
+  Kind kind = Kind::signedIn;
+  // needsVerification: the address to verify.
+  QString email;
+  // refused: the messages by field.
+  QMap<QString, QString> fieldErrors;
+
+  // `answer` as AuthService gives it: nothing on success, the verification marker, or field messages.
+  // `typedEmail` stands in when the marker carries no address.
+  static SignInOutcome read(const std::optional<QMap<QString, QString>>& answer, const QString& typedEmail);
+};
 
 // Runs `release` when it goes out of scope, also when a failure or a closed page unwinds the work.
 class ScopeExit {

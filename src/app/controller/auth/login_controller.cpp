@@ -7,17 +7,18 @@
 
 #include "controller/auth/auth_form_support.h"
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "core/pending_answer.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/auth_use_cases.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/navigation/post_auth_navigator.h"
 #include "helpers/oauth/desktop_oauth_browser_io.h"
 #include "helpers/oauth/oauth_urls.h"
-#include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/post_auth_navigator.h"
 #include "helpers/services/storage/local_storage.h"
 #include "widgets/zenmor_text_field.h"
 
@@ -74,7 +75,7 @@ QCoro::Task<> LoginController::loadRememberedPassword() {
   } catch (const ControllerClosed&) {
     throw;
   } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "the remembered password could not be read:" << e.what();
+    qCWarning(lcSession).noquote() << "the remembered password could not be read:" << e.what();
   }
   if (_rememberMe && _passwordField && _passwordField->text().isEmpty()) _passwordField->setText(stored);
 }
@@ -110,7 +111,8 @@ QCoro::Task<> LoginController::onLogin() {
   // 3. Sign in.
   const std::optional<AuthService::FieldErrors> answer =
       co_await guard(AuthService::instance().loginUser(data));
-  if (!answer) {
+  const SignInOutcome outcome = SignInOutcome::read(answer, data[kEmail]);
+  if (outcome.kind == SignInOutcome::Kind::signedIn) {
     _form.clearFormData();
     try {
       if (_rememberMe) {
@@ -121,7 +123,7 @@ QCoro::Task<> LoginController::onLogin() {
     } catch (const ControllerClosed&) {
       throw;
     } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "the remembered password could not be updated:" << e.what();
+      qCWarning(lcSession).noquote() << "the remembered password could not be updated:" << e.what();
     }
     const QMap<QString, QString> parameters = navigator().parameters();
     const std::optional<QString> next = parameters.contains(QStringLiteral("next"))
@@ -131,14 +133,13 @@ QCoro::Task<> LoginController::onLogin() {
     co_return;
   }
   // 4. An address that is not verified yet: the verification page, with the address.
-  if (answer->value(AuthService::verificationRequiredKey) == u"1") {
-    const QString address = answer->value(AuthService::verificationEmailKey, data[kEmail]);
+  if (outcome.kind == SignInOutcome::Kind::needsVerification) {
     _form.clearFormData();
-    navigator().offNamed(QStringLiteral("/auth/verify_email?email=") + encodeQueryComponent(address));
+    navigator().offNamed(QStringLiteral("/auth/verify_email?email=") + encodeQueryComponent(outcome.email));
     co_return;
   }
   // 5. A refusal: its messages under the fields.
-  showFieldErrors(_form, *answer);
+  showFieldErrors(_form, outcome.fieldErrors);
 }
 
 QCoro::Task<> LoginController::toggleRememberMe(bool value) {
@@ -154,7 +155,7 @@ QCoro::Task<> LoginController::toggleRememberMe(bool value) {
   } catch (const ControllerClosed&) {
     throw;
   } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "remember-me could not be stored:" << e.what();
+    qCWarning(lcSession).noquote() << "remember-me could not be stored:" << e.what();
   }
   update({QStringLiteral("form")});
 }
@@ -167,14 +168,9 @@ void LoginController::showPasswordToggle() {
 
 void LoginController::gotoForgotPasswordScreen() {
   const QString typed = _emailField ? _emailField->text() : QString();
-  // Not awaited: the reset page reads the route's parameter, not the store.
-  [](QString address) -> QCoro::Task<> {
-    try {
-      co_await LocalStorage::setLastAuthEmail(std::move(address));
-    } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "the address could not be stored:" << e.what();
-    }
-  }(typed);
+  // Not awaited: the reset page reads the route's parameter, not the store. The write ends on its own
+  // also when this screen closes at once.
+  launchIn(nullptr, LocalStorage::setLastAuthEmail(typed), QStringLiteral("storing the address"));
   navigator().toNamed(typed.isEmpty()
                           ? QStringLiteral("/auth/forgot_password")
                           : QStringLiteral("/auth/forgot_password?email=") + encodeQueryComponent(typed));

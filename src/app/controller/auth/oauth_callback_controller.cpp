@@ -9,16 +9,15 @@
 #include "core/dev_log.h"
 #include "core/legal_bundle_cache.h"
 #include "data/api_client.h"
-#include "data/auth_token_manager.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/auth_use_cases.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/navigation/post_auth_navigator.h"
 #include "helpers/oauth/oauth_urls.h"
-#include "helpers/services/auth_service.h"
 #include "helpers/services/messages/app_message_resolver.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/post_auth_navigator.h"
 
 namespace {
 const QString kFailedKey = QStringLiteral("auth.oauth.failed");
@@ -212,22 +211,8 @@ QCoro::Task<> OAuthCallbackController::_complete(Completion completion) {
     _setError(std::current_exception());
     co_return;
   }
-  // Signing in with the pair was refused after the pair had been stored: it must not stay behind.
-  auto forget = _forgetRefusedTokens();
-  co_await std::move(forget);
-  ensureOpen();
+  // Signing in with the pair was refused (AuthService has cleared the pair it stored).
   _setError();
-}
-
-QCoro::Task<> OAuthCallbackController::_forgetRefusedTokens() {
-  try {
-    auto clear = getIt().get<AuthTokenManager>()->clear();
-    co_await std::move(clear);
-  } catch (const std::exception& e) {
-    qCWarning(lcApp).noquote() << "the tokens of a refused OAuth sign-in could not be cleared:" << e.what();
-  } catch (...) {
-    qCWarning(lcApp).noquote() << "the tokens of a refused OAuth sign-in could not be cleared";
-  }
 }
 
 void OAuthCallbackController::_setError(std::exception_ptr error) {

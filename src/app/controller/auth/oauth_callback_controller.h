@@ -73,8 +73,6 @@ class OAuthCallbackController : public MyController {
   std::optional<VkAndroidCallback> _vkAndroidCallback() const;
   std::optional<QString> _nativeAccessToken() const;
   QCoro::Task<> _complete(Completion completion);
-  // Leaves no user tokens behind after a sign-in with them was refused.
-  QCoro::Task<> _forgetRefusedTokens();
   void _setError(std::exception_ptr error = nullptr);
   QCoro::Task<> _ensureLegalBundle();
   void _repaintBusy();

@@ -1,8 +1,8 @@
 #include "data/repositories/root_repository_impl.h"
 
 #include "data/api_client_root.h"
+#include "data/avatar_cache.h"
 #include "data/models/user_models.h"
-#include "helpers/services/avatar_cache.h"
 
 RootRepositoryImpl::RootRepositoryImpl(std::shared_ptr<RootApiClient> client,
                                        std::shared_ptr<AvatarCache> avatars)

@@ -1,8 +1,8 @@
 #include "data/repositories/user_repository_impl.h"
 
 #include "data/api_client_user.h"
+#include "data/avatar_cache.h"
 #include "data/models/user_models.h"
-#include "helpers/services/avatar_cache.h"
 
 namespace {
 

@@ -7,4 +7,6 @@
 struct TokenPair {
   QString accessToken{};
   QString refreshToken{};
+
+  bool operator==(const TokenPair&) const = default;
 };

@@ -6,7 +6,7 @@
 
 namespace {
 void logFailure(const QString& error) {
-  qCWarning(lcApp).noquote() << QStringLiteral("openNativeOAuthBrowser failed: ") + error;
+  qCWarning(lcSession).noquote() << QStringLiteral("openNativeOAuthBrowser failed: ") + error;
 }
 }  // namespace
 

@@ -3,9 +3,11 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
 
+#include "data/api_exception.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/storage/json_decoder.h"
+#include "helpers/services/storage/local_storage.h"
 
 #include <QTimer>
 
@@ -68,19 +70,28 @@ SerialQueue& languageLoads() {
 struct State {
   ThemeCustomizer current;
   ThemeCustomizer old;
-  std::map<ThemeCustomizer::ListenerId, ThemeCustomizer::Listener> listeners;  // ids grow: map order is registration order
+  std::map<ThemeCustomizer::ListenerId, ThemeCustomizer::Listener>
+      listeners;  // ids grow: map order is registration order
   ThemeCustomizer::ListenerId nextId = 1;
   std::function<void(const ThemeCustomizer&)> rootUpdater;
 };
 
 State& state() {
-  static State s;
+  // The service's error texts follow the UI language held here.
+  static State s = [] {
+    setAppErrorLanguageSource([] { return ThemeCustomizer::instance().currentLanguage.code(); });
+    return State{};
+  }();
   return s;
 }
 }  // namespace
 
-ThemeCustomizer& ThemeCustomizer::instance() { return state().current; }
-const ThemeCustomizer& ThemeCustomizer::oldInstance() { return state().old; }
+ThemeCustomizer& ThemeCustomizer::instance() {
+  return state().current;
+}
+const ThemeCustomizer& ThemeCustomizer::oldInstance() {
+  return state().old;
+}
 
 void ThemeCustomizer::setTheme(ThemeMode mode) {
   state().old = state().current.clone();
@@ -106,7 +117,9 @@ QCoro::Task<> ThemeCustomizer::changeLanguage(const Language& languageRef) {
   co_await AppMessageCatalog::instance().changeLanguage(language);
 }
 
-void ThemeCustomizer::notify() { _callListeners(); }
+void ThemeCustomizer::notify() {
+  _callListeners();
+}
 
 ThemeCustomizer::ListenerId ThemeCustomizer::addListener(Listener listener) {
   const ListenerId id = state().nextId++;
@@ -114,7 +127,9 @@ ThemeCustomizer::ListenerId ThemeCustomizer::addListener(Listener listener) {
   return id;
 }
 
-void ThemeCustomizer::removeListener(ListenerId id) { state().listeners.erase(id); }
+void ThemeCustomizer::removeListener(ListenerId id) {
+  state().listeners.erase(id);
+}
 
 void ThemeCustomizer::setRootUpdater(std::function<void(const ThemeCustomizer&)> updater) {
   state().rootUpdater = std::move(updater);
@@ -163,8 +178,18 @@ void ThemeCustomizer::fromJSON(const std::optional<QString>& saved) {
   state().current = fresh;
 }
 
+void ThemeCustomizer::restoreSaved() {
+  fromJSON(LocalStorage::getCustomizer());
+}
+
+QCoro::Task<bool> ThemeCustomizer::save(ThemeCustomizer customizer) {
+  co_return co_await LocalStorage::setCustomizer(customizer.toJSON());
+}
+
 QString ThemeCustomizer::toString() const {
   return QStringLiteral("ThemeCustomizer{theme: %1}").arg(themeModeName(themeMode));
 }
 
-void ThemeCustomizer::resetForTesting() { state() = State{}; }
+void ThemeCustomizer::resetForTesting() {
+  state() = State{};
+}

@@ -49,6 +49,11 @@ class ThemeCustomizer {
   // Makes a default state current; a non-blank saved text gives the theme mode of its "theme"
   // member (names match exactly; anything else gives light).
   static void fromJSON(const std::optional<QString>& saved);
+  // Makes the saved state of the preference store current (fromJSON of "theme_customizer"). The
+  // store must be open.
+  static void restoreSaved();
+  // Writes the state's JSON form to the preference store; completes with whether it was written.
+  static QCoro::Task<bool> save(ThemeCustomizer customizer);
 
   // "ThemeCustomizer{theme: dark}"
   QString toString() const;

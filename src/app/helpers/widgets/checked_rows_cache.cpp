@@ -23,21 +23,23 @@ void CheckedRowsCache::clear() {
   _index.clear();
 }
 
-void CheckedRowsCache::updateFrom(const std::vector<GenericTableRow>& rows) {
-  for (const GenericTableRow& row : rows) {
+void CheckedRowsCache::updateFrom(const GenericTableRows& rows) {
+  // Nothing checked and nothing cached, the common case: nothing changes, at no cost per row.
+  if (_index.isEmpty() && rows.checkedCount() == 0) return;
+  rows.forEach([this](const GenericTableRow& row) {
     if (row.checked()) {
       put(row);
     } else if (!_index.isEmpty()) {  // the common case of nothing checked costs one flag test per row
       remove(row.key());
     }
-  }
+  });
 }
 
 std::vector<GenericTableRow> CheckedRowsCache::rows() const {
   return {_rows.begin(), _rows.end()};
 }
 
-std::vector<GenericTableRow> CheckedRowsCache::pinnedOrder(const std::vector<GenericTableRow>& rows) const {
+std::vector<GenericTableRow> CheckedRowsCache::pinnedOrder(const GenericTableRows& rows) const {
   std::vector<GenericTableRow> ordered(_rows.begin(), _rows.end());
   ordered.reserve(_rows.size() + rows.size());
   for (const GenericTableRow& row : rows) {

@@ -23,13 +23,13 @@ class CheckedRowsCache {
 
   // The caller's checked flag decides for every given row: checked rows are stored, unchecked ones
   // removed. Rows that are not given keep their entries.
-  void updateFrom(const std::vector<GenericTableRow>& rows);
+  void updateFrom(const GenericTableRows& rows);
 
   // The cached rows in cache order.
   std::vector<GenericTableRow> rows() const;
 
   // Every cached row first, then the given rows whose keys are not cached, in the given order.
-  std::vector<GenericTableRow> pinnedOrder(const std::vector<GenericTableRow>& rows) const;
+  std::vector<GenericTableRow> pinnedOrder(const GenericTableRows& rows) const;
 
  private:
   std::list<GenericTableRow> _rows;

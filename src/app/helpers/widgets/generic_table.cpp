@@ -29,149 +29,20 @@
 #include "helpers/theme/style_notifier.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/generic_table_grid.h"
 #include "helpers/widgets/generic_table_model.h"
+#include "helpers/widgets/generic_table_toolbar.h"
 #include "helpers/widgets/modal_keyboard_scroll.h"
 #include "helpers/widgets/my_card.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/my_text_style.h"
 #include "helpers/widgets/table_viewport_paging.h"
 
-// Colours and fonts of the grid in the current theme setting: dark only when the user chose dark.
-struct GenericTableGridStyle {
-  bool dark = false;
-  QColor background;
-  QColor text;
-  QColor line;
-  QColor title;
-  QColor checkedTint;
-  QColor checkBorder;
-  QFont cellFont;
-  QFont titleFont;
-
-  static GenericTableGridStyle current() {
-    GenericTableGridStyle s;
-    s.dark = ThemeCustomizer::instance().themeMode == ThemeMode::dark;
-    s.background = s.dark ? QColor::fromRgb(0x2B3035) : QColor(Qt::white);
-    s.text = AdminTheme::theme().contentTheme.onBackground;
-    // The text colour at 28/255 over the background, as one opaque colour: lines are then plain fills.
-    const double a = 28.0 / 255;
-    s.line = QColor::fromRgbF(float(s.text.redF() * a + s.background.redF() * (1 - a)),
-                              float(s.text.greenF() * a + s.background.greenF() * (1 - a)),
-                              float(s.text.blueF() * a + s.background.blueF() * (1 - a)));
-    s.title = AppTheme::primaryColor();
-    s.checkedTint = s.dark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 12);
-    s.checkBorder = AppTheme::primaryColor();
-    s.cellFont = QFont(MyTextStyle::fontFamily());
-    s.cellFont.setPixelSize(14);
-    s.titleFont = s.cellFont;
-    s.titleFont.setWeight(QFont::DemiBold);
-    return s;
-  }
-};
+using namespace generic_table_parts;
 
 namespace {
 
 constexpr int kSpinnerSize = 22;
-constexpr int kToolbarSpinnerSize = 16;
-constexpr int kLoadingMoreSpinnerSize = 28;
-constexpr double kSpinnerStroke = 2.2;
-constexpr int kSearchHeight = 48;
-
-// Fields whose cells hold their own controls: no hand cursor over them.
-bool isControlField(const QString& field) {
-  return field == u"check" || field == u"action" || field == u"documents";
-}
-
-QColor withAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
-
-QColor accentBlue() {
-  return AppTheme::primaryColor();
-}
-
-QColor spinnerColor() {
-  return withAlpha(accentBlue(), 170);
-}
-
-// Draws a 16 px check box with its top-left corner at the origin.
-void drawCheckBox(QPainter& painter, Qt::CheckState state, const QColor& color) {
-  const QRectF box(0, 0, 16, 16);
-  painter.setRenderHint(QPainter::Antialiasing);
-  if (state == Qt::Unchecked) {
-    painter.setPen(QPen(color, 1.5));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 2, 2);
-    return;
-  }
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color);
-  painter.drawRoundedRect(box, 2, 2);
-  QPen mark(Qt::white, 2);
-  mark.setCapStyle(Qt::RoundCap);
-  mark.setJoinStyle(Qt::RoundJoin);
-  painter.setPen(mark);
-  if (state == Qt::Checked) {
-    QPainterPath path;
-    path.moveTo(box.left() + 4, box.center().y());
-    path.lineTo(box.left() + 7, box.bottom() - 4.5);
-    path.lineTo(box.right() - 3.5, box.top() + 4.5);
-    painter.drawPath(path);
-  } else {
-    painter.drawLine(QPointF(box.left() + 4, box.center().y()), QPointF(box.right() - 4, box.center().y()));
-  }
-}
-
-// Every row shows a check box: each look is drawn once and then copied, since drawing curves on every
-// row and every scroll step costs far more than copying pixels.
-void paintCheckBox(QPainter& painter, const QRectF& cell, Qt::CheckState state,
-                   const GenericTableGridStyle& style) {
-  static QHash<QString, QPixmap> cache;
-  const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-  const QString key = QStringLiteral("%1/%2/%3").arg(int(state)).arg(style.checkBorder.rgba()).arg(ratio);
-  auto it = cache.find(key);
-  if (it == cache.end()) {
-    QPixmap pixmap(QSize(16, 16) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter pixmapPainter(&pixmap);
-    drawCheckBox(pixmapPainter, state, style.checkBorder);
-    pixmapPainter.end();
-    it = cache.insert(key, pixmap);
-  }
-  painter.drawPixmap(QPointF(std::round(cell.center().x() - 8), std::round(cell.center().y() - 8)),
-                     it.value());
-}
-
-QIcon searchIcon(const QColor& color) {
-  QPixmap pixmap(QSize(36, 36));
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-  painter.drawEllipse(QRectF(3, 3, 9.5, 9.5));
-  painter.drawLine(QPointF(11, 11), QPointF(15, 15));
-  return QIcon(pixmap);
-}
-
-QIcon refreshIcon(const QColor& color) {
-  QPixmap pixmap(QSize(36, 36));
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
-  const QRectF ring(3, 3, 12, 12);
-  painter.drawArc(ring, 60 * 16, 300 * 16);
-  QPainterPath head;
-  head.moveTo(12.2, 1.8);
-  head.lineTo(12.6, 5.6);
-  head.lineTo(8.8, 5.9);
-  painter.drawPath(head);
-  return QIcon(pixmap);
-}
 
 // Runs the caller's refresh; its failures are the caller's to show, and never leave the button's slot.
 QCoro::Task<> runRefresh(std::function<QCoro::Task<>()> refresh) {
@@ -192,251 +63,7 @@ QCoro::Task<> saveWidths(QString tableId, QMap<QString, double> widths) {
   }
 }
 
-// The floating card shown over the grid while a next page loads.
-class LoadingMoreCard : public QWidget {
- public:
-  explicit LoadingMoreCard(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("genericTableLoadingMore"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    auto* spinner = new BusySpinner(kLoadingMoreSpinnerSize, kSpinnerStroke, this);
-    spinner->setColor(spinnerColor());
-    layout->addWidget(spinner);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(12);
-    shadow->setOffset(0, 2);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    setGraphicsEffect(shadow);
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    adjustSize();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(AdminTheme::theme().contentTheme.background, 210));
-    painter.drawRoundedRect(QRectF(rect()), 12, 12);
-  }
-};
-
-// The search field: an outlined box (radius 8) with a search icon, the text, and at its right end the
-// busy spinner and the caller's trailing view.
-class SearchBox : public QWidget {
- public:
-  explicit SearchBox(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("genericTableSearchBox"));
-    setFixedHeight(kSearchHeight);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 0, 12, 0);
-    row->setSpacing(8);
-    icon = new QLabel(this);
-    icon->setFixedSize(18, 18);
-    row->addWidget(icon);
-    edit = new QLineEdit(this);
-    edit->setObjectName(QStringLiteral("genericTableSearch"));
-    edit->setFrame(false);
-    edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-    edit->setStyleSheet(QStringLiteral("background: transparent;"));
-    edit->installEventFilter(this);
-    row->addWidget(edit, 1);
-    end = new QWidget(this);
-    end->setObjectName(QStringLiteral("genericTableSearchEnd"));
-    end->setMinimumSize(36, kSearchHeight);
-    endRow = new QHBoxLayout(end);
-    endRow->setContentsMargins(0, 0, 0, 0);
-    endRow->setSpacing(8);
-    endRow->addStretch(1);
-    spinner = new BusySpinner(kToolbarSpinnerSize, kSpinnerStroke, end);
-    spinner->setObjectName(QStringLiteral("genericTableBusy"));
-    endRow->addWidget(spinner, 0, Qt::AlignVCenter);
-    row->addWidget(end);
-  }
-
-  void restyle() {
-    icon->setPixmap(searchIcon(withAlpha(AdminTheme::theme().contentTheme.onBackground, 160)).pixmap(18, 18));
-    QFont font(MyTextStyle::fontFamily());
-    font.setPixelSize(14);
-    edit->setFont(font);
-    update();
-  }
-
-  QLabel* icon;
-  QLineEdit* edit;
-  QWidget* end;
-  QHBoxLayout* endRow;
-  BusySpinner* spinner;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const bool focused = edit->hasFocus();
-    const QColor border =
-        focused ? accentBlue() : withAlpha(AdminTheme::theme().contentTheme.onBackground, 90);
-    painter.setPen(QPen(border, focused ? 2 : 1));
-    painter.setBrush(Qt::NoBrush);
-    const double inset = focused ? 1 : 0.5;
-    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 8, 8);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) update();
-    return QWidget::eventFilter(watched, event);
-  }
-};
-
 }  // namespace
-
-// The grid: a table view with fixed row heights, drawn rows and a header that paints its own titles.
-class GenericTableView : public QTableView {
- public:
-  explicit GenericTableView(GenericTable* table) : QTableView(table), _table(table) {}
-
-  GenericTableGridStyle style;
-
-  void layoutNow() { executeDelayedItemsLayout(); }
-  GenericTable* table() const { return _table; }
-
- protected:
-  void showEvent(QShowEvent* event) override {
-    QTableView::showEvent(event);
-    if (!event->spontaneous()) _table->onGridShown();
-  }
-  void mouseMoveEvent(QMouseEvent* event) override {
-    QTableView::mouseMoveEvent(event);
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid() && _table->isClickableColumn(index.column())) {
-      viewport()->setCursor(Qt::PointingHandCursor);
-    } else {
-      viewport()->unsetCursor();
-    }
-  }
-  void mousePressEvent(QMouseEvent* event) override {
-    _pressIndex = indexAt(event->position().toPoint());
-    QTableView::mousePressEvent(event);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    const QPoint pos = event->position().toPoint();
-    const QModelIndex index = indexAt(pos);
-    const bool click = event->button() == Qt::LeftButton && index.isValid() && index == _pressIndex;
-    _pressIndex = QPersistentModelIndex();
-    QTableView::mouseReleaseEvent(event);
-    if (click) _table->handleCellClicked(index, pos);
-  }
-  void mouseDoubleClickEvent(QMouseEvent* event) override {
-    // A second click is a click of its own.
-    mousePressEvent(event);
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-      event->accept();
-      return;
-    }
-    QTableView::keyPressEvent(event);
-  }
-
- private:
-  GenericTable* _table;
-  QPersistentModelIndex _pressIndex;
-};
-
-class GenericTableHeader : public QHeaderView {
- public:
-  GenericTableHeader(GenericTableView* view, GenericTable* table)
-      : QHeaderView(Qt::Horizontal, view), _view(view), _table(table) {
-    setSectionsClickable(true);
-    setHighlightSections(false);
-    setSectionResizeMode(QHeaderView::Interactive);
-    setMinimumSectionSize(16);
-    setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  }
-
- protected:
-  void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
-    const GenericTableGridStyle& style = _view->style;
-    painter->fillRect(rect, style.background);
-    painter->fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), style.line);
-    const GenericTableColumn* column = _table->columnAt(logicalIndex);
-    if (!column) return;
-    if (column->isCheckColumn) {
-      paintCheckBox(*painter, rect, _table->_model->allCheckedState(), style);
-      return;
-    }
-    const QRect box = rect.marginsRemoved(_table->effectiveTitlePadding(logicalIndex));
-    painter->setFont(style.titleFont);
-    painter->setPen(style.title);
-    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(style.titleFont).elidedText(column->title, Qt::ElideRight, box.width()));
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    const int section = logicalIndexAt(event->position().toPoint());
-    const bool resizing = cursor().shape() == Qt::SplitHCursor;
-    QHeaderView::mouseReleaseEvent(event);
-    if (resizing || event->button() != Qt::LeftButton) return;
-    const GenericTableColumn* column = _table->columnAt(section);
-    if (column && column->isCheckColumn) {
-      _table->handleAllChecked(_table->_model->allCheckedState() != Qt::Checked);
-    }
-  }
-
- private:
-  GenericTableView* _view;
-  GenericTable* _table;
-};
-
-class GenericTableDelegate : public QStyledItemDelegate {
- public:
-  GenericTableDelegate(GenericTableView* view, GenericTable* table)
-      : QStyledItemDelegate(view), _view(view), _table(table) {}
-
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const GenericTableGridStyle& style = _view->style;
-    const GenericTableModel& model = *_table->_model;
-    const int rowIndex = index.row();
-    const GenericTableRow& row = model.row(rowIndex);
-    const QRect cell = option.rect.adjusted(0, 0, 0, -1);  // the last pixel row is the line between rows
-
-    const QVariant background = model.data(index, Qt::BackgroundRole);
-    painter->fillRect(option.rect, style.background);
-    if (background.isValid()) painter->fillRect(cell, background.value<QColor>());
-    if (row.checked()) painter->fillRect(cell, style.checkedTint);
-    painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), style.line);
-
-    const GenericTableColumn* column = _table->columnAt(index.column());
-    if (!column) return;
-    if (column->isCheckColumn) {
-      paintCheckBox(*painter, cell, row.checked() ? Qt::Checked : Qt::Unchecked, style);
-      return;
-    }
-    const QRect box = cell.marginsRemoved(_table->effectiveCellPadding(index.column()));
-    const QVariant value = model.cellValue(rowIndex, index.column());
-    if (column->renderer) {
-      painter->save();
-      painter->setClipRect(cell);
-      painter->setFont(style.cellFont);
-      painter->setPen(style.text);
-      column->renderer(GenericTableCellPaint{painter, box, &row, rowIndex, value, style.cellFont, style.text,
-                                             bool(option.state & QStyle::State_MouseOver)});
-      painter->restore();
-      return;
-    }
-    if (!value.isValid() || value.isNull()) return;
-    painter->setFont(style.cellFont);
-    painter->setPen(style.text);
-    painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                      option.fontMetrics.elidedText(value.toString(), Qt::ElideRight, box.width()));
-  }
-
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-    // Rows have one fixed height; nothing is measured.
-    return {0, int(_table->props().rowHeight)};
-  }
-
- private:
-  GenericTableView* _view;
-  GenericTable* _table;
-};
 
 GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
     : QWidget(parent), _props(std::move(props)) {
@@ -467,7 +94,7 @@ GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
   auto* toolbarRow = new QHBoxLayout(_toolbar);
   toolbarRow->setContentsMargins(0, 0, 0, 0);
   toolbarRow->setSpacing(8);
-  auto* search = new SearchBox(_toolbar);
+  auto* search = new GenericTableSearchBox(_toolbar);
   _search = search->edit;
   _searchEnd = search->end;
   _toolbarSpinner = search->spinner;
@@ -547,7 +174,7 @@ GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
   _gridEmptyText->setAttribute(Qt::WA_TransparentForMouseEvents);
   _gridEmptyText->hide();
 
-  _loadingMore = new LoadingMoreCard(_area);
+  _loadingMore = makeLoadingMoreCard(_area);
   _loadingMore->hide();
   _area->installEventFilter(this);
   _grid->viewport()->installEventFilter(this);
@@ -602,8 +229,7 @@ bool GenericTable::checkSupport() const {
                      [](const auto& c) { return c.isCheckColumn; });
 }
 
-const std::vector<GenericTableRow>& GenericTable::rowsForDisplay(const std::vector<GenericTableRow>& rows,
-                                                                 std::vector<GenericTableRow>& pinned) {
+const GenericTableRows& GenericTable::rowsForDisplay(const GenericTableRows& rows, GenericTableRows& pinned) {
   if (!checkSupport()) return rows;
   _checked.updateFrom(rows);
   if (!_props.pinCheckedRowsOnTop || _checked.empty()) return rows;
@@ -636,7 +262,7 @@ void GenericTable::rebuild(GenericTableProps props) {
 
   // 4. and 5. The rows in the grid (kept when equal) and the area that shows them.
   if (!gridFed()) {
-    std::vector<GenericTableRow> pinned;
+    GenericTableRows pinned;
     applyRows(rowsForDisplay(_props.rows, pinned));
   }
   updateToolbar();
@@ -710,7 +336,7 @@ bool GenericTable::isClickableColumn(int column) const {
   return c && _props.onActiveCellChanged && !c->isCheckColumn && !isControlField(c->field);
 }
 
-void GenericTable::applyRows(const std::vector<GenericTableRow>& rows) {
+void GenericTable::applyRows(const GenericTableRows& rows) {
   QScrollBar* vertical = _grid->verticalScrollBar();
   QScrollBar* horizontal = _grid->horizontalScrollBar();
   const int top = vertical->value();
@@ -813,7 +439,7 @@ void GenericTable::restyle() {
   _grid->setFont(_grid->style.cellFont);
   _grid->horizontalHeader()->viewport()->update();
   _grid->viewport()->update();
-  static_cast<SearchBox*>(_searchEnd->parentWidget())->restyle();
+  static_cast<GenericTableSearchBox*>(_searchEnd->parentWidget())->restyle();
   _refresh->setIcon(refreshIcon(withAlpha(AdminTheme::theme().contentTheme.onBackground, 200)));
   _refresh->setToolTip(tr_("refresh"));
 }
@@ -897,10 +523,12 @@ void GenericTable::handleRowChecked(int rowIndex, bool checked) {
 void GenericTable::handleAllChecked(bool checked) {
   if (!checkSupport()) return;
   if (checked) {
-    std::vector<GenericTableRow> pinned;
-    const std::vector<GenericTableRow>& rows =
-        gridFed() ? _model->rows() : rowsForDisplay(_props.rows, pinned);
-    for (const auto& row : rows) _checked.put(row);
+    if (gridFed()) {
+      for (const auto& row : _model->rows()) _checked.put(row);
+    } else {
+      GenericTableRows pinned;
+      for (const auto& row : rowsForDisplay(_props.rows, pinned)) _checked.put(row);
+    }
   } else {
     _checked.clear();
   }
@@ -915,8 +543,9 @@ void GenericTable::repinCheckedRows() {
   if (current.size() <= 1 && _checked.empty()) return;
   if (_props.rows.empty() && current.size() >= 2) return;
   _repinning = true;
-  std::vector<GenericTableRow> pinned;
-  const std::vector<GenericTableRow>& desired = rowsForDisplay(current, pinned);
+  const GenericTableRows currentRows(current);
+  GenericTableRows pinned;
+  const GenericTableRows& desired = rowsForDisplay(currentRows, pinned);
   const bool sameOrder = desired.size() == current.size() &&
                          std::equal(desired.begin(), desired.end(), current.begin(),
                                     [](const auto& a, const auto& b) { return a.key() == b.key(); });

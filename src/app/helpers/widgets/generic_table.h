@@ -87,7 +87,9 @@ using GenericTableFetch = std::function<QCoro::Task<GenericTablePage>(GenericTab
 struct GenericTableProps {
   QString tableId;  // saved column widths, "ws_journal_table_v2"
   std::vector<GenericTableColumn> columns;
-  std::vector<GenericTableRow> rows;  // caller-fed rows; keep the row objects between rebuilds
+  // Caller-fed rows. Keep the list between rebuilds and add each next page to it (append): the table
+  // then takes the new page without going over the rows it already has.
+  GenericTableRows rows;
   double fallbackHeight = 600;
   bool isLoading = false;
   bool isBusy = false;
@@ -169,8 +171,7 @@ class GenericTable : public QWidget {
   bool checkSupport() const;
   bool gridFed() const { return bool(_props.fetchPage); }
   // The rows as shown: the given ones, or (when checked rows are pinned) a new order kept in `pinned`.
-  const std::vector<GenericTableRow>& rowsForDisplay(const std::vector<GenericTableRow>& rows,
-                                                     std::vector<GenericTableRow>& pinned);
+  const GenericTableRows& rowsForDisplay(const GenericTableRows& rows, GenericTableRows& pinned);
 
   void syncGridColumns(const std::vector<GenericTableColumn>& previous);
   void applyColumnWidths(bool readSaved);
@@ -179,7 +180,7 @@ class GenericTable : public QWidget {
   bool isClickableColumn(int column) const;
   const GenericTableColumn* columnAt(int column) const;
 
-  void applyRows(const std::vector<GenericTableRow>& rows);
+  void applyRows(const GenericTableRows& rows);
   void updateArea();
   void updateToolbar();
   void setTrailing(QWidget* trailing);

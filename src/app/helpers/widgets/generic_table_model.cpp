@@ -48,16 +48,20 @@ void GenericTableModel::refreshHints() {
   }
 }
 
-GenericTableModel::Change GenericTableModel::setRows(const std::vector<GenericTableRow>& rows) {
-  if (&rows == &_rows) return Change::none;
+GenericTableModel::Change GenericTableModel::setRows(const GenericTableRows& rows) {
   const size_t common = std::min(rows.size(), _rows.size());
-  size_t samePrefix = 0;
-  while (samePrefix < common && _rows[samePrefix].sameRow(rows[samePrefix])) ++samePrefix;
+  size_t samePrefix = std::min(rows.sharedPrefix(_source), common);
+  _source = rows;
+  auto given = rows.iteratorAt(samePrefix);
+  while (samePrefix < common && _rows[samePrefix].sameRow(*given)) {
+    ++samePrefix;
+    ++given;
+  }
 
   if (samePrefix == common && rows.size() == _rows.size()) return Change::none;
 
   if (samePrefix == common && rows.size() > _rows.size()) {
-    appendRows(std::vector<GenericTableRow>(rows.begin() + qsizetype(_rows.size()), rows.end()));
+    appendRows(std::vector<GenericTableRow>(rows.iteratorAt(_rows.size()), rows.end()));
     return Change::appended;
   }
 
@@ -71,13 +75,16 @@ GenericTableModel::Change GenericTableModel::setRows(const std::vector<GenericTa
 
   if (rows.size() == _rows.size()) {
     bool sameKeys = true;
-    for (size_t i = samePrefix; i < rows.size() && sameKeys; ++i) sameKeys = _rows[i].key() == rows[i].key();
+    auto it = rows.iteratorAt(samePrefix);
+    for (size_t i = samePrefix; i < rows.size() && sameKeys; ++i, ++it)
+      sameKeys = _rows[i].key() == it->key();
     if (sameKeys) {
       size_t last = samePrefix;
-      for (size_t i = samePrefix; i < rows.size(); ++i) {
-        if (_rows[i].sameRow(rows[i])) continue;
-        _checkedCount += (rows[i].checked() ? 1 : 0) - (_rows[i].checked() ? 1 : 0);
-        _rows[i] = rows[i];
+      it = rows.iteratorAt(samePrefix);
+      for (size_t i = samePrefix; i < rows.size(); ++i, ++it) {
+        if (_rows[i].sameRow(*it)) continue;
+        _checkedCount += (it->checked() ? 1 : 0) - (_rows[i].checked() ? 1 : 0);
+        _rows[i] = *it;
         last = i;
       }
       if (samePrefix == 0) refreshHints();
@@ -87,7 +94,7 @@ GenericTableModel::Change GenericTableModel::setRows(const std::vector<GenericTa
   }
 
   beginResetModel();
-  _rows = rows;
+  _rows = rows.toVector();
   _checkedCount =
       size_t(std::count_if(_rows.begin(), _rows.end(), [](const auto& r) { return r.checked(); }));
   refreshHints();
@@ -107,6 +114,7 @@ void GenericTableModel::appendRows(std::vector<GenericTableRow> rows) {
 
 void GenericTableModel::setRowChecked(int index, bool checked) {
   if (index < 0 || size_t(index) >= _rows.size() || _rows[size_t(index)].checked() == checked) return;
+  _source = {};
   _rows[size_t(index)] = _rows[size_t(index)].withChecked(checked);
   _checkedCount += checked ? 1 : size_t(-1);
   emit dataChanged(this->index(index, 0), this->index(index, std::max(0, columnCount() - 1)));
@@ -114,6 +122,7 @@ void GenericTableModel::setRowChecked(int index, bool checked) {
 
 void GenericTableModel::setAllChecked(bool checked) {
   if (_rows.empty()) return;
+  _source = {};
   for (auto& row : _rows) {
     if (row.checked() != checked) row = row.withChecked(checked);
   }

@@ -35,7 +35,9 @@ class GenericTableModel : public QAbstractTableModel {
   int columnOf(const QString& field) const;
 
   // Copies only what differs: the new tail, the changed rows, or everything when rows were replaced.
-  Change setRows(const std::vector<GenericTableRow>& rows);
+  // Rows in pages that `rows` shares with the list put in last are not compared again, so a list that
+  // grew by a page costs a page.
+  Change setRows(const GenericTableRows& rows);
   // Adds rows at the end.
   void appendRows(std::vector<GenericTableRow> rows);
   const std::vector<GenericTableRow>& rows() const { return _rows; }
@@ -63,6 +65,7 @@ class GenericTableModel : public QAbstractTableModel {
   std::vector<Column> _columns;
   std::vector<qsizetype> _hints;  // per column: the field's place in the first row
   std::vector<GenericTableRow> _rows;
+  GenericTableRows _source;  // the list put in last, while the rows are still those of that list
   size_t _checkedCount = 0;
   RowColor _rowColor;
 };

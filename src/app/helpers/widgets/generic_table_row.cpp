@@ -99,3 +99,78 @@ bool GenericTableRow::sameRow(const GenericTableRow& other) const {
   if (_d == other._d) return true;
   return key() == other.key() && sameCells(other);
 }
+
+GenericTableRows::const_iterator::const_iterator(const std::vector<std::shared_ptr<Page>>* pages, size_t page,
+                                                 size_t row)
+    : _pages(pages), _page(page), _row(row) {}
+
+GenericTableRows::const_iterator& GenericTableRows::const_iterator::operator++() {
+  if (++_row == (*_pages)[_page]->size()) {
+    ++_page;
+    _row = 0;
+  }
+  return *this;
+}
+
+GenericTableRows::GenericTableRows(Page rows) {
+  append(std::move(rows));
+}
+
+GenericTableRows::GenericTableRows(std::initializer_list<GenericTableRow> rows)
+    : GenericTableRows(Page(rows)) {}
+
+const GenericTableRow& GenericTableRows::operator[](size_t index) const {
+  return *iteratorAt(index);
+}
+
+GenericTableRows::const_iterator GenericTableRows::iteratorAt(size_t index) const {
+  if (index >= size()) return end();
+  const auto& ends = _d->ends;
+  const size_t page = size_t(std::upper_bound(ends.begin(), ends.end(), index) - ends.begin());
+  return const_iterator(&_d->pages, page, index - (page == 0 ? 0 : ends[page - 1]));
+}
+
+GenericTableRows::const_iterator GenericTableRows::begin() const {
+  return _d ? const_iterator(&_d->pages, 0, 0) : const_iterator();
+}
+
+GenericTableRows::const_iterator GenericTableRows::end() const {
+  return _d ? const_iterator(&_d->pages, _d->pages.size(), 0) : const_iterator();
+}
+
+void GenericTableRows::append(Page rows) {
+  if (rows.empty()) return;
+  // A list that others hold gets a page list of its own (pointers to the shared pages), so that theirs
+  // stays as it was.
+  if (!_d || _d.use_count() > 1) _d = std::make_shared<Data>(_d ? *_d : Data{});
+  _d->size += rows.size();
+  _d->checked +=
+      size_t(std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.checked(); }));
+  _d->ends.push_back(_d->size);
+  _d->pages.push_back(std::make_shared<Page>(std::move(rows)));
+}
+
+void GenericTableRows::push_back(GenericTableRow row) {
+  if (_d && _d.use_count() == 1 && _d->pages.back().use_count() == 1) {
+    // Nothing else holds the last page: it grows in place instead of adding a page per row.
+    _d->checked += row.checked() ? 1 : 0;
+    _d->pages.back()->push_back(std::move(row));
+    ++_d->size;
+    ++_d->ends.back();
+    return;
+  }
+  append(Page{std::move(row)});
+}
+
+GenericTableRows::Page GenericTableRows::toVector() const {
+  return Page(begin(), end());
+}
+
+size_t GenericTableRows::sharedPrefix(const GenericTableRows& other) const {
+  if (!_d || !other._d) return 0;
+  if (_d == other._d) return size();
+  size_t pages = 0;
+  const size_t common = std::min(_d->pages.size(), other._d->pages.size());
+  while (pages < common && _d->pages[pages] == other._d->pages[pages]) ++pages;
+  return pages == 0 ? 0 : _d->ends[pages - 1];
+}

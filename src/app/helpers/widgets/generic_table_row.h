@@ -4,6 +4,10 @@
 #include <QStringView>
 #include <QVariant>
 
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -49,6 +53,88 @@ class GenericTableRow {
 
   std::shared_ptr<const Data> _d;
   bool _checked = false;
+};
+
+// The rows a caller gives a GenericTable: a list of immutable pages shared between copies. Copying the
+// list copies one pointer, and a list that grew by a page shares every earlier page with the list it
+// grew from, so a caller that holds 100,000 rows hands the next page to the table at the cost of a
+// page. Built from a std::vector it holds that vector as its one page.
+class GenericTableRows {
+ public:
+  using Page = std::vector<GenericTableRow>;
+
+  class const_iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = GenericTableRow;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const GenericTableRow*;
+    using reference = const GenericTableRow&;
+
+    const_iterator() = default;
+    reference operator*() const { return (*_pages)[_page]->at(_row); }
+    pointer operator->() const { return &**this; }
+    const_iterator& operator++();
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const const_iterator& other) const { return _page == other._page && _row == other._row; }
+
+   private:
+    friend class GenericTableRows;
+    const_iterator(const std::vector<std::shared_ptr<Page>>* pages, size_t page, size_t row);
+
+    const std::vector<std::shared_ptr<Page>>* _pages = nullptr;
+    size_t _page = 0;
+    size_t _row = 0;
+  };
+
+  GenericTableRows() = default;
+  GenericTableRows(Page rows);  // NOLINT: a vector of rows is a list of rows
+  GenericTableRows(std::initializer_list<GenericTableRow> rows);
+
+  size_t size() const { return _d ? _d->size : 0; }
+  // How many of the rows are checked.
+  size_t checkedCount() const { return _d ? _d->checked : 0; }
+  bool empty() const { return size() == 0; }
+  // The row at `index` (< size()).
+  const GenericTableRow& operator[](size_t index) const;
+  const GenericTableRow& front() const { return (*this)[0]; }
+  const GenericTableRow& back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const;
+  const_iterator end() const;
+  // The iterator at `index` (<= size()).
+  const_iterator iteratorAt(size_t index) const;
+
+  // Adds the rows at the end as a page of their own; earlier pages stay shared.
+  void append(Page rows);
+  void push_back(GenericTableRow row);
+
+  // Calls `visit` with every row in order, page by page.
+  template <typename Visit>
+  void forEach(Visit&& visit) const {
+    if (!_d) return;
+    for (const auto& page : _d->pages) {
+      for (const GenericTableRow& row : *page) visit(row);
+    }
+  }
+
+  Page toVector() const;
+  // The number of leading rows that lie in pages this list shares with `other`: those rows are the
+  // very same in both.
+  size_t sharedPrefix(const GenericTableRows& other) const;
+
+ private:
+  // Pages and the page list change only while nothing else holds them.
+  struct Data {
+    std::vector<std::shared_ptr<Page>> pages;  // none empty
+    std::vector<size_t> ends;                  // per page: the index after its last row
+    size_t size = 0;
+    size_t checked = 0;
+  };
+  std::shared_ptr<Data> _d;
 };
 
 // The text form of a cell value in keys; absent values are "null".

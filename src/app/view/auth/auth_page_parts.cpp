@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/app_style.h"
@@ -144,14 +145,8 @@ AuthLegalLine::AuthLegalLine(QString prefixKey, QWidget* parent)
   _label->setTextFormat(Qt::RichText);
   _label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
   layout->addWidget(_label);
-  connect(_label, &QLabel::linkActivated, this, [](const QString& link) {
-    [](QString path) -> QCoro::Task<> {
-      try {
-        co_await UrlService::goToUrl(std::move(path));
-      } catch (const std::exception& e) {
-        qCWarning(lcApp).noquote() << "opening a legal page failed:" << e.what();
-      }
-    }(link);
+  connect(_label, &QLabel::linkActivated, this, [this](const QString& link) {
+    launchIn(this, UrlService::goToUrl(link), QStringLiteral("opening a legal page"));
   });
   connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &AuthLegalLine::rebuild);
   rebuild();

@@ -4,13 +4,14 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "controller/layout/about_info.h"
 #include "core/config.h"
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/my_text.h"
-#include "view/layouts/about_info.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"
@@ -137,7 +138,7 @@ QWidget* aboutBody(const AboutInfo& info, QWidget* parent) {
 }
 }  // namespace
 
-void showAboutProgramModal(QWidget* parent) {
+std::function<void(const AboutInfo&)> showAboutProgramModal(QWidget* parent) {
   auto* dialog = new AppModalDialog(parent);
   dialog->setObjectName(QStringLiteral("aboutProgramModal"));
   auto* holder = new QWidget();
@@ -159,24 +160,12 @@ void showAboutProgramModal(QWidget* parent) {
   options.maxHeightFactor = 0.9;
   dialog->setContent(new FormModalTemplate(holder, options));
 
-  [](QPointer<AppModalDialog> modal, QPointer<QWidget> content,
-     QPointer<QWidget> spinnerBox) -> QCoro::Task<> {
-    try {
-      auto loading = loadAboutInfo();
-      const AboutInfo info = co_await std::move(loading);
-      if (!modal || !content) co_return;
-      if (spinnerBox) spinnerBox->deleteLater();
-      content->layout()->addWidget(aboutBody(info, content));
-    } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "about program:" << e.what();
-    }
-  }(dialog, holder, waiting);
+  launchIn(dialog, runModalDialog(dialog), QStringLiteral("about program"));
 
-  [](AppModalDialog* modal) -> QCoro::Task<> {
-    try {
-      co_await runModalDialog(modal);
-    } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "about program:" << e.what();
-    }
-  }(dialog);
+  return [modal = QPointer<AppModalDialog>(dialog), content = QPointer<QWidget>(holder),
+          spinnerBox = QPointer<QWidget>(waiting)](const AboutInfo& info) {
+    if (!modal || !content) return;
+    if (spinnerBox) spinnerBox->deleteLater();
+    content->layout()->addWidget(aboutBody(info, content));
+  };
 }

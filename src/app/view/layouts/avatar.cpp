@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"

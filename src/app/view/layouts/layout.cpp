@@ -306,13 +306,16 @@ QWidget* Layout::buildMobileAccountMenu() {
   });
   add("issue_my_list", ShellIcon::list, palette.contentTheme.onBackground,
       [] { NavigationService::navigatorKey().toNamed(QStringLiteral("/app/issues/mine")); });
-  add("about_program", ShellIcon::information, palette.contentTheme.onBackground,
-      [host] { showAboutProgramModal(host); });
+  add("about_program", ShellIcon::information, palette.contentTheme.onBackground, [self, host] {
+    if (self) self->_controller->showAbout(host);
+  });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);
   divider->setStyleSheet(QStringLiteral("background:%1;").arg(cssColor(palette.contentTheme.border)));
   column->addWidget(divider);
-  add("log_out", ShellIcon::logOut, QColor(0xDC3545), [] { logOutAndOpenSignIn(); });
+  add("log_out", ShellIcon::logOut, QColor(0xDC3545), [self] {
+    if (self) self->_controller->logOut();
+  });
   return panel;
 }
 

@@ -11,14 +11,15 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "controller/layout/layout_controller.h"
 #include "core/app_paths.h"
 #include "core/dev_log.h"
 #include "core/observable_int.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/admin_issues_badge_service.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/session/admin_issues_badge_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/url_service.h"
-#include "helpers/services/workspace_session_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
@@ -362,14 +363,8 @@ void LeftBar::rebuildNavigation() {
 QWidget* LeftBar::buildExitItem() {
   const LeftBarTheme& palette = AdminTheme::theme().leftBarTheme;
   auto* item = new ClickableFrame(
-      [] {
-        []() -> QCoro::Task<> {
-          try {
-            co_await WorkspaceSessionService::instance().disconnect();
-          } catch (const std::exception& e) {
-            qCWarning(lcApp).noquote() << "leaving the workspace:" << e.what();
-          }
-        }();
+      [self = QPointer<LeftBar>(this)] {
+        if (self) LayoutController::of(self)->leaveWorkspace();
       },
       _listLayout->parentWidget());
   item->setObjectName(QStringLiteral("navExit"));

@@ -1,6 +1,6 @@
 #include "view/layouts/left_bar_entries.h"
 
-#include "helpers/services/auth_service.h"
+#include "helpers/services/session/auth_service.h"
 #include "utils/acl_role_bits.h"
 
 namespace {

@@ -16,46 +16,34 @@
 #include "core/app_paths.h"
 #include "core/config.h"
 #include "core/dev_log.h"
+#include "core/launch_in.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
-#include "view/layouts/about_info.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"
 #include "widgets/custom_popup_menu.h"
 
+namespace {
+QCoro::Task<> switchLanguage(Language chosen) {
+  if (AppNotifier* notifier = AppNotifier::instance()) {
+    co_await notifier->changeLanguage(chosen);
+  } else {
+    co_await ThemeCustomizer::changeLanguage(chosen);
+  }
+}
+}  // namespace
+
 void chooseLanguage(const Language& language) {
-  [](Language chosen) -> QCoro::Task<> {
-    try {
-      if (AppNotifier* notifier = AppNotifier::instance()) {
-        co_await notifier->changeLanguage(chosen);
-      } else {
-        co_await ThemeCustomizer::changeLanguage(chosen);
-      }
-      ThemeCustomizer::notify();
-    } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "language change failed:" << e.what();
-    }
-  }(language);
+  launchIn(nullptr, switchLanguage(language), QStringLiteral("language change"),
+           [] { ThemeCustomizer::notify(); });
 }
 
 void toggleThemeMode() {
   ThemeCustomizer::setTheme(ThemeCustomizer::instance().themeMode == ThemeMode::dark ? ThemeMode::light
                                                                                      : ThemeMode::dark);
-}
-
-void logOutAndOpenSignIn() {
-  []() -> QCoro::Task<> {
-    try {
-      co_await AuthService::instance().logout();
-    } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "logout:" << e.what();
-    }
-    NavigationService::navigatorKey().offAllNamed(QStringLiteral("/auth/login"));
-  }();
 }
 
 QPixmap languageFlag(const QString& code, int height, int width) {

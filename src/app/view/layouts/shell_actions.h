@@ -7,6 +7,7 @@
 
 class CustomPopupMenu;
 class Language;
+struct AboutInfo;
 
 // What the frames' controls do, shared by the top bar, the mobile frame and the sign-in layout.
 
@@ -14,8 +15,6 @@ class Language;
 void chooseLanguage(const Language& language);
 // Dark becomes light, anything else dark.
 void toggleThemeMode();
-// Signs out (completing also when the service call fails) and opens "/auth/login" as the only route.
-void logOutAndOpenSignIn();
 
 // The flag image of a language ("assets/lang/" + code + ".svg") at the given height.
 QPixmap languageFlag(const QString& code, int height, int width = 0);
@@ -37,5 +36,6 @@ struct AccountMenuActions {
 CustomPopupMenu* makePopupMenu(QWidget* button, std::function<QWidget*()> content, double offsetX,
                                double offsetY, QWidget* parent, std::function<void(bool)> onChange = {});
 
-// The about-program modal.
-void showAboutProgramModal(QWidget* parent);
+// Opens the about-program modal, waiting for its versions; the function it gives shows them (it does
+// nothing once the modal is gone). The versions are loaded by the frame's controller.
+std::function<void(const AboutInfo&)> showAboutProgramModal(QWidget* parent);

@@ -9,10 +9,16 @@
 
 QString cssColor(const QColor& color) {
   if (color.alpha() == 255) return color.name(QColor::HexRgb);
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(color.red())
+      .arg(color.green())
+      .arg(color.blue())
+      .arg(color.alpha());
 }
 
-bool isDarkMode() { return ThemeCustomizer::instance().themeMode == ThemeMode::dark; }
+bool isDarkMode() {
+  return ThemeCustomizer::instance().themeMode == ThemeMode::dark;
+}
 
 PaintedPanel::PaintedPanel(std::function<QColor()> fill, std::function<QColor()> border, qreal radius,
                            QWidget* parent)

@@ -48,6 +48,7 @@ class DataLabel : public QLabel {
   MyTextOptions _options;
 };
 
-inline QLabel* dataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent) {
+inline QLabel* dataLabel(const QString& text, MyTextType type, const MyTextOptions& options,
+                         QWidget* parent) {
   return new DataLabel(text, type, options, parent);
 }

@@ -11,13 +11,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controller/layout/layout_controller.h"
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/config.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/services/workspace_session_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
@@ -282,13 +283,17 @@ void TopBar::openAccountMenu() {
   });
   addItem("issue_my_list", ShellIcon::list, text,
           [] { NavigationService::navigatorKey().toNamed(QStringLiteral("/app/issues/mine")); });
-  addItem("about_program", ShellIcon::information, text, [host] { showAboutProgramModal(host); });
+  addItem("about_program", ShellIcon::information, text, [self, host] {
+    if (self) LayoutController::of(self)->showAbout(host);
+  });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);
   divider->setStyleSheet(
       QStringLiteral("background:%1;").arg(cssColor(QColor(text.red(), text.green(), text.blue(), 30))));
   column->addWidget(divider);
-  addItem("log_out", ShellIcon::logOut, QColor(0xDC3545), [] { logOutAndOpenSignIn(); });
+  addItem("log_out", ShellIcon::logOut, QColor(0xDC3545), [self] {
+    if (self) LayoutController::of(self)->logOut();
+  });
   auto* version = new QLabel(QStringLiteral("v") + config::appVersion(), panel);
   version->setFixedHeight(22);
   version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

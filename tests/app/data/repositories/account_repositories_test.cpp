@@ -11,6 +11,7 @@
 #include "core/app_paths.h"
 #include "data/api_exception.h"
 #include "data/auth_token_manager.h"
+#include "data/avatar_cache.h"
 #include "data/refreshing_api_client.h"
 #include "data/repositories/auth_repository_impl.h"
 #include "data/repositories/check_repository_impl.h"
@@ -24,7 +25,6 @@
 #include "fake_backend/authorized_client.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
-#include "helpers/services/avatar_cache.h"
 #include "support/memory_token_storage.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
@@ -45,7 +45,7 @@ QString q(const std::string& text) {
 class AccountRepositoriesTest : public test::FakeSessionTest {
  protected:
   void storePair(const test::FakeTokenPair& pair) {
-    session.storage->pair = TokenPairModel{q(pair.accessToken), q(pair.refreshToken)};
+    session.storage->pair = TokenPair{q(pair.accessToken), q(pair.refreshToken)};
   }
 
   // The sign-in repository as the application wires it: the base client and the session's one
@@ -139,7 +139,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
       {"no pair", [] {}, false, {}, false, 0},
       {"a pair without a refresh token",
        [&] {
-         session.storage->pair = TokenPairModel{q(backend.state().signIn(userId).accessToken), QString()};
+         session.storage->pair = TokenPair{q(backend.state().signIn(userId).accessToken), QString()};
        },
        false,
        {},
@@ -184,7 +184,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
     const std::shared_ptr<AuthTokenManager> tokens = restarted.tokens;
     AuthUseCases restart{authRepositoryOf(restarted)};
     c.arrange();
-    const std::optional<TokenPairModel> before = session.storage->pair;
+    const std::optional<TokenPair> before = session.storage->pair;
     backend.clearCalls();
 
     const std::optional<AuthSession> restored = test::runTask(restart.bootstrap());

@@ -12,6 +12,7 @@
 #include "api/pb/root.pb.h"
 #include "api/pb/units.pb.h"
 #include "data/api_client.h"
+#include "data/avatar_cache.h"
 #include "data/models/token_pair_model.h"
 #include "data/refreshing_api_client.h"
 #include "data/repositories/billing_repository_impl.h"
@@ -27,7 +28,6 @@
 #include "fake_backend/fake_billing.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_session_test.h"
-#include "helpers/services/avatar_cache.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
 

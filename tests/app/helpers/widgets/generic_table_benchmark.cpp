@@ -5,8 +5,12 @@
 //   generic_table_benchmark [--benchmark_filter=...]
 //
 // "PageInsert" reports the time per page insert (the caller's copy of its rows, the rebuild, layout and
-// paint) over the whole fill, with the means of the first and the last hundred pages as counters, and
-// the same for the rebuild alone; "ScrollScreen" the time to scroll and paint one screen.
+// paint) over the whole fill, with the means of the first and the last hundred pages and their ratio as
+// counters (a page should cost the same whatever the rows already loaded: the ratio stays near 1), and
+// the same for the rebuild alone; "ScrollScreen" the time to scroll and paint one screen, which should
+// stay under a 60 Hz frame (16.7 ms).
+//
+// The caller holds its rows as a screen should: in one GenericTableRows to which each page is appended.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -16,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -63,7 +68,7 @@ struct Screen {
   GenericTable* table = nullptr;
   GenericTableProps props;
   std::vector<GenericTableRow> all = makeRows();
-  std::vector<GenericTableRow> held;
+  GenericTableRows held;
 
   Screen() {
     AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("preferences.ini")));
@@ -95,7 +100,7 @@ struct Screen {
   // Gives the time of the rebuild alone, in milliseconds.
   double insertPage() {
     const size_t from = held.size();
-    held.insert(held.end(), all.begin() + long(from), all.begin() + long(from + kPage));
+    held.append({all.begin() + long(from), all.begin() + long(from + kPage)});
     GenericTableProps next = props;
     next.rows = held;
     next.hasMore = held.size() < all.size();
@@ -107,6 +112,14 @@ struct Screen {
     return rebuildMs;
   }
 };
+
+// The CPU time of the process (every thread) in milliseconds: on a busy machine it shows the work a page
+// costs without the time spent waiting for a core.
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 // Made on first use and gone before the application is.
 std::unique_ptr<Screen>& screenHolder() {
@@ -122,13 +135,17 @@ void PageInsert(benchmark::State& state) {
   Screen& s = screen();
   std::vector<double> pageMs;
   std::vector<double> rebuildMs;
+  std::vector<double> pageCpuMs;
   pageMs.reserve(kRows / kPage);
+  pageCpuMs.reserve(kRows / kPage);
   rebuildMs.reserve(kRows / kPage);
   QElapsedTimer timer;
   for (auto _ : state) {
     timer.start();
+    const double cpuBefore = processCpuMs();
     rebuildMs.push_back(s.insertPage());
     pageMs.push_back(double(timer.nsecsElapsed()) / 1e6);
+    pageCpuMs.push_back(processCpuMs() - cpuBefore);
   }
   const auto mean = [](auto begin, auto end) {
     double sum = 0;
@@ -140,6 +157,10 @@ void PageInsert(benchmark::State& state) {
   state.counters["last100_ms"] = mean(pageMs.end() - 100, pageMs.end());
   state.counters["rebuild_first100_ms"] = mean(rebuildMs.begin(), rebuildMs.begin() + 100);
   state.counters["rebuild_last100_ms"] = mean(rebuildMs.end() - 100, rebuildMs.end());
+  state.counters["last_to_first"] = state.counters["last100_ms"] / state.counters["first100_ms"];
+  state.counters["cpu_first100_ms"] = mean(pageCpuMs.begin(), pageCpuMs.begin() + 100);
+  state.counters["cpu_last100_ms"] = mean(pageCpuMs.end() - 100, pageCpuMs.end());
+  state.counters["cpu_last_to_first"] = state.counters["cpu_last100_ms"] / state.counters["cpu_first100_ms"];
 }
 BENCHMARK(PageInsert)->Iterations(kRows / kPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,6 +5,7 @@
 #include "helpers/widgets/checked_rows_cache.h"
 #include "helpers/widgets/generic_table_model.h"
 #include "helpers/widgets/generic_table_row.h"
+#include "support/model_tester.h"
 
 namespace {
 
@@ -81,9 +82,40 @@ TEST(CheckedRowsCacheTest, CallerFlagsDecideAndAbsentRowsStay) {
   EXPECT_EQ(keysOf(pinned), (QStringList{"value_key:1", "value_key:4", "value_key:6", "value_key:7"}));
 }
 
+TEST(GenericTableRowsTest, CopiesSharePagesAndGrowingLeavesCopiesAsTheyWere) {
+  GenericTableRows held;
+  held.append({entity(1, "a"), entity(2, "b")});
+  const GenericTableRows given = held;  // what a rebuild hands the table
+  held.append({entity(3, "c")});
+  held.push_back(entity(4, "d"));
+  held.push_back(entity(5, "e", true));  // the last page is held by nothing else: it grows in place
+  EXPECT_EQ(held.checkedCount(), 1u);
+  EXPECT_EQ(given.checkedCount(), 0u);
+
+  EXPECT_EQ(keysOf(given.toVector()), (QStringList{"value_key:1", "value_key:2"}));
+  EXPECT_EQ(held.size(), 5u);
+  QStringList iterated;
+  for (const auto& r : held) iterated.append(r.key());
+  EXPECT_EQ(iterated, keysOf(held.toVector()));
+  for (size_t i = 0; i < held.size(); ++i)
+    EXPECT_EQ(held[i].key(), QStringLiteral("value_key:%1").arg(i + 1));
+  EXPECT_EQ(held.iteratorAt(3)->key(), QStringLiteral("value_key:4"));
+  EXPECT_TRUE(held.iteratorAt(5) == held.end());
+
+  EXPECT_EQ(held.sharedPrefix(given), 2u);
+  EXPECT_EQ(given.sharedPrefix(held), 2u);
+  EXPECT_EQ(held.sharedPrefix(held), 5u);
+  // Equal rows in pages of their own are not shared: they are compared as rows.
+  EXPECT_EQ(held.sharedPrefix(GenericTableRows(held.toVector())), 0u);
+  EXPECT_EQ(GenericTableRows().sharedPrefix(held), 0u);
+  EXPECT_TRUE(GenericTableRows(std::vector<GenericTableRow>{}).empty());
+}
+
+// Every change of the model also goes through Qt's model tester, which must find nothing wrong.
 class GenericTableModelTest : public ::testing::Test {
  protected:
   void SetUp() override { model.setColumns({{"id", "Id"}, {"name", "Name"}}); }
+  void TearDown() override { EXPECT_EQ(rules.reports(), QStringList()); }
 
   static std::vector<GenericTableRow> range(int from, int to) {
     std::vector<GenericTableRow> rows;
@@ -92,6 +124,7 @@ class GenericTableModelTest : public ::testing::Test {
   }
 
   GenericTableModel model;
+  ModelRulesCheck rules{&model};
 };
 
 TEST_F(GenericTableModelTest, PutsRowsInPlaceWithTheLeastChange) {
@@ -123,6 +156,27 @@ TEST_F(GenericTableModelTest, PutsRowsInPlaceWithTheLeastChange) {
   EXPECT_EQ(model.setRows(range(5, 6)), Change::replaced);
   EXPECT_EQ(resets.size(), 1);
   EXPECT_EQ(model.rowCount(), 2);
+}
+
+TEST_F(GenericTableModelTest, AListThatGrewByAPageAppendsThePageAndChecksMadeInTheGridAreNotSkipped) {
+  using Change = GenericTableModel::Change;
+  QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+  GenericTableRows held(range(1, 3));
+  EXPECT_EQ(model.setRows(held), Change::appended);
+  held.append(range(4, 5));
+  EXPECT_EQ(model.setRows(held), Change::appended);
+  ASSERT_EQ(inserts.size(), 2);
+  EXPECT_EQ(inserts[1][1].toInt(), 3);
+  EXPECT_EQ(inserts[1][2].toInt(), 4);
+  EXPECT_EQ(model.setRows(held), Change::none);
+
+  // A check made in the grid: the same list given again brings the caller's flag back.
+  model.setRowChecked(1, true);
+  EXPECT_EQ(model.setRows(held), Change::updated);
+  EXPECT_FALSE(model.row(1).checked());
+  model.setAllChecked(true);
+  EXPECT_EQ(model.setRows(held), Change::updated);
+  EXPECT_EQ(model.allCheckedState(), Qt::Unchecked);
 }
 
 TEST_F(GenericTableModelTest, FindsCellsByFieldWhateverTheirOrder) {

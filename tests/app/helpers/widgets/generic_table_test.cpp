@@ -25,6 +25,7 @@
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/generic_table_model.h"
 #include "helpers/widgets/table_viewport_paging.h"
+#include "support/model_tester.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 
@@ -119,6 +120,10 @@ class GenericTableTest : public ::testing::Test {
     layout->setContentsMargins(0, 0, 0, 0);
   }
   void TearDown() override {
+    if (rules) {
+      EXPECT_EQ(rules->reports(), QStringList());
+    }
+    rules.reset();
     window.reset();
     Translator::resetForTesting();
     LocalStorage::resetForTesting();
@@ -128,6 +133,8 @@ class GenericTableTest : public ::testing::Test {
   GenericTable* create(GenericTableProps props) {
     table = new GenericTable(std::move(props), window.get());
     window->layout()->addWidget(table);
+    // The grid's model goes through Qt's model tester on every rebuild, page and check.
+    rules = std::make_unique<ModelRulesCheck>(table->gridView()->model());
     return table;
   }
   void display(QSize size = {800, 600}) {
@@ -163,6 +170,7 @@ class GenericTableTest : public ::testing::Test {
 
   std::unique_ptr<QWidget> window;
   GenericTable* table = nullptr;
+  std::unique_ptr<ModelRulesCheck> rules;
 
  private:
   QTemporaryDir _dir;
@@ -437,7 +445,9 @@ TEST_F(GenericTableTest, RebuildingWithEqualRowsKeepsTheView) {
   EXPECT_EQ(changes.size(), 0);
 
   // One changed cell repaints that row only.
-  props.rows[150] = GenericTableRow({{"id", 151}, {"name", "renamed"}}, QStringLiteral("151"));
+  auto rows = items(1, 300);
+  rows[150] = GenericTableRow({{"id", 151}, {"name", "renamed"}}, QStringLiteral("151"));
+  props.rows = rows;
   table->rebuild(props);
   EXPECT_EQ(vbar()->value(), 3000);
   EXPECT_EQ(resets.size(), 0);
@@ -446,7 +456,8 @@ TEST_F(GenericTableTest, RebuildingWithEqualRowsKeepsTheView) {
   EXPECT_EQ(grid()->model()->index(150, 1).data().toString(), QStringLiteral("renamed"));
 
   // Rows in another order are replaced, and the view stays where it was.
-  std::reverse(props.rows.begin(), props.rows.end());
+  std::reverse(rows.begin(), rows.end());
+  props.rows = rows;
   table->rebuild(props);
   settle();
   EXPECT_EQ(resets.size(), 1);

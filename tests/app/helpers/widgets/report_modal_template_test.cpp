@@ -1,6 +1,5 @@
 #include "helpers/widgets/report_modal_template.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "support/preferences_fixture.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 
@@ -207,20 +207,10 @@ TEST(ReportModalLayoutTest, Resizing) {
 // A window with the report dialog open over it.
 class ReportModalTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(_dir.isValid());
-    AppPaths::setPreferencesFileForTesting(_dir.filePath(QStringLiteral("preferences.ini")));
-    LocalStorage::resetForTesting();
-    test::runTask(LocalStorage::init());
-    ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::languages().at(0))));
-    test::resetAppearance();
-  }
+  void SetUp() override { test::resetAppearance(); }
   void TearDown() override {
     if (dialog) dialog->reject();
     if (task) test::runTask(std::move(*task));
-    Translator::resetForTesting();
-    LocalStorage::resetForTesting();
-    AppPaths::resetForTesting();
   }
 
   ReportModalTemplate* open(QSize windowSize, const ReportModalOptions& o) {
@@ -241,7 +231,7 @@ class ReportModalTest : public ::testing::Test {
   std::optional<QCoro::Task<std::any>> task;
 
  private:
-  QTemporaryDir _dir;
+  test::PreferencesFixture _prefs{{.language = Language::english()}};
 };
 
 TEST_F(ReportModalTest, OpensCentredAndMovesResizesAndMaximises) {

@@ -8,7 +8,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -23,22 +22,23 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_client.h"
 
+#include "controller/layout/about_info.h"
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/app_paths.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/admin_issues_badge_service.h"
-#include "helpers/services/auth_service.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/session/admin_issues_badge_service.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
 #include "routes.h"
+#include "support/preferences_fixture.h"
 #include "support/run_task.h"
 #include "view/error_pages/error_404_screen.h"
 #include "view/home_screen.h"
-#include "view/layouts/about_info.h"
 #include "view/layouts/auth_layout.h"
 #include "view/layouts/layout.h"
 #include "view/layouts/left_bar.h"
@@ -51,12 +51,6 @@ namespace {
 class ShellFramesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
-    test::runTask(LocalStorage::init());
-    test::runTask(Translator::changeLanguage(Language::english()));
     AuthService::instance().resetForTesting();
     WorkspaceSessionService::instance().resetForTesting();
     SystemInfoService::instance().setInfo({});
@@ -70,9 +64,6 @@ class ShellFramesTest : public ::testing::Test {
     AuthService::instance().resetForTesting();
     WorkspaceSessionService::instance().resetForTesting();
     SystemInfoService::instance().clear();
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
-    AppPaths::resetForTesting();
   }
   static Navigator& navigator() { return NavigationService::navigatorKey(); }
   static void signIn(QList<int> bits) {
@@ -98,7 +89,7 @@ class ShellFramesTest : public ::testing::Test {
     return out;
   }
 
-  QTemporaryDir dir;
+  test::PreferencesFixture prefs{{.language = Language::english()}};
 };
 
 TEST_F(ShellFramesTest, AnAdministratorSeesExactlyTheConsoleItemsInOrder) {

@@ -82,7 +82,7 @@ QCoro::Task<Language> Language::getLanguage() {
 
   // 3. Remember the choice; the choice stands even when it cannot be saved.
   try {
-    co_await LocalStorage::setLanguage(chosen);
+    co_await LocalStorage::setLanguage(chosen.code());
   } catch (const std::exception& error) {
     qCWarning(lcApp) << "Could not save the language:" << error.what();
   }

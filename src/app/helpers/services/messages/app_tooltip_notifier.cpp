@@ -73,4 +73,6 @@ QWidget* AppTooltipNotifier::hostWindow() {
   return active;
 }
 
-AppSnackbar* AppTooltipNotifier::currentSnackbar() const { return _current; }
+AppSnackbar* AppTooltipNotifier::currentSnackbar() const {
+  return _current;
+}

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "helpers/services/permissions/permission_definitions.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/ws_acl_info_service.h"
+#include "utils/acl_role_bits.h"
+#include "utils/ws_acl_role_bits.h"
 
 namespace {
 PermissionDefinitions& systemTexts() {
@@ -69,13 +69,13 @@ QString AclPermissionLocalizer::resolveRoleDescription(const AclRole& role) {
 }
 
 QString AclPermissionLocalizer::resolveBitName(qint64 bit) {
-  const QList<AclRole>& roles = SystemInfoService::instance().aclList();
+  const QList<AclRole>& roles = AclRoleBits::roles();
   if (auto text = firstText({nameOf(systemText(bit)), roleNameWithBit(roles, bit)})) return *text;
   missing("ACL localization is missing for bit ", bit);
 }
 
 QString AclPermissionLocalizer::resolveBitDescription(qint64 bit) {
-  const QList<AclRole>& roles = SystemInfoService::instance().aclList();
+  const QList<AclRole>& roles = AclRoleBits::roles();
   if (auto text = firstText({descriptionOf(systemText(bit)), roleNameWithBit(roles, bit)})) return *text;
   missing("ACL description is missing for bit ", bit);
 }
@@ -102,7 +102,7 @@ QString WsPermissionLocalizer::resolveRoleDescription(const AclRole& role) {
 }
 
 QString WsPermissionLocalizer::resolveBitName(qint64 bit) {
-  const QList<AclRole>& roles = WsAclInfoService::instance().aclWsList();
+  const QList<AclRole>& roles = WsAclRoleBits::roles();
   return firstText({nameOf(workspaceText(bit)), roleNameWithBit(roles, bit)}).value_or(QString::number(bit));
 }
 

@@ -14,8 +14,6 @@
 #include "core/app_paths.h"
 #include "core/dev_log.h"
 #include "core/secure_store.h"
-#include "helpers/services/localizations/language.h"
-#include "helpers/theme/theme_customizer.h"
 
 namespace {
 const QString kUser = QStringLiteral("user");
@@ -128,7 +126,6 @@ QCoro::Task<> LocalStorage::init() {
 QCoro::Task<> LocalStorage::initData() {
   QSettings& settings = requireHandle();
   store().seededLoggedInUser = readBool(settings, kUser).value_or(false);
-  ThemeCustomizer::fromJSON(readString(settings, kThemeCustomizer));
   co_return;
 }
 
@@ -154,13 +151,15 @@ std::optional<QString> LocalStorage::getLanguage() {
   return readString(requireHandle(), kLangCode);
 }
 
-QCoro::Task<bool> LocalStorage::setLanguage(const Language& language) {
-  const QString code = language.code();
+QCoro::Task<bool> LocalStorage::setLanguage(QString code) {
   co_return writeValue(requireHandle(), kLangCode, code);
 }
 
-QCoro::Task<bool> LocalStorage::setCustomizer(const ThemeCustomizer& customizer) {
-  const QString json = customizer.toJSON();
+std::optional<QString> LocalStorage::getCustomizer() {
+  return readString(requireHandle(), kThemeCustomizer);
+}
+
+QCoro::Task<bool> LocalStorage::setCustomizer(QString json) {
   co_return writeValue(requireHandle(), kThemeCustomizer, json);
 }
 

@@ -10,9 +10,7 @@
 #include <optional>
 #include <stdexcept>
 
-class Language;
 class QSettings;
-class ThemeCustomizer;
 
 // Raised by the operations that need the preference store before LocalStorage::init has completed.
 class LocalStorageNotInitialized : public std::logic_error {
@@ -21,8 +19,10 @@ class LocalStorageNotInitialized : public std::logic_error {
 };
 
 // Typed access to the preference store (an INI file at AppPaths::preferencesFile()). Every key and its
-// encoding is fixed here; lists are stored as JSON arrays of texts. The remembered password lives in the
-// secure credential store (SecureStore::shared()), never in the preference file.
+// encoding is fixed here; lists are stored as JSON arrays of texts. It stores plain values only: the
+// language and the theme read and write their saved forms through it, it knows neither of them. The
+// remembered password lives in the secure credential store (SecureStore::shared()), never in the preference
+// file.
 //
 // Setters write through at once and complete with whether the file could be written. The operations that
 // need the store throw LocalStorageNotInitialized before init(); the route, push id and list-filter ones
@@ -31,7 +31,7 @@ class LocalStorage {
  public:
   // Opens the store, then runs initData.
   static QCoro::Task<> init();
-  // Reads the signed-in flag (see seededLoggedInUser) and restores ThemeCustomizer from "theme_customizer".
+  // Reads the signed-in flag (see seededLoggedInUser).
   static QCoro::Task<> initData();
   static bool isReady();
 
@@ -43,10 +43,11 @@ class LocalStorage {
 
   // The saved language code ("lang_code"), nothing when absent.
   static std::optional<QString> getLanguage();
-  static QCoro::Task<bool> setLanguage(const Language& language);
+  static QCoro::Task<bool> setLanguage(QString code);
 
-  // Saves the customizer's JSON form under "theme_customizer".
-  static QCoro::Task<bool> setCustomizer(const ThemeCustomizer& customizer);
+  // The theme's saved JSON form ("theme_customizer"), nothing when absent.
+  static std::optional<QString> getCustomizer();
+  static QCoro::Task<bool> setCustomizer(QString json);
 
   static QString getLastAuthEmail();
   static QCoro::Task<bool> setLastAuthEmail(QString address);

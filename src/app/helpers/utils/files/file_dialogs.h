@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+class PickedFile;
 class QWidget;
 
 // What a save dialog offers: its title, the proposed file name and the file types (MIME names).
@@ -15,6 +17,13 @@ struct SaveFileRequest {
   QString title;
   QString proposedName;
   QStringList mimeTypes;
+};
+
+// What an open dialog for one file offers: its title and a name filter ("Images (*.png *.jpg)"); an
+// empty filter offers every file.
+struct OpenFileRequest {
+  QString title;
+  QString nameFilter;
 };
 
 // The platform's file dialogs. The real one opens window-modal over the parent's window and is awaited;
@@ -25,6 +34,15 @@ class FileDialogs {
 
   // The path the user confirmed, or nothing when the dialog was cancelled (or its window went away).
   virtual QCoro::Task<std::optional<QString>> saveFile(QWidget* parent, SaveFileRequest request) = 0;
+
+  // The files the user picked, of any type; empty when the dialog was cancelled. The base class picks
+  // nothing, so a test double answers only what it overrides.
+  virtual QCoro::Task<QList<std::shared_ptr<PickedFile>>> openFiles(QWidget* parent, QString title);
+  // The one file the user picked, or nullptr.
+  virtual QCoro::Task<std::shared_ptr<PickedFile>> openFile(QWidget* parent, OpenFileRequest request);
+  // The image picker. The desktop has no gallery: it is the open dialog for one file, filtered to the
+  // image types the program can decode.
+  virtual QCoro::Task<std::shared_ptr<PickedFile>> pickImage(QWidget* parent);
 
   // The process-wide dialogs: the platform's unless a test replaced them.
   static std::shared_ptr<FileDialogs> shared();

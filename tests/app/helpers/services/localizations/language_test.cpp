@@ -1,5 +1,5 @@
+#include <QFile>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -7,34 +7,21 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
+#include "support/preferences_fixture.h"
 #include "support/run_task.h"
 
 namespace {
 
 class LanguageChoiceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(_dir.isValid());
-    prefsFile = _dir.filePath(QStringLiteral("preferences.ini"));
-    AppPaths::setPreferencesFileForTesting(prefsFile);
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
-  }
-  void TearDown() override {
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
-    AppPaths::resetForTesting();
-  }
-
   std::optional<QString> storedCode() {
     const QVariant value = QSettings(prefsFile, QSettings::IniFormat).value(QStringLiteral("lang_code"));
     return value.isValid() ? std::optional(value.toString()) : std::nullopt;
   }
 
-  QString prefsFile;
-
- private:
-  QTemporaryDir _dir;
+  // The store is opened by each case, after it has written the file it starts from.
+  test::PreferencesFixture _prefs{{.open = false}};
+  const QString prefsFile = _prefs.file();
 };
 
 TEST_F(LanguageChoiceTest, SavedThenPlatformThenEnglish) {

@@ -14,8 +14,8 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
 #include "helpers/services/permissions/permission_definitions.h"
-#include "helpers/services/system_info_service.h"
-#include "helpers/services/ws_acl_info_service.h"
+#include "helpers/services/session/system_info_service.h"
+#include "helpers/services/session/ws_acl_info_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "support/run_task.h"
 

@@ -37,7 +37,11 @@ class LocalStorageTest : public ::testing::Test {
     AppPaths::resetForTesting();
   }
 
-  void init() { test::runTask(LocalStorage::init()); }
+  // Opens the store as start-up does: the store, then the theme read through it.
+  void init() {
+    test::runTask(LocalStorage::init());
+    ThemeCustomizer::restoreSaved();
+  }
 
   // Opens the store again, as the next run of the program does.
   void restart() {
@@ -96,8 +100,9 @@ TEST_F(LocalStorageTest, BeforeInitTheStoreOperationsFailAndTouchNothing) {
       {"setLoggedInUser", [] { test::runTask(LocalStorage::setLoggedInUser(true)); }},
       {"removeLoggedInUser", [] { test::runTask(LocalStorage::removeLoggedInUser()); }},
       {"getLanguage", [] { LocalStorage::getLanguage(); }},
-      {"setLanguage", [] { test::runTask(LocalStorage::setLanguage(russian())); }},
-      {"setCustomizer", [] { test::runTask(LocalStorage::setCustomizer(ThemeCustomizer::instance())); }},
+      {"setLanguage", [] { test::runTask(LocalStorage::setLanguage(russian().code())); }},
+      {"getCustomizer", [] { LocalStorage::getCustomizer(); }},
+      {"setCustomizer", [] { test::runTask(ThemeCustomizer::save(ThemeCustomizer::instance())); }},
       {"getLastAuthEmail", [] { LocalStorage::getLastAuthEmail(); }},
       {"setLastAuthEmail", [] { test::runTask(LocalStorage::setLastAuthEmail(QStringLiteral("a@b.ru"))); }},
       {"getLastAuthPassword", [] { test::runTask(LocalStorage::getLastAuthPassword()); }},
@@ -140,7 +145,7 @@ TEST_F(LocalStorageTest, BeforeInitRoutesPushIdAndFiltersGiveTheirDefaults) {
 TEST_F(LocalStorageTest, EveryValueSurvivesARestart) {
   init();
   EXPECT_TRUE(test::runTask(LocalStorage::setLoggedInUser(true)));
-  EXPECT_TRUE(test::runTask(LocalStorage::setLanguage(russian())));
+  EXPECT_TRUE(test::runTask(LocalStorage::setLanguage(russian().code())));
   EXPECT_TRUE(test::runTask(LocalStorage::setLastAuthEmail(QStringLiteral("anna@example.ru"))));
   EXPECT_TRUE(test::runTask(LocalStorage::setRememberMe(true)));
   EXPECT_TRUE(
@@ -154,7 +159,7 @@ TEST_F(LocalStorageTest, EveryValueSurvivesARestart) {
       LocalStorage::setColumnWidths(QStringLiteral("users"), {{"name", 180.5}, {"mail", 240}})));
   ThemeCustomizer dark;
   dark.themeMode = ThemeMode::dark;
-  EXPECT_TRUE(test::runTask(LocalStorage::setCustomizer(dark)));
+  EXPECT_TRUE(test::runTask(ThemeCustomizer::save(dark)));
 
   restart();
   EXPECT_TRUE(LocalStorage::seededLoggedInUser());

@@ -1,0 +1,136 @@
+#include "data/avatar_cache.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+#include "core/app_paths.h"
+#include "core/dev_log.h"
+
+namespace {
+
+bool isLowerHex(QChar c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+}
+
+}  // namespace
+
+// --- FileAvatarDiskStore ---
+
+QString FileAvatarDiskStore::filePath(const QString& id) {
+  // Only a content id may name a file, so no id can reach outside the cache directory.
+  if (!AvatarCache::isValidId(id)) return {};
+  if (!_resolved) {
+    _resolved = true;
+    const QString support = AppPaths::supportDirectory();
+    if (!support.isEmpty()) {
+      const QString dir = QDir(support).filePath(directoryName);
+      if (QDir().mkpath(dir)) {
+        _directory = QDir(dir).absolutePath();
+      } else {
+        qCWarning(lcData) << "Avatar cache directory unavailable; avatars are kept in memory only";
+      }
+    }
+  }
+  if (_directory.isEmpty()) return {};
+  return _directory + u'/' + id;
+}
+
+std::optional<QByteArray> FileAvatarDiskStore::read(const QString& id) {
+  const QString path = filePath(id);
+  if (path.isEmpty()) return std::nullopt;
+  QFile file(path);
+  if (!file.exists() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes;
+}
+
+void FileAvatarDiskStore::write(const QString& id, const QByteArray& bytes) {
+  const QString path = filePath(id);
+  if (path.isEmpty()) return;
+  // Written aside and renamed into place: an interrupted write never leaves a truncated image that
+  // later runs would take for the avatar.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  if (file.write(bytes) != bytes.size()) {
+    file.cancelWriting();
+    return;
+  }
+  file.commit();
+}
+
+std::shared_ptr<AvatarDiskStore> createAvatarDiskStore() {
+  return std::make_shared<FileAvatarDiskStore>();
+}
+
+// --- AvatarCache ---
+
+AvatarCache::AvatarCache(std::shared_ptr<AvatarDiskStore> disk) : _state(std::make_shared<State>()) {
+  _state->disk = disk ? std::move(disk) : createAvatarDiskStore();
+}
+
+QString AvatarCache::contentId(const QByteArray& bytes) {
+  return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+QString AvatarCache::normalizeId(const QString& id) {
+  return id.trimmed().toLower();
+}
+
+bool AvatarCache::isValidId(const QString& normalizedId) {
+  return normalizedId.size() == 64 && std::all_of(normalizedId.begin(), normalizedId.end(), isLowerHex);
+}
+
+std::optional<QByteArray> AvatarCache::peek(const QString& id) const {
+  const auto it = _state->memory.constFind(normalizeId(id));
+  if (it == _state->memory.constEnd()) return std::nullopt;
+  return *it;
+}
+
+std::optional<QByteArray> AvatarCache::State::get(const QString& normalizedId) {
+  if (!isValidId(normalizedId)) return std::nullopt;
+  if (const auto it = memory.constFind(normalizedId); it != memory.constEnd()) return *it;
+  std::optional<QByteArray> stored = disk->read(normalizedId);
+  if (!stored || stored->isEmpty()) return std::nullopt;
+  memory.insert(normalizedId, *stored);
+  return stored;
+}
+
+void AvatarCache::State::put(const QString& id, const QByteArray& bytes) {
+  if (bytes.isEmpty()) return;
+  const QString normalized = normalizeId(id);
+  const QString key = isValidId(normalized) ? normalized : contentId(bytes);
+  memory.insert(key, bytes);
+  disk->write(key, bytes);
+}
+
+QCoro::Task<std::optional<QByteArray>> AvatarCache::get(QString id) {
+  co_return _state->get(normalizeId(id));
+}
+
+QCoro::Task<> AvatarCache::put(QString id, QByteArray bytes) {
+  _state->put(id, bytes);
+  co_return;
+}
+
+QCoro::Task<QByteArray> AvatarCache::getOrFetch(QString id, Fetch fetch) {
+  const QString normalized = normalizeId(id);
+  // Calls without an id share the empty key, which no id can normalise to.
+  return _fetches.run(normalized, [state = _state, normalized, fetch = std::move(fetch)] {
+    return fetchOnce(state, normalized, fetch);
+  });
+}
+
+QCoro::Task<QByteArray> AvatarCache::fetchOnce(std::shared_ptr<State> state, QString normalizedId,
+                                               Fetch fetch) {
+  if (!normalizedId.isEmpty()) {
+    if (std::optional<QByteArray> cached = state->get(normalizedId)) co_return *cached;
+  }
+  QByteArray bytes = co_await fetch();
+  state->put(normalizedId, bytes);
+  co_return bytes;
+}

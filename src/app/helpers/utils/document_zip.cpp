@@ -1,0 +1,125 @@
+#include "helpers/utils/document_zip.h"
+
+#include "core/clock.h"
+#include "helpers/utils/document_filename.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+struct ArchiveDeleter {
+  void operator()(archive* a) const { archive_write_free(a); }
+};
+struct EntryDeleter {
+  void operator()(archive_entry* e) const { archive_entry_free(e); }
+};
+
+la_ssize_t writeToBuffer(archive*, void* client, const void* data, size_t length) {
+  static_cast<QByteArray*>(client)->append(static_cast<const char*>(data), qsizetype(length));
+  return la_ssize_t(length);
+}
+
+quint32 u32At(const QByteArray& data, qsizetype pos) {
+  quint32 v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | quint8(data[pos + i]);
+  return v;
+}
+
+// libarchive flags only non-ASCII names as UTF-8; every name is, so every local and central header
+// gets general-purpose bit 11. Our own archive: 32-bit offsets, or the ZIP64 locator before the end.
+void flagEveryNameAsUtf8(QByteArray& zip) {
+  const qsizetype eocd = zip.lastIndexOf(QByteArray("PK\x05\x06", 4));
+  if (eocd < 0) return;
+  qint64 offset = u32At(zip, eocd + 16);
+  qint64 size = u32At(zip, eocd + 12);
+  if ((offset == 0xFFFFFFFF || size == 0xFFFFFFFF) && eocd >= 20) {
+    const qint64 record = qint64(u32At(zip, eocd - 20 + 8)) | qint64(u32At(zip, eocd - 20 + 12)) << 32;
+    if (record < 0 || record + 56 > zip.size()) return;
+    size = qint64(u32At(zip, record + 40)) | qint64(u32At(zip, record + 44)) << 32;
+    offset = qint64(u32At(zip, record + 48)) | qint64(u32At(zip, record + 52)) << 32;
+  }
+  const auto setBit = [&zip](qint64 flagsAt) { zip[flagsAt + 1] = char(zip[flagsAt + 1] | 0x08); };
+  for (qint64 pos = offset; pos + 46 <= offset + size && pos + 46 <= zip.size();) {
+    if (u32At(zip, pos) != 0x02014b50) return;
+    setBit(pos + 8);
+    qint64 local = u32At(zip, pos + 42);
+    if (local == 0xFFFFFFFF) {
+      // The ZIP64 block of this header holds the offset last of its values that overflowed.
+      const qint64 extra = pos + 46 + quint16(u32At(zip, pos + 28));
+      const qint64 extraEnd = extra + quint16(u32At(zip, pos + 30));
+      for (qint64 p = extra; p + 4 <= extraEnd;) {
+        const quint16 id = quint16(u32At(zip, p));
+        const quint16 length = quint16(u32At(zip, p + 2));
+        if (id == 1 && length >= 8) {
+          local = qint64(u32At(zip, p + 4 + length - 8)) | qint64(u32At(zip, p + 4 + length - 4)) << 32;
+        }
+        p += 4 + length;
+      }
+    }
+    if (local >= 0 && local + 30 <= zip.size() && u32At(zip, local) == 0x04034b50) setBit(local + 6);
+    pos += 46 + quint16(u32At(zip, pos + 28)) + quint16(u32At(zip, pos + 30)) + quint16(u32At(zip, pos + 32));
+  }
+}
+
+void check(archive* a, int rc) {
+  if (rc < ARCHIVE_WARN)
+    throw std::runtime_error(archive_error_string(a) ? archive_error_string(a) : "zip failed");
+}
+
+}  // namespace
+
+QString uniqueArchiveEntryName(const QString& name, const QSet<QString>& used) {
+  QString base = name.trimmed();
+  if (!base.isEmpty()) {
+    const qsizetype slash = std::max(base.lastIndexOf(u'/'), base.lastIndexOf(u'\\'));
+    base = base.mid(slash + 1);
+  }
+  // A name that would point at the archive's own folder or above is no file name.
+  if (base.isEmpty() || base == QStringLiteral(".") || base == QStringLiteral(".."))
+    base = QStringLiteral("file");
+  if (!used.contains(base)) return base;
+  QString stem = documentFilenameStem(base);
+  if (stem.isEmpty()) stem = QStringLiteral("file");
+  const QString extension = documentFilenameExtension(base);
+  for (int n = 2;; ++n) {
+    const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
+    if (!used.contains(candidate)) return candidate;
+  }
+}
+
+QByteArray zipNamedFiles(const QList<ArchiveInputPair>& files) {
+  QByteArray out;
+  std::unique_ptr<archive, ArchiveDeleter> writer(archive_write_new());
+  archive* a = writer.get();
+  check(a, archive_write_set_format_zip(a));
+  // Names in UTF-8 with general-purpose bit 11 set on every entry, ASCII ones too.
+  check(a, archive_write_set_options(a, "zip:compression=deflate,zip:hdrcharset=UTF-8"));
+  check(a, archive_write_set_bytes_in_last_block(a, 1));
+  check(a, archive_write_open(a, &out, nullptr, writeToBuffer, nullptr));
+
+  const qint64 mtime = Clock::now().toSecsSinceEpoch();
+  QSet<QString> used;
+  for (const ArchiveInputPair& file : files) {
+    const QString name = uniqueArchiveEntryName(file.name, used);
+    used.insert(name);
+    std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
+    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    archive_entry_set_filetype(entry.get(), AE_IFREG);
+    archive_entry_set_perm(entry.get(), 0644);
+    archive_entry_set_size(entry.get(), file.bytes.size());
+    archive_entry_set_mtime(entry.get(), time_t(mtime), 0);
+    check(a, archive_write_header(a, entry.get()));
+    if (!file.bytes.isEmpty() &&
+        archive_write_data(a, file.bytes.constData(), size_t(file.bytes.size())) != file.bytes.size()) {
+      check(a, ARCHIVE_FATAL);
+    }
+  }
+  check(a, archive_write_close(a));
+  writer.reset();
+  flagEveryNameAsUtf8(out);
+  return out;
+}

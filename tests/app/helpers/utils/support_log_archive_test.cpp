@@ -1,0 +1,87 @@
+#include "helpers/utils/support_log_archive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "core/app_paths.h"
+#include "core/clock.h"
+#include "core/support_log_writer.h"
+#include "helpers/utils/zenmor_log_format.h"
+#include "support/run_task.h"
+#include "support/zip_fixtures.h"
+
+namespace {
+
+class SupportLogArchiveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(_tmp.isValid());
+    AppPaths::setSupportDirectoryForTesting(_tmp.path());
+    setNow(QDateTime(QDate(2026, 3, 5), QTime(10, 30)));
+  }
+  void TearDown() override {
+    Clock::setForTesting({});
+    AppPaths::resetForTesting();
+  }
+  static void setNow(const QDateTime& now) {
+    Clock::setForTesting([now] { return now; });
+  }
+  QString logDir() const { return _tmp.path() + QStringLiteral("/logs/support"); }
+  void createLog(const QString& name, const QByteArray& content) const {
+    ASSERT_TRUE(QDir().mkpath(logDir()));
+    QFile file(logDir() + u'/' + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+  static QStringList namesOf(const QList<test::ZipReadBack>& entries) {
+    QStringList names;
+    for (const test::ZipReadBack& e : entries) names.append(e.name);
+    return names;
+  }
+
+  QTemporaryDir _tmp;
+};
+
+TEST_F(SupportLogArchiveTest, TheDailyArchiveHoldsClientInfoThenTheLastDaysLogsEachWithTheMarker) {
+  createLog(QStringLiteral("support_20260304_10.log"), "REQ too old\n");  // 24.5 hours before now
+  createLog(QStringLiteral("support_20260304_11.log"), "REQ yesterday\n");
+  createLog(QStringLiteral("support_20260305_10.log"), "REQ now\n");
+  createLog(QStringLiteral("support_20260305_09.log"), QByteArray(kZenmorLogMarkerLine) + "RES marked\n");
+
+  const SupportLogArchive archive = test::runTask(buildDailySupportLogZip(QStringLiteral(" 2.4.1 ")));
+  EXPECT_EQ(archive.fileName, QStringLiteral("zenmor-logs-20260305.zip"));
+  const QList<test::ZipReadBack> entries = test::readZipWithLibarchive(archive.bytes);
+  ASSERT_EQ(namesOf(entries), QStringList({"client-info.txt", "support_20260304_11.log",
+                                           "support_20260305_09.log", "support_20260305_10.log"}));
+  EXPECT_EQ(entries[0].bytes, QByteArray("app_version: 1.8.0\napp_type: mac\nserver_version: 2.4.1\n"));
+  EXPECT_EQ(entries[1].bytes, QByteArray(kZenmorLogMarkerLine) + "REQ yesterday\n");
+  EXPECT_EQ(entries[2].bytes, QByteArray(kZenmorLogMarkerLine) + "RES marked\n");
+  EXPECT_EQ(entries[3].bytes, QByteArray(kZenmorLogMarkerLine) + "REQ now\n");
+  for (const test::ZipReadBack& entry : entries) {
+    EXPECT_EQ(entry.perm, 0644) << entry.name.toStdString();
+    EXPECT_EQ(entry.mtime, QDateTime(QDate(2026, 3, 5), QTime(10, 30)).toSecsSinceEpoch());
+  }
+  EXPECT_FALSE(QFile::exists(logDir() + QStringLiteral("/support_20260304_10.log")));
+}
+
+TEST_F(SupportLogArchiveTest, WithoutLogsTheArchiveSaysSo) {
+  const SupportLogArchive archive = test::runTask(buildDailySupportLogZip(QString()));
+  const QList<test::ZipReadBack> entries = test::readZipWithLibarchive(archive.bytes);
+  ASSERT_EQ(namesOf(entries), QStringList({"client-info.txt", "README.txt"}));
+  EXPECT_EQ(entries[0].bytes, QByteArray("app_version: 1.8.0\napp_type: mac\nserver_version: unknown\n"));
+  EXPECT_EQ(entries[1].bytes, QByteArray("No application logs were recorded in the last 24 hours.\n"));
+}
+
+TEST_F(SupportLogArchiveTest, AnUnreadableLogDirectoryReachesTheCaller) {
+  // The log directory's place is taken by a file.
+  ASSERT_TRUE(QDir().mkpath(_tmp.path() + QStringLiteral("/logs")));
+  QFile blocker(logDir());
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  EXPECT_THROW(test::runTask(buildDailySupportLogZip(QStringLiteral("1"))), SupportLogReadException);
+}
+
+}  // namespace

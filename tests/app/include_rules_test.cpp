@@ -1,0 +1,189 @@
+// The layer walls of the application library, read from the #include lines of its sources: a table of
+// forbidden (folder, target) pairs. The session layer (helpers/services/session/) is reached only from
+// the views, the controllers, the route table, the locator and the shell; the layers below never reach
+// up. A break names the file and line.
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#ifndef ZENMOR_SOURCE_ROOT
+#error "ZENMOR_SOURCE_ROOT names the repository's root"
+#endif
+
+namespace {
+
+struct IncludeLine {
+  QString file;  // relative to src/app, for example "data/avatar_cache.cpp"
+  int line = 0;
+  QString target;  // as written between the quotes
+};
+
+// A folder (ending in "/") or a single file, and a target folder or file that it must not include.
+struct ForbiddenPair {
+  const char* from;
+  const char* to;
+};
+
+const char* const kSession = "helpers/services/session/";
+
+const ForbiddenPair kForbidden[] = {
+    // The session wall: only view/, controller/, routes.cpp, di/ and the shell include the session layer.
+    {"api/", kSession},
+    {"core/", kSession},
+    {"data/", kSession},
+    {"domain/", kSession},
+    {"utils/", kSession},
+    {"helpers/widgets/", kSession},
+    {"widgets/", kSession},
+    {"helpers/utils/", kSession},
+    {"helpers/theme/", kSession},
+    {"helpers/services/storage/", kSession},
+    {"helpers/services/localizations/", kSession},
+    {"helpers/services/messages/", kSession},
+    {"helpers/services/permissions/", kSession},
+    // data/ calls only the protocol, core/, domain/ and itself.
+    {"data/", "helpers/"},
+    {"data/", "view/"},
+    {"data/", "controller/"},
+    {"data/", "di/"},
+    // domain/ knows no transport, no services and no screens.
+    {"domain/", "api/"},
+    {"domain/", "data/"},
+    {"domain/", "helpers/"},
+    {"domain/", "view/"},
+    {"domain/", "controller/"},
+    {"domain/", "di/"},
+    // core/ and utils/ serve everyone and use nobody above them.
+    {"core/", "api/"},
+    {"core/", "data/"},
+    {"core/", "helpers/"},
+    {"core/", "view/"},
+    {"core/", "controller/"},
+    {"core/", "di/"},
+    {"utils/", "data/"},
+    {"utils/", "helpers/services/"},
+    {"utils/", "view/"},
+    {"utils/", "controller/"},
+    {"utils/", "di/"},
+    // The preference store stores values: the language and the theme read and write through it.
+    {"helpers/services/storage/", "helpers/services/localizations/"},
+    {"helpers/services/storage/", "helpers/services/messages/"},
+    {"helpers/services/storage/", "helpers/theme/"},
+    {"helpers/services/storage/", "helpers/widgets/"},
+    {"helpers/services/storage/", "data/"},
+    // The UI kit and the shell controls show what they are given.
+    {"helpers/widgets/", "data/"},
+    {"helpers/widgets/", "di/"},
+    {"helpers/widgets/", "domain/usecases/"},
+    {"helpers/widgets/", "view/"},
+    {"widgets/", "data/"},
+    {"widgets/", "di/"},
+    {"widgets/", "view/"},
+    {"widgets/", "controller/"},
+    // Views do no I/O: the work goes through their controllers.
+    {"view/", "api/"},
+    {"view/", "data/"},
+    {"view/", "di/"},
+    {"view/", "domain/repositories/"},
+    {"view/", "domain/usecases/"},
+};
+
+bool within(const QString& path, const char* folderOrFile) {
+  const QString prefix = QString::fromLatin1(folderOrFile);
+  return prefix.endsWith(u'/') ? path.startsWith(prefix) : path == prefix;
+}
+
+// The quoted includes of one file's text, with their line numbers.
+std::vector<IncludeLine> parseIncludes(const QString& file, const QString& text) {
+  static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+  std::vector<IncludeLine> lines;
+  const QStringList rows = text.split(u'\n');
+  for (int i = 0; i < rows.size(); ++i) {
+    const QRegularExpressionMatch match = include.match(rows[i]);
+    if (match.hasMatch()) lines.push_back({file, i + 1, match.captured(1)});
+  }
+  return lines;
+}
+
+// Every quoted include of the sources under `root`, file paths relative to it.
+std::vector<IncludeLine> readIncludes(const QString& root) {
+  std::vector<IncludeLine> lines;
+  QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QString relative = path.mid(root.size() + 1);
+    for (IncludeLine& line : parseIncludes(relative, QString::fromUtf8(file.readAll())))
+      lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+// "file:line: includes target (from -> to)" for every include that meets a forbidden pair.
+QStringList violations(const std::vector<IncludeLine>& lines) {
+  QStringList found;
+  for (const IncludeLine& include : lines) {
+    for (const ForbiddenPair& pair : kForbidden) {
+      if (!within(include.file, pair.from) || !within(include.target, pair.to)) continue;
+      found.append(QStringLiteral("%1:%2: includes %3 (%4 must not include %5)")
+                       .arg(include.file)
+                       .arg(include.line)
+                       .arg(include.target, QString::fromLatin1(pair.from), QString::fromLatin1(pair.to)));
+    }
+  }
+  return found;
+}
+
+TEST(IncludeRulesTest, TheApplicationLibraryKeepsItsLayerWalls) {
+  const QString root = QStringLiteral(ZENMOR_SOURCE_ROOT "/src/app");
+  const std::vector<IncludeLine> lines = readIncludes(root);
+  // The sources were found: a wrong root must not pass as a clean one.
+  ASSERT_GT(lines.size(), 500u) << root.toStdString();
+  const QStringList found = violations(lines);
+  EXPECT_TRUE(found.isEmpty()) << found.join(u'\n').toStdString();
+}
+
+TEST(IncludeRulesTest, TheCheckerReportsAForbiddenIncludeWithItsFileAndLine) {
+  std::vector<IncludeLine> lines;
+  const auto add = [&lines](const char* file, const char* text) {
+    for (IncludeLine& line : parseIncludes(QString::fromLatin1(file), QString::fromLatin1(text)))
+      lines.push_back(std::move(line));
+  };
+  // Allowed: a view and the shell reach the session; storage reaches core; a header its own folder.
+  add("view/layouts/top_bar.cpp", "#include \"helpers/services/session/auth_service.h\"\n");
+  add("main.cpp", "#include <QTimer>\n#include \"helpers/services/session/auth_service.h\"\n");
+  add("helpers/services/storage/local_storage.cpp", "#include \"core/app_paths.h\"\n");
+  // Forbidden: data reaching the session, storage reaching the theme, a view reaching the locator.
+  add("data/repositories/user_repository_impl.cpp",
+      "#include \"data/avatar_cache.h\"\n\n  #  include \"helpers/services/session/auth_service.h\"\n");
+  add("helpers/services/storage/local_storage.cpp",
+      "// header\n#include \"helpers/services/storage/local_storage.h\"\n#include "
+      "\"helpers/theme/theme_customizer.h\"\n");
+  add("view/layouts/about.cpp", "#include \"di/locator.h\"\n");
+  // A lone file named like a folder's prefix is not inside it.
+  add("routes.cpp", "#include \"helpers/services/session/route_middlewares.h\"\n");
+
+  const QStringList found = violations(lines);
+  EXPECT_EQ(
+      found,
+      QStringList({
+          "data/repositories/user_repository_impl.cpp:3: includes helpers/services/session/auth_service.h "
+          "(data/ must not include helpers/services/session/)",
+          "data/repositories/user_repository_impl.cpp:3: includes helpers/services/session/auth_service.h "
+          "(data/ must not include helpers/)",
+          "helpers/services/storage/local_storage.cpp:3: includes helpers/theme/theme_customizer.h "
+          "(helpers/services/storage/ must not include helpers/theme/)",
+          "view/layouts/about.cpp:1: includes di/locator.h (view/ must not include di/)",
+      }));
+}
+
+}  // namespace
