@@ -9,19 +9,6 @@ using namespace grpc_api_detail;
 
 namespace {
 
-template <typename Request>
-Request idRequest(const QString& id) {
-  Request request;
-  request.set_id(utf8(id));
-  return request;
-}
-
-zenmor::UUIDArrayRequest idsRequest(const QStringList& ids) {
-  zenmor::UUIDArrayRequest request;
-  addTexts(ids, request.mutable_ids());
-  return request;
-}
-
 // The plan fields of createPlan and updatePlan; the period and the member limit only when given.
 template <typename Request>
 void fillPlan(Request& request, const QString& description, std::optional<qint64> maxMembers,
@@ -119,19 +106,22 @@ QCoro::Task<QString> GrpcBillingApi::deletePlan(QString token, QString id) {
 
 QCoro::Task<BatchResultDto> GrpcBillingApi::activatePlanBatch(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("BillingService.ActivatePlanBatch"), idsRequest(ids),
+  co_return co_await _grpc().call(QStringLiteral("BillingService.ActivatePlanBatch"),
+                                  idsRequest<zenmor::UUIDArrayRequest>(ids),
                                   &zenmor::BillingServiceClient::activatePlanBatch, options, batchOf);
 }
 
 QCoro::Task<BatchResultDto> GrpcBillingApi::deActivatePlanBatch(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("BillingService.DeActivatePlanBatch"), idsRequest(ids),
+  co_return co_await _grpc().call(QStringLiteral("BillingService.DeActivatePlanBatch"),
+                                  idsRequest<zenmor::UUIDArrayRequest>(ids),
                                   &zenmor::BillingServiceClient::deActivatePlanBatch, options, batchOf);
 }
 
 QCoro::Task<BatchResultDto> GrpcBillingApi::deletePlanBatch(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("BillingService.DeletePlanBatch"), idsRequest(ids),
+  co_return co_await _grpc().call(QStringLiteral("BillingService.DeletePlanBatch"),
+                                  idsRequest<zenmor::UUIDArrayRequest>(ids),
                                   &zenmor::BillingServiceClient::deletePlanBatch, options, batchOf);
 }
 

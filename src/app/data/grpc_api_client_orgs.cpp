@@ -67,11 +67,7 @@ Request subListRequest(const QString& inn, std::optional<qint64> limit, std::opt
                        const std::optional<QString>& sortOrder) {
   Request request;
   request.set_inn(utf8(inn));
-  request.set_page(static_cast<qint32>(page.value_or(1)));
-  request.set_limit(static_cast<qint32>(limit.value_or(20)));
-  request.set_sort_by(utf8(sortBy.value_or(QString())));
-  request.set_sort_order(utf8(sortOrder.value_or(QString())));
-  request.set_search(utf8(search.value_or(QString())));
+  setPaging(request, limit.value_or(20), page.value_or(1), search, sortBy, sortOrder);
   return request;
 }
 
@@ -83,11 +79,7 @@ QCoro::Task<OrgsListPaginatedDto> GrpcOrgsApi::listOrgs(QString token, qint64 li
                                                         std::optional<QString> sortOrder) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListOrgsRequest request;
-  request.set_page(static_cast<qint32>(page));
-  request.set_limit(static_cast<qint32>(limit));
-  request.set_sort_by(utf8(sortBy.value_or(QString())));
-  request.set_sort_order(utf8(sortOrder.value_or(QString())));
-  request.set_search(utf8(search.value_or(QString())));
+  setPaging(request, limit, page, search, sortBy, sortOrder);
   co_return co_await _grpc().call(
       QStringLiteral("OrgsService.List"), std::move(request), &zenmor::OrgsServiceClient::list, options,
       [](const zenmor::OrgsListResponse& reply) { return OrgsListPaginatedDto::fromProto(reply); });

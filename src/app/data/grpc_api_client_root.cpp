@@ -8,19 +8,6 @@ using namespace grpc_api_detail;
 
 namespace {
 
-template <typename Request>
-Request idRequest(const QString& id) {
-  Request request;
-  request.set_id(utf8(id));
-  return request;
-}
-
-zenmor::UUIDArrayRequest idsRequest(const QStringList& ids) {
-  zenmor::UUIDArrayRequest request;
-  addTexts(ids, request.mutable_ids());
-  return request;
-}
-
 QString userIdOf(const zenmor::UserIdResponse& reply) {
   return textOf(reply.id());
 }
@@ -33,11 +20,7 @@ QCoro::Task<UsersListPaginatedDto> GrpcRootApi::listUsers(QString token, qint64 
                                                           std::optional<QString> sortOrder) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListUsersRequest request;
-  request.set_page(static_cast<qint32>(page));
-  request.set_limit(static_cast<qint32>(limit));
-  request.set_sort_by(utf8(sortBy.value_or(QString())));
-  request.set_sort_order(utf8(sortOrder.value_or(QString())));
-  request.set_search(utf8(search.value_or(QString())));
+  setPaging(request, limit, page, search, sortBy, sortOrder);
   co_return co_await _grpc().call(
       QStringLiteral("RootService.ListUsers"), std::move(request), &zenmor::RootServiceClient::listUsers,
       options,
@@ -105,19 +88,22 @@ QCoro::Task<> GrpcRootApi::deleteUser(QString token, QString id) {
 
 QCoro::Task<> GrpcRootApi::blockUsersArray(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_await _grpc().call(QStringLiteral("RootService.BlockUsersArray"), idsRequest(ids),
+  co_await _grpc().call(QStringLiteral("RootService.BlockUsersArray"),
+                        idsRequest<zenmor::UUIDArrayRequest>(ids),
                         &zenmor::RootServiceClient::blockUsersArray, options, Drop());
 }
 
 QCoro::Task<> GrpcRootApi::unblockUsersArray(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_await _grpc().call(QStringLiteral("RootService.UnblockUsersArray"), idsRequest(ids),
+  co_await _grpc().call(QStringLiteral("RootService.UnblockUsersArray"),
+                        idsRequest<zenmor::UUIDArrayRequest>(ids),
                         &zenmor::RootServiceClient::unblockUsersArray, options, Drop());
 }
 
 QCoro::Task<> GrpcRootApi::deleteUsersArray(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_await _grpc().call(QStringLiteral("RootService.DeleteUsersArray"), idsRequest(ids),
+  co_await _grpc().call(QStringLiteral("RootService.DeleteUsersArray"),
+                        idsRequest<zenmor::UUIDArrayRequest>(ids),
                         &zenmor::RootServiceClient::deleteUsersArray, options, Drop());
 }
 

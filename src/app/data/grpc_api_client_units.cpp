@@ -22,11 +22,7 @@ QCoro::Task<UnitsListPaginatedDto> GrpcUnitsApi::listUnits(QString token, qint64
                                                            std::optional<QString> sortOrder) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListUnitsRequest request;
-  request.set_page(static_cast<qint32>(page));
-  request.set_limit(static_cast<qint32>(limit));
-  request.set_sort_by(utf8(sortBy.value_or(QString())));
-  request.set_sort_order(utf8(sortOrder.value_or(QString())));
-  request.set_search(utf8(search.value_or(QString())));
+  setPaging(request, limit, page, search, sortBy, sortOrder);
   co_return co_await _grpc().call(
       QStringLiteral("UnitsService.List"), std::move(request), &zenmor::UnitsServiceClient::list, options,
       [](const zenmor::UnitsListResponse& reply) { return UnitsListPaginatedDto::fromProto(reply); });
