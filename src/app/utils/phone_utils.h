@@ -19,8 +19,8 @@ class PhoneUtils {
   static QString mask(const QString& digits);
   // The ASCII digits of the text.
   static QString digitsOnly(const QString& text);
-
- private:
+  // The storage form: the digits; ten get "8" in front, eleven starting with "7" get "8" in its
+  // place, any other digit string is kept as it is.
   static QString normalizeToStorage(const QString& value);
 };
 

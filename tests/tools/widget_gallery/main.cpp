@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,10 +22,12 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/app_time_picker.h"
+#include "helpers/widgets/broadcast_markdown_body.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/linked_items_dialog.h"
+#include "helpers/widgets/markdown_editor_dialog.h"
 #include "helpers/widgets/my_button.h"
 #include "helpers/widgets/my_card.h"
 #include "helpers/widgets/my_text.h"
@@ -238,6 +241,29 @@ QWidget* frames() {
   return section(QStringLiteral("Form modal frame and linked items"), {row({frame, linked})});
 }
 
+const QString kMarkdownSample = QStringLiteral(
+    ":::center\n## Stock count on Friday\n:::\n"
+    "Please finish the **count** of the _main_ warehouse by <span style=\"color:#DC3545\">18:00</span>.\n\n"
+    "- [x] Shelves A to C\n- [ ] Shelves D to F\n- [ ] Cold room\n\n"
+    "> Questions go to the [support page](https://example.com/support).\n\n"
+    "| Zone | Items | Counted |\n| --- | ---: | :-: |\n| A | 120 | yes |\n| B | 86 | no |\n\n"
+    "```\nreport --zone A\n```\n"
+    ":::right\n<span style=\"font-size:12px;color:#4A6078\">The warehouse team</span>\n:::");
+
+QWidget* markdown() {
+  auto* body = new BroadcastMarkdownBody(kMarkdownSample);
+  body->setFixedWidth(420);
+  auto* open = new FormOutlinedButton(label(QStringLiteral("Markdown editor…"), AppTheme::primaryColor()));
+  open->setOnPressed([open] {
+    [](QPointer<QWidget> parent) -> QCoro::Task<> {
+      if (parent)
+        co_await showMarkdownEditorDialog(parent->window(), MarkdownEditorMode::split, kMarkdownSample, false,
+                                          QStringLiteral("Broadcast body"));
+    }(open);
+  });
+  return section(QStringLiteral("Markdown"), {body, open});
+}
+
 QWidget* picker() {
   auto* p = new AppTimePicker(QTime(14, 25));
   return section(QStringLiteral("Time picker"), {p});
@@ -257,7 +283,8 @@ class GalleryPage : public QWidget {
     grid->addWidget(inputs(), 1, 0);
     grid->addWidget(frames(), 1, 1, 1, 2);
     grid->addWidget(picker(), 0, 3, 2, 1);
-    grid->addWidget(new LegalFooter, 2, 0, 1, 4);
+    grid->addWidget(markdown(), 0, 4, 2, 1);
+    grid->addWidget(new LegalFooter, 2, 0, 1, 5);
   }
 };
 
@@ -296,6 +323,10 @@ int main(int argc, char** argv) {
                           QStringLiteral("Render both themes into an image and quit."),
                           QStringLiteral("file"));
   parser.addOption(grab);
+  QCommandLineOption grabEditor(QStringLiteral("grab-markdown-editor"),
+                                QStringLiteral("Render the markdown editor dialog into an image and quit."),
+                                QStringLiteral("file"));
+  parser.addOption(grabEditor);
   parser.process(app);
 
   // The shell's wiring of a theme change: palettes and the application's look first.
@@ -304,6 +335,21 @@ int main(int argc, char** argv) {
     AppStyle::changeMyTheme();
   });
   AppStyle::init();
+
+  if (parser.isSet(grabEditor)) {
+    QWidget host;
+    host.resize(1000, 720);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.show();
+    auto task = showMarkdownEditorDialog(&host, MarkdownEditorMode::split, kMarkdownSample, false,
+                                         QStringLiteral("Broadcast body"));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QDialog* dialog = host.findChild<QDialog*>();
+    const QImage image = (dialog ? dialog->grab() : host.grab()).toImage();
+    if (dialog) dialog->reject();
+    QCoreApplication::processEvents();
+    return image.save(parser.value(grabEditor)) ? 0 : 1;
+  }
 
   if (parser.isSet(grab)) {
     const QImage image = grabBoth();

@@ -1,7 +1,6 @@
 #include "view/layouts/shell_icons.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "helpers/theme/stroke_icon.h"
 
 namespace {
 // 24 x 24 outlines; strokes take the colour.
@@ -71,25 +70,9 @@ const char* pathOf(ShellIcon icon) {
 }  // namespace
 
 QPixmap shellIconPixmap(ShellIcon icon, const QColor& color, int size, qreal dpr) {
-  const QByteArray svg =
-      QByteArrayLiteral("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24' fill='none' stroke='") +
-      color.name(QColor::HexRgb).toLatin1() + "' stroke-opacity='" +
-      QByteArray::number(color.alphaF(), 'f', 3) +
-      "' stroke-width='2' stroke-linecap='round' stroke-linejoin='round'>" + pathOf(icon) + "</svg>";
-  QSvgRenderer renderer(svg);
-  QPixmap pixmap(QSize(size, size) * dpr);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  renderer.render(&painter);
-  painter.end();
-  pixmap.setDevicePixelRatio(dpr);
-  return pixmap;
+  return strokeIconPixmap(pathOf(icon), color, size, dpr);
 }
 
 QIcon shellIcon(ShellIcon icon, const QColor& color, int size) {
-  QIcon result;
-  result.addPixmap(shellIconPixmap(icon, color, size, 1.0));
-  result.addPixmap(shellIconPixmap(icon, color, size, 2.0));
-  return result;
+  return strokeIcon(pathOf(icon), color, size);
 }

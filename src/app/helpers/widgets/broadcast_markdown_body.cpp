@@ -1,0 +1,817 @@
+#include "helpers/widgets/broadcast_markdown_body.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextList>
+#include <QTextTable>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <md4c.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/dev_log.h"
+#include "helpers/services/url_service.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/theme/style_notifier.h"
+#include "helpers/utils/markdown_edit.h"
+#include "helpers/widgets/markdown_html_text_node.h"
+#include "helpers/widgets/my_text_style.h"
+
+namespace {
+
+// What the parser is given, and what a document may grow to. md4c 0.4.8 slows down quadratically with
+// the nesting of brackets (after a link definition above all), and Qt's lists with their number of
+// items (every added item marks all others for layout again); the caps keep a text well under a
+// second.
+constexpr int kMaxRenderedChars = 100'000;
+constexpr int kMaxBracketDepth = 3'000;
+constexpr int kMaxEvents = 200'000;
+constexpr int kMaxBlocks = 20'000;
+constexpr int kMaxListItems = 3'000;
+constexpr int kMaxTableCells = 5'000;
+constexpr int kMaxSegments = 100;
+// Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
+constexpr int kMaxNesting = 8;
+
+constexpr int kTaskIndexProperty = QTextFormat::UserProperty + 1;
+const QColor kAccent = QColor::fromRgb(0x1E88E5);
+
+bool isTaskItemLine(QStringView rest) {
+  // ^(?:[-+*]|\d+[.)])\s+\[(?: |x|X)\]
+  qsizetype i = 0;
+  const qsizetype n = rest.size();
+  if (n == 0) return false;
+  if (rest[0] == u'-' || rest[0] == u'+' || rest[0] == u'*') {
+    i = 1;
+  } else {
+    while (i < n && rest[i] >= u'0' && rest[i] <= u'9') ++i;
+    if (i == 0 || i >= n || (rest[i] != u'.' && rest[i] != u')')) return false;
+    ++i;
+  }
+  const qsizetype spaceStart = i;
+  while (i < n && rest[i].isSpace()) ++i;
+  if (i == spaceStart || i + 2 >= n) return false;
+  return rest[i] == u'[' && (rest[i + 1] == u' ' || rest[i + 1] == u'x' || rest[i + 1] == u'X') &&
+         rest[i + 2] == u']';
+}
+
+}  // namespace
+
+QList<int> markdownTaskListMarkerPositions(const QString& text) {
+  QList<int> positions;
+  int lineStart = 0;
+  for (;;) {
+    const int nl = int(text.indexOf(u'\n', lineStart));
+    const int end = nl < 0 ? int(text.size()) : nl;
+    QStringView line = QStringView(text).mid(lineStart, end - lineStart);
+    QStringView rest = line;
+    if (rest.endsWith(u'\r')) rest.chop(1);
+    // Leading whitespace, then quote markers with the whitespace after each.
+    qsizetype i = 0;
+    while (i < rest.size() && rest[i].isSpace()) ++i;
+    while (i < rest.size() && rest[i] == u'>') {
+      ++i;
+      while (i < rest.size() && rest[i].isSpace()) ++i;
+    }
+    if (isTaskItemLine(rest.mid(i))) positions.append(lineStart + int(line.indexOf(u'[')));
+    if (nl < 0) break;
+    lineStart = nl + 1;
+  }
+  return positions;
+}
+
+std::optional<QString> toggleMarkdownTaskList(const QString& text, int index) {
+  const QList<int> positions = markdownTaskListMarkerPositions(text);
+  if (index < 0 || index >= positions.size()) return std::nullopt;
+  const int p = positions[index];
+  if (p + 2 >= text.size()) return std::nullopt;
+  const QChar mark = text[p + 1];
+  QString out = text;
+  out[p + 1] = (mark == u'x' || mark == u'X') ? u' ' : u'x';
+  return out;
+}
+
+bool isSafeBroadcastMarkdownLink(const QString& address) {
+  const QString trimmed = address.trimmed();
+  if (trimmed.isEmpty()) return false;
+  const QUrl url(trimmed, QUrl::StrictMode);
+  if (!url.isValid()) return false;
+  const QString scheme = url.scheme().toLower();
+  return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+bool markdownFitsRenderer(const QString& segmentText) {
+  if (segmentText.size() > kMaxRenderedChars) return false;
+  // The deepest run of open brackets, an unmatched "]" closing nothing.
+  int depth = 0;
+  for (QChar c : segmentText) {
+    if (c == u'[') {
+      if (++depth > kMaxBracketDepth) return false;
+    } else if (c == u']' && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+int gResourceRequests = 0;
+}
+
+int MarkdownSegmentDocument::resourceRequests() {
+  return gResourceRequests;
+}
+
+QVariant MarkdownSegmentDocument::loadResource(int, const QUrl&) {
+  ++gResourceRequests;
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Builds a document from md4c's events: blocks through a cursor, inline elements through the
+// HTML text node's format stack. Nothing of the text reaches Qt's HTML or markdown readers, except
+// HTML table runs after sanitizeMarkdownHtmlTable.
+class DocumentBuilder {
+ public:
+  struct Look {
+    QTextCharFormat text;
+    QTextCharFormat link;
+    QColor onSurface;
+    QColor codeBackground;
+    QColor border;
+    Qt::Alignment alignment = Qt::AlignLeft;
+  };
+
+  DocumentBuilder(QTextDocument* document, const QString& text, const Look& look, int firstTaskIndex,
+                  bool interactive)
+      : _doc(document),
+        _cursor(document),
+        _text(text),
+        _utf8(text.toUtf8()),
+        _look(look),
+        _inline(&_cursor, look.text, look.link),
+        _markers(markdownTaskListMarkerPositions(text)),
+        _firstTaskIndex(firstTaskIndex),
+        _interactive(interactive) {}
+
+  // False when the parser failed or the budget ran out.
+  bool run() {
+    MD_PARSER parser{};
+    parser.flags = MD_DIALECT_GITHUB;
+    parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) { return self(u)->enterBlock(t, d); };
+    parser.leave_block = [](MD_BLOCKTYPE t, void* d, void* u) { return self(u)->leaveBlock(t, d); };
+    parser.enter_span = [](MD_SPANTYPE t, void* d, void* u) { return self(u)->enterSpan(t, d); };
+    parser.leave_span = [](MD_SPANTYPE t, void*, void* u) { return self(u)->leaveSpan(t); };
+    parser.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
+      return self(u)->onText(t, s, n);
+    };
+    _cursor.beginEditBlock();
+    const int rc = md_parse(_utf8.constData(), MD_SIZE(_utf8.size()), &parser, this);
+    _cursor.endEditBlock();
+    return rc == 0 && !_aborted;
+  }
+
+ private:
+  static DocumentBuilder* self(void* u) { return static_cast<DocumentBuilder*>(u); }
+
+  struct ListLevel {
+    bool ordered = false;
+    QTextList* list = nullptr;
+  };
+  struct PendingItem {
+    bool task = false;
+    bool checked = false;
+    int index = -1;
+  };
+
+  // md4c stops at a callback's non-zero answer but does not always report it: the flag does.
+  bool overBudget() {
+    if (++_events > kMaxEvents || _blocks > kMaxBlocks || _listItems > kMaxListItems ||
+        _tableCells > kMaxTableCells)
+      _aborted = true;
+    return _aborted;
+  }
+
+  // The UTF-16 offset in the segment of a UTF-8 offset of the parser's input.
+  int utf16Offset(unsigned byteOffset) {
+    if (_byteToUtf16.empty()) {
+      // Every byte maps to the offset of the character it belongs to.
+      _byteToUtf16.resize(size_t(_utf8.size()) + 1);
+      int units = 0;
+      int charStart = 0;
+      for (qsizetype b = 0; b < _utf8.size(); ++b) {
+        const auto c = uchar(_utf8[b]);
+        if ((c & 0xC0) != 0x80) {
+          charStart = units;
+          units += c >= 0xF0 ? 2 : 1;  // four-byte characters take a surrogate pair
+        }
+        _byteToUtf16[size_t(b)] = charStart;
+      }
+      _byteToUtf16[size_t(_utf8.size())] = int(_text.size());
+    }
+    return _byteToUtf16[std::min<size_t>(byteOffset, _byteToUtf16.size() - 1)];
+  }
+
+  int taskIndexAt(unsigned markOffset) {
+    if (markOffset == 0) return -1;
+    const int bracket = utf16Offset(markOffset - 1);
+    const auto it = std::lower_bound(_markers.cbegin(), _markers.cend(), bracket);
+    if (it == _markers.cend() || *it != bracket) return -1;
+    return _firstTaskIndex + int(it - _markers.cbegin());
+  }
+
+  QTextBlockFormat blockFormat(int topMargin = 8, int bottomMargin = 8) const {
+    QTextBlockFormat f;
+    f.setAlignment(_look.alignment);
+    f.setTopMargin(topMargin);
+    f.setBottomMargin(bottomMargin);
+    f.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
+    f.setLeftMargin(16 * std::min(_quoteDepth, kMaxNesting));
+    return f;
+  }
+
+  int listLevels() const { return std::min(_listDepth, kMaxNesting); }
+
+  void startBlock(QTextBlockFormat format, const QTextCharFormat& charFormat) {
+    ++_blocks;
+    if (!_pending && _itemDepth > 0) format.setIndent(listLevels());
+    if (_pending) {
+      format.setTopMargin(2);
+      format.setBottomMargin(2);
+    }
+    if (_reuseBlock) {
+      _cursor.setBlockFormat(format);
+      _cursor.setBlockCharFormat(charFormat);
+      _reuseBlock = false;
+    } else {
+      _cursor.insertBlock(format, charFormat);
+    }
+    if (!_pending) return;
+    const PendingItem item = *_pending;
+    _pending.reset();
+    if (_lists.isEmpty()) return;
+    ++_listItems;
+    ListLevel& level = _lists.last();
+    if (!level.list) {
+      QTextListFormat lf;
+      const int depth = int(_lists.size());
+      lf.setIndent(depth);
+      lf.setStyle(level.ordered ? QTextListFormat::ListDecimal
+                                : (depth == 1   ? QTextListFormat::ListDisc
+                                   : depth == 2 ? QTextListFormat::ListCircle
+                                                : QTextListFormat::ListSquare));
+      level.list = _cursor.createList(lf);
+    } else {
+      level.list->add(_cursor.block());
+    }
+    if (item.task) {
+      QTextBlockFormat f = _cursor.blockFormat();
+      f.setMarker(item.checked ? QTextBlockFormat::MarkerType::Checked
+                               : QTextBlockFormat::MarkerType::Unchecked);
+      f.setProperty(kTaskIndexProperty, _interactive ? item.index : -1);
+      _cursor.setBlockFormat(f);
+    }
+  }
+
+  void ensureBlock() {
+    if (_pending) startBlock(blockFormat(), _look.text);
+  }
+
+  // An item that begins with a nested list or quote still shows its own marker, down to the deepest
+  // level drawn; deeper, only the innermost item of such a chain is drawn.
+  void flushOrDropPending() {
+    if (_listDepth + _quoteDepth < kMaxNesting) {
+      ensureBlock();
+    } else {
+      _pending.reset();
+    }
+  }
+
+  int enterBlock(MD_BLOCKTYPE type, void* detail) {
+    if (overBudget()) return 1;
+    switch (type) {
+      case MD_BLOCK_QUOTE:
+        flushOrDropPending();
+        ++_quoteDepth;
+        break;
+      case MD_BLOCK_UL:
+      case MD_BLOCK_OL:
+        flushOrDropPending();
+        ++_listDepth;
+        if (_listDepth <= kMaxNesting) _lists.append({type == MD_BLOCK_OL, nullptr});
+        break;
+      case MD_BLOCK_LI: {
+        ensureBlock();
+        const auto* li = static_cast<const MD_BLOCK_LI_DETAIL*>(detail);
+        PendingItem item;
+        if (li->is_task) {
+          item.task = true;
+          item.checked = li->task_mark == 'x' || li->task_mark == 'X';
+          item.index = taskIndexAt(li->task_mark_offset);
+        }
+        _pending = item;
+        ++_itemDepth;
+        break;
+      }
+      case MD_BLOCK_HR: {
+        ensureBlock();
+        QTextBlockFormat f = blockFormat();
+        f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                      QTextLength(QTextLength::PercentageLength, 100));
+        startBlock(f, _look.text);
+        break;
+      }
+      case MD_BLOCK_H: {
+        const unsigned level = static_cast<const MD_BLOCK_H_DETAIL*>(detail)->level;
+        static const int sizes[] = {26, 22, 18, 16, 14, 13};
+        QTextCharFormat c = _look.text;
+        QFont font = c.font();
+        font.setPixelSize(sizes[std::clamp<unsigned>(level, 1, 6) - 1]);
+        font.setWeight(QFont::Bold);
+        c.setFont(font);
+        QTextBlockFormat f = blockFormat();
+        f.setHeadingLevel(int(level));
+        startBlock(f, c);
+        _inline.resetBase(c);
+        break;
+      }
+      case MD_BLOCK_CODE:
+        ensureBlock();
+        _inCode = true;
+        _code.clear();
+        break;
+      case MD_BLOCK_HTML:
+        ensureBlock();
+        _inHtml = true;
+        _html.clear();
+        break;
+      case MD_BLOCK_P:
+        startBlock(blockFormat(), _look.text);
+        break;
+      case MD_BLOCK_TABLE: {
+        ensureBlock();
+        const auto* t = static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail);
+        const int rows = int(t->head_row_count + t->body_row_count);
+        const int cols = int(t->col_count);
+        _tableCells += qint64(rows) * cols;
+        if (rows <= 0 || cols <= 0 || overBudget()) {
+          _aborted = true;
+          return 1;
+        }
+        QTextTableFormat f;
+        f.setBorder(1);
+        f.setBorderBrush(_look.border);
+        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        f.setBorderCollapse(true);
+        f.setCellSpacing(0);
+        f.setCellPadding(4);
+        f.setAlignment(_look.alignment);
+        f.setTopMargin(8);
+        f.setBottomMargin(8);
+        f.setLeftMargin(16 * std::min(_quoteDepth, kMaxNesting));
+        if (_reuseBlock) _cursor.setBlockFormat(blockFormat(0, 0));
+        _table = _cursor.insertTable(rows, cols, f);
+        _tableRow = -1;
+        break;
+      }
+      case MD_BLOCK_TR:
+        ++_tableRow;
+        _tableCol = -1;
+        break;
+      case MD_BLOCK_TH:
+      case MD_BLOCK_TD: {
+        ++_tableCol;
+        if (!_table) break;
+        const QTextTableCell cell = _table->cellAt(_tableRow, _tableCol);
+        if (!cell.isValid()) break;
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setLeftPadding(8);
+        cf.setRightPadding(8);
+        cf.setTopPadding(4);
+        cf.setBottomPadding(4);
+        QTextTableCell(cell).setFormat(cf);
+        _cursor = cell.firstCursorPosition();
+        QTextBlockFormat bf = blockFormat(0, 0);
+        bf.setLeftMargin(0);
+        // Cells keep their lines whole: a wide table grows past the segment and scrolls sideways.
+        bf.setNonBreakableLines(true);
+        switch (static_cast<const MD_BLOCK_TD_DETAIL*>(detail)->align) {
+          case MD_ALIGN_LEFT:
+            bf.setAlignment(Qt::AlignLeft);
+            break;
+          case MD_ALIGN_CENTER:
+            bf.setAlignment(Qt::AlignHCenter);
+            break;
+          case MD_ALIGN_RIGHT:
+            bf.setAlignment(Qt::AlignRight);
+            break;
+          default:
+            break;
+        }
+        _cursor.setBlockFormat(bf);
+        QTextCharFormat c = _look.text;
+        if (type == MD_BLOCK_TH) c.setFontWeight(QFont::Bold);
+        _inline.resetBase(c);
+        break;
+      }
+      default:
+        break;
+    }
+    return 0;
+  }
+
+  int leaveBlock(MD_BLOCKTYPE type, void*) {
+    switch (type) {
+      case MD_BLOCK_QUOTE:
+        --_quoteDepth;
+        break;
+      case MD_BLOCK_UL:
+      case MD_BLOCK_OL:
+        if (_listDepth <= kMaxNesting && !_lists.isEmpty()) _lists.removeLast();
+        --_listDepth;
+        break;
+      case MD_BLOCK_LI:
+        ensureBlock();  // an empty item still shows its marker
+        --_itemDepth;
+        break;
+      case MD_BLOCK_CODE: {
+        _inCode = false;
+        if (_code.endsWith(u'\n')) _code.chop(1);
+        _code.replace(u'\n', QChar::LineSeparator);
+        QTextBlockFormat f = blockFormat();
+        f.setBackground(_look.codeBackground);
+        f.setNonBreakableLines(true);
+        f.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+        QTextCharFormat c = _look.text;
+        c.setFontFamilies({QStringLiteral("monospace")});
+        c.setFontFixedPitch(true);
+        startBlock(f, c);
+        _cursor.insertText(_code, c);
+        break;
+      }
+      case MD_BLOCK_HTML:
+        _inHtml = false;
+        leaveHtmlBlock();
+        break;
+      case MD_BLOCK_P:
+        _inline.closeHtmlElements();
+        break;
+      case MD_BLOCK_H:
+      case MD_BLOCK_TH:
+      case MD_BLOCK_TD:
+        _inline.resetBase(_look.text);
+        break;
+      case MD_BLOCK_TABLE:
+        if (_table) {
+          _cursor.setPosition(_table->lastPosition() + 1);
+          _reuseBlock = true;
+        }
+        _table = nullptr;
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+
+  void leaveHtmlBlock() {
+    static const QRegularExpression tableStart(QStringLiteral("<table[^>]*>"));
+    if (_html.contains(tableStart)) {
+      // A table run is drawn by Qt's rich text, from the whitelisted rewrite only.
+      startBlock(blockFormat(), _look.text);
+      _cursor.insertHtml(sanitizeMarkdownHtmlTable(_html));
+      return;
+    }
+    startBlock(blockFormat(), _look.text);
+    _inline.insertHtmlRun(_html);
+  }
+
+  int enterSpan(MD_SPANTYPE type, void* detail) {
+    if (overBudget()) return 1;
+    ensureBlock();
+    QTextCharFormat f = _inline.current();
+    switch (type) {
+      case MD_SPAN_EM:
+        f.setFontItalic(true);
+        _inline.push(QStringLiteral("em"), f);
+        break;
+      case MD_SPAN_STRONG:
+        f.setFontWeight(QFont::Bold);
+        _inline.push(QStringLiteral("strong"), f);
+        break;
+      case MD_SPAN_DEL:
+        f.setFontStrikeOut(true);
+        _inline.push(QStringLiteral("del"), f);
+        break;
+      case MD_SPAN_CODE:
+        f.setFontFamilies({QStringLiteral("monospace")});
+        f.setFontFixedPitch(true);
+        f.setBackground(_look.codeBackground);
+        _inline.push(QStringLiteral("code"), f);
+        break;
+      case MD_SPAN_A: {
+        const auto* a = static_cast<const MD_SPAN_A_DETAIL*>(detail);
+        const QString href =
+            decodeMarkdownHtmlEntities(QString::fromUtf8(a->href.text, qsizetype(a->href.size)));
+        f.merge(_inline.linkFormat());
+        f.setAnchor(true);
+        f.setAnchorHref(href);
+        _inline.push(QStringLiteral("a"), f);
+        break;
+      }
+      case MD_SPAN_IMG:
+        _inline.push(QStringLiteral("img"), f, true);
+        break;
+      default:
+        _inline.push(QStringLiteral("other"), f);
+        break;
+    }
+    return 0;
+  }
+
+  int leaveSpan(MD_SPANTYPE type) {
+    switch (type) {
+      case MD_SPAN_EM:
+        _inline.pop(QStringLiteral("em"));
+        break;
+      case MD_SPAN_STRONG:
+        _inline.pop(QStringLiteral("strong"));
+        break;
+      case MD_SPAN_DEL:
+        _inline.pop(QStringLiteral("del"));
+        break;
+      case MD_SPAN_CODE:
+        _inline.pop(QStringLiteral("code"));
+        break;
+      case MD_SPAN_A:
+        _inline.pop(QStringLiteral("a"));
+        break;
+      case MD_SPAN_IMG:
+        _inline.pop(QStringLiteral("img"));
+        break;
+      default:
+        _inline.pop(QStringLiteral("other"));
+        break;
+    }
+    return 0;
+  }
+
+  int onText(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size) {
+    if (overBudget()) return 1;
+    const QString text = QString::fromUtf8(data, qsizetype(size));
+    if (_inCode) {
+      _code += text;
+      return 0;
+    }
+    if (_inHtml) {
+      _html += text;
+      return 0;
+    }
+    ensureBlock();
+    switch (type) {
+      case MD_TEXT_NULLCHAR:
+        _inline.insertText(QString(QChar(0xFFFD)));
+        break;
+      case MD_TEXT_BR:
+        _inline.insertLineBreak();
+        break;
+      case MD_TEXT_SOFTBR:
+        _inline.insertText(QStringLiteral(" "));
+        break;
+      case MD_TEXT_ENTITY:
+        _inline.insertText(decodeMarkdownHtmlEntities(text));
+        break;
+      case MD_TEXT_HTML:
+        _inline.applyTag(text);
+        break;
+      default:
+        _inline.insertText(text);
+        break;
+    }
+    return 0;
+  }
+
+  QTextDocument* _doc;
+  QTextCursor _cursor;
+  const QString& _text;
+  QByteArray _utf8;
+  std::vector<int> _byteToUtf16;
+  Look _look;
+  MarkdownHtmlTextNode _inline;
+  QList<int> _markers;
+  int _firstTaskIndex;
+  bool _interactive;
+
+  bool _reuseBlock = true;  // the cursor's block is empty and not used yet
+  int _events = 0;
+  bool _aborted = false;
+  int _blocks = 0;
+  int _listItems = 0;
+  qint64 _tableCells = 0;
+  int _quoteDepth = 0;
+  int _listDepth = 0;
+  int _itemDepth = 0;
+  QList<ListLevel> _lists;
+  std::optional<PendingItem> _pending;
+  QTextTable* _table = nullptr;
+  int _tableRow = -1;
+  int _tableCol = -1;
+  bool _inCode = false;
+  QString _code;
+  bool _inHtml = false;
+  QString _html;
+};
+
+DocumentBuilder::Look segmentLook(Qt::Alignment alignment) {
+  const ToolkitTheme& theme = AppTheme::theme();
+  DocumentBuilder::Look look;
+  const TextStyle body = MyTextStyle::bodyMedium(theme.onSurface);
+  look.text.setFont(body.font);
+  look.text.setForeground(theme.onSurface);
+  look.link = look.text;
+  look.link.setForeground(kAccent);
+  look.link.setFontWeight(600);
+  look.link.setFontUnderline(false);
+  look.onSurface = theme.onSurface;
+  look.codeBackground = theme.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14);
+  look.border = theme.dividerColor;
+  look.alignment = alignment;
+  return look;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+MarkdownSegmentView::MarkdownSegmentView(Options options, QWidget* parent)
+    : QTextBrowser(parent), _options(std::move(options)) {
+  setObjectName(QStringLiteral("markdownSegment"));
+  setDocument(new MarkdownSegmentDocument(this));
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setReadOnly(true);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                          Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  setFrameShape(QFrame::NoFrame);
+  // Lines break between words only: a long word runs on (and scrolls sideways) instead of being
+  // searched for a break at every character, which takes quadratic time.
+  setWordWrapMode(QTextOption::WordWrap);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  viewport()->setAutoFillBackground(false);
+  setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+  document()->setDocumentMargin(0);
+  connect(this, &QTextBrowser::anchorClicked, this, &MarkdownSegmentView::openLink);
+  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          &MarkdownSegmentView::fitHeight);
+  build();
+}
+
+void MarkdownSegmentView::build() {
+  QTextDocument* doc = document();
+  const DocumentBuilder::Look look = segmentLook(_options.alignment);
+  doc->setDefaultFont(look.text.font());
+  QPalette p = palette();
+  p.setColor(QPalette::Text, look.onSurface);
+  setPalette(p);
+
+  _rendered = false;
+  if (markdownFitsRenderer(_options.text)) {
+    DocumentBuilder builder(doc, _options.text, look, _options.firstTaskIndex, bool(_options.onToggleTask));
+    _rendered = builder.run();
+    if (!_rendered) qCWarning(lcApp) << "markdown text beyond the renderer's budget; shown as source";
+  }
+  if (!_rendered) {
+    doc->clear();
+    doc->setPlainText(_options.text);
+  }
+  fitHeight();
+}
+
+int MarkdownSegmentView::taskIndexOf(const QTextBlock& block) {
+  const QTextBlockFormat f = block.blockFormat();
+  if (f.marker() == QTextBlockFormat::MarkerType::NoMarker || !f.hasProperty(kTaskIndexProperty)) return -1;
+  return f.intProperty(kTaskIndexProperty);
+}
+
+bool MarkdownSegmentView::clickMarkerAt(const QPointF& viewportPos) {
+  const QPointF docPos = viewportPos + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const QTextBlock block = document()->documentLayout()->blockWithMarkerAt(docPos);
+  if (!block.isValid()) return false;
+  const int index = taskIndexOf(block);
+  if (index >= 0 && _options.onToggleTask) {
+    // The owner rebuilds the body with the new text, which removes this view: call it afterwards.
+    QTimer::singleShot(0, parentWidget() ? parentWidget() : this,
+                       [callback = _options.onToggleTask, index] { callback(index); });
+  }
+  return true;
+}
+
+void MarkdownSegmentView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && clickMarkerAt(event->position())) {
+    event->accept();
+    return;
+  }
+  QTextBrowser::mousePressEvent(event);
+}
+
+void MarkdownSegmentView::resizeEvent(QResizeEvent* event) {
+  QTextBrowser::resizeEvent(event);
+  fitHeight();
+}
+
+void MarkdownSegmentView::fitHeight() {
+  const QSizeF size = document()->documentLayout()->documentSize();
+  int h = int(std::ceil(size.height())) + 2 * frameWidth();
+  if (size.width() > viewport()->width() + 0.5) h += horizontalScrollBar()->sizeHint().height();
+  if (h != height()) setFixedHeight(std::max(h, 1));
+}
+
+void MarkdownSegmentView::openLink(const QUrl& url) {
+  const QString address = url.toString();
+  if (!isSafeBroadcastMarkdownLink(address)) return;
+  [](QString link) -> QCoro::Task<> {
+    try {
+      co_await UrlService::goToUrl(std::move(link));
+    } catch (const std::exception& e) {
+      qCWarning(lcApp).noquote() << "opening a link failed:" << e.what();
+    }
+  }(address);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+BroadcastMarkdownBody::BroadcastMarkdownBody(const QString& text, std::function<void(int)> onToggleTask,
+                                             QWidget* parent)
+    : QWidget(parent), _text(text), _onToggleTask(std::move(onToggleTask)) {
+  setObjectName(QStringLiteral("broadcastMarkdownBody"));
+  _layout = new QVBoxLayout(this);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  _layout->setSpacing(8);
+  connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &BroadcastMarkdownBody::rebuild);
+  rebuild();
+}
+
+void BroadcastMarkdownBody::setText(const QString& text) {
+  if (text == _text) return;
+  _text = text;
+  rebuild();
+}
+
+namespace {
+// A text beyond the caps: its source as it stands, selectable, in a view that lays out lazily.
+QWidget* sourceView(const QString& text, QWidget* parent) {
+  auto* plain = new QPlainTextEdit(parent);
+  plain->setObjectName(QStringLiteral("markdownSource"));
+  plain->setReadOnly(true);
+  plain->setWordWrapMode(QTextOption::WordWrap);
+  plain->setPlainText(text);
+  plain->setFrameShape(QFrame::NoFrame);
+  const int lines = std::min(plain->document()->blockCount(), 30);
+  plain->setFixedHeight(lines * plain->fontMetrics().lineSpacing() + 12);
+  return plain;
+}
+}  // namespace
+
+void BroadcastMarkdownBody::rebuild() {
+  for (QWidget* w : std::as_const(_segments)) delete w;
+  _segments.clear();
+
+  const QList<MarkdownAlignSegment> segments = splitMarkdownAlignBlocks(_text);
+  if (segments.size() > kMaxSegments) {
+    // Every segment is a document of its own: past a hundred the text is shown as its source.
+    _segments.append(sourceView(normalizeMarkdownLineEnds(_text).trimmed(), this));
+    _layout->addWidget(_segments.last());
+    updateGeometry();
+    return;
+  }
+  int firstTask = 0;
+  for (const MarkdownAlignSegment& segment : segments) {
+    const Qt::Alignment alignment = segment.align == u"center"  ? Qt::AlignHCenter
+                                    : segment.align == u"right" ? Qt::AlignRight
+                                                                : Qt::AlignLeft;
+    QWidget* view = markdownFitsRenderer(segment.text)
+                        ? new MarkdownSegmentView({segment.text, alignment, firstTask, _onToggleTask}, this)
+                        : sourceView(segment.text, this);
+    firstTask += int(markdownTaskListMarkerPositions(segment.text).size());
+    _layout->addWidget(view);
+    _segments.append(view);
+  }
+  updateGeometry();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPlainTextEdit;
+class QVBoxLayout;
+
+// The offsets of the "[" of every task check box of a text, in text order: a list item line ("-",
+// "+", "*", "1." or "1)", whitespace, then "[ ]", "[x]" or "[X]"), also inside quotes.
+QList<int> markdownTaskListMarkerPositions(const QString& text);
+
+// The text with the check box of the given task (zero-based) flipped; nothing when there is none.
+std::optional<QString> toggleMarkdownTaskList(const QString& text, int index);
+
+// Whether a link of a rendered text may be opened: an absolute http, https or mailto address.
+bool isSafeBroadcastMarkdownLink(const QString& address);
+
+// Whether a segment's markdown stays within what the parser handles in bounded time (its length and
+// its brackets); a text beyond is shown as its plain source.
+bool markdownFitsRenderer(const QString& segmentText);
+
+// The document of one rendered segment: it never loads anything a text names (images, style sheets),
+// and counts the attempts.
+class MarkdownSegmentDocument : public QTextDocument {
+  Q_OBJECT
+ public:
+  using QTextDocument::QTextDocument;
+
+  static int resourceRequests();
+
+ protected:
+  QVariant loadResource(int type, const QUrl& name) override;
+};
+
+// One alignment segment drawn as a read-only, selectable document whose height follows its content;
+// a wide table or code line scrolls it sideways.
+class MarkdownSegmentView : public QTextBrowser {
+  Q_OBJECT
+ public:
+  struct Options {
+    QString text;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    int firstTaskIndex = 0;  // the tasks of the whole text before this segment
+    std::function<void(int)> onToggleTask;
+  };
+  explicit MarkdownSegmentView(Options options, QWidget* parent = nullptr);
+
+  // False when the parser was not given this text (the caps) or gave up on it (the build budget).
+  bool rendered() const { return _rendered; }
+  Qt::Alignment segmentAlignment() const { return _options.alignment; }
+
+  // The task index of a check box block, or -1 when it is disabled or not a box.
+  static int taskIndexOf(const QTextBlock& block);
+  // Clicks a check box at a point of the viewport, as a press of the mouse does; true when it was one.
+  bool clickMarkerAt(const QPointF& viewportPos);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void build();
+  void fitHeight();
+  void openLink(const QUrl& url);
+
+  Options _options;
+  bool _rendered = false;
+};
+
+// Draws a markdown text of the client's dialect: alignment segments top to bottom, 8 px apart, each a
+// selectable document built from the markdown parser's events. Check boxes call onToggleTask with
+// their index over the whole text; without a callback they are disabled. Links open only when safe;
+// nothing a text names is fetched.
+class BroadcastMarkdownBody : public QWidget {
+  Q_OBJECT
+ public:
+  explicit BroadcastMarkdownBody(const QString& text, std::function<void(int)> onToggleTask = {},
+                                 QWidget* parent = nullptr);
+
+  void setText(const QString& text);
+  QString text() const { return _text; }
+  // The drawn segments: a MarkdownSegmentView, or a plain view of a text beyond the caps.
+  QList<QWidget*> segmentWidgets() const { return _segments; }
+
+ private:
+  void rebuild();
+
+  QString _text;
+  std::function<void(int)> _onToggleTask;
+  QVBoxLayout* _layout;
+  QList<QWidget*> _segments;
+};

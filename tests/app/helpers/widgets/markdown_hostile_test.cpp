@@ -1,0 +1,113 @@
+// Texts built to hurt the renderer: each is drawn (as markdown, or as its plain source beyond the
+// caps) in bounded time, without a crash.
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include "helpers/widgets/broadcast_markdown_body.h"
+#include "support/ui_test_support.h"
+
+namespace {
+
+QString repeat(const QString& s, int n) {
+  return s.repeated(n);
+}
+
+QString q(const char* s) {
+  return QString::fromUtf8(s);
+}
+
+QString table(int cols, int rows) {
+  const QString header = repeat(q("|h"), cols) + q("|\n") + repeat(q("|---"), cols) + q("|\n");
+  return header + repeat(repeat(q("|c"), cols) + q("|\n"), rows);
+}
+
+enum class Drawn { markdown, source };
+
+struct Hostile {
+  const char* name;
+  std::function<QString()> text;
+  Drawn drawn;
+};
+
+TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
+  test::resetAppearance();
+  const Hostile cases[] = {
+      {"unterminated fence", [] { return q("```\n- [ ] a\nnever closed"); }, Drawn::markdown},
+      {"unterminated span", [] { return q("a <span style=\"color:#DC3545\">b **c"); }, Drawn::markdown},
+      {"unterminated link", [] { return q("[abc](https://example.com"); }, Drawn::markdown},
+      {"unterminated tags", [] { return q("<table><tr><td>a <b\n\n<a href=\"x\n\n<!-- b"); },
+       Drawn::markdown},
+      {"CR line ends", [] { return q("- [ ] a\r- [x] b\r> q\r:::center\rc\r:::"); }, Drawn::markdown},
+      {"NUL and lone surrogates", [] { return q("a\0b") + QChar(0xD800) + q("c") + QChar(0xDC00); },
+       Drawn::markdown},
+      {"bullets 10000 deep", [] { return repeat(q("- "), 10000) + q("x"); }, Drawn::markdown},
+      {"numbers 10000 deep", [] { return repeat(q("1. "), 10000) + q("x"); }, Drawn::markdown},
+      {"quotes 10000 deep", [] { return repeat(q("> "), 10000) + q("x"); }, Drawn::markdown},
+      {"quoted lists 5000 deep", [] { return repeat(q("> - "), 5000) + q("[ ] x"); }, Drawn::markdown},
+      {"inline spans 3000 deep", [] { return repeat(q("<span style=\"color:#123456\">"), 3000) + q("x"); },
+       Drawn::markdown},
+      {"HTML tables 5000 deep", [] { return repeat(q("<table><tr><td>"), 5000) + q("x"); }, Drawn::markdown},
+      {"HTML tables 10000 deep", [] { return repeat(q("<table><tr><td>"), 10000) + q("x"); }, Drawn::source},
+      {"table 200 x 20000", [] { return table(200, 20000); }, Drawn::source},
+      {"table 200 x 20", [] { return table(200, 20); }, Drawn::markdown},
+      {"table 200 x 120 (over the cell budget)", [] { return table(200, 120); }, Drawn::source},
+      {"bad colours and sizes",
+       [] {
+         return q(
+             "<span style=\"color:#zzzzzz;font-size:1e308px\">a</span> <span "
+             "style=\"font-size:-5px\">b</span> "
+             "<span style=\"font-size:NaNpx;color:\">c</span> <span style=\"font-size:infpx\">d</span> "
+             "<span style=\"color:#12345678\">e</span> <span style=\";;:;\">f</span>");
+       },
+       Drawn::markdown},
+      {"nested brackets after a link definition (80 KB)",
+       [] { return q("[a]: /u\n\n") + repeat(q("["), 40000) + repeat(q("]"), 40000); }, Drawn::source},
+      {"nested brackets at the cap",
+       [] { return q("[a]: /u\n\n") + repeat(q("[![ "), 1500) + repeat(q("] "), 3000); }, Drawn::markdown},
+      {"]([ lines (160 KB)", [] { return repeat(q("]([\n"), 40000); }, Drawn::source},
+      {"]([ lines under the caps", [] { return repeat(q("]([\n"), 3000); }, Drawn::markdown},
+      {"emphasis runs", [] { return repeat(q("*a _b "), 15000); }, Drawn::markdown},
+      {"backtick runs",
+       [] {
+         QString s;
+         for (int i = 1; s.size() < 90000; ++i) s += QString(i % 200, u'`') + u'a';
+         return s;
+       },
+       Drawn::markdown},
+      {"many task items", [] { return repeat(q("- [ ] a\n"), 2900); }, Drawn::markdown},
+      {"many task items over the list budget", [] { return repeat(q("- [ ] a\n"), 10000); }, Drawn::source},
+      {"many paragraphs", [] { return repeat(q("a\n\n"), 15000); }, Drawn::markdown},
+      {"one long word", [] { return repeat(q("w"), 99000); }, Drawn::markdown},
+      {"many fences", [] { return repeat(q(":::center\n"), 20000) + q("x"); }, Drawn::source},
+      {"a hundred fences", [] { return repeat(q(":::right\nx\n:::\n"), 100); }, Drawn::markdown},
+      {"many closed fences", [] { return repeat(q(":::right\nx\n:::\n"), 3000); }, Drawn::source},
+      {"entities", [] { return repeat(q("&amp;&#x1F600;&#0;&#99999999;&bogus; "), 2000); }, Drawn::markdown},
+  };
+  QWidget window;
+  test::showWindow(&window, QSize(640, 480));
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = c.text();
+    QElapsedTimer timer;
+    timer.start();
+    auto* body = new BroadcastMarkdownBody(
+        text, [](int) {}, &window);
+    body->resize(620, 400);
+    body->show();
+    body->grab();
+    const qint64 ms = timer.elapsed();
+    std::cout << "  " << c.name << ": " << text.size() << " chars, " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, 5000);
+    bool anySource = false;
+    for (QWidget* w : body->segmentWidgets()) {
+      if (qobject_cast<QPlainTextEdit*>(w)) anySource = true;
+      if (auto* view = qobject_cast<MarkdownSegmentView*>(w); view && !view->rendered()) anySource = true;
+    }
+    EXPECT_EQ(anySource, c.drawn == Drawn::source);
+    delete body;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "markdown_test_support.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTest>
+#include <QTextLayout>
+
+#include <gtest/gtest.h>
+
+#include "helpers/widgets/broadcast_markdown_body.h"
+#include "run_task.h"
+
+namespace test {
+
+QList<QTextBlock> markdownTaskBlocks(MarkdownSegmentView* view) {
+  QList<QTextBlock> out;
+  for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+    if (b.blockFormat().marker() != QTextBlockFormat::MarkerType::NoMarker) out.append(b);
+  return out;
+}
+
+void clickMarkdownTaskBox(MarkdownSegmentView* view, const QTextBlock& block) {
+  QAbstractTextDocumentLayout* layout = view->document()->documentLayout();
+  const QRectF r = layout->blockBoundingRect(block);
+  const QTextLine line = block.layout()->lineAt(0);
+  for (double x = r.left() + line.x() - 1; x > r.left() - 60; x -= 1) {
+    const QPointF p(x, r.top() + line.y() + line.height() / 2);
+    if (layout->blockWithMarkerAt(p) == block) {
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, p.toPoint());
+      processEventsFor(std::chrono::milliseconds(10));
+      return;
+    }
+  }
+  ADD_FAILURE() << "no check box beside the block";
+}
+
+}  // namespace test
