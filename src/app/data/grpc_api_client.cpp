@@ -269,6 +269,18 @@ std::optional<ordered_json> GrpcApiCalls::toLoggable(const google::protobuf::Mes
       roles.push_back({{"name", role.name()}, {"bit", role.bit()}});
     return ordered_json{{"roles", std::move(roles)}};
   }
+  // The confirmation token opens the payment page: it is a credential while the payment is pending.
+  if (const auto* r = dynamic_cast<const zenmor::CreateYooKassaPaymentResponse*>(&answer)) {
+    ordered_json payment{{"paymentId", r->payment_id()},
+                         {"confirmationToken", LogRedaction::tokenMask.toStdString()},
+                         {"status", r->status()},
+                         {"amount", r->amount()},
+                         {"currency", r->currency()}};
+    if (r->has_payer_type()) payment["payerType"] = r->payer_type();
+    if (r->has_payer_display_name()) payment["payerDisplayName"] = r->payer_display_name();
+    if (r->has_payer_inn()) payment["payerInn"] = r->payer_inn();
+    return payment;
+  }
   if (const auto* r = dynamic_cast<const zenmor::IssueLogContentResponse*>(&answer)) return contentJson(*r);
   if (const auto* r = dynamic_cast<const zenmor::IssueFileContentResponse*>(&answer)) return contentJson(*r);
   return std::nullopt;

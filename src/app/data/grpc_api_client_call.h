@@ -73,6 +73,39 @@ inline std::string utf8(const QString& text) {
   return text.toStdString();
 }
 
+// Appends the texts, in order, to a repeated text field of a request.
+template <typename Repeated>
+void addTexts(const QStringList& texts, Repeated* field) {
+  for (const QString& text : texts) field->Add(text.toStdString());
+}
+
+// A request naming one record by its text id.
+template <typename Request>
+Request idRequest(const QString& id) {
+  Request request;
+  request.set_id(id.toStdString());
+  return request;
+}
+
+// A request carrying a list of ids (UUIDArrayRequest and its kind), in order.
+template <typename Request>
+Request idsRequest(const QStringList& ids) {
+  Request request;
+  addTexts(ids, request.mutable_ids());
+  return request;
+}
+
+// The paging fields of a list request: the page and limit given, absent texts empty.
+template <typename Request>
+void setPaging(Request& request, qint64 limit, qint64 page, const std::optional<QString>& search,
+               const std::optional<QString>& sortBy, const std::optional<QString>& sortOrder) {
+  request.set_page(static_cast<qint32>(page));
+  request.set_limit(static_cast<qint32>(limit));
+  request.set_sort_by(sortBy.value_or(QString()).toStdString());
+  request.set_sort_order(sortOrder.value_or(QString()).toStdString());
+  request.set_search(search.value_or(QString()).toStdString());
+}
+
 // Nothing: for operations whose answer is dropped.
 struct Drop {
   template <typename Reply>

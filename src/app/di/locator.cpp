@@ -33,6 +33,15 @@
 #include "domain/usecases/ws_units_use_cases.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+// The administration, the organisation registry, billing and the global units.
+#include "data/repositories/billing_repository_impl.h"
+#include "data/repositories/orgs_repository_impl.h"
+#include "data/repositories/root_repository_impl.h"
+#include "data/repositories/units_repository_impl.h"
+#include "domain/usecases/billing_use_cases.h"
+#include "domain/usecases/orgs_use_cases.h"
+#include "domain/usecases/root_use_cases.h"
+#include "domain/usecases/units_use_cases.h"
 
 namespace {
 std::shared_ptr<ApiClient> baseClient() {
@@ -158,4 +167,21 @@ void setupLocator() {
       [] { return std::make_shared<ProductsUseCases>(getIt().get<ProductsRepository>()); });
   locator.registerLazySingleton<WsOrgsUseCases>(
       [] { return std::make_shared<WsOrgsUseCases>(getIt().get<WsOrgsRepository>()); });
+  // The administration, the organisation registry, billing and the global units: user-token areas.
+  locator.registerLazySingleton<RootRepository>(
+      [] { return std::make_shared<RootRepositoryImpl>(authorizedClient(), getIt().get<AvatarCache>()); });
+  locator.registerLazySingleton<OrgsRepository>(
+      [] { return std::make_shared<OrgsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<BillingRepository>(
+      [] { return std::make_shared<BillingRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<UnitsRepository>(
+      [] { return std::make_shared<UnitsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<RootUseCases>(
+      [] { return std::make_shared<RootUseCases>(getIt().get<RootRepository>()); });
+  locator.registerLazySingleton<OrgsUseCases>(
+      [] { return std::make_shared<OrgsUseCases>(getIt().get<OrgsRepository>()); });
+  locator.registerLazySingleton<BillingUseCases>(
+      [] { return std::make_shared<BillingUseCases>(getIt().get<BillingRepository>()); });
+  locator.registerLazySingleton<UnitsUseCases>(
+      [] { return std::make_shared<UnitsUseCases>(getIt().get<UnitsRepository>()); });
 }

@@ -21,8 +21,10 @@ namespace {
 // Services whose operations are not built yet. Each issue that builds a service removes it here and
 // adds its rows; the list ends empty.
 const std::set<std::string> notYetBuilt = {
-    "BillingService", "DocumentsService", "IssuesService", "NotificationsService",
-    "OrgsService",    "RootService",      "TalvexService", "UnitsService",
+    "DocumentsService",
+    "IssuesService",
+    "NotificationsService",
+    "TalvexService",
 };
 
 const std::set<std::string> emptyReplyServices = {

@@ -23,6 +23,13 @@ FakeReply login(FakeModel& model, const FakeCall& call) {
   const auto& request = call.requestAs<zenmor::LoginRequest>();
   for (const auto& [id, account] : model.accounts) {
     if (sameText(account.email, request.email()) && account.password == request.password()) {
+      if (account.blocked) {
+        return FakeReply::serviceError({.code = fake_codes::accountBlocked,
+                                        .http = 403,
+                                        .grpc = grpc::StatusCode::PERMISSION_DENIED,
+                                        .messageEn = "Account is blocked",
+                                        .messageRu = "Учётная запись заблокирована"});
+      }
       return fakePairReply(model.issuePair(id, {}, model.nextSession++));
     }
   }

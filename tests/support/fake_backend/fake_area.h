@@ -29,6 +29,7 @@ inline constexpr int refreshTokenExpired = 20004;   // a refresh token past its 
 inline constexpr int workspaceNotFound = 21001;     // Connect to a workspace the user is no member of
 inline constexpr int inviteInvalid = 21010;         // ConnectByInvite with an unknown or used-up invitation
 inline constexpr int workspaceContextLost = 21024;  // a workspace token whose session the service lost
+inline constexpr int accountBlocked = 20010;        // sign-in to an account an administrator blocked
 }  // namespace fake_codes
 
 struct FakeTokenPair {
@@ -43,6 +44,9 @@ struct FakeAccount {
   std::string name{};
   int64_t acl = 0;
   bool emailVerified = true;
+  // Set by the administration (RootService): a blocked account cannot sign in.
+  bool blocked = false;
+  std::string avatarId{};
 };
 
 struct FakeWorkspace {

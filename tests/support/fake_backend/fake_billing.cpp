@@ -1,9 +1,253 @@
 #include "fake_backend/fake_billing.h"
 
-namespace test {
+#include "api/pb/billing.pb.h"
+#include "api/pb/common.pb.h"
+#include "fake_backend/fake_call.h"
+#include "fake_backend/fake_service_state.h"
 
-std::optional<FakeReply> FakeBilling::answer(const FakeCall&, const FakeCaller*) {
-  return std::nullopt;
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace test {
+namespace {
+
+const std::string prefix = "/zenmor.BillingService/";
+
+// "100.50" → 10050; digits past the second place are dropped.
+long long centsOf(const std::string& amount) {
+  const bool negative = !amount.empty() && amount[0] == '-';
+  const std::string digits = negative ? amount.substr(1) : amount;
+  const auto dot = digits.find('.');
+  const long long whole = std::atoll(digits.substr(0, dot).c_str());
+  std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
+  fraction = (fraction + "00").substr(0, 2);
+  const long long cents = whole * 100 + std::atoll(fraction.c_str());
+  return negative ? -cents : cents;
+}
+
+std::string textOf(long long cents) {
+  char text[32];
+  const long long magnitude = cents < 0 ? -cents : cents;
+  std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", magnitude / 100, magnitude % 100);
+  return text;
+}
+
+FakeReply planNotFound() {
+  return FakeReply::serviceError({.code = 40400,
+                                  .http = 404,
+                                  .grpc = grpc::StatusCode::NOT_FOUND,
+                                  .messageEn = "Plan not found",
+                                  .messageRu = "Тариф не найден"});
+}
+
+void writeBalance(const std::string& workspaceId, const FakeBilling::Workspace& workspace,
+                  zenmor::WorkspaceBalanceMessage* balance) {
+  balance->set_workspace_id(workspaceId);
+  balance->set_amount(textOf(workspace.cents));
+}
+
+}  // namespace
+
+FakeBilling::FakeBilling(FakeServiceState& state) : FakeArea(state) {
+  zenmor::BillingPlan plan;
+  plan.set_id(basicPlanId);
+  plan.set_name("Базовый");
+  plan.set_description("Один склад");
+  plan.set_price("990.00");
+  plan.set_period_days(30);
+  plan.set_is_active(true);
+  _plans[plan.id()] = plan;
+}
+FakeBilling::~FakeBilling() = default;
+
+void FakeBilling::setPaymentStatus(const std::string& paymentId, const std::string& status) {
+  state.locked([&](FakeModel&) { _payments[paymentId].status = status; });
+}
+
+std::string FakeBilling::balance(const std::string& workspaceId) {
+  return state.locked([&](FakeModel&) { return textOf(_workspaces[workspaceId].cents); });
+}
+
+zenmor::BalanceTransaction FakeBilling::_book(const std::string& workspaceId, const std::string& type,
+                                              long long cents, const std::string& description,
+                                              const std::string& userId) {
+  Workspace& workspace = _workspaces[workspaceId];
+  workspace.cents += cents;
+  zenmor::BalanceTransaction transaction;
+  transaction.set_id(FakeModel::newId());
+  transaction.set_workspace_id(workspaceId);
+  transaction.set_type(type);
+  transaction.set_amount(textOf(cents < 0 ? -cents : cents));
+  transaction.set_balance_after(textOf(workspace.cents));
+  if (!description.empty()) transaction.set_description(description);
+  if (!userId.empty()) transaction.set_user_id(userId);
+  workspace.transactions.push_back(transaction);
+  return transaction;
+}
+
+void FakeBilling::book(const std::string& workspaceId, const std::string& amount,
+                       const std::string& description) {
+  state.locked([&](FakeModel&) {
+    const long long cents = centsOf(amount);
+    _book(workspaceId, cents < 0 ? "topdown" : "topup", cents, description, {});
+  });
+}
+
+std::string FakeBilling::addPlan(const std::string& name, const std::string& price) {
+  return state.locked([&](FakeModel&) {
+    zenmor::BillingPlan plan;
+    plan.set_id(FakeModel::newId());
+    plan.set_name(name);
+    plan.set_price(price);
+    plan.set_is_active(true);
+    _plans[plan.id()] = plan;
+    return plan.id();
+  });
+}
+
+std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCaller* caller) {
+  if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
+  const std::string method = call.path.substr(prefix.size());
+  return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
+    const auto book = [&](const std::string& workspaceId, const std::string& type, long long cents,
+                          const std::string& description) {
+      return _book(workspaceId, type, cents, description, caller->userId);
+    };
+    const auto transactionReply = [](const zenmor::BalanceTransaction& transaction) {
+      zenmor::BalanceTransactionResponse response;
+      *response.mutable_transaction() = transaction;
+      return FakeReply::message(response);
+    };
+    // The plan batches: each known id is changed and counted, each unknown one gets an error text.
+    const auto batch = [&](const auto& change) {
+      zenmor::BatchResponse response;
+      for (const std::string& id : call.requestAs<zenmor::UUIDArrayRequest>().ids()) {
+        const auto it = _plans.find(id);
+        if (it == _plans.end()) {
+          response.add_errors("plan " + id + ": not found");
+          continue;
+        }
+        change(it);
+        response.set_count(response.count() + 1);
+      }
+      return FakeReply::message(response);
+    };
+    const auto setActive = [&](const std::string& id, bool active) -> FakeReply {
+      if (const auto it = _plans.find(id); it != _plans.end()) it->second.set_is_active(active);
+      return fakeMessageReply(active ? "Plan activated" : "Plan deactivated");
+    };
+
+    if (method == "GetBalance") {
+      const std::string& workspaceId = call.requestAs<zenmor::GetBalanceRequest>().workspace_id();
+      zenmor::WorkspaceBalanceResponse response;
+      writeBalance(workspaceId, _workspaces[workspaceId], response.mutable_balance());
+      return FakeReply::message(response);
+    }
+    if (method == "TopUp") {
+      const auto& request = call.requestAs<zenmor::TopUpRequest>();
+      return transactionReply(
+          book(request.workspace_id(), "topup", centsOf(request.amount()), request.description()));
+    }
+    if (method == "TopDown") {
+      const auto& request = call.requestAs<zenmor::TopDownRequest>();
+      return transactionReply(
+          book(request.workspace_id(), "topdown", -centsOf(request.amount()), request.description()));
+    }
+    if (method == "ListTransactions") {
+      const auto& request = call.requestAs<zenmor::ListTransactionsRequest>();
+      const auto& all = _workspaces[request.workspace_id()].transactions;
+      const int limit = std::max(1, request.limit());
+      const int page = std::max(1, request.page());
+      zenmor::ListTransactionsResponse response;
+      for (std::size_t i = static_cast<std::size_t>((page - 1) * limit);
+           i < all.size() && response.transactions_size() < limit; ++i) {
+        *response.add_transactions() = all[all.size() - 1 - i];
+      }
+      response.set_total(static_cast<int64_t>(all.size()));
+      response.set_page(page);
+      response.set_limit(limit);
+      response.set_total_pages(static_cast<int>((all.size() + static_cast<std::size_t>(limit) - 1) /
+                                                static_cast<std::size_t>(limit)));
+      return FakeReply::message(response);
+    }
+    if (method == "GetPlan") {
+      const auto it = _plans.find(call.requestAs<zenmor::GetPlanRequest>().id());
+      if (it == _plans.end()) return planNotFound();
+      zenmor::PlanResponse response;
+      *response.mutable_plan() = it->second;
+      return FakeReply::message(response);
+    }
+    if (method == "ListPlans") {
+      const auto& request = call.requestAs<zenmor::ListPlansRequest>();
+      zenmor::ListPlansResponse response;
+      for (const auto& [id, plan] : _plans) *response.add_plans() = plan;
+      response.set_total(response.plans_size());
+      response.set_page(std::max(1, request.page()));
+      response.set_limit(request.limit());
+      response.set_total_pages(1);
+      return FakeReply::message(response);
+    }
+    if (method == "CreatePlan") {
+      const auto& request = call.requestAs<zenmor::CreatePlanRequest>();
+      zenmor::BillingPlan plan;
+      plan.set_id(FakeModel::newId());
+      plan.set_name(request.name());
+      plan.set_description(request.description());
+      plan.set_price(request.price());
+      if (request.period_days()) plan.set_period_days(request.period_days());
+      if (request.max_members()) plan.set_max_members(request.max_members());
+      _plans[plan.id()] = plan;
+      return fakeMessageReply("Plan created");
+    }
+    if (method == "ActivatePlan") return setActive(call.requestAs<zenmor::ActivatePlanRequest>().id(), true);
+    if (method == "DeActivatePlan")
+      return setActive(call.requestAs<zenmor::DeActivatePlanRequest>().id(), false);
+    if (method == "DeletePlan") {
+      _plans.erase(call.requestAs<zenmor::DeletePlanRequest>().id());
+      return fakeMessageReply("Plan deleted");
+    }
+    if (method == "ActivatePlanBatch") return batch([](auto it) { it->second.set_is_active(true); });
+    if (method == "DeActivatePlanBatch") return batch([](auto it) { it->second.set_is_active(false); });
+    if (method == "DeletePlanBatch") {
+      std::vector<std::string> deleted;
+      FakeReply reply = batch([&](auto it) { deleted.push_back(it->first); });
+      for (const std::string& id : deleted) _plans.erase(id);
+      return reply;
+    }
+    if (method == "CreateYooKassaPayment") {
+      const auto& request = call.requestAs<zenmor::CreateYooKassaPaymentRequest>();
+      const std::string id = FakeModel::newId();
+      _payments[id] = Payment{.workspaceId = request.workspace_id(), .amount = request.amount()};
+      zenmor::CreateYooKassaPaymentResponse response;
+      response.set_payment_id(id);
+      response.set_confirmation_token("ct-" + id);
+      response.set_status("pending");
+      response.set_amount(request.amount());
+      response.set_currency("RUB");
+      if (!request.payer_type().empty()) response.set_payer_type(request.payer_type());
+      return FakeReply::message(response);
+    }
+    if (method == "CheckYooKassaPayment") {
+      const auto& request = call.requestAs<zenmor::CheckYooKassaPaymentRequest>();
+      auto it = _payments.find(request.payment_id());
+      if (it == _payments.end())
+        it = _payments.emplace(request.payment_id(), Payment{request.workspace_id(), "0"}).first;
+      Payment& payment = it->second;
+      zenmor::CheckYooKassaPaymentResponse response;
+      response.set_status(payment.status);
+      if (payment.status == "succeeded") {
+        if (!payment.credited) {
+          payment.credited = true;
+          *response.mutable_transaction() = book(payment.workspaceId, "topup", centsOf(payment.amount), "");
+        }
+        response.set_balance_updated(true);
+        writeBalance(payment.workspaceId, _workspaces[payment.workspaceId], response.mutable_balance());
+      }
+      return FakeReply::message(response);
+    }
+    return std::nullopt;
+  });
 }
 
 }  // namespace test

@@ -2,13 +2,26 @@
 
 #include "fake_backend/fake_area.h"
 
+#include <map>
+#include <string>
+
 namespace test {
 
-// RootService: nothing yet (every call is answered with an empty reply).
+// RootService: the administration of the shared accounts. Lists are ordered by e-mail and searched in
+// e-mail and name; created accounts have no password until ChangePasswordAdmin sets one; a blocked
+// account is refused at sign-in; avatars are kept by content id. Reading, changing and the password of
+// an unknown account answer NOT_FOUND; blocking, unblocking and deletion, like their list forms, pass
+// over unknown ids.
 class FakeRoot : public FakeArea {
  public:
   using FakeArea::FakeArea;
   std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller) override;
+
+  // The bytes stored under an avatar's content id; none when there is no such avatar.
+  std::optional<std::string> avatar(const std::string& avatarId);
+
+ private:
+  std::map<std::string, std::string> _avatars;  // content id → bytes, under the state's lock
 };
 
 }  // namespace test

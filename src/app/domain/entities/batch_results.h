@@ -20,9 +20,16 @@ struct FetchUpdateBatchResult {
 // Deleting several workspace organisations: the number deleted and one error text per INN that failed.
 using DeleteWsOrgBatchResult = BatchResult;
 
-// These only say that the call completed: the counts and errors of the reply are not passed on.
-struct DeleteOrgBatchResult {};
-struct DeleteUnitBatchResult {};
+// Deleting several registry organisations or global units: the number deleted and one error text per
+// item that was not, in the reply's order.
+struct DeleteOrgBatchResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
+struct DeleteUnitBatchResult {
+  qint64 count = 0;
+  QStringList errors{};
+};
 
 // The workspace unit and product batches and the product CSV import: the number of items processed and
 // one error text per item that failed, so that the screens can say how many failed.

@@ -1,0 +1,108 @@
+// The operation table: the organisation registry, all with the user's token.
+#include "data/api_client.h"
+#include "data/models/batch_result_models.h"
+#include "data/models/org_models.h"
+#include "support/api_client_table.h"
+
+namespace {
+
+using Context = test::ApiRowContext;
+using Task = QCoro::Task<>;
+const QString inn = QStringLiteral("7707083893");
+const OrgModel org{
+    .inn = inn, .ogrn = QStringLiteral("1027700132195"), .fullName = QStringLiteral("ПАО Сбербанк")};
+// Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
+const QStringList inns{inn};
+const QStringList active{QStringLiteral("ACTIVE")};
+const OrgBankAccountModel account{};
+const OrgBranchModel branch{};
+
+const test::ApiRowGroup rows(
+    "OrgsService",
+    {
+        {"List", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listOrgs(QString(), 20, 1, std::nullopt, std::nullopt, std::nullopt);
+         }},
+        {"Search", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.searchOrgs(QString(), std::nullopt, std::nullopt, QStringLiteral("Сбер"), std::nullopt,
+                                 std::nullopt, active, std::nullopt);
+         }},
+        {"Get", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getOrg(QString(), inn); }},
+        {"ListINNs", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.listINNs(QString()); }},
+        {"Create", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.createOrg(QString(), org); }},
+        {"Update", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.updateOrg(QString(), org); }},
+        {"Delete", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteOrg(QString(), inn); }},
+        {"DeleteBatch", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteOrgBatch(QString(), inns); }},
+        {"FetchCreate", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.fetchCreate(QString(), inn); }},
+        {"FetchUpdate", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.fetchUpdate(QString(), inn); }},
+        {"FetchUpdateBatch", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.fetchUpdateBatch(QString(), inns); }},
+        {"ListBankAccounts", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listBankAccounts(QString(), inn, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                       std::nullopt);
+         }},
+        {"CreateBankAccount", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.createBankAccount(QString(), account, inn); }},
+        {"UpdateBankAccount", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.updateBankAccount(QString(), account, inn); }},
+        {"DeleteBankAccount", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.deleteBankAccount(QString(), inn, QStringLiteral("40702810900000000001"));
+         }},
+        {"ListBranches", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listBranches(QString(), inn, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                   std::nullopt);
+         }},
+        {"CreateBranch", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.createBranch(QString(), branch, inn); }},
+        {"UpdateBranch", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.updateBranch(QString(), branch, inn); }},
+        {"DeleteBranch", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.deleteBranch(QString(), inn, QStringLiteral("773601001"));
+         }},
+        {"GetEmails", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getEmails(QString(), inn); }},
+        {"CreateEmail", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createEmail(QString(), QStringLiteral("info@example.com"), inn);
+         }},
+        {"UpdateEmail", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.updateEmail(QString(), inn, QStringLiteral("new@example.com"),
+                                  QStringLiteral("old@example.com"));
+         }},
+        {"DeleteEmail", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.deleteEmail(QString(), QStringLiteral("info@example.com"), inn);
+         }},
+        {"GetPhones", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task { co_await c.getPhones(QString(), inn); }},
+        {"CreatePhone", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createPhone(QString(), inn, QStringLiteral("+74950000000"));
+         }},
+        {"UpdatePhone", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.updatePhone(QString(), inn, QStringLiteral("+74950000001"),
+                                  QStringLiteral("+74950000000"));
+         }},
+        {"DeletePhone", TokenMode::user, 20,
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.deletePhone(QString(), inn, QStringLiteral("+74950000000"));
+         }},
+    });
+
+}  // namespace
