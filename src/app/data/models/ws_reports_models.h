@@ -46,9 +46,6 @@ class SupplyFulfillmentEntry;
 class SupplyFulfillmentResponse;
 }  // namespace zenmor
 
-// Display names of stocks by stock id, as the report screen knows them.
-using StockNamesById = QHash<QString, QString>;
-
 struct ReportManufacturerDto {
   QString inn;
   QString shortName;

@@ -4,6 +4,7 @@
 // service's order; quantities, balances and percentages are decimal texts exactly as sent, and the
 // dates are UTC date-times.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,9 @@
 #include <optional>
 
 #include "domain/entities/micro_date_time.h"
+
+// Display names of stocks by stock id, as the report screen knows them.
+using StockNamesById = QHash<QString, QString>;
 
 struct ReportManufacturer {
   QString shortName;

@@ -9,7 +9,6 @@
 
 #include <optional>
 
-#include "data/models/ws_reports_models.h"
 #include "domain/entities/ws_report.h"
 
 // The workspace reports, read-only. They need a connected workspace.
