@@ -106,6 +106,8 @@ class StockPickerBody : public QWidget {
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidget(_view);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     _area->addWidget(_scroll);
     column->addWidget(_area, 1);
     column->addSpacing(16);
