@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "documents_section.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
@@ -284,7 +285,8 @@ class GalleryPage : public QWidget {
     grid->addWidget(frames(), 1, 1, 1, 2);
     grid->addWidget(picker(), 0, 3, 2, 1);
     grid->addWidget(markdown(), 0, 4, 2, 1);
-    grid->addWidget(new LegalFooter, 2, 0, 1, 5);
+    grid->addWidget(documentsSection(), 0, 5, 2, 1);
+    grid->addWidget(new LegalFooter, 2, 0, 1, 6);
   }
 };
 
