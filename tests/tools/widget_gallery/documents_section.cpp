@@ -1,11 +1,14 @@
 #include "documents_section.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPointer>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -183,4 +186,38 @@ QWidget* documentsSection() {
   column->addWidget(new DocumentsAttachButton(galleryAccess(), {}));
   column->addStretch(1);
   return box;
+}
+
+bool grabDocumentsDialogs(QWidget* host, const QString& base) {
+  const auto settle = [] {
+    for (int i = 0; i < 40; ++i) {
+      QCoreApplication::processEvents();
+      QThread::msleep(10);
+    }
+  };
+  const auto grabTop = [host](const QString& file) {
+    QDialog* top = nullptr;
+    for (QDialog* d : host->findChildren<QDialog*>()) {
+      if (d->isVisible()) top = d;
+    }
+    const QImage image = (top ? top->grab() : host->grab()).toImage();
+    if (top) top->reject();
+    return image.save(file);
+  };
+  documents(host);
+  settle();
+  const bool dialogSaved = grabTop(base + QStringLiteral("_dialog.png"));
+  settle();
+  const QByteArray zip = zipNamedFiles({{pngSample(), QStringLiteral("scans/накладная.png")},
+                                        {logSample(), QStringLiteral("logs/zenmor.log")},
+                                        {QByteArray("MZ"), QStringLiteral("setup.exe")}});
+  preview(host, QStringLiteral("bundle.zip"), zip);
+  settle();
+  const bool archiveSaved = grabTop(base + QStringLiteral("_archive.png"));
+  settle();
+  preview(host, QStringLiteral("zenmor.log"), logSample());
+  settle();
+  const bool logSaved = grabTop(base + QStringLiteral("_log.png"));
+  settle();
+  return dialogSaved && archiveSaved && logSaved;
 }

@@ -329,6 +329,11 @@ int main(int argc, char** argv) {
                                 QStringLiteral("Render the markdown editor dialog into an image and quit."),
                                 QStringLiteral("file"));
   parser.addOption(grabEditor);
+  QCommandLineOption grabDocuments(
+      QStringLiteral("grab-documents"),
+      QStringLiteral("Render the documents dialog and previews into <base>_*.png and quit."),
+      QStringLiteral("base"));
+  parser.addOption(grabDocuments);
   parser.process(app);
 
   // The shell's wiring of a theme change: palettes and the application's look first.
@@ -351,6 +356,14 @@ int main(int argc, char** argv) {
     if (dialog) dialog->reject();
     QCoreApplication::processEvents();
     return image.save(parser.value(grabEditor)) ? 0 : 1;
+  }
+
+  if (parser.isSet(grabDocuments)) {
+    QWidget host;
+    host.resize(1100, 760);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.show();
+    return grabDocumentsDialogs(&host, parser.value(grabDocuments)) ? 0 : 1;
   }
 
   if (parser.isSet(grab)) {

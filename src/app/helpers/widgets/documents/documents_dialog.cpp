@@ -25,6 +25,7 @@
 #include "helpers/utils/pick_document_attachment.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/data_label.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
@@ -328,18 +329,19 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
   texts->setSpacing(2);
   MyTextOptions title;
   title.fontWeight = 600;
-  auto* name = new MyText(document.filename, MyTextType::bodyMedium, title);
+  auto* name = new DataLabel(document.filename, MyTextType::bodyMedium, title);
   name->setObjectName(QStringLiteral("documentName"));
   texts->addWidget(name);
   MyTextOptions muted;
   muted.muted = true;
-  auto* subtitle = new MyText(
+  auto* subtitle = new DataLabel(
       formatByteSize(document.size) + QStringLiteral(" · ") + formatDocumentDate(document.createdAt),
       MyTextType::bodySmall, muted);
   subtitle->setObjectName(QStringLiteral("documentSubtitle"));
   texts->addWidget(subtitle);
   if (document.note && !document.note->isEmpty()) {
-    auto* note = new MyText(*document.note, MyTextType::bodySmall, muted);
+    auto* note = new DataLabel(*document.note, MyTextType::bodySmall, muted);
+    note->setWordWrap(true);
     note->setObjectName(QStringLiteral("documentNote"));
     texts->addWidget(note);
   }
@@ -616,7 +618,7 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
   field->setMinimumHeight(40);
   row->addWidget(field, 1);
   if (!extension.isEmpty()) {
-    auto* suffix = new MyText(extension, MyTextType::bodyMedium, strong);
+    auto* suffix = new DataLabel(extension, MyTextType::bodyMedium, strong);
     suffix->setObjectName(QStringLiteral("renameDocumentExtension"));
     row->addWidget(suffix);
   }

@@ -24,6 +24,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/app_page_header.h"
+#include "helpers/widgets/data_label.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/generic_table.h"
@@ -200,7 +201,7 @@ class UploadDialogContent : public QWidget {
       nameOptions.overflow = TextOverflow::ellipsis;
       nameOptions.softWrap = false;
       auto* name =
-          new MyText(_controller->fileName().value_or(QString()), MyTextType::bodyMedium, nameOptions);
+          new DataLabel(_controller->fileName().value_or(QString()), MyTextType::bodyMedium, nameOptions);
       name->setObjectName(QStringLiteral("talvexChosenFile"));
       rowLayout->addWidget(name, 1);
       if (!converting) {
@@ -432,7 +433,7 @@ void TalvexConverterScreen::rebuildHistory() {
   props.onFilterChanged = [](const QString&) {};
   MyTextOptions totalOptions;
   totalOptions.fontWeight = 600;
-  auto* total = new MyText(QString::number(_controller->total()), MyTextType::bodySmall, totalOptions);
+  auto* total = new DataLabel(QString::number(_controller->total()), MyTextType::bodySmall, totalOptions);
   total->setObjectName(QStringLiteral("talvexTotal"));
   props.toolbarTrailing = total;
   props.onActiveCellChanged = [this](const GenericTableCellEvent& event) {

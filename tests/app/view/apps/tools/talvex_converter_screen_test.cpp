@@ -2,6 +2,7 @@
 #include "view/apps/tools/talvex_converter_screen.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -57,7 +58,7 @@ class TalvexConverterScreenTest : public test::SignInPagesTest {
   }
 
   static QString totalText(TalvexConverterScreen* page) {
-    auto* total = page->table()->findChild<MyText*>(QStringLiteral("talvexTotal"));
+    auto* total = page->table()->findChild<QLabel*>(QStringLiteral("talvexTotal"));
     return total ? total->text() : QString();
   }
 
