@@ -148,11 +148,11 @@ QCoro::Task<> TalvexConverterController::deleteConversion(QString id) {
   update({historyPart});
 }
 
-QCoro::Task<std::optional<TalvexFileData>> TalvexConverterController::downloadSource(QString id) {
+QCoro::Task<std::optional<TalvexFileData>> TalvexConverterController::downloadFile(
+    QCoro::Task<TalvexFileData> download) {
   std::optional<TalvexFileData> data;
-  auto downloading = _useCases->downloadSource(id);
   try {
-    auto guarded = guard(std::move(downloading));
+    auto guarded = guard(std::move(download));
     data = co_await std::move(guarded);
   } catch (const ControllerClosed&) {
     throw;
@@ -162,18 +162,12 @@ QCoro::Task<std::optional<TalvexFileData>> TalvexConverterController::downloadSo
   co_return data;
 }
 
+QCoro::Task<std::optional<TalvexFileData>> TalvexConverterController::downloadSource(QString id) {
+  return downloadFile(_useCases->downloadSource(std::move(id)));
+}
+
 QCoro::Task<std::optional<TalvexFileData>> TalvexConverterController::downloadResult(QString id) {
-  std::optional<TalvexFileData> data;
-  auto downloading = _useCases->downloadResult(id);
-  try {
-    auto guarded = guard(std::move(downloading));
-    data = co_await std::move(guarded);
-  } catch (const ControllerClosed&) {
-    throw;
-  } catch (...) {
-    showFailure(std::current_exception(), "talvex.download.failed");
-  }
-  co_return data;
+  return downloadFile(_useCases->downloadResult(std::move(id)));
 }
 
 QCoro::Task<> TalvexConverterController::pickFile(QWidget* parent) {
@@ -227,29 +221,24 @@ QCoro::Task<> TalvexConverterController::convertAndDownload(QWidget* parent) {
 }
 
 QCoro::Task<> TalvexConverterController::saveResult(QWidget* parent, QString id) {
-  QPointer<QWidget> owner(parent);
-  const std::optional<TalvexConversion> entry = conversion(id);
-  auto downloading = downloadResult(id);
-  const std::optional<TalvexFileData> data = co_await guard(std::move(downloading));
-  if (!data) co_return;
-  QString name = entry ? entry->resultFilename : QString();
-  if (name.isEmpty()) name = data->filename;
-  auto saving =
-      saveBytesWithDialog(owner.data(), plainSaveFileName(name, QStringLiteral("result.xlsx")), data->data);
-  const StepFailure failure = co_await failureOf(std::move(saving));
-  if (failure) showFailure(failure.error, "talvex.download.failed");
+  return saveDownloaded(parent, std::move(id), true);
 }
 
 QCoro::Task<> TalvexConverterController::saveSource(QWidget* parent, QString id) {
+  return saveDownloaded(parent, std::move(id), false);
+}
+
+QCoro::Task<> TalvexConverterController::saveDownloaded(QWidget* parent, QString id, bool result) {
   QPointer<QWidget> owner(parent);
   const std::optional<TalvexConversion> entry = conversion(id);
-  auto downloading = downloadSource(id);
+  auto downloading = result ? downloadResult(id) : downloadSource(id);
   const std::optional<TalvexFileData> data = co_await guard(std::move(downloading));
   if (!data) co_return;
-  QString name = entry ? entry->sourceFilename : QString();
+  // The conversion's own name, else the one the download came with, else a fixed one.
+  QString name = entry ? (result ? entry->resultFilename : entry->sourceFilename) : QString();
   if (name.isEmpty()) name = data->filename;
-  auto saving =
-      saveBytesWithDialog(owner.data(), plainSaveFileName(name, QStringLiteral("source.json")), data->data);
+  const QString fallback = result ? QStringLiteral("result.xlsx") : QStringLiteral("source.json");
+  auto saving = saveBytesWithDialog(owner.data(), plainSaveFileName(name, fallback), data->data);
   const StepFailure failure = co_await failureOf(std::move(saving));
   if (failure) showFailure(failure.error, "talvex.download.failed");
 }

@@ -56,6 +56,9 @@ class TalvexConverterController : public MyController {
   QCoro::Task<> confirmDelete(QWidget* parent, QString id);
 
  private:
+  QCoro::Task<std::optional<TalvexFileData>> downloadFile(QCoro::Task<TalvexFileData> download);
+  QCoro::Task<> saveDownloaded(QWidget* parent, QString id, bool result);
+
   std::shared_ptr<TalvexUseCases> _useCases;
   std::optional<QString> _fileName;
   std::optional<QByteArray> _fileBytes;

@@ -22,39 +22,15 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/generic_table.h"
 #include "main.h"
-#include "support/memory_token_storage.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "view/apps/tools/talvex_converter_screen.h"
 
 namespace {
 
-class TalvexConverterDisplayTest : public ::testing::Test {
+class TalvexConverterDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
-    AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
-    getIt().resetForTesting();
-    setupLocator();
-    std::shared_ptr<GrpcApiClient> client = test::grpcClientFor(backend);
-    getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
-    getIt().registerLazySingleton<TokenStorage>([] { return std::make_shared<test::MemoryTokenStorage>(); });
-  }
-  void TearDown() override {
-    delete window;
-    NavigationService::navigatorKey().resetForTesting();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    AuthService::instance().resetForTesting();
-    SystemInfoService::instance().clear();
-    getIt().resetForTesting();
-    LocalStorage::resetForTesting();
-    AppPaths::resetForTesting();
-  }
-  QTemporaryDir dir;
-  test::FakeBackend backend;
-  QMainWindow* window = new QMainWindow();
+  QString locale() const override { return QStringLiteral("ru-RU"); }
 };
 
 TEST_F(TalvexConverterDisplayTest, TheSignedInProgramShowsTheConverterWithItsHistory) {
