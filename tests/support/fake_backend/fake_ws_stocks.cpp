@@ -146,8 +146,21 @@ void writeEntry(const Store& store, const std::string& workspaceId, const Entry&
   out->set_product_name(productName(store, entry.productId));
 }
 
-void writeFullEntry(const Store& store, const std::string& workspaceId, const Entry& entry,
-                    zenmor::StockJournalFullMessage* out) {
+void writeFullEntry(const FakeModel& model, const Store& store, const std::string& workspaceId,
+                    const Entry& entry, zenmor::StockJournalFullMessage* out) {
+  if (const auto user = model.accounts.find(entry.userId); user != model.accounts.end()) {
+    out->set_user_name(user->second.name);
+    out->set_user_email(user->second.email);
+  }
+  if (!entry.operationId.empty()) out->set_operation_id(entry.operationId);
+  for (const auto& document : entry.documents) {
+    auto* written = out->add_documents();
+    written->set_id(document.id);
+    written->set_workspace_id(workspaceId);
+    written->set_filename(document.filename);
+    written->set_content_type(document.contentType);
+    written->set_size(document.size);
+  }
   out->set_id(entry.id);
   out->set_workspace_id(workspaceId);
   out->set_product_id(entry.productId);
@@ -285,7 +298,28 @@ zenmor::InventoryStockResponse csvRows(Store& store, const zenmor::StockCSVReque
   return response;
 }
 
-std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceId, const std::string& method,
+// Records the reversing storno entry of an existing entry and cancels the original.
+Entry& stornoOf(Store& store, const std::string& entryId, const std::string& userId,
+                const std::string& note) {
+  const auto it = std::find_if(store.journal.begin(), store.journal.end(),
+                               [&](const Entry& e) { return e.id == entryId; });
+  Entry reversal{.productId = it->productId,
+                 .quantity = it->quantity,
+                 .stockDtId = it->stockKtId,
+                 .stockKtId = it->stockDtId,
+                 .userId = userId,
+                 .note = note,
+                 .stornoId = it->id,
+                 .isInventory = it->isInventory};
+  const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
+  Entry& stored = record(store, std::move(reversal));
+  moveBalance(store, stored, 1);
+  store.journal[index].isCancelled = true;
+  return store.journal.back();
+}
+
+std::optional<FakeReply> answerStore(const FakeModel& model, const std::string& callerId, Store& store,
+                                     const std::string& workspaceId, const std::string& method,
                                      const FakeCall& call) {
   if (method == "ListTopLevelStocks") {
     return stockList(store, workspaceId,
@@ -422,26 +456,22 @@ std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceI
         csvRows(store, call.requestAs<zenmor::StockCSVRequest>(), method == "InventoryCSV"));
   }
   if (method == "StornoJournalEntry") {
-    // The entry is cancelled and a reversing entry recorded; the answer is the cancelled entry.
+    // A reversing storno entry is recorded and the original cancelled; the answer is the cancelled
+    // original. Only the signed-in user may sign a storno.
     const auto& request = call.requestAs<zenmor::StornoJournalEntryRequest>();
+    if (request.user_id() != callerId)
+      return FakeReply::status(grpc::StatusCode::PERMISSION_DENIED, "storno for another user");
     const auto it = std::find_if(store.journal.begin(), store.journal.end(),
                                  [&](const Entry& e) { return e.id == request.entry_id(); });
     if (it == store.journal.end()) return notFound("entry");
-    if (it->isCancelled) return badRequest("Already cancelled", "Запись уже сторнирована");
-    Entry reversal{.productId = it->productId,
-                   .quantity = it->quantity,
-                   .stockDtId = it->stockKtId,
-                   .stockKtId = it->stockDtId,
-                   .userId = request.user_id(),
-                   .note = request.note()};
+    if (it->isCancelled || !it->stornoId.empty())
+      return badRequest("Already cancelled", "Запись уже сторнирована");
     const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
-    Entry& stored = record(store, std::move(reversal));
-    moveBalance(store, stored, 1);
-    Entry& original = store.journal[index];
-    original.isCancelled = true;
-    original.stornoId = stored.id;
+    Entry& stored = stornoOf(store, request.entry_id(), request.user_id(), request.note());
+    for (const std::string& id : request.document_ids())
+      stored.documents.push_back({.id = id, .filename = id, .contentType = {}, .size = 0});
     zenmor::StockJournalResponse response;
-    writeEntry(store, workspaceId, original, response.mutable_entry());
+    writeEntry(store, workspaceId, store.journal[index], response.mutable_entry());
     return FakeReply::message(response);
   }
   if (method == "DeleteJournalEntry" || method == "DeleteJournalBatch") {
@@ -497,7 +527,7 @@ std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceI
     }
     return FakeReply::message(paged<zenmor::ListJournalFullResponse>(
         found, request.page(), request.limit(), [&](const Entry* e, auto& response) {
-          writeFullEntry(store, workspaceId, *e, response.add_entries());
+          writeFullEntry(model, store, workspaceId, *e, response.add_entries());
         }));
   }
   if (method == "ListJournalIDs") {
@@ -509,6 +539,19 @@ std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceI
 }
 
 }  // namespace
+
+std::string FakeWsStocks::seedJournalEntry(const std::string& workspaceId, Entry entry) {
+  return state.locked([&](FakeModel&) { return record(_stores[workspaceId], std::move(entry)).id; });
+}
+
+std::string FakeWsStocks::seedStorno(const std::string& workspaceId, const std::string& entryId,
+                                     const std::string& userId) {
+  return state.locked([&](FakeModel&) { return stornoOf(_stores[workspaceId], entryId, userId, {}).id; });
+}
+
+const FakeWsStocks::Store& FakeWsStocks::store(const std::string& workspaceId) {
+  return state.locked([&](FakeModel&) -> const Store& { return _stores[workspaceId]; });
+}
 
 std::optional<int64_t> FakeWsStocks::parseQuantity(const std::string& text) {
   std::string value = text;
@@ -584,8 +627,9 @@ std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCa
                                     .messageRu = "Требуется контекст рабочего пространства"});
   }
   const std::string method = call.path.substr(prefix.size());
-  return state.locked([&](FakeModel&) {
-    return answerStore(_stores[caller->workspaceId], caller->workspaceId, method, call);
+  return state.locked([&](FakeModel& model) {
+    return answerStore(model, caller->userId, _stores[caller->workspaceId], caller->workspaceId, method,
+                       call);
   });
 }
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "controller/my_controller.h"
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
@@ -135,8 +136,10 @@ QCoro::Task<GenericTablePage> PagedTableBox::fetchForGrid(GenericTablePageReques
   try {
     auto fetch = fetchRows(reset);
     page = co_await std::move(fetch);
+  } catch (const ControllerClosed&) {
+    page = GenericTablePage{{}, true};  // the screen is closing: nothing to tell
   } catch (...) {
-    AppTooltipNotifier::instance().showErrorFromException(std::current_exception(), failureKey);
+    if (self) AppTooltipNotifier::instance().showErrorFromException(std::current_exception(), failureKey);
     page = GenericTablePage{{}, true};
   }
   if (self) {
