@@ -82,7 +82,7 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   selectedOptions.fontWeight = 600;
   _selected = new MyText(QString(), MyTextType::bodyMedium, selectedOptions);
   _selected->setObjectName(QStringLiteral("journalSelectedCount"));
-  selectionRow->addWidget(_selected);
+  selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
   _deleteSelected =
       iconButton(QStringLiteral("journalDeleteSelectedButton"), QStringLiteral("admin_journal_delete_entry"));
   connect(_deleteSelected, &QToolButton::clicked, this, [this] { showDeleteSelectedDialog(); });
