@@ -31,6 +31,10 @@ const QByteArray kDeleteGlyph = QByteArrayLiteral(
     "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
     "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>");
 
+QCoro::Task<bool> falseTask() {
+  co_return false;
+}
+
 QToolButton* iconButton(const QString& name, const QString& tooltipKey) {
   auto* button = new QToolButton;
   button->setObjectName(name);
@@ -150,42 +154,44 @@ void WsJournalListScreen::recomputeMetrics() {
   _page->layout()->setContentsMargins(gap, 0, gap, 10);
 }
 
-void WsJournalListScreen::showDeleteEntryDialog(const StockJournalFull& entry) {
-  const QPointer<WsJournalListController> controller = _controller;
-  if (!controller) return;
-  const QString id = entry.id;
-  auto isBusy = [controller, id] { return controller && controller->isEntryBusy(id); };
-  auto onConfirm = [controller, id](QDialog* dialog) -> QCoro::Task<> {
+void WsJournalListScreen::confirmDelete(const QString& titleKey, const QString& warningKey,
+                                        std::function<bool()> isBusy,
+                                        std::function<QCoro::Task<bool>()> remove) {
+  if (!_controller) return;
+  // The confirmation closes once the deletion succeeded; a failure keeps it open behind the message.
+  auto onConfirm = [remove](QDialog* dialog) -> QCoro::Task<> {
     const QPointer<QDialog> guard(dialog);
-    const QPointer<WsJournalListController> owner = controller;
-    if (!owner) co_return;
-    auto remove = owner->deleteEntry(id);
-    const bool done = co_await std::move(remove);
+    auto removal = remove();
+    const bool done = co_await std::move(removal);
     if (done && guard) guard->accept();
   };
-  auto confirm = showReactiveDeleteConfirmDialog(
-      this, controller, isBusy, onConfirm, tr_(QStringLiteral("admin_journal_delete_title")),
-      tr_(QStringLiteral("admin_journal_delete_warning")), std::nullopt, WsJournalListController::dialogsId);
+  auto confirm =
+      showReactiveDeleteConfirmDialog(this, _controller, std::move(isBusy), onConfirm, tr_(titleKey),
+                                      tr_(warningKey), std::nullopt, WsJournalListController::dialogsId);
   launchIn(this, std::move(confirm), QStringLiteral("journal delete"));
+}
+
+void WsJournalListScreen::showDeleteEntryDialog(const StockJournalFull& entry) {
+  const QPointer<WsJournalListController> controller = _controller;
+  const QString id = entry.id;
+  confirmDelete(
+      QStringLiteral("admin_journal_delete_title"), QStringLiteral("admin_journal_delete_warning"),
+      [controller, id] { return controller && controller->isEntryBusy(id); },
+      [controller, id]() -> QCoro::Task<bool> {
+        return controller ? controller->deleteEntry(id) : falseTask();
+      });
 }
 
 void WsJournalListScreen::showDeleteSelectedDialog() {
   const QPointer<WsJournalListController> controller = _controller;
   if (!controller || !controller->hasSelection()) return;
-  auto isBusy = [controller] { return controller && controller->isDeletingSelected(); };
-  auto onConfirm = [controller](QDialog* dialog) -> QCoro::Task<> {
-    const QPointer<QDialog> guard(dialog);
-    const QPointer<WsJournalListController> owner = controller;
-    if (!owner) co_return;
-    auto remove = owner->deleteSelectedEntries();
-    const bool done = co_await std::move(remove);
-    if (done && guard) guard->accept();
-  };
-  auto confirm = showReactiveDeleteConfirmDialog(this, controller, isBusy, onConfirm,
-                                                 tr_(QStringLiteral("admin_journal_delete_batch_title")),
-                                                 tr_(QStringLiteral("admin_journal_delete_batch_warning")),
-                                                 std::nullopt, WsJournalListController::dialogsId);
-  launchIn(this, std::move(confirm), QStringLiteral("journal batch delete"));
+  confirmDelete(
+      QStringLiteral("admin_journal_delete_batch_title"),
+      QStringLiteral("admin_journal_delete_batch_warning"),
+      [controller] { return controller && controller->isDeletingSelected(); },
+      [controller]() -> QCoro::Task<bool> {
+        return controller ? controller->deleteSelectedEntries() : falseTask();
+      });
 }
 
 void WsJournalListScreen::openDocuments(const StockJournalFull& entry) {

@@ -3,6 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
 #include "controller/apps/workspace/ws_journal_list_controller.h"
 #include "domain/entities/ws_stock.h"
 
@@ -29,6 +33,8 @@ class WsJournalListScreen : public QWidget {
  private:
   void rebuildToolbar();
   void recomputeMetrics();
+  void confirmDelete(const QString& titleKey, const QString& warningKey, std::function<bool()> isBusy,
+                     std::function<QCoro::Task<bool>()> remove);
   void showDeleteEntryDialog(const StockJournalFull& entry);
   void showDeleteSelectedDialog();
   void openDocuments(const StockJournalFull& entry);

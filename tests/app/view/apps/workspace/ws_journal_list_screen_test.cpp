@@ -369,6 +369,26 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   EXPECT_EQ(backend.callCount(kBatch), 2);
 }
 
+TEST_F(WsJournalListScreenTest, DeletingAnEntryLeavesTheSelectionAndReloads) {
+  openJournal();
+  const QString target = QString::fromStdString(ids[38]);  // active: view, storno, delete
+  clickCell(rowOf(target), "check");
+  ASSERT_TRUE(selectionText().endsWith(" - 1"));
+  backend.clearCalls();
+  clickAction(rowOf(target), 2, 3);
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog("reactiveDeleteConfirmDialog") != nullptr; }));
+  openDialog("reactiveDeleteConfirmDialog")
+      ->findChild<QAbstractButton*>(QStringLiteral("confirmDeleteButton"))
+      ->click();
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog("reactiveDeleteConfirmDialog") == nullptr; }));
+  EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/DeleteJournalEntry"), 1);
+  EXPECT_TRUE(selectionText().endsWith(" - 0"));
+  ASSERT_TRUE(backend.waitForCalls(kList, 1));
+  EXPECT_EQ(lastList().page(), 1);
+  EXPECT_TRUE(test::waitUntil([this, target] { return rowOf(target) == -1; }));
+  EXPECT_TRUE(test::waitUntil([this] { return box->counterText().endsWith(" / 44"); }));
+}
+
 TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   openJournal();
   const QString target = QString::fromStdString(ids[38]);  // active
