@@ -13,6 +13,7 @@ namespace test {
 namespace {
 
 constexpr int workspaceContextMissing = 21028;
+constexpr int operationOfOtherUser = 40300;
 const std::string prefix = "/zenmor.WsStocksService/";
 constexpr int64_t unit = 1000000;
 
@@ -318,9 +319,19 @@ Entry& stornoOf(Store& store, const std::string& entryId, const std::string& use
   return store.journal.back();
 }
 
-std::optional<FakeReply> answerStore(const FakeModel& model, const std::string& callerId, Store& store,
-                                     const std::string& workspaceId, const std::string& method,
-                                     const FakeCall& call) {
+// The user a product operation books for; none for the other methods.
+std::optional<std::string> operationUserId(const std::string& method, const FakeCall& call) {
+  if (method == "StornoJournalEntry") return call.requestAs<zenmor::StornoJournalEntryRequest>().user_id();
+  if (method == "CreateJournalEntry") return call.requestAs<zenmor::CreateJournalEntryRequest>().user_id();
+  if (method == "MoveProduct") return call.requestAs<zenmor::MoveProductRequest>().user_id();
+  if (method == "InventoryStock") return call.requestAs<zenmor::InventoryStockRequest>().user_id();
+  if (method == "AddProductCSV" || method == "InventoryCSV")
+    return call.requestAs<zenmor::StockCSVRequest>().user_id();
+  return std::nullopt;
+}
+
+std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const std::string& workspaceId,
+                                     const std::string& method, const FakeCall& call) {
   if (method == "ListTopLevelStocks") {
     return stockList(store, workspaceId,
                      [](const Stock& s) { return s.path.find('.') == std::string::npos; });
@@ -459,8 +470,6 @@ std::optional<FakeReply> answerStore(const FakeModel& model, const std::string& 
     // A reversing storno entry is recorded and the original cancelled; the answer is the cancelled
     // original. Only the signed-in user may sign a storno.
     const auto& request = call.requestAs<zenmor::StornoJournalEntryRequest>();
-    if (request.user_id() != callerId)
-      return FakeReply::status(grpc::StatusCode::PERMISSION_DENIED, "storno for another user");
     const auto it = std::find_if(store.journal.begin(), store.journal.end(),
                                  [&](const Entry& e) { return e.id == request.entry_id(); });
     if (it == store.journal.end()) return notFound("entry");
@@ -627,9 +636,14 @@ std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCa
                                     .messageRu = "Требуется контекст рабочего пространства"});
   }
   const std::string method = call.path.substr(prefix.size());
+  if (const auto userId = operationUserId(method, call); userId && *userId != caller->userId) {
+    // A product operation or a storno books for the signed-in user only. The refusal carries no text
+    // of its own.
+    return FakeReply::serviceError(
+        {.code = operationOfOtherUser, .http = 403, .grpc = grpc::StatusCode::PERMISSION_DENIED});
+  }
   return state.locked([&](FakeModel& model) {
-    return answerStore(model, caller->userId, _stores[caller->workspaceId], caller->workspaceId, method,
-                       call);
+    return answerStore(model, _stores[caller->workspaceId], caller->workspaceId, method, call);
   });
 }
 
