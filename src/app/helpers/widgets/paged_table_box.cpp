@@ -242,6 +242,8 @@ void PagedTableBox::syncRowsToGrid() {
 void PagedTableBox::onMetricsSettled() {
   QTimer::singleShot(0, this, [self = QPointer<PagedTableBox>(this)] {
     if (!self || !self->_table) return;
+    // The grid lays out rows lazily: lay it out now so that the scroll range is that of its rows.
+    self->_table->gridView()->doItemsLayout();
     self->updateCounter();
     if (self->_gridLoaded)
       fillInfinityViewportIfNeeded(self->hasMorePages(), self->_table->gridView(), self->_table);

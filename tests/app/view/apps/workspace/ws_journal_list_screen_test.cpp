@@ -199,9 +199,9 @@ TEST_F(WsJournalListScreenTest, PagesTwentyEntriesAtATimeAndCountsTheVisibleRows
   // The window is sized so that the grid's viewport is 500 px high: ceil(500 / 49) = 11 of 45.
   const int extra = 500 - grid()->viewport()->height();
   window.resize(window.width(), window.height() + extra);
-  settle(400ms);
-  ASSERT_EQ(grid()->viewport()->height(), 500);
-  EXPECT_EQ(box->counterText(), "11 / 45");
+  ASSERT_TRUE(test::waitUntil([this] { return grid()->viewport()->height() == 500; }));
+  EXPECT_TRUE(test::waitUntil([this] { return box->counterText() == "11 / 45"; }))
+      << box->counterText().toStdString();
 
   // Rows: newest first, with their statuses.
   EXPECT_EQ(cell(0, "status"), "storno");
@@ -239,8 +239,7 @@ TEST_F(WsJournalListScreenTest, AFailedPageShowsItsKeyAndPagingWaitsForTheNextFi
   }
   EXPECT_EQ(backend.callCount(kList), calls);
   typeSearch("1");
-  settle(400ms);
-  EXPECT_GT(backend.callCount(kList), calls);
+  ASSERT_TRUE(backend.waitForCalls(kList, calls + 1));
   EXPECT_EQ(lastList().page(), 1);
 }
 
@@ -253,7 +252,8 @@ TEST_F(WsJournalListScreenTest, SearchSettlesAfter320MsAndIsSentTrimmed) {
   QTest::keyClick(field, Qt::Key_C);
   settle(150ms);
   EXPECT_EQ(backend.callCount(kList), 0);
-  settle(400ms);
+  ASSERT_TRUE(backend.waitForCalls(kList, 1));
+  settle(300ms);
   ASSERT_EQ(backend.callCount(kList), 1);
   EXPECT_EQ(lastList().search(), "abc");
   EXPECT_EQ(lastList().page(), 1);
@@ -269,8 +269,7 @@ TEST_F(WsJournalListScreenTest, SearchSettlesAfter320MsAndIsSentTrimmed) {
     typeSearch(c.typed);
     settle(150ms);
     EXPECT_EQ(backend.callCount(kList), 0);
-    settle(400ms);
-    ASSERT_GE(backend.callCount(kList), 1);
+    ASSERT_TRUE(backend.waitForCalls(kList, 1));
     EXPECT_EQ(
         static_cast<const zenmor::ListJournalFullRequest*>(backend.calls(kList)[0].request.get())->search(),
         c.sent);
@@ -293,10 +292,13 @@ TEST_F(WsJournalListScreenTest, AnOlderSearchsLatePageIsDropped) {
     response.set_total_pages(1);
     return test::FakeReply::message(response);
   });
+  const int before = backend.callCount(kList);
   typeSearch("old");
-  settle(400ms);
+  ASSERT_TRUE(backend.waitForCalls(kList, before + 1));
   typeSearch("new");
-  settle(1500ms);
+  ASSERT_TRUE(test::waitUntil(
+      [this] { return box->table()->loadedRowCount() == 1 && cell(0, "product_name") == "new"; }));
+  settle(1200ms);  // the page of "old" has come meanwhile
   ASSERT_EQ(box->table()->loadedRowCount(), 1);
   EXPECT_EQ(cell(0, "product_name"), "new");
   EXPECT_EQ(screen->controller()->entries().size(), 1);
@@ -307,7 +309,11 @@ TEST_F(WsJournalListScreenTest, SelectAllSelectsWhatTheListShows) {
   openJournal();
   // With a search matching 25 of 45: exactly those, read from the search's pages.
   typeSearch("abc");
-  settle(500ms);
+  ASSERT_TRUE(test::waitUntil([this] {
+    return screen->controller()->searchQuery() == "abc" && screen->controller()->currentPage() == 1 &&
+           box->table()->loadedRowCount() == 20;
+  }));
+  settle();
   backend.clearCalls();
   checkAll();
   ASSERT_TRUE(test::waitUntil([this] { return selectionText().endsWith(" - 25"); }))
@@ -320,7 +326,10 @@ TEST_F(WsJournalListScreenTest, SelectAllSelectsWhatTheListShows) {
 
   // Without a search: the whole journal through ListJournalIDs.
   typeSearch("");
-  settle(500ms);
+  ASSERT_TRUE(test::waitUntil([this] {
+    return screen->controller()->searchQuery().isEmpty() && screen->controller()->totalCount() == 45;
+  }));
+  settle();
   checkAll();
   ASSERT_TRUE(test::waitUntil([this] { return selectionText().endsWith(" - 45"); }))
       << selectionText().toStdString();
