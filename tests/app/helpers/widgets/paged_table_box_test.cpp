@@ -358,8 +358,10 @@ TEST_F(PagedTableBoxTest, ATallerWindowIsFilledAgainAndAThemeSwitchRebuildsTheRo
   list.pageSize = 5;
   make();
   showWithViewport(200);
+  // The loader goes on until the view is full.
+  ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() * 49 > 200; }));
+  settle();
   const int before = box->table()->loadedRowCount();
-  EXPECT_GT(before * 49, 200);  // the loader went on until the view was full
   EXPECT_LT(before, 45);
 
   // A window made much taller: the rows no longer fill it, so paging starts again from page 1.
@@ -373,6 +375,7 @@ TEST_F(PagedTableBoxTest, ATallerWindowIsFilledAgainAndAThemeSwitchRebuildsTheRo
   test::switchTheme(ThemeMode::dark);
   box->rebuild();
   EXPECT_EQ(box->rowSyncs, syncs);  // after the frame
+  EXPECT_TRUE(test::waitUntil([&] { return box->rowSyncs == syncs + 1; }));
   settle();
   EXPECT_EQ(box->rowSyncs, syncs + 1);
   test::switchTheme(ThemeMode::light);
