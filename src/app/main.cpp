@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "controller/documents_access.h"
 #include "core/dev_log.h"
 #include "core/launch_in.h"
 #include "core/legal_bundle_cache.h"
@@ -86,6 +87,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     done(step = "LocalStorage.init");
     // 5. Clients, token managers, repositories and use cases.
     setupLocator();
+    installWorkspaceDocumentsDialogs();
     done(step = "setupLocator");
     // 6. The language: saved, else the platform's, else English.
     co_await Language::init();
