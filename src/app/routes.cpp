@@ -10,6 +10,7 @@
 #include "view/auth/oauth_callback_screen.h"
 #include "view/auth/sign_up_screen.h"
 #include "view/auth/verify_email_screen.h"
+#include "view/apps/workspace/ws_reports_screen.h"
 #include "view/error_pages/error_404_screen.h"
 #include "view/home_screen.h"
 #include "view/placeholder_page.h"
@@ -90,7 +91,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/ws/products", appPlaceholder("ws_nav_products"), {workspace}},
       {"/app/ws/warehouses", appPlaceholder("ws_nav_warehouses"), {workspace}},
       {"/app/ws/supply-plans", appPlaceholder("ws_nav_supply_plans"), {workspace}},
-      {"/app/ws/reports", appPlaceholder("ws_nav_reports"), {workspace}},
+      {"/app/ws/reports", screen<WsReportsScreen>(), {workspace}},
       {"/app/ws/journal", appPlaceholder("ws_nav_journal"), {workspace}},
       // The members screen of the administrators' console: it needs the privileged bits here too.
       {"/app/ws/admin/users", appPlaceholder("admin_users"), {workspace, privileged}},

@@ -124,5 +124,7 @@ class FakeArea {
 FakeReply fakeMessageReply(const std::string& text);
 FakeReply fakeUnauthenticated(int code, const char* en, const char* ru);
 FakeReply fakePairReply(const FakeTokenPair& pair);
+// A workspace area called with a user token: 21028, the workspace context is required.
+FakeReply fakeWorkspaceContextRequired();
 
 }  // namespace test

@@ -12,7 +12,6 @@
 namespace test {
 namespace {
 
-constexpr int workspaceContextMissing = 21028;
 const std::string prefix = "/zenmor.WsStocksService/";
 constexpr int64_t unit = 1000000;
 
@@ -576,13 +575,7 @@ void FakeWsStocks::seedReceipt(const std::string& workspaceId, const std::string
 
 std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCaller* caller) {
   if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
-  if (caller->workspaceId.empty()) {
-    return FakeReply::serviceError({.code = workspaceContextMissing,
-                                    .http = 403,
-                                    .grpc = grpc::StatusCode::FAILED_PRECONDITION,
-                                    .messageEn = "Workspace context required",
-                                    .messageRu = "Требуется контекст рабочего пространства"});
-  }
+  if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();
   const std::string method = call.path.substr(prefix.size());
   return state.locked([&](FakeModel&) {
     return answerStore(_stores[caller->workspaceId], caller->workspaceId, method, call);
