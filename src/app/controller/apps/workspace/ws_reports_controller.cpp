@@ -194,8 +194,8 @@ QCoro::Task<> WsReportsController::_runReport(QPointer<QWidget> context, QString
   }
   if (result) _lastResult = *result;
   update();
-  // The screen has gone: the result is kept, but nothing is shown.
-  if (!context) co_return;
+  // The screen has gone (or is no longer shown): the result is kept, but nothing is shown.
+  if (!context || !context->isVisible()) co_return;
   if (result) {
     _showReportDialog(context, title, contextLines, *result, supplyMode);
   } else {

@@ -127,7 +127,8 @@ void WsReportsScreen::scheduleRebuild() {
 
 void WsReportsScreen::rebuild() {
   _rebuildScheduled = false;
-  if (_body) _body->deleteLater();
+  // Rebuilds run from the event loop, never inside a handler of the old rows.
+  delete _body;
   _body = new QWidget(_content);
   _body->setObjectName(QStringLiteral("reportsBody"));
   auto* column = new QVBoxLayout(_body);
