@@ -52,12 +52,13 @@ GenericTableColumn _numCol() {
   return column;
 }
 
-GenericTableRow _row(const Cells& cells) {
+// The row's position is its identity: report rows have no ids of their own.
+GenericTableRow _row(const Cells& cells, size_t index) {
   std::vector<GenericTableRow::Cell> values;
   values.reserve(cells.size() + 1);
   values.emplace_back(QStringLiteral("_num"), QString());
   for (const auto& [field, text] : cells) values.emplace_back(field, text);
-  return GenericTableRow(std::move(values));
+  return GenericTableRow(std::move(values), QString::number(index));
 }
 
 // A date in local time as DD.MM.YYYY HH:MM; an em dash when absent.
@@ -119,16 +120,23 @@ ReportTable _wrap(Frame frame) {
   std::vector<GenericTableRow> rows;
   rows.reserve(frame.rows.size());
   built.result.rows.reserve(qsizetype(frame.rows.size()));
-  for (const Cells& cells : frame.rows) {
+  for (size_t index = 0; index < frame.rows.size(); ++index) {
+    const Cells& cells = frame.rows[index];
     QStringList texts;
     texts.reserve(qsizetype(frame.columns.size()));
-    for (const Column& column : frame.columns) {
-      const auto cell = std::find_if(cells.begin(), cells.end(),
-                                     [&](const auto& entry) { return entry.first == column.field; });
+    for (size_t col = 0; col < frame.columns.size(); ++col) {
+      const QString& field = frame.columns[col].field;
+      // The cells come in column order: the same position answers without a search.
+      if (col < cells.size() && cells[col].first == field) {
+        texts << cells[col].second;
+        continue;
+      }
+      const auto cell =
+          std::find_if(cells.begin(), cells.end(), [&](const auto& entry) { return entry.first == field; });
       texts << (cell == cells.end() ? QString() : cell->second);
     }
     built.result.rows << texts;
-    rows.push_back(_row(cells));
+    rows.push_back(_row(cells, index));
   }
   built.result.infoLines = frame.infoLines;
 
