@@ -39,6 +39,36 @@ QCoro::Task<WsReportResult> asResult(QCoro::Task<Report> fetch) {
   co_return WsReportResult(std::move(report));
 }
 
+using ReportFetch = std::function<QCoro::Task<WsReportResult>()>;
+
+// The fetch of a report of one stock, of one stock and a period, or of a period, from the use case's
+// method.
+template <typename Report>
+std::function<ReportFetch(QString)> byStock(std::shared_ptr<WsReportsUseCases> reports,
+                                            QCoro::Task<Report> (WsReportsUseCases::*call)(QString)) {
+  return [reports, call](QString stockId) -> ReportFetch {
+    return [reports, call, stockId] { return asResult(((*reports).*call)(stockId)); };
+  };
+}
+
+template <typename Report>
+std::function<ReportFetch(QString, QString, QString)> byStockAndPeriod(
+    std::shared_ptr<WsReportsUseCases> reports,
+    QCoro::Task<Report> (WsReportsUseCases::*call)(QString, QString, QString)) {
+  return [reports, call](QString stockId, QString from, QString to) -> ReportFetch {
+    return [reports, call, stockId, from, to] { return asResult(((*reports).*call)(from, to, stockId)); };
+  };
+}
+
+template <typename Report>
+std::function<ReportFetch(QString, QString)> byPeriod(
+    std::shared_ptr<WsReportsUseCases> reports,
+    QCoro::Task<Report> (WsReportsUseCases::*call)(QString, QString)) {
+  return [reports, call](QString from, QString to) -> ReportFetch {
+    return [reports, call, from, to] { return asResult(((*reports).*call)(from, to)); };
+  };
+}
+
 QCoro::Task<WsReportResult> underFulfilledResult(QCoro::Task<SupplyFulfillmentReport> fetch) {
   SupplyFulfillmentReport report = co_await std::move(fetch);
   co_return WsReportResult(WsReportsController::underFulfilled(std::move(report)));
@@ -324,13 +354,9 @@ QCoro::Task<> WsReportsController::showSupplyStatement(QWidget* context) {
 }
 
 QCoro::Task<> WsReportsController::showSupplyFulfillment(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString)> fetch = [reports](QString stockId) -> Fetch {
-    return [reports, stockId] { return asResult(reports->getSupplyFulfillment(stockId)); };
-  };
-  auto running =
-      stockReport(context, "supply_fulfillment", tr_(QStringLiteral("rpt_pick_supply_stock_title")), fetch,
-                  SupplyReportMode::fulfillment);
+  auto running = stockReport(
+      context, "supply_fulfillment", tr_(QStringLiteral("rpt_pick_supply_stock_title")),
+      byStock(_reportsUseCases, &WsReportsUseCases::getSupplyFulfillment), SupplyReportMode::fulfillment);
   co_await std::move(running);
 }
 
@@ -345,12 +371,9 @@ QCoro::Task<> WsReportsController::showSupplyUnderfulfillment(QWidget* context) 
 }
 
 QCoro::Task<> WsReportsController::showOverSupply(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString)> fetch = [reports](QString stockId) -> Fetch {
-    return [reports, stockId] { return asResult(reports->getOverSupply(stockId)); };
-  };
-  auto running = stockReport(context, "supply_over", tr_(QStringLiteral("rpt_pick_supply_stock_title")),
-                             fetch, SupplyReportMode::overSupply);
+  auto running =
+      stockReport(context, "supply_over", tr_(QStringLiteral("rpt_pick_supply_stock_title")),
+                  byStock(_reportsUseCases, &WsReportsUseCases::getOverSupply), SupplyReportMode::overSupply);
   co_await std::move(running);
 }
 
@@ -386,12 +409,8 @@ QCoro::Task<> WsReportsController::showOrgBalance(QWidget* context) {
 }
 
 QCoro::Task<> WsReportsController::showTurnover(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString, QString, QString)> fetch = [reports](QString stockId, QString from,
-                                                                    QString to) -> Fetch {
-    return [reports, stockId, from, to] { return asResult(reports->getTurnover(from, to, stockId)); };
-  };
-  auto running = stockPeriodReport(context, "turnover", fetch);
+  auto running = stockPeriodReport(context, "turnover",
+                                   byStockAndPeriod(_reportsUseCases, &WsReportsUseCases::getTurnover));
   co_await std::move(running);
 }
 
@@ -458,22 +477,14 @@ QCoro::Task<> WsReportsController::showStockTransfers(QWidget* context) {
 }
 
 QCoro::Task<> WsReportsController::showIncoming(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString, QString, QString)> fetch = [reports](QString stockId, QString from,
-                                                                    QString to) -> Fetch {
-    return [reports, stockId, from, to] { return asResult(reports->getIncoming(from, to, stockId)); };
-  };
-  auto running = stockPeriodReport(context, "incoming", fetch);
+  auto running = stockPeriodReport(context, "incoming",
+                                   byStockAndPeriod(_reportsUseCases, &WsReportsUseCases::getIncoming));
   co_await std::move(running);
 }
 
 QCoro::Task<> WsReportsController::showOutgoing(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString, QString, QString)> fetch = [reports](QString stockId, QString from,
-                                                                    QString to) -> Fetch {
-    return [reports, stockId, from, to] { return asResult(reports->getOutgoing(from, to, stockId)); };
-  };
-  auto running = stockPeriodReport(context, "outgoing", fetch);
+  auto running = stockPeriodReport(context, "outgoing",
+                                   byStockAndPeriod(_reportsUseCases, &WsReportsUseCases::getOutgoing));
   co_await std::move(running);
 }
 
@@ -497,20 +508,16 @@ QCoro::Task<> WsReportsController::showOrganizationDebts(QWidget* context) {
 }
 
 QCoro::Task<> WsReportsController::showSettlementByProvider(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString)> fetch = [reports](QString stockId) -> Fetch {
-    return [reports, stockId] { return asResult(reports->getSettlementByProvider(stockId)); };
-  };
-  auto running = stockReport(context, "settlement_provider", QString(), fetch, SupplyReportMode::fulfillment);
+  auto running = stockReport(context, "settlement_provider", QString(),
+                             byStock(_reportsUseCases, &WsReportsUseCases::getSettlementByProvider),
+                             SupplyReportMode::fulfillment);
   co_await std::move(running);
 }
 
 QCoro::Task<> WsReportsController::showSettlementByTarget(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString)> fetch = [reports](QString stockId) -> Fetch {
-    return [reports, stockId] { return asResult(reports->getSettlementByTarget(stockId)); };
-  };
-  auto running = stockReport(context, "settlement_target", QString(), fetch, SupplyReportMode::fulfillment);
+  auto running = stockReport(context, "settlement_target", QString(),
+                             byStock(_reportsUseCases, &WsReportsUseCases::getSettlementByTarget),
+                             SupplyReportMode::fulfillment);
   co_await std::move(running);
 }
 
@@ -522,39 +529,25 @@ QCoro::Task<> WsReportsController::showSettlementSummary(QWidget* context) {
 }
 
 QCoro::Task<> WsReportsController::showInventory(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString, QString, QString)> fetch = [reports](QString stockId, QString from,
-                                                                    QString to) -> Fetch {
-    return [reports, stockId, from, to] { return asResult(reports->getInventoryReport(from, to, stockId)); };
-  };
-  auto running = stockPeriodReport(context, "inventory", fetch);
+  auto running = stockPeriodReport(
+      context, "inventory", byStockAndPeriod(_reportsUseCases, &WsReportsUseCases::getInventoryReport));
   co_await std::move(running);
 }
 
 QCoro::Task<> WsReportsController::showStorno(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString, QString)> fetch = [reports](QString from, QString to) -> Fetch {
-    return [reports, from, to] { return asResult(reports->getStornoReport(from, to)); };
-  };
-  auto running = periodReport(context, "storno", fetch);
+  auto running =
+      periodReport(context, "storno", byPeriod(_reportsUseCases, &WsReportsUseCases::getStornoReport));
   co_await std::move(running);
 }
 
 QCoro::Task<> WsReportsController::showUserActivity(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString, QString)> fetch = [reports](QString from, QString to) -> Fetch {
-    return [reports, from, to] { return asResult(reports->getUserActivity(from, to)); };
-  };
-  auto running = periodReport(context, "user_activity", fetch);
+  auto running =
+      periodReport(context, "user_activity", byPeriod(_reportsUseCases, &WsReportsUseCases::getUserActivity));
   co_await std::move(running);
 }
 
 QCoro::Task<> WsReportsController::showAbcAnalysis(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  std::function<Fetch(QString, QString, QString)> fetch = [reports](QString stockId, QString from,
-                                                                    QString to) -> Fetch {
-    return [reports, stockId, from, to] { return asResult(reports->getAbcAnalysis(from, to, stockId)); };
-  };
-  auto running = stockPeriodReport(context, "abc", fetch);
+  auto running = stockPeriodReport(context, "abc",
+                                   byStockAndPeriod(_reportsUseCases, &WsReportsUseCases::getAbcAnalysis));
   co_await std::move(running);
 }
