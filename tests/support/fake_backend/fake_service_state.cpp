@@ -68,6 +68,11 @@ FakeReply fakeWorkspaceContextRequired() {
                                   .messageRu = "Требуется контекст рабочего пространства"});
 }
 
+FakeReply fakeNotFound(const char* en, const char* ru) {
+  return FakeReply::serviceError(
+      {.code = 40400, .http = 404, .grpc = grpc::StatusCode::NOT_FOUND, .messageEn = en, .messageRu = ru});
+}
+
 FakeReply fakeMessageReply(const std::string& text) {
   zenmor::MessageResponse response;
   response.set_message(text);
