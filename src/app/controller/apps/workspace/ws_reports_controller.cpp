@@ -1,6 +1,5 @@
 #include "controller/apps/workspace/ws_reports_controller.h"
 
-#include "core/dev_log.h"
 #include "data/api_exception.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
@@ -21,15 +20,20 @@ std::shared_ptr<ReportStockPickers>& pickersOverride() {
 // The stock tree's own pickers.
 class TreeStockPickers : public ReportStockPickers {
  public:
-  QCoro::Task<std::optional<ReportPickedStock>> pickOne(QWidget*, ReportStockLoaders, QString,
-                                                        bool) override {
-    qCWarning(lcReports) << "the stock picker is not available";
-    co_return std::nullopt;
+  QCoro::Task<std::optional<ReportPickedStock>> pickOne(QWidget* context, ReportStockLoaders loaders,
+                                                        QString title, bool topLevelOnly) override {
+    StockPathPickerOptions options;
+    if (!title.isEmpty()) options.title = title;
+    options.loadChildren = loaders.children;
+    options.topLevelOnly = topLevelOnly;
+    auto picking = showStockPickerDialogWithPath(context, loaders.topLevel, std::move(options));
+    co_return co_await std::move(picking);
   }
-  QCoro::Task<std::optional<QList<ReportPickedStock>>> pickMany(QWidget*, ReportStockLoaders,
-                                                                QString) override {
-    qCWarning(lcReports) << "the stock picker is not available";
-    co_return std::nullopt;
+  QCoro::Task<std::optional<QList<ReportPickedStock>>> pickMany(QWidget* context, ReportStockLoaders loaders,
+                                                                QString title) override {
+    auto picking =
+        showMultiStockPickerDialog(context, loaders.children, loaders.subtree, loaders.topLevel, title);
+    co_return co_await std::move(picking);
   }
 };
 

@@ -17,6 +17,7 @@
 #include "domain/entities/product.h"
 #include "domain/entities/ws_report.h"
 #include "domain/entities/ws_stock.h"
+#include "helpers/widgets/stock_picker_dialog.h"
 #include "helpers/widgets/ws_report_dialogs.h"
 #include "helpers/widgets/ws_report_tables.h"
 
@@ -25,20 +26,18 @@ class WsReportsUseCases;
 class WsStocksUseCases;
 
 // A stock chosen in the stock tree: its path of names from the top ("Main/Hall") and the stock.
-struct ReportPickedStock {
-  QString fullPathName;
-  Stock stock;
-};
+using ReportPickedStock = StockWithPath;
 
 // What the stock dialogs load the tree with.
 struct ReportStockLoaders {
-  std::function<QCoro::Task<QList<Stock>>()> topLevel;
-  std::function<QCoro::Task<QList<Stock>>(QString parentId)> children;
-  std::function<QCoro::Task<QList<Stock>>(QString parentId)> subtree;
+  StockTopLevelLoader topLevel;
+  StockChildrenLoader children;
+  StockChildrenLoader subtree;
 };
 
 // The stock dialogs a report asks: one stock of the tree (or only a top-level one), or several stocks
-// with check boxes. None when the user closed the dialog without a choice.
+// with check boxes; the stock tree's pickers unless a test puts others in. None when the user closed
+// the dialog without a choice.
 class ReportStockPickers {
  public:
   virtual ~ReportStockPickers() = default;

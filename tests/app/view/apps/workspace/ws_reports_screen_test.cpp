@@ -28,6 +28,7 @@
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/report_modal_template.h"
+#include "helpers/widgets/stock_tree_view.h"
 #include "support/fake_save_dialogs.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -326,6 +327,53 @@ TEST_F(WsReportsScreenTest, TheTurnoverAsksStockAndPeriodAndShowsBothLines) {
   scope->setFocus();
   QTest::keyClick(scope, Qt::Key_Return);
   ASSERT_TRUE(test::waitUntil([&] { return dialogs(QStringLiteral("reportWindow")).isEmpty(); }));
+}
+
+// The stock tree's own pickers, loaded from the fake's stock tree.
+TEST_F(WsReportsScreenTest, TheStockTreesPickersChooseTheStocks) {
+  WsReportsController::setStockPickersForTesting(nullptr);
+  auto rowOf = [](StockTreeView* view, const QString& name) {
+    const QList<StockTreeRow>& rows = view->treeModel()->rows();
+    for (int i = 0; i < rows.size(); ++i)
+      if (rows[i].node->stock.name == name) return i;
+    return -1;
+  };
+
+  choose(QStringLiteral("turnover"));
+  AppModalDialog* picker = waitForDialog(QStringLiteral("stockPickerDialog"));
+  ASSERT_NE(picker, nullptr);
+  auto* view = picker->findChild<StockTreeView*>(QStringLiteral("stockPickerTree"));
+  ASSERT_TRUE(test::waitUntil([&] { return rowOf(view, QStringLiteral("Supplier")) >= 0; }));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->rowRect(rowOf(view, QStringLiteral("Supplier"))).center());
+  press(picker, "dialogSaveButton");
+  applyPeriod();
+  ASSERT_TRUE(backend.waitForCalls(kService + "GetTurnover", 1));
+  EXPECT_EQ(backend.lastCall(kService + "GetTurnover")->requestAs<zenmor::ReportTurnoverRequest>().stock_id(),
+            supplierId);
+  AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
+  ASSERT_NE(report, nullptr);
+  EXPECT_EQ(contextLines(report).value(0), QStringLiteral("Stock: Supplier"));
+  report->reject();
+
+  // Checking a stock checks its subtree: Main and Hall, in tree order.
+  choose(QStringLiteral("stock_balance"));
+  picker = waitForDialog(QStringLiteral("multiStockPickerDialog"));
+  ASSERT_NE(picker, nullptr);
+  view = picker->findChild<StockTreeView*>(QStringLiteral("stockPickerTree"));
+  ASSERT_TRUE(test::waitUntil([&] { return rowOf(view, QStringLiteral("Main")) >= 0; }));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                    view->checkBoxRect(rowOf(view, QStringLiteral("Main"))).center());
+  ASSERT_TRUE(test::waitUntil([&] { return rowOf(view, QStringLiteral("Hall")) >= 0; }));
+  press(picker, "dialogSaveButton");
+  report = waitForDialog(QStringLiteral("reportWindow"));
+  ASSERT_NE(report, nullptr);
+  const auto request = backend.lastCall(kService + "GetMultiStockBalance")
+                           ->requestAs<zenmor::ReportMultiStockBalanceRequest>();
+  ASSERT_EQ(request.stock_ids_size(), 2);
+  EXPECT_EQ(request.stock_ids(0), mainId);
+  EXPECT_EQ(request.stock_ids(1), hallId);
+  EXPECT_EQ(contextLines(report), QStringList{"Stocks: Main, Main/Hall"});
 }
 
 TEST_F(WsReportsScreenTest, TheDefaultPeriodIsSentAsItOpened) {
