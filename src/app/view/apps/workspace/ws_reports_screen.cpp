@@ -155,8 +155,10 @@ QWidget* WsReportsScreen::_buildReportGroups() {
       const QString stem = QString::fromLatin1(entry.stem);
       _ReportItem item;
       item.stem = stem;
-      item.title = tr_(QStringLiteral("rpt_item_") + stem + QStringLiteral("_title"));
-      item.subtitle = tr_(QStringLiteral("rpt_item_") + stem + QStringLiteral("_subtitle"));
+      const QString titleKey = QStringLiteral("rpt_item_") + stem + QStringLiteral("_title");
+      const QString subtitleKey = QStringLiteral("rpt_item_") + stem + QStringLiteral("_subtitle");
+      item.title = tr_(titleKey);
+      item.subtitle = tr_(subtitleKey);
       item.action = [controller = _controller, screen = QPointer<QWidget>(this),
                      operation = entry.operation] {
         if (!controller || !screen) return;

@@ -188,6 +188,14 @@ class WsReportsScreenTest : public test::SignInPagesTest {
     press(period, "dialogSaveButton");
   }
 
+  // Closes a report window and waits until it has gone.
+  void close(AppModalDialog* report) {
+    report->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return dialogs(QStringLiteral("reportWindow")).isEmpty(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::processEventsFor(std::chrono::milliseconds(50));
+  }
+
   AppSnackbar* bar() {
     QCoreApplication::processEvents();
     const auto bars = window.findChildren<AppSnackbar*>();
@@ -354,7 +362,7 @@ TEST_F(WsReportsScreenTest, TheStockTreesPickersChooseTheStocks) {
   AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(contextLines(report).value(0), QStringLiteral("Stock: Supplier"));
-  report->reject();
+  close(report);
 
   // Checking a stock checks its subtree: Main and Hall, in tree order.
   choose(QStringLiteral("stock_balance"));
@@ -472,7 +480,7 @@ TEST_F(WsReportsScreenTest, TheSupplyStatementAndBalancesSendThePickedStocks) {
   const auto& statement = std::get<SupplyStatementReport>(*screen()->controller()->lastResult());
   EXPECT_EQ(statement.supplyStockName, QStringLiteral("Main/Hall"));
   EXPECT_EQ(statement.stockNames, QStringList{"Supplier"});
-  report->reject();
+  close(report);
 
   pickers->multiPicks = {{{"Main", "Hall"}, {"Supplier"}}};
   choose(QStringLiteral("stock_balance"));
@@ -482,7 +490,7 @@ TEST_F(WsReportsScreenTest, TheSupplyStatementAndBalancesSendThePickedStocks) {
                            ->requestAs<zenmor::ReportMultiStockBalanceRequest>();
   EXPECT_EQ(balance.stock_ids_size(), 2);
   EXPECT_EQ(contextLines(report), QStringList{"Stocks: Main/Hall, Supplier"});
-  report->reject();
+  close(report);
 
   pickers->picks = {{"Supplier"}};
   choose(QStringLiteral("org_balance"));
