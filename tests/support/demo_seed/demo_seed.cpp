@@ -8,6 +8,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWorkspaces(backend, seed);
   seedDemoWsStocks(backend, seed);
   seedDemoWsJournal(backend, seed);
+  seedDemoWsReports(backend, seed);
   seedDemoBilling(backend, seed);
   return seed;
 }

@@ -44,6 +44,7 @@ void seedDemoAccounts(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWorkspaces(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed);
+void seedDemoWsReports(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

@@ -60,6 +60,14 @@ FakeReply fakeUnauthenticated(int code, const char* en, const char* ru) {
                                   .messageRu = ru});
 }
 
+FakeReply fakeWorkspaceContextRequired() {
+  return FakeReply::serviceError({.code = 21028,
+                                  .http = 403,
+                                  .grpc = grpc::StatusCode::FAILED_PRECONDITION,
+                                  .messageEn = "Workspace context required",
+                                  .messageRu = "Требуется контекст рабочего пространства"});
+}
+
 FakeReply fakeNotFound(const char* en, const char* ru) {
   return FakeReply::serviceError(
       {.code = 40400, .http = 404, .grpc = grpc::StatusCode::NOT_FOUND, .messageEn = en, .messageRu = ru});

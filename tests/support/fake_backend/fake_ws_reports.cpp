@@ -1,9 +1,33 @@
 #include "fake_backend/fake_ws_reports.h"
 
-namespace test {
+#include "fake_backend/fake_call.h"
+#include "fake_backend/fake_service_state.h"
 
-std::optional<FakeReply> FakeWsReports::answer(const FakeCall&, const FakeCaller*) {
-  return std::nullopt;
+namespace test {
+namespace {
+const std::string prefix = "/zenmor.WsReportsService/";
+}  // namespace
+
+void FakeWsReports::setAnswer(const std::string& workspaceId, const std::string& method,
+                              const google::protobuf::Message& response) {
+  setReply(workspaceId, method, FakeReply::message(response));
+}
+
+void FakeWsReports::setReply(const std::string& workspaceId, const std::string& method, FakeReply reply) {
+  state.locked([&](FakeModel&) { _answers[workspaceId].insert_or_assign(method, std::move(reply)); });
+}
+
+std::optional<FakeReply> FakeWsReports::answer(const FakeCall& call, const FakeCaller* caller) {
+  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();
+  const std::string method = call.path.substr(prefix.size());
+  return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
+    const auto workspace = _answers.find(caller->workspaceId);
+    if (workspace == _answers.end()) return std::nullopt;
+    const auto reply = workspace->second.find(method);
+    if (reply == workspace->second.end()) return std::nullopt;
+    return reply->second;
+  });
 }
 
 }  // namespace test

@@ -12,7 +12,6 @@
 namespace test {
 namespace {
 
-constexpr int workspaceContextMissing = 21028;
 constexpr int operationOfOtherUser = 40300;
 const std::string prefix = "/zenmor.WsStocksService/";
 constexpr int64_t unit = 1000000;
@@ -628,13 +627,7 @@ void FakeWsStocks::seedReceipt(const std::string& workspaceId, const std::string
 
 std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCaller* caller) {
   if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
-  if (caller->workspaceId.empty()) {
-    return FakeReply::serviceError({.code = workspaceContextMissing,
-                                    .http = 403,
-                                    .grpc = grpc::StatusCode::FAILED_PRECONDITION,
-                                    .messageEn = "Workspace context required",
-                                    .messageRu = "Требуется контекст рабочего пространства"});
-  }
+  if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();
   const std::string method = call.path.substr(prefix.size());
   if (const auto userId = operationUserId(method, call); userId && *userId != caller->userId) {
     // A product operation or a storno books for the signed-in user only. The refusal carries no text

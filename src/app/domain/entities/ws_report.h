@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <variant>
 
 #include "domain/entities/micro_date_time.h"
 
@@ -192,3 +193,14 @@ struct SupplyFulfillmentEntry {
 struct SupplyFulfillmentReport {
   QList<SupplyFulfillmentEntry> entries;
 };
+
+// A report answer of a kind the report screens do not know how to lay out: kept in its text form.
+struct UnknownReport {
+  QString text;
+};
+
+// The answer of one report run, of any of the report kinds.
+using WsReportResult = std::variant<AbcAnalysisReport, UserActivityReport, StornoReport, InventoryReport,
+                                    OrganizationDebtsReport, SettlementReport, StockTransfersReport,
+                                    ProductCardReport, TurnoverReport, StockBalanceReport,
+                                    SupplyStatementReport, SupplyFulfillmentReport, UnknownReport>;

@@ -84,6 +84,7 @@ class ReportModalTemplate : public QWidget {
   explicit ReportModalTemplate(QWidget* child, const ReportModalOptions& options, QWidget* parent = nullptr);
 
   QWidget* child() const { return _child; }
+  QString title() const { return _options.title; }
   // The window itself (the card), its title bar, buttons and body.
   QWidget* window() const { return _window; }
   QWidget* titleBar() const { return _titleBar; }

@@ -15,7 +15,9 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/files/file_dialogs.h"
+#include "support/fake_save_dialogs.h"
 #include "support/run_task.h"
+#include "support/xlsx_reader.h"
 
 // Readable failure messages.
 static void PrintTo(const QString& text, std::ostream* out) {
@@ -24,162 +26,12 @@ static void PrintTo(const QString& text, std::ostream* out) {
 
 namespace {
 
-// Answers the save dialog with a fixed path, or cancels it, and keeps what it was asked.
-class FakeFileDialogs : public FileDialogs {
- public:
-  std::optional<QString> answer;
-  QList<SaveFileRequest> requests;
+using test::Cell;
+using test::CellStyle;
+using test::readWorkbook;
+using test::Sheet;
 
-  QCoro::Task<std::optional<QString>> saveFile(QWidget*, SaveFileRequest request) override {
-    requests.append(request);
-    co_return answer;
-  }
-};
-
-// One member of a ZIP file, read with the unzip tool.
-QByteArray unzipMember(const QString& zip, const QString& member) {
-  QProcess unzip;
-  unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
-  if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0) return {};
-  return unzip.readAllStandardOutput();
-}
-
-struct CellStyle {
-  bool bold = false;
-  bool italic = false;
-  double size = 11;
-  QString fill;  // ARGB of a solid fill, empty when none
-  QString horizontal;
-};
-
-struct Cell {
-  QString text;
-  QString type;
-  bool formula = false;
-  CellStyle style;
-};
-
-// What a spreadsheet program would show of the workbook's one sheet.
-struct Sheet {
-  QString name;
-  std::map<QString, Cell> cells;  // by reference, "A1"
-  QStringList merges;
-  std::map<int, double> columnWidths;  // by 1-based column
-
-  const Cell* at(const QString& ref) const {
-    auto it = cells.find(ref);
-    return it == cells.end() ? nullptr : &it->second;
-  }
-  QString text(const QString& ref) const {
-    const Cell* cell = at(ref);
-    return cell ? cell->text : QString();
-  }
-  int maxRow() const {
-    int row = 0;
-    static const QRegularExpression digits(QStringLiteral("\\d+$"));
-    for (const auto& [ref, cell] : cells) row = std::max(row, digits.match(ref).captured().toInt());
-    return row;
-  }
-};
-
-QStringList readSharedStrings(const QByteArray& xml) {
-  QStringList strings;
-  QXmlStreamReader reader(xml);
-  QString current;
-  bool inSi = false;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (reader.isStartElement() && reader.name() == u"si") {
-      inSi = true;
-      current.clear();
-    } else if (reader.isStartElement() && reader.name() == u"t" && inSi) {
-      current += reader.readElementText();
-    } else if (reader.isEndElement() && reader.name() == u"si") {
-      strings.append(current);
-      inSi = false;
-    }
-  }
-  return strings;
-}
-
-QList<CellStyle> readCellStyles(const QByteArray& xml) {
-  QList<CellStyle> fonts;
-  QList<QString> fills;
-  QList<CellStyle> styles;
-  QXmlStreamReader reader(xml);
-  QString section;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (!reader.isStartElement()) continue;
-    const auto name = reader.name();
-    const auto attr = reader.attributes();
-    if (name == u"fonts" || name == u"fills" || name == u"cellXfs" || name == u"cellStyleXfs") {
-      section = name.toString();
-    } else if (section == u"fonts" && name == u"font") {
-      fonts.append(CellStyle{});
-    } else if (section == u"fonts" && name == u"b") {
-      fonts.last().bold = true;
-    } else if (section == u"fonts" && name == u"i") {
-      fonts.last().italic = true;
-    } else if (section == u"fonts" && name == u"sz") {
-      fonts.last().size = attr.value(QLatin1String("val")).toDouble();
-    } else if (section == u"fills" && name == u"fill") {
-      fills.append(QString());
-    } else if (section == u"fills" && name == u"fgColor") {
-      fills.last() = attr.value(QLatin1String("rgb")).toString();
-    } else if (section == u"cellXfs" && name == u"xf") {
-      CellStyle style = fonts.value(attr.value(QLatin1String("fontId")).toInt());
-      style.fill = fills.value(attr.value(QLatin1String("fillId")).toInt());
-      styles.append(style);
-    } else if (section == u"cellXfs" && name == u"alignment") {
-      styles.last().horizontal = attr.value(QLatin1String("horizontal")).toString();
-    }
-  }
-  return styles;
-}
-
-Sheet readWorkbook(const QString& path) {
-  Sheet sheet;
-  QXmlStreamReader book(unzipMember(path, QStringLiteral("xl/workbook.xml")));
-  int sheets = 0;
-  while (!book.atEnd()) {
-    if (book.readNext() == QXmlStreamReader::StartElement && book.name() == u"sheet") {
-      ++sheets;
-      sheet.name = book.attributes().value(QLatin1String("name")).toString();
-    }
-  }
-  EXPECT_EQ(sheets, 1);
-
-  const QStringList strings = readSharedStrings(unzipMember(path, QStringLiteral("xl/sharedStrings.xml")));
-  const QList<CellStyle> styles = readCellStyles(unzipMember(path, QStringLiteral("xl/styles.xml")));
-  QXmlStreamReader reader(unzipMember(path, QStringLiteral("xl/worksheets/sheet1.xml")));
-  Cell* cell = nullptr;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (reader.isEndElement() && reader.name() == u"c") cell = nullptr;
-    if (!reader.isStartElement()) continue;
-    const auto attr = reader.attributes();
-    if (reader.name() == u"c") {
-      cell = &sheet.cells[attr.value(QLatin1String("r")).toString()];
-      cell->type = attr.value(QLatin1String("t")).toString();
-      cell->style = styles.value(attr.value(QLatin1String("s")).toInt());
-    } else if (reader.name() == u"v" && cell) {
-      const QString value = reader.readElementText();
-      cell->text = cell->type == u"s" ? strings.value(value.toInt()) : value;
-      cell = nullptr;
-    } else if (reader.name() == u"f" && cell) {
-      cell->formula = true;
-    } else if (reader.name() == u"mergeCell") {
-      sheet.merges.append(attr.value(QLatin1String("ref")).toString());
-    } else if (reader.name() == u"col") {
-      for (int c = attr.value(QLatin1String("min")).toInt(); c <= attr.value(QLatin1String("max")).toInt();
-           ++c) {
-        sheet.columnWidths[c] = attr.value(QLatin1String("width")).toDouble();
-      }
-    }
-  }
-  return sheet;
-}
+using FakeFileDialogs = test::FakeSaveDialogs;
 
 class ReportXlsxExporterTest : public ::testing::Test {
  protected:
@@ -227,6 +79,7 @@ TEST_F(ReportXlsxExporterTest, WritesTheReportLayoutAsText) {
   EXPECT_EQ(dialogs->requests[0].mimeTypes, QStringList{QStringLiteral("application/octet-stream")});
 
   const Sheet sheet = readWorkbook(path(QStringLiteral("out.xlsx")));
+  EXPECT_EQ(sheet.sheetCount, 1);
   EXPECT_EQ(sheet.name, QStringLiteral("Report"));
 
   const std::map<QString, QString> expected = {

@@ -28,7 +28,8 @@ QLabel* makeLabel(const QString& text, const QString& objectName, qreal pointSiz
 }
 }  // namespace
 
-AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QString& text, QWidget* window)
+AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QString& text, QWidget* window,
+                         int displayMsec)
     : QFrame(window), _status(status), _window(window) {
   setObjectName(QStringLiteral("appSnackbar"));
   setAttribute(Qt::WA_TranslucentBackground);
@@ -38,15 +39,16 @@ AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QS
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(4);
-  layout->addWidget(makeLabel(title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this));
+  if (!title.isEmpty())
+    layout->addWidget(makeLabel(title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this));
   layout->addWidget(makeLabel(text, QStringLiteral("appSnackbarText"), 14, QFont::Light, this));
 
   _timer = new QTimer(this);
   _timer->setSingleShot(true);
-  // A coarse timer may fire up to 5 % early; the message stays its full three seconds.
+  // A coarse timer may fire up to 5 % early; the message stays its full time.
   _timer->setTimerType(Qt::PreciseTimer);
   connect(_timer, &QTimer::timeout, this, &AppSnackbar::dismiss);
-  _timer->start(kDisplayMsec);
+  _timer->start(displayMsec);
 
   if (window) window->installEventFilter(this);
   place();

@@ -18,7 +18,9 @@ class AppSnackbar : public QFrame {
   static constexpr int kMargin = 12;  // from the window's left, right and bottom edges
   static constexpr int kDisplayMsec = 3000;
 
-  AppSnackbar(AppMessageStatus status, const QString& title, const QString& text, QWidget* window);
+  // An empty title leaves only the text; `displayMsec` is how long it stays.
+  AppSnackbar(AppMessageStatus status, const QString& title, const QString& text, QWidget* window,
+              int displayMsec = kDisplayMsec);
 
   AppMessageStatus status() const { return _status; }
   QColor backgroundColor() const { return backgroundFor(_status); }
