@@ -31,16 +31,22 @@ class MarkdownEditorDialogTest : public ::testing::Test {
   QCoro::Task<std::optional<QString>> open(const QString& text, bool readOnly,
                                            MarkdownEditorMode mode = MarkdownEditorMode::split) {
     auto task = showMarkdownEditorDialog(&window, mode, text, readOnly, QStringLiteral("Body"));
-    EXPECT_TRUE(test::waitUntil([&] { return window.findChild<MarkdownEditorDialog*>() != nullptr; }));
-    editor = window.findChild<MarkdownEditorDialog*>();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(test::shownDialog(&window)));
+    // The editor of the dialog shown now; one closed before may still await its deletion.
+    const auto shownEditor = [&]() -> MarkdownEditorDialog* {
+      AppModalDialog* dialog = test::shownDialog(&window);
+      return dialog ? dialog->findChild<MarkdownEditorDialog*>() : nullptr;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return shownEditor() != nullptr; }));
+    editor = shownEditor();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
     QCoreApplication::processEvents();
     return task;
   }
 
   template <typename T = QWidget>
   T* find(const char* name) {
-    return test::shownDialog(&window)->findChild<T*>(QString::fromLatin1(name));
+    // The dialog that holds the editor opened last.
+    return editor->window()->findChild<T*>(QString::fromLatin1(name));
   }
 
   // The check boxes drawn in the rendered view, with the view that draws each.

@@ -1,14 +1,21 @@
 // Texts built to hurt the renderer: each is drawn (as markdown, or as its plain source beyond the
 // caps) in bounded time, without a crash.
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 #include "helpers/widgets/broadcast_markdown_body.h"
 #include "support/ui_test_support.h"
 
 namespace {
+
+qint64 threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 QString repeat(const QString& s, int n) {
   return s.repeated(n);
@@ -90,14 +97,14 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
   for (const Hostile& c : cases) {
     SCOPED_TRACE(c.name);
     const QString text = c.text();
-    QElapsedTimer timer;
-    timer.start();
+    // The time is the UI thread's CPU time: a busy machine must not make a bounded drawing look slow.
+    const qint64 started = threadCpuMs();
     auto* body = new BroadcastMarkdownBody(
         text, [](int) {}, &window);
     body->resize(620, 400);
     body->show();
     body->grab();
-    const qint64 ms = timer.elapsed();
+    const qint64 ms = threadCpuMs() - started;
     std::cout << "  " << c.name << ": " << text.size() << " chars, " << ms << " ms" << std::endl;
     EXPECT_LT(ms, 5000);
     bool anySource = false;
