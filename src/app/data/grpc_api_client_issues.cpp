@@ -55,15 +55,6 @@ IssueLogFileDto downloadedFile(const Reply& reply, const QString& failureKey, co
                          contentType.isEmpty() ? defaultType : contentType};
 }
 
-// A batch answer: the number handled and a copy of the error texts, then the batch authorisation check.
-template <typename Result, typename Reply>
-Result batchOf(qint64 count, const Reply& reply) {
-  Result result;
-  result.count = count;
-  for (const std::string& error : reply.errors()) result.errors.append(QString::fromStdString(error));
-  return GrpcApiCalls::checkBatchAuthErrors(std::move(result));
-}
-
 }  // namespace
 
 QCoro::Task<IssuesListDto> GrpcIssuesApi::listIssues(QString token, qint64 limit, qint64 page,
@@ -125,7 +116,8 @@ QCoro::Task<CreateIssueCommentsBatchResult> GrpcIssuesApi::createIssueCommentsBa
   co_return co_await _grpc().call(QStringLiteral("IssuesService.CreateIssueCommentsBatch"),
                                   std::move(request), &zenmor::IssuesServiceClient::createIssueCommentsBatch,
                                   options, [](const zenmor::CreateIssueCommentsBatchResponse& reply) {
-                                    return batchOf<CreateIssueCommentsBatchResult>(reply.commented(), reply);
+                                    return checkedBatchOf<CreateIssueCommentsBatchResult>(reply.commented(),
+                                                                                          reply);
                                   });
 }
 
@@ -172,7 +164,7 @@ QCoro::Task<ResolveIssuesBatchResult> GrpcIssuesApi::resolveIssuesBatch(QString 
   co_return co_await _grpc().call(QStringLiteral("IssuesService.ResolveIssuesBatch"), std::move(request),
                                   &zenmor::IssuesServiceClient::resolveIssuesBatch, options,
                                   [](const zenmor::ResolveIssuesBatchResponse& reply) {
-                                    return batchOf<ResolveIssuesBatchResult>(reply.resolved(), reply);
+                                    return checkedBatchOf<ResolveIssuesBatchResult>(reply.resolved(), reply);
                                   });
 }
 
@@ -190,7 +182,7 @@ QCoro::Task<DeleteIssuesBatchResult> GrpcIssuesApi::deleteIssueResolutionsBatch(
                                   idsRequest<zenmor::DeleteIssueResolutionsBatchRequest>(ids),
                                   &zenmor::IssuesServiceClient::deleteIssueResolutionsBatch, options,
                                   [](const zenmor::DeleteIssueResolutionsBatchResponse& reply) {
-                                    return batchOf<DeleteIssuesBatchResult>(reply.deleted(), reply);
+                                    return checkedBatchOf<DeleteIssuesBatchResult>(reply.deleted(), reply);
                                   });
 }
 
@@ -215,7 +207,7 @@ QCoro::Task<DeleteIssuesBatchResult> GrpcIssuesApi::deleteIssuesBatch(QString to
                                   idsRequest<zenmor::DeleteIssuesBatchRequest>(ids),
                                   &zenmor::IssuesServiceClient::deleteIssuesBatch, options,
                                   [](const zenmor::DeleteIssuesBatchResponse& reply) {
-                                    return batchOf<DeleteIssuesBatchResult>(reply.deleted(), reply);
+                                    return checkedBatchOf<DeleteIssuesBatchResult>(reply.deleted(), reply);
                                   });
 }
 
