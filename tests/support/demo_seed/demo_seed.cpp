@@ -8,6 +8,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWorkspaces(backend, seed);
   seedDemoWsStocks(backend, seed);
   seedDemoBilling(backend, seed);
+  seedDemoSupport(backend, seed);
   return seed;
 }
 

@@ -44,5 +44,6 @@ void seedDemoAccounts(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWorkspaces(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
+void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test
