@@ -51,6 +51,7 @@
 #include "domain/usecases/issues_use_cases.h"
 #include "domain/usecases/notifications_use_cases.h"
 #include "domain/usecases/talvex_use_cases.h"
+#include "helpers/theme/theme_customizer.h"
 
 namespace {
 std::shared_ptr<ApiClient> baseClient() {
@@ -202,8 +203,10 @@ void setupLocator() {
       [] { return std::make_shared<IssuesRepositoryImpl>(authorizedClient()); });
   locator.registerLazySingleton<IssuesUseCases>(
       [] { return std::make_shared<IssuesUseCases>(getIt().get<IssuesRepository>()); });
-  locator.registerLazySingleton<NotificationsRepository>(
-      [] { return std::make_shared<NotificationsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<NotificationsRepository>([] {
+    return std::make_shared<NotificationsRepositoryImpl>(
+        authorizedClient(), [] { return ThemeCustomizer::instance().currentLanguage.code(); });
+  });
   locator.registerLazySingleton<NotificationsUseCases>(
       [] { return std::make_shared<NotificationsUseCases>(getIt().get<NotificationsRepository>()); });
   locator.registerLazySingleton<DocumentsUseCases>(

@@ -4,7 +4,6 @@
 #include "data/api_client_notifications.h"
 #include "data/models/model_rules.h"
 #include "data/models/notifications_models.h"
-#include "helpers/theme/theme_customizer.h"
 
 namespace {
 // The delivery report is read 100 recipients a page, at most 500 pages.
@@ -17,11 +16,12 @@ std::optional<QString> configured(const QString& value) {
 }
 }  // namespace
 
-NotificationsRepositoryImpl::NotificationsRepositoryImpl(std::shared_ptr<NotificationsApiClient> client)
-    : _client(std::move(client)) {}
+NotificationsRepositoryImpl::NotificationsRepositoryImpl(std::shared_ptr<NotificationsApiClient> client,
+                                                         std::function<QString()> uiLanguageCode)
+    : _client(std::move(client)), _uiLanguageCode(std::move(uiLanguageCode)) {}
 
-QString NotificationsRepositoryImpl::_uiLanguage() {
-  return notificationQueryLanguage(ThemeCustomizer::instance().currentLanguage.code());
+QString NotificationsRepositoryImpl::_uiLanguage() const {
+  return notificationQueryLanguage(_uiLanguageCode ? _uiLanguageCode() : QString());
 }
 
 std::optional<QString> NotificationsRepositoryImpl::_clientPlatform() {

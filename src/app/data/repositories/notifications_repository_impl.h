@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "domain/repositories/notifications_repository.h"
@@ -10,7 +11,9 @@ class NotificationsApiClient;
 // user's token. The inbox queries carry the UI language and this client's platform and version.
 class NotificationsRepositoryImpl : public NotificationsRepository {
  public:
-  explicit NotificationsRepositoryImpl(std::shared_ptr<NotificationsApiClient> client);
+  // `uiLanguageCode` reads the code of the current UI language, which the layers above hold.
+  NotificationsRepositoryImpl(std::shared_ptr<NotificationsApiClient> client,
+                              std::function<QString()> uiLanguageCode);
 
   QCoro::Task<PaginatedNotifications> list(qint64 limit, qint64 page, bool onlyUnread) override;
   QCoro::Task<qint64> unreadCount() override;
@@ -51,10 +54,11 @@ class NotificationsRepositoryImpl : public NotificationsRepository {
 
  private:
   // "ru" or "en": the language of the current UI language.
-  static QString _uiLanguage();
+  QString _uiLanguage() const;
   // This client's platform and version as the inbox queries send them; none when not configured.
   static std::optional<QString> _clientPlatform();
   static std::optional<QString> _clientVersion();
 
   std::shared_ptr<NotificationsApiClient> _client;
+  std::function<QString()> _uiLanguageCode;
 };

@@ -63,8 +63,8 @@ class NotificationsRepositoriesTest : public test::FakeSessionTest {
   }
   test::FakeNotifications& fake() { return backend.state().area<test::FakeNotifications>(); }
 
-  NotificationsUseCases notifications{
-      std::make_shared<NotificationsRepositoryImpl>(session.authorizedClient)};
+  NotificationsUseCases notifications{std::make_shared<NotificationsRepositoryImpl>(
+      session.authorizedClient, [] { return ThemeCustomizer::instance().currentLanguage.code(); })};
   std::string userId = backend.state().addAccount(
       {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 1});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
