@@ -274,3 +274,15 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
     throw;
   }
 }
+
+namespace grpc_api_detail {
+// A checked batch answer: the number handled (field 1 of the reply, under the name the reply gives it)
+// and a copy of the error texts, then the batch authorisation check.
+template <typename Result, typename Reply>
+Result checkedBatchOf(qint64 count, const Reply& reply) {
+  Result result;
+  result.count = count;
+  for (const std::string& error : reply.errors()) result.errors.append(QString::fromStdString(error));
+  return GrpcApiCalls::checkBatchAuthErrors(std::move(result));
+}
+}  // namespace grpc_api_detail

@@ -44,9 +44,14 @@
 #include "domain/usecases/units_use_cases.h"
 // Support issues, notifications and broadcasts, documents and the converter.
 #include "data/repositories/documents_repository_impl.h"
+#include "data/repositories/issues_repository_impl.h"
+#include "data/repositories/notifications_repository_impl.h"
 #include "data/repositories/talvex_repository_impl.h"
 #include "domain/usecases/documents_use_cases.h"
+#include "domain/usecases/issues_use_cases.h"
+#include "domain/usecases/notifications_use_cases.h"
 #include "domain/usecases/talvex_use_cases.h"
+#include "helpers/theme/theme_customizer.h"
 
 namespace {
 std::shared_ptr<ApiClient> baseClient() {
@@ -194,6 +199,16 @@ void setupLocator() {
       [] { return std::make_shared<DocumentsRepositoryImpl>(authorizedClient()); });
   locator.registerLazySingleton<TalvexRepository>(
       [] { return std::make_shared<TalvexRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<IssuesRepository>(
+      [] { return std::make_shared<IssuesRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<IssuesUseCases>(
+      [] { return std::make_shared<IssuesUseCases>(getIt().get<IssuesRepository>()); });
+  locator.registerLazySingleton<NotificationsRepository>([] {
+    return std::make_shared<NotificationsRepositoryImpl>(
+        authorizedClient(), [] { return ThemeCustomizer::instance().currentLanguage.code(); });
+  });
+  locator.registerLazySingleton<NotificationsUseCases>(
+      [] { return std::make_shared<NotificationsUseCases>(getIt().get<NotificationsRepository>()); });
   locator.registerLazySingleton<DocumentsUseCases>(
       [] { return std::make_shared<DocumentsUseCases>(getIt().get<DocumentsRepository>()); });
   locator.registerLazySingleton<TalvexUseCases>(

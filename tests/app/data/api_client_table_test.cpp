@@ -20,10 +20,7 @@ namespace {
 
 // Services whose operations are not built yet. Each issue that builds a service removes it here and
 // adds its rows; the list ends empty.
-const std::set<std::string> notYetBuilt = {
-    "IssuesService",
-    "NotificationsService",
-};
+const std::set<std::string> notYetBuilt = {};
 
 const std::set<std::string> emptyReplyServices = {
     "WsStocksService", "WsSupplyPlansService", "WsReportsService",

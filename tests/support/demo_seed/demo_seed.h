@@ -46,5 +46,6 @@ void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsReports(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
+void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

@@ -2,13 +2,83 @@
 
 #include "fake_backend/fake_area.h"
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zenmor {
+class Broadcast;
+class BroadcastTemplate;
+class Notification;
+}  // namespace zenmor
+
 namespace test {
 
-// NotificationsService: nothing yet (every call is answered with an empty reply).
+// NotificationsService: an inbox per user, push endpoints, broadcast templates and broadcasts.
+//   Inbox: notifications newest first, with their texts in English and Russian (ListNotifications answers
+//   in the language asked); ListNotifications honours only-unread, page and limit with total pages (0 for
+//   an empty inbox); GetUnreadCount; marking one (NOT_FOUND when unknown), several (one error text per
+//   unknown id) or all read. RegisterPushDevice and UnregisterPushDevice keep the endpoints.
+//   Administration: any user's inbox (or every inbox) listed newest first with its recipient, and purges of
+//   chosen entries, of an issue's entries and of a broadcast's entries.
+//   Templates and broadcasts: listed (broadcasts newest first, filtered by status), created, changed,
+//   cancelled while pending and deleted; a broadcast without a future send time is delivered at once to
+//   its users (target "ids") or to every account, as one notification in each inbox. Its delivery report
+//   pages its recipients, also those the service knows no user id of, with the page count or, when the
+//   test says so, with total pages 0.
 class FakeNotifications : public FakeArea {
  public:
-  using FakeArea::FakeArea;
+  explicit FakeNotifications(FakeServiceState& state);
+  ~FakeNotifications() override;
   std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller) override;
+
+  struct NewNotification {
+    std::string type = "user_issue";
+    std::string entityType = "user_issue";
+    std::string entityId{};
+    std::string title{};
+    std::string body{};
+    std::string titleRu{};
+    std::string bodyRu{};
+    bool read = false;
+  };
+  struct Device {
+    std::string userId;
+    std::string platform;
+    std::string userAgent;
+    std::string version;
+    std::string language;
+  };
+
+  // A notification in the user's inbox, the newest; yields its id.
+  std::string notify(const std::string& userId, const NewNotification& notification);
+  // A broadcast with a recipient per id (an empty id: a recipient the service knows no user id of): sent,
+  // the recipients with an id find it in their inboxes; pending, it waits for a send time. Yields its id.
+  std::string addBroadcast(const std::vector<std::string>& recipientIds, const std::string& title,
+                           const std::string& body = {}, bool pending = false);
+  // A template as CreateBroadcastTemplate makes it; yields its id.
+  std::string addTemplate(const std::string& name, const std::string& title, const std::string& body);
+  // Whether delivery reports give their page count (they do at first) or total pages 0.
+  void setReportPageCount(bool given);
+  // The push endpoints registered now, by endpoint.
+  std::map<std::string, Device> devices();
+  // The user's inbox, newest first.
+  std::vector<zenmor::Notification> inbox(const std::string& userId);
+
+ private:
+  struct Item;  // a notification in one inbox, with its texts in both languages
+  struct Sent;  // a broadcast with its recipients
+
+  std::vector<Item>& _inbox(const std::string& userId);
+  void _deliver(const FakeModel& model, Sent& sent);
+
+  std::map<std::string, std::vector<Item>> _inboxes;  // oldest first, under the state's lock
+  std::map<std::string, Device> _devices;
+  std::vector<zenmor::BroadcastTemplate> _templates;  // oldest first
+  std::vector<Sent> _broadcasts;                      // oldest first
+  bool _reportPageCount = true;
+  int64_t _clock = 1767225600;  // 2026-01-01
 };
 
 }  // namespace test

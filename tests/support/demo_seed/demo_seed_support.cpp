@@ -1,0 +1,63 @@
+// Demo support and messages: the member's support issues with the support side's answer, the inbox
+// notices they raised, the administrators' broadcasts and a template, two documents of the member's
+// workspace and a conversion in the converter's history.
+#include "demo_seed/demo_seed.h"
+
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_documents.h"
+#include "fake_backend/fake_issues.h"
+#include "fake_backend/fake_notifications.h"
+#include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_talvex.h"
+
+namespace test {
+
+void seedDemoSupport(FakeBackend& backend, DemoSeed& seed) {
+  FakeServiceState& state = backend.state();
+  const std::string& member = seed.member.id;
+
+  // Issues: one the support side is working on, one resolved, one still waiting.
+  FakeIssues& issues = state.area<FakeIssues>();
+  const std::string report =
+      issues.addIssue({.reporterId = member,
+                       .summary = "Отчёт по остаткам пустой",
+                       .description = "После выбора склада «Торговый зал» отчёт не строится.",
+                       .workspaceId = seed.workspaceId,
+                       .files = {{"снимок-экрана.png", "\x89PNG demo screenshot"}}});
+  issues.addComment(report, seed.admin.id,
+                    "Спасибо, воспроизвели. Исправление будет в ближайшем обновлении.");
+  issues.addIssue({.reporterId = member,
+                   .summary = "Как добавить сотрудника?",
+                   .description = "Нужно дать доступ кладовщику.",
+                   .status = "resolved"});
+  issues.addIssue({.reporterId = member, .summary = "Не приходит письмо подтверждения"});
+
+  // The inbox: the answer to the first issue (unread) and an older notice (read).
+  FakeNotifications& notifications = state.area<FakeNotifications>();
+  notifications.notify(member, {.type = "user_issue_reply",
+                                .entityId = report,
+                                .title = "Support replied to your issue",
+                                .body = "Thank you, we reproduced it.",
+                                .titleRu = "Поддержка ответила на обращение",
+                                .bodyRu = "Спасибо, воспроизвели."});
+  notifications.notify(member, {.type = "user_issue",
+                                .entityId = report,
+                                .title = "Your issue was registered",
+                                .titleRu = "Обращение зарегистрировано",
+                                .read = true});
+
+  // Broadcasts: one sent to every account, one waiting for its time, and a template.
+  notifications.addBroadcast({seed.member.id, seed.admin.id, seed.root.id}, "Зенмор 1.8: отчёты по поставкам",
+                             "Новый отчёт по планам поставок и выгрузка в XLSX.");
+  notifications.addBroadcast({seed.member.id}, "Плановые работы в субботу",
+                             "С 02:00 до 04:00 сервис недоступен.", true);
+  notifications.addTemplate("Плановые работы", "Scheduled maintenance", "The service will be unavailable.");
+
+  // Documents of the workspace and the converter's history.
+  FakeDocuments& documents = state.area<FakeDocuments>();
+  documents.addDocument("накладная-0412.pdf", "%PDF-1.7 demo waybill", {}, {}, seed.workspaceId, member);
+  documents.addDocument("счёт-фактура-0412.pdf", "%PDF-1.7 demo invoice", {}, {}, seed.workspaceId, member);
+  state.area<FakeTalvex>().addConversion(member, "заказы-декабрь.json", R"([{"sku":"A-1","qty":3}])");
+}
+
+}  // namespace test
