@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 #include <tuple>
 
 namespace test {
@@ -85,7 +86,8 @@ bool isMember(const FakeWorkspace& workspace, const std::string& userId) {
 }
 
 std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
   return text;
 }
 
@@ -96,13 +98,14 @@ int pageCount(std::size_t total, int limit) {
 // One page of the workspaces, ordered by name: the caller's own (the ones it is a member of) or, for
 // the administration, all; the search finds a text in the name or the description, ignoring the case
 // of Latin letters. Billing is written afterwards (listPage), outside the lock.
-zenmor::ListWorkspacesDetailResponse workspacePage(const FakeModel& model, const FakeCall& call,
+zenmor::ListWorkspacesDetailResponse workspacePage(const FakeModel& model,
+                                                   const std::set<std::string>& erased, const FakeCall& call,
                                                    const FakeCaller& caller, bool all) {
   const auto& request = call.requestAs<zenmor::ListWorkspacesRequest>();
   const std::string search = lowered(request.search());
   std::vector<const FakeWorkspace*> found;
   for (const auto& [id, workspace] : model.workspaces) {
-    if (!all && !isMember(workspace, caller.userId)) continue;
+    if (erased.count(id) || (!all && !isMember(workspace, caller.userId))) continue;
     if (!search.empty() && lowered(workspace.name).find(search) == std::string::npos &&
         lowered(workspace.description).find(search) == std::string::npos)
       continue;
@@ -171,7 +174,7 @@ FakeReply members(FakeModel& model, const FakeCall& call) {
 
 // The commands on one workspace change it when it exists and pass over an unknown id, as the
 // service's single commands do.
-std::optional<FakeReply> command(FakeModel& model, const FakeCall& call) {
+std::optional<FakeReply> command(FakeModel& model, std::set<std::string>& erased, const FakeCall& call) {
   const auto change = [&](const std::string& id, auto&& apply, const char* message) {
     if (const auto it = model.workspaces.find(id); it != model.workspaces.end()) apply(it->second);
     return fakeMessageReply(message);
@@ -208,7 +211,12 @@ std::optional<FakeReply> command(FakeModel& model, const FakeCall& call) {
         [](FakeWorkspace& w) { w.isActive = false; }, "Workspace deactivated");
   }
   if (path == "/zenmor.WorkspaceService/Delete") {
-    model.workspaces.erase(call.requestAs<zenmor::DeleteWorkspaceRequest>().workspace_id());
+    // Gone for every list and every member; the record stays for the test seams that name it.
+    const std::string& id = call.requestAs<zenmor::DeleteWorkspaceRequest>().workspace_id();
+    if (const auto it = model.workspaces.find(id); it != model.workspaces.end()) {
+      it->second.memberIds.clear();
+      erased.insert(id);
+    }
     return fakeMessageReply("Workspace deleted");
   }
   return std::nullopt;
@@ -222,7 +230,7 @@ std::optional<FakeReply> FakeWorkspaces::answer(const FakeCall& call, const Fake
   const bool own = path == "/zenmor.WorkspaceService/ListPaginated";
   if (own || path == "/zenmor.WorkspaceService/ListPaginatedRoot") {
     zenmor::ListWorkspacesDetailResponse page =
-        state.locked([&](FakeModel& model) { return workspacePage(model, call, *caller, !own); });
+        state.locked([&](FakeModel& model) { return workspacePage(model, _erased, call, *caller, !own); });
     // The billing area keeps its own state under the same lock.
     for (zenmor::WorkspaceDetail& detail : *page.mutable_workspaces())
       state.area<FakeBilling>().writeDetail(detail.workspace().id(), &detail);
@@ -235,7 +243,7 @@ std::optional<FakeReply> FakeWorkspaces::answer(const FakeCall& call, const Fake
     if (path == "/zenmor.WorkspaceService/Disconnect") return disconnect(model, *caller);
     if (path == "/zenmor.WorkspaceService/ListAllIDs") return allIds(model, *caller);
     if (path == "/zenmor.WorkspaceService/ListMembers") return members(model, call);
-    return command(model, call);
+    return command(model, _erased, call);
   });
 }
 

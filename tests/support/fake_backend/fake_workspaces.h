@@ -2,6 +2,9 @@
 
 #include "fake_backend/fake_area.h"
 
+#include <set>
+#include <string>
+
 namespace test {
 
 // WorkspaceService: entering a workspace (by id, by invitation, by creating it), leaving it, the ids
@@ -12,6 +15,9 @@ class FakeWorkspaces : public FakeArea {
  public:
   using FakeArea::FakeArea;
   std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller) override;
+
+ private:
+  std::set<std::string> _erased;  // deleted workspaces, under the state's lock
 };
 
 }  // namespace test

@@ -11,21 +11,13 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/my_text.h"
+#include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/stock_dialog_builders.h"
 
 namespace {
 
 constexpr int kNarrowWidth = 420;
 constexpr int kButtonSpacing = 12;
-
-MyText* buttonText(const QString& text, const QColor& color) {
-  MyTextOptions options;
-  options.fontWeight = 600;
-  options.color = color;
-  options.maxLines = 1;
-  options.softWrap = false;
-  return new MyText(text, MyTextType::bodyMedium, options);
-}
 
 // The two buttons: one under the other at full width in a narrow dialog, else side by side.
 class ButtonPair : public QWidget {
@@ -63,9 +55,9 @@ WorkspaceSingleFieldDialog::WorkspaceSingleFieldDialog(QWidget* parent, const Te
   column->addWidget(stock_dialogs::_buildStyledField(_field, theme, texts.label, texts.label, fieldOptions));
   column->addSpacing(20);
 
-  _submit = new FormPrimaryButton(buttonText(texts.submitLabel, Qt::white));
+  _submit = new FormPrimaryButton(org_form::buttonLabel(texts.submitLabel, Qt::white));
   _submit->setObjectName(QStringLiteral("singleFieldSubmit"));
-  _cancel = new FormOutlinedButton(buttonText(tr_(QStringLiteral("cancel")), theme.primary));
+  _cancel = new FormOutlinedButton(org_form::buttonLabel(tr_(QStringLiteral("cancel")), theme.primary));
   _cancel->setObjectName(QStringLiteral("singleFieldCancel"));
   column->addWidget(new ButtonPair(_submit, _cancel));
 

@@ -110,10 +110,12 @@ QStringList WorkspacesTableBox::statusCodes(const WorkspaceDetail& detail, const
 }
 
 QString WorkspacesTableBox::statusLabel(const QString& code) {
-  static const QStringList known = {QStringLiteral("active"), QStringLiteral("adm_block"),
-                                    QStringLiteral("fin_block"), QStringLiteral("deleted"),
-                                    QStringLiteral("low_balance")};
-  return known.contains(code) ? tr_(QStringLiteral("workspace_status_") + code) : code;
+  if (code == u"active") return tr_(QStringLiteral("workspace_status_active"));
+  if (code == u"adm_block") return tr_(QStringLiteral("workspace_status_adm_block"));
+  if (code == u"fin_block") return tr_(QStringLiteral("workspace_status_fin_block"));
+  if (code == u"deleted") return tr_(QStringLiteral("workspace_status_deleted"));
+  if (code == u"low_balance") return tr_(QStringLiteral("workspace_status_low_balance"));
+  return code;
 }
 
 QColor WorkspacesTableBox::statusColor(const QString& code) {

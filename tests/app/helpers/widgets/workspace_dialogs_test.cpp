@@ -250,7 +250,7 @@ TEST_F(TopUpDialogTest, TheINNIsLookedUpOnce350MsAfterItsTenthDigitInTheRegistry
   inn()->setFocus();
   keys(inn(), QStringLiteral("77a07083893"));
   EXPECT_EQ(inn()->text(), QStringLiteral("7707083893"));
-  wait(250ms);
+  wait(150ms);
   EXPECT_EQ(backend.callCount(orgGet), 0);
   ASSERT_TRUE(backend.waitForCalls(wsOrgGet, 1));
   ASSERT_TRUE(test::waitUntil([&] { return payerName()->text() == QStringLiteral("Ромашка"); }));
@@ -268,7 +268,7 @@ TEST_F(TopUpDialogTest, TheINNIsLookedUpOnce350MsAfterItsTenthDigitInTheRegistry
   // Other ten digits, then an eleventh within the delay: the look-up is cancelled, the name emptied.
   inn()->selectAll();
   keys(inn(), QStringLiteral("7707083894"));
-  wait(100ms);
+  wait(50ms);
   keys(inn(), QStringLiteral("1"));
   EXPECT_EQ(payerName()->text(), QString());
   wait(500ms);

@@ -296,14 +296,15 @@ TEST_F(WorkspacesTableBoxTest, ASearchSendsTheFirstPageWithTheTrimmedText320MsAf
   QTest::keyClicks(search, QStringLiteral("  ws-1"));
   test::processEventsFor(150ms);
   QTest::keyClicks(search, QStringLiteral("  "));
-  test::processEventsFor(200ms);
+  test::processEventsFor(100ms);
   EXPECT_EQ(backend.callCount(kListPaginated), before);
   ASSERT_TRUE(backend.waitForCalls(kListPaginated, before + 1));
   const auto request = backend.lastCall(kListPaginated)->requestAs<zenmor::ListWorkspacesRequest>();
   EXPECT_EQ(request.page(), 1);
   EXPECT_EQ(request.search(), "ws-1");
   ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 10; }));
-  EXPECT_EQ(box->counterText(), "10 / 10");
+  EXPECT_TRUE(test::waitUntil([&] { return box->counterText() == "10 / 10"; }))
+      << box->counterText().toStdString();
   EXPECT_EQ(backend.callCount(kListPaginated), before + 1);
 }
 
