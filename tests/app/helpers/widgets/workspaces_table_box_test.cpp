@@ -208,7 +208,8 @@ TEST_F(WorkspacesTableBoxTest, TheUsersRowsOfferWhatOwnershipAndTheOwnerBitAllow
   EXPECT_EQ(cell("a own", "tariff"), "-");
   EXPECT_EQ(cell("a own", "balance"), "-");
   EXPECT_EQ(cell("a own", "member_count"), "1");
-  EXPECT_EQ(box->counterText(), "4 / 4");
+  EXPECT_TRUE(test::waitUntil([&] { return box->counterText() == "4 / 4"; }))
+      << box->counterText().toStdString();
 
   box->click(id(member), QStringLiteral("workspace_connect"));
   box->click(id(own), QStringLiteral("workspace_block_title"));
