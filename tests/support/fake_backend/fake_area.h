@@ -53,6 +53,14 @@ struct FakeWorkspace {
   std::string id{};  // made up when empty
   std::string name{};
   std::vector<std::string> memberIds{};
+  // What the workspace lists show of it. The owner is the first member when none is named.
+  std::string description{};
+  std::string ownerId{};
+  bool isActive = true;
+  bool isDelete = false;
+  bool billingBlocked = false;
+  std::map<std::string, int64_t> memberAcls{};  // a member's workspace ACL; 0 when not named
+  int64_t createdAtSeconds = 0;                 // since the epoch; 0 sends no creation time
 };
 
 // Who a call's bearer token speaks for.

@@ -2,10 +2,12 @@
 
 #include "api/pb/billing.pb.h"
 #include "api/pb/common.pb.h"
+#include "api/pb/workspaces.pb.h"
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_service_state.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -94,15 +96,55 @@ void FakeBilling::book(const std::string& workspaceId, const std::string& amount
   });
 }
 
-std::string FakeBilling::addPlan(const std::string& name, const std::string& price) {
+std::string FakeBilling::addPlan(const std::string& name, const std::string& price,
+                                 std::optional<int> maxMembers) {
   return state.locked([&](FakeModel&) {
     zenmor::BillingPlan plan;
     plan.set_id(FakeModel::newId());
     plan.set_name(name);
     plan.set_price(price);
     plan.set_is_active(true);
+    if (maxMembers) plan.set_max_members(*maxMembers);
     _plans[plan.id()] = plan;
     return plan.id();
+  });
+}
+
+void FakeBilling::_subscribe(const std::string& workspaceId, const std::string& planId,
+                             std::optional<int64_t> expiresAtSeconds) {
+  Workspace& workspace = _workspaces[workspaceId];
+  workspace.planId = planId;
+  if (expiresAtSeconds) {
+    workspace.expiresAtSeconds = *expiresAtSeconds;
+    return;
+  }
+  const auto plan = _plans.find(planId);
+  const int days = plan != _plans.end() && plan->second.has_period_days() ? plan->second.period_days() : 30;
+  workspace.expiresAtSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count() +
+      int64_t(days) * 86400;
+}
+
+void FakeBilling::subscribe(const std::string& workspaceId, const std::string& planId,
+                            std::optional<int64_t> expiresAtSeconds) {
+  state.locked([&](FakeModel&) { _subscribe(workspaceId, planId, expiresAtSeconds); });
+}
+
+void FakeBilling::writeDetail(const std::string& workspaceId, zenmor::WorkspaceDetail* detail) {
+  state.locked([&](FakeModel&) {
+    const auto it = _workspaces.find(workspaceId);
+    if (it == _workspaces.end()) return;
+    const Workspace& workspace = it->second;
+    writeBalance(workspaceId, workspace, detail->mutable_balance());
+    if (workspace.planId.empty()) return;
+    zenmor::Subscription* subscription = detail->mutable_subscription();
+    subscription->set_workspace_id(workspaceId);
+    subscription->set_plan_id(workspace.planId);
+    subscription->set_status("active");
+    if (workspace.expiresAtSeconds != 0) subscription->mutable_expires_at()->set_seconds(workspace.expiresAtSeconds);
+    if (const auto plan = _plans.find(workspace.planId); plan != _plans.end())
+      *detail->mutable_plan() = plan->second;
   });
 }
 
@@ -138,6 +180,17 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       return fakeMessageReply(active ? "Plan activated" : "Plan deactivated");
     };
 
+    if (method == "Subscribe") {
+      const auto& request = call.requestAs<zenmor::SubscribeRequest>();
+      _subscribe(request.workspace_id(), request.plan_id(), std::nullopt);
+      zenmor::SubscriptionResponse response;
+      zenmor::Subscription* subscription = response.mutable_subscription();
+      subscription->set_workspace_id(request.workspace_id());
+      subscription->set_plan_id(request.plan_id());
+      subscription->set_status("active");
+      subscription->mutable_expires_at()->set_seconds(_workspaces[request.workspace_id()].expiresAtSeconds);
+      return FakeReply::message(response);
+    }
     if (method == "GetBalance") {
       const std::string& workspaceId = call.requestAs<zenmor::GetBalanceRequest>().workspace_id();
       zenmor::WorkspaceBalanceResponse response;

@@ -2,18 +2,21 @@
 
 #include "fake_backend/fake_area.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace zenmor {
 class BalanceTransaction;
 class BillingPlan;
+class WorkspaceDetail;
 }  // namespace zenmor
 
 namespace test {
 
-// BillingService per workspace: a balance (a decimal text with two places, "0.00" at first) that TopUp and
+// BillingService per workspace: a subscription to one plan (Subscribe, of a plan it knows or not), a balance (a decimal text with two places, "0.00" at first) that TopUp and
 // TopDown change, each booking a transaction; transactions listed newest first, paged; plans, whose
 // batch replies count the plans changed and carry one error text per unknown id (GetPlan of an unknown
 // id answers NOT_FOUND, the single commands pass over it); one plan, basicPlanId, from the start;
@@ -34,7 +37,15 @@ class FakeBilling : public FakeArea {
   // Books a movement of the workspace's balance ("topup" when positive), as TopUp and TopDown do.
   void book(const std::string& workspaceId, const std::string& amount, const std::string& description = {});
   // A plan as the service keeps it; yields its id.
-  std::string addPlan(const std::string& name, const std::string& price);
+  std::string addPlan(const std::string& name, const std::string& price,
+                      std::optional<int> maxMembers = std::nullopt);
+  // The workspace's subscription to the plan, as Subscribe makes it (a period of the plan's days, 30
+  // without them); `expiresAtSeconds` since the epoch replaces its end (0: no end is sent).
+  void subscribe(const std::string& workspaceId, const std::string& planId,
+                 std::optional<int64_t> expiresAtSeconds = std::nullopt);
+  // Writes what the workspace lists show of the workspace's billing: its subscription and plan, when it
+  // has one, and its balance, once it has a balance record (a movement or a balance asked for).
+  void writeDetail(const std::string& workspaceId, zenmor::WorkspaceDetail* detail);
 
   struct Payment {
     std::string workspaceId;
@@ -45,9 +56,13 @@ class FakeBilling : public FakeArea {
   struct Workspace {
     long long cents = 0;
     std::vector<zenmor::BalanceTransaction> transactions;  // oldest first
+    std::string planId;  // the subscribed plan; none when empty
+    int64_t expiresAtSeconds = 0;
   };
 
  private:
+  void _subscribe(const std::string& workspaceId, const std::string& planId,
+                  std::optional<int64_t> expiresAtSeconds);
   zenmor::BalanceTransaction _book(const std::string& workspaceId, const std::string& type, long long cents,
                                    const std::string& description, const std::string& userId);
 

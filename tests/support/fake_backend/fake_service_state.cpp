@@ -160,6 +160,7 @@ std::optional<FakeAccount> FakeServiceState::account(const std::string& userId) 
 std::string FakeServiceState::addWorkspace(FakeWorkspace workspace) {
   std::lock_guard lock(_model.mutex);
   if (workspace.id.empty()) workspace.id = FakeModel::newId();
+  if (workspace.ownerId.empty() && !workspace.memberIds.empty()) workspace.ownerId = workspace.memberIds.front();
   const std::string id = workspace.id;
   _model.workspaces[id] = std::move(workspace);
   return id;
