@@ -1,0 +1,86 @@
+#pragma once
+
+#include <memory>
+
+#include "controller/apps/admin/org_registry_actions.h"
+#include "controller/paged_list_controller.h"
+#include "domain/entities/org.h"
+
+class OrgsUseCases;
+
+// The organisation registry list: pages of the registry, search, the selection, and every registry
+// operation of the organisations screen, including the sub-record operations that the organisation
+// dialogs receive as callbacks. Keyed by INN. WsOrgListController serves a workspace's organisations
+// through the same surface.
+class OrgListController : public PagedListController<Org, QString> {
+  Q_OBJECT
+ public:
+  static inline const QString kCreateMark = QStringLiteral("__create_org__");
+
+  explicit OrgListController(QObject* parent = nullptr);
+  ~OrgListController() override;
+
+  QString keyOf(const Org& org) const override { return org.inn; }
+
+  const QList<Org>& orgs() const { return loadedItems(); }
+  const QList<Org>& filteredOrgs() const { return shownItems(); }
+  bool isCreateOrgSubmitting() const { return busyIds.contains(kCreateMark); }
+
+  virtual QCoro::Task<> loadOrgs() { return loadItems(); }
+  void setOrgSelected(const QString& inn, bool selected) { setSelected(inn, selected); }
+  void beginOrgBusy(const QString& id) { beginBusy(id); }
+  void endOrgBusy(const QString& id) { endBusy(id); }
+
+  // Each answers true on success; a failure is shown and answers false.
+  virtual QCoro::Task<bool> createOrg(Org org);
+  virtual QCoro::Task<QList<Org>> searchOrgsForAdd(QString query);
+  virtual QCoro::Task<bool> refreshOrg(Org org);
+  QCoro::Task<> refreshSelectedOrgs();
+  virtual QCoro::Task<bool> updateOrg(Org org);
+  virtual QCoro::Task<bool> deleteOrg(Org org);
+  virtual QCoro::Task<> deleteSelectedOrgs();
+  // The organisation refreshed from the outside source; nothing when the INN is blank or on failure.
+  virtual QCoro::Task<std::optional<Org>> fetchOrgData(QString inn);
+
+  // Sub-records for the organisation dialogs. The lists and the bank-account and branch changes
+  // forward and let failures reach the dialog; the e-mail and phone changes show their failure and
+  // answer false.
+  virtual QCoro::Task<PaginatedBankAccounts> listBankAccounts(QString inn, std::optional<qint64> limit,
+                                                              std::optional<qint64> page,
+                                                              std::optional<QString> search);
+  virtual QCoro::Task<QString> createBankAccount(OrgBankAccount bankAccount, QString inn);
+  virtual QCoro::Task<QString> updateBankAccount(OrgBankAccount bankAccount, QString inn);
+  virtual QCoro::Task<QString> deleteBankAccount(QString inn, QString settlementAccount);
+  virtual QCoro::Task<PaginatedBranches> listBranches(QString inn, std::optional<qint64> limit,
+                                                      std::optional<qint64> page,
+                                                      std::optional<QString> search);
+  virtual QCoro::Task<QString> createBranch(OrgBranch branch, QString inn);
+  virtual QCoro::Task<QString> updateBranch(OrgBranch branch, QString inn);
+  virtual QCoro::Task<QString> deleteBranch(QString inn, QString kpp);
+  virtual QCoro::Task<QStringList> getEmails(QString inn);
+  QCoro::Task<bool> createEmail(QString email, QString inn);
+  QCoro::Task<bool> updateEmail(QString inn, QString newEmail, QString oldEmail);
+  QCoro::Task<bool> deleteEmail(QString email, QString inn);
+  virtual QCoro::Task<QStringList> getPhones(QString inn);
+  QCoro::Task<bool> createPhone(QString inn, QString phone);
+  QCoro::Task<bool> updatePhone(QString inn, QString newPhone, QString oldPhone);
+  QCoro::Task<bool> deletePhone(QString inn, QString phone);
+
+ protected:
+  QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
+  QCoro::Task<QList<QString>> requestAllKeys() override;
+
+  // Sends a contact change of the organisation; the registry here, the workspace in the subclass.
+  virtual QCoro::Task<> sendContactChange(QString inn, org_registry::ContactChange change);
+  // Keeps the loaded row in step after a sent change; the subclass reads the row back instead.
+  virtual QCoro::Task<> afterContactChange(QString inn, org_registry::ContactChange change);
+  // The busy bracket of a contact change: true when sent, false when it failed (shown under
+  // "root.update_org.failed").
+  QCoro::Task<bool> changeContact(QString inn, org_registry::ContactChange change);
+  // Replaces the contact lists of every loaded row with the INN by the given ones (each kept when not
+  // given) and asks the table to re-sync; nothing when no row with the INN is loaded.
+  void _patchOrgContacts(const QString& inn, std::optional<QStringList> emails,
+                         std::optional<QStringList> phones);
+
+  std::shared_ptr<OrgsUseCases> _orgsUseCases;
+};
