@@ -128,8 +128,7 @@ TEST_F(OrgListControllerTest, BatchDeleteReadsTheAnswerAndReloads) {
   for (int i = 0; i < 4; ++i) controller.setOrgSelected(q(innOf(i)), true);
 
   // A failure keeps the selection and the rows.
-  backend.queueReply("/zenmor.OrgsService/DeleteBatch",
-                     refusal());
+  backend.queueReply("/zenmor.OrgsService/DeleteBatch", refusal());
   runTask(controller.deleteSelectedOrgs());
   EXPECT_TRUE(shownFailure(QStringLiteral("root.delete_org.failed")));
   EXPECT_EQ(controller.selectedIds.size(), 4);
