@@ -7,9 +7,9 @@
 
 // What the organisation rows' buttons and clicks do; the screen supplies them.
 struct AdminOrgsTableActions {
-  std::function<void(const Org&)> onEdit;
-  std::function<void(const Org&)> onRefresh;
-  std::function<void(const Org&)> onDelete;
+  std::function<void(const Org&)> onEdit{};
+  std::function<void(const Org&)> onRefresh{};
+  std::function<void(const Org&)> onDelete{};
 };
 
 // The organisations table of the registry and of a workspace's organisations (the controller handed

@@ -7,9 +7,9 @@
 
 // What the unit rows' buttons and clicks do; the screen supplies them.
 struct AdminUnitsTableActions {
-  std::function<void(const Unit&)> onEdit;
-  std::function<void(const Unit&)> onSaveToFile;
-  std::function<void(const Unit&)> onDelete;
+  std::function<void(const Unit&)> onEdit{};
+  std::function<void(const Unit&)> onSaveToFile{};
+  std::function<void(const Unit&)> onDelete{};
 };
 
 // The global units table: keyed by the unit id (written in decimal in the row key and the action

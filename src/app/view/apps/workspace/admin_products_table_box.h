@@ -9,12 +9,12 @@
 // product's journal (its id, name, model and article, no stock), for a row click while a workspace is
 // connected.
 struct AdminProductsTableActions {
-  std::function<void(const Product&)> onEdit;
-  std::function<void(const Product&)> onToggleActive;
-  std::function<void(const Product&)> onSaveToFile;
-  std::function<void(const Product&)> onAnalogs;
-  std::function<void(const Product&)> onDelete;
-  std::function<void(const Product&)> onOpenJournal;
+  std::function<void(const Product&)> onEdit{};
+  std::function<void(const Product&)> onToggleActive{};
+  std::function<void(const Product&)> onSaveToFile{};
+  std::function<void(const Product&)> onAnalogs{};
+  std::function<void(const Product&)> onDelete{};
+  std::function<void(const Product&)> onOpenJournal{};
 };
 
 // The product catalogue table: keyed by the product id; the active flag drawn as a badge; the
