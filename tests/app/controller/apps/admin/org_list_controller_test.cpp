@@ -21,12 +21,9 @@ QString q(const std::string& text) {
 
 class OrgListControllerTest : public test::CatalogueControllerTest {
  protected:
-  // `count` organisations; those whose index passes `alpha` are named "Альфа <i>", the others "Бета <i>".
-  void seedRegistry(int count, int alphaEvery = 0) {
-    for (int i = 0; i < count; ++i) {
-      const bool alpha = alphaEvery > 0 && i % alphaEvery == 0;
-      registry().seedOrg(org(innOf(i), (alpha ? "Альфа " : "Бета ") + std::to_string(i)));
-    }
+  // `count` organisations named "Бета <i>".
+  void seedRegistry(int count) {
+    for (int i = 0; i < count; ++i) registry().seedOrg(org(innOf(i), "Бета " + std::to_string(i)));
   }
   QStringList loadedInns() const {
     QStringList inns;
@@ -88,9 +85,9 @@ TEST_F(OrgListControllerTest, ANewSearchForgetsTheRowsButKeepsTheSelectionAndSen
 }
 
 TEST_F(OrgListControllerTest, SelectAllSelectsWhatTheListShows) {
-  seedRegistry(60, 12);  // 5 "Альфа" …; with the 20 below that match: 25 in all
-  for (int i = 60; i < 80; ++i) registry().seedOrg(org(innOf(i), "Альфа " + std::to_string(i)));
-  // 80 organisations: 25 named "Альфа".
+  // 60 organisations, 25 of them named "Альфа".
+  for (int i = 0; i < 60; ++i)
+    registry().seedOrg(org(innOf(i), (i < 35 ? "Бета " : "Альфа ") + std::to_string(i)));
 
   // With a search: the search's pages, no ListINNs.
   controller.resetSearchState(QStringLiteral("Альфа"));
@@ -109,7 +106,7 @@ TEST_F(OrgListControllerTest, SelectAllSelectsWhatTheListShows) {
   controller.resetSearchState(QString());
   backend.clearCalls();
   runTask(controller.selectAllFiltered());
-  EXPECT_EQ(controller.selectedIds.size(), 80);
+  EXPECT_EQ(controller.selectedIds.size(), 60);
   EXPECT_EQ(methods(), QStringList{QStringLiteral("OrgsService/ListINNs")});
 
   // A failed select-all selects the loaded rows and says so.
