@@ -124,5 +124,7 @@ class FakeArea {
 FakeReply fakeMessageReply(const std::string& text);
 FakeReply fakeUnauthenticated(int code, const char* en, const char* ru);
 FakeReply fakePairReply(const FakeTokenPair& pair);
+// The service's "not found" (code 40400, http 404, gRPC NOT_FOUND) with its two texts.
+FakeReply fakeNotFound(const char* en, const char* ru);
 
 }  // namespace test

@@ -60,6 +60,11 @@ FakeReply fakeUnauthenticated(int code, const char* en, const char* ru) {
                                   .messageRu = ru});
 }
 
+FakeReply fakeNotFound(const char* en, const char* ru) {
+  return FakeReply::serviceError(
+      {.code = 40400, .http = 404, .grpc = grpc::StatusCode::NOT_FOUND, .messageEn = en, .messageRu = ru});
+}
+
 FakeReply fakeMessageReply(const std::string& text) {
   zenmor::MessageResponse response;
   response.set_message(text);
