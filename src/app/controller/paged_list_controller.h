@@ -323,6 +323,38 @@ class PagedListController : public MyController {
     co_return done;
   }
 
+  // An operation under the busy mark of `busyKey` after which the table restarts from the first page:
+  // `request` (a callable giving the service's task), then the info `doneKey`; a failure is shown
+  // under `fallbackKey`. True when it went through.
+  template <typename Request>
+  QCoro::Task<bool> runThenReload(Key busyKey, Request request, QString doneKey, QString fallbackKey) {
+    auto work = [this, request, doneKey]() -> QCoro::Task<> {
+      auto step = request();
+      co_await guard(std::move(step));
+      reloadRequested = true;
+      list_messages::showInfo(doneKey);
+    };
+    auto run = runMarked(busyKey, std::move(fallbackKey), work);
+    const bool done = co_await std::move(run);
+    co_return done;
+  }
+  // One item deleted on the service: its loaded rows go and the total drops by one (also for an item
+  // not loaded), then the info `doneKey`; a failure is shown under `fallbackKey`.
+  template <typename Request>
+  QCoro::Task<bool> removeOne(Key key, Request request, QString doneKey, QString fallbackKey) {
+    auto work = [this, key, request, doneKey]() -> QCoro::Task<> {
+      auto step = request();
+      co_await guard(std::move(step));
+      dropItems(key);
+      --total;
+      rowSyncRequested = true;
+      list_messages::showInfo(doneKey);
+    };
+    auto run = runMarked(key, std::move(fallbackKey), work);
+    const bool done = co_await std::move(run);
+    co_return done;
+  }
+
   // A batch over the selection in selection order (nothing without one): all keys busy at once, one
   // request, then the selection is emptied, the answer's count message shown and the first page
   // loaded again; a failure is shown and keeps the selection.

@@ -34,15 +34,15 @@ QCoro::Task<bool> OrgListController::createOrg(Org org) {
     list_messages::showErrorText(tr_(QStringLiteral("admin_org_inn_required")));
     co_return false;
   }
-  auto work = [this, inn]() -> QCoro::Task<> {
-    auto request = _orgsUseCases->fetchCreate(inn);
-    co_await guard(std::move(request));
-    reloadRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_org_created"));
-  };
-  auto run = runMarked(kCreateMark, QStringLiteral("root.create_org.failed"), work);
-  const bool done = co_await std::move(run);
+  auto add = addOrg(inn);
+  const bool done = co_await std::move(add);
   co_return done;
+}
+
+QCoro::Task<bool> OrgListController::addOrg(QString inn) {
+  return runThenReload(
+      kCreateMark, [useCases = _orgsUseCases, inn] { return useCases->fetchCreate(inn); },
+      QStringLiteral("admin_org_created"), QStringLiteral("root.create_org.failed"));
 }
 
 QCoro::Task<QList<Org>> OrgListController::searchOrgsForAdd(QString query) {
@@ -50,16 +50,9 @@ QCoro::Task<QList<Org>> OrgListController::searchOrgsForAdd(QString query) {
 }
 
 QCoro::Task<bool> OrgListController::refreshOrg(Org org) {
-  const QString inn = org.inn;
-  auto work = [this, inn]() -> QCoro::Task<> {
-    auto request = _orgsUseCases->fetchUpdate(inn);
-    co_await guard(std::move(request));
-    reloadRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_org_updated"));
-  };
-  auto run = runMarked(inn, kUpdateFailed, work);
-  const bool done = co_await std::move(run);
-  co_return done;
+  return runThenReload(
+      org.inn, [useCases = _orgsUseCases, inn = org.inn] { return useCases->fetchUpdate(inn); },
+      QStringLiteral("admin_org_updated"), kUpdateFailed);
 }
 
 QCoro::Task<> OrgListController::refreshSelectedOrgs() {
@@ -112,18 +105,13 @@ QCoro::Task<bool> OrgListController::updateOrg(Org org) {
 }
 
 QCoro::Task<bool> OrgListController::deleteOrg(Org org) {
-  const QString inn = org.inn;
-  auto work = [this, inn]() -> QCoro::Task<> {
-    auto request = _orgsUseCases->deleteOrg(inn);
-    co_await guard(std::move(request));
-    dropItems(inn);
-    --total;
-    rowSyncRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_org_deleted"));
-  };
-  auto run = runMarked(inn, QStringLiteral("root.delete_org.failed"), work);
-  const bool done = co_await std::move(run);
-  co_return done;
+  return removeOne(
+      org.inn, [this, inn = org.inn] { return sendDelete(inn); }, QStringLiteral("admin_org_deleted"),
+      QStringLiteral("root.delete_org.failed"));
+}
+
+QCoro::Task<QString> OrgListController::sendDelete(QString inn) {
+  return _orgsUseCases->deleteOrg(std::move(inn));
 }
 
 QCoro::Task<> OrgListController::deleteSelectedOrgs() {

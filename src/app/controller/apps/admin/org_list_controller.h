@@ -32,12 +32,12 @@ class OrgListController : public PagedListController<Org, QString> {
   void endOrgBusy(const QString& id) { endBusy(id); }
 
   // Each answers true on success; a failure is shown and answers false.
-  virtual QCoro::Task<bool> createOrg(Org org);
+  QCoro::Task<bool> createOrg(Org org);
   virtual QCoro::Task<QList<Org>> searchOrgsForAdd(QString query);
   virtual QCoro::Task<bool> refreshOrg(Org org);
   QCoro::Task<> refreshSelectedOrgs();
   virtual QCoro::Task<bool> updateOrg(Org org);
-  virtual QCoro::Task<bool> deleteOrg(Org org);
+  QCoro::Task<bool> deleteOrg(Org org);
   virtual QCoro::Task<> deleteSelectedOrgs();
   // The organisation refreshed from the outside source; nothing when the INN is blank or on failure.
   virtual QCoro::Task<std::optional<Org>> fetchOrgData(QString inn);
@@ -70,6 +70,11 @@ class OrgListController : public PagedListController<Org, QString> {
   QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
   QCoro::Task<QList<QString>> requestAllKeys() override;
 
+  // Adds the organisation with this (trimmed, not blank) INN: from the outside source here, a copy of
+  // the registry's in the subclass.
+  virtual QCoro::Task<bool> addOrg(QString inn);
+  // Deletes one organisation on the service.
+  virtual QCoro::Task<QString> sendDelete(QString inn);
   // Sends a contact change of the organisation; the registry here, the workspace in the subclass.
   virtual QCoro::Task<> sendContactChange(QString inn, org_registry::ContactChange change);
   // Keeps the loaded row in step after a sent change; the subclass reads the row back instead.

@@ -40,13 +40,10 @@ std::optional<QString> UnitListController::checkedName(const QString& name) {
 QCoro::Task<bool> UnitListController::createUnit(QString name, UnitData data) {
   const std::optional<QString> trimmed = checkedName(name);
   if (!trimmed) co_return false;
-  auto work = [this, name = *trimmed, data]() -> QCoro::Task<> {
-    auto request = _unitsUseCases->createUnit(name, data);
-    co_await guard(std::move(request));
-    reloadRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_unit_created"));
-  };
-  auto run = runMarked(kCreateMark, QStringLiteral("root.create_unit.failed"), work);
+  auto run = runThenReload(
+      kCreateMark,
+      [useCases = _unitsUseCases, name = *trimmed, data] { return useCases->createUnit(name, data); },
+      QStringLiteral("admin_unit_created"), QStringLiteral("root.create_unit.failed"));
   const bool done = co_await std::move(run);
   co_return done;
 }
@@ -70,18 +67,9 @@ QCoro::Task<bool> UnitListController::updateUnit(qint64 id, QString name, UnitDa
 }
 
 QCoro::Task<bool> UnitListController::deleteUnit(Unit unit) {
-  const qint64 id = unit.id;
-  auto work = [this, id]() -> QCoro::Task<> {
-    auto request = _unitsUseCases->deleteUnit(id);
-    co_await guard(std::move(request));
-    dropItems(id);
-    --total;
-    rowSyncRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_unit_deleted"));
-  };
-  auto run = runMarked(id, QStringLiteral("root.delete_unit.failed"), work);
-  const bool done = co_await std::move(run);
-  co_return done;
+  return removeOne(
+      unit.id, [useCases = _unitsUseCases, id = unit.id] { return useCases->deleteUnit(id); },
+      QStringLiteral("admin_unit_deleted"), QStringLiteral("root.delete_unit.failed"));
 }
 
 QCoro::Task<> UnitListController::deleteSelectedUnits() {
@@ -96,15 +84,9 @@ QCoro::Task<> UnitListController::deleteSelectedUnits() {
 }
 
 QCoro::Task<bool> UnitListController::importUnitsFromFile(QByteArray bytes) {
-  auto work = [this, bytes]() -> QCoro::Task<> {
-    auto request = _unitsUseCases->createUnitsJSON(bytes);
-    co_await guard(std::move(request));
-    reloadRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_unit_imported"));
-  };
-  auto run = runMarked(kCreateMark, QStringLiteral("root.import_units.failed"), work);
-  const bool done = co_await std::move(run);
-  co_return done;
+  return runThenReload(
+      kCreateMark, [useCases = _unitsUseCases, bytes] { return useCases->createUnitsJSON(bytes); },
+      QStringLiteral("admin_unit_imported"), QStringLiteral("root.import_units.failed"));
 }
 
 QCoro::Task<QList<Unit>> UnitListController::getUnitBatch(QList<qint64> ids) {

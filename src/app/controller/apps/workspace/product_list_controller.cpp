@@ -131,18 +131,9 @@ QCoro::Task<bool> ProductListController::deactivateProduct(Product product) {
 }
 
 QCoro::Task<bool> ProductListController::deleteProduct(Product product) {
-  const QString id = product.id;
-  auto work = [this, id]() -> QCoro::Task<> {
-    auto request = _productsUseCases->deleteProduct(id);
-    co_await guard(std::move(request));
-    dropItems(id);
-    --total;
-    rowSyncRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_product_deleted"));
-  };
-  auto run = runMarked(id, QStringLiteral("root.delete_product.failed"), work);
-  const bool done = co_await std::move(run);
-  co_return done;
+  return removeOne(
+      product.id, [useCases = _productsUseCases, id = product.id] { return useCases->deleteProduct(id); },
+      QStringLiteral("admin_product_deleted"), QStringLiteral("root.delete_product.failed"));
 }
 
 QCoro::Task<> ProductListController::activateSelectedProducts() {

@@ -36,21 +36,10 @@ QCoro::Task<QList<QString>> WsOrgListController::requestAllKeys() {
   co_return QList<QString>{};
 }
 
-QCoro::Task<bool> WsOrgListController::createOrg(Org org) {
-  const QString inn = org.inn.trimmed();
-  if (inn.isEmpty()) {
-    list_messages::showErrorText(tr_(QStringLiteral("admin_org_inn_required")));
-    co_return false;
-  }
-  auto work = [this, inn]() -> QCoro::Task<> {
-    auto request = _wsOrgsUseCases->copyGlobalOrg(inn);
-    co_await guard(std::move(request));
-    reloadRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_org_created"));
-  };
-  auto run = runMarked(kCreateMark, QStringLiteral("root.create_org.failed"), work);
-  const bool done = co_await std::move(run);
-  co_return done;
+QCoro::Task<bool> WsOrgListController::addOrg(QString inn) {
+  return runThenReload(
+      kCreateMark, [useCases = _wsOrgsUseCases, inn] { return useCases->copyGlobalOrg(inn); },
+      QStringLiteral("admin_org_created"), QStringLiteral("root.create_org.failed"));
 }
 
 QCoro::Task<QList<Org>> WsOrgListController::searchOrgsForAdd(QString query) {
@@ -89,19 +78,8 @@ QCoro::Task<bool> WsOrgListController::updateOrg(Org org) {
   co_return true;
 }
 
-QCoro::Task<bool> WsOrgListController::deleteOrg(Org org) {
-  const QString inn = org.inn;
-  auto work = [this, inn]() -> QCoro::Task<> {
-    auto request = _wsOrgsUseCases->deleteWsOrg(inn);
-    co_await guard(std::move(request));
-    dropItems(inn);
-    --total;
-    rowSyncRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_org_deleted"));
-  };
-  auto run = runMarked(inn, QStringLiteral("root.delete_org.failed"), work);
-  const bool done = co_await std::move(run);
-  co_return done;
+QCoro::Task<QString> WsOrgListController::sendDelete(QString inn) {
+  return _wsOrgsUseCases->deleteWsOrg(std::move(inn));
 }
 
 QCoro::Task<> WsOrgListController::deleteSelectedOrgs() {

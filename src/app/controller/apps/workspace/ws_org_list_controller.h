@@ -13,12 +13,10 @@ class WsOrgListController : public OrgListController {
   explicit WsOrgListController(QObject* parent = nullptr);
   ~WsOrgListController() override;
 
-  QCoro::Task<bool> createOrg(Org org) override;
   QCoro::Task<QList<Org>> searchOrgsForAdd(QString query) override;
   // Workspace organisations are not refreshed from the outside source: false, nothing sent.
   QCoro::Task<bool> refreshOrg(Org org) override;
   QCoro::Task<bool> updateOrg(Org org) override;
-  QCoro::Task<bool> deleteOrg(Org org) override;
   QCoro::Task<> deleteSelectedOrgs() override;
   QCoro::Task<std::optional<Org>> fetchOrgData(QString inn) override;
   // Reads one workspace organisation and puts it in place of its loaded rows; on failure the loaded
@@ -45,6 +43,8 @@ class WsOrgListController : public OrgListController {
   // Select-all walks the workspace's pages: the service names no keys of its own.
   bool hasAllKeysRequest() const override { return false; }
   QCoro::Task<QList<QString>> requestAllKeys() override;
+  QCoro::Task<bool> addOrg(QString inn) override;
+  QCoro::Task<QString> sendDelete(QString inn) override;
   QCoro::Task<> sendContactChange(QString inn, org_registry::ContactChange change) override;
   QCoro::Task<> afterContactChange(QString inn, org_registry::ContactChange change) override;
 
