@@ -381,7 +381,9 @@ TEST_F(UserTokenRepositoriesTest, APaymentWithoutPayerSendsOnlyWorkspaceAndAmoun
   EXPECT_EQ(backend.lastCall("/zenmor.BillingService/CreateYooKassaPayment")->rawRequest,
             expected.SerializeAsString());
   EXPECT_FALSE(payment.confirmationToken.isEmpty());
-  const QString log = supportLog(QStringLiteral("BillingService.CreateYooKassaPayment"));
+  // The answer's line comes after the request's: wait for it, not for the method name.
+  const QString log = supportLog(payment.paymentId);
+  EXPECT_TRUE(log.contains(QStringLiteral("BillingService.CreateYooKassaPayment"))) << log.toStdString();
   EXPECT_TRUE(log.contains(payment.paymentId)) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("##########")));
   EXPECT_FALSE(log.contains(payment.confirmationToken));
