@@ -13,7 +13,7 @@ const QString kUpdateFailed = QStringLiteral("root.update_org.failed");
 
 OrgListController::OrgListController(QObject* parent)
     : PagedListController(kOrgListIds, QStringLiteral("root.orgs_list.failed"), parent),
-      _orgsUseCases(getIt().get<OrgsUseCases>()) {}
+      OrgRegistryRecords(this, getIt().get<OrgsUseCases>()) {}
 
 OrgListController::~OrgListController() = default;
 
@@ -128,66 +128,7 @@ QCoro::Task<std::optional<Org>> OrgListController::fetchOrgData(QString inn) {
   return org_registry::fetchRefreshed(*this, _orgsUseCases, std::move(inn));
 }
 
-// --- sub-records -----------------------------------------------------------------------------------
-
-QCoro::Task<PaginatedBankAccounts> OrgListController::listBankAccounts(QString inn,
-                                                                       std::optional<qint64> limit,
-                                                                       std::optional<qint64> page,
-                                                                       std::optional<QString> search) {
-  return _orgsUseCases->listBankAccounts(std::move(inn), limit, page, std::move(search));
-}
-QCoro::Task<QString> OrgListController::createBankAccount(OrgBankAccount bankAccount, QString inn) {
-  return _orgsUseCases->createBankAccount(std::move(bankAccount), std::move(inn));
-}
-QCoro::Task<QString> OrgListController::updateBankAccount(OrgBankAccount bankAccount, QString inn) {
-  return _orgsUseCases->updateBankAccount(std::move(bankAccount), std::move(inn));
-}
-QCoro::Task<QString> OrgListController::deleteBankAccount(QString inn, QString settlementAccount) {
-  return _orgsUseCases->deleteBankAccount(std::move(inn), std::move(settlementAccount));
-}
-QCoro::Task<PaginatedBranches> OrgListController::listBranches(QString inn, std::optional<qint64> limit,
-                                                               std::optional<qint64> page,
-                                                               std::optional<QString> search) {
-  return _orgsUseCases->listBranches(std::move(inn), limit, page, std::move(search));
-}
-QCoro::Task<QString> OrgListController::createBranch(OrgBranch branch, QString inn) {
-  return _orgsUseCases->createBranch(std::move(branch), std::move(inn));
-}
-QCoro::Task<QString> OrgListController::updateBranch(OrgBranch branch, QString inn) {
-  return _orgsUseCases->updateBranch(std::move(branch), std::move(inn));
-}
-QCoro::Task<QString> OrgListController::deleteBranch(QString inn, QString kpp) {
-  return _orgsUseCases->deleteBranch(std::move(inn), std::move(kpp));
-}
-QCoro::Task<QStringList> OrgListController::getEmails(QString inn) {
-  return _orgsUseCases->getEmails(std::move(inn));
-}
-QCoro::Task<QStringList> OrgListController::getPhones(QString inn) {
-  return _orgsUseCases->getPhones(std::move(inn));
-}
-
 using Change = org_registry::ContactChange;
-
-QCoro::Task<bool> OrgListController::createEmail(QString email, QString inn) {
-  return changeContact(std::move(inn), {Change::Field::emails, Change::Kind::add, std::move(email)});
-}
-QCoro::Task<bool> OrgListController::updateEmail(QString inn, QString newEmail, QString oldEmail) {
-  return changeContact(std::move(inn), {Change::Field::emails, Change::Kind::replace, std::move(newEmail),
-                                        std::move(oldEmail)});
-}
-QCoro::Task<bool> OrgListController::deleteEmail(QString email, QString inn) {
-  return changeContact(std::move(inn), {Change::Field::emails, Change::Kind::remove, std::move(email)});
-}
-QCoro::Task<bool> OrgListController::createPhone(QString inn, QString phone) {
-  return changeContact(std::move(inn), {Change::Field::phones, Change::Kind::add, std::move(phone)});
-}
-QCoro::Task<bool> OrgListController::updatePhone(QString inn, QString newPhone, QString oldPhone) {
-  return changeContact(std::move(inn), {Change::Field::phones, Change::Kind::replace, std::move(newPhone),
-                                        std::move(oldPhone)});
-}
-QCoro::Task<bool> OrgListController::deletePhone(QString inn, QString phone) {
-  return changeContact(std::move(inn), {Change::Field::phones, Change::Kind::remove, std::move(phone)});
-}
 
 QCoro::Task<bool> OrgListController::changeContact(QString inn, Change change) {
   const auto busy = markBusy({inn});

@@ -12,7 +12,7 @@ class OrgsUseCases;
 // operation of the organisations screen, including the sub-record operations that the organisation
 // dialogs receive as callbacks. Keyed by INN. WsOrgListController serves a workspace's organisations
 // through the same surface.
-class OrgListController : public PagedListController<Org, QString> {
+class OrgListController : public PagedListController<Org, QString>, public OrgRegistryRecords {
   Q_OBJECT
  public:
   static inline const QString kCreateMark = QStringLiteral("__create_org__");
@@ -42,30 +42,6 @@ class OrgListController : public PagedListController<Org, QString> {
   // The organisation refreshed from the outside source; nothing when the INN is blank or on failure.
   virtual QCoro::Task<std::optional<Org>> fetchOrgData(QString inn);
 
-  // Sub-records for the organisation dialogs. The lists and the bank-account and branch changes
-  // forward and let failures reach the dialog; the e-mail and phone changes show their failure and
-  // answer false.
-  virtual QCoro::Task<PaginatedBankAccounts> listBankAccounts(QString inn, std::optional<qint64> limit,
-                                                              std::optional<qint64> page,
-                                                              std::optional<QString> search);
-  virtual QCoro::Task<QString> createBankAccount(OrgBankAccount bankAccount, QString inn);
-  virtual QCoro::Task<QString> updateBankAccount(OrgBankAccount bankAccount, QString inn);
-  virtual QCoro::Task<QString> deleteBankAccount(QString inn, QString settlementAccount);
-  virtual QCoro::Task<PaginatedBranches> listBranches(QString inn, std::optional<qint64> limit,
-                                                      std::optional<qint64> page,
-                                                      std::optional<QString> search);
-  virtual QCoro::Task<QString> createBranch(OrgBranch branch, QString inn);
-  virtual QCoro::Task<QString> updateBranch(OrgBranch branch, QString inn);
-  virtual QCoro::Task<QString> deleteBranch(QString inn, QString kpp);
-  virtual QCoro::Task<QStringList> getEmails(QString inn);
-  QCoro::Task<bool> createEmail(QString email, QString inn);
-  QCoro::Task<bool> updateEmail(QString inn, QString newEmail, QString oldEmail);
-  QCoro::Task<bool> deleteEmail(QString email, QString inn);
-  virtual QCoro::Task<QStringList> getPhones(QString inn);
-  QCoro::Task<bool> createPhone(QString inn, QString phone);
-  QCoro::Task<bool> updatePhone(QString inn, QString newPhone, QString oldPhone);
-  QCoro::Task<bool> deletePhone(QString inn, QString phone);
-
  protected:
   QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
   QCoro::Task<QList<QString>> requestAllKeys() override;
@@ -81,11 +57,9 @@ class OrgListController : public PagedListController<Org, QString> {
   virtual QCoro::Task<> afterContactChange(QString inn, org_registry::ContactChange change);
   // The busy bracket of a contact change: true when sent, false when it failed (shown under
   // "root.update_org.failed").
-  QCoro::Task<bool> changeContact(QString inn, org_registry::ContactChange change);
+  QCoro::Task<bool> changeContact(QString inn, org_registry::ContactChange change) override;
   // Replaces the contact lists of every loaded row with the INN by the given ones (each kept when not
   // given) and asks the table to re-sync; nothing when no row with the INN is loaded.
   void _patchOrgContacts(const QString& inn, std::optional<QStringList> emails,
                          std::optional<QStringList> phones);
-
-  std::shared_ptr<OrgsUseCases> _orgsUseCases;
 };

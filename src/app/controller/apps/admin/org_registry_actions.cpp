@@ -86,3 +86,78 @@ QCoro::Task<> sendContactChange(MyController& owner, std::shared_ptr<OrgsUseCase
 }
 
 }  // namespace org_registry
+
+using org_registry::ContactChange;
+
+OrgRegistryRecords::OrgRegistryRecords(MyController* owner, std::shared_ptr<OrgsUseCases> useCases)
+    : _orgsUseCases(std::move(useCases)), _owner(owner) {}
+
+OrgRegistryRecords::~OrgRegistryRecords() = default;
+
+QCoro::Task<PaginatedBankAccounts> OrgRegistryRecords::listBankAccounts(QString inn,
+                                                                        std::optional<qint64> limit,
+                                                                        std::optional<qint64> page,
+                                                                        std::optional<QString> search) {
+  return _orgsUseCases->listBankAccounts(std::move(inn), limit, page, std::move(search));
+}
+QCoro::Task<QString> OrgRegistryRecords::createBankAccount(OrgBankAccount bankAccount, QString inn) {
+  return _orgsUseCases->createBankAccount(std::move(bankAccount), std::move(inn));
+}
+QCoro::Task<QString> OrgRegistryRecords::updateBankAccount(OrgBankAccount bankAccount, QString inn) {
+  return _orgsUseCases->updateBankAccount(std::move(bankAccount), std::move(inn));
+}
+QCoro::Task<QString> OrgRegistryRecords::deleteBankAccount(QString inn, QString settlementAccount) {
+  return _orgsUseCases->deleteBankAccount(std::move(inn), std::move(settlementAccount));
+}
+QCoro::Task<PaginatedBranches> OrgRegistryRecords::listBranches(QString inn, std::optional<qint64> limit,
+                                                                std::optional<qint64> page,
+                                                                std::optional<QString> search) {
+  return _orgsUseCases->listBranches(std::move(inn), limit, page, std::move(search));
+}
+QCoro::Task<QString> OrgRegistryRecords::createBranch(OrgBranch branch, QString inn) {
+  return _orgsUseCases->createBranch(std::move(branch), std::move(inn));
+}
+QCoro::Task<QString> OrgRegistryRecords::updateBranch(OrgBranch branch, QString inn) {
+  return _orgsUseCases->updateBranch(std::move(branch), std::move(inn));
+}
+QCoro::Task<QString> OrgRegistryRecords::deleteBranch(QString inn, QString kpp) {
+  return _orgsUseCases->deleteBranch(std::move(inn), std::move(kpp));
+}
+QCoro::Task<QStringList> OrgRegistryRecords::getEmails(QString inn) {
+  return _orgsUseCases->getEmails(std::move(inn));
+}
+QCoro::Task<QStringList> OrgRegistryRecords::getPhones(QString inn) {
+  return _orgsUseCases->getPhones(std::move(inn));
+}
+
+QCoro::Task<bool> OrgRegistryRecords::createEmail(QString email, QString inn) {
+  return changeContact(std::move(inn),
+                       {ContactChange::Field::emails, ContactChange::Kind::add, std::move(email)});
+}
+QCoro::Task<bool> OrgRegistryRecords::updateEmail(QString inn, QString newEmail, QString oldEmail) {
+  return changeContact(std::move(inn), {ContactChange::Field::emails, ContactChange::Kind::replace,
+                                        std::move(newEmail), std::move(oldEmail)});
+}
+QCoro::Task<bool> OrgRegistryRecords::deleteEmail(QString email, QString inn) {
+  return changeContact(std::move(inn),
+                       {ContactChange::Field::emails, ContactChange::Kind::remove, std::move(email)});
+}
+QCoro::Task<bool> OrgRegistryRecords::createPhone(QString inn, QString phone) {
+  return changeContact(std::move(inn),
+                       {ContactChange::Field::phones, ContactChange::Kind::add, std::move(phone)});
+}
+QCoro::Task<bool> OrgRegistryRecords::updatePhone(QString inn, QString newPhone, QString oldPhone) {
+  return changeContact(std::move(inn), {ContactChange::Field::phones, ContactChange::Kind::replace,
+                                        std::move(newPhone), std::move(oldPhone)});
+}
+QCoro::Task<bool> OrgRegistryRecords::deletePhone(QString inn, QString phone) {
+  return changeContact(std::move(inn),
+                       {ContactChange::Field::phones, ContactChange::Kind::remove, std::move(phone)});
+}
+
+QCoro::Task<bool> OrgRegistryRecords::changeContact(QString inn, ContactChange change) {
+  auto send = org_registry::sendContactChange(*_owner, _orgsUseCases, std::move(inn), std::move(change));
+  const MyController::StepFailure failure = co_await _owner->failureOf(std::move(send));
+  if (failure) list_messages::showError(failure.error, QStringLiteral("root.update_org.failed"));
+  co_return !failure;
+}

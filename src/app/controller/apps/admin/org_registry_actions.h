@@ -17,6 +17,51 @@ class MyController;
 class OrgsUseCases;
 
 namespace org_registry {
+struct ContactChange;
+}
+
+// The sub-record operations of an organisation that the organisation dialogs receive as callbacks,
+// answered by the registry. The lists and the bank-account and branch changes forward and let
+// failures reach the dialog; an e-mail or phone change answers true, or shows its failure under
+// "root.update_org.failed" and answers false. A controller that serves other organisations (or keeps
+// rows in step) overrides them.
+class OrgRegistryRecords {
+ public:
+  OrgRegistryRecords(MyController* owner, std::shared_ptr<OrgsUseCases> useCases);
+  virtual ~OrgRegistryRecords();
+
+  virtual QCoro::Task<PaginatedBankAccounts> listBankAccounts(QString inn, std::optional<qint64> limit,
+                                                              std::optional<qint64> page,
+                                                              std::optional<QString> search);
+  virtual QCoro::Task<QString> createBankAccount(OrgBankAccount bankAccount, QString inn);
+  virtual QCoro::Task<QString> updateBankAccount(OrgBankAccount bankAccount, QString inn);
+  virtual QCoro::Task<QString> deleteBankAccount(QString inn, QString settlementAccount);
+  virtual QCoro::Task<PaginatedBranches> listBranches(QString inn, std::optional<qint64> limit,
+                                                      std::optional<qint64> page,
+                                                      std::optional<QString> search);
+  virtual QCoro::Task<QString> createBranch(OrgBranch branch, QString inn);
+  virtual QCoro::Task<QString> updateBranch(OrgBranch branch, QString inn);
+  virtual QCoro::Task<QString> deleteBranch(QString inn, QString kpp);
+  virtual QCoro::Task<QStringList> getEmails(QString inn);
+  virtual QCoro::Task<QStringList> getPhones(QString inn);
+  QCoro::Task<bool> createEmail(QString email, QString inn);
+  QCoro::Task<bool> updateEmail(QString inn, QString newEmail, QString oldEmail);
+  QCoro::Task<bool> deleteEmail(QString email, QString inn);
+  QCoro::Task<bool> createPhone(QString inn, QString phone);
+  QCoro::Task<bool> updatePhone(QString inn, QString newPhone, QString oldPhone);
+  QCoro::Task<bool> deletePhone(QString inn, QString phone);
+
+ protected:
+  // Every e-mail and phone change goes through here.
+  virtual QCoro::Task<bool> changeContact(QString inn, org_registry::ContactChange change);
+
+  std::shared_ptr<OrgsUseCases> _orgsUseCases;
+
+ private:
+  MyController* _owner;
+};
+
+namespace org_registry {
 
 // A change of an organisation's e-mail or phone list.
 struct ContactChange {

@@ -18,7 +18,6 @@ const PagedListIds kProductListIds{QStringLiteral("product_list_table"),
 constexpr qint64 kPageSize = 20;
 const QString kUnitsFailed = QStringLiteral("root.units_list.failed");
 const QString kUpdateOrgFailed = QStringLiteral("root.update_org.failed");
-using Change = org_registry::ContactChange;
 
 bool lacksShortName(const Org& org) {
   return !org.shortName || org.shortName->isEmpty();
@@ -38,8 +37,8 @@ PaginatedUnits emptyUnitsPage() {
 
 ProductListController::ProductListController(QObject* parent)
     : PagedListController(kProductListIds, QStringLiteral("root.products_list.failed"), parent),
+      OrgRegistryRecords(this, getIt().get<OrgsUseCases>()),
       _productsUseCases(getIt().get<ProductsUseCases>()),
-      _orgsUseCases(getIt().get<OrgsUseCases>()),
       _wsOrgsUseCases(getIt().get<WsOrgsUseCases>()),
       _unitsUseCases(getIt().get<UnitsUseCases>()),
       _wsUnitsUseCases(getIt().get<WsUnitsUseCases>()) {}
@@ -281,79 +280,4 @@ QCoro::Task<bool> ProductListController::updateOrg(Org org) {
     list_messages::showError(std::current_exception(), kUpdateOrgFailed);
   }
   co_return saved;
-}
-
-QCoro::Task<PaginatedBankAccounts> ProductListController::listBankAccounts(QString inn,
-                                                                           std::optional<qint64> limit,
-                                                                           std::optional<qint64> page,
-                                                                           std::optional<QString> search) {
-  return _orgsUseCases->listBankAccounts(std::move(inn), limit, page, std::move(search));
-}
-QCoro::Task<QString> ProductListController::createBankAccount(OrgBankAccount bankAccount, QString inn) {
-  return _orgsUseCases->createBankAccount(std::move(bankAccount), std::move(inn));
-}
-QCoro::Task<QString> ProductListController::updateBankAccount(OrgBankAccount bankAccount, QString inn) {
-  return _orgsUseCases->updateBankAccount(std::move(bankAccount), std::move(inn));
-}
-QCoro::Task<QString> ProductListController::deleteBankAccount(QString inn, QString settlementAccount) {
-  return _orgsUseCases->deleteBankAccount(std::move(inn), std::move(settlementAccount));
-}
-QCoro::Task<PaginatedBranches> ProductListController::listBranches(QString inn, std::optional<qint64> limit,
-                                                                   std::optional<qint64> page,
-                                                                   std::optional<QString> search) {
-  return _orgsUseCases->listBranches(std::move(inn), limit, page, std::move(search));
-}
-QCoro::Task<QString> ProductListController::createBranch(OrgBranch branch, QString inn) {
-  return _orgsUseCases->createBranch(std::move(branch), std::move(inn));
-}
-QCoro::Task<QString> ProductListController::updateBranch(OrgBranch branch, QString inn) {
-  return _orgsUseCases->updateBranch(std::move(branch), std::move(inn));
-}
-QCoro::Task<QString> ProductListController::deleteBranch(QString inn, QString kpp) {
-  return _orgsUseCases->deleteBranch(std::move(inn), std::move(kpp));
-}
-QCoro::Task<QStringList> ProductListController::getEmails(QString inn) {
-  return _orgsUseCases->getEmails(std::move(inn));
-}
-QCoro::Task<QStringList> ProductListController::getPhones(QString inn) {
-  return _orgsUseCases->getPhones(std::move(inn));
-}
-
-QCoro::Task<bool> ProductListController::createEmail(QString email, QString inn) {
-  return changeManufacturerContact(std::move(inn),
-                                   {Change::Field::emails, Change::Kind::add, std::move(email)});
-}
-QCoro::Task<bool> ProductListController::updateEmail(QString inn, QString newEmail, QString oldEmail) {
-  return changeManufacturerContact(std::move(inn), {Change::Field::emails, Change::Kind::replace,
-                                                    std::move(newEmail), std::move(oldEmail)});
-}
-QCoro::Task<bool> ProductListController::deleteEmail(QString email, QString inn) {
-  return changeManufacturerContact(std::move(inn),
-                                   {Change::Field::emails, Change::Kind::remove, std::move(email)});
-}
-QCoro::Task<bool> ProductListController::createPhone(QString inn, QString phone) {
-  return changeManufacturerContact(std::move(inn),
-                                   {Change::Field::phones, Change::Kind::add, std::move(phone)});
-}
-QCoro::Task<bool> ProductListController::updatePhone(QString inn, QString newPhone, QString oldPhone) {
-  return changeManufacturerContact(std::move(inn), {Change::Field::phones, Change::Kind::replace,
-                                                    std::move(newPhone), std::move(oldPhone)});
-}
-QCoro::Task<bool> ProductListController::deletePhone(QString inn, QString phone) {
-  return changeManufacturerContact(std::move(inn),
-                                   {Change::Field::phones, Change::Kind::remove, std::move(phone)});
-}
-
-QCoro::Task<bool> ProductListController::changeManufacturerContact(QString inn, Change change) {
-  bool sent = false;
-  try {
-    auto send = org_registry::sendContactChange(*this, _orgsUseCases, inn, change);
-    co_await std::move(send);
-    sent = true;
-  } catch (const ControllerClosed&) {
-    throw;
-  } catch (...) {
-    list_messages::showError(std::current_exception(), kUpdateOrgFailed);
-  }
-  co_return sent;
 }

@@ -20,7 +20,7 @@ class WsUnitsUseCases;
 // registration of a new manufacturer, product and unit updates, the pickers of the product form and
 // the manufacturer's registry operations for the organisation dialogs. Keyed by the product id; the
 // mark "__new__" stands for a running create.
-class ProductListController : public PagedListController<Product, QString> {
+class ProductListController : public PagedListController<Product, QString>, public OrgRegistryRecords {
   Q_OBJECT
  public:
   static inline const QString kCreateMark = QStringLiteral("__new__");
@@ -93,25 +93,7 @@ class ProductListController : public PagedListController<Product, QString> {
   QCoro::Task<QList<Org>> searchOrgsForManufacturer(QString query);
   QCoro::Task<std::optional<Org>> fetchOrgData(QString inn);
   QCoro::Task<bool> updateOrg(Org org);
-  QCoro::Task<PaginatedBankAccounts> listBankAccounts(QString inn, std::optional<qint64> limit,
-                                                      std::optional<qint64> page,
-                                                      std::optional<QString> search);
-  QCoro::Task<QString> createBankAccount(OrgBankAccount bankAccount, QString inn);
-  QCoro::Task<QString> updateBankAccount(OrgBankAccount bankAccount, QString inn);
-  QCoro::Task<QString> deleteBankAccount(QString inn, QString settlementAccount);
-  QCoro::Task<PaginatedBranches> listBranches(QString inn, std::optional<qint64> limit,
-                                              std::optional<qint64> page, std::optional<QString> search);
-  QCoro::Task<QString> createBranch(OrgBranch branch, QString inn);
-  QCoro::Task<QString> updateBranch(OrgBranch branch, QString inn);
-  QCoro::Task<QString> deleteBranch(QString inn, QString kpp);
-  QCoro::Task<QStringList> getEmails(QString inn);
-  QCoro::Task<bool> createEmail(QString email, QString inn);
-  QCoro::Task<bool> updateEmail(QString inn, QString newEmail, QString oldEmail);
-  QCoro::Task<bool> deleteEmail(QString email, QString inn);
-  QCoro::Task<QStringList> getPhones(QString inn);
-  QCoro::Task<bool> createPhone(QString inn, QString phone);
-  QCoro::Task<bool> updatePhone(QString inn, QString newPhone, QString oldPhone);
-  QCoro::Task<bool> deletePhone(QString inn, QString phone);
+  // The sixteen sub-record callbacks come from OrgRegistryRecords.
 
  protected:
   QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
@@ -123,10 +105,8 @@ class ProductListController : public PagedListController<Product, QString> {
   // the workspace; a manufacturer found in neither stays as it came and is asked for again next time.
   QCoro::Task<QList<Product>> _enrichWithManufacturers(QList<Product> products);
   QCoro::Task<bool> setActive(Product product, bool active);
-  QCoro::Task<bool> changeManufacturerContact(QString inn, org_registry::ContactChange change);
 
   std::shared_ptr<ProductsUseCases> _productsUseCases;
-  std::shared_ptr<OrgsUseCases> _orgsUseCases;
   std::shared_ptr<WsOrgsUseCases> _wsOrgsUseCases;
   std::shared_ptr<UnitsUseCases> _unitsUseCases;
   std::shared_ptr<WsUnitsUseCases> _wsUnitsUseCases;

@@ -143,6 +143,14 @@ TEST_F(ProductListControllerTest, CreatingRegistersAManufacturerFromTheOutsideSo
   backend.clearCalls();
   EXPECT_FALSE(runTask(controller->createProduct({.name = QStringLiteral("   ")})));
   EXPECT_EQ(backend.callCount(), 0);
+
+  // The manufacturer's contacts change in the registry, without a busy mark or a row.
+  EXPECT_TRUE(runTask(controller->createEmail(QStringLiteral("a@x.ru"), QStringLiteral("7707083893"))));
+  EXPECT_EQ(registry().org("7707083893")->emails(0), "a@x.ru");
+  backend.queueReply("/zenmor.OrgsService/DeletePhone", refusal());
+  EXPECT_FALSE(runTask(controller->deletePhone(QStringLiteral("7707083893"), QStringLiteral("+7"))));
+  EXPECT_TRUE(shownFailure(QStringLiteral("root.update_org.failed")));
+  EXPECT_FALSE(controller->hasBusyProducts());
 }
 
 TEST_F(ProductListControllerTest, ActivationChangesTheRowAndBatchesReadTheirAnswer) {
