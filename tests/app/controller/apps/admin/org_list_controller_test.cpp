@@ -371,10 +371,10 @@ TEST_F(OrgListControllerTest, BusyMarksAreCountedPerOrganisation) {
   ASSERT_TRUE(gate.waitForHeld(2));
   EXPECT_TRUE(controller.isBusy(inn));
   gate.releaseOne();
-  test::waitUntil([&] { return first.has_value(); });
+  ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }, std::chrono::seconds(30)));
   EXPECT_TRUE(controller.isBusy(inn)) << "the second refresh still runs";
-  gate.release();
-  test::waitUntil([&] { return second.has_value(); });
+  gate.releaseOne();
+  ASSERT_TRUE(test::waitUntil([&] { return second.has_value(); }, std::chrono::seconds(30)));
   EXPECT_FALSE(controller.isBusy(inn));
   EXPECT_TRUE(*first && *second);
 }
