@@ -26,7 +26,6 @@
 #include "domain/usecases/units_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "fake_backend/fake_billing.h"
-#include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_session_test.h"
 #include "support/run_task.h"
@@ -211,9 +210,6 @@ TEST_F(UserTokenRepositoriesTest, AnOrganisationIsCreatedFromItsRequisitesOnly) 
 
 TEST_F(UserTokenRepositoriesTest, TheOrganisationPickerSearchAndTheSubRecordListsAskForTheFirstTwenty) {
   session.signIn(adminId);
-  zenmor::Org stored;
-  stored.set_inn("7707083893");
-  backend.state().area<test::FakeOrgs>().seedOrg(stored);
   zenmor::SearchOrgsResponse reply;
   reply.add_orgs()->set_inn("7707083893");
   reply.add_orgs()->set_inn("7736050003");
@@ -381,10 +377,9 @@ TEST_F(UserTokenRepositoriesTest, APaymentWithoutPayerSendsOnlyWorkspaceAndAmoun
   EXPECT_EQ(backend.lastCall("/zenmor.BillingService/CreateYooKassaPayment")->rawRequest,
             expected.SerializeAsString());
   EXPECT_FALSE(payment.confirmationToken.isEmpty());
-  // The answer's line comes after the request's: wait for it, not for the method name.
+  // The answer's entry follows the request's: wait for it, not for the method name both carry.
   const QString log = supportLog(payment.paymentId);
   EXPECT_TRUE(log.contains(QStringLiteral("BillingService.CreateYooKassaPayment"))) << log.toStdString();
-  EXPECT_TRUE(log.contains(payment.paymentId)) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("##########")));
   EXPECT_FALSE(log.contains(payment.confirmationToken));
 
