@@ -23,8 +23,8 @@ namespace {
 const std::set<std::string> notYetBuilt = {};
 
 const std::set<std::string> emptyReplyServices = {
-    "WsStocksService", "WsSupplyPlansService", "WsReportsService",
-    "WsUnitsService",  "WsProductsService",    "WsOrgsService",
+    "WsStocksService", "WsSupplyPlansService", "WsReportsService",  "OrgsService",
+    "UnitsService",    "WsUnitsService",       "WsProductsService", "WsOrgsService",
 };
 
 enum class Held { nothing, userPair, bothPairs };

@@ -2,13 +2,32 @@
 
 #include "fake_backend/fake_area.h"
 
+#include "api/pb/ws_orgs.pb.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace test {
 
-// WsOrgsService: nothing yet (every call is answered with an empty reply).
+// WsOrgsService: each workspace's own copies of registry organisations (the workspace of the bearer
+// token; a user token is refused with 21028), keyed by INN in the order they were added, with their
+// branches, bank accounts, phones and e-mails. CopyGlobal copies a registry organisation of FakeOrgs.
 class FakeWsOrgs : public FakeArea {
  public:
   using FakeArea::FakeArea;
   std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller) override;
+
+  // Seeding (tests and the demo), under the state's lock.
+  void seedOrg(const std::string& workspaceId, zenmor::WsOrg org);
+  std::optional<zenmor::WsOrg> org(const std::string& workspaceId, const std::string& inn);
+
+  // For the areas that read a workspace's organisations; the caller holds the lock.
+  const zenmor::WsOrg* findLocked(const std::string& workspaceId, const std::string& inn);
+
+ private:
+  std::map<std::string, std::vector<zenmor::WsOrg>> _stores;  // by workspace id, under the state's lock
 };
 
 }  // namespace test

@@ -1,9 +1,160 @@
 #include "fake_backend/fake_ws_products.h"
 
-namespace test {
+#include "api/pb/common.pb.h"
+#include "fake_backend/fake_call.h"
+#include "fake_backend/fake_catalogue_records.h"
+#include "fake_backend/fake_service_state.h"
 
-std::optional<FakeReply> FakeWsProducts::answer(const FakeCall&, const FakeCaller*) {
-  return std::nullopt;
+namespace test {
+namespace {
+
+const std::string prefix = "/zenmor.WsProductsService/";
+
+std::string idOf(const zenmor::WsProduct& product) {
+  return product.id();
+}
+
+// Runs `change` on each product of `ids`: the count changed and one error text per unknown id.
+template <typename Change>
+zenmor::ProductBatchResponse forEach(const google::protobuf::RepeatedPtrField<std::string>& ids,
+                                     Change change) {
+  zenmor::ProductBatchResponse response;
+  for (const auto& id : ids) {
+    if (change(id)) {
+      response.set_count(response.count() + 1);
+    } else {
+      response.add_errors("Товар не найден: " + id);
+    }
+  }
+  return response;
+}
+
+}  // namespace
+
+std::string FakeWsProducts::seedProduct(const std::string& workspaceId, zenmor::WsProduct product) {
+  return state.locked([&](FakeModel&) {
+    if (product.id().empty()) product.set_id(FakeModel::newId());
+    product.set_workspace_id(workspaceId);
+    _stores[workspaceId].push_back(product);
+    return product.id();
+  });
+}
+
+std::optional<zenmor::WsProduct> FakeWsProducts::product(const std::string& workspaceId,
+                                                         const std::string& id) {
+  return state.locked([&](FakeModel&) -> std::optional<zenmor::WsProduct> {
+    if (const auto* stored = catalogue::findBy(_stores[workspaceId], id, idOf)) return *stored;
+    return std::nullopt;
+  });
+}
+
+std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const FakeCaller* caller) {
+  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (caller->workspaceId.empty()) return catalogue::workspaceContextRequired();
+  const std::string method = call.path.substr(prefix.size());
+  return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
+    auto& store = _stores[caller->workspaceId];
+    const auto erase = [&](const std::string& id) {
+      return std::erase_if(store, [&](const zenmor::WsProduct& p) { return p.id() == id; }) > 0;
+    };
+    const auto setActive = [&](const std::string& id, bool active) {
+      auto* product = catalogue::findBy(store, id, idOf);
+      if (!product) return false;
+      product->set_is_active(active);
+      product->mutable_updated_at()->set_seconds(++_clock);
+      return true;
+    };
+    if (method == "List") {
+      const auto& r = call.requestAs<zenmor::ListProductsRequest>();
+      std::vector<zenmor::WsProduct> found;
+      for (const auto& p : store) {
+        if (r.only_active() && !p.is_active()) continue;
+        if (catalogue::matches(r.search(), {p.name(), p.full_name(), p.model(), p.article()}))
+          found.push_back(p);
+      }
+      zenmor::ListProductsResponse response;
+      catalogue::writePage(response, found, r.page(), r.limit(),
+                           [&](const auto& p) { *response.add_products() = p; });
+      return FakeReply::message(response);
+    }
+    if (method == "ListIDs") {
+      zenmor::UUIDArrayResponse response;
+      for (const auto& p : store) response.add_ids(p.id());
+      return FakeReply::message(response);
+    }
+    if (method == "Get") {
+      const std::string id = call.requestAs<zenmor::GetProductRequest>().id();
+      const auto* product = catalogue::findBy(store, id, idOf);
+      if (!product) return catalogue::notFound("product " + id);
+      zenmor::ProductResponse response;
+      *response.mutable_product() = *product;
+      return FakeReply::message(response);
+    }
+    if (method == "GetBatch") {
+      zenmor::GetProductBatchResponse response;
+      for (const auto& id : call.requestAs<zenmor::GetProductBatchRequest>().ids())
+        if (const auto* product = catalogue::findBy(store, id, idOf)) *response.add_products() = *product;
+      return FakeReply::message(response);
+    }
+    if (method == "Create") {
+      const auto& r = call.requestAs<zenmor::CreateProductRequest>();
+      zenmor::WsProduct product;
+      product.set_id(FakeModel::newId());
+      product.set_workspace_id(caller->workspaceId);
+      product.set_name(r.name());
+      product.set_full_name(r.full_name());
+      product.set_model(r.model());
+      product.set_article(r.article());
+      product.set_description(r.description());
+      *product.mutable_units() = r.units();
+      product.set_is_active(true);
+      if (!r.inn_manufacturer().empty()) product.mutable_manufacturer()->set_inn(r.inn_manufacturer());
+      product.mutable_created_at()->set_seconds(++_clock);
+      *product.mutable_updated_at() = product.created_at();
+      store.push_back(product);
+      zenmor::CreateProductResponse response;
+      response.set_id(product.id());
+      return FakeReply::message(response);
+    }
+    if (method == "Update") {
+      const auto& r = call.requestAs<zenmor::UpdateProductRequest>();
+      auto* product = catalogue::findBy(store, r.id(), idOf);
+      if (!product) return catalogue::notFound("product " + r.id());
+      product->set_name(r.name());
+      product->set_full_name(r.full_name());
+      product->set_model(r.model());
+      product->set_article(r.article());
+      product->set_description(r.description());
+      product->mutable_updated_at()->set_seconds(++_clock);
+      return fakeMessageReply("Товар обновлён");
+    }
+    if (method == "UpdateUnits") {
+      const auto& r = call.requestAs<zenmor::UpdateProductUnitsRequest>();
+      auto* product = catalogue::findBy(store, r.id(), idOf);
+      if (!product) return catalogue::notFound("product " + r.id());
+      *product->mutable_units() = r.units();
+      return fakeMessageReply("Единицы обновлены");
+    }
+    if (method == "SetActive") {
+      const auto& r = call.requestAs<zenmor::SetActiveProductRequest>();
+      if (!setActive(r.id(), r.active())) return catalogue::notFound("product " + r.id());
+      return fakeMessageReply(r.active() ? "Товар активирован" : "Товар деактивирован");
+    }
+    if (method == "SetActiveBatch") {
+      const auto& r = call.requestAs<zenmor::SetActiveBatchProductRequest>();
+      return FakeReply::message(
+          forEach(r.ids(), [&](const std::string& id) { return setActive(id, r.active()); }));
+    }
+    if (method == "Delete") {
+      const std::string id = call.requestAs<zenmor::DeleteProductRequest>().id();
+      if (!erase(id)) return catalogue::notFound("product " + id);
+      return fakeMessageReply("Товар удалён");
+    }
+    if (method == "DeleteBatch") {
+      return FakeReply::message(forEach(call.requestAs<zenmor::UUIDArrayRequest>().ids(), erase));
+    }
+    return std::nullopt;
+  });
 }
 
 }  // namespace test

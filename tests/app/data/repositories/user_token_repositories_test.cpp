@@ -26,6 +26,7 @@
 #include "domain/usecases/units_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "fake_backend/fake_billing.h"
+#include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_session_test.h"
 #include "support/run_task.h"
@@ -210,6 +211,9 @@ TEST_F(UserTokenRepositoriesTest, AnOrganisationIsCreatedFromItsRequisitesOnly) 
 
 TEST_F(UserTokenRepositoriesTest, TheOrganisationPickerSearchAndTheSubRecordListsAskForTheFirstTwenty) {
   session.signIn(adminId);
+  zenmor::Org stored;
+  stored.set_inn("7707083893");
+  backend.state().area<test::FakeOrgs>().seedOrg(stored);
   zenmor::SearchOrgsResponse reply;
   reply.add_orgs()->set_inn("7707083893");
   reply.add_orgs()->set_inn("7736050003");

@@ -27,6 +27,7 @@
 #include "fake_backend/authorized_client.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
+#include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
@@ -283,6 +284,7 @@ TEST_F(WsDataRepositoriesTest, AnOrganisationKeepsAliasNotesAndOwnFlagWhenItsFor
   held.mutable_org()->set_alias("Ромашка");
   held.mutable_org()->set_notes("платит вовремя");
   held.mutable_org()->set_is_own(true);
+  backend.state().area<test::FakeWsOrgs>().seedOrg(workspaceId, held.org());
   backend.queueReply(getPath, held);
   test::runTask(orgs.updateWsOrg(QString(), QStringLiteral("Москва"), QStringLiteral("ООО Ромашка"),
                                  QStringLiteral("7707083893"), QString(), QString(), QString(),

@@ -22,9 +22,10 @@ const QString kEventSuffix = QStringLiteral("_event.json");
 
 // Used when the asset directory cannot be listed.
 const QStringList kFallbackErrorFiles = {
-    QStringLiteral("assets/errors/common_err.json"),    QStringLiteral("assets/errors/auth_err.json"),
-    QStringLiteral("assets/errors/user_err.json"),      QStringLiteral("assets/errors/root_err.json"),
-    QStringLiteral("assets/errors/documents_err.json"), QStringLiteral("assets/errors/issues_err.json"),
+    QStringLiteral("assets/errors/common_err.json"),     QStringLiteral("assets/errors/auth_err.json"),
+    QStringLiteral("assets/errors/user_err.json"),       QStringLiteral("assets/errors/root_err.json"),
+    QStringLiteral("assets/errors/documents_err.json"),  QStringLiteral("assets/errors/issues_err.json"),
+    QStringLiteral("assets/errors/catalogues_err.json"),
 };
 const QStringList kFallbackEventFiles = {
     QStringLiteral("assets/event/auth_event.json"),

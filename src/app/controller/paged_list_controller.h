@@ -1,0 +1,442 @@
+#pragma once
+
+// The controller of a catalogue list shown in a lazily paged table: the rows loaded so far in page
+// order, the page counters of the last answer, the search text, the selection with its select-all,
+// the busy marks of rows with an operation in flight, and the requests that the table honours on its
+// next rebuild (re-sync the shown rows, restart paging from the first page).
+//
+// Rows are never changed in place: every change assigns a new list, so that a list handed to the table
+// earlier stays as it was. The shown list is always the loaded list.
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "controller/my_controller.h"
+#include "domain/entities/batch_results.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+
+// A set that keeps the order in which its keys were added.
+template <typename Key>
+class OrderedKeySet {
+ public:
+  bool contains(const Key& key) const { return _index.contains(key); }
+  bool isEmpty() const { return _keys.isEmpty(); }
+  qsizetype size() const { return _keys.size(); }
+  // A new list of the keys in the order they were added.
+  QList<Key> toList() const { return _keys; }
+  void insert(const Key& key) {
+    if (_index.contains(key)) return;
+    _index.insert(key);
+    _keys.append(key);
+  }
+  void remove(const Key& key) {
+    if (_index.remove(key)) _keys.removeOne(key);
+  }
+  void clear() {
+    _keys.clear();
+    _index.clear();
+  }
+
+ private:
+  QList<Key> _keys;
+  QSet<Key> _index;
+};
+
+// Busy marks counted per key: a key stays busy until every operation that marked it has ended.
+template <typename Key>
+class BusyMarks {
+ public:
+  bool contains(const Key& key) const { return _counts.contains(key); }
+  bool isEmpty() const { return _counts.isEmpty(); }
+  qsizetype size() const { return _counts.size(); }
+  void begin(const Key& key) { ++_counts[key]; }
+  void end(const Key& key) {
+    const auto it = _counts.find(key);
+    if (it == _counts.end()) return;
+    if (--it.value() <= 0) _counts.erase(it);
+  }
+
+ private:
+  QHash<Key, int> _counts;
+};
+
+// The update ids of a list screen: the table, the toolbar (header refresh and selection toolbar) and
+// the open delete confirmations.
+struct PagedListIds {
+  QString table;
+  QString toolbar;
+  QString dialogs;
+  QStringList all() const { return {table, toolbar, dialogs}; }
+  QStringList tableAndDialogs() const { return {table, dialogs}; }
+};
+
+// The messages of the catalogue lists.
+namespace list_messages {
+// The translated text of `key` as an info.
+inline void showInfo(const QString& key) {
+  AppTooltipNotifier::instance().showResolved({AppMessageStatus::info, tr_(key), std::nullopt});
+}
+// The translated text of `key`, " (", the count, ")" as an info.
+inline void showCount(const QString& key, qint64 count) {
+  AppTooltipNotifier::instance().showResolved(
+      {AppMessageStatus::info, tr_(key) + QStringLiteral(" (%1)").arg(count), std::nullopt});
+}
+// The answer of a batch: the count message of the items asked for when nothing failed, else a warning
+// with the count done and the number of errors ("… (3), ошибок: 1").
+inline void showBatch(const QString& key, qint64 asked, const BatchResult& result) {
+  if (result.errors.isEmpty()) {
+    showCount(key, asked);
+    return;
+  }
+  AppTooltipNotifier::instance().showResolved(
+      {AppMessageStatus::warn,
+       tr_(key) + QStringLiteral(" (%1), ошибок: %2").arg(result.count).arg(result.errors.size()),
+       std::nullopt});
+}
+inline void showError(std::exception_ptr error, const QString& fallbackKey) {
+  AppTooltipNotifier::instance().showErrorFromException(std::move(error), fallbackKey);
+}
+inline void showErrorText(const QString& text) {
+  AppTooltipNotifier::instance().showErrorText(text);
+}
+}  // namespace list_messages
+
+template <typename Item, typename Key>
+class PagedListController : public MyController {
+ public:
+  // One page as the service answered it.
+  struct Page {
+    QList<Item> items;
+    qint64 page = 0;
+    qint64 total = 0;
+    qint64 totalPages = 0;
+  };
+  // The rows of the page just fetched and whether it was the last page.
+  using PageResult = std::pair<QList<Item>, bool>;
+
+  bool isLoading = false;
+  // Keys of the rows with an operation in flight, and the create mark while a create runs.
+  BusyMarks<Key> busyIds;
+  // May hold keys of rows not loaded.
+  OrderedKeySet<Key> selectedIds;
+  qint64 currentPage = 0;  // the page of the last answer; 0: nothing loaded
+  qint64 total = 0;
+  qint64 totalPages = 0;
+  QString search;
+  // Raised here, cleared by the table when it honours them on its next rebuild.
+  bool rowSyncRequested = false;
+  bool reloadRequested = false;
+  bool isSelectingAll = false;
+  // Set by a select-all, until a row is deselected, all rows are deselected, the selection is
+  // cleared or the search changes.
+  bool allFilteredSelected = false;
+
+  const PagedListIds& updateIds() const { return _ids; }
+  // The rows loaded so far, in page order; the table shows the same list.
+  const QList<Item>& loadedItems() const { return _items; }
+  const QList<Item>& shownItems() const { return _items; }
+  // The first loaded row with the key.
+  std::optional<Item> findItem(const Key& key) const {
+    for (const Item& item : _items)
+      if (keyOf(item) == key) return item;
+    return std::nullopt;
+  }
+  bool isSelected(const Key& key) const { return selectedIds.contains(key); }
+  bool isBusy(const Key& key) const { return busyIds.contains(key); }
+  virtual Key keyOf(const Item& item) const = 0;
+
+  // Called by the table's lazy paging: reset for the first page, otherwise the page after the last
+  // answer. A failure reaches the caller.
+  QCoro::Task<PageResult> fetchPageForScroll(bool reset) {
+    if (reset) forgetRows();
+    const qint64 requested = currentPage + 1;
+    auto request = requestPage(requested, searchOrNothing());
+    const Page answer = co_await guard(std::move(request));
+    storeCounters(answer);
+    auto complete = completePage(answer);
+    const Page page = co_await guard(std::move(complete));
+    setItems(requested == 1 ? page.items : _items + page.items);
+    update({_ids.toolbar});
+    co_return PageResult{page.items, currentPage >= totalPages};
+  }
+
+  // Reloads the first page with the current search; a failure is shown.
+  QCoro::Task<> loadItems() {
+    isLoading = true;
+    forgetRows();
+    update(_loadStartIds);
+    try {
+      auto request = requestPage(1, searchOrNothing());
+      const Page answer = co_await guard(std::move(request));
+      storeCounters(answer);
+      auto complete = completePage(answer);
+      const Page page = co_await guard(std::move(complete));
+      setItems(page.items);
+    } catch (const ControllerClosed&) {
+      throw;
+    } catch (...) {
+      list_messages::showError(std::current_exception(), _listFailedKey);
+    }
+    isLoading = false;
+    rowSyncRequested = true;
+    update(_loadEndIds);
+  }
+
+  // A new search text (the table passes it trimmed): the loaded rows are forgotten and the table
+  // restarts its paging. The selection stays. No repaint, no request.
+  void resetSearchState(QString text) {
+    search = std::move(text);
+    forgetRows();
+    allFilteredSelected = false;
+  }
+
+  void setSelected(const Key& key, bool selected) {
+    if (selected) {
+      selectedIds.insert(key);
+    } else {
+      selectedIds.remove(key);
+      allFilteredSelected = false;
+    }
+    update(_ids.all());
+  }
+
+  // Selects the set the list shows: with a search text every row matching it (the pages of that
+  // search not loaded yet are fetched); without one, every key of the list as the service names
+  // them. When that fails the loaded rows are selected and the failure is shown.
+  QCoro::Task<> selectAllFiltered() {
+    if (isSelectingAll) co_return;
+    isSelectingAll = true;
+    update(_ids.all());
+    try {
+      QList<Key> keys;
+      if (search.isEmpty() && hasAllKeysRequest()) {
+        auto request = requestAllKeys();
+        keys = co_await guard(std::move(request));
+      } else {
+        auto pages = keysOfAllPages();
+        keys = co_await std::move(pages);
+      }
+      for (const Key& key : keys) selectedIds.insert(key);
+      allFilteredSelected = true;
+    } catch (const ControllerClosed&) {
+      throw;
+    } catch (...) {
+      for (const Item& item : _items) selectedIds.insert(keyOf(item));
+      list_messages::showError(std::current_exception(), _listFailedKey);
+    }
+    isSelectingAll = false;
+    update(_ids.all());
+  }
+
+  void deselectAllFiltered() {
+    selectedIds.clear();
+    allFilteredSelected = false;
+    update(_ids.all());
+  }
+
+  void clearSelection() {
+    if (selectedIds.isEmpty() && !allFilteredSelected) return;
+    selectedIds.clear();
+    allFilteredSelected = false;
+    update(_ids.all());
+  }
+
+  void beginBusy(const Key& key) {
+    busyIds.begin(key);
+    update(_ids.all());
+  }
+  void endBusy(const Key& key) {
+    busyIds.end(key);
+    update(_ids.all());
+  }
+
+ protected:
+  PagedListController(PagedListIds ids, QString listFailedKey, QObject* parent)
+      : MyController(parent),
+        _ids(std::move(ids)),
+        _listFailedKey(std::move(listFailedKey)),
+        _loadStartIds(_ids.tableAndDialogs()),
+        _loadEndIds(_ids.all()) {}
+
+  // One page of the list (20 rows) with the search, absent when empty.
+  virtual QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) = 0;
+  // What the rows of a page shown in the table need besides the answer (the answer itself here).
+  virtual QCoro::Task<Page> completePage(Page page) { co_return page; }
+  // Every key of the list whatever the search, when the service has such a request.
+  virtual bool hasAllKeysRequest() const { return true; }
+  virtual QCoro::Task<QList<Key>> requestAllKeys() = 0;
+
+  // What loadItems repaints when it starts and when it ends.
+  void setLoadRepaints(QStringList atStart, QStringList atEnd) {
+    _loadStartIds = std::move(atStart);
+    _loadEndIds = std::move(atEnd);
+  }
+
+  // Busy marks held for the life of the object; they end even when the work stops early, unless the
+  // controller has gone by then.
+  class BusyScope {
+   public:
+    BusyScope(PagedListController* owner, QList<Key> keys) : _owner(owner), _keys(std::move(keys)) {
+      for (const Key& key : _keys) _owner->busyIds.begin(key);
+      _owner->update(_owner->_ids.all());
+    }
+    ~BusyScope() {
+      if (!_owner) return;
+      for (const Key& key : _keys) _owner->busyIds.end(key);
+      _owner->update(_owner->_ids.all());
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    QPointer<PagedListController> _owner;
+    QList<Key> _keys;
+  };
+  [[nodiscard]] std::unique_ptr<BusyScope> markBusy(QList<Key> keys) {
+    return std::make_unique<BusyScope>(this, std::move(keys));
+  }
+
+  // Runs an operation on one row under its busy mark: true when `work` completed, false when it
+  // failed, with the failure shown under `fallbackKey`.
+  QCoro::Task<bool> runMarked(Key busyKey, QString fallbackKey, std::function<QCoro::Task<>()> work) {
+    const auto busy = markBusy({busyKey});
+    bool done = false;
+    try {
+      auto step = work();
+      co_await std::move(step);
+      done = true;
+    } catch (const ControllerClosed&) {
+      throw;
+    } catch (...) {
+      list_messages::showError(std::current_exception(), fallbackKey);
+    }
+    co_return done;
+  }
+
+  // An operation under the busy mark of `busyKey` after which the table restarts from the first page:
+  // `request` (a callable giving the service's task), then the info `doneKey`; a failure is shown
+  // under `fallbackKey`. True when it went through.
+  template <typename Request>
+  QCoro::Task<bool> runThenReload(Key busyKey, Request request, QString doneKey, QString fallbackKey) {
+    auto work = [this, request, doneKey]() -> QCoro::Task<> {
+      auto step = request();
+      co_await guard(std::move(step));
+      reloadRequested = true;
+      list_messages::showInfo(doneKey);
+    };
+    auto run = runMarked(busyKey, std::move(fallbackKey), work);
+    const bool done = co_await std::move(run);
+    co_return done;
+  }
+  // One item deleted on the service: its loaded rows go and the total drops by one (also for an item
+  // not loaded), then the info `doneKey`; a failure is shown under `fallbackKey`.
+  template <typename Request>
+  QCoro::Task<bool> removeOne(Key key, Request request, QString doneKey, QString fallbackKey) {
+    auto work = [this, key, request, doneKey]() -> QCoro::Task<> {
+      auto step = request();
+      co_await guard(std::move(step));
+      dropItems(key);
+      --total;
+      rowSyncRequested = true;
+      list_messages::showInfo(doneKey);
+    };
+    auto run = runMarked(key, std::move(fallbackKey), work);
+    const bool done = co_await std::move(run);
+    co_return done;
+  }
+
+  // A batch over the selection in selection order (nothing without one): all keys busy at once, one
+  // request, then the selection is emptied, the answer's count message shown and the first page
+  // loaded again; a failure is shown and keeps the selection.
+  QCoro::Task<> runBatch(std::function<QCoro::Task<BatchResult>(QList<Key>)> request, QString doneKey,
+                         QString fallbackKey) {
+    const QList<Key> ids = selectedIds.toList();
+    if (ids.isEmpty()) co_return;
+    co_await runBatchOn(ids, std::move(request), std::move(doneKey), std::move(fallbackKey));
+  }
+  QCoro::Task<> runBatchOn(QList<Key> ids, std::function<QCoro::Task<BatchResult>(QList<Key>)> request,
+                           QString doneKey, QString fallbackKey) {
+    const auto busy = markBusy(ids);
+    try {
+      auto step = request(ids);
+      const BatchResult result = co_await guard(std::move(step));
+      selectedIds.clear();
+      allFilteredSelected = false;
+      list_messages::showBatch(doneKey, ids.size(), result);
+      auto reload = loadItems();
+      co_await std::move(reload);
+    } catch (const ControllerClosed&) {
+      throw;
+    } catch (...) {
+      list_messages::showError(std::current_exception(), fallbackKey);
+    }
+  }
+
+  void setItems(QList<Item> items) { _items = std::move(items); }
+  // Every loaded row with the key becomes `item` (a new list).
+  void replaceItems(const Key& key, const Item& item) {
+    QList<Item> next = _items;
+    for (Item& row : next)
+      if (keyOf(row) == key) row = item;
+    _items = std::move(next);
+  }
+  // The loaded rows without those with the key (a new list).
+  void dropItems(const Key& key) {
+    QList<Item> next;
+    for (const Item& row : _items)
+      if (keyOf(row) != key) next.append(row);
+    _items = std::move(next);
+  }
+
+  std::optional<QString> searchOrNothing() const {
+    return search.isEmpty() ? std::nullopt : std::optional<QString>(search);
+  }
+
+  const QString& listFailedKey() const { return _listFailedKey; }
+
+ private:
+  void forgetRows() {
+    currentPage = 0;
+    _items = {};
+    total = 0;
+    totalPages = 0;
+  }
+  void storeCounters(const Page& page) {
+    currentPage = page.page;
+    total = page.total;
+    totalPages = page.totalPages;
+  }
+
+  // The keys of the loaded rows and of the pages of the current search not loaded yet.
+  QCoro::Task<QList<Key>> keysOfAllPages() {
+    QList<Key> keys;
+    for (const Item& item : _items) keys.append(keyOf(item));
+    qint64 next = currentPage + 1;
+    qint64 pages = currentPage > 0 ? totalPages : 1;
+    const std::optional<QString> text = searchOrNothing();
+    while (next <= pages) {
+      auto request = requestPage(next, text);
+      const Page page = co_await guard(std::move(request));
+      for (const Item& item : page.items) keys.append(keyOf(item));
+      pages = page.totalPages;
+      ++next;
+    }
+    co_return keys;
+  }
+
+  PagedListIds _ids;
+  QString _listFailedKey;
+  QStringList _loadStartIds;
+  QStringList _loadEndIds;
+  QList<Item> _items;
+};
