@@ -66,6 +66,30 @@ FakeReply fakeMessageReply(const std::string& text) {
   return FakeReply::message(response);
 }
 
+FakeReply fakeNotFound(const std::string& what) {
+  return FakeReply::serviceError({.code = 40400,
+                                  .http = 404,
+                                  .grpc = grpc::StatusCode::NOT_FOUND,
+                                  .messageEn = what + " not found",
+                                  .messageRu = "Не найдено: " + what});
+}
+
+FakeReply fakeBadRequest(const std::string& en, const std::string& ru) {
+  return FakeReply::serviceError({.code = 40000,
+                                  .http = 400,
+                                  .grpc = grpc::StatusCode::INVALID_ARGUMENT,
+                                  .messageEn = en,
+                                  .messageRu = ru});
+}
+
+FakeReply fakeWorkspaceContextMissing() {
+  return FakeReply::serviceError({.code = fake_codes::workspaceContextMissing,
+                                  .http = 403,
+                                  .grpc = grpc::StatusCode::FAILED_PRECONDITION,
+                                  .messageEn = "Workspace context required",
+                                  .messageRu = "Требуется контекст рабочего пространства"});
+}
+
 FakeReply fakePairReply(const FakeTokenPair& pair) {
   zenmor::TokenPairResponse response;
   response.set_access_token(pair.accessToken);

@@ -44,6 +44,10 @@ class FakeWsStocks : public FakeArea {
   void seedReceipt(const std::string& workspaceId, const std::string& stockId, const std::string& productId,
                    const std::string& quantity);
 
+  // The store of a workspace, for areas that name its stocks and products; none before the workspace
+  // has one. Only under the state's lock.
+  const Store* storeOf(const std::string& workspaceId) const;
+
   // Decimal texts as the store keeps them: parsed to millionths, written without trailing zeros.
   static std::optional<int64_t> parseQuantity(const std::string& text);
   static std::string quantityText(int64_t millionths);
