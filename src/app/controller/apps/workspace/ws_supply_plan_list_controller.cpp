@@ -1,0 +1,776 @@
+#include "controller/apps/workspace/ws_supply_plan_list_controller.h"
+
+#include <QHash>
+
+#include <functional>
+
+#include "core/task_attempt.h"
+#include "di/service_locator.h"
+#include "domain/usecases/orgs_use_cases.h"
+#include "domain/usecases/products_use_cases.h"
+#include "domain/usecases/units_use_cases.h"
+#include "domain/usecases/ws_stocks_use_cases.h"
+#include "domain/usecases/ws_supply_plans_use_cases.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+
+namespace {
+
+void showInfo(const QString& text, AppMessageStatus status = AppMessageStatus::info) {
+  AppTooltipNotifier::instance().showResolved(
+      ResolvedAppMessage{.status = status, .text = text, .key = std::nullopt});
+}
+
+void showFailure(const MyController::StepFailure& failure, const QString& fallbackKey) {
+  AppTooltipNotifier::instance().showErrorFromException(failure.error, fallbackKey);
+}
+
+QString firstSegment(const QString& path) {
+  return path.section(QLatin1Char('.'), 0, 0);
+}
+
+// Depth first over every loaded node, expanded or not.
+void walk(const QList<SupplyPlanTreeNodePtr>& nodes,
+          const std::function<void(const SupplyPlanTreeNodePtr&)>& visit) {
+  for (const SupplyPlanTreeNodePtr& node : nodes) {
+    visit(node);
+    if (node->children) walk(*node->children, visit);
+  }
+}
+
+SupplyPlanTreeNodePtr freshNode(const Stock& stock) {
+  auto node = std::make_shared<SupplyPlanTreeNode>();
+  node->stock = stock;
+  return node;
+}
+
+QList<SupplyPlanTreeNodePtr> freshNodes(const QList<Stock>& stocks) {
+  QList<SupplyPlanTreeNodePtr> nodes;
+  for (const Stock& stock : stocks) nodes.append(freshNode(stock));
+  return nodes;
+}
+
+// What a controller step gave, or what it threw; the controller's end still ends the work.
+template <typename T>
+QCoro::Task<std::pair<std::optional<T>, MyController::StepFailure>> valueOrFailure(MyController* controller,
+                                                                                   QCoro::Task<T> step) {
+  auto guarded = attempt(controller->guard(std::move(step)));
+  Attempt<T> outcome = co_await std::move(guarded);
+  std::pair<std::optional<T>, MyController::StepFailure> result;
+  if (outcome.error) {
+    try {
+      std::rethrow_exception(outcome.error);
+    } catch (const ControllerClosed&) {
+      throw;
+    } catch (...) {
+    }
+    result.second.error = outcome.error;
+  } else {
+    result.first = std::move(outcome.value);
+  }
+  co_return result;
+}
+
+const PaginatedProducts kEmptyProducts{.items = {}, .page = 1, .limit = 20, .total = 0, .totalPages = 0};
+const PaginatedUnits kEmptyUnits{.items = {}, .page = 1, .limit = 20, .total = 0, .totalPages = 0};
+
+}  // namespace
+
+int SupplyPlanTreeNode::level() const {
+  return stock.path.isEmpty() ? 0 : int(stock.path.split(QLatin1Char('.')).size());
+}
+
+WsSupplyPlanListController::WsSupplyPlanListController(QObject* parent) : MyController(parent) {}
+
+WsSupplyPlanListController::~WsSupplyPlanListController() = default;
+
+void WsSupplyPlanListController::onInit() {
+  Q_ASSERT(!_stocksUseCases);
+  _stocksUseCases = getIt().get<WsStocksUseCases>();
+  _supplyPlansUseCases = getIt().get<WsSupplyPlansUseCases>();
+  _orgsUseCases = getIt().get<OrgsUseCases>();
+  _productsUseCases = getIt().get<ProductsUseCases>();
+  _unitsUseCases = getIt().get<UnitsUseCases>();
+  launch(loadTree());
+}
+
+void WsSupplyPlanListController::_updateAll() {
+  update({kTreeId, kPlansId, kToolbarId});
+}
+
+void WsSupplyPlanListController::_setBusy(bool busy) {
+  _isBusy = busy;
+  update({kToolbarId});
+}
+
+void WsSupplyPlanListController::_clearPlans() {
+  ++_plansGeneration;  // a load still running must not bring positions back
+  _isPlansLoading = false;
+  _plans.clear();
+  _plansTotal = 0;
+  _selectedPlanIds.clear();
+  ++_plansVersion;
+}
+
+SupplyPlanTreeNodePtr WsSupplyPlanListController::findNode(const QString& stockId) const {
+  SupplyPlanTreeNodePtr found;
+  walk(_roots, [&](const SupplyPlanTreeNodePtr& node) {
+    if (!found && node->stock.id == stockId) found = node;
+  });
+  return found;
+}
+
+// --- tree ------------------------------------------------------------------------------------------
+
+QCoro::Task<> WsSupplyPlanListController::loadTree() {
+  QSet<QString> expandedIds;
+  std::function<void(const QList<SupplyPlanTreeNodePtr>&)> collect =
+      [&](const QList<SupplyPlanTreeNodePtr>& nodes) {
+        for (const SupplyPlanTreeNodePtr& node : nodes) {
+          if (!node->expanded) continue;
+          expandedIds.insert(node->stock.id);
+          if (node->children) collect(*node->children);
+        }
+      };
+  collect(_roots);
+  const QString selectedId = _selectedNode ? _selectedNode->stock.id : QString();
+  const QStringList checkedBefore = _checkedStockIds;
+  const bool rootWasSelected = _isRootSelected;
+  const int generation = ++_treeGeneration;
+
+  _isTreeLoading = true;
+  update({kTreeId, kToolbarId});
+  auto call = _stocksUseCases->listTopLevelStocks();
+  auto [top, failure] = co_await valueOrFailure(this, std::move(call));
+  if (generation != _treeGeneration) co_return;  // a newer load owns the tree
+  if (failure) {
+    showFailure(failure, QStringLiteral("ws_stock.load_tree.failed"));
+  } else {
+    _roots = freshNodes(*top);
+    if (!expandedIds.isEmpty()) {
+      QStringList rootIds;
+      for (const SupplyPlanTreeNodePtr& node : _roots) rootIds << node->stock.id;
+      auto restore = _restoreExpansion(rootIds, expandedIds, generation);
+      co_await std::move(restore);
+      if (generation != _treeGeneration) co_return;
+    }
+    _selectedNode.reset();
+    _isRootSelected = true;
+    _checkedStockIds.clear();
+    if (!rootWasSelected && !selectedId.isEmpty()) {
+      if (SupplyPlanTreeNodePtr node = findNode(selectedId)) {
+        _selectedNode = node;
+        _isRootSelected = false;
+      }
+    }
+    if (!checkedBefore.isEmpty()) {
+      walk(_roots, [&](const SupplyPlanTreeNodePtr& node) {
+        if (checkedBefore.contains(node->stock.id) && !_checkedStockIds.contains(node->stock.id))
+          _checkedStockIds.append(node->stock.id);
+      });
+    }
+  }
+  _isTreeLoading = false;
+  _updateAll();
+  auto reload = _reloadPlansAfterChoice();
+  co_await std::move(reload);
+}
+
+QCoro::Task<> WsSupplyPlanListController::_restoreExpansion(QStringList stockIds, QSet<QString> expandedIds,
+                                                            int generation) {
+  for (const QString& id : stockIds) {
+    if (!expandedIds.contains(id)) continue;
+    SupplyPlanTreeNodePtr node = findNode(id);
+    if (!node) continue;
+    if (!node->children) {
+      auto load = _loadChildren(id, std::nullopt);
+      co_await std::move(load);
+      if (generation != _treeGeneration) co_return;
+      node = findNode(id);
+      if (!node) continue;
+    }
+    node->expanded = true;
+    if (node->children && !node->children->isEmpty()) {
+      QStringList childIds;
+      for (const SupplyPlanTreeNodePtr& child : *node->children) childIds << child->stock.id;
+      auto deeper = _restoreExpansion(childIds, expandedIds, generation);
+      co_await std::move(deeper);
+      if (generation != _treeGeneration) co_return;
+    }
+  }
+}
+
+QCoro::Task<> WsSupplyPlanListController::_loadChildren(QString stockId, std::optional<QString> failureKey) {
+  auto call = _stocksUseCases->listNextLevelStocks(stockId);
+  auto [children, failure] = co_await valueOrFailure(this, std::move(call));
+  SupplyPlanTreeNodePtr node = findNode(stockId);
+  if (failure) {
+    if (failureKey) showFailure(failure, *failureKey);
+    if (node && !node->children) node->children.emplace();
+    co_return;
+  }
+  if (node && !node->children) node->children = freshNodes(*children);
+}
+
+QList<SupplyPlanTreeNodePtr> WsSupplyPlanListController::flatVisibleNodes() const {
+  QList<SupplyPlanTreeNodePtr> out;
+  std::function<void(const QList<SupplyPlanTreeNodePtr>&)> add =
+      [&](const QList<SupplyPlanTreeNodePtr>& nodes) {
+        for (const SupplyPlanTreeNodePtr& node : nodes) {
+          out.append(node);
+          if (node->expanded && node->hasChildren() && node->children) add(*node->children);
+        }
+      };
+  add(_roots);
+  return out;
+}
+
+QCoro::Task<> WsSupplyPlanListController::toggleNode(QString stockId) {
+  SupplyPlanTreeNodePtr node = findNode(stockId);
+  if (!node) co_return;
+  if (node->expanded) {
+    node->expanded = false;
+    update({kTreeId});
+    co_return;
+  }
+  if (!node->children) {
+    node->loading = true;
+    update({kTreeId});
+    auto load = _loadChildren(stockId, QStringLiteral("ws_stock.load_children.failed"));
+    co_await std::move(load);
+    node = findNode(stockId);
+    if (!node) {
+      update({kTreeId});
+      co_return;
+    }
+    node->loading = false;
+  }
+  node->expanded = true;
+  update({kTreeId});
+}
+
+QCoro::Task<> WsSupplyPlanListController::selectNode(QString stockId) {
+  SupplyPlanTreeNodePtr node = findNode(stockId);
+  if (!node) co_return;
+  _selectedNode = node;
+  _isRootSelected = false;
+  update({kTreeId, kToolbarId});
+  if (!_checkedStockIds.isEmpty()) {
+    auto load = _loadPlansForChecked();
+    co_await std::move(load);
+  } else {
+    auto load = _loadPlansForNode(stockId);
+    co_await std::move(load);
+  }
+}
+
+void WsSupplyPlanListController::selectRoot() {
+  _selectedNode.reset();
+  _isRootSelected = true;
+  _checkedStockIds.clear();
+  _clearPlans();
+  update({kTreeId, kToolbarId, kPlansId});
+}
+
+QCoro::Task<> WsSupplyPlanListController::toggleCheck(QString stockId) {
+  SupplyPlanTreeNodePtr node = findNode(stockId);
+  if (!node) co_return;
+  if (_checkedStockIds.contains(stockId)) {
+    _uncheckRecursive(*node);
+    update({kTreeId});
+  } else {
+    _checkedStockIds.append(stockId);
+    update({kTreeId});
+    auto expand = _checkAndExpand(stockId);
+    co_await std::move(expand);
+  }
+  auto reload = _reloadPlansAfterChoice();
+  co_await std::move(reload);
+}
+
+void WsSupplyPlanListController::_uncheckRecursive(const SupplyPlanTreeNode& node) {
+  _checkedStockIds.removeAll(node.stock.id);
+  if (node.children)
+    for (const SupplyPlanTreeNodePtr& child : *node.children) _uncheckRecursive(*child);
+}
+
+QCoro::Task<> WsSupplyPlanListController::_checkAndExpand(QString stockId) {
+  if (SupplyPlanTreeNodePtr node = findNode(stockId)) node->loading = true;
+  update({kTreeId});
+  auto call = _stocksUseCases->listStockSubtree(stockId);
+  auto [subtree, failure] = co_await valueOrFailure(this, std::move(call));
+  SupplyPlanTreeNodePtr node = findNode(stockId);
+  if (failure) {
+    if (node && !node->children) node->children.emplace();
+    showFailure(failure, QStringLiteral("ws_stock.load_children.failed"));
+  } else if (node) {
+    // The answer grouped by parent path, each group in the answer's order.
+    QHash<QString, QList<Stock>> byParent;
+    for (const Stock& stock : *subtree) {
+      const QStringList segments = stock.path.split(QLatin1Char('.'));
+      if (segments.size() < 2) continue;
+      byParent[segments.mid(0, segments.size() - 1).join(QLatin1Char('.'))].append(stock);
+    }
+    std::function<void(const SupplyPlanTreeNodePtr&)> build = [&](const SupplyPlanTreeNodePtr& at) {
+      const QList<Stock> group = byParent.value(at->stock.path);
+      if (group.isEmpty()) {
+        if (!at->children) at->children.emplace();
+        return;
+      }
+      at->children = freshNodes(group);
+      at->expanded = true;
+      for (const SupplyPlanTreeNodePtr& child : *at->children) {
+        if (!_checkedStockIds.contains(child->stock.id)) _checkedStockIds.append(child->stock.id);
+        build(child);
+      }
+    };
+    build(node);
+  }
+  if (node) node->loading = false;
+  update({kTreeId});
+}
+
+QCoro::Task<> WsSupplyPlanListController::_reloadPlansAfterChoice() {
+  if (!_checkedStockIds.isEmpty()) {
+    auto load = _loadPlansForChecked();
+    co_await std::move(load);
+  } else if (_selectedNode) {
+    auto load = _loadPlansForNode(_selectedNode->stock.id);
+    co_await std::move(load);
+  } else {
+    _clearPlans();
+    update({kPlansId});
+  }
+}
+
+QCoro::Task<> WsSupplyPlanListController::refreshPlans() {
+  if (!_checkedStockIds.isEmpty() || _selectedNode) {
+    auto reload = _reloadPlansAfterChoice();
+    co_await std::move(reload);
+  }
+}
+
+SupplyPlanTreeNodePtr WsSupplyPlanListController::rootNodeForNode(const SupplyPlanTreeNode& node) const {
+  const QString first = firstSegment(node.stock.path);
+  for (const SupplyPlanTreeNodePtr& root : _roots)
+    if (root->stock.path == first) return root;
+  return nullptr;
+}
+
+QCoro::Task<QString> WsSupplyPlanListController::nextChildPath(std::optional<QString> parentStockId) {
+  QList<SupplyPlanTreeNodePtr> siblings = _roots;
+  QString prefix;
+  if (parentStockId) {
+    SupplyPlanTreeNodePtr parent = findNode(*parentStockId);
+    if (parent && !parent->children) {
+      parent->loading = true;
+      update({kTreeId});
+      auto load = _loadChildren(*parentStockId, std::nullopt);
+      co_await std::move(load);
+      parent = findNode(*parentStockId);
+      if (parent) parent->loading = false;
+      update({kTreeId});
+    }
+    if (parent) {
+      siblings = parent->children.value_or(QList<SupplyPlanTreeNodePtr>());
+      prefix = parent->stock.path + QLatin1Char('.');
+    } else {
+      siblings.clear();
+    }
+  }
+  qint64 largest = 0;
+  for (const SupplyPlanTreeNodePtr& sibling : siblings) {
+    bool ok = false;
+    const qint64 value = sibling->stock.path.section(QLatin1Char('.'), -1).toLongLong(&ok);
+    if (ok) largest = std::max(largest, value);
+  }
+  co_return prefix + QString::number(largest + 1);
+}
+
+QCoro::Task<QList<Stock>> WsSupplyPlanListController::listTopStocks() {
+  auto call = _stocksUseCases->listTopLevelStocks();
+  co_return co_await guard(std::move(call));
+}
+
+QCoro::Task<QList<Stock>> WsSupplyPlanListController::listChildStocks(QString parentId) {
+  auto call = _stocksUseCases->listNextLevelStocks(std::move(parentId));
+  co_return co_await guard(std::move(call));
+}
+
+// --- positions -------------------------------------------------------------------------------------
+
+QCoro::Task<> WsSupplyPlanListController::_loadPlansForNode(QString stockId) {
+  const int generation = ++_plansGeneration;
+  _isPlansLoading = true;
+  _selectedPlanIds.clear();
+  update({kPlansId});
+  auto call = _supplyPlansUseCases->listSupplyPlansPaginated(stockId);
+  auto [page, failure] = co_await valueOrFailure(this, std::move(call));
+  if (generation != _plansGeneration) co_return;  // superseded
+  if (failure) {
+    _plans.clear();
+    _plansTotal = 0;
+    showFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
+  } else {
+    _plans = page->items;
+    _plansTotal = page->total;
+  }
+  ++_plansVersion;
+  _isPlansLoading = false;
+  update({kPlansId});
+}
+
+QCoro::Task<> WsSupplyPlanListController::_loadPlansForChecked() {
+  const int generation = ++_plansGeneration;
+  const QStringList stockIds = _checkedStockIds;  // checks may change while the walk runs
+  _isPlansLoading = true;
+  _selectedPlanIds.clear();
+  update({kPlansId});
+  QList<SupplyPlan> all;
+  StepFailure failure;
+  for (const QString& stockId : stockIds) {
+    auto call = _supplyPlansUseCases->listSupplyPlansPaginated(stockId);
+    auto [page, pageFailure] = co_await valueOrFailure(this, std::move(call));
+    if (generation != _plansGeneration) co_return;
+    failure = pageFailure;
+    if (failure) break;
+    all.append(page->items);
+  }
+  if (failure) {
+    showFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
+  } else {
+    _plans = all;
+    _plansTotal = all.size();
+    ++_plansVersion;
+  }
+  _isPlansLoading = false;
+  update({kPlansId});
+}
+
+void WsSupplyPlanListController::setPlanSelected(const QString& planId, bool selected) {
+  if (selected) {
+    _selectedPlanIds.insert(planId);
+  } else {
+    _selectedPlanIds.remove(planId);
+  }
+  update({kPlansId});
+}
+
+void WsSupplyPlanListController::setPlansSelected(const QStringList& planIds) {
+  for (const QString& id : planIds) _selectedPlanIds.insert(id);
+  update({kPlansId});
+}
+
+void WsSupplyPlanListController::clearPlanSelection() {
+  _selectedPlanIds.clear();
+  update({kPlansId});
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlan(std::optional<QStringList> documentIds,
+                                                               std::optional<QString> note,
+                                                               QString plannedQty, QString productId,
+                                                               QString providerId, QString targetId) {
+  _setBusy(true);
+  auto call = _supplyPlansUseCases->createSupplyPlan(std::move(documentIds), std::move(note),
+                                                     std::move(plannedQty), std::move(productId),
+                                                     std::move(providerId), std::move(targetId));
+  const StepFailure failure = co_await failureOf(std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("ws_supply_plan.create.failed"));
+  } else {
+    showInfo(QStringLiteral("Позиция плана создана"));
+  }
+  _setBusy(false);
+  co_return !failure;
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::updateSupplyPlan(QString id, std::optional<QString> note,
+                                                               QString plannedQty, QString productId,
+                                                               QString providerId, QString targetId) {
+  _setBusy(true);
+  auto call = _supplyPlansUseCases->updateSupplyPlan(std::move(id), std::move(note), std::move(plannedQty),
+                                                     std::move(productId), std::move(providerId),
+                                                     std::move(targetId));
+  const StepFailure failure = co_await failureOf(std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("ws_supply_plan.update.failed"));
+  } else {
+    showInfo(QStringLiteral("Позиция плана обновлена"));
+    _selectedPlanIds.clear();
+    auto reload = refreshPlans();
+    co_await std::move(reload);
+  }
+  _setBusy(false);
+  co_return !failure;
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::deleteSupplyPlanBatch(QStringList ids) {
+  if (ids.isEmpty()) co_return false;
+  _setBusy(true);
+  auto call = _supplyPlansUseCases->deleteSupplyPlanBatch(std::move(ids));
+  auto [result, failure] = co_await valueOrFailure(this, std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("ws_supply_plan.delete.failed"));
+  } else {
+    if (!result->errors.isEmpty()) {
+      showInfo(QStringLiteral("Удалено %1, ошибок: %2").arg(result->count).arg(result->errors.size()),
+               AppMessageStatus::warn);
+    } else {
+      showInfo(QStringLiteral("Удалено позиций: %1").arg(result->count));
+    }
+    _selectedPlanIds.clear();
+    auto reload = refreshPlans();
+    co_await std::move(reload);
+  }
+  _setBusy(false);
+  co_return !failure;
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray data,
+                                                                  std::optional<QStringList> documentIds,
+                                                                  QString providerId, QString targetId) {
+  _setBusy(true);
+  auto call = _supplyPlansUseCases->createSupplyPlanCSV(std::move(data), std::move(documentIds),
+                                                        std::move(providerId), std::move(targetId));
+  auto [result, failure] = co_await valueOrFailure(this, std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("ws_supply_plan.create_csv.failed"));
+  } else {
+    if (!result->errors.isEmpty()) {
+      showInfo(QStringLiteral("CSV: %1 записей, ошибок: %2").arg(result->count).arg(result->errors.size()),
+               AppMessageStatus::warn);
+    } else {
+      showInfo(QStringLiteral("CSV импорт выполнен (%1)").arg(result->count));
+    }
+    auto reload = refreshPlans();
+    co_await std::move(reload);
+  }
+  _setBusy(false);
+  co_return !failure;
+}
+
+// --- stocks of the tree ----------------------------------------------------------------------------
+
+QCoro::Task<bool> WsSupplyPlanListController::_stockOperation(QCoro::Task<QString> call, QString message,
+                                                              QString failureKey) {
+  _setBusy(true);
+  const StepFailure failure = co_await failureOf(std::move(call));
+  if (failure) {
+    showFailure(failure, failureKey);
+  } else {
+    showInfo(message);
+    auto reload = loadTree();
+    co_await std::move(reload);
+  }
+  _setBusy(false);
+  co_return !failure;
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::createStock(QString inn, QString name, QString path,
+                                                          bool isProvider) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) {
+    AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+    co_return false;
+  }
+  auto call = _stocksUseCases->createStock(std::move(inn), isProvider, trimmed, std::move(path));
+  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад создан"),
+                                     QStringLiteral("ws_stock.create.failed"));
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::updateStock(QString id, QString name) {
+  const QString trimmed = name.trimmed();
+  if (trimmed.isEmpty()) {
+    AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+    co_return false;
+  }
+  auto call = _stocksUseCases->updateStock(std::move(id), trimmed);
+  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад обновлён"),
+                                     QStringLiteral("ws_stock.update.failed"));
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
+  _setBusy(true);
+  auto call = _stocksUseCases->deleteStock(id);
+  const StepFailure failure = co_await failureOf(std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("ws_stock.delete.failed"));
+  } else {
+    showInfo(QStringLiteral("Склад удалён"));
+    if (_selectedNode && _selectedNode->stock.id == id) {
+      _selectedNode.reset();
+      _clearPlans();
+    }
+    auto reload = loadTree();
+    co_await std::move(reload);
+  }
+  _setBusy(false);
+  co_return !failure;
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::blockStock(QString id) {
+  auto call = _stocksUseCases->blockStock(std::move(id));
+  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад заблокирован"),
+                                     QStringLiteral("ws_stock.block.failed"));
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::unblockStock(QString id) {
+  auto call = _stocksUseCases->unblockStock(std::move(id));
+  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад разблокирован"),
+                                     QStringLiteral("ws_stock.unblock.failed"));
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::moveStock(QString id, QString newParentId) {
+  auto call = _stocksUseCases->moveStock(std::move(id), std::move(newParentId));
+  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад перемещён"),
+                                     QStringLiteral("ws_stock.move.failed"));
+}
+
+// --- catalogue operations --------------------------------------------------------------------------
+
+QCoro::Task<PaginatedProducts> WsSupplyPlanListController::listProducts(int page, int limit,
+                                                                        std::optional<QString> search) {
+  auto call = _productsUseCases->listProducts(limit, page, std::move(search), true);
+  auto [result, failure] = co_await valueOrFailure(this, std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("ws_stock.list_products.failed"));
+    co_return kEmptyProducts;
+  }
+  co_return *result;
+}
+
+QCoro::Task<PaginatedUnits> WsSupplyPlanListController::listUnits(int page, int limit,
+                                                                  std::optional<QString> search) {
+  auto call = _unitsUseCases->listUnits(limit, page, std::move(search));
+  auto [result, failure] = co_await valueOrFailure(this, std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("root.units_list.failed"));
+    co_return kEmptyUnits;
+  }
+  co_return *result;
+}
+
+QCoro::Task<std::optional<Product>> WsSupplyPlanListController::getProduct(QString id) {
+  auto call = _productsUseCases->getProduct(std::move(id));
+  auto [product, failure] = co_await valueOrFailure(this, std::move(call));
+  co_return product;
+}
+
+QCoro::Task<std::optional<QString>> WsSupplyPlanListController::createProduct(
+    QString article, QString description, QString fullName, std::optional<Org> manufacturer, QString model,
+    QString name, UnitData unitData) {
+  std::optional<QString> inn;
+  if (manufacturer) inn = manufacturer->inn;
+  auto call = _productsUseCases->createProduct(std::move(article), std::move(description),
+                                               std::move(fullName), std::move(inn), std::move(model),
+                                               std::move(name), std::move(unitData));
+  auto [id, failure] = co_await valueOrFailure(this, std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("root.create_product.failed"));
+    co_return std::nullopt;
+  }
+  showInfo(QStringLiteral("Продукция создана"));
+  co_return id;
+}
+
+QCoro::Task<std::optional<Org>> WsSupplyPlanListController::fetchOrgData(QString inn) {
+  const QString trimmed = inn.trimmed();
+  if (trimmed.isEmpty()) co_return std::nullopt;
+  std::optional<Org> org;
+  auto refresh = _orgsUseCases->fetchUpdate(trimmed);
+  StepFailure failure = co_await failureOf(std::move(refresh));
+  if (!failure) {
+    auto read = _orgsUseCases->getOrg(trimmed);
+    auto [readOrg, readFailure] = co_await valueOrFailure(this, std::move(read));
+    org = std::move(readOrg);
+    failure = readFailure;
+  }
+  if (failure) {
+    showFailure(failure, QStringLiteral("root.fetch_org.failed"));
+    co_return std::nullopt;
+  }
+  co_return org;
+}
+
+QCoro::Task<QList<Org>> WsSupplyPlanListController::searchOrgs(QString query) {
+  const QString trimmed = query.trimmed();
+  if (trimmed.isEmpty()) co_return QList<Org>();
+  auto call = _orgsUseCases->searchOrgs(trimmed, QStringList{QStringLiteral("ACTIVE")});
+  auto [result, failure] = co_await valueOrFailure(this, std::move(call));
+  if (failure) {
+    showFailure(failure, QStringLiteral("root.fetch_org.failed"));
+    co_return QList<Org>();
+  }
+  co_return result->items;
+}
+
+template <typename T>
+QCoro::Task<bool> WsSupplyPlanListController::_orgUpdate(QCoro::Task<T> call) {
+  const StepFailure failure = co_await failureOf(std::move(call));
+  if (failure) showFailure(failure, QStringLiteral("root.update_org.failed"));
+  co_return !failure;
+}
+
+QCoro::Task<bool> WsSupplyPlanListController::updateOrg(Org org) {
+  return _orgUpdate(_orgsUseCases->updateOrg(std::move(org)));
+}
+QCoro::Task<bool> WsSupplyPlanListController::createEmail(QString inn, QString email) {
+  return _orgUpdate(_orgsUseCases->createEmail(std::move(email), std::move(inn)));
+}
+QCoro::Task<bool> WsSupplyPlanListController::updateEmail(QString inn, QString oldEmail, QString newEmail) {
+  return _orgUpdate(_orgsUseCases->updateEmail(std::move(inn), std::move(newEmail), std::move(oldEmail)));
+}
+QCoro::Task<bool> WsSupplyPlanListController::deleteEmail(QString inn, QString email) {
+  return _orgUpdate(_orgsUseCases->deleteEmail(std::move(email), std::move(inn)));
+}
+QCoro::Task<bool> WsSupplyPlanListController::createPhone(QString inn, QString phone) {
+  return _orgUpdate(_orgsUseCases->createPhone(std::move(inn), std::move(phone)));
+}
+QCoro::Task<bool> WsSupplyPlanListController::updatePhone(QString inn, QString oldPhone, QString newPhone) {
+  return _orgUpdate(_orgsUseCases->updatePhone(std::move(inn), std::move(newPhone), std::move(oldPhone)));
+}
+QCoro::Task<bool> WsSupplyPlanListController::deletePhone(QString inn, QString phone) {
+  return _orgUpdate(_orgsUseCases->deletePhone(std::move(inn), std::move(phone)));
+}
+
+QCoro::Task<QStringList> WsSupplyPlanListController::getEmails(QString inn) {
+  auto call = _orgsUseCases->getEmails(std::move(inn));
+  co_return co_await guard(std::move(call));
+}
+QCoro::Task<QStringList> WsSupplyPlanListController::getPhones(QString inn) {
+  auto call = _orgsUseCases->getPhones(std::move(inn));
+  co_return co_await guard(std::move(call));
+}
+QCoro::Task<PaginatedBranches> WsSupplyPlanListController::listBranches(QString inn, int page, int limit,
+                                                                        std::optional<QString> search) {
+  auto call = _orgsUseCases->listBranches(std::move(inn), limit, page, std::move(search));
+  co_return co_await guard(std::move(call));
+}
+QCoro::Task<> WsSupplyPlanListController::createBranch(QString inn, OrgBranch branch) {
+  auto call = _orgsUseCases->createBranch(std::move(branch), std::move(inn));
+  co_await guard(std::move(call));
+}
+QCoro::Task<> WsSupplyPlanListController::updateBranch(QString inn, OrgBranch branch) {
+  auto call = _orgsUseCases->updateBranch(std::move(branch), std::move(inn));
+  co_await guard(std::move(call));
+}
+QCoro::Task<> WsSupplyPlanListController::deleteBranch(QString inn, QString kpp) {
+  auto call = _orgsUseCases->deleteBranch(std::move(inn), std::move(kpp));
+  co_await guard(std::move(call));
+}
+QCoro::Task<PaginatedBankAccounts> WsSupplyPlanListController::listBankAccounts(
+    QString inn, int page, int limit, std::optional<QString> search) {
+  auto call = _orgsUseCases->listBankAccounts(std::move(inn), limit, page, std::move(search));
+  co_return co_await guard(std::move(call));
+}
+QCoro::Task<> WsSupplyPlanListController::createBankAccount(QString inn, OrgBankAccount bankAccount) {
+  auto call = _orgsUseCases->createBankAccount(std::move(bankAccount), std::move(inn));
+  co_await guard(std::move(call));
+}
+QCoro::Task<> WsSupplyPlanListController::updateBankAccount(QString inn, OrgBankAccount bankAccount) {
+  auto call = _orgsUseCases->updateBankAccount(std::move(bankAccount), std::move(inn));
+  co_await guard(std::move(call));
+}
+QCoro::Task<> WsSupplyPlanListController::deleteBankAccount(QString inn, QString settlementAccount) {
+  auto call = _orgsUseCases->deleteBankAccount(std::move(inn), std::move(settlementAccount));
+  co_await guard(std::move(call));
+}
