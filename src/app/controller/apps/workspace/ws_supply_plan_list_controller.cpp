@@ -12,6 +12,8 @@
 #include "domain/usecases/ws_stocks_use_cases.h"
 #include "domain/usecases/ws_supply_plans_use_cases.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "utils/ws_acl_role_bits.h"
 
 namespace {
 
@@ -773,4 +775,34 @@ QCoro::Task<> WsSupplyPlanListController::updateBankAccount(QString inn, OrgBank
 QCoro::Task<> WsSupplyPlanListController::deleteBankAccount(QString inn, QString settlementAccount) {
   auto call = _orgsUseCases->deleteBankAccount(std::move(inn), std::move(settlementAccount));
   co_await guard(std::move(call));
+}
+
+// --- substitutions ---------------------------------------------------------------------------------
+
+QCoro::Task<QList<ProductAnalog>> WsSupplyPlanListController::listAnalogs(QString productId) {
+  auto call = _productsUseCases->listAnalogs(std::move(productId));
+  co_return co_await guard(std::move(call));
+}
+
+QCoro::Task<PaginatedSubstitutions> WsSupplyPlanListController::listSubstitutions(QString planId) {
+  auto call = _supplyPlansUseCases->listSubstitutions(std::move(planId));
+  co_return co_await guard(std::move(call));
+}
+
+QCoro::Task<SupplyPlanSubstitution> WsSupplyPlanListController::createSubstitution(
+    std::optional<QStringList> documentIds, QString planId, QString qtyPlanned, QString qtySubstitute,
+    std::optional<QString> reason, QString substituteProductId) {
+  auto call = _supplyPlansUseCases->createSubstitution(std::move(documentIds), std::move(planId),
+                                                       std::move(qtyPlanned), std::move(qtySubstitute),
+                                                       std::move(reason), std::move(substituteProductId));
+  co_return co_await guard(std::move(call));
+}
+
+QCoro::Task<SupplyPlanSubstitution> WsSupplyPlanListController::cancelSubstitution(QString id) {
+  auto call = _supplyPlansUseCases->cancelSubstitution(std::move(id));
+  co_return co_await guard(std::move(call));
+}
+
+bool WsSupplyPlanListController::canWriteSubstitutions() {
+  return WorkspaceSessionService::instance().hasWsPermissionsAnySync(WsAclRoleBits::managerOrAbove());
 }

@@ -12,6 +12,7 @@
 #include "domain/entities/org.h"
 #include "domain/entities/product.h"
 #include "domain/entities/supply_plan.h"
+#include "domain/entities/supply_plan_substitution.h"
 #include "domain/entities/unit.h"
 #include "domain/entities/ws_stock.h"
 
@@ -121,6 +122,17 @@ class WsSupplyPlanListController : public MyController {
   QCoro::Task<> createBankAccount(QString inn, OrgBankAccount bankAccount);
   QCoro::Task<> updateBankAccount(QString inn, OrgBankAccount bankAccount);
   QCoro::Task<> deleteBankAccount(QString inn, QString settlementAccount);
+
+  // --- substitutions of a position (failures reach the dialog) ---
+  QCoro::Task<QList<ProductAnalog>> listAnalogs(QString productId);
+  QCoro::Task<PaginatedSubstitutions> listSubstitutions(QString planId);
+  QCoro::Task<SupplyPlanSubstitution> createSubstitution(std::optional<QStringList> documentIds,
+                                                         QString planId, QString qtyPlanned,
+                                                         QString qtySubstitute, std::optional<QString> reason,
+                                                         QString substituteProductId);
+  QCoro::Task<SupplyPlanSubstitution> cancelSubstitution(QString id);
+  // The owner, assistant and manager of the workspace record substitutions and add analogs.
+  static bool canWriteSubstitutions();
 
   // --- state ---
   const QList<SupplyPlanTreeNodePtr>& roots() const { return _roots; }
