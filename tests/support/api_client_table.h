@@ -31,6 +31,8 @@ class ApiClient;
 
 namespace test {
 
+class FakeServiceState;
+
 // What a row may need: a workspace the signed-in user is a member of, an invitation into it, and the
 // user's credentials (for the sign-in row).
 struct ApiRowContext {
@@ -41,6 +43,8 @@ struct ApiRowContext {
   QString inviteToken;
   // A further sign-in of the user at the fake: a pair the row may spend (a refresh).
   std::function<FakeTokenPair()> spareSignIn;
+  // The fake's state, for rows that need a record of their own to act on (a document, an issue).
+  FakeServiceState* state = nullptr;
 };
 
 struct ApiRow {

@@ -5,6 +5,7 @@
 
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
+#include "helpers/widgets/app_modal_dialog.h"
 
 namespace test {
 
@@ -38,6 +39,14 @@ void showWindow(QWidget* window, QSize size) {
 void click(QWidget* widget, QPoint at) {
   if (at == QPoint(-1, -1)) at = widget->rect().center();
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+AppModalDialog* shownDialog(QWidget* window) {
+  const QList<AppModalDialog*> dialogs = window->findChildren<AppModalDialog*>();
+  for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it) {
+    if ((*it)->isVisible()) return *it;
+  }
+  return nullptr;
 }
 
 }  // namespace test

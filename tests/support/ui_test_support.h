@@ -8,6 +8,7 @@
 
 #include "helpers/theme/theme_customizer.h"
 
+class AppModalDialog;
 class QWidget;
 
 namespace test {
@@ -25,5 +26,9 @@ void showWindow(QWidget* window, QSize size);
 
 // A left click at a point of a widget (its centre by default), as press and release.
 void click(QWidget* widget, QPoint at = QPoint(-1, -1));
+
+// The modal dialog shown over a window: the newest one still visible. A dialog that has just closed is
+// hidden at once but stays a child until its deferred deletion runs, so the first child found may be it.
+AppModalDialog* shownDialog(QWidget* window);
 
 }  // namespace test

@@ -69,7 +69,11 @@ std::string productRootCertificates() {
 std::shared_ptr<grpc::Channel> tlsChannel(const QString& target, const std::string& rootCertificatesPem) {
   grpc::SslCredentialsOptions tls;
   tls.pem_root_certs = rootCertificatesPem;
-  return grpc::CreateChannel(target.toStdString(), grpc::SslCredentials(tls));
+  // Answers carry whole files (documents of up to 25 MiB, issue attachments and log archives): gRPC's
+  // default of 4 MiB per received message would refuse them.
+  grpc::ChannelArguments arguments;
+  arguments.SetMaxReceiveMessageSize(64 * 1024 * 1024);
+  return grpc::CreateCustomChannel(target.toStdString(), grpc::SslCredentials(tls), arguments);
 }
 
 GrpcCallOptions withDeadline(std::chrono::milliseconds timeout) {

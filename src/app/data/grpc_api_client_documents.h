@@ -3,5 +3,17 @@
 #include "data/api_client_documents.h"
 #include "data/grpc_api_client_area.h"
 
-// GrpcApiClient's DocumentsService operations (none yet).
-class GrpcDocumentsApi : public virtual DocumentsApiClient, protected GrpcArea {};
+// GrpcApiClient's DocumentsService operations, one block each in grpc_api_client_documents.cpp.
+class GrpcDocumentsApi : public virtual DocumentsApiClient, protected GrpcArea {
+ public:
+  QCoro::Task<QList<DocumentModel>> listDocumentsByEntity(QString token, QString entityId,
+                                                          QString entityType) override;
+  QCoro::Task<DocumentModel> getDocument(QString token, QString id) override;
+  QCoro::Task<DocumentContentDto> downloadDocument(QString token, QString id) override;
+  QCoro::Task<DocumentModel> uploadDocument(QString token, QByteArray bytes, std::optional<QString> entityId,
+                                            std::optional<QString> entityType, QString filename,
+                                            std::optional<QString> note) override;
+  QCoro::Task<DocumentModel> updateDocumentFilename(QString token, QString filename, QString id) override;
+  QCoro::Task<> unlinkDocument(QString token, QString entityId, QString entityType, QString id) override;
+  QCoro::Task<QString> deleteDocument(QString token, QString id) override;
+};

@@ -3,5 +3,16 @@
 #include "data/api_client_talvex.h"
 #include "data/grpc_api_client_area.h"
 
-// GrpcApiClient's TalvexService operations (none yet).
-class GrpcTalvexApi : public virtual TalvexApiClient, protected GrpcArea {};
+// GrpcApiClient's TalvexService operations, one block each in grpc_api_client_talvex.cpp.
+class GrpcTalvexApi : public virtual TalvexApiClient, protected GrpcArea {
+ public:
+  QCoro::Task<TalvexConvertResultModel> convert(QString token, QByteArray bytes, QString filename) override;
+  QCoro::Task<TalvexConversionsListDto> listConversions(QString token, qint64 limit, qint64 page,
+                                                        std::optional<QString> sortBy,
+                                                        std::optional<QString> sortOrder,
+                                                        std::optional<QString> userId) override;
+  QCoro::Task<TalvexConversionModel> updateConversionName(QString token, QString id, QString name) override;
+  QCoro::Task<QString> deleteConversion(QString token, QString id) override;
+  QCoro::Task<TalvexFileDataModel> downloadSource(QString token, QString id) override;
+  QCoro::Task<TalvexFileDataModel> downloadResult(QString token, QString id) override;
+};

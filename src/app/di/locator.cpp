@@ -42,6 +42,11 @@
 #include "domain/usecases/orgs_use_cases.h"
 #include "domain/usecases/root_use_cases.h"
 #include "domain/usecases/units_use_cases.h"
+// Support issues, notifications and broadcasts, documents and the converter.
+#include "data/repositories/documents_repository_impl.h"
+#include "data/repositories/talvex_repository_impl.h"
+#include "domain/usecases/documents_use_cases.h"
+#include "domain/usecases/talvex_use_cases.h"
 
 namespace {
 std::shared_ptr<ApiClient> baseClient() {
@@ -184,4 +189,13 @@ void setupLocator() {
       [] { return std::make_shared<BillingUseCases>(getIt().get<BillingRepository>()); });
   locator.registerLazySingleton<UnitsUseCases>(
       [] { return std::make_shared<UnitsUseCases>(getIt().get<UnitsRepository>()); });
+  // Support issues, notifications and broadcasts, documents and the converter.
+  locator.registerLazySingleton<DocumentsRepository>(
+      [] { return std::make_shared<DocumentsRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<TalvexRepository>(
+      [] { return std::make_shared<TalvexRepositoryImpl>(authorizedClient()); });
+  locator.registerLazySingleton<DocumentsUseCases>(
+      [] { return std::make_shared<DocumentsUseCases>(getIt().get<DocumentsRepository>()); });
+  locator.registerLazySingleton<TalvexUseCases>(
+      [] { return std::make_shared<TalvexUseCases>(getIt().get<TalvexRepository>()); });
 }

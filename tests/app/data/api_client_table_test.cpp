@@ -21,10 +21,8 @@ namespace {
 // Services whose operations are not built yet. Each issue that builds a service removes it here and
 // adds its rows; the list ends empty.
 const std::set<std::string> notYetBuilt = {
-    "DocumentsService",
     "IssuesService",
     "NotificationsService",
-    "TalvexService",
 };
 
 const std::set<std::string> emptyReplyServices = {
@@ -95,7 +93,8 @@ class ApiClientTableTest : public test::FakeSessionTest {
                               QStringLiteral("Secret-1"),
                               QString::fromStdString(workspaceId),
                               QString::fromStdString(backend.state().addInvite(workspaceId, 1000)),
-                              [this] { return backend.state().signIn(userId); }};
+                              [this] { return backend.state().signIn(userId); },
+                              &backend.state()};
   test::FakeTokenPair user;
   test::FakeTokenPair workspace;
 };

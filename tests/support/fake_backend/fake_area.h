@@ -125,7 +125,9 @@ class FakeArea {
 FakeReply fakeMessageReply(const std::string& text);
 FakeReply fakeUnauthenticated(int code, const char* en, const char* ru);
 FakeReply fakePairReply(const FakeTokenPair& pair);
-// 40400 "<what> not found" / "Не найдено: <what>".
+// The service's "not found" (code 40400, http 404, gRPC NOT_FOUND) with its two texts.
+FakeReply fakeNotFound(const char* en, const char* ru);
+// The same as "<what> not found" / "Не найдено: <what>".
 FakeReply fakeNotFound(const std::string& what);
 // 40000 with the two texts.
 FakeReply fakeBadRequest(const std::string& en, const std::string& ru);

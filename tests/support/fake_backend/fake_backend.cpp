@@ -116,6 +116,8 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
     builder.AddListeningPort("127.0.0.1:" + std::to_string(port), grpc::SslServerCredentials(tls), &chosen);
     auto genericService = std::make_unique<FakeGenericService>(weak_from_this());
     builder.RegisterCallbackGenericService(genericService.get());
+    // The service takes uploads of documents up to 25 MiB; gRPC's default stops at 4 MiB.
+    builder.SetMaxReceiveMessageSize(64 * 1024 * 1024);
     server = builder.BuildAndStart();
     if (!server || chosen == 0) {
       server.reset();

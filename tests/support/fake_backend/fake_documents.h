@@ -2,13 +2,54 @@
 
 #include "fake_backend/fake_area.h"
 
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace test {
 
-// DocumentsService: nothing yet (every call is answered with an empty reply).
+// DocumentsService: a store of documents, each with its bytes and its links to entities. Upload keeps
+// the bytes (with their SHA-256) and links the document to the request's entity when one is named;
+// Download gives the bytes back; Get, Upload and UpdateFilename answer with the links, ListByEntity the
+// entity's documents in upload order without them; Unlink removes one link, Delete the document. An
+// unknown id is answered NOT_FOUND. A document belongs to the workspace of the caller's token (none for
+// a user token).
 class FakeDocuments : public FakeArea {
  public:
   using FakeArea::FakeArea;
   std::optional<FakeReply> answer(const FakeCall& call, const FakeCaller* caller) override;
+
+  struct Link {
+    std::string entityType;
+    std::string entityId;
+    std::string createdBy;
+    int64_t createdAt = 0;
+  };
+  struct Document {
+    std::string id;
+    std::string workspaceId;
+    std::string filename;
+    std::string contentType;
+    std::string data;
+    std::string note;
+    std::string uploadedBy;
+    int64_t createdAt = 0;  // seconds since the epoch
+    std::vector<Link> links;
+  };
+
+  // A document as Upload keeps it, linked to the entity when one is named; yields its id.
+  std::string addDocument(const std::string& filename, const std::string& data,
+                          const std::string& entityType = {}, const std::string& entityId = {},
+                          const std::string& workspaceId = {}, const std::string& uploadedBy = {});
+  // The stored document; none when there is no such document.
+  std::optional<Document> document(const std::string& id);
+
+ private:
+  Document& _add(Document document, const std::string& entityType, const std::string& entityId);
+
+  std::vector<Document> _documents;  // in upload order, under the state's lock
+  int64_t _clock = 1767225600;       // 2026-01-01
 };
 
 }  // namespace test

@@ -60,6 +60,11 @@ FakeReply fakeUnauthenticated(int code, const char* en, const char* ru) {
                                   .messageRu = ru});
 }
 
+FakeReply fakeNotFound(const char* en, const char* ru) {
+  return FakeReply::serviceError(
+      {.code = 40400, .http = 404, .grpc = grpc::StatusCode::NOT_FOUND, .messageEn = en, .messageRu = ru});
+}
+
 FakeReply fakeMessageReply(const std::string& text) {
   zenmor::MessageResponse response;
   response.set_message(text);
@@ -67,11 +72,9 @@ FakeReply fakeMessageReply(const std::string& text) {
 }
 
 FakeReply fakeNotFound(const std::string& what) {
-  return FakeReply::serviceError({.code = 40400,
-                                  .http = 404,
-                                  .grpc = grpc::StatusCode::NOT_FOUND,
-                                  .messageEn = what + " not found",
-                                  .messageRu = "Не найдено: " + what});
+  const std::string en = what + " not found";
+  const std::string ru = "Не найдено: " + what;
+  return fakeNotFound(en.c_str(), ru.c_str());
 }
 
 FakeReply fakeBadRequest(const std::string& en, const std::string& ru) {

@@ -614,6 +614,12 @@ void GenericTable::restartInfiniteLoad() {
   fetchPage({}, _loadGeneration);
 }
 
+void GenericTable::replaceGridRows(const GenericTableRows& rows) {
+  if (!gridFed()) return;
+  applyRows(rows);
+  updateGridFedOverlay();
+}
+
 void GenericTable::fetchNextPage() {
   if (!gridFed() || !_loadStarted || _fetching || _lastPageReached || _model->rowCount() == 0) return;
   fetchPage({_model->rows().back()}, _loadGeneration);

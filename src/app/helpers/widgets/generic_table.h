@@ -147,6 +147,8 @@ class GenericTable : public QWidget {
 
   // Grid-fed tables: scroll to the top and load again from the first page.
   void restartInfiniteLoad();
+  // Grid-fed tables: puts these rows in place of the grid's rows, keeping the paging where it is.
+  void replaceGridRows(const GenericTableRows& rows);
 
   QSize sizeHint() const override;
 

@@ -20,7 +20,7 @@ class TimePickerTest : public ::testing::Test {
   void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
   AppTimePicker* picker() {
-    auto* dialog = window.findChild<AppModalDialog*>();
+    auto* dialog = test::shownDialog(&window);
     if (!dialog || !QTest::qWaitForWindowExposed(dialog)) return nullptr;
     return dialog->findChild<AppTimePicker*>();
   }
@@ -76,12 +76,12 @@ TEST_F(TimePickerTest, CancellingOrClosingGivesNoTime) {
 
   task = showAppTimePicker(&window, QTime(9, 30));
   ASSERT_NE(picker(), nullptr);
-  test::click(window.findChild<AppModalDialog*>(), QPoint(5, 5));
+  test::click(test::shownDialog(&window), QPoint(5, 5));
   EXPECT_EQ(test::runTask(std::move(task)), std::nullopt);
 
   task = showAppTimePicker(&window, QTime(9, 30));
   ASSERT_NE(picker(), nullptr);
-  QTest::keyClick(window.findChild<AppModalDialog*>(), Qt::Key_Escape);
+  QTest::keyClick(test::shownDialog(&window), Qt::Key_Escape);
   EXPECT_EQ(test::runTask(std::move(task)), std::nullopt);
 }
 
@@ -96,7 +96,7 @@ TEST_F(TimePickerTest, TypedTimesAreCheckedBeforeTheyAreTaken) {
   p->hourField()->clear();
   test::click(child("timePickerOkButton"));
   EXPECT_TRUE(p->errorText()->isVisible()) << "an empty hour is not a time";
-  EXPECT_TRUE(window.findChild<AppModalDialog*>()->isVisible());
+  EXPECT_NE(test::shownDialog(&window), nullptr);
 
   QTest::keyClicks(p->hourField(), "7");
   p->minuteField()->setFocus();

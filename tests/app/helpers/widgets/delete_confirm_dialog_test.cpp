@@ -27,14 +27,14 @@ class ConfirmDialogTest : public ::testing::Test {
 
   template <typename T = QWidget>
   T* find(const char* name) {
-    auto* dialog = window.findChild<AppModalDialog*>();
+    auto* dialog = test::shownDialog(&window);
     if (!dialog) return nullptr;
     if (!QTest::qWaitForWindowExposed(dialog)) ADD_FAILURE() << "dialog not shown";
     return dialog->findChild<T*>(QString::fromLatin1(name));
   }
 
   void pressEnter() {
-    auto* dialog = window.findChild<AppModalDialog*>();
+    auto* dialog = test::shownDialog(&window);
     QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
     QKeyEvent event(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
@@ -55,8 +55,7 @@ TEST_F(ConfirmDialogTest, DeleteDialogAnswersByItsButtons) {
       {"close icon", [](ConfirmDialogTest& t) { test::click(t.find("formModalClose")); }, std::nullopt},
       {"click outside", [](ConfirmDialogTest& t) { test::click(t.find("formModal"), QPoint(3, 3)); },
        std::nullopt},
-      {"Escape",
-       [](ConfirmDialogTest& t) { QTest::keyClick(t.window.findChild<AppModalDialog*>(), Qt::Key_Escape); },
+      {"Escape", [](ConfirmDialogTest& t) { QTest::keyClick(test::shownDialog(&t.window), Qt::Key_Escape); },
        std::nullopt},
   };
   for (const Case& c : cases) {
@@ -73,8 +72,8 @@ TEST_F(ConfirmDialogTest, DeleteDialogAnswersByItsButtons) {
     EXPECT_EQ(find("confirmCancelButton")->width(), 260);
     c.act(*this);
     EXPECT_EQ(test::runTask(std::move(task)), c.answer);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(window.findChild<AppModalDialog*>(), nullptr) << "the dialog is gone afterwards";
+    EXPECT_TRUE(test::waitUntil([&] { return window.findChild<AppModalDialog*>() == nullptr; }))
+        << "the dialog is gone afterwards";
   }
 }
 
@@ -84,7 +83,7 @@ TEST_F(ConfirmDialogTest, DeleteDialogHasNoEnterBindingOfItsOwn) {
   EXPECT_EQ(static_cast<MyText*>(find<FormTextActionButton>("confirmDeleteButton")->label())->text(),
             "Purge");
   pressEnter();
-  EXPECT_TRUE(window.findChild<AppModalDialog*>()->isVisible());
+  EXPECT_NE(test::shownDialog(&window), nullptr);
   test::click(find("confirmCancelButton"));
   EXPECT_EQ(test::runTask(std::move(task)), false);
 }
@@ -170,7 +169,7 @@ TEST_F(ConfirmDialogTest, ReactiveDialogFollowsTheControllerAndClosesOnlyOnSucce
   ASSERT_TRUE(test::waitUntil([&] { return !controller.deleting; }));
   EXPECT_TRUE(remove->isEnabled()) << "a failed deletion leaves the dialog open and usable";
   EXPECT_TRUE(cancel->isEnabled());
-  EXPECT_TRUE(window.findChild<AppModalDialog*>()->isVisible());
+  EXPECT_NE(test::shownDialog(&window), nullptr);
 
   test::click(remove);
   test::runTask(std::move(task));

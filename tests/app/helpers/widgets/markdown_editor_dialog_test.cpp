@@ -33,14 +33,14 @@ class MarkdownEditorDialogTest : public ::testing::Test {
     auto task = showMarkdownEditorDialog(&window, mode, text, readOnly, QStringLiteral("Body"));
     EXPECT_TRUE(test::waitUntil([&] { return window.findChild<MarkdownEditorDialog*>() != nullptr; }));
     editor = window.findChild<MarkdownEditorDialog*>();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.findChild<AppModalDialog*>()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(test::shownDialog(&window)));
     QCoreApplication::processEvents();
     return task;
   }
 
   template <typename T = QWidget>
   T* find(const char* name) {
-    return window.findChild<AppModalDialog*>()->findChild<T*>(QString::fromLatin1(name));
+    return test::shownDialog(&window)->findChild<T*>(QString::fromLatin1(name));
   }
 
   // The check boxes drawn in the rendered view, with the view that draws each.

@@ -281,7 +281,7 @@ TEST_F(ReportModalTest, CloseButtonClosesWithoutResult) {
   const std::any result = test::runTask(std::move(*task));
   task.reset();
   EXPECT_FALSE(result.has_value());
-  EXPECT_TRUE(dialog.isNull());
+  EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull(); })) << "the closed dialog is deleted";
 }
 
 TEST_F(ReportModalTest, CompactPhoneDialogHasNoMaximiseButtonOrGrips) {

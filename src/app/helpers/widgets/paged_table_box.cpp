@@ -1,0 +1,343 @@
+#include "helpers/widgets/paged_table_box.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "core/dev_log.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/stroke_icon.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/table_viewport_paging.h"
+
+namespace {
+
+constexpr int kSpinnerTickMs = 40;
+constexpr double kSpinnerStroke = 2.2;
+constexpr int kActionIconSize = 18;
+
+}  // namespace
+
+PagedTableBox::PagedTableBox(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("pagedTableBox"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+
+  _filterDebounce = new QTimer(this);
+  _filterDebounce->setSingleShot(true);
+  _filterDebounce->setInterval(kSearchDebounceMs);
+  connect(_filterDebounce, &QTimer::timeout, this, &PagedTableBox::applyFilter);
+
+  _spinnerTick = new QTimer(this);
+  _spinnerTick->setSingleShot(true);
+  _spinnerTick->setInterval(kSpinnerTickMs);
+  connect(_spinnerTick, &QTimer::timeout, this, [this] {
+    if (_table) _table->gridView()->viewport()->update();
+  });
+}
+
+PagedTableBox::~PagedTableBox() {
+  _filterDebounce->stop();
+  _spinnerTick->stop();
+}
+
+QLineEdit* PagedTableBox::searchField() const {
+  return _table ? _table->searchField() : nullptr;
+}
+
+void PagedTableBox::rebuild() {
+  // 1. A theme switch rebuilds every row after the frame.
+  const ThemeMode mode = ThemeCustomizer::instance().themeMode;
+  if (_lastThemeMode && *_lastThemeMode != mode) {
+    QTimer::singleShot(0, this, [self = QPointer<PagedTableBox>(this)] {
+      if (self) self->syncRowsToGrid();
+    });
+  }
+  _lastThemeMode = mode;
+
+  // 2. and 3. The table with its settings.
+  if (!_counter) {
+    MyTextOptions counterOptions;
+    counterOptions.fontWeight = 600;
+    _counter = new MyText(_counterText, MyTextType::bodySmall, counterOptions);
+    _counter->setObjectName(QStringLiteral("pagedTableCounter"));
+  }
+  GenericTableProps props;
+  props.tableId = tableId();
+  props.columns = buildColumns();
+  props.isLoading = false;
+  props.isBusy = isToolbarBusy();
+  props.searchHint = tr_("filter");
+  props.emptyText = tr_("no_data");
+  props.fallbackHeight = kFallbackHeight;
+  props.onFilterChanged = [this](const QString& text) { onFilterChanged(text); };
+  props.showToolbar = true;
+  props.showRefresh = false;
+  props.rowHeight = kRowHeight;
+  props.onLoaded = [this](GenericTable& table) { onLoaded(table); };
+  props.onRowChecked = [this](const GenericTableRowCheckedEvent& event) { onRowChecked(event); };
+  props.onActiveCellChanged = [this](const GenericTableCellEvent& event) { onActiveCellChanged(event); };
+  props.toolbarTrailing = _counter;
+  props.fetchPage = [this](GenericTablePageRequest request) { return fetchForGrid(std::move(request)); };
+  props.pinCheckedRowsOnTop = true;
+  if (!_table) {
+    _table = new GenericTable(std::move(props), this);
+    layout()->addWidget(_table);
+    connect(_table, &GenericTable::scrolled, this, &PagedTableBox::updateCounter);
+    connect(_table, &GenericTable::pageLoaded, this, [this] {
+      updateCounter();
+      emit pageShown();
+    });
+    connect(_table, &GenericTable::metricsSettled, this, &PagedTableBox::onMetricsSettled);
+  } else {
+    _table->rebuild(std::move(props));
+  }
+
+  // The controller's requests, once the grid has loaded.
+  honourRequests();
+}
+
+void PagedTableBox::honourRequests() {
+  if (!_gridLoaded) return;
+  if (takeReloadRequest()) {
+    _table->restartInfiniteLoad();
+    return;
+  }
+  if (takeRowSyncRequest()) {
+    syncRowsToGrid();
+    updateCounter();
+  }
+}
+
+void PagedTableBox::onLoaded(GenericTable&) {
+  const bool first = !_gridLoaded;
+  _gridLoaded = true;
+  // Requests raised before the grid loaded are honoured now, after the grid's own first load started.
+  if (first) {
+    QTimer::singleShot(0, this, [self = QPointer<PagedTableBox>(this)] {
+      if (self) self->honourRequests();
+    });
+  }
+  updateCounter();
+}
+
+QCoro::Task<GenericTablePage> PagedTableBox::fetchForGrid(GenericTablePageRequest request) {
+  QPointer<PagedTableBox> self(this);
+  const bool reset = !request.lastRow;
+  const QString failureKey = pageFailureKey();
+  GenericTablePage page;
+  try {
+    auto fetch = fetchRows(reset);
+    page = co_await std::move(fetch);
+  } catch (...) {
+    AppTooltipNotifier::instance().showErrorFromException(std::current_exception(), failureKey);
+    page = GenericTablePage{{}, true};
+  }
+  if (self) {
+    QTimer::singleShot(0, self.data(), [self] {
+      if (self) self->updateCounter();
+    });
+  }
+  co_return page;
+}
+
+// ----- Counter
+
+void PagedTableBox::updateCounter() {
+  const int total = totalCount();
+  if (!_gridLoaded || !_table || _table->loadedRowCount() == 0) {
+    setCounterText(QStringLiteral("0 / %1").arg(total));
+    return;
+  }
+  setCounterText(gridFedRowCounterText(_table, total));
+}
+
+void PagedTableBox::setCounterText(const QString& text) {
+  if (text == _counterText) return;
+  _counterText = text;
+  if (_counter) _counter->setText(text);
+}
+
+// ----- Search
+
+void PagedTableBox::onFilterChanged(const QString& text) {
+  _filterText = text;
+  _filterDebounce->start();
+}
+
+void PagedTableBox::applyFilter() {
+  resetSearch(_filterText.trimmed());
+  if (_gridLoaded) _table->restartInfiniteLoad();
+}
+
+// ----- Check boxes and clicks
+
+void PagedTableBox::onRowChecked(const GenericTableRowCheckedEvent& event) {
+  if (event.isAll) {
+    if (event.isChecked) {
+      selectAllShown();
+    } else {
+      deselectAllShown();
+    }
+    return;
+  }
+  if (event.row) setRowSelected(*event.row, event.isChecked);
+}
+
+QSet<QString> PagedTableBox::ownClickFields() const {
+  return {QStringLiteral("check"), QStringLiteral("action")};
+}
+
+void PagedTableBox::onOwnCellClicked(const GenericTableCellEvent&) {}
+
+QString PagedTableBox::clickKey(const GenericTableRow& row) const {
+  return row.valueKey().value_or(QString());
+}
+
+void PagedTableBox::onActiveCellChanged(const GenericTableCellEvent& event) {
+  if (!_gridLoaded || !_table) return;
+  if (event.columnIndex < 0 || event.columnIndex >= int(_table->props().columns.size())) return;
+  if (event.rowIndex < 0 || event.rowIndex >= _table->loadedRowCount()) return;
+  if (event.field == u"action") {
+    const QString key = genericTableValueText(event.row.value(u"action"));
+    if (key.isEmpty() || key == u"null") return;
+    const PagedTableActionCell cell = actionCell(key);
+    if (!cell.draw || cell.busy) return;
+    const QRect content(QPoint(0, 0), event.cellRect.size());
+    const std::vector<QRect> rects = actionButtonRects(cell.actions, content);
+    for (size_t i = 0; i < rects.size(); ++i) {
+      if (rects[i].contains(event.position) && cell.actions[i].onClick) {
+        cell.actions[i].onClick();
+        return;
+      }
+    }
+    return;
+  }
+  if (ownClickFields().contains(event.field)) {
+    if (event.field != u"check") onOwnCellClicked(event);
+    return;
+  }
+  const QString key = clickKey(event.row);
+  if (key.isEmpty()) return;
+  activateRow(key);
+}
+
+// ----- Re-sync, metrics
+
+void PagedTableBox::syncRowsToGrid() {
+  if (!_gridLoaded || !_table) return;
+  _table->replaceGridRows(shownRows());
+  updateCounter();
+}
+
+void PagedTableBox::onMetricsSettled() {
+  QTimer::singleShot(0, this, [self = QPointer<PagedTableBox>(this)] {
+    if (!self || !self->_table) return;
+    self->updateCounter();
+    if (self->_gridLoaded)
+      fillInfinityViewportIfNeeded(self->hasMorePages(), self->_table->gridView(), self->_table);
+  });
+}
+
+// ----- Columns and cells
+
+GenericTableColumn PagedTableBox::column(const QString& field, const QString& titleKey, double width,
+                                         double minWidth) {
+  GenericTableColumn c;
+  c.field = field;
+  c.title = titleKey.isEmpty() ? QString() : tr_(titleKey);
+  c.width = width;
+  c.minWidth = minWidth;
+  return c;
+}
+
+GenericTableColumn PagedTableBox::checkColumn() {
+  GenericTableColumn c;
+  c.field = QStringLiteral("check");
+  c.width = 80;
+  c.minWidth = 80;
+  c.isCheckColumn = true;
+  return c;
+}
+
+std::vector<QRect> PagedTableBox::actionButtonRects(const std::vector<PagedTableAction>& actions,
+                                                    const QRect& cell) {
+  std::vector<QRect> rects;
+  int x = cell.left();
+  const int top = cell.top() + (cell.height() - kActionButtonSize) / 2;
+  for (const PagedTableAction& action : actions) {
+    rects.emplace_back(x, top, kActionButtonSize, kActionButtonSize);
+    x += kActionButtonSize + action.gapAfter;
+  }
+  return rects;
+}
+
+GenericTableColumn PagedTableBox::actionColumn(double width, double minWidth) {
+  GenericTableColumn c = column(QStringLiteral("action"), QStringLiteral("action"), width, minWidth);
+  QPointer<PagedTableBox> self(this);
+  c.renderer = [self](const GenericTableCellPaint& cell) {
+    if (!self) return;
+    const QString key = genericTableValueText(cell.value);
+    if (key.isEmpty() || key == u"null") return;
+    const PagedTableActionCell action = self->actionCell(key);
+    if (!action.draw) return;
+    if (action.busy) {
+      self->paintBusySpinner(cell.painter, cell.rect);
+      return;
+    }
+    const std::vector<QRect> rects = actionButtonRects(action.actions, cell.rect);
+    QPainter& painter = *cell.painter;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    for (size_t i = 0; i < rects.size(); ++i) {
+      const PagedTableAction& button = action.actions[i];
+      QColor background = button.color;
+      background.setAlpha(cell.hovered ? 40 : 24);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(background);
+      painter.drawRoundedRect(QRectF(rects[i]).adjusted(2, 2, -2, -2), 6, 6);
+      const QPixmap icon = strokeIconPixmap(button.glyph, button.color, kActionIconSize, ratio);
+      const QPoint at(rects[i].center().x() - kActionIconSize / 2 + 1,
+                      rects[i].center().y() - kActionIconSize / 2 + 1);
+      painter.drawPixmap(at, icon);
+    }
+    painter.restore();
+  };
+  return c;
+}
+
+void PagedTableBox::paintBusySpinner(QPainter* painter, const QRect& rect) const {
+  const QRectF box(rect.left() + kSpinnerStroke,
+                   rect.center().y() - kActionSpinnerSize / 2.0 + kSpinnerStroke,
+                   kActionSpinnerSize - 2 * kSpinnerStroke, kActionSpinnerSize - 2 * kSpinnerStroke);
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const int start = int((now % 1000) * 360 / 1000);
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  QPen pen(QColor(0x3B, 0x82, 0xF6), kSpinnerStroke, Qt::SolidLine, Qt::RoundCap);
+  painter->setPen(pen);
+  painter->drawArc(box, -start * 16, 270 * 16);
+  painter->restore();
+  if (!_spinnerTick->isActive()) _spinnerTick->start();
+}
+
+QString PagedTableBox::two(int value) {
+  return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString PagedTableBox::formatDateTime(const std::optional<QDateTime>& value) {
+  if (!value || !value->isValid()) return QStringLiteral("-");
+  const QDateTime local = value->toLocalTime();
+  const QDate date = local.date();
+  const QTime time = local.time();
+  return QStringLiteral("%1-%2-%3 %4:%5:%6")
+      .arg(date.year())
+      .arg(two(date.month()), two(date.day()), two(time.hour()), two(time.minute()), two(time.second()));
+}
