@@ -207,15 +207,15 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
     return FakeReply::status(grpc::StatusCode::OK);
   }
 
-  void releaseHeld(const std::string& path, bool all) {
+  void releaseHeld(const std::string& path, bool all, bool newest = false) {
     std::vector<std::pair<FakeCallReactor*, std::optional<FakeCaller>>> released;
     {
       std::lock_guard lock(mutex);
       GateState& gate = gates[path];
       if (all) gate.open = true;
       while (!gate.held.empty()) {
-        FakeCallReactor* reactor = gate.held.front();
-        gate.held.pop_front();
+        FakeCallReactor* reactor = newest ? gate.held.back() : gate.held.front();
+        newest ? gate.held.pop_back() : gate.held.pop_front();
         released.emplace_back(reactor, callers[reactor]);
         callers.erase(reactor);
         if (!all) break;
@@ -486,6 +486,10 @@ bool FakeGate::waitForHeld(int count, std::chrono::milliseconds timeout) const {
 
 void FakeGate::releaseOne() {
   if (const auto backend = _backend.lock()) backend->releaseHeld(_path, false);
+}
+
+void FakeGate::releaseNewest() {
+  if (const auto backend = _backend.lock()) backend->releaseHeld(_path, false, true);
 }
 
 void FakeGate::release() {

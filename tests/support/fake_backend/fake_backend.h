@@ -134,6 +134,8 @@ class FakeGate {
   bool waitForHeld(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
   // Answers the oldest held call; the gate stays closed for later calls.
   void releaseOne();
+  // Answers the newest held call (answers that overtake earlier ones); the gate stays closed.
+  void releaseNewest();
   // Answers every held call and lets later calls through.
   void release();
 

@@ -13,6 +13,7 @@
 namespace test {
 namespace {
 
+constexpr int operationOfOtherUser = 40300;
 const std::string prefix = "/zenmor.WsStocksService/";
 constexpr int64_t unit = 1000000;
 
@@ -253,6 +254,16 @@ zenmor::InventoryStockResponse csvRows(Store& store, const zenmor::StockCSVReque
   }
   response.set_count(count);
   return response;
+}
+
+// The user a product operation books for; none for the other methods.
+std::optional<std::string> operationUserId(const std::string& method, const FakeCall& call) {
+  if (method == "CreateJournalEntry") return call.requestAs<zenmor::CreateJournalEntryRequest>().user_id();
+  if (method == "MoveProduct") return call.requestAs<zenmor::MoveProductRequest>().user_id();
+  if (method == "InventoryStock") return call.requestAs<zenmor::InventoryStockRequest>().user_id();
+  if (method == "AddProductCSV" || method == "InventoryCSV")
+    return call.requestAs<zenmor::StockCSVRequest>().user_id();
+  return std::nullopt;
 }
 
 std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceId, const std::string& method,
@@ -556,6 +567,11 @@ std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCa
     return fakeWorkspaceContextMissing();
   }
   const std::string method = call.path.substr(prefix.size());
+  if (const auto userId = operationUserId(method, call); userId && *userId != caller->userId) {
+    // A product operation books for the signed-in user only. The refusal carries no text of its own.
+    return FakeReply::serviceError(
+        {.code = operationOfOtherUser, .http = 403, .grpc = grpc::StatusCode::PERMISSION_DENIED});
+  }
   return state.locked([&](FakeModel&) {
     return answerStore(_stores[caller->workspaceId], caller->workspaceId, method, call);
   });

@@ -10,7 +10,9 @@ namespace test {
 
 // WsStocksService with a store per workspace (the workspace of the bearer token; a user token is
 // refused with 21028): the stock tree by dotted path, balances as decimal texts moved by receipts,
-// transfers, inventories, CSV rows, storno and deletions, and the journal, paged.
+// transfers, inventories, CSV rows, storno and deletions, and the journal, paged. A path already taken
+// is not created again; a product operation (receipt, transfer, inventory, the CSV uploads) for a user
+// other than the token's is refused with PERMISSION_DENIED (code 40300, no text).
 class FakeWsStocks : public FakeArea {
  public:
   using FakeArea::FakeArea;

@@ -1,0 +1,774 @@
+#include "controller/apps/workspace/ws_stock_list_controller.h"
+
+#include <QHash>
+
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/orgs_use_cases.h"
+#include "domain/usecases/products_use_cases.h"
+#include "domain/usecases/units_use_cases.h"
+#include "domain/usecases/user_use_cases.h"
+#include "domain/usecases/ws_stocks_use_cases.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/utils/decimal_text.h"
+
+namespace {
+
+const QString kLoadTreeFailedKey = QStringLiteral("ws_stock.load_tree.failed");
+const QString kLoadChildrenFailedKey = QStringLiteral("ws_stock.load_children.failed");
+const QString kLoadProductsFailedKey = QStringLiteral("ws_stock.load_products.failed");
+const QString kCreateFailedKey = QStringLiteral("ws_stock.create.failed");
+const QString kUpdateFailedKey = QStringLiteral("ws_stock.update.failed");
+const QString kMoveFailedKey = QStringLiteral("ws_stock.move.failed");
+const QString kDeleteFailedKey = QStringLiteral("ws_stock.delete.failed");
+const QString kBlockFailedKey = QStringLiteral("ws_stock.block.failed");
+const QString kUnblockFailedKey = QStringLiteral("ws_stock.unblock.failed");
+const QString kAddProductFailedKey = QStringLiteral("ws_stock.add_product.failed");
+const QString kMoveProductFailedKey = QStringLiteral("ws_stock.move_product.failed");
+const QString kInventoryFailedKey = QStringLiteral("ws_stock.inventory.failed");
+const QString kAddProductCsvFailedKey = QStringLiteral("ws_stock.add_product_csv.failed");
+const QString kInventoryCsvFailedKey = QStringLiteral("ws_stock.inventory_csv.failed");
+const QString kListProductsFailedKey = QStringLiteral("ws_stock.list_products.failed");
+const QString kUnitsListFailedKey = QStringLiteral("root.units_list.failed");
+const QString kCreateProductFailedKey = QStringLiteral("root.create_product.failed");
+const QString kUpdateOrgFailedKey = QStringLiteral("root.update_org.failed");
+const QString kFetchOrgFailedKey = QStringLiteral("root.fetch_org.failed");
+
+// What a step gave: its value, or what it threw.
+template <typename T>
+struct Outcome {
+  std::optional<T> value;
+  std::exception_ptr error;
+};
+
+void showInfo(const QString& text) {
+  AppTooltipNotifier::instance().showResolved({AppMessageStatus::info, text, std::nullopt});
+}
+
+void showWarning(const QString& text) {
+  AppTooltipNotifier::instance().showResolved({AppMessageStatus::warn, text, std::nullopt});
+}
+
+void showFailure(const std::exception_ptr& error, const QString& fallbackKey) {
+  if (error && !fallbackKey.isEmpty())
+    AppTooltipNotifier::instance().showErrorFromException(error, fallbackKey);
+}
+
+// The balances of several stocks as one list: a product keeps the place and the fields of its first
+// entry, and its balances are added as exact decimals (a text that is not a number counts as 0). A
+// product of one stock keeps the service's text.
+QList<StockProductEntry> mergeBalances(const QList<StockProductEntry>& entries) {
+  QList<StockProductEntry> merged;
+  QHash<QString, qsizetype> indexOf;
+  for (const StockProductEntry& entry : entries) {
+    const auto found = indexOf.constFind(entry.productId);
+    if (found == indexOf.constEnd()) {
+      indexOf.insert(entry.productId, merged.size());
+      merged.append(entry);
+      continue;
+    }
+    StockProductEntry& first = merged[*found];
+    first.balance = decimal_text::sumText(first.balance, entry.balance);
+  }
+  return merged;
+}
+
+// A receipt answers with a message only; as a product operation it counts nothing.
+QCoro::Task<MoveProductResult> withoutCount(QCoro::Task<QString> call) {
+  co_await std::move(call);
+  co_return MoveProductResult{};
+}
+
+// The message of a counted product operation: a warning when some records failed, else the success
+// text with the count.
+std::function<void(const MoveProductResult&)> countReport(QString warningPrefix, QString warningMiddle,
+                                                          QString successPrefix) {
+  return [=](const MoveProductResult& result) {
+    if (!result.errors.isEmpty()) {
+      showWarning(warningPrefix + QString::number(result.count) + warningMiddle +
+                  QString::number(result.errors.size()));
+    } else {
+      showInfo(successPrefix + QString::number(result.count) + QStringLiteral(")"));
+    }
+  };
+}
+
+PaginatedProducts emptyProductsPage() {
+  PaginatedProducts page;
+  page.page = 1;
+  page.limit = 20;
+  return page;
+}
+
+PaginatedUnits emptyUnitsPage() {
+  PaginatedUnits page;
+  page.page = 1;
+  page.limit = 20;
+  return page;
+}
+
+}  // namespace
+
+WsStockListController::WsStockListController(QObject* parent) : MyController(parent) {
+  setupLocator();
+  _stocks = getIt().get<WsStocksUseCases>();
+  _orgs = getIt().get<OrgsUseCases>();
+  _productsUseCases = getIt().get<ProductsUseCases>();
+  _units = getIt().get<UnitsUseCases>();
+  _users = getIt().get<UserUseCases>();
+}
+
+WsStockListController::~WsStockListController() = default;
+
+void WsStockListController::onInit() {
+  launch(loadTree());
+}
+
+void WsStockListController::setCheckedProductIds(QSet<QString> ids) {
+  _checkedProductIds = std::move(ids);
+  update({kProductsId});
+}
+
+// Awaits the step through guard() and keeps what it threw; a closed controller still ends the work.
+template <typename T>
+static QCoro::Task<Outcome<T>> settle(MyController* controller, QCoro::Task<T> step) {
+  Outcome<T> outcome;
+  try {
+    auto guarded = controller->guard(std::move(step));
+    outcome.value.emplace(co_await std::move(guarded));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    outcome.error = std::current_exception();
+  }
+  co_return outcome;
+}
+
+template <typename T>
+QCoro::Task<std::optional<T>> WsStockListController::attempt(QCoro::Task<T> step, QString failedKey) {
+  auto settling = settle(this, std::move(step));
+  Outcome<T> outcome = co_await std::move(settling);
+  showFailure(outcome.error, failedKey);
+  co_return std::move(outcome.value);
+}
+
+void WsStockListController::_updateAll() {
+  update({kTreeId, kProductsId, kToolbarId});
+}
+
+// --- the tree ----------------------------------------------------------------------------------------
+
+QCoro::Task<> WsStockListController::loadTree() {
+  const QSet<QString> expanded = stock_tree::expandedIds(_nodes);
+  const std::optional<QString> selectedId =
+      _selectedNode ? std::optional<QString>(_selectedNode->stock.id) : std::nullopt;
+  const QStringList previousChecked = _checkedStockIds;
+  const bool wasRootSelected = _isRootSelected;
+
+  _isTreeLoading = true;
+  update({kTreeId, kToolbarId});
+
+  auto request = _stocks->listTopLevelStocks();
+  const std::optional<QList<Stock>> top = co_await attempt(std::move(request), kLoadTreeFailedKey);
+  if (top) {
+    _nodes = stock_tree::makeNodes(*top);
+    if (!expanded.isEmpty()) {
+      auto restoring = _restoreExpansion(_nodes, expanded);
+      co_await std::move(restoring);
+    }
+    _selectedNode.reset();
+    _isRootSelected = true;
+    _checkedStockIds.clear();
+    if (!wasRootSelected && selectedId) {
+      if (StockTreeNodePtr found = stock_tree::findById(_nodes, *selectedId)) {
+        _selectedNode = found;
+        _isRootSelected = false;
+      }
+    }
+    if (!previousChecked.isEmpty()) {
+      _restoreCheckedIds(QSet<QString>(previousChecked.begin(), previousChecked.end()));
+    }
+  }
+
+  _isTreeLoading = false;
+  _updateAll();
+  auto balances = _loadProductsForCurrent();
+  co_await std::move(balances);
+}
+
+QCoro::Task<> WsStockListController::_restoreExpansion(StockTreeNodes nodes, QSet<QString> expanded) {
+  for (const StockTreeNodePtr& node : nodes) {
+    if (!expanded.contains(node->stock.id)) continue;
+    if (!node->children) {
+      // A failure here is not shown: the node just shows no children.
+      auto loading = _loadChildren(node, QString());
+      co_await std::move(loading);
+    }
+    node->expanded = true;
+    if (node->children && !node->children->isEmpty()) {
+      auto restoring = _restoreExpansion(*node->children, expanded);
+      co_await std::move(restoring);
+    }
+  }
+}
+
+void WsStockListController::_restoreCheckedIds(const QSet<QString>& previous) {
+  stock_tree::forEachLoaded(_nodes, [&](const StockTreeNodePtr& node) {
+    if (previous.contains(node->stock.id) && !_checkedStockIds.contains(node->stock.id))
+      _checkedStockIds.append(node->stock.id);
+  });
+}
+
+QCoro::Task<> WsStockListController::_loadChildren(StockTreeNodePtr node, QString failedKey) {
+  node->isLoading = true;
+  update({kTreeId});
+  auto request = _stocks->listNextLevelStocks(node->stock.id);
+  const std::optional<QList<Stock>> children = co_await attempt(std::move(request), failedKey);
+  node->children = children ? stock_tree::makeNodes(*children) : StockTreeNodes();
+  node->isLoading = false;
+  update({kTreeId});
+}
+
+QCoro::Task<> WsStockListController::toggleNode(StockTreeNodePtr node) {
+  if (!node) co_return;
+  if (node->expanded) {
+    node->expanded = false;
+    update({kTreeId});
+    co_return;
+  }
+  if (!node->children) {
+    auto loading = _loadChildren(node, kLoadChildrenFailedKey);
+    co_await std::move(loading);
+  }
+  node->expanded = true;
+  update({kTreeId});
+}
+
+QCoro::Task<> WsStockListController::selectNode(StockTreeNodePtr node) {
+  if (!node) co_return;
+  _selectedNode = node;
+  _isRootSelected = false;
+  update({kTreeId, kToolbarId});
+  auto balances = _loadProductsForCurrent();
+  co_await std::move(balances);
+}
+
+void WsStockListController::selectRoot() {
+  _selectedNode.reset();
+  _isRootSelected = true;
+  _checkedStockIds.clear();
+  // Whatever balances load still runs answers for a choice that is no longer there.
+  ++_productsLoad;
+  _isProductsLoading = false;
+  _products.clear();
+  _productsTotal = 0;
+  update({kTreeId, kToolbarId, kProductsId});
+}
+
+QCoro::Task<> WsStockListController::toggleCheck(StockTreeNodePtr node) {
+  if (!node) co_return;
+  if (isChecked(node->stock.id)) {
+    _uncheckRecursive(node);
+    update({kTreeId});
+  } else {
+    _checkedStockIds.append(node->stock.id);
+    update({kTreeId});
+    auto checking = _checkAndExpandRecursive(node);
+    co_await std::move(checking);
+  }
+  auto balances = _loadProductsForCurrent();
+  co_await std::move(balances);
+}
+
+void WsStockListController::_uncheckRecursive(const StockTreeNodePtr& node) {
+  for (const QString& id : stock_tree::loadedSubtreeIds(node)) _checkedStockIds.removeAll(id);
+}
+
+QCoro::Task<> WsStockListController::_checkAndExpandRecursive(StockTreeNodePtr node) {
+  node->isLoading = true;
+  update({kTreeId});
+  auto request = _stocks->listStockSubtree(node->stock.id);
+  const std::optional<QList<Stock>> subtree = co_await attempt(std::move(request), kLoadChildrenFailedKey);
+  if (subtree) {
+    stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
+                             [this](const StockTreeNodePtr&, const StockTreeNodePtr& child) {
+                               if (!isChecked(child->stock.id)) _checkedStockIds.append(child->stock.id);
+                             });
+  } else if (!node->children) {
+    node->children = StockTreeNodes();
+  }
+  node->isLoading = false;
+  update({kTreeId});
+}
+
+StockTreeNodePtr WsStockListController::rootNodeForNode(const StockTreeNodePtr& node) const {
+  if (!node) return nullptr;
+  const QString first = node->stock.path.section(u'.', 0, 0);
+  for (const StockTreeNodePtr& top : _nodes) {
+    if (top->stock.path == first) return top;
+  }
+  return nullptr;
+}
+
+QCoro::Task<QString> WsStockListController::nextChildPath(StockTreeNodePtr node) {
+  if (!node) co_return stock_tree::nextChildPath(QString(), _nodes);
+  if (!node->children) {
+    auto loading = _loadChildren(node, QString());
+    co_await std::move(loading);
+  }
+  co_return stock_tree::nextChildPath(node->stock.path + u'.', node->children.value_or(StockTreeNodes()));
+}
+
+// --- balances ------------------------------------------------------------------------------------------
+
+QCoro::Task<> WsStockListController::refreshProducts() {
+  if (_checkedStockIds.isEmpty() && !_selectedNode) co_return;
+  auto balances = _loadProductsForCurrent();
+  co_await std::move(balances);
+}
+
+QCoro::Task<> WsStockListController::_loadProductsForCurrent() {
+  if (!_checkedStockIds.isEmpty()) {
+    auto merged = _loadProductsForChecked();
+    co_await std::move(merged);
+  } else if (_selectedNode) {
+    auto single = _loadProductsForNode(_selectedNode);
+    co_await std::move(single);
+  } else {
+    ++_productsLoad;
+    _isProductsLoading = false;
+    _products.clear();
+    _productsTotal = 0;
+    update({kProductsId});
+  }
+}
+
+int WsStockListController::_startProductsLoad() {
+  const int load = ++_productsLoad;
+  _isProductsLoading = true;
+  _checkedProductIds.clear();
+  update({kProductsId});
+  return load;
+}
+
+void WsStockListController::_finishProductsLoad(int load) {
+  if (!_isNewestProductsLoad(load)) return;
+  _isProductsLoading = false;
+  update({kProductsId});
+}
+
+QCoro::Task<> WsStockListController::_loadProductsForNode(StockTreeNodePtr node) {
+  const int load = _startProductsLoad();
+  auto request = _stocks->getStockBalances(node->stock.id);
+  const Outcome<QList<StockProductEntry>> outcome = co_await settle(this, std::move(request));
+  // A newer load owns the panel now.
+  if (!_isNewestProductsLoad(load)) co_return;
+  _products = outcome.value.value_or(QList<StockProductEntry>());
+  _productsTotal = int(_products.size());
+  ++_productsVersion;
+  showFailure(outcome.error, kLoadProductsFailedKey);
+  _finishProductsLoad(load);
+}
+
+QCoro::Task<> WsStockListController::_loadProductsForChecked() {
+  const int load = _startProductsLoad();
+  const QStringList stockIds = _checkedStockIds;
+  QList<StockProductEntry> all;
+  std::exception_ptr error;
+  for (const QString& stockId : stockIds) {
+    auto request = _stocks->getStockBalances(stockId);
+    const Outcome<QList<StockProductEntry>> outcome = co_await settle(this, std::move(request));
+    if (outcome.error) {
+      error = outcome.error;
+      break;
+    }
+    all += *outcome.value;
+  }
+  if (!_isNewestProductsLoad(load)) co_return;
+  if (error) {
+    // The panel keeps what it showed.
+    showFailure(error, kLoadProductsFailedKey);
+  } else {
+    _products = mergeBalances(all);
+    _productsTotal = int(_products.size());
+    ++_productsVersion;
+  }
+  _finishProductsLoad(load);
+}
+
+// --- stock maintenance -------------------------------------------------------------------------------
+
+QCoro::Task<bool> WsStockListController::_stockOperation(std::function<QCoro::Task<QString>()> call,
+                                                         QString successText, QString failedKey,
+                                                         QString deletedStockId) {
+  auto busy = busyWhile(_isBusy, kToolbarId);
+  auto request = call();
+  const Outcome<QString> outcome = co_await settle(this, std::move(request));
+  if (outcome.error) {
+    showFailure(outcome.error, failedKey);
+    co_return false;
+  }
+  showInfo(successText);
+  if (!deletedStockId.isEmpty() && _selectedNode && _selectedNode->stock.id == deletedStockId) {
+    _selectedNode.reset();
+    ++_productsLoad;
+    _isProductsLoading = false;
+    _products.clear();
+    _productsTotal = 0;
+  }
+  // The reload reports its own failure; the operation is done either way.
+  auto reload = loadTree();
+  co_await std::move(reload);
+  co_return true;
+}
+
+namespace {
+
+// A stock needs a name: a blank one is refused before any request.
+bool refuseBlankName(const QString& name) {
+  if (!name.trimmed().isEmpty()) return false;
+  AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+  return true;
+}
+
+}  // namespace
+
+QCoro::Task<bool> WsStockListController::createStock(QString inn, QString name, QString path,
+                                                     bool isProvider) {
+  if (refuseBlankName(name)) co_return false;
+  std::function<QCoro::Task<QString>()> call = [stocks = _stocks, inn, isProvider, name = name.trimmed(),
+                                                path] {
+    return stocks->createStock(inn, isProvider, name, path);
+  };
+  auto operation = _stockOperation(call, QStringLiteral("Склад создан"), kCreateFailedKey);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::updateStock(QString stockId, QString name) {
+  if (refuseBlankName(name)) co_return false;
+  std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId, name = name.trimmed()] {
+    return stocks->updateStock(stockId, name);
+  };
+  auto operation = _stockOperation(call, QStringLiteral("Склад обновлён"), kUpdateFailedKey);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::moveStock(QString stockId, QString newParentId) {
+  std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId, newParentId] {
+    return stocks->moveStock(stockId, newParentId);
+  };
+  auto operation = _stockOperation(call, QStringLiteral("Склад перемещён"), kMoveFailedKey);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::deleteStock(QString stockId) {
+  std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
+    return stocks->deleteStock(stockId);
+  };
+  auto operation = _stockOperation(call, QStringLiteral("Склад удалён"), kDeleteFailedKey, stockId);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::blockStock(QString stockId) {
+  std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
+    return stocks->blockStock(stockId);
+  };
+  auto operation = _stockOperation(call, QStringLiteral("Склад заблокирован"), kBlockFailedKey);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::unblockStock(QString stockId) {
+  std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
+    return stocks->unblockStock(stockId);
+  };
+  auto operation = _stockOperation(call, QStringLiteral("Склад разблокирован"), kUnblockFailedKey);
+  co_return co_await std::move(operation);
+}
+
+// --- product operations ------------------------------------------------------------------------------
+
+QCoro::Task<bool> WsStockListController::_productOperation(
+    std::function<QCoro::Task<MoveProductResult>(QString userId)> call,
+    std::function<void(const MoveProductResult&)> report, QString failedKey) {
+  auto busy = busyWhile(_isBusy, kToolbarId);
+  // The user's id is read afresh for every operation.
+  auto userRequest = _users->getCurrentUser();
+  const Outcome<User> user = co_await settle(this, std::move(userRequest));
+  if (user.error) {
+    showFailure(user.error, failedKey);
+    co_return false;
+  }
+  auto request = call(user.value->id);
+  const Outcome<MoveProductResult> result = co_await settle(this, std::move(request));
+  if (result.error) {
+    showFailure(result.error, failedKey);
+    co_return false;
+  }
+  report(*result.value);
+  auto balances = refreshProducts();
+  co_await std::move(balances);
+  co_return true;
+}
+
+QCoro::Task<bool> WsStockListController::addProductToStock(std::optional<QStringList> documentIds,
+                                                           std::optional<QString> note, QString productId,
+                                                           QString quantity, QString stockId) {
+  std::function<QCoro::Task<MoveProductResult>(QString)> call = [stocks = _stocks, documentIds, note,
+                                                                 productId, quantity,
+                                                                 stockId](QString userId) {
+    return withoutCount(stocks->createJournalEntry(documentIds, note, productId, quantity, stockId, userId));
+  };
+  std::function<void(const MoveProductResult&)> report = [](const MoveProductResult&) {
+    showInfo(QStringLiteral("Продукция добавлена на склад"));
+  };
+  auto operation = _productOperation(call, report, kAddProductFailedKey);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::moveProduct(std::optional<QStringList> documentIds,
+                                                     QString fromStockId, std::optional<QString> note,
+                                                     OrderedMap<QString> quantities, QString toStockId) {
+  std::function<QCoro::Task<MoveProductResult>(QString)> call =
+      [stocks = _stocks, documentIds, fromStockId, note, quantities, toStockId](QString userId) {
+        return stocks->moveProduct(documentIds, fromStockId, note, quantities, toStockId, userId);
+      };
+  auto operation = _productOperation(call,
+                                     countReport(QStringLiteral("Перемещено "), QStringLiteral(", ошибок: "),
+                                                 QStringLiteral("Продукция перемещена (")),
+                                     kMoveProductFailedKey);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::inventoryStock(std::optional<QStringList> documentIds,
+                                                        std::optional<QString> note,
+                                                        OrderedMap<QString> quantities, QString stockId) {
+  std::function<QCoro::Task<MoveProductResult>(QString)> call = [stocks = _stocks, documentIds, note,
+                                                                 quantities, stockId](QString userId) {
+    return stocks->inventoryStock(documentIds, note, quantities, stockId, userId);
+  };
+  auto operation =
+      _productOperation(call,
+                        countReport(QStringLiteral("Инвентаризация: "), QStringLiteral(" записей, ошибок: "),
+                                    QStringLiteral("Инвентаризация выполнена (")),
+                        kInventoryFailedKey);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::addProductCSV(QByteArray data,
+                                                       std::optional<QStringList> documentIds,
+                                                       QString stockId) {
+  std::function<QCoro::Task<MoveProductResult>(QString)> call = [stocks = _stocks, data, documentIds,
+                                                                 stockId](QString userId) {
+    return stocks->addProductCSV(data, documentIds, stockId, userId);
+  };
+  auto operation =
+      _productOperation(call,
+                        countReport(QStringLiteral("CSV добавление: "), QStringLiteral(" записей, ошибок: "),
+                                    QStringLiteral("CSV добавление выполнено (")),
+                        kAddProductCsvFailedKey);
+  co_return co_await std::move(operation);
+}
+
+QCoro::Task<bool> WsStockListController::inventoryCSV(QByteArray data, std::optional<QStringList> documentIds,
+                                                      QString stockId) {
+  std::function<QCoro::Task<MoveProductResult>(QString)> call = [stocks = _stocks, data, documentIds,
+                                                                 stockId](QString userId) {
+    return stocks->inventoryCSV(data, documentIds, stockId, userId);
+  };
+  auto operation = _productOperation(
+      call,
+      countReport(QStringLiteral("CSV инвентаризация: "), QStringLiteral(" записей, ошибок: "),
+                  QStringLiteral("CSV инвентаризация выполнена (")),
+      kInventoryCsvFailedKey);
+  co_return co_await std::move(operation);
+}
+
+// --- loaders of the dialogs --------------------------------------------------------------------------
+
+QCoro::Task<QList<Stock>> WsStockListController::listTopStocks() {
+  auto request = _stocks->listTopLevelStocks();
+  co_return co_await guard(std::move(request));
+}
+
+QCoro::Task<QList<Stock>> WsStockListController::listChildStocks(QString parentId) {
+  auto request = _stocks->listNextLevelStocks(parentId);
+  co_return co_await guard(std::move(request));
+}
+
+QCoro::Task<QList<Stock>> WsStockListController::listStockSubtree(QString parentId) {
+  auto request = _stocks->listStockSubtree(parentId);
+  co_return co_await guard(std::move(request));
+}
+
+QCoro::Task<PaginatedProducts> WsStockListController::listProducts(int page, int limit,
+                                                                   std::optional<QString> search) {
+  auto request = _productsUseCases->listProducts(limit, page, search, true);
+  std::optional<PaginatedProducts> found = co_await attempt(std::move(request), kListProductsFailedKey);
+  co_return found ? std::move(*found) : emptyProductsPage();
+}
+
+QCoro::Task<PaginatedUnits> WsStockListController::listUnits(int page, int limit,
+                                                             std::optional<QString> search) {
+  auto request = _units->listUnits(limit, page, search);
+  std::optional<PaginatedUnits> found = co_await attempt(std::move(request), kUnitsListFailedKey);
+  co_return found ? std::move(*found) : emptyUnitsPage();
+}
+
+QCoro::Task<std::optional<QString>> WsStockListController::createProduct(QString article, QString description,
+                                                                         QString fullName,
+                                                                         std::optional<Org> manufacturer,
+                                                                         QString model, QString name,
+                                                                         UnitData units) {
+  const std::optional<QString> manufacturerInn =
+      manufacturer ? std::optional<QString>(manufacturer->inn) : std::nullopt;
+  auto request = _productsUseCases->createProduct(article, description, fullName, manufacturerInn, model,
+                                                  name, std::move(units));
+  std::optional<QString> id = co_await attempt(std::move(request), kCreateProductFailedKey);
+  if (id) showInfo(QStringLiteral("Продукция создана"));
+  co_return id;
+}
+
+QCoro::Task<std::optional<Product>> WsStockListController::getProduct(QString productId) {
+  auto request = _productsUseCases->getProduct(productId);
+  co_return co_await attempt(std::move(request), QString());
+}
+
+// --- catalogue callbacks -----------------------------------------------------------------------------
+
+QCoro::Task<PaginatedBankAccounts> WsStockListController::listBankAccounts(QString inn,
+                                                                           std::optional<qint64> page,
+                                                                           std::optional<qint64> limit,
+                                                                           std::optional<QString> search) {
+  auto request = _orgs->listBankAccounts(inn, limit, page, search);
+  co_return co_await guard(std::move(request));
+}
+
+QCoro::Task<> WsStockListController::createBankAccount(QString inn, OrgBankAccount bankAccount) {
+  auto request = _orgs->createBankAccount(std::move(bankAccount), inn);
+  co_await guard(std::move(request));
+}
+
+QCoro::Task<> WsStockListController::updateBankAccount(QString inn, OrgBankAccount bankAccount) {
+  auto request = _orgs->updateBankAccount(std::move(bankAccount), inn);
+  co_await guard(std::move(request));
+}
+
+QCoro::Task<> WsStockListController::deleteBankAccount(QString inn, QString settlementAccount) {
+  auto request = _orgs->deleteBankAccount(inn, settlementAccount);
+  co_await guard(std::move(request));
+}
+
+QCoro::Task<PaginatedBranches> WsStockListController::listBranches(QString inn, std::optional<qint64> page,
+                                                                   std::optional<qint64> limit,
+                                                                   std::optional<QString> search) {
+  auto request = _orgs->listBranches(inn, limit, page, search);
+  co_return co_await guard(std::move(request));
+}
+
+QCoro::Task<> WsStockListController::createBranch(QString inn, OrgBranch branch) {
+  auto request = _orgs->createBranch(std::move(branch), inn);
+  co_await guard(std::move(request));
+}
+
+QCoro::Task<> WsStockListController::updateBranch(QString inn, OrgBranch branch) {
+  auto request = _orgs->updateBranch(std::move(branch), inn);
+  co_await guard(std::move(request));
+}
+
+QCoro::Task<> WsStockListController::deleteBranch(QString inn, QString kpp) {
+  auto request = _orgs->deleteBranch(inn, kpp);
+  co_await guard(std::move(request));
+}
+
+QCoro::Task<QStringList> WsStockListController::getEmails(QString inn) {
+  auto request = _orgs->getEmails(inn);
+  co_return co_await guard(std::move(request));
+}
+
+QCoro::Task<QStringList> WsStockListController::getPhones(QString inn) {
+  auto request = _orgs->getPhones(inn);
+  co_return co_await guard(std::move(request));
+}
+
+QCoro::Task<bool> WsStockListController::_contactChange(std::function<QCoro::Task<QString>()> call) {
+  auto request = call();
+  const std::optional<QString> done = co_await attempt(std::move(request), kUpdateOrgFailedKey);
+  co_return done.has_value();
+}
+
+QCoro::Task<bool> WsStockListController::createEmail(QString inn, QString email) {
+  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, email] {
+    return orgs->createEmail(email, inn);
+  };
+  co_return co_await _contactChange(call);
+}
+
+QCoro::Task<bool> WsStockListController::updateEmail(QString inn, QString oldEmail, QString newEmail) {
+  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, oldEmail, newEmail] {
+    return orgs->updateEmail(inn, newEmail, oldEmail);
+  };
+  co_return co_await _contactChange(call);
+}
+
+QCoro::Task<bool> WsStockListController::deleteEmail(QString inn, QString email) {
+  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, email] {
+    return orgs->deleteEmail(email, inn);
+  };
+  co_return co_await _contactChange(call);
+}
+
+QCoro::Task<bool> WsStockListController::createPhone(QString inn, QString phone) {
+  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, phone] {
+    return orgs->createPhone(inn, phone);
+  };
+  co_return co_await _contactChange(call);
+}
+
+QCoro::Task<bool> WsStockListController::updatePhone(QString inn, QString oldPhone, QString newPhone) {
+  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, oldPhone, newPhone] {
+    return orgs->updatePhone(inn, newPhone, oldPhone);
+  };
+  co_return co_await _contactChange(call);
+}
+
+QCoro::Task<bool> WsStockListController::deletePhone(QString inn, QString phone) {
+  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, phone] {
+    return orgs->deletePhone(inn, phone);
+  };
+  co_return co_await _contactChange(call);
+}
+
+QCoro::Task<bool> WsStockListController::updateOrg(Org org) {
+  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, org] { return orgs->updateOrg(org); };
+  co_return co_await _contactChange(call);
+}
+
+namespace {
+
+QCoro::Task<Org> refreshAndRead(std::shared_ptr<OrgsUseCases> orgs, QString inn) {
+  co_await orgs->fetchUpdate(inn);
+  co_return co_await orgs->getOrg(inn);
+}
+
+QCoro::Task<QList<Org>> activeOrgs(std::shared_ptr<OrgsUseCases> orgs, QString query) {
+  const QStringList statuses{QStringLiteral("ACTIVE")};
+  const SearchOrgsResult found = co_await orgs->searchOrgs(query, statuses);
+  co_return found.items;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<Org>> WsStockListController::fetchOrgData(QString inn) {
+  const QString trimmed = inn.trimmed();
+  if (trimmed.isEmpty()) co_return std::nullopt;
+  auto request = refreshAndRead(_orgs, trimmed);
+  co_return co_await attempt(std::move(request), kFetchOrgFailedKey);
+}
+
+QCoro::Task<QList<Org>> WsStockListController::searchOrgs(QString query) {
+  const QString trimmed = query.trimmed();
+  if (trimmed.isEmpty()) co_return QList<Org>();
+  auto request = activeOrgs(_orgs, trimmed);
+  std::optional<QList<Org>> found = co_await attempt(std::move(request), kFetchOrgFailedKey);
+  co_return found.value_or(QList<Org>());
+}

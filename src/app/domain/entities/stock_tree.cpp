@@ -1,0 +1,127 @@
+#include "domain/entities/stock_tree.h"
+
+#include <algorithm>
+#include <limits>
+
+int StockTreeNode::level() const {
+  return stock_tree::pathLevel(stock.path);
+}
+
+bool StockTreeNode::hasChildren() const {
+  if (children && !children->isEmpty()) return true;
+  return stock.hasChildren;
+}
+
+namespace stock_tree {
+namespace {
+
+void appendVisible(const StockTreeNodes& nodes, StockTreeNodes& out) {
+  for (const StockTreeNodePtr& node : nodes) {
+    out.append(node);
+    if (node->expanded && node->children) appendVisible(*node->children, out);
+  }
+}
+
+void collectExpanded(const StockTreeNodes& nodes, QSet<QString>& out) {
+  for (const StockTreeNodePtr& node : nodes) {
+    if (!node->expanded) continue;
+    out.insert(node->stock.id);
+    if (node->children) collectExpanded(*node->children, out);
+  }
+}
+
+}  // namespace
+
+int pathLevel(const QString& path) {
+  return path.isEmpty() ? 0 : int(path.count(u'.')) + 1;
+}
+
+StockTreeNodes makeNodes(const QList<Stock>& stocks) {
+  StockTreeNodes nodes;
+  nodes.reserve(stocks.size());
+  for (const Stock& stock : stocks) nodes.append(std::make_shared<StockTreeNode>(stock));
+  return nodes;
+}
+
+StockTreeNodes flatVisible(const StockTreeNodes& roots) {
+  StockTreeNodes out;
+  appendVisible(roots, out);
+  return out;
+}
+
+void forEachLoaded(const StockTreeNodes& roots, const std::function<void(const StockTreeNodePtr&)>& visit) {
+  for (const StockTreeNodePtr& node : roots) {
+    visit(node);
+    if (node->children) forEachLoaded(*node->children, visit);
+  }
+}
+
+StockTreeNodePtr findById(const StockTreeNodes& roots, const QString& stockId) {
+  for (const StockTreeNodePtr& node : roots) {
+    if (node->stock.id == stockId) return node;
+    if (node->children) {
+      if (StockTreeNodePtr found = findById(*node->children, stockId)) return found;
+    }
+  }
+  return nullptr;
+}
+
+QSet<QString> expandedIds(const StockTreeNodes& roots) {
+  QSet<QString> ids;
+  collectExpanded(roots, ids);
+  return ids;
+}
+
+QStringList loadedSubtreeIds(const StockTreeNodePtr& node) {
+  QStringList ids;
+  forEachLoaded({node}, [&](const StockTreeNodePtr& each) { ids.append(each->stock.id); });
+  return ids;
+}
+
+QHash<QString, QList<Stock>> groupByParentPath(const QList<Stock>& stocks) {
+  QHash<QString, QList<Stock>> groups;
+  for (const Stock& stock : stocks) {
+    const qsizetype dot = stock.path.lastIndexOf(u'.');
+    if (dot < 0) continue;
+    groups[stock.path.left(dot)].append(stock);
+  }
+  return groups;
+}
+
+void buildSubtree(
+    const StockTreeNodePtr& node, const QHash<QString, QList<Stock>>& groups,
+    const std::function<void(const StockTreeNodePtr& parent, const StockTreeNodePtr& child)>& onChild) {
+  const auto group = groups.constFind(node->stock.path);
+  if (group == groups.constEnd() || group->isEmpty()) {
+    if (!node->children) node->children = StockTreeNodes();
+    return;
+  }
+  node->children = makeNodes(*group);
+  node->expanded = true;
+  // A copy: the children list is the node's and stays as built.
+  const StockTreeNodes children = *node->children;
+  for (const StockTreeNodePtr& child : children) {
+    if (onChild) onChild(node, child);
+    buildSubtree(child, groups, onChild);
+  }
+}
+
+QString nextChildPath(const QString& prefix, const StockTreeNodes& siblings) {
+  qlonglong largest = 0;
+  for (const StockTreeNodePtr& sibling : siblings) {
+    const QString& path = sibling->stock.path;
+    bool ok = false;
+    const qlonglong value = path.mid(path.lastIndexOf(u'.') + 1).toLongLong(&ok);
+    // A number too large to count past counts as 0, like any other text.
+    if (ok && value < std::numeric_limits<qlonglong>::max()) largest = std::max(largest, value);
+  }
+  return prefix + QString::number(largest + 1);
+}
+
+bool isMoveTarget(const Stock& moving, const Stock& candidate) {
+  if (candidate.inn != moving.inn) return false;
+  if (candidate.path == moving.path) return false;
+  return !candidate.path.startsWith(moving.path + u'.');
+}
+
+}  // namespace stock_tree

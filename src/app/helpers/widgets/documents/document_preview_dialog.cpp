@@ -1,0 +1,632 @@
+#include "helpers/widgets/documents/document_preview_dialog.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/background_work.h"
+#include "core/launch_in.h"
+#include "core/task_attempt.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/issue_labels.h"
+#include "helpers/utils/zenmor_log_format.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/broadcast_markdown_body.h"
+#include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/documents/archive_password_dialog.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/report_modal_template.h"
+
+namespace {
+
+const QColor kAccent = QColor::fromRgb(0x1E88E5);
+
+const QByteArray kTextDocumentGlyph =
+    "<path d='M14 3H6v18h12V7z'/><path d='M14 3v4h4'/><path d='M9 12h6M9 16h6'/>";
+const QByteArray kImageGlyph =
+    "<rect x='3' y='4' width='18' height='16' rx='2'/><circle cx='9' cy='10' r='2'/>"
+    "<path d='M21 17l-5-5-8 8'/>";
+const QByteArray kArchiveGlyph =
+    "<rect x='3' y='4' width='18' height='5' rx='1'/><path d='M5 9v11h14V9'/><path d='M10 13h4'/>";
+const QByteArray kFileGlyph = "<path d='M14 3H6v18h12V7z'/><path d='M14 3v4h4'/>";
+const QByteArray kEyeGlyph =
+    "<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>";
+const QByteArray kRotateCwGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>";
+const QByteArray kRotateCcwGlyph = "<path d='M4 11a8 8 0 1 1 2.3 5.7'/><path d='M4 4v7h7'/>";
+
+QColor withAlpha(QColor c, int alpha) {
+  c.setAlpha(alpha);
+  return c;
+}
+
+QString translated(const char* key) {
+  return tr_(QString::fromLatin1(key));
+}
+
+QWidget* centred(QWidget* inner) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->addStretch(1);
+  layout->addWidget(inner, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  return box;
+}
+
+QToolButton* iconButton(const QByteArray& glyph, const QString& tooltip, const char* objectName,
+                        int size = 20) {
+  auto* button = new QToolButton;
+  button->setObjectName(QString::fromLatin1(objectName));
+  button->setIcon(strokeIcon(glyph, AppTheme::theme().onSurface, size));
+  button->setIconSize(QSize(size, size));
+  button->setToolTip(tooltip);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  return button;
+}
+
+// A row of the archive list: the whole row opens the entry when it can be previewed.
+class ArchiveEntryRow : public QWidget {
+ public:
+  ArchiveEntryRow(std::function<void()> open, QWidget* parent = nullptr)
+      : QWidget(parent), _open(std::move(open)) {
+    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_StyledBackground);
+    setObjectName(QStringLiteral("archiveEntryRow"));
+    if (_open) setCursor(Qt::PointingHandCursor);
+    setStyleSheet(
+        QStringLiteral("#archiveEntryRow { border-radius: 8px; } #archiveEntryRow:hover { background: %1; }")
+            .arg(withAlpha(kAccent, 20).name(QColor::HexArgb)));
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && _open && rect().contains(event->position().toPoint())) _open();
+    QWidget::mouseReleaseEvent(event);
+  }
+
+ private:
+  std::function<void()> _open;
+};
+
+}  // namespace
+
+QIcon documentKindIcon(const std::optional<DocumentPreviewKind>& kind, const QColor& color, int size) {
+  if (!kind) return strokeIcon(kFileGlyph, color, size);
+  switch (*kind) {
+    case DocumentPreviewKind::image:
+      return strokeIcon(kImageGlyph, color, size);
+    case DocumentPreviewKind::archive:
+      return strokeIcon(kArchiveGlyph, color, size);
+    case DocumentPreviewKind::pdf:
+    case DocumentPreviewKind::markdown:
+    case DocumentPreviewKind::text:
+      break;
+  }
+  return strokeIcon(kTextDocumentGlyph, color, size);
+}
+
+// ---- Image ---------------------------------------------------------------------------------------
+
+ImagePanZoomView::ImagePanZoomView(const QImage& image, QWidget* parent) : QGraphicsView(parent) {
+  setObjectName(QStringLiteral("documentPreviewImage"));
+  auto* scene = new QGraphicsScene(this);
+  _item = scene->addPixmap(QPixmap::fromImage(image));
+  _item->setTransformationMode(Qt::SmoothTransformation);
+  _item->setTransformOriginPoint(_item->boundingRect().center());
+  setScene(scene);
+  setDragMode(QGraphicsView::ScrollHandDrag);
+  setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
+  setFrameShape(QFrame::NoFrame);
+  setRenderHint(QPainter::SmoothPixmapTransform);
+}
+
+void ImagePanZoomView::setQuarterTurns(int turns) {
+  _turns = ((turns % 4) + 4) % 4;
+  _item->setRotation(90.0 * _turns);
+  scene()->setSceneRect(_item->sceneBoundingRect());
+  refit();
+}
+
+void ImagePanZoomView::setZoom(double zoom) {
+  _zoom = std::clamp(zoom, 0.5, 6.0);
+  refit();
+}
+
+void ImagePanZoomView::refit() {
+  resetTransform();
+  const QRectF bounds = _item->sceneBoundingRect();
+  if (bounds.isEmpty() || viewport()->width() <= 0 || viewport()->height() <= 0) return;
+  const double fit =
+      std::min(viewport()->width() / bounds.width(), viewport()->height() / bounds.height()) * 0.98;
+  scale(fit * _zoom, fit * _zoom);
+  centerOn(bounds.center());
+}
+
+void ImagePanZoomView::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  refit();
+}
+
+void ImagePanZoomView::wheelEvent(QWheelEvent* event) {
+  const double steps = event->angleDelta().y() / 120.0;
+  if (steps == 0) return;
+  const double next = std::clamp(_zoom * std::pow(1.15, steps), 0.5, 6.0);
+  const double factor = next / _zoom;
+  _zoom = next;
+  scale(factor, factor);
+  event->accept();
+}
+
+// ---- Archive list --------------------------------------------------------------------------------
+
+ArchivePreviewList::ArchivePreviewList(QString name, QString contentType, QByteArray bytes, QWidget* parent)
+    : QWidget(parent),
+      _name(std::move(name)),
+      _contentType(std::move(contentType)),
+      _bytes(std::move(bytes)) {
+  setObjectName(QStringLiteral("archivePreviewList"));
+  _layout = new QVBoxLayout(this);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+}
+
+void ArchivePreviewList::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_started) return;
+  _started = true;
+  // Decoding starts once the list and its progress indicator are on screen.
+  QTimer::singleShot(0, this, [this] { launchIn(this, decode(), QStringLiteral("archive preview")); });
+}
+
+QCoro::Task<> ArchivePreviewList::decode() {
+  _loading = true;
+  _error.reset();
+  _needsPassword = false;
+  rebuild();
+  const QPointer<ArchivePreviewList> self(this);
+  auto decoding = attempt(decodeDocumentArchiveInBackground(_bytes, _contentType, _name));
+  Attempt<QList<DocumentArchiveEntry>> outcome = co_await std::move(decoding);
+  if (!self) co_return;
+  if (!outcome.failed()) {
+    _entries = std::move(*outcome.value);
+    _loading = false;
+    rebuild();
+    co_return;
+  }
+  QString key = QString::fromLatin1(kArchiveFailedKey);
+  try {
+    std::rethrow_exception(outcome.error);
+  } catch (const DocumentArchiveException& error) {
+    key = error.messageKey();
+  } catch (...) {
+  }
+  if (key == QLatin1String(kArchivePasswordRequiredKey)) {
+    // The progress indicator stays under the password dialog.
+    auto unlocking = unlockWithPassword();
+    co_await std::move(unlocking);
+    co_return;
+  }
+  _error = tr_(key);
+  _loading = false;
+  rebuild();
+}
+
+QCoro::Task<> ArchivePreviewList::unlockWithPassword() {
+  const QPointer<ArchivePreviewList> self(this);
+  std::function<QList<DocumentArchiveEntry>(QString)> decodeWith =
+      [bytes = _bytes, contentType = _contentType, name = _name](QString password) {
+        return decodeDocumentArchive(bytes, contentType, name, password);
+      };
+  auto asking = showArchivePasswordDialog<QList<DocumentArchiveEntry>>(this, decodeWith);
+  std::optional<QList<DocumentArchiveEntry>> result = co_await std::move(asking);
+  if (!self) co_return;
+  if (result) {
+    _entries = std::move(*result);
+    _error.reset();
+    _needsPassword = false;
+  } else {
+    _error = translated(kArchivePasswordRequiredKey);
+    _needsPassword = true;
+  }
+  _loading = false;
+  rebuild();
+}
+
+void ArchivePreviewList::rebuild() {
+  if (_content) {
+    _layout->removeWidget(_content);
+    _content->deleteLater();
+  }
+  if (_loading) {
+    auto* spinner = new BusySpinner(32, 3);
+    spinner->setObjectName(QStringLiteral("archivePreviewSpinner"));
+    _content = centred(spinner);
+  } else if (_error) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->addStretch(1);
+    MyTextOptions o;
+    o.color = formDestructiveColor();
+    o.textAlign = Qt::AlignHCenter;
+    auto* text = new MyText(*_error, MyTextType::bodyMedium, o);
+    text->setObjectName(QStringLiteral("archivePreviewError"));
+    layout->addWidget(text);
+    if (_needsPassword) {
+      layout->addSpacing(16);
+      MyTextOptions label;
+      label.fontWeight = 600;
+      label.color = QColor(Qt::white);
+      auto* unlock = new FormPrimaryButton(
+          new MyText(translated("ws_document_preview_archive_unlock"), MyTextType::bodyMedium, label));
+      unlock->setObjectName(QStringLiteral("archivePreviewUnlock"));
+      unlock->setFixedWidth(220);
+      unlock->setOnPressed(
+          [this] { launchIn(this, unlockWithPassword(), QStringLiteral("archive preview")); });
+      layout->addWidget(unlock, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(1);
+    _content = column;
+  } else {
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("archivePreviewScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (int i = 0; i < _entries.size(); ++i) layout->addWidget(entryRow(i));
+    layout->addStretch(1);
+    scroll->setWidget(list);
+    _content = scroll;
+  }
+  _layout->addWidget(_content);
+}
+
+QWidget* ArchivePreviewList::entryRow(int index) {
+  const DocumentArchiveEntry& entry = _entries[index];
+  const bool previewable = isDocumentPreviewable(entry.name());
+  std::function<void()> open;
+  if (previewable) open = [this, index] { openEntry(index); };
+  auto* row = new ArchiveEntryRow(open);
+  row->setProperty("entryPath", entry.path);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(8, 4, 8, 4);
+  layout->setSpacing(12);
+  auto* icon = new QLabel;
+  icon->setPixmap(
+      documentKindIcon(documentPreviewKind(entry.name()), AppTheme::theme().onSurface).pixmap(20, 20));
+  layout->addWidget(icon);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(0);
+  MyTextOptions title;
+  title.fontWeight = 600;
+  texts->addWidget(new MyText(entry.path, MyTextType::bodyMedium, title));
+  MyTextOptions subtitle;
+  subtitle.muted = true;
+  texts->addWidget(new MyText(formatByteSize(entry.size), MyTextType::bodySmall, subtitle));
+  layout->addLayout(texts, 1);
+  if (previewable) {
+    auto* button = iconButton(kEyeGlyph, translated("ws_document_preview"), "archiveEntryPreviewButton");
+    connect(button, &QToolButton::clicked, row, [this, index] { openEntry(index); });
+    layout->addWidget(button);
+  }
+  return row;
+}
+
+void ArchivePreviewList::openEntry(int index) {
+  if (index < 0 || index >= _entries.size()) return;
+  const DocumentArchiveEntry entry = _entries[index];
+  if (!isDocumentPreviewable(entry.name())) return;
+  // Entries of archives read without a password decompress on first use: off the UI thread.
+  DocumentBytesLoader loader = [load = entry.loadBytes]() -> QCoro::Task<QByteArray> {
+    return runInBackground(load);
+  };
+  launchIn(this, showDocumentBytesPreviewDialog(this, entry.name(), loader),
+           QStringLiteral("archive entry preview"));
+}
+
+// ---- Preview body --------------------------------------------------------------------------------
+
+DocumentPreviewView::DocumentPreviewView(QString name, DocumentBytesLoader loadBytes, QString contentType,
+                                         QWidget* parent)
+    : QWidget(parent),
+      _name(std::move(name)),
+      _contentType(std::move(contentType)),
+      _loadBytes(std::move(loadBytes)) {
+  setObjectName(QStringLiteral("documentPreviewView"));
+  _layout = new QVBoxLayout(this);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  rebuild();
+  launchIn(this, load(), QStringLiteral("document preview"));
+}
+
+std::optional<DocumentPreviewKind> DocumentPreviewView::kind() const {
+  return documentPreviewKind(_name, _contentType);
+}
+
+QCoro::Task<> DocumentPreviewView::load() {
+  _loading = true;
+  _error.reset();
+  _quarterTurns = 0;
+  const QPointer<DocumentPreviewView> self(this);
+  auto loading = attempt(_loadBytes());
+  Attempt<QByteArray> outcome = co_await std::move(loading);
+  if (!self) co_return;
+  _loading = false;
+  if (!outcome.failed()) {
+    _bytes = *outcome.value;
+  } else {
+    // A passed read limit of an archive entry names itself; any other failure is a failed load.
+    QString key = QStringLiteral("ws_document_preview_failed");
+    try {
+      std::rethrow_exception(outcome.error);
+    } catch (const DocumentArchiveException& error) {
+      if (error.messageKey() == QLatin1String(kArchiveTooLargeKey)) key = error.messageKey();
+    } catch (...) {
+    }
+    _error = tr_(key);
+    AppTooltipNotifier::instance().showErrorFromException(outcome.error,
+                                                          QStringLiteral("documents.download.failed"));
+  }
+  rebuild();
+}
+
+QWidget* DocumentPreviewView::centredText(const QString& text, const char* objectName, bool isError) {
+  MyTextOptions o;
+  o.textAlign = Qt::AlignHCenter;
+  if (isError) {
+    o.color = formDestructiveColor();
+  } else {
+    o.muted = true;
+  }
+  auto* label = new MyText(text, MyTextType::bodyMedium, o);
+  label->setObjectName(QString::fromLatin1(objectName));
+  return centred(label);
+}
+
+void DocumentPreviewView::rebuild() {
+  if (_body) {
+    _layout->removeWidget(_body);
+    _body->deleteLater();
+  }
+  _markdownToggles.clear();
+  _markdownStack = nullptr;
+  if (_loading) {
+    auto* spinner = new BusySpinner(32, 3);
+    spinner->setObjectName(QStringLiteral("documentPreviewSpinner"));
+    _body = centred(spinner);
+  } else if (_error) {
+    _body = centredText(*_error, "documentPreviewError", true);
+  } else if (!_bytes || _bytes->isEmpty()) {
+    _body = centredText(translated("ws_document_preview_empty"), "documentPreviewEmpty", false);
+  } else if (const std::optional<DocumentPreviewKind> k = kind(); !k) {
+    _body = centredText(translated("ws_document_preview_unsupported"), "documentPreviewUnsupported", false);
+  } else {
+    switch (*k) {
+      case DocumentPreviewKind::pdf:
+        _body = pdfBody();
+        break;
+      case DocumentPreviewKind::image:
+        _body = imageBody();
+        break;
+      case DocumentPreviewKind::archive:
+        _body = new ArchivePreviewList(_name, _contentType, *_bytes);
+        break;
+      case DocumentPreviewKind::markdown:
+        _body = markdownBody();
+        break;
+      case DocumentPreviewKind::text: {
+        const QString text = decodeDocumentPreviewText(*_bytes);
+        _body = textView(text, isZenmorHighlightableLog(text));
+        break;
+      }
+    }
+  }
+  _layout->addWidget(_body);
+}
+
+QWidget* DocumentPreviewView::pdfBody() {
+  // The document is made before the view and beside it, so that it goes first: a document closing
+  // under a view that is already half destroyed would signal into it.
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* document = new QPdfDocument(box);
+  document->setObjectName(QStringLiteral("documentPreviewPdfDocument"));
+  auto* view = new QPdfView(box);
+  view->setObjectName(QStringLiteral("documentPreviewPdf"));
+  view->setPageMode(QPdfView::PageMode::MultiPage);
+  view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+  layout->addWidget(view);
+  auto* buffer = new QBuffer(document);
+  buffer->setData(*_bytes);
+  buffer->open(QIODevice::ReadOnly);
+  connect(document, &QPdfDocument::statusChanged, view, [](QPdfDocument::Status status) {
+    if (status == QPdfDocument::Status::Error) {
+      AppTooltipNotifier::instance().showErrorText(translated("ws_document_preview_failed"));
+    }
+  });
+  document->load(buffer);
+  view->setDocument(document);
+  return box;
+}
+
+QWidget* DocumentPreviewView::imageBody() {
+  const QImage image = QImage::fromData(*_bytes);
+  if (image.isNull())
+    return centredText(translated("ws_document_preview_failed"), "documentPreviewError", true);
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  auto* ccw =
+      iconButton(kRotateCcwGlyph, translated("ws_document_preview_rotate_ccw"), "documentPreviewRotateCcw");
+  auto* cw =
+      iconButton(kRotateCwGlyph, translated("ws_document_preview_rotate_cw"), "documentPreviewRotateCw");
+  connect(ccw, &QToolButton::clicked, this, [this] { rotateCounterClockwise(); });
+  connect(cw, &QToolButton::clicked, this, [this] { rotateClockwise(); });
+  row->addWidget(ccw);
+  row->addWidget(cw);
+  column->addLayout(row);
+  _image = new ImagePanZoomView(image);
+  _image->setQuarterTurns(_quarterTurns);
+  column->addWidget(_image, 1);
+  return box;
+}
+
+void DocumentPreviewView::rotateClockwise() {
+  _quarterTurns = (_quarterTurns + 1) % 4;
+  if (_image) _image->setQuarterTurns(_quarterTurns);
+}
+
+void DocumentPreviewView::rotateCounterClockwise() {
+  _quarterTurns = (_quarterTurns + 3) % 4;
+  if (_image) _image->setQuarterTurns(_quarterTurns);
+}
+
+QWidget* DocumentPreviewView::markdownBody() {
+  const QString text = decodeDocumentPreviewText(*_bytes);
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto* toggles = new QHBoxLayout;
+  toggles->setSpacing(8);
+  const std::pair<const char*, const char*> modes[] = {
+      {"markdown_editor_view", "documentPreviewMarkdownView"},
+      {"markdown_editor_source", "documentPreviewMarkdownSource"}};
+  for (int i = 0; i < 2; ++i) {
+    auto* toggle = new QPushButton(translated(modes[i].first));
+    toggle->setObjectName(QString::fromLatin1(modes[i].second));
+    toggle->setFlat(true);
+    toggle->setCursor(Qt::PointingHandCursor);
+    toggle->setMinimumHeight(36);
+    const bool source = i == 1;
+    connect(toggle, &QPushButton::clicked, this, [this, source] { setShowSource(source); });
+    toggles->addWidget(toggle, 1);
+    _markdownToggles.append(toggle);
+  }
+  column->addLayout(toggles);
+
+  auto* stack = new QWidget;
+  _markdownStack = new QStackedLayout(stack);
+  if (text.trimmed().isEmpty()) {
+    MyTextOptions o;
+    o.muted = true;
+    auto* empty = new MyText(translated("markdown_editor_empty"), MyTextType::bodyMedium, o);
+    empty->setObjectName(QStringLiteral("documentPreviewMarkdownEmpty"));
+    _markdownStack->addWidget(centred(empty));
+  } else {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rendered = new BroadcastMarkdownBody(text);
+    rendered->setObjectName(QStringLiteral("documentPreviewMarkdown"));
+    scroll->setWidget(rendered);
+    _markdownStack->addWidget(scroll);
+  }
+  _markdownStack->addWidget(textView(text, false));
+  column->addWidget(stack, 1);
+  _markdownStack->setCurrentIndex(_showSource ? 1 : 0);
+  restyleMarkdownToggles();
+  return box;
+}
+
+void DocumentPreviewView::setShowSource(bool source) {
+  _showSource = source;
+  if (_markdownStack) _markdownStack->setCurrentIndex(source ? 1 : 0);
+  restyleMarkdownToggles();
+}
+
+void DocumentPreviewView::restyleMarkdownToggles() {
+  const QColor onSurface = AppTheme::theme().onSurface;
+  for (int i = 0; i < _markdownToggles.size(); ++i) {
+    const bool current = (i == 1) == _showSource;
+    _markdownToggles[i]->setStyleSheet(
+        QStringLiteral(
+            "QPushButton { background: %1; color: %2; font-weight: %3; border: none; border-radius: 8px; }")
+            .arg(current ? withAlpha(kAccent, 26).name(QColor::HexArgb) : QStringLiteral("transparent"),
+                 current ? kAccent.name() : onSurface.name(),
+                 current ? QStringLiteral("700") : QStringLiteral("500")));
+  }
+}
+
+QPlainTextEdit* DocumentPreviewView::textView(const QString& text, bool highlight) {
+  auto* view = new QPlainTextEdit;
+  view->setObjectName(QStringLiteral("documentPreviewText"));
+  view->setReadOnly(true);
+  view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setFrameShape(QFrame::NoFrame);
+  QFont font(QStringLiteral("monospace"));
+  font.setStyleHint(QFont::Monospace);
+  font.setPixelSize(13);
+  view->setFont(font);
+  const QColor textColor = AppTheme::theme().onSurface;
+  QPalette palette = view->palette();
+  palette.setColor(QPalette::Text, textColor);
+  view->setPalette(palette);
+
+  QTextCursor cursor(view->document());
+  QTextBlockFormat block;
+  block.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
+  cursor.setBlockFormat(block);
+  if (highlight) {
+    view->setProperty("highlighted", true);
+    for (const ZenmorLogRun& run : highlightZenmorLog(text, ZenmorLogPalette::fromContentTheme())) {
+      QTextCharFormat format;
+      format.setForeground(run.color);
+      if (run.weight) format.setFontWeight(*run.weight);
+      cursor.insertText(run.text, format);
+    }
+  } else {
+    cursor.insertText(text);
+  }
+  // The line height applies to every paragraph, also those the text brought.
+  cursor.select(QTextCursor::Document);
+  cursor.mergeBlockFormat(block);
+  view->moveCursor(QTextCursor::Start);
+  return view;
+}
+
+QCoro::Task<> showDocumentBytesPreviewDialog(QWidget* parent, QString name, DocumentBytesLoader loadBytes,
+                                             QString contentType) {
+  auto* dialog = new AppModalDialog(parent);
+  dialog->setObjectName(QStringLiteral("documentPreviewDialog"));
+  auto* content = new DocumentPreviewView(name, std::move(loadBytes), contentType);
+  ReportModalOptions options;
+  options.title = tr_(QStringLiteral("ws_document_preview_title"), {{QStringLiteral("name"), name}});
+  options.initialWidth = 920;
+  options.initialHeight = 680;
+  options.minWidth = 480;
+  options.minHeight = 360;
+  dialog->setContent(new ReportModalTemplate(content, options));
+  co_await runModalDialog(dialog);
+}

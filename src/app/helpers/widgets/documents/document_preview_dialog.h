@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QByteArray>
+#include <QGraphicsView>
+#include <QIcon>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+#include "helpers/utils/document_archive.h"
+#include "helpers/utils/document_preview.h"
+
+class QGraphicsPixmapItem;
+class QPdfDocument;
+class QPdfView;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedLayout;
+class QVBoxLayout;
+
+// Gives the bytes of the file to preview; may throw.
+using DocumentBytesLoader = std::function<QCoro::Task<QByteArray>()>;
+
+// The icon of a file's preview kind: a text document for PDF, markdown and text, an image, an archive,
+// or a plain file.
+QIcon documentKindIcon(const std::optional<DocumentPreviewKind>& kind, const QColor& color, int size = 20);
+
+// A decoded image that can be panned, zoomed (0.5 to 6 times the fitted size) and turned in quarter
+// turns; it stays fitted inside the view.
+class ImagePanZoomView : public QGraphicsView {
+  Q_OBJECT
+ public:
+  explicit ImagePanZoomView(const QImage& image, QWidget* parent = nullptr);
+
+  void setQuarterTurns(int turns);
+  int quarterTurns() const { return _turns; }
+  void setZoom(double zoom);
+  double zoom() const { return _zoom; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void refit();
+
+  QGraphicsPixmapItem* _item;
+  int _turns = 0;
+  double _zoom = 1.0;
+};
+
+// The files of an archive, each opening a nested preview. An encrypted ZIP asks for its password at
+// once; a cancelled password dialog leaves the list locked with a button to try again.
+class ArchivePreviewList : public QWidget {
+  Q_OBJECT
+ public:
+  ArchivePreviewList(QString name, QString contentType, QByteArray bytes, QWidget* parent = nullptr);
+
+  bool loading() const { return _loading; }
+  bool needsPassword() const { return _needsPassword; }
+  std::optional<QString> error() const { return _error; }
+  const QList<DocumentArchiveEntry>& entries() const { return _entries; }
+  void openEntry(int index);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QCoro::Task<> decode();
+  QCoro::Task<> unlockWithPassword();
+  void rebuild();
+  QWidget* entryRow(int index);
+
+  QString _name;
+  QString _contentType;
+  QByteArray _bytes;
+  QList<DocumentArchiveEntry> _entries;
+  std::optional<QString> _error;
+  bool _loading = true;
+  bool _needsPassword = false;
+  bool _started = false;
+  QVBoxLayout* _layout;
+  QWidget* _content = nullptr;
+};
+
+// The body of the preview window: loads the bytes once, then shows them by the file's kind.
+class DocumentPreviewView : public QWidget {
+  Q_OBJECT
+ public:
+  DocumentPreviewView(QString name, DocumentBytesLoader loadBytes, QString contentType,
+                      QWidget* parent = nullptr);
+
+  bool loading() const { return _loading; }
+  std::optional<QString> error() const { return _error; }
+  QString name() const { return _name; }
+  std::optional<DocumentPreviewKind> kind() const;
+  int quarterTurns() const { return _quarterTurns; }
+  bool showSource() const { return _showSource; }
+
+  void rotateClockwise();
+  void rotateCounterClockwise();
+  void setShowSource(bool source);
+
+ private:
+  QCoro::Task<> load();
+  void rebuild();
+  QWidget* centredText(const QString& text, const char* objectName, bool isError);
+  QWidget* pdfBody();
+  QWidget* imageBody();
+  QWidget* markdownBody();
+  QPlainTextEdit* textView(const QString& text, bool highlight);
+  void restyleMarkdownToggles();
+
+  QString _name;
+  QString _contentType;
+  DocumentBytesLoader _loadBytes;
+  std::optional<QByteArray> _bytes;
+  std::optional<QString> _error;
+  bool _loading = true;
+  int _quarterTurns = 0;
+  bool _showSource = false;
+  QVBoxLayout* _layout;
+  QWidget* _body = nullptr;
+  QPointer<ImagePanZoomView> _image;
+  QList<QPushButton*> _markdownToggles;
+  QStackedLayout* _markdownStack = nullptr;
+};
+
+// Opens the preview of a file whose bytes the loader gives, titled with its name, over the parent's
+// window; completes when the preview closes. A click outside closes it.
+QCoro::Task<> showDocumentBytesPreviewDialog(QWidget* parent, QString name, DocumentBytesLoader loadBytes,
+                                             QString contentType = {});

@@ -1,0 +1,273 @@
+#include "helpers/widgets/documents/document_preview_dialog.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "dialog_host.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/utils/zenmor_log_format.h"
+#include "helpers/widgets/documents/archive_password_dialog.h"
+#include "helpers/widgets/my_text.h"
+#include "shown_messages.h"
+#include "support/archive_fixtures.h"
+#include "support/zip_fixtures.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+
+QString t(const char* key) {
+  return tr_(QString::fromLatin1(key));
+}
+
+QByteArray pngBytes(QSize size = QSize(40, 20)) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return out;
+}
+
+QByteArray pdfBytes() {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("Hello"));
+  }
+  return out;
+}
+
+DocumentBytesLoader bytesOf(QByteArray bytes) {
+  return [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; };
+}
+
+class DocumentPreviewDialogTest : public test::DialogHostTest {
+ public:
+  void SetUp() override {
+    DialogHostTest::SetUp();
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::english())));
+  }
+
+  // Opens the preview and waits until its load has ended.
+  DocumentPreviewView* open(const QString& name, QByteArray bytes, const QString& contentType = {}) {
+    tasks.push_back(showDocumentBytesPreviewDialog(&window, name, bytesOf(std::move(bytes)), contentType));
+    return newestView();
+  }
+
+  DocumentPreviewView* newestView() {
+    DocumentPreviewView* found = nullptr;
+    test::waitUntil([&] {
+      const auto views = window.findChildren<DocumentPreviewView*>();
+      for (auto* v : views) {
+        if (v->isVisible() && !v->loading()) found = v;
+      }
+      return found != nullptr;
+    });
+    return found;
+  }
+
+  // The text of the named MyText inside a widget, or "" when there is none.
+  static QString textOf(QWidget* in, const char* name) {
+    auto* text = in->findChild<MyText*>(QString::fromLatin1(name));
+    return text ? text->text() : QString();
+  }
+
+  ArchivePreviewList* settledList(QWidget* in) {
+    ArchivePreviewList* list = nullptr;
+    test::waitUntil([&] {
+      list = in->findChild<ArchivePreviewList*>();
+      return list && !list->loading();
+    });
+    return list;
+  }
+
+  std::vector<QCoro::Task<>> tasks;
+};
+
+TEST_F(DocumentPreviewDialogTest, EmptyUnsupportedAndFailedLoadsShowTheirTexts) {
+  test::ShownMessages messages;
+  DocumentPreviewView* empty = open(QStringLiteral("Report.pdf"), {});
+  EXPECT_EQ(textOf(empty, "documentPreviewEmpty"), t("ws_document_preview_empty"));
+  EXPECT_EQ(empty->findChild<QPdfView*>(), nullptr);
+
+  DocumentPreviewView* unsupported = open(QStringLiteral("setup.exe"), "MZ");
+  EXPECT_EQ(textOf(unsupported, "documentPreviewUnsupported"), t("ws_document_preview_unsupported"));
+
+  DocumentBytesLoader failing = []() -> QCoro::Task<QByteArray> {
+    throw std::runtime_error("offline");
+    co_return QByteArray();
+  };
+  tasks.push_back(showDocumentBytesPreviewDialog(&window, QStringLiteral("a.txt"), failing));
+  DocumentPreviewView* failed = newestView();
+  EXPECT_EQ(textOf(failed, "documentPreviewError"), t("ws_document_preview_failed"));
+  EXPECT_EQ(messages.texts().size(), 1) << "the failure is also a snackbar";
+}
+
+TEST_F(DocumentPreviewDialogTest, APdfOpensInThePdfViewAndGarbageIsReported) {
+  test::ShownMessages messages;
+  DocumentPreviewView* real = open(QStringLiteral("Report.PDF"), pdfBytes());
+  auto* view = real->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->document(), nullptr);
+  test::waitUntil([&] { return view->document()->status() == QPdfDocument::Status::Ready; });
+  EXPECT_EQ(view->document()->pageCount(), 1);
+  EXPECT_TRUE(messages.texts().isEmpty());
+
+  open(QStringLiteral("broken.pdf"), "this is no pdf");
+  EXPECT_TRUE(test::waitUntil([&] { return messages.texts().contains(t("ws_document_preview_failed")); }));
+}
+
+TEST_F(DocumentPreviewDialogTest, ImagesTurnInQuarterTurnsBothWays) {
+  DocumentPreviewView* preview = open(QStringLiteral("photo"), pngBytes(), QStringLiteral("image/png"));
+  auto* image = preview->findChild<ImagePanZoomView*>();
+  ASSERT_NE(image, nullptr);
+  test::click(preview->findChild<QToolButton*>(QStringLiteral("documentPreviewRotateCcw")));
+  EXPECT_EQ(preview->quarterTurns(), 3);
+  EXPECT_EQ(image->quarterTurns(), 3);
+  for (int i = 0; i < 4; ++i) preview->rotateClockwise();
+  EXPECT_EQ(preview->quarterTurns(), 3);
+  preview->rotateClockwise();
+  EXPECT_EQ(preview->quarterTurns(), 0);
+  image->setZoom(100);
+  EXPECT_EQ(image->zoom(), 6.0);
+  image->setZoom(0.01);
+  EXPECT_EQ(image->zoom(), 0.5);
+
+  DocumentPreviewView* broken = open(QStringLiteral("photo.png"), "not an image");
+  EXPECT_EQ(textOf(broken, "documentPreviewError"), t("ws_document_preview_failed"));
+}
+
+TEST_F(DocumentPreviewDialogTest, TextIsDecodedLeniently_AndSupportLogsAreHighlighted) {
+  DocumentPreviewView* plain = open(QStringLiteral("notes.txt"), QByteArray("ok \xFF end"));
+  auto* text = plain->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), QString::fromUtf8("ok \xEF\xBF\xBD end"));
+  EXPECT_FALSE(text->property("highlighted").toBool());
+  EXPECT_TRUE(text->isReadOnly());
+
+  const QByteArray log =
+      QByteArray(kZenmorLogMarkerLine) + "2026-01-02 10:00:00 REQ /zenmor.Docs/Get {\"id\": 1}\n";
+  DocumentPreviewView* highlighted = open(QStringLiteral("zenmor.log"), log);
+  auto* logView = highlighted->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(logView, nullptr);
+  EXPECT_TRUE(logView->property("highlighted").toBool());
+  EXPECT_EQ(logView->toPlainText().trimmed(), QString::fromUtf8(log).trimmed());
+  QSet<QRgb> colours;
+  for (QTextBlock b = logView->document()->begin(); b.isValid(); b = b.next()) {
+    for (const QTextLayout::FormatRange& r : b.textFormats())
+      colours.insert(r.format.foreground().color().rgb());
+  }
+  EXPECT_GT(colours.size(), 2) << "the runs are painted";
+}
+
+TEST_F(DocumentPreviewDialogTest, MarkdownSwitchesBetweenRenderedAndSource) {
+  DocumentPreviewView* blank = open(QStringLiteral("notes"), "   \n  ", QStringLiteral("text/markdown"));
+  EXPECT_EQ(textOf(blank, "documentPreviewMarkdownEmpty"), t("markdown_editor_empty"));
+  test::click(blank->findChild<QWidget*>(QStringLiteral("documentPreviewMarkdownSource")));
+  EXPECT_TRUE(blank->showSource());
+  auto* source = blank->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->isVisible());
+  EXPECT_EQ(source->toPlainText(), QStringLiteral("   \n  "));
+  test::click(blank->findChild<QWidget*>(QStringLiteral("documentPreviewMarkdownView")));
+  EXPECT_FALSE(blank->showSource());
+  EXPECT_FALSE(source->isVisible());
+
+  DocumentPreviewView* doc = open(QStringLiteral("readme.md"), "# Title\n\ntext");
+  EXPECT_NE(doc->findChild<QWidget*>(QStringLiteral("documentPreviewMarkdown")), nullptr);
+}
+
+TEST_F(DocumentPreviewDialogTest, ArchiveEntriesOpenNestedPreviewsTitledByTheirLastSegment) {
+  const QByteArray zip = test::writeArchive(
+      "zip", {{QStringLiteral("docs/a/plan.png"), pngBytes()}, {QStringLiteral("setup.exe"), "MZ"}});
+  DocumentPreviewView* preview = open(QStringLiteral("bundle.zip"), zip);
+  ArchivePreviewList* list = settledList(preview);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->entries().size(), 2);
+  QWidget* exeRow = nullptr;
+  QWidget* planRow = nullptr;
+  for (QWidget* row : list->findChildren<QWidget*>(QStringLiteral("archiveEntryRow"))) {
+    if (row->property("entryPath") == QStringLiteral("setup.exe")) exeRow = row;
+    if (row->property("entryPath") == QStringLiteral("docs/a/plan.png")) planRow = row;
+  }
+  ASSERT_TRUE(exeRow && planRow);
+  EXPECT_EQ(exeRow->findChild<QToolButton*>(QStringLiteral("archiveEntryPreviewButton")), nullptr);
+  test::click(exeRow);
+  EXPECT_EQ(window.findChildren<DocumentPreviewView*>().size(), 1) << "nothing opens";
+
+  test::click(planRow);
+  DocumentPreviewView* nested = nullptr;
+  test::waitUntil([&] {
+    for (auto* v : window.findChildren<DocumentPreviewView*>()) {
+      if (v != preview && !v->loading()) nested = v;
+    }
+    return nested != nullptr;
+  });
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(nested->name(), QStringLiteral("plan.png"));
+  EXPECT_EQ(nested->kind(), DocumentPreviewKind::image);
+  EXPECT_NE(nested->findChild<ImagePanZoomView*>(), nullptr);
+
+  DocumentPreviewView* broken = open(QStringLiteral("x.tar"), QByteArray(600, 'x'));
+  ArchivePreviewList* failed = settledList(broken);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->error(), t("ws_document_preview_archive_failed"));
+}
+
+TEST_F(DocumentPreviewDialogTest, AnEncryptedArchiveAsksUntilThePasswordIsRightOrTheUserGivesUp) {
+  const QByteArray zip =
+      test::writeLibarchiveZip({{QStringLiteral("secret.txt"), "hidden", "zipcrypt"}}, QByteArray("pw"));
+  DocumentPreviewView* preview = open(QStringLiteral("locked.zip"), zip);
+  auto* list = preview->findChild<ArchivePreviewList*>();
+  ASSERT_NE(list, nullptr);
+
+  auto* asking = dialog("archivePasswordDialog")->findChild<ArchivePasswordDialog*>();
+  ASSERT_NE(asking, nullptr);
+  EXPECT_TRUE(list->loading()) << "the progress stays under the dialog";
+  auto* input = asking->field()->lineEdit();
+
+  // An empty field never reaches the decoder.
+  test::click(dialog("archivePasswordDialog")->findChild<QWidget*>(QStringLiteral("archivePasswordUnlock")));
+  EXPECT_EQ(asking->errorText(), t("ws_document_preview_archive_password_required"));
+
+  type(input, QStringLiteral("wrong"));
+  EXPECT_TRUE(asking->errorText().isEmpty()) << "an edit clears the error";
+  pressEnter(input);
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return asking->errorText() == t("ws_document_preview_archive_password_wrong"); }));
+  EXPECT_TRUE(isOpen("archivePasswordDialog"));
+
+  test::click(dialog("archivePasswordDialog")->findChild<QWidget*>(QStringLiteral("archivePasswordCancel")));
+  EXPECT_TRUE(test::waitUntil([&] { return !list->loading(); }));
+  EXPECT_TRUE(list->needsPassword());
+  EXPECT_EQ(list->error(), t("ws_document_preview_archive_password_required"));
+  auto* unlock = list->findChild<QWidget*>(QStringLiteral("archivePreviewUnlock"));
+  ASSERT_NE(unlock, nullptr);
+
+  test::click(unlock);
+  auto* again = dialog("archivePasswordDialog")->findChild<ArchivePasswordDialog*>();
+  ASSERT_NE(again, nullptr);
+  type(again->field()->lineEdit(), QStringLiteral("pw "));
+  pressEnter(again->field()->lineEdit());
+  EXPECT_TRUE(test::waitUntil([&] { return !list->needsPassword() && list->entries().size() == 1; }));
+  EXPECT_FALSE(list->error().has_value());
+  EXPECT_EQ(list->entries().first().path, QStringLiteral("secret.txt"));
+}
+
+}  // namespace
