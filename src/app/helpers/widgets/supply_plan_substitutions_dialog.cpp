@@ -348,7 +348,8 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
   }
   auto* tile = new SubstitutionTile(onTap);
   tile->setObjectName(QStringLiteral("substitutionRow:") + row.productId);
-  tile->setEnabled(!active && write);
+  // A row without a substitution acts only for writers; an active row keeps its buttons working.
+  tile->setEnabled(active || write);
   auto* layout = new QHBoxLayout(tile);
   layout->setContentsMargins(12, 8, 12, 8);
   layout->setSpacing(12);

@@ -99,9 +99,11 @@ void WsSupplyPlanListController::_updateAll() {
   update({kTreeId, kPlansId, kToolbarId});
 }
 
+// The position actions follow the busy flag too: without their repaint they would stay disabled after
+// an operation whose reload ran while it was still busy.
 void WsSupplyPlanListController::_setBusy(bool busy) {
   _isBusy = busy;
-  update({kToolbarId});
+  update({kToolbarId, kPlansId});
 }
 
 void WsSupplyPlanListController::_clearPlans() {

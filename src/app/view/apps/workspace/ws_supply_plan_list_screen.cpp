@@ -45,6 +45,7 @@
 #include "helpers/widgets/product_search_dialog.h"
 #include "helpers/widgets/stock_dialogs.h"
 #include "helpers/widgets/stock_operation_dialogs.h"
+#include "helpers/widgets/stock_picker_dialog.h"
 #include "helpers/widgets/supply_plan_substitutions_dialog.h"
 #include "view/layouts/layout.h"
 #include "view/layouts/shell_icons.h"
@@ -99,9 +100,15 @@ QToolButton* toolbarButton(const QByteArray& glyph, const QString& label, const 
   return button;
 }
 
+// Empties a part before it is built again. The old widgets leave the screen at once (a handler of one
+// of them may still be running) and are deleted later.
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    }
     if (QLayout* inner = item->layout()) {
       clearLayout(inner);
       inner->deleteLater();
@@ -181,6 +188,21 @@ class SplitDivider : public QWidget {
   std::function<void(double)> _onDrag;
   double _last = 0;
 };
+
+QCoro::Task<QList<Stock>> topStocksVia(ControllerPtr controller) {
+  if (!controller) co_return QList<Stock>();
+  co_return co_await controller->listTopStocks();
+}
+
+QCoro::Task<QList<Stock>> childStocksVia(ControllerPtr controller, QString parentId) {
+  if (!controller) co_return QList<Stock>();
+  co_return co_await controller->listChildStocks(std::move(parentId));
+}
+
+StockTopLevelLoader topStocksLoader(Controller* controller) {
+  const ControllerPtr c(controller);
+  return [c] { return topStocksVia(c); };
+}
 
 QCoro::Task<PaginatedProducts> listProductsVia(ControllerPtr controller, int page, int limit,
                                                std::optional<QString> search) {
@@ -733,8 +755,13 @@ void WsSupplyPlanListScreen::rebuildPlans() {
 // --- position flows -------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<Stock>> WsSupplyPlanListScreen::pickProvider(Stock target) {
-  Q_UNUSED(target);
-  co_return std::nullopt;
+  const ControllerPtr c(_controller);
+  StockPickerOptions options;
+  options.title = QStringLiteral("ws_supply_plan_select_provider");
+  options.topLevelOnly = true;
+  options.filter = [target](const Stock& stock) { return canProvide(target, stock); };
+  auto picked = showStockPickerDialog(this, topStocksLoader(_controller), options);
+  co_return co_await std::move(picked);
 }
 
 QCoro::Task<std::optional<Product>> WsSupplyPlanListScreen::createProductAndReturn(QWidget* over) {
@@ -837,7 +864,8 @@ QCoro::Task<> WsSupplyPlanListScreen::importSupplyPlansCsv() {
   try {
     normalised = kStockAndPlanCsvHeaders.normalizeImportForUpload(**bytes.value).bytes;
   } catch (const FormatException& error) {
-    new AppSnackbar(AppMessageStatus::error, tr_(QStringLiteral("msg_error")), csvFailureText(error), window());
+    new AppSnackbar(AppMessageStatus::error, tr_(QStringLiteral("msg_error")), csvFailureText(error),
+                    window());
     co_return;
   }
   co_await _controller->createSupplyPlanCSV(normalised, std::nullopt, provider->id, target.id);
@@ -946,7 +974,19 @@ QCoro::Task<> WsSupplyPlanListScreen::renameStock() {
 }
 
 QCoro::Task<> WsSupplyPlanListScreen::moveStockFlow() {
-  co_return;
+  const ScreenPtr self(this);
+  const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
+  if (!selected) co_return;
+  const Stock moved = selected->stock;
+  const ControllerPtr c(_controller);
+  StockPickerOptions options;
+  options.title = QStringLiteral("Переместить «") + moved.name + QStringLiteral("»");
+  options.loadChildren = [c](QString parentId) { return childStocksVia(c, std::move(parentId)); };
+  options.canSelect = [moved](const Stock& stock) { return canMoveUnder(moved, stock); };
+  auto pick = showStockPickerDialog(this, topStocksLoader(_controller), options);
+  const std::optional<Stock> target = co_await std::move(pick);
+  if (!self || !target) co_return;
+  co_await _controller->moveStock(moved.id, target->id);
 }
 
 QCoro::Task<> WsSupplyPlanListScreen::toggleBlockStock() {

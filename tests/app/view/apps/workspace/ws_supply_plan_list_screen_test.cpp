@@ -4,25 +4,33 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "api/pb/ws_products.pb.h"
+#include "api/pb/ws_stocks.pb.h"
 #include "api/pb/ws_supply_plans.pb.h"
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/picked_file.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/linked_items_dialog.h"
 #include "helpers/widgets/my_button.h"
+#include "helpers/widgets/stock_tree_view.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
@@ -32,6 +40,35 @@ namespace {
 
 const std::string kPlans = "/zenmor.WsSupplyPlansService/";
 const std::string kAnalogs = "/zenmor.WsProductsService/ListAnalogs";
+
+// Types text as key presses carrying it, whatever its script.
+void typeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+  }
+}
+
+// The open dialog answering with a file of the given bytes.
+class BytesDialogs : public FileDialogs {
+ public:
+  explicit BytesDialogs(QByteArray bytes) : _bytes(std::move(bytes)) {}
+  QCoro::Task<std::optional<QString>> saveFile(QWidget*, SaveFileRequest) override { co_return std::nullopt; }
+  QCoro::Task<std::shared_ptr<PickedFile>> openFile(QWidget*, OpenFileRequest request) override {
+    lastFilter = request.nameFilter;
+    const QString path = dir.filePath(QStringLiteral("plan.csv"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(_bytes);
+    file.close();
+    co_return std::make_shared<QFilePickedFile>(path);
+  }
+  QString lastFilter;
+  QTemporaryDir dir;
+
+ private:
+  QByteArray _bytes;
+};
 
 class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
  protected:
@@ -63,25 +100,33 @@ class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
                                               .unitName = "шт",
                                               .plannedQty = "7"});
     open(QStringLiteral("/app/ws/supply-plans"));
-    ASSERT_TRUE(test::waitUntil([&] { return screen() && row(main); }));
+    ASSERT_TRUE(test::waitUntil([&] { return screen() && row(main); }))
+        << navigator().currentRoute().toStdString() << " "
+        << (navigator().currentPage() ? navigator().currentPage()->metaObject()->className() : "none");
   }
 
   static WsSupplyPlanListScreen* screen() {
-    return find<WsSupplyPlanListScreen>(QStringLiteral("wsSupplyPlanListScreen"));
+    return qobject_cast<WsSupplyPlanListScreen*>(navigator().currentPage());
   }
   static WsSupplyPlanListController* controller() { return screen()->controller(); }
-  static QWidget* row(const std::string& stockId) {
-    return find<QWidget>(QStringLiteral("supplyPlanStockRow:") + QString::fromStdString(stockId));
+  template <typename T>
+  static T* part(const QString& name) {
+    WsSupplyPlanListScreen* s = screen();
+    return s ? s->findChild<T*>(name) : nullptr;
   }
-  static QToolButton* button(const char* name) { return find<QToolButton>(QString::fromLatin1(name)); }
-  static GenericTable* table() { return find<GenericTable>(QStringLiteral("supplyPlanTable")); }
-  static QString counter() { return find<QLabel>(QStringLiteral("supplyPlanCounter"))->text(); }
+  static QWidget* row(const std::string& stockId) {
+    return part<QWidget>(QStringLiteral("supplyPlanStockRow:") + QString::fromStdString(stockId));
+  }
+  static QToolButton* button(const char* name) { return part<QToolButton>(QString::fromLatin1(name)); }
+  static GenericTable* table() { return part<GenericTable>(QStringLiteral("supplyPlanTable")); }
+  static QString counter() { return part<QLabel>(QStringLiteral("supplyPlanCounter"))->text(); }
   static QStringList productColumn() {
     QStringList names;
     for (const GenericTableRow& r : table()->gridRows()) names << r.value(u"product").toString();
     return names;
   }
   void selectStock(const std::string& stockId) {
+    ASSERT_TRUE(test::waitUntil([&] { return row(stockId) != nullptr; }));
     test::click(row(stockId));
     ASSERT_TRUE(test::waitUntil([&] {
       return controller()->selectedNode() &&
@@ -99,9 +144,42 @@ class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
     AppModalDialog* dialog = test::shownDialog(&window);
     return dialog ? dialog->findChild<T*>(name) : nullptr;
   }
-  void pressButton(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    test::click(widget);
+  void TearDown() override {
+    FileDialogs::setSharedForTesting(nullptr);
+    test::WorkspacePagesTest::TearDown();
+  }
+  // The paths the open stock picker shows, once it shows `count` rows.
+  QStringList pickerPaths(int count) {
+    QStringList paths;
+    test::waitUntil([&] {
+      auto* view = inDialog<StockTreeView>(QStringLiteral("stockPickerTree"));
+      if (!view) return false;
+      paths.clear();
+      for (const StockTreeRow& r : view->treeModel()->rows()) paths << r.node->stock.path;
+      return int(paths.size()) == count;
+    });
+    return paths;
+  }
+  void pickInPicker(const QString& path) {
+    auto* view = inDialog<StockTreeView>(QStringLiteral("stockPickerTree"));
+    ASSERT_NE(view, nullptr);
+    int index = -1;
+    for (int i = 0; i < int(view->treeModel()->rows().size()); ++i)
+      if (view->treeModel()->rows()[i].node->stock.path == path) index = i;
+    ASSERT_GE(index, 0) << path.toStdString();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->rowRect(index).center());
+    test::click(inDialog<QWidget>(QStringLiteral("dialogSaveButton")));
+  }
+  void importCsv(const QByteArray& bytes) {
+    auto dialogs = std::make_shared<BytesDialogs>(bytes);
+    FileDialogs::setSharedForTesting(dialogs);
+    // Enabled again once the last operation has ended.
+    ASSERT_TRUE(test::waitUntil([&] { return button("supplyPlanImportCsv")->isEnabled(); }));
+    test::click(button("supplyPlanImportCsv"));
+    // The provider: top-level stocks outside the target's own tree.
+    ASSERT_EQ(pickerPaths(1), QStringList({"2"}));
+    pickInPicker(QStringLiteral("2"));
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs->lastFilter.isEmpty(); }));
   }
 
   std::string main, shop, supplier, bolt, nut, washer;
@@ -109,7 +187,7 @@ class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
 
 TEST_F(WsSupplyPlanListScreenTest, SelectingAStockShowsItsPositionsAndEnablesTheActionsThatFit) {
   // Nothing selected: the root row, the hint, no adding.
-  EXPECT_TRUE(find<QWidget>(QStringLiteral("supplyPlanRootRow")));
+  EXPECT_TRUE(part<QWidget>(QStringLiteral("supplyPlanRootRow")));
   EXPECT_FALSE(button("supplyPlanAdd")->isEnabled());
   EXPECT_FALSE(button("supplyPlanImportCsv")->isEnabled());
   EXPECT_FALSE(button("supplyPlanMoveStock")->isEnabled());
@@ -126,9 +204,11 @@ TEST_F(WsSupplyPlanListScreenTest, SelectingAStockShowsItsPositionsAndEnablesThe
   EXPECT_FALSE(button("supplyPlanEdit")->isEnabled());
 
   // With a stock checked, adding is off even though a stock is selected.
-  test::click(find<QCheckBox>(QStringLiteral("supplyPlanStockCheck:") + QString::fromStdString(supplier)));
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return !controller()->checkedStockIds().isEmpty() && !controller()->isPlansLoading(); }));
+  test::click(part<QCheckBox>(QStringLiteral("supplyPlanStockCheck:") + QString::fromStdString(supplier)));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !controller()->checkedStockIds().isEmpty() && backend.callCount(kPlans + "ListPaginated") >= 2 &&
+           !controller()->isPlansLoading();
+  }));
   EXPECT_FALSE(button("supplyPlanAdd")->isEnabled());
   EXPECT_FALSE(button("supplyPlanImportCsv")->isEnabled());
   EXPECT_EQ(table()->props().emptyText, QStringLiteral("No positions in the plan"));
@@ -141,7 +221,7 @@ TEST_F(WsSupplyPlanListScreenTest, ACheckedPositionStaysOnTopWhileTheSearchHides
   EXPECT_TRUE(button("supplyPlanEdit")->isEnabled());
   EXPECT_FALSE(button("supplyPlanAdd")->isEnabled());
 
-  QTest::keyClicks(table()->searchField(), QStringLiteral("м6 гайка"));
+  typeText(table()->searchField(), QStringLiteral("м6 гайка"));
   ASSERT_TRUE(test::waitUntil([&] { return productColumn().size() == 2; }));
   EXPECT_EQ(productColumn(), QStringList({"Шайба", "Гайка М6"}));
   EXPECT_EQ(counter(), QStringLiteral("1/3"));
@@ -184,9 +264,75 @@ TEST_F(WsSupplyPlanListScreenTest, EditingAndDeletingPositionsGoThroughTheirDial
   EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Удалено позиций: 3"))) << snackbarText().toStdString();
 }
 
+TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAll) {
+  test::runTask(controller()->toggleNode(QString::fromStdString(main)));
+  QApplication::processEvents();
+  selectStock(shop);
+  // A Russian header, ";" and CRLF.
+  importCsv(QStringLiteral("Наименование;Полное наименование;Модель;Артикул;Описание;ИНН производителя;"
+                           "Единица измерения;Плановое количество;Примечание\r\n"
+                           "Болт М6;;DIN 933;;;;шт;12;\"срочно; к пятнице\"\r\n")
+                .toUtf8());
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "CreateCSV", 1));
+  const auto upload = backend.lastCall(kPlans + "CreateCSV")->requestAs<zenmor::CreateSupplyPlanCSVRequest>();
+  EXPECT_EQ(upload.provider_id(), supplier);
+  EXPECT_EQ(upload.target_id(), shop);
+  EXPECT_EQ(QString::fromStdString(upload.data()),
+            QStringLiteral("name,full_name,model,article,description,inn_manufacturer,unit,planned_qty,note\n"
+                           "Болт М6,,DIN 933,,,,шт,12,срочно; к пятнице\n"));
+  ASSERT_TRUE(test::waitUntil([&] { return !controller()->isBusy() && controller()->plans().size() == 1; }));
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("CSV импорт выполнен (1)")))
+      << snackbarText().toStdString();
+
+  // The right columns in another order: refused with the expected names, nothing sent.
+  backend.clearCalls();
+  importCsv(QStringLiteral("Модель;Наименование;Полное наименование;Артикул;Описание;ИНН производителя;"
+                           "Единица измерения;Плановое количество;Примечание\r\nDIN 933;Болт;;;;;шт;1;\r\n")
+                .toUtf8());
+  AppSnackbar* refused = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (AppSnackbar* bar : window.findChildren<AppSnackbar*>())
+      for (QLabel* label : bar->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Неверный заголовок CSV. Ожидается: "))) refused = bar;
+    return refused != nullptr;
+  }));
+  QString text;
+  for (QLabel* label : refused->findChildren<QLabel*>()) text += label->text();
+  EXPECT_TRUE(text.contains(QStringLiteral("Name;Full name;Model"))) << text.toStdString();
+  test::processEventsFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(backend.callCount(kPlans + "CreateCSV"), 0);
+}
+
+TEST_F(WsSupplyPlanListScreenTest, TheMovePickerOffersOnlyTheStocksOwnTreeOutsideItself) {
+  auto& stocks = backend.state().area<test::FakeWsStocks>();
+  const std::string nested = stocks.seedStock(workspaceId, "1.1.1", "Витрина");
+  stocks.seedStock(workspaceId, "1.2", "Склад возвратов");
+  test::runTask(controller()->loadTree());
+  test::runTask(controller()->toggleNode(QString::fromStdString(main)));
+  QApplication::processEvents();
+  selectStock(shop);
+  test::click(button("supplyPlanMoveStock"));
+  const QStringList shown = pickerPaths(2);
+  ASSERT_EQ(shown, QStringList({"1", "2"}));
+  // The other tree and the moved stock's own subtree cannot be chosen; its top-level stock can.
+  pickInPicker(QStringLiteral("2"));
+  test::processEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/MoveStock"), 0);
+  pickInPicker(QStringLiteral("1"));
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.WsStocksService/MoveStock", 1));
+  const auto move =
+      backend.lastCall("/zenmor.WsStocksService/MoveStock")->requestAs<zenmor::MoveStockRequest>();
+  EXPECT_EQ(move.id(), shop);
+  EXPECT_EQ(move.new_parent_id(), main);
+  Q_UNUSED(nested);
+}
+
 TEST_F(WsSupplyPlanListScreenTest, TheMoveAndProviderRulesKeepToTheRightTrees) {
   const auto stock = [](const char* id, const char* path) {
-    return Stock{.id = QString::fromLatin1(id), .path = QString::fromLatin1(path)};
+    Stock s;
+    s.id = QString::fromLatin1(id);
+    s.path = QString::fromLatin1(path);
+    return s;
   };
   const Stock moved = stock("m", "5.2");
   const struct {
@@ -257,8 +403,8 @@ class SubstitutionsDialogTest : public WsSupplyPlanListScreenTest {
   }
   QStringList rowIds() {
     QStringList ids;
-    for (QWidget* w : test::shownDialog(&window)->findChildren<QWidget*>())
-      if (w->objectName().startsWith(u"substitutionRow:") && w->isVisible()) ids << w->objectName().mid(16);
+    for (QWidget* w : inDialog<LinkedItemsListBody>(QStringLiteral("substitutionsList"))->items())
+      ids << w->objectName().mid(16);
     return ids;
   }
 };
@@ -340,7 +486,7 @@ TEST_F(SubstitutionsDialogTest, AMemberWithoutWriteRightsOnlyLooks) {
   EXPECT_EQ(list->addButton(), nullptr);
   EXPECT_FALSE(inDialog<QWidget>(QStringLiteral("substitutionRow:p-stud"))->isEnabled());
   // Enter closes the dialog.
-  QTest::keyClick(test::shownDialog(&window), Qt::Key_Return);
+  QTest::keyClick(test::shownDialog(&window)->findChild<FormSubmitScope*>(), Qt::Key_Return);
   EXPECT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == nullptr; }));
 }
 
