@@ -357,6 +357,40 @@ void PickerListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->restore();
 }
 
+// ----- shared parts of the lists
+
+void setUpDelegateListView(QListView* view) {
+  view->setFrameShape(QFrame::NoFrame);
+  view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setSelectionMode(QAbstractItemView::NoSelection);
+  view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view->setFocusPolicy(Qt::NoFocus);
+  view->viewport()->setAutoFillBackground(false);
+  view->setAutoFillBackground(false);
+}
+
+BusySpinner* addCentredSpinnerPage(QStackedWidget* area, int diameter, qreal strokeWidth,
+                                   const QString& name) {
+  auto* page = new QWidget;
+  auto* centre = new QVBoxLayout(page);
+  auto* spinner = new BusySpinner(diameter, strokeWidth);
+  spinner->setObjectName(name);
+  centre->addWidget(spinner, 0, Qt::AlignCenter);
+  area->addWidget(page);
+  return spinner;
+}
+
+MyText* addCentredMutedText(QStackedWidget* area, const QString& key, const QString& name) {
+  MyTextOptions o;
+  o.textAlign = Qt::AlignCenter;
+  o.xMuted = true;
+  auto* text = new MyText(key, MyTextType::bodyMedium, o);
+  text->setObjectName(name);
+  area->addWidget(text);
+  return text;
+}
+
 // ----- PickerListView
 
 PickerListView::PickerListView(QWidget* parent)
@@ -364,14 +398,7 @@ PickerListView::PickerListView(QWidget* parent)
   setModel(_model);
   setItemDelegate(_delegate);
   setMouseTracking(true);
-  setFrameShape(QFrame::NoFrame);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setFocusPolicy(Qt::NoFocus);
-  viewport()->setAutoFillBackground(false);
-  setAutoFillBackground(false);
+  setUpDelegateListView(this);
   connect(this, &QListView::clicked, this, [this](const QModelIndex& index) {
     if (!index.isValid() || _model->isMoreRow(index)) return;
     if (!_model->rows().at(index.row()).enabled) return;
@@ -400,23 +427,13 @@ PagedPickerList::PagedPickerList(PickerPageFetch fetch, QWidget* parent)
   _area = new QStackedWidget(this);
   layout->addWidget(_area);
 
-  auto* spinnerPage = new QWidget;
-  auto* centre = new QVBoxLayout(spinnerPage);
-  _spinner = new BusySpinner(36, 4);
-  _spinner->setObjectName(QStringLiteral("pickerFirstLoadSpinner"));
-  centre->addWidget(_spinner, 0, Qt::AlignCenter);
-  _area->addWidget(spinnerPage);
+  _spinner = addCentredSpinnerPage(_area, 36, 4, QStringLiteral("pickerFirstLoadSpinner"));
 
   _view = new PickerListView;
   _view->setObjectName(QStringLiteral("pickerList"));
   _area->addWidget(_view);
 
-  MyTextOptions o;
-  o.textAlign = Qt::AlignCenter;
-  o.xMuted = true;
-  _noData = new MyText(QStringLiteral("no_data"), MyTextType::bodyMedium, o);
-  _noData->setObjectName(QStringLiteral("pickerNoData"));
-  _area->addWidget(_noData);
+  _noData = addCentredMutedText(_area, QStringLiteral("no_data"), QStringLiteral("pickerNoData"));
 
   connect(_view, &PickerListView::rowActivated, this, &PagedPickerList::rowActivated);
   auto* watcher = new ScrollEndWatcher(_view);

@@ -88,6 +88,14 @@ class ScrollEndWatcher : public QObject {
   QTimer _quiet;
 };
 
+// A list whose rows a delegate draws: no frame, no selection, no editing, no focus, scrolled by the
+// pixel, without a horizontal scroll bar, and drawn over its parent's background.
+void setUpDelegateListView(QListView* view);
+// A page of the stack with a spinner in its middle, and a page of a centred muted text (a key).
+BusySpinner* addCentredSpinnerPage(QStackedWidget* area, int diameter, qreal strokeWidth,
+                                   const QString& name);
+MyText* addCentredMutedText(QStackedWidget* area, const QString& key, const QString& name);
+
 // The frame of the search pickers: a form modal 440 wide (at most 600) with the given title.
 FormModalTemplate* pickerDialogFrame(QWidget* body, const QString& title, double minHeight);
 

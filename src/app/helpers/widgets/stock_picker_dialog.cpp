@@ -18,6 +18,7 @@
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/my_text.h"
+#include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/report_modal_template.h"
 #include "helpers/widgets/stock_dialog_builders.h"
 #include "helpers/widgets/stock_tree_view.h"
@@ -76,19 +77,8 @@ class StockPickerBody : public QWidget {
     column->setContentsMargins(16, 16, 16, 16);
 
     _area = new QStackedWidget;
-    auto* spinnerPage = new QWidget;
-    auto* centre = new QVBoxLayout(spinnerPage);
-    _spinner = new BusySpinner(32, 3);
-    _spinner->setObjectName(QStringLiteral("stockPickerSpinner"));
-    centre->addWidget(_spinner, 0, Qt::AlignCenter);
-    _area->addWidget(spinnerPage);
-
-    MyTextOptions emptyOptions;
-    emptyOptions.textAlign = Qt::AlignCenter;
-    emptyOptions.xMuted = true;
-    _empty = new MyText(QStringLiteral("ws_stock_empty"), MyTextType::bodyMedium, emptyOptions);
-    _empty->setObjectName(QStringLiteral("stockPickerEmpty"));
-    _area->addWidget(_empty);
+    _spinner = addCentredSpinnerPage(_area, 32, 3, QStringLiteral("stockPickerSpinner"));
+    _empty = addCentredMutedText(_area, QStringLiteral("ws_stock_empty"), QStringLiteral("stockPickerEmpty"));
 
     // The list is as wide as the room but never narrower than 480: narrow dialogs scroll sideways.
     StockTreeViewOptions viewOptions;
@@ -106,6 +96,8 @@ class StockPickerBody : public QWidget {
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidget(_view);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     _area->addWidget(_scroll);
     column->addWidget(_area, 1);
     column->addSpacing(16);

@@ -7,6 +7,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/widgets/picker_list.h"
 
 namespace {
 
@@ -217,14 +218,7 @@ StockTreeView::StockTreeView(StockTreeViewOptions options, QWidget* parent)
   setModel(_model);
   setItemDelegate(_delegate);
   setUniformItemSizes(true);
-  setFrameShape(QFrame::NoFrame);
-  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  setFocusPolicy(Qt::NoFocus);
-  viewport()->setAutoFillBackground(false);
-  setAutoFillBackground(false);
+  setUpDelegateListView(this);
   viewport()->setCursor(Qt::PointingHandCursor);
   // The spinners of loading rows turn while there are any.
   _spin.setInterval(40);

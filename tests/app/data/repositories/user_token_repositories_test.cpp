@@ -377,8 +377,9 @@ TEST_F(UserTokenRepositoriesTest, APaymentWithoutPayerSendsOnlyWorkspaceAndAmoun
   EXPECT_EQ(backend.lastCall("/zenmor.BillingService/CreateYooKassaPayment")->rawRequest,
             expected.SerializeAsString());
   EXPECT_FALSE(payment.confirmationToken.isEmpty());
-  const QString log = supportLog(QStringLiteral("BillingService.CreateYooKassaPayment"));
-  EXPECT_TRUE(log.contains(payment.paymentId)) << log.toStdString();
+  // The answer's entry follows the request's: wait for it, not for the method name both carry.
+  const QString log = supportLog(payment.paymentId);
+  EXPECT_TRUE(log.contains(QStringLiteral("BillingService.CreateYooKassaPayment"))) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("##########")));
   EXPECT_FALSE(log.contains(payment.confirmationToken));
 

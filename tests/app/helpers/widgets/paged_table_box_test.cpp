@@ -353,22 +353,24 @@ TEST_F(PagedTableBoxTest, ATallerWindowIsFilledAgainAndAThemeSwitchRebuildsTheRo
   list.pageSize = 5;
   make();
   showWithViewport(200);
+  // The loader goes on until the view is full.
+  ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() * 49 > 200; }));
+  settle();
   const int before = box->table()->loadedRowCount();
-  EXPECT_GT(before * 49, 200);  // the loader went on until the view was full
   EXPECT_LT(before, 45);
 
   // A window made much taller: the rows no longer fill it, so paging starts again from page 1.
   list.pageRequests.clear();
   window->resize(900, 1400);
-  settle(400ms);
+  ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() > before; }));
   ASSERT_FALSE(list.pageRequests.isEmpty());
   EXPECT_EQ(list.pageRequests.first(), 1);
-  EXPECT_GT(box->table()->loadedRowCount(), before);
 
   const int syncs = box->rowSyncs;
   test::switchTheme(ThemeMode::dark);
   box->rebuild();
   EXPECT_EQ(box->rowSyncs, syncs);  // after the frame
+  EXPECT_TRUE(test::waitUntil([&] { return box->rowSyncs == syncs + 1; }));
   settle();
   EXPECT_EQ(box->rowSyncs, syncs + 1);
   test::switchTheme(ThemeMode::light);

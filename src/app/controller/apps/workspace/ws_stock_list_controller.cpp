@@ -586,18 +586,15 @@ QCoro::Task<bool> WsStockListController::inventoryCSV(QByteArray data, std::opti
 // --- loaders of the dialogs --------------------------------------------------------------------------
 
 QCoro::Task<QList<Stock>> WsStockListController::listTopStocks() {
-  auto request = _stocks->listTopLevelStocks();
-  co_return co_await guard(std::move(request));
+  return guard(_stocks->listTopLevelStocks());
 }
 
 QCoro::Task<QList<Stock>> WsStockListController::listChildStocks(QString parentId) {
-  auto request = _stocks->listNextLevelStocks(parentId);
-  co_return co_await guard(std::move(request));
+  return guard(_stocks->listNextLevelStocks(parentId));
 }
 
 QCoro::Task<QList<Stock>> WsStockListController::listStockSubtree(QString parentId) {
-  auto request = _stocks->listStockSubtree(parentId);
-  co_return co_await guard(std::move(request));
+  return guard(_stocks->listStockSubtree(parentId));
 }
 
 QCoro::Task<PaginatedProducts> WsStockListController::listProducts(int page, int limit,
@@ -639,108 +636,82 @@ QCoro::Task<PaginatedBankAccounts> WsStockListController::listBankAccounts(QStri
                                                                            std::optional<qint64> page,
                                                                            std::optional<qint64> limit,
                                                                            std::optional<QString> search) {
-  auto request = _orgs->listBankAccounts(inn, limit, page, search);
-  co_return co_await guard(std::move(request));
+  return guard(_orgs->listBankAccounts(inn, limit, page, search));
 }
 
 QCoro::Task<> WsStockListController::createBankAccount(QString inn, OrgBankAccount bankAccount) {
-  auto request = _orgs->createBankAccount(std::move(bankAccount), inn);
-  co_await guard(std::move(request));
+  return _dropAnswer(_orgs->createBankAccount(std::move(bankAccount), inn));
 }
 
 QCoro::Task<> WsStockListController::updateBankAccount(QString inn, OrgBankAccount bankAccount) {
-  auto request = _orgs->updateBankAccount(std::move(bankAccount), inn);
-  co_await guard(std::move(request));
+  return _dropAnswer(_orgs->updateBankAccount(std::move(bankAccount), inn));
 }
 
 QCoro::Task<> WsStockListController::deleteBankAccount(QString inn, QString settlementAccount) {
-  auto request = _orgs->deleteBankAccount(inn, settlementAccount);
-  co_await guard(std::move(request));
+  return _dropAnswer(_orgs->deleteBankAccount(inn, settlementAccount));
 }
 
 QCoro::Task<PaginatedBranches> WsStockListController::listBranches(QString inn, std::optional<qint64> page,
                                                                    std::optional<qint64> limit,
                                                                    std::optional<QString> search) {
-  auto request = _orgs->listBranches(inn, limit, page, search);
-  co_return co_await guard(std::move(request));
+  return guard(_orgs->listBranches(inn, limit, page, search));
 }
 
 QCoro::Task<> WsStockListController::createBranch(QString inn, OrgBranch branch) {
-  auto request = _orgs->createBranch(std::move(branch), inn);
-  co_await guard(std::move(request));
+  return _dropAnswer(_orgs->createBranch(std::move(branch), inn));
 }
 
 QCoro::Task<> WsStockListController::updateBranch(QString inn, OrgBranch branch) {
-  auto request = _orgs->updateBranch(std::move(branch), inn);
-  co_await guard(std::move(request));
+  return _dropAnswer(_orgs->updateBranch(std::move(branch), inn));
 }
 
 QCoro::Task<> WsStockListController::deleteBranch(QString inn, QString kpp) {
-  auto request = _orgs->deleteBranch(inn, kpp);
-  co_await guard(std::move(request));
+  return _dropAnswer(_orgs->deleteBranch(inn, kpp));
 }
 
 QCoro::Task<QStringList> WsStockListController::getEmails(QString inn) {
-  auto request = _orgs->getEmails(inn);
-  co_return co_await guard(std::move(request));
+  return guard(_orgs->getEmails(inn));
 }
 
 QCoro::Task<QStringList> WsStockListController::getPhones(QString inn) {
-  auto request = _orgs->getPhones(inn);
-  co_return co_await guard(std::move(request));
+  return guard(_orgs->getPhones(inn));
 }
 
-QCoro::Task<bool> WsStockListController::_contactChange(std::function<QCoro::Task<QString>()> call) {
-  auto request = call();
-  const std::optional<QString> done = co_await attempt(std::move(request), kUpdateOrgFailedKey);
+QCoro::Task<> WsStockListController::_dropAnswer(QCoro::Task<QString> step) {
+  co_await guard(std::move(step));
+}
+
+QCoro::Task<bool> WsStockListController::_contactChange(QCoro::Task<QString> step) {
+  const std::optional<QString> done = co_await attempt(std::move(step), kUpdateOrgFailedKey);
   co_return done.has_value();
 }
 
 QCoro::Task<bool> WsStockListController::createEmail(QString inn, QString email) {
-  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, email] {
-    return orgs->createEmail(email, inn);
-  };
-  co_return co_await _contactChange(call);
+  return _contactChange(_orgs->createEmail(email, inn));
 }
 
 QCoro::Task<bool> WsStockListController::updateEmail(QString inn, QString oldEmail, QString newEmail) {
-  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, oldEmail, newEmail] {
-    return orgs->updateEmail(inn, newEmail, oldEmail);
-  };
-  co_return co_await _contactChange(call);
+  return _contactChange(_orgs->updateEmail(inn, newEmail, oldEmail));
 }
 
 QCoro::Task<bool> WsStockListController::deleteEmail(QString inn, QString email) {
-  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, email] {
-    return orgs->deleteEmail(email, inn);
-  };
-  co_return co_await _contactChange(call);
+  return _contactChange(_orgs->deleteEmail(email, inn));
 }
 
 QCoro::Task<bool> WsStockListController::createPhone(QString inn, QString phone) {
-  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, phone] {
-    return orgs->createPhone(inn, phone);
-  };
-  co_return co_await _contactChange(call);
+  return _contactChange(_orgs->createPhone(inn, phone));
 }
 
 QCoro::Task<bool> WsStockListController::updatePhone(QString inn, QString oldPhone, QString newPhone) {
-  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, oldPhone, newPhone] {
-    return orgs->updatePhone(inn, newPhone, oldPhone);
-  };
-  co_return co_await _contactChange(call);
+  return _contactChange(_orgs->updatePhone(inn, newPhone, oldPhone));
 }
 
 QCoro::Task<bool> WsStockListController::deletePhone(QString inn, QString phone) {
-  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, inn, phone] {
-    return orgs->deletePhone(inn, phone);
-  };
-  co_return co_await _contactChange(call);
+  return _contactChange(_orgs->deletePhone(inn, phone));
 }
 
 QCoro::Task<bool> WsStockListController::updateOrg(Org org) {
-  std::function<QCoro::Task<QString>()> call = [orgs = _orgs, org] { return orgs->updateOrg(org); };
-  co_return co_await _contactChange(call);
+  return _contactChange(_orgs->updateOrg(org));
 }
 
 namespace {

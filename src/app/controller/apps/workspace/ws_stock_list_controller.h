@@ -180,7 +180,10 @@ class WsStockListController : public MyController {
   QCoro::Task<bool> _productOperation(std::function<QCoro::Task<MoveProductResult>(QString userId)> call,
                                       std::function<void(const MoveProductResult&)> report,
                                       QString failedKey);
-  QCoro::Task<bool> _contactChange(std::function<QCoro::Task<QString>()> call);
+  // Awaits a change whose message the dialogs do not show; its failure reaches the caller.
+  QCoro::Task<> _dropAnswer(QCoro::Task<QString> step);
+  // A change of the manufacturer's contacts or requisites: false after a failure, which it shows.
+  QCoro::Task<bool> _contactChange(QCoro::Task<QString> step);
 
   std::shared_ptr<WsStocksUseCases> _stocks;
   std::shared_ptr<OrgsUseCases> _orgs;

@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "api/pb/common.pb.h"
+#include "api/pb/orgs.pb.h"
+#include "api/pb/ws_products.pb.h"
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "fake_backend/fake_backend.h"
@@ -354,6 +356,55 @@ TEST_F(WsStockListControllerTest, ProductOperationsCarryTheSignedInUserAndReport
       std::nullopt, QStringLiteral("приход"), QStringLiteral("bolt"), QStringLiteral("1.5"), ids["1"])));
   EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Продукция добавлена на склад"));
   EXPECT_EQ(balances(), QStringList({"bolt=7.5"}));
+}
+
+TEST_F(WsStockListControllerTest, TheDialogLoadersAnswerEmptyRatherThanFail) {
+  Snackbars snackbars;
+  const std::string list = "/zenmor.WsProductsService/List";
+  const std::string create = "/zenmor.WsProductsService/Create";
+
+  // Blank queries ask nothing.
+  EXPECT_TRUE(test::runTask(controller->searchOrgs(QStringLiteral("  "))).isEmpty());
+  EXPECT_FALSE(test::runTask(controller->fetchOrgData(QStringLiteral(" \t"))));
+  EXPECT_EQ(backend.callCount(), 0);
+  EXPECT_TRUE(snackbars.shown.isEmpty());
+
+  // The search asks for active organisations only.
+  test::runTask(controller->searchOrgs(QStringLiteral(" ромашка ")));
+  const auto search = backend.lastCall("/zenmor.OrgsService/Search")->requestAs<zenmor::SearchOrgsRequest>();
+  EXPECT_EQ(search.query(), "ромашка");
+  ASSERT_EQ(search.status_size(), 1);
+  EXPECT_EQ(search.status(0), "ACTIVE");
+
+  // Active products only; a failed page is an empty first page, and the failure is shown once.
+  backend.queueReply(list, test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "down"));
+  const PaginatedProducts page = test::runTask(controller->listProducts(3, 50, QStringLiteral("болт")));
+  const auto asked = backend.lastCall(list)->requestAs<zenmor::ListProductsRequest>();
+  EXPECT_TRUE(asked.only_active());
+  EXPECT_EQ(asked.page(), 3);
+  EXPECT_EQ(asked.limit(), 50);
+  EXPECT_TRUE(page.items.isEmpty());
+  EXPECT_EQ(page.page, 1);
+  EXPECT_EQ(page.limit, 20);
+  EXPECT_EQ(page.total, 0);
+  EXPECT_EQ(page.totalPages, 0);
+  EXPECT_EQ(snackbars.shown.size(), 1);
+
+  // A new product carries only its manufacturer's INN.
+  zenmor::CreateProductResponse created;
+  created.set_id("p-1");
+  backend.queueReply(create, created);
+  Org maker;
+  maker.inn = QStringLiteral("7701234567");
+  UnitData units;
+  units.precision = 3;
+  EXPECT_EQ(
+      test::runTask(controller->createProduct(QStringLiteral("A-1"), {}, QStringLiteral("Болт полный"), maker,
+                                              QStringLiteral("M8"), QStringLiteral("Болт"), units)),
+      QStringLiteral("p-1"));
+  EXPECT_EQ(backend.lastCall(create)->requestAs<zenmor::CreateProductRequest>().inn_manufacturer(),
+            "7701234567");
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Продукция создана"));
 }
 
 TEST(StockTreeTest, NextChildPathsAndMoveTargets) {
