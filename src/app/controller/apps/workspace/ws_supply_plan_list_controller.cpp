@@ -1,6 +1,5 @@
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 
-#include <QHash>
 
 #include <functional>
 
@@ -30,27 +29,6 @@ QString firstSegment(const QString& path) {
   return path.section(QLatin1Char('.'), 0, 0);
 }
 
-// Depth first over every loaded node, expanded or not.
-void walk(const QList<SupplyPlanTreeNodePtr>& nodes,
-          const std::function<void(const SupplyPlanTreeNodePtr&)>& visit) {
-  for (const SupplyPlanTreeNodePtr& node : nodes) {
-    visit(node);
-    if (node->children) walk(*node->children, visit);
-  }
-}
-
-SupplyPlanTreeNodePtr freshNode(const Stock& stock) {
-  auto node = std::make_shared<SupplyPlanTreeNode>();
-  node->stock = stock;
-  return node;
-}
-
-QList<SupplyPlanTreeNodePtr> freshNodes(const QList<Stock>& stocks) {
-  QList<SupplyPlanTreeNodePtr> nodes;
-  for (const Stock& stock : stocks) nodes.append(freshNode(stock));
-  return nodes;
-}
-
 // What a controller step gave, or what it threw; the controller's end still ends the work.
 template <typename T>
 QCoro::Task<std::pair<std::optional<T>, MyController::StepFailure>> valueOrFailure(MyController* controller,
@@ -76,10 +54,6 @@ const PaginatedProducts kEmptyProducts{.items = {}, .page = 1, .limit = 20, .tot
 const PaginatedUnits kEmptyUnits{.items = {}, .page = 1, .limit = 20, .total = 0, .totalPages = 0};
 
 }  // namespace
-
-int SupplyPlanTreeNode::level() const {
-  return stock.path.isEmpty() ? 0 : int(stock.path.split(QLatin1Char('.')).size());
-}
 
 WsSupplyPlanListController::WsSupplyPlanListController(QObject* parent) : MyController(parent) {}
 
@@ -116,26 +90,13 @@ void WsSupplyPlanListController::_clearPlans() {
 }
 
 SupplyPlanTreeNodePtr WsSupplyPlanListController::findNode(const QString& stockId) const {
-  SupplyPlanTreeNodePtr found;
-  walk(_roots, [&](const SupplyPlanTreeNodePtr& node) {
-    if (!found && node->stock.id == stockId) found = node;
-  });
-  return found;
+  return stock_tree::findById(_roots, stockId);
 }
 
 // --- tree ------------------------------------------------------------------------------------------
 
 QCoro::Task<> WsSupplyPlanListController::loadTree() {
-  QSet<QString> expandedIds;
-  std::function<void(const QList<SupplyPlanTreeNodePtr>&)> collect =
-      [&](const QList<SupplyPlanTreeNodePtr>& nodes) {
-        for (const SupplyPlanTreeNodePtr& node : nodes) {
-          if (!node->expanded) continue;
-          expandedIds.insert(node->stock.id);
-          if (node->children) collect(*node->children);
-        }
-      };
-  collect(_roots);
+  const QSet<QString> expandedIds = stock_tree::expandedIds(_roots);
   const QString selectedId = _selectedNode ? _selectedNode->stock.id : QString();
   const QStringList checkedBefore = _checkedStockIds;
   const bool rootWasSelected = _isRootSelected;
@@ -149,7 +110,7 @@ QCoro::Task<> WsSupplyPlanListController::loadTree() {
   if (failure) {
     showFailure(failure, QStringLiteral("ws_stock.load_tree.failed"));
   } else {
-    _roots = freshNodes(*top);
+    _roots = stock_tree::makeNodes(*top);
     if (!expandedIds.isEmpty()) {
       QStringList rootIds;
       for (const SupplyPlanTreeNodePtr& node : _roots) rootIds << node->stock.id;
@@ -167,7 +128,7 @@ QCoro::Task<> WsSupplyPlanListController::loadTree() {
       }
     }
     if (!checkedBefore.isEmpty()) {
-      walk(_roots, [&](const SupplyPlanTreeNodePtr& node) {
+      stock_tree::forEachLoaded(_roots, [&](const SupplyPlanTreeNodePtr& node) {
         if (checkedBefore.contains(node->stock.id) && !_checkedStockIds.contains(node->stock.id))
           _checkedStockIds.append(node->stock.id);
       });
@@ -212,20 +173,11 @@ QCoro::Task<> WsSupplyPlanListController::_loadChildren(QString stockId, std::op
     if (node && !node->children) node->children.emplace();
     co_return;
   }
-  if (node && !node->children) node->children = freshNodes(*children);
+  if (node && !node->children) node->children = stock_tree::makeNodes(*children);
 }
 
 QList<SupplyPlanTreeNodePtr> WsSupplyPlanListController::flatVisibleNodes() const {
-  QList<SupplyPlanTreeNodePtr> out;
-  std::function<void(const QList<SupplyPlanTreeNodePtr>&)> add =
-      [&](const QList<SupplyPlanTreeNodePtr>& nodes) {
-        for (const SupplyPlanTreeNodePtr& node : nodes) {
-          out.append(node);
-          if (node->expanded && node->hasChildren() && node->children) add(*node->children);
-        }
-      };
-  add(_roots);
-  return out;
+  return stock_tree::flatVisible(_roots);
 }
 
 QCoro::Task<> WsSupplyPlanListController::toggleNode(QString stockId) {
@@ -237,7 +189,7 @@ QCoro::Task<> WsSupplyPlanListController::toggleNode(QString stockId) {
     co_return;
   }
   if (!node->children) {
-    node->loading = true;
+    node->isLoading = true;
     update({kTreeId});
     auto load = _loadChildren(stockId, QStringLiteral("ws_stock.load_children.failed"));
     co_await std::move(load);
@@ -246,7 +198,7 @@ QCoro::Task<> WsSupplyPlanListController::toggleNode(QString stockId) {
       update({kTreeId});
       co_return;
     }
-    node->loading = false;
+    node->isLoading = false;
   }
   node->expanded = true;
   update({kTreeId});
@@ -279,7 +231,7 @@ QCoro::Task<> WsSupplyPlanListController::toggleCheck(QString stockId) {
   SupplyPlanTreeNodePtr node = findNode(stockId);
   if (!node) co_return;
   if (_checkedStockIds.contains(stockId)) {
-    _uncheckRecursive(*node);
+    _uncheckRecursive(node);
     update({kTreeId});
   } else {
     _checkedStockIds.append(stockId);
@@ -291,14 +243,12 @@ QCoro::Task<> WsSupplyPlanListController::toggleCheck(QString stockId) {
   co_await std::move(reload);
 }
 
-void WsSupplyPlanListController::_uncheckRecursive(const SupplyPlanTreeNode& node) {
-  _checkedStockIds.removeAll(node.stock.id);
-  if (node.children)
-    for (const SupplyPlanTreeNodePtr& child : *node.children) _uncheckRecursive(*child);
+void WsSupplyPlanListController::_uncheckRecursive(const SupplyPlanTreeNodePtr& node) {
+  for (const QString& id : stock_tree::loadedSubtreeIds(node)) _checkedStockIds.removeAll(id);
 }
 
 QCoro::Task<> WsSupplyPlanListController::_checkAndExpand(QString stockId) {
-  if (SupplyPlanTreeNodePtr node = findNode(stockId)) node->loading = true;
+  if (SupplyPlanTreeNodePtr node = findNode(stockId)) node->isLoading = true;
   update({kTreeId});
   auto call = _stocksUseCases->listStockSubtree(stockId);
   auto [subtree, failure] = co_await valueOrFailure(this, std::move(call));
@@ -307,29 +257,13 @@ QCoro::Task<> WsSupplyPlanListController::_checkAndExpand(QString stockId) {
     if (node && !node->children) node->children.emplace();
     showFailure(failure, QStringLiteral("ws_stock.load_children.failed"));
   } else if (node) {
-    // The answer grouped by parent path, each group in the answer's order.
-    QHash<QString, QList<Stock>> byParent;
-    for (const Stock& stock : *subtree) {
-      const QStringList segments = stock.path.split(QLatin1Char('.'));
-      if (segments.size() < 2) continue;
-      byParent[segments.mid(0, segments.size() - 1).join(QLatin1Char('.'))].append(stock);
-    }
-    std::function<void(const SupplyPlanTreeNodePtr&)> build = [&](const SupplyPlanTreeNodePtr& at) {
-      const QList<Stock> group = byParent.value(at->stock.path);
-      if (group.isEmpty()) {
-        if (!at->children) at->children.emplace();
-        return;
-      }
-      at->children = freshNodes(group);
-      at->expanded = true;
-      for (const SupplyPlanTreeNodePtr& child : *at->children) {
-        if (!_checkedStockIds.contains(child->stock.id)) _checkedStockIds.append(child->stock.id);
-        build(child);
-      }
-    };
-    build(node);
+    stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
+                             [this](const SupplyPlanTreeNodePtr&, const SupplyPlanTreeNodePtr& child) {
+                               if (!_checkedStockIds.contains(child->stock.id))
+                                 _checkedStockIds.append(child->stock.id);
+                             });
   }
-  if (node) node->loading = false;
+  if (node) node->isLoading = false;
   update({kTreeId});
 }
 
@@ -366,12 +300,12 @@ QCoro::Task<QString> WsSupplyPlanListController::nextChildPath(std::optional<QSt
   if (parentStockId) {
     SupplyPlanTreeNodePtr parent = findNode(*parentStockId);
     if (parent && !parent->children) {
-      parent->loading = true;
+      parent->isLoading = true;
       update({kTreeId});
       auto load = _loadChildren(*parentStockId, std::nullopt);
       co_await std::move(load);
       parent = findNode(*parentStockId);
-      if (parent) parent->loading = false;
+      if (parent) parent->isLoading = false;
       update({kTreeId});
     }
     if (parent) {
@@ -381,13 +315,7 @@ QCoro::Task<QString> WsSupplyPlanListController::nextChildPath(std::optional<QSt
       siblings.clear();
     }
   }
-  qint64 largest = 0;
-  for (const SupplyPlanTreeNodePtr& sibling : siblings) {
-    bool ok = false;
-    const qint64 value = sibling->stock.path.section(QLatin1Char('.'), -1).toLongLong(&ok);
-    if (ok) largest = std::max(largest, value);
-  }
-  co_return prefix + QString::number(largest + 1);
+  co_return stock_tree::nextChildPath(prefix, siblings);
 }
 
 QCoro::Task<QList<Stock>> WsSupplyPlanListController::listTopStocks() {

@@ -11,6 +11,7 @@
 #include "controller/my_controller.h"
 #include "domain/entities/org.h"
 #include "domain/entities/product.h"
+#include "domain/entities/stock_tree.h"
 #include "domain/entities/supply_plan.h"
 #include "domain/entities/supply_plan_substitution.h"
 #include "domain/entities/unit.h"
@@ -22,20 +23,9 @@ class UnitsUseCases;
 class WsStocksUseCases;
 class WsSupplyPlansUseCases;
 
-// One stock of the supply-plan screen's tree. Children are absent until loaded, and an empty list after
-// a load that found none or failed.
-struct SupplyPlanTreeNode {
-  Stock stock;
-  std::optional<QList<std::shared_ptr<SupplyPlanTreeNode>>> children;
-  bool expanded = false;
-  bool loading = false;
-
-  // The loaded children when there are any, else what the service said of the stock.
-  bool hasChildren() const { return children ? !children->isEmpty() : stock.hasChildren; }
-  // 0 for an empty path, else the number of its segments: "1" is 1, "1.2" is 2.
-  int level() const;
-};
-using SupplyPlanTreeNodePtr = std::shared_ptr<SupplyPlanTreeNode>;
+// One stock of the supply-plan screen's tree: the stock tree node the stocks screen and the pickers use.
+using SupplyPlanTreeNode = StockTreeNode;
+using SupplyPlanTreeNodePtr = StockTreeNodePtr;
 
 // The state of the supply-plan screen: the workspace's stock tree (loaded level by level), the target
 // the user chose in it (one selected stock, or several checked ones), the positions of that target, and
@@ -163,7 +153,7 @@ class WsSupplyPlanListController : public MyController {
   QCoro::Task<> _reloadPlansAfterChoice();
   QCoro::Task<> _restoreExpansion(QStringList stockIds, QSet<QString> expandedIds, int generation);
   QCoro::Task<> _checkAndExpand(QString stockId);
-  void _uncheckRecursive(const SupplyPlanTreeNode& node);
+  void _uncheckRecursive(const SupplyPlanTreeNodePtr& node);
   // Loads the children of a node that has none loaded; failures leave an empty list (and are shown
   // under `failureKey` when one is given). Finds the node again by id after the call.
   QCoro::Task<> _loadChildren(QString stockId, std::optional<QString> failureKey);

@@ -566,7 +566,7 @@ void WsSupplyPlanListScreen::rebuildTree() {
     slot->setFixedSize(28, 28);
     auto* slotLayout = new QHBoxLayout(slot);
     slotLayout->setContentsMargins(0, 0, 0, 0);
-    if (node->loading) {
+    if (node->isLoading) {
       slotLayout->addWidget(new BusySpinner(14, 2), 0, Qt::AlignCenter);
     } else if (node->hasChildren()) {
       auto* toggle = new QToolButton;
