@@ -49,8 +49,7 @@ TEST(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   WsSupplyPlanListScreen* screen = nullptr;
   ASSERT_TRUE(test::waitUntil(
       [&] {
-        screen = navigator().currentPage() ? navigator().currentPage()->findChild<WsSupplyPlanListScreen*>()
-                                           : nullptr;
+        screen = qobject_cast<WsSupplyPlanListScreen*>(navigator().currentPage());
         return screen && !screen->controller()->roots().isEmpty();
       },
       std::chrono::seconds(15)));

@@ -395,6 +395,10 @@ WsSupplyPlanListScreen::WsSupplyPlanListScreen(QWidget* parent) : QWidget(parent
   _treeRows->setContentsMargins(0, 0, 0, 0);
   _treeRows->setSpacing(2);
   _treeScroll->setWidget(rows);
+  // The tree lies on the card's own colour.
+  _treeScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  _treeScroll->viewport()->setAutoFillBackground(false);
+  rows->setAutoFillBackground(false);
   treeColumn->addWidget(_treeScroll);
   controller->subscribe(_treePanel, Controller::kTreeId, [this] { rebuildTree(); });
 
