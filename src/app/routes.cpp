@@ -5,6 +5,7 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
 #include "view/auth/forgot_password_screen.h"
 #include "view/auth/login_screen.h"
@@ -78,7 +79,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/admin/workspace_list", appPlaceholder("admin_workspaces"), {auth, privileged}},
       {"/app/admin/tariffs", appPlaceholder("admin_tariffs"), {auth, privileged}},
       {"/app/workspace/list", appPlaceholder("workspace_list"), {auth}},
-      {"/app/tools/talvex-converter", appPlaceholder("tools_converter"), {auth}},
+      {"/app/tools/talvex-converter", screen<TalvexConverterScreen>(), {auth}},
       {"/app/notifications", appPlaceholder("notifications_title"), {auth}},
       {"/app/issues/mine", appPlaceholder("issue_my_list"), {auth}},
       {"/app/admin/issues", appPlaceholder("issue_admin_list"), {auth, privileged}},
