@@ -9,6 +9,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsStocks(backend, seed);
   seedDemoWsJournal(backend, seed);
   seedDemoWsReports(backend, seed);
+  seedDemoWsSupplyPlans(backend, seed);
   seedDemoBilling(backend, seed);
   seedDemoSupport(backend, seed);
   return seed;

@@ -30,6 +30,7 @@ inline constexpr int workspaceNotFound = 21001;     // Connect to a workspace th
 inline constexpr int inviteInvalid = 21010;         // ConnectByInvite with an unknown or used-up invitation
 inline constexpr int workspaceContextLost = 21024;  // a workspace token whose session the service lost
 inline constexpr int accountBlocked = 20010;        // sign-in to an account an administrator blocked
+inline constexpr int workspaceContextMissing = 21028;  // a workspace data call made with a user token
 }  // namespace fake_codes
 
 struct FakeTokenPair {
@@ -136,5 +137,9 @@ FakeReply fakePairReply(const FakeTokenPair& pair);
 FakeReply fakeWorkspaceContextRequired();
 // The service's "not found" (code 40400, http 404, gRPC NOT_FOUND) with its two texts.
 FakeReply fakeNotFound(const char* en, const char* ru);
+// The same as "<what> not found" / "Не найдено: <what>".
+FakeReply fakeNotFound(const std::string& what);
+// 40000 with the two texts.
+FakeReply fakeBadRequest(const std::string& en, const std::string& ru);
 
 }  // namespace test

@@ -79,6 +79,20 @@ FakeReply fakeMessageReply(const std::string& text) {
   return FakeReply::message(response);
 }
 
+FakeReply fakeNotFound(const std::string& what) {
+  const std::string en = what + " not found";
+  const std::string ru = "Не найдено: " + what;
+  return fakeNotFound(en.c_str(), ru.c_str());
+}
+
+FakeReply fakeBadRequest(const std::string& en, const std::string& ru) {
+  return FakeReply::serviceError({.code = 40000,
+                                  .http = 400,
+                                  .grpc = grpc::StatusCode::INVALID_ARGUMENT,
+                                  .messageEn = en,
+                                  .messageRu = ru});
+}
+
 FakeReply fakePairReply(const FakeTokenPair& pair) {
   zenmor::TokenPairResponse response;
   response.set_access_token(pair.accessToken);
@@ -160,7 +174,8 @@ std::optional<FakeAccount> FakeServiceState::account(const std::string& userId) 
 std::string FakeServiceState::addWorkspace(FakeWorkspace workspace) {
   std::lock_guard lock(_model.mutex);
   if (workspace.id.empty()) workspace.id = FakeModel::newId();
-  if (workspace.ownerId.empty() && !workspace.memberIds.empty()) workspace.ownerId = workspace.memberIds.front();
+  if (workspace.ownerId.empty() && !workspace.memberIds.empty())
+    workspace.ownerId = workspace.memberIds.front();
   const std::string id = workspace.id;
   _model.workspaces[id] = std::move(workspace);
   return id;

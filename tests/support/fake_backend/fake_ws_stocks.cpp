@@ -3,6 +3,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/ws_stocks.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
 
 #include <algorithm>
@@ -19,22 +20,6 @@ constexpr int64_t unit = 1000000;
 using Store = FakeWsStocks::Store;
 using Stock = FakeWsStocks::Stock;
 using Entry = FakeWsStocks::Entry;
-
-FakeReply notFound(const std::string& what) {
-  return FakeReply::serviceError({.code = 40400,
-                                  .http = 404,
-                                  .grpc = grpc::StatusCode::NOT_FOUND,
-                                  .messageEn = what + " not found",
-                                  .messageRu = "Не найдено: " + what});
-}
-
-FakeReply badRequest(const std::string& en, const std::string& ru) {
-  return FakeReply::serviceError({.code = 40000,
-                                  .http = 400,
-                                  .grpc = grpc::StatusCode::INVALID_ARGUMENT,
-                                  .messageEn = en,
-                                  .messageRu = ru});
-}
 
 std::string parentPath(const std::string& path) {
   const auto dot = path.rfind('.');
@@ -187,20 +172,6 @@ void writeFullEntry(const FakeModel& model, const Store& store, const std::strin
   }
 }
 
-// One page of `items` (1-based, pages of `limit`) with the totals.
-template <typename Response, typename Item, typename Write>
-Response paged(const std::vector<Item>& items, int page, int limit, Write write) {
-  Response response;
-  const int size = std::max(limit, 1);
-  const int first = (std::max(page, 1) - 1) * size;
-  for (int i = first; i < static_cast<int>(items.size()) && i < first + size; ++i) write(items[i], response);
-  response.set_total(static_cast<int64_t>(items.size()));
-  response.set_page(std::max(page, 1));
-  response.set_limit(size);
-  response.set_total_pages((static_cast<int>(items.size()) + size - 1) / size);
-  return response;
-}
-
 std::vector<std::pair<std::string, std::string>> balancesOf(const Store& store, const std::string& stockId,
                                                             const std::string& search) {
   std::vector<std::pair<std::string, std::string>> rows;
@@ -340,7 +311,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
                                       ? call.requestAs<zenmor::ListNextLevelStocksRequest>().parent_id()
                                       : call.requestAs<zenmor::ListStockSubtreeRequest>().parent_id();
     const auto parent = store.stocks.find(parentId);
-    if (parent == store.stocks.end()) return notFound("stock");
+    if (parent == store.stocks.end()) return fakeNotFound("stock");
     const std::string path = parent->second.path;
     if (method == "ListNextLevelStocks")
       return stockList(store, workspaceId, [&](const Stock& s) { return parentPath(s.path) == path; });
@@ -350,9 +321,9 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
   if (method == "CreateStock") {
     const auto& request = call.requestAs<zenmor::CreateStockRequest>();
     if (request.path().empty() || stockByPath(store, request.path()))
-      return badRequest("Path is taken", "Путь уже занят");
+      return fakeBadRequest("Path is taken", "Путь уже занят");
     const std::string parent = parentPath(request.path());
-    if (!parent.empty() && !stockByPath(store, parent)) return notFound("parent stock");
+    if (!parent.empty() && !stockByPath(store, parent)) return fakeNotFound("parent stock");
     const std::string id = FakeModel::newId();
     store.stocks[id] = Stock{id, request.inn(), request.name(), request.path(), request.is_provider(), false};
     return fakeMessageReply("Stock created");
@@ -360,7 +331,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
   if (method == "UpdateStock") {
     const auto& request = call.requestAs<zenmor::UpdateStockRequest>();
     const auto it = store.stocks.find(request.id());
-    if (it == store.stocks.end()) return notFound("stock");
+    if (it == store.stocks.end()) return fakeNotFound("stock");
     it->second.name = request.name();
     return fakeMessageReply("Stock updated");
   }
@@ -368,14 +339,14 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
     // The stock goes last under its new parent (or at the top); its subtree follows it.
     const auto& request = call.requestAs<zenmor::MoveStockRequest>();
     const auto it = store.stocks.find(request.id());
-    if (it == store.stocks.end()) return notFound("stock");
+    if (it == store.stocks.end()) return fakeNotFound("stock");
     std::string parentPathText;
     if (!request.new_parent_id().empty()) {
       const auto parent = store.stocks.find(request.new_parent_id());
-      if (parent == store.stocks.end()) return notFound("parent stock");
+      if (parent == store.stocks.end()) return fakeNotFound("parent stock");
       parentPathText = parent->second.path;
       if (parentPathText == it->second.path || isBelow(parentPathText, it->second.path))
-        return badRequest("A stock cannot move under itself", "Склад нельзя переместить внутрь себя");
+        return fakeBadRequest("A stock cannot move under itself", "Склад нельзя переместить внутрь себя");
     }
     long last = 0;
     for (const auto& [id, stock] : store.stocks) {
@@ -399,15 +370,15 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
     const std::string& id = method == "BlockStock" ? call.requestAs<zenmor::BlockStockRequest>().id()
                                                    : call.requestAs<zenmor::UnblockStockRequest>().id();
     const auto it = store.stocks.find(id);
-    if (it == store.stocks.end()) return notFound("stock");
+    if (it == store.stocks.end()) return fakeNotFound("stock");
     it->second.isBlocked = method == "BlockStock";
     return fakeMessageReply(method == "BlockStock" ? "Stock blocked" : "Stock unblocked");
   }
   if (method == "DeleteStock") {
     const auto it = store.stocks.find(call.requestAs<zenmor::DeleteStockRequest>().id());
-    if (it == store.stocks.end()) return notFound("stock");
+    if (it == store.stocks.end()) return fakeNotFound("stock");
     if (hasChildren(store, it->second))
-      return badRequest("The stock has children", "У склада есть вложенные склады");
+      return fakeBadRequest("The stock has children", "У склада есть вложенные склады");
     store.balances.erase(it->first);
     store.stocks.erase(it);
     return fakeMessageReply("Stock deleted");
@@ -421,15 +392,15 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
   }
   if (method == "ListProductsPaginated") {
     const auto& request = call.requestAs<zenmor::ListStockProductsRequest>();
-    return FakeReply::message(paged<zenmor::ListStockProductsResponse>(
+    return FakeReply::message(fakePage<zenmor::ListStockProductsResponse>(
         balancesOf(store, request.stock_id(), request.search()), request.page(), request.limit(),
         [&](const auto& row, auto& response) { writeBalance(store, row, response.add_products()); }));
   }
   if (method == "CreateJournalEntry") {
     const auto& request = call.requestAs<zenmor::CreateJournalEntryRequest>();
     const auto quantity = FakeWsStocks::parseQuantity(request.quantity());
-    if (!quantity || *quantity <= 0) return badRequest("Invalid quantity", "Неверное количество");
-    if (!store.stocks.count(request.stock_dt_id())) return notFound("stock");
+    if (!quantity || *quantity <= 0) return fakeBadRequest("Invalid quantity", "Неверное количество");
+    if (!store.stocks.count(request.stock_dt_id())) return fakeNotFound("stock");
     moveBalance(store,
                 record(store, Entry{.productId = request.product_id(),
                                     .quantity = FakeWsStocks::quantityText(*quantity),
@@ -471,9 +442,9 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
     const auto& request = call.requestAs<zenmor::StornoJournalEntryRequest>();
     const auto it = std::find_if(store.journal.begin(), store.journal.end(),
                                  [&](const Entry& e) { return e.id == request.entry_id(); });
-    if (it == store.journal.end()) return notFound("entry");
+    if (it == store.journal.end()) return fakeNotFound("entry");
     if (it->isCancelled || !it->stornoId.empty())
-      return badRequest("Already cancelled", "Запись уже сторнирована");
+      return fakeBadRequest("Already cancelled", "Запись уже сторнирована");
     const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
     Entry& stored = stornoOf(store, request.entry_id(), request.user_id(), request.note());
     for (const std::string& id : request.document_ids())
@@ -504,7 +475,8 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
       store.journal.erase(it);
       ++count;
     }
-    if (method == "DeleteJournalEntry") return count ? fakeMessageReply("Entry deleted") : notFound("entry");
+    if (method == "DeleteJournalEntry")
+      return count ? fakeMessageReply("Entry deleted") : fakeNotFound("entry");
     response.set_count(count);
     return FakeReply::message(response);
   }
@@ -519,7 +491,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
       if (!request.supply_plan_id().empty()) continue;  // no entry of this store belongs to a supply plan
       found.push_back(&*it);
     }
-    return FakeReply::message(paged<zenmor::ListJournalResponse>(
+    return FakeReply::message(fakePage<zenmor::ListJournalResponse>(
         found, request.page(), request.limit(),
         [&](const Entry* e, auto& response) { writeEntry(store, workspaceId, *e, response.add_entries()); }));
   }
@@ -533,7 +505,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const
         continue;
       found.push_back(&*it);
     }
-    return FakeReply::message(paged<zenmor::ListJournalFullResponse>(
+    return FakeReply::message(fakePage<zenmor::ListJournalFullResponse>(
         found, request.page(), request.limit(), [&](const Entry* e, auto& response) {
           writeFullEntry(model, store, workspaceId, *e, response.add_entries());
         }));
@@ -600,6 +572,11 @@ std::string FakeWsStocks::quantityText(int64_t millionths) {
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
   if (!fraction.empty()) text += "." + fraction;
   return negative ? "-" + text : text;
+}
+
+const FakeWsStocks::Store* FakeWsStocks::storeOf(const std::string& workspaceId) const {
+  const auto it = _stores.find(workspaceId);
+  return it == _stores.end() ? nullptr : &it->second;
 }
 
 std::string FakeWsStocks::seedStock(const std::string& workspaceId, const std::string& path,

@@ -59,6 +59,9 @@ class FakeWsStocks : public FakeArea {
                          const std::string& userId);
   // The store of a workspace, for tests that read it (under the state's lock).
   const Store& store(const std::string& workspaceId);
+  // The store of a workspace, for areas that name its stocks and products; none before the workspace
+  // has one. Only under the state's lock.
+  const Store* storeOf(const std::string& workspaceId) const;
 
   // Decimal texts as the store keeps them: parsed to millionths, written without trailing zeros.
   static std::optional<int64_t> parseQuantity(const std::string& text);

@@ -183,6 +183,14 @@ QString toPlainText(const Decimal& value) {
   return out;
 }
 
+QString shortText(const QString& text) {
+  const std::optional<Decimal> value = parse(text);
+  if (!value) return text;
+  QString plain = toPlainText(*value);
+  if (plain.endsWith(QStringLiteral(".0"))) plain.chop(2);
+  return plain;
+}
+
 QString sumText(QStringView a, QStringView b) {
   return toPlainText(add(parseOrZero(a), parseOrZero(b)));
 }

@@ -45,6 +45,10 @@ Decimal multiply(const Decimal& a, const Decimal& b);
 // "0.3", "-0.001", "0.0").
 QString toPlainText(const Decimal& value);
 
+// The short form of a quantity: a decimal number without trailing zeros and without a trailing point
+// ("12.500" is "12.5", "3.0" is "3", "1e3" is "1000"); a text that is no decimal number, unchanged.
+QString shortText(const QString& text);
+
 // The sum of two texts, a text that is not a decimal number counting as 0, in plain notation:
 // "2.5" + "3" gives "5.5", "0.1" + "0.2" gives "0.3".
 QString sumText(QStringView a, QStringView b);

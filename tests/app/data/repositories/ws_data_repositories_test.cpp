@@ -29,6 +29,7 @@
 #include "fake_backend/fake_session_test.h"
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "fake_backend/fake_ws_supply_plans.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
 
@@ -77,7 +78,7 @@ class WsDataRepositoriesTest : public test::FakeSessionTest {
     return text;
   }
 
-  std::string userId = backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1"});
+  std::string userId = backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1", .name = "Анна"});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
   WsStocksUseCases stocks{std::make_shared<WsStocksRepositoryImpl>(session.authorizedClient)};
   WsSupplyPlansUseCases plans{std::make_shared<WsSupplyPlansRepositoryImpl>(session.authorizedClient)};
@@ -234,6 +235,7 @@ TEST_F(WsDataRepositoriesTest, RequestsCarryExactlyTheirFields) {
   EXPECT_EQ(receipt.document_ids_size(), 1);
 
   // A substitution without reason and documents: four fields.
+  backend.state().area<test::FakeWsSupplyPlans>().seedPosition(workspaceId, {.id = "plan-1"});
   test::runTask(plans.createSubstitution(std::nullopt, QStringLiteral("plan-1"), QStringLiteral("2"),
                                          QStringLiteral("3"), std::nullopt, nut));
   const auto substitution = backend.lastCall("/zenmor.WsSupplyPlansService/CreateSubstitution")
@@ -259,6 +261,84 @@ TEST_F(WsDataRepositoriesTest, RequestsCarryExactlyTheirFields) {
   EXPECT_EQ(transfers.source_stock_id(), "source");
   EXPECT_EQ(transfers.period().date_from(), "2026-01-01");
   EXPECT_EQ(transfers.period().date_to(), "2026-01-31");
+}
+
+TEST_F(WsDataRepositoriesTest, SupplyPlanPositionsAndSubstitutionsLiveInTheStoreOfTheWorkspace) {
+  auto& stockStore = backend.state().area<test::FakeWsStocks>();
+  const QString target = q(stockStore.seedStock(workspaceId, "1", "Цех"));
+  const QString provider = q(stockStore.seedStock(workspaceId, "2", "Поставщик", "7707083893", true));
+  stockStore.seedProduct(workspaceId, bolt.toStdString(), "Болт");
+  auto& planStore = backend.state().area<test::FakeWsSupplyPlans>();
+  for (int i = 0; i < 1001; ++i)
+    planStore.seedPosition(workspaceId, {.providerId = provider.toStdString(),
+                                         .targetId = target.toStdString(),
+                                         .productName = "Гайка " + std::to_string(i),
+                                         .plannedQty = "1"});
+
+  // One page of at most 1000 positions of the target, with the service's total.
+  test::runTask(plans.createSupplyPlan(std::nullopt, QStringLiteral("к понедельнику"), QStringLiteral("2.5"),
+                                       bolt, provider, target));
+  PaginatedSupplyPlans page = test::runTask(plans.listSupplyPlansPaginated(target));
+  EXPECT_EQ(page.items.size(), 1000);
+  EXPECT_EQ(page.total, 1002);
+  const auto listed = backend.lastCall("/zenmor.WsSupplyPlansService/ListPaginated")
+                          ->requestAs<zenmor::ListSupplyPlansPaginatedRequest>();
+  EXPECT_EQ(listed.page(), 1);
+  EXPECT_EQ(listed.limit(), 1000);
+  EXPECT_TRUE(test::runTask(plans.listSupplyPlansPaginated(provider)).items.isEmpty());
+
+  // Update and delete act on the stored position; an unknown id fails alone in the batch.
+  const std::string created = planStore.store(workspaceId).positions.back().id;
+  test::runTask(
+      plans.updateSupplyPlan(q(created), std::nullopt, QStringLiteral("3"), bolt, provider, target));
+  const test::FakeWsSupplyPlans::Position updated = planStore.store(workspaceId).positions.back();
+  EXPECT_EQ(updated.productName, "Болт");
+  EXPECT_EQ(updated.plannedQty, "3");
+  EXPECT_FALSE(updated.note);
+  EXPECT_NE(test::failureOf(plans.updateSupplyPlan(QStringLiteral("gone"), std::nullopt, QStringLiteral("1"),
+                                                   bolt, provider, target)),
+            "no failure");
+  const BatchResult deleted =
+      test::runTask(plans.deleteSupplyPlanBatch({q(created), QStringLiteral("gone")}));
+  EXPECT_EQ(deleted.count, 1);
+  EXPECT_EQ(deleted.errors.size(), 1);
+  EXPECT_EQ(test::runTask(plans.listSupplyPlansPaginated(target)).total, 1001);
+
+  // The CSV import keeps the bytes it received and reads the rows; a bad row fails alone.
+  const QByteArray csv = QByteArrayLiteral(
+      "name,full_name,model,article,description,inn_manufacturer,unit,planned_qty,note\n"
+      "Шайба,,Ш-8,A-8,,,шт,12,\"срочно, к пятнице\"\n"
+      "Винт,,,,,,шт,0,\n");
+  const BatchResult imported =
+      test::runTask(plans.createSupplyPlanCSV(csv, std::nullopt, provider, provider));
+  EXPECT_EQ(imported.count, 1);
+  EXPECT_EQ(imported.errors.size(), 1);
+  const test::FakeWsSupplyPlans::Store afterCsv = planStore.store(workspaceId);
+  EXPECT_EQ(afterCsv.csvUploads.back(), csv.toStdString());
+  const QList<SupplyPlan> providerPlans = test::runTask(plans.listSupplyPlansPaginated(provider)).items;
+  ASSERT_EQ(providerPlans.size(), 1);
+  EXPECT_EQ(providerPlans[0].productModel, QStringLiteral("Ш-8"));
+  EXPECT_EQ(providerPlans[0].note, QStringLiteral("срочно, к пятнице"));
+  EXPECT_EQ(providerPlans[0].providerName, QStringLiteral("Поставщик"));
+
+  // Substitutions: created against the position, cancelled, listed with the cancelled ones.
+  const QString planId = providerPlans[0].id;
+  const SupplyPlanSubstitution first = test::runTask(plans.createSubstitution(
+      std::nullopt, planId, QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("нет в наличии"), bolt));
+  EXPECT_FALSE(first.cancelledAt);
+  EXPECT_TRUE(test::runTask(plans.cancelSubstitution(first.id)).cancelledAt);
+  EXPECT_NE(test::failureOf(plans.cancelSubstitution(first.id)), "no failure");
+  test::runTask(plans.createSubstitution(std::nullopt, planId, QStringLiteral("1"), QStringLiteral("1"),
+                                         std::nullopt, bolt));
+  const QList<SupplyPlanSubstitutionView> views = test::runTask(plans.listSubstitutions(planId)).items;
+  ASSERT_EQ(views.size(), 2);
+  EXPECT_TRUE(views[0].substitution.cancelledAt);
+  EXPECT_EQ(views[0].substitution.reason, QStringLiteral("нет в наличии"));
+  EXPECT_EQ(views[1].substituteProductName, QStringLiteral("Болт"));
+  EXPECT_EQ(views[1].userName, QStringLiteral("Анна"));
+  EXPECT_NE(test::failureOf(plans.createSubstitution(std::nullopt, planId, QStringLiteral("0"),
+                                                     QStringLiteral("1"), std::nullopt, bolt)),
+            "no failure");
 }
 
 TEST_F(WsDataRepositoriesTest, TheSupportLogKeepsTransfersAndShowsUploadsAsTheirSize) {

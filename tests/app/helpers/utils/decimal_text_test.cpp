@@ -145,4 +145,28 @@ TEST(DecimalTextTest, WritesDoublesAsTheShortestRoundTrip) {
   }
 }
 
+TEST(DecimalTextTest, ShortFormsDropTrailingZerosAndLeaveOtherTextAlone) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"12.500", "12.5"},
+      {"3.0", "3"},
+      {"3", "3"},
+      {"0.000", "0"},
+      {" 2.50 ", "2.5"},
+      {"-1.10", "-1.1"},
+      {"1e3", "1000"},
+      {"abc", "abc"},
+      {"1,5", "1,5"},
+      {"", ""},
+      // Exact beyond what a double holds.
+      {"12345678901234567890.1000", "12345678901234567890.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(decimal_text::shortText(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
+  }
+}
+
 }  // namespace

@@ -1,0 +1,1028 @@
+#include "view/apps/workspace/ws_supply_plan_list_screen.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+#include "controller/apps/workspace/ws_supply_plan_list_controller.h"
+#include "controller/layout/top_bar_actions_controller.h"
+#include "core/launch_in.h"
+#include "core/task_attempt.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/admin_theme.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/csv_header_controller.h"
+#include "helpers/utils/decimal_text.h"
+#include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/format_exception.h"
+#include "helpers/utils/platform_file_bytes.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/app_page_header.h"
+#include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/linked_items_dialog.h"
+#include "helpers/widgets/my_card.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/org_contacts_dialog.h"
+#include "helpers/widgets/org_search_dialog.h"
+#include "helpers/widgets/org_sub_records_dialog.h"
+#include "helpers/widgets/product_form_dialog.h"
+#include "helpers/widgets/product_search_dialog.h"
+#include "helpers/widgets/stock_dialogs.h"
+#include "helpers/widgets/stock_operation_dialogs.h"
+#include "helpers/widgets/stock_picker_dialog.h"
+#include "helpers/widgets/supply_plan_substitutions_dialog.h"
+#include "view/layouts/layout.h"
+#include "view/layouts/shell_icons.h"
+
+namespace {
+
+using Controller = WsSupplyPlanListController;
+using ControllerPtr = QPointer<WsSupplyPlanListController>;
+using ScreenPtr = QPointer<WsSupplyPlanListScreen>;
+
+const QColor kGreen600(0x43, 0xA0, 0x47);
+const QColor kBlue600(0x1E, 0x88, 0xE5);
+const QColor kAmber700(0xFF, 0xA0, 0x00);
+const QColor kOrange700(0xF5, 0x7C, 0x00);
+const QColor kRed600(0xE5, 0x39, 0x35);
+
+const QByteArray kAddGlyph = "<path d='M12 5v14M5 12h14'/>";
+const QByteArray kMoveGlyph =
+    "<path d='M12 3v18M3 12h18M9 6l3-3 3 3M9 18l3 3 3-3M6 9l-3 3 3 3M18 9l3 3-3 3'/>";
+const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM14 6l4 4'/>";
+const QByteArray kLockGlyph =
+    "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 8 0v4'/>";
+const QByteArray kUnlockGlyph =
+    "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 8 0'/>";
+const QByteArray kDeleteGlyph = "<path d='M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3'/>";
+const QByteArray kCsvGlyph = "<path d='M6 3h8l4 4v14H6zM14 3v4h4M12 11v6M9 14l3 3 3-3'/>";
+const QByteArray kRefreshGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7M20 4v7h-7'/>";
+const QByteArray kExpandedGlyph = "<path d='M6 9l6 6 6-6'/>";
+const QByteArray kCollapsedGlyph = "<path d='M9 6l6 6-6 6'/>";
+const QByteArray kProviderGlyph =
+    "<path d='M3 17h11V6H3zM14 10h4l3 3v4h-7M7 20a2 2 0 1 0 0-.01M17 20a2 2 0 1 0 0-.01'/>";
+
+QColor mutedText(int alpha) {
+  QColor color = AdminTheme::theme().contentTheme.onBackground;
+  color.setAlpha(alpha);
+  return color;
+}
+
+// An icon button of the toolbars: the label as its tooltip, the icon in its colour, faded when there
+// is no action.
+QToolButton* toolbarButton(const QByteArray& glyph, const QString& label, const QColor& color,
+                           const QString& name, std::function<void()> action) {
+  auto* button = new QToolButton;
+  button->setObjectName(name);
+  button->setAutoRaise(true);
+  button->setToolTip(label);
+  button->setIconSize(QSize(20, 20));
+  button->setEnabled(bool(action));
+  button->setIcon(strokeIcon(glyph, action ? color : mutedText(60), 20));
+  button->setCursor(Qt::PointingHandCursor);
+  if (action) QObject::connect(button, &QToolButton::clicked, button, std::move(action));
+  return button;
+}
+
+// Empties a part before it is built again. The old widgets leave the screen at once (a handler of one
+// of them may still be running) and are deleted later.
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    }
+    if (QLayout* inner = item->layout()) {
+      clearLayout(inner);
+      inner->deleteLater();
+    }
+    delete item;
+  }
+}
+
+QLabel* plainLabel(const QString& text, int weight = 400, const std::optional<QColor>& color = std::nullopt) {
+  auto* label = new QLabel(text);
+  label->setTextFormat(Qt::PlainText);
+  QFont font = label->font();
+  font.setWeight(QFont::Weight(weight));
+  label->setFont(font);
+  if (color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, *color);
+    label->setPalette(palette);
+  }
+  return label;
+}
+
+// A row of the tree: acts on a click, highlighted when it holds the target.
+class TreeTile : public QWidget {
+ public:
+  TreeTile(bool selected, std::function<void()> onTap) : _selected(selected), _onTap(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(36);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!_selected) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor tint = AppTheme::primaryColor();
+    tint.setAlpha(30);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint);
+    painter.drawRoundedRect(rect(), 6, 6);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
+  }
+
+ private:
+  bool _selected;
+  std::function<void()> _onTap;
+};
+
+// The 8 px strip between the card and the table: a short bar in its middle, dragged vertically.
+class SplitDivider : public QWidget {
+ public:
+  explicit SplitDivider(std::function<void(double dy)> onDrag) : _onDrag(std::move(onDrag)) {
+    setObjectName(QStringLiteral("supplyPlanDivider"));
+    setFixedHeight(8);
+    setCursor(Qt::SizeVerCursor);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(mutedText(70));
+    painter.drawRoundedRect(QRectF(width() / 2.0 - 20, 2.5, 40, 3), 1.5, 1.5);
+  }
+  void mousePressEvent(QMouseEvent* event) override { _last = event->globalPosition().y(); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!(event->buttons() & Qt::LeftButton)) return;
+    const double y = event->globalPosition().y();
+    _onDrag(y - _last);
+    _last = y;
+  }
+
+ private:
+  std::function<void(double)> _onDrag;
+  double _last = 0;
+};
+
+QCoro::Task<QList<Stock>> topStocksVia(ControllerPtr controller) {
+  if (!controller) co_return QList<Stock>();
+  co_return co_await controller->listTopStocks();
+}
+
+QCoro::Task<QList<Stock>> childStocksVia(ControllerPtr controller, QString parentId) {
+  if (!controller) co_return QList<Stock>();
+  co_return co_await controller->listChildStocks(std::move(parentId));
+}
+
+StockTopLevelLoader topStocksLoader(Controller* controller) {
+  const ControllerPtr c(controller);
+  return [c] { return topStocksVia(c); };
+}
+
+QCoro::Task<PaginatedProducts> listProductsVia(ControllerPtr controller, int page, int limit,
+                                               std::optional<QString> search) {
+  if (!controller) co_return PaginatedProducts{};
+  co_return co_await controller->listProducts(page, limit, std::move(search));
+}
+
+ProductPageLoader productLoader(Controller* controller) {
+  const ControllerPtr c(controller);
+  return [c](int page, int limit, std::optional<QString> search) {
+    return listProductsVia(c, page, limit, std::move(search));
+  };
+}
+
+QCoro::Task<bool> submitPlan(ControllerPtr controller, std::shared_ptr<bool> created, ReceiptSave receipt,
+                             QString providerId, QString targetId) {
+  if (!controller) co_return false;
+  const bool ok = co_await controller->createSupplyPlan(receipt.documentIds, receipt.note, receipt.quantity,
+                                                        receipt.productId, providerId, targetId);
+  if (ok) *created = true;
+  co_return ok;
+}
+
+QCoro::Task<bool> submitPlanEdit(ControllerPtr controller, SupplyPlan plan, QString quantity,
+                                 std::optional<QString> note) {
+  if (!controller) co_return false;
+  // Quantities travel with a point, whichever mark was typed.
+  quantity.replace(QLatin1Char(','), QLatin1Char('.'));
+  co_return co_await controller->updateSupplyPlan(plan.id, std::move(note), std::move(quantity),
+                                                  plan.productId, plan.providerId, plan.targetId);
+}
+
+QCoro::Task<bool> submitStock(ControllerPtr controller, QString inn, QString name, QString path,
+                              bool isProvider) {
+  if (!controller) co_return false;
+  co_return co_await controller->createStock(std::move(inn), std::move(name), std::move(path), isProvider);
+}
+
+QCoro::Task<bool> submitRename(ControllerPtr controller, QString id, QString name) {
+  if (!controller) co_return false;
+  co_return co_await controller->updateStock(std::move(id), std::move(name));
+}
+
+QCoro::Task<QList<Org>> searchOrgsVia(ControllerPtr controller, QString query) {
+  if (!controller) co_return QList<Org>();
+  co_return co_await controller->searchOrgs(std::move(query));
+}
+
+OrgSearchFunction orgSearch(Controller* controller) {
+  const ControllerPtr c(controller);
+  return [c](const QString& query) { return searchOrgsVia(c, query); };
+}
+
+// The catalogue operations of the product form, bound to the controller.
+QCoro::Task<std::optional<Org>> fetchOrgVia(ControllerPtr c, QString inn) {
+  if (!c) co_return std::nullopt;
+  co_return co_await c->fetchOrgData(std::move(inn));
+}
+QCoro::Task<bool> updateOrgVia(ControllerPtr c, Org org) {
+  if (!c) co_return false;
+  co_return co_await c->updateOrg(std::move(org));
+}
+QCoro::Task<PaginatedUnits> listUnitsVia(ControllerPtr c, int page, int limit,
+                                         std::optional<QString> search) {
+  if (!c) co_return PaginatedUnits{};
+  co_return co_await c->listUnits(page, limit, std::move(search));
+}
+QCoro::Task<std::optional<QStringList>> openContacts(ControllerPtr c, QWidget* context, Org org,
+                                                     bool phones) {
+  if (!c) co_return std::nullopt;
+  OrgContactCreateCallback create = [c, phones](QString inn, QString value) -> QCoro::Task<bool> {
+    return phones ? c->createPhone(inn, value) : c->createEmail(inn, value);
+  };
+  OrgContactDeleteCallback remove = [c, phones](QString inn, QString value) -> QCoro::Task<bool> {
+    return phones ? c->deletePhone(inn, value) : c->deleteEmail(inn, value);
+  };
+  OrgContactGetCallback get = [c, phones](QString inn) -> QCoro::Task<QStringList> {
+    return phones ? c->getPhones(inn) : c->getEmails(inn);
+  };
+  OrgContactUpdateCallback change = [c, phones](QString inn, QString oldValue,
+                                                QString newValue) -> QCoro::Task<bool> {
+    return phones ? c->updatePhone(inn, oldValue, newValue) : c->updateEmail(inn, oldValue, newValue);
+  };
+  auto shown = phones ? showOrgPhonesDialog(context, create, remove, get, change, std::move(org))
+                      : showOrgEmailsDialog(context, create, remove, get, change, std::move(org));
+  co_return co_await std::move(shown);
+}
+QCoro::Task<> openBranches(ControllerPtr c, QWidget* context, QString inn, qint64 count) {
+  if (!c) co_return;
+  OrgBranchWriteCallback create = [c](QString i, OrgBranch b) { return c->createBranch(i, b); };
+  OrgBranchDeleteCallback remove = [c](QString i, QString kpp) { return c->deleteBranch(i, kpp); };
+  OrgBranchListCallback list = [c](QString i, int page, int limit, std::optional<QString> search) {
+    return c->listBranches(i, page, limit, search);
+  };
+  OrgBranchWriteCallback change = [c](QString i, OrgBranch b) { return c->updateBranch(i, b); };
+  auto shown = showOrgBranchesDialog(context, std::move(inn), count, create, remove, list, change);
+  co_await std::move(shown);
+}
+QCoro::Task<> openBankAccounts(ControllerPtr c, QWidget* context, QString inn, qint64 count) {
+  if (!c) co_return;
+  OrgBankAccountWriteCallback create = [c](QString i, OrgBankAccount a) {
+    return c->createBankAccount(i, a);
+  };
+  OrgBankAccountDeleteCallback remove = [c](QString i, QString account) {
+    return c->deleteBankAccount(i, account);
+  };
+  OrgBankAccountListCallback list = [c](QString i, int page, int limit, std::optional<QString> search) {
+    return c->listBankAccounts(i, page, limit, search);
+  };
+  OrgBankAccountWriteCallback change = [c](QString i, OrgBankAccount a) {
+    return c->updateBankAccount(i, a);
+  };
+  auto shown = showOrgBankAccountsDialog(context, std::move(inn), count, create, remove, list, change);
+  co_await std::move(shown);
+}
+
+QCoro::Task<bool> submitProduct(ControllerPtr c, std::shared_ptr<std::optional<QString>> createdId,
+                                ProductFormData data) {
+  if (!c) co_return false;
+  UnitData units;
+  if (data.unit) {
+    units = data.unit->units;
+  } else {
+    units.base = UnitItem{.name = QString(), .fullName = QString(), .toBase = QStringLiteral("1")};
+    units.precision = 3;
+  }
+  *createdId = co_await c->createProduct(data.article, data.description, data.fullName, data.manufacturer,
+                                         data.model, data.name, units);
+  co_return createdId->has_value();
+}
+
+QCoro::Task<bool> answerTrue(QWidget*, QString, UnitData) {
+  co_return true;
+}
+
+// The text the header check gives for a CSV file that cannot be read as one.
+QString csvFailureText(const FormatException& error) {
+  if (error.message == u"invalid_csv_header")
+    return QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
+           kStockAndPlanCsvHeaders.localizedHeaders().join(QLatin1Char(';'));
+  return tr_(error.message);
+}
+
+}  // namespace
+
+WsSupplyPlanListScreen::WsSupplyPlanListScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("wsSupplyPlanListScreen"));
+  _controller = new WsSupplyPlanListController();
+  NavigationService::navigatorKey().put(_controller, WsSupplyPlanListController::tag);
+  Controller* controller = _controller;
+
+  _page = new QWidget;
+  auto* column = new QVBoxLayout(_page);
+  column->setContentsMargins(24, 0, 24, 12);
+  column->setSpacing(12);
+
+  // 1. The page header with its refresh.
+  _refresh = new QToolButton;
+  _refresh->setObjectName(QStringLiteral("supplyPlanRefresh"));
+  _refresh->setAutoRaise(true);
+  _refresh->setToolTip(tr_(QStringLiteral("refresh")));
+  connect(_refresh, &QToolButton::clicked, this, [c = ControllerPtr(controller)] {
+    if (c) c->launch(c->loadTree());
+  });
+  auto* header = new AppPageHeader(QStringLiteral("ws_supply_plan_title"), _refresh);
+  column->addWidget(header, 0, Qt::AlignLeft);
+  controller->subscribe(_refresh, Controller::kToolbarId, [this] { rebuildHeader(); });
+
+  // 2. The body: the card with the toolbar and the tree, the divider, the positions.
+  _body = new QWidget;
+  _body->setObjectName(QStringLiteral("supplyPlanBody"));
+  column->addWidget(_body, 1);
+
+  _toolbar = new QWidget;
+  _toolbar->setObjectName(QStringLiteral("supplyPlanStockToolbar"));
+  auto* toolbarRow = new QHBoxLayout(_toolbar);
+  toolbarRow->setContentsMargins(0, 0, 0, 0);
+  toolbarRow->setSpacing(8);
+  controller->subscribe(_toolbar, Controller::kToolbarId, [this] { rebuildToolbar(); });
+
+  _treePanel = new QWidget;
+  auto* treeColumn = new QVBoxLayout(_treePanel);
+  treeColumn->setContentsMargins(0, 0, 0, 0);
+  _treeScroll = new QScrollArea;
+  _treeScroll->setObjectName(QStringLiteral("supplyPlanTree"));
+  _treeScroll->setWidgetResizable(true);
+  _treeScroll->setFrameShape(QFrame::NoFrame);
+  auto* rows = new QWidget;
+  _treeRows = new QVBoxLayout(rows);
+  _treeRows->setContentsMargins(0, 0, 0, 0);
+  _treeRows->setSpacing(2);
+  _treeScroll->setWidget(rows);
+  // The tree lies on the card's own colour.
+  _treeScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  _treeScroll->viewport()->setAutoFillBackground(false);
+  rows->setAutoFillBackground(false);
+  treeColumn->addWidget(_treeScroll);
+  controller->subscribe(_treePanel, Controller::kTreeId, [this] { rebuildTree(); });
+
+  auto* cardContent = new QWidget;
+  auto* cardColumn = new QVBoxLayout(cardContent);
+  cardColumn->setContentsMargins(0, 0, 0, 0);
+  cardColumn->setSpacing(12);
+  cardColumn->addWidget(_toolbar);
+  cardColumn->addWidget(_treePanel, 1);
+  MyCardOptions cardOptions;
+  cardOptions.paddingAll = 12;
+  _card = new MyCard(cardContent, cardOptions, _body);
+  _card->setObjectName(QStringLiteral("supplyPlanTreeCard"));
+
+  _divider = new SplitDivider([this](double dy) { dragDivider(dy, std::max(1, _body->height())); });
+  _divider->setParent(_body);
+
+  _planActions = new QWidget;
+  _planActions->setObjectName(QStringLiteral("supplyPlanActions"));
+  new QHBoxLayout(_planActions);
+  _counter = new QLabel;
+  _counter->setObjectName(QStringLiteral("supplyPlanCounter"));
+  GenericTableProps props;
+  props.tableId = QStringLiteral("ws_supply_plans_v3");
+  _table = new GenericTable(props, _body);
+  _table->setObjectName(QStringLiteral("supplyPlanTable"));
+  controller->subscribe(_table, Controller::kPlansId, [this] { rebuildPlans(); });
+
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new Layout(_page, nullptr, false, this));
+
+  rebuildHeader();
+  rebuildToolbar();
+  rebuildTree();
+  rebuildPlans();
+  // This screen puts nothing into the top bar.
+  QTimer::singleShot(0, this, [] { TopBarActionsController::actionsCtrl().clearActions(); });
+  controller->onInit();
+}
+
+WsSupplyPlanListScreen::~WsSupplyPlanListScreen() {
+  TopBarActionsController::actionsCtrl().clearActions();
+}
+
+void WsSupplyPlanListScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The page margin follows the window's width, rounded to 20.
+  const int width = window() ? window()->width() : this->width();
+  const int rounded = ((width + 10) / 20) * 20;
+  const int margin = rounded >= 1200 ? 24 : 12;
+  if (auto* column = static_cast<QVBoxLayout*>(_page->layout()); column->contentsMargins().left() != margin)
+    column->setContentsMargins(margin, 0, margin, 12);
+  QTimer::singleShot(0, this, [self = ScreenPtr(this)] {
+    if (self) self->layoutBody();
+  });
+}
+
+void WsSupplyPlanListScreen::dragDivider(double dy, double bodyHeight) {
+  _splitRatio = std::clamp(_splitRatio + dy / std::max(1.0, bodyHeight), kMinSplit, kMaxSplit);
+  layoutBody();
+}
+
+// The card and the table share the body's height: the card gets the split ratio of it within its
+// bounds, the table the rest.
+void WsSupplyPlanListScreen::layoutBody() {
+  const double h = _body->height() > 0 ? _body->height() : 600;
+  const double a = std::max(h - 8, 0.0);
+  const double m = std::min(84.0, a);
+  const double p = std::clamp(148.0, m, std::max(m, a));
+  double b = 280;
+  if (a < 280 + p) b = std::clamp(a - p, 0.0, 280.0);
+  const double t = std::clamp(a - b, m, std::max(m, a));
+  const double l = std::clamp(p, m, std::max(m, t));
+  const int cardHeight = int(std::clamp(_splitRatio * a, l, std::max(l, t)));
+  const int w = _body->width();
+  _card->setGeometry(0, 0, w, cardHeight);
+  _divider->setGeometry(0, cardHeight, w, 8);
+  _table->setGeometry(0, cardHeight + 8, w, std::max(0, int(a) - cardHeight));
+  _toolbar->setVisible(cardHeight >= 8);
+  _treePanel->setVisible(cardHeight >= 68);
+}
+
+void WsSupplyPlanListScreen::rebuildHeader() {
+  const bool enabled = !_controller->isTreeLoading() && !_controller->isBusy();
+  _refresh->setEnabled(enabled);
+  _refresh->setIcon(strokeIcon(kRefreshGlyph, enabled ? AppTheme::primaryColor() : mutedText(60), 20));
+}
+
+std::function<void()> WsSupplyPlanListScreen::action(QCoro::Task<> (WsSupplyPlanListScreen::*start)(),
+                                                     bool enabled) {
+  if (!enabled) return {};
+  return [self = ScreenPtr(this), start] {
+    if (self) self->_controller->launch((self.data()->*start)());
+  };
+}
+
+void WsSupplyPlanListScreen::rebuildToolbar() {
+  auto* row = static_cast<QHBoxLayout*>(_toolbar->layout());
+  clearLayout(row);
+  const ScreenPtr self(this);
+  const bool idle = !_controller->isBusy();
+  const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
+  const bool stock = selected && idle;
+  const bool blocked = selected && selected->stock.isBlocked;
+  row->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_stock_create")), kGreen600,
+                               QStringLiteral("supplyPlanCreateStock"),
+                               action(&WsSupplyPlanListScreen::createStockFlow, idle)));
+  row->addWidget(toolbarButton(kMoveGlyph, QStringLiteral("Переместить склад"), kBlue600,
+                               QStringLiteral("supplyPlanMoveStock"),
+                               action(&WsSupplyPlanListScreen::moveStockFlow, stock)));
+  row->addWidget(toolbarButton(kEditGlyph, tr_(QStringLiteral("ws_stock_edit")), kAmber700,
+                               QStringLiteral("supplyPlanEditStock"),
+                               action(&WsSupplyPlanListScreen::renameStock, stock)));
+  row->addWidget(
+      toolbarButton(blocked ? kUnlockGlyph : kLockGlyph,
+                    blocked ? QStringLiteral("Разблокировать склад") : QStringLiteral("Заблокировать склад"),
+                    blocked ? kGreen600 : kOrange700, QStringLiteral("supplyPlanBlockStock"),
+                    action(&WsSupplyPlanListScreen::toggleBlockStock, stock)));
+  row->addWidget(toolbarButton(kDeleteGlyph, tr_(QStringLiteral("ws_stock_delete")), kRed600,
+                               QStringLiteral("supplyPlanDeleteStock"),
+                               action(&WsSupplyPlanListScreen::deleteStockFlow, stock)));
+  row->addStretch(1);
+}
+
+void WsSupplyPlanListScreen::rebuildTree() {
+  clearLayout(_treeRows);
+  if (_controller->isTreeLoading()) {
+    auto* spinner = new BusySpinner(24, 2.5);
+    spinner->setObjectName(QStringLiteral("supplyPlanTreeSpinner"));
+    _treeRows->addStretch(1);
+    _treeRows->addWidget(spinner, 0, Qt::AlignCenter);
+    _treeRows->addStretch(1);
+    return;
+  }
+  const ControllerPtr c(_controller);
+  const QColor primary = AppTheme::primaryColor();
+
+  // The root row: all stocks.
+  const bool rootSelected = _controller->isRootSelected();
+  auto* root = new TreeTile(rootSelected, [c] {
+    if (c) c->selectRoot();
+  });
+  root->setObjectName(QStringLiteral("supplyPlanRootRow"));
+  auto* rootRow = new QHBoxLayout(root);
+  rootRow->setContentsMargins(8, 0, 8, 0);
+  rootRow->setSpacing(6);
+  rootRow->addSpacing(28);
+  auto* rootIcon = new QLabel;
+  rootIcon->setPixmap(shellIconPixmap(ShellIcon::warehouse, rootSelected ? primary : mutedText(160), 18));
+  rootRow->addWidget(rootIcon);
+  MyTextOptions rootText;
+  if (rootSelected) rootText.fontWeight = 700;
+  rootRow->addWidget(new MyText(QStringLiteral("ws_nav_warehouses"), MyTextType::bodyMedium, rootText), 1);
+  _treeRows->addWidget(root);
+
+  const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
+  for (const SupplyPlanTreeNodePtr& node : _controller->flatVisibleNodes()) {
+    const QString id = node->stock.id;
+    const bool isSelected = !rootSelected && selected && selected->stock.id == id;
+    auto* tile = new TreeTile(isSelected, [c, id] {
+      if (c) c->launch(c->selectNode(id));
+    });
+    tile->setObjectName(QStringLiteral("supplyPlanStockRow:") + id);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(8 + 24 * node->level(), 0, 8, 0);
+    row->setSpacing(6);
+    auto* slot = new QWidget;
+    slot->setFixedSize(28, 28);
+    auto* slotLayout = new QHBoxLayout(slot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    if (node->isLoading) {
+      slotLayout->addWidget(new BusySpinner(14, 2), 0, Qt::AlignCenter);
+    } else if (node->hasChildren()) {
+      auto* toggle = new QToolButton;
+      toggle->setObjectName(QStringLiteral("supplyPlanStockToggle:") + id);
+      toggle->setAutoRaise(true);
+      toggle->setIcon(strokeIcon(node->expanded ? kExpandedGlyph : kCollapsedGlyph, mutedText(200), 16));
+      connect(toggle, &QToolButton::clicked, toggle, [c, id] {
+        if (c) c->launch(c->toggleNode(id));
+      });
+      slotLayout->addWidget(toggle);
+    }
+    row->addWidget(slot);
+    auto* check = new QCheckBox;
+    check->setObjectName(QStringLiteral("supplyPlanStockCheck:") + id);
+    check->setChecked(_controller->isChecked(id));
+    connect(check, &QCheckBox::clicked, check, [c, id] {
+      if (c) c->launch(c->toggleCheck(id));
+    });
+    row->addWidget(check);
+    const Stock& stock = node->stock;
+    QColor iconColor = stock.isBlocked ? kRed600 : (isSelected ? primary : mutedText(160));
+    auto* icon = new QLabel;
+    icon->setPixmap(stock.isProvider ? strokeIconPixmap(kProviderGlyph, iconColor, 18)
+                                     : shellIconPixmap(ShellIcon::warehouse, iconColor, 18));
+    row->addWidget(icon);
+    QString name = stock.name;
+    if (stock.isBlocked) name += QStringLiteral(" (заблокирован)");
+    auto* label = plainLabel(name, isSelected ? 700 : 400,
+                             stock.isBlocked ? std::optional<QColor>(kRed600) : std::nullopt);
+    label->setObjectName(QStringLiteral("supplyPlanStockName"));
+    row->addWidget(label);
+    if (stock.isProvider) {
+      auto* badge = new LinkedItemBadge(tr_(QStringLiteral("ws_stock_provider")), kOrange700);
+      badge->setObjectName(QStringLiteral("supplyPlanProviderBadge"));
+      row->addWidget(badge);
+    }
+    row->addStretch(1);
+    _treeRows->addWidget(tile);
+  }
+  _treeRows->addStretch(1);
+}
+
+QStringList WsSupplyPlanListScreen::searchWords() const {
+  return _searchText.toLower().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+bool WsSupplyPlanListScreen::matches(const SupplyPlan& plan, const QStringList& words) const {
+  const QStringList fields{
+      plan.productName, plan.productModel, plan.productArticle, plan.manufacturerName,
+      plan.unitName,    plan.providerName, plan.plannedQty,     plan.note.value_or(QString())};
+  return std::all_of(words.begin(), words.end(), [&](const QString& word) {
+    return std::any_of(fields.begin(), fields.end(),
+                       [&](const QString& field) { return field.contains(word, Qt::CaseInsensitive); });
+  });
+}
+
+QList<SupplyPlan> WsSupplyPlanListScreen::tablePlans() const {
+  const QStringList words = searchWords();
+  const QSet<QString>& selected = _controller->selectedPlanIds();
+  QList<SupplyPlan> out;
+  for (const SupplyPlan& plan : _controller->plans())
+    if (selected.contains(plan.id)) out.append(plan);
+  for (const SupplyPlan& plan : _controller->plans())
+    if (!selected.contains(plan.id) && matches(plan, words)) out.append(plan);
+  return out;
+}
+
+void WsSupplyPlanListScreen::rebuildPlans() {
+  const ControllerPtr c(_controller);
+  const ScreenPtr self(this);
+  const QStringList words = searchWords();
+  const QSet<QString>& selected = _controller->selectedPlanIds();
+  std::vector<GenericTableRow> rows;
+  int matching = 0;
+  for (const SupplyPlan& plan : tablePlans()) {
+    if (matches(plan, words)) ++matching;
+    rows.emplace_back(
+        std::vector<GenericTableRow::Cell>{
+            {QStringLiteral("check"), QString()},
+            {QStringLiteral("product"), plan.productName},
+            {QStringLiteral("model"), plan.productModel},
+            {QStringLiteral("article"), plan.productArticle},
+            {QStringLiteral("manufacturer"), plan.manufacturerName},
+            {QStringLiteral("unit"), plan.unitName},
+            {QStringLiteral("quantity"), decimal_text::shortText(plan.plannedQty)},
+            {QStringLiteral("provider"), plan.providerName},
+            {QStringLiteral("note"), plan.note.value_or(QString())}},
+        plan.id, selected.contains(plan.id));
+  }
+  _counter->setText(words.isEmpty() ? QString::number(_controller->plansTotal())
+                                    : QStringLiteral("%1/%2").arg(matching).arg(_controller->plansTotal()));
+
+  // The position actions.
+  auto* actions = static_cast<QHBoxLayout*>(_planActions->layout());
+  clearLayout(actions);
+  actions->setContentsMargins(0, 0, 0, 0);
+  actions->setSpacing(8);
+  const bool idle = !_controller->isBusy();
+  const bool canAdd =
+      _controller->checkedStockIds().isEmpty() && selected.isEmpty() && _controller->selectedNode() && idle;
+  actions->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_supply_plan_add_product")), kGreen600,
+                                   QStringLiteral("supplyPlanAdd"),
+                                   action(&WsSupplyPlanListScreen::addSupplyPlan, canAdd)));
+  actions->addWidget(toolbarButton(kCsvGlyph, tr_(QStringLiteral("ws_supply_plan_add_product_csv")),
+                                   kGreen600, QStringLiteral("supplyPlanImportCsv"),
+                                   action(&WsSupplyPlanListScreen::importSupplyPlansCsv, canAdd)));
+  actions->addWidget(
+      toolbarButton(kEditGlyph, tr_(QStringLiteral("ws_supply_plan_edit_product")), kBlue600,
+                    QStringLiteral("supplyPlanEdit"),
+                    action(&WsSupplyPlanListScreen::editSupplyPlan, selected.size() == 1 && idle)));
+  actions->addWidget(
+      toolbarButton(kDeleteGlyph, tr_(QStringLiteral("ws_supply_plan_delete_product")), kRed600,
+                    QStringLiteral("supplyPlanDelete"),
+                    action(&WsSupplyPlanListScreen::deletePlans, !selected.isEmpty() && idle)));
+  actions->addStretch(1);
+
+  GenericTableProps props;
+  props.tableId = QStringLiteral("ws_supply_plans_v3");
+  auto column = [](const char* field, const QString& title, double width, double minWidth) {
+    GenericTableColumn col;
+    col.field = QString::fromLatin1(field);
+    col.title = title;
+    col.width = width;
+    col.minWidth = minWidth;
+    return col;
+  };
+  GenericTableColumn check = column("check", QString(), 80, 80);
+  check.isCheckColumn = true;
+  props.columns = {check,
+                   column("product", tr_(QStringLiteral("ws_supply_plan_col_product")), 200, 120),
+                   column("model", tr_(QStringLiteral("ws_stock_col_model")), 150, 100),
+                   column("article", tr_(QStringLiteral("admin_product_article")), 130, 80),
+                   column("manufacturer", tr_(QStringLiteral("admin_product_manufacturer")), 180, 100),
+                   column("unit", tr_(QStringLiteral("ws_stock_col_unit")), 100, 60),
+                   column("quantity", tr_(QStringLiteral("ws_supply_plan_col_planned_qty")), 130, 80),
+                   column("provider", tr_(QStringLiteral("ws_supply_plan_col_provider")), 200, 120),
+                   column("note", tr_(QStringLiteral("ws_supply_plan_col_note")), 200, 100)};
+  props.rows = GenericTableRows(std::move(rows));
+  props.isLoading = _controller->isPlansLoading();
+  props.rowHeight = 48;
+  props.fallbackHeight = 600;
+  props.searchHint = tr_(QStringLiteral("filter"));
+  props.filterText = _searchText;
+  props.onFilterChanged = [self](const QString& text) {
+    if (!self || self->_searchText == text) return;
+    self->_searchText = text;
+    self->rebuildPlans();
+  };
+  props.showRefresh = true;
+  props.onRefresh = [c]() -> QCoro::Task<> {
+    if (c) return c->refreshPlans();
+    return []() -> QCoro::Task<> { co_return; }();
+  };
+  props.emptyText = tr_(!_controller->selectedNode() && _controller->checkedStockIds().isEmpty()
+                            ? QStringLiteral("ws_supply_plan_select_hint")
+                            : QStringLiteral("ws_supply_plan_no_products"));
+  props.pinCheckedRowsOnTop = true;
+  props.selectionResetToken = _controller->plansVersion();
+  props.onRowChecked = [self](const GenericTableRowCheckedEvent& event) {
+    if (!self) return;
+    Controller* controller = self->_controller;
+    if (event.isAll) {
+      if (!event.isChecked) {
+        controller->clearPlanSelection();
+        return;
+      }
+      QStringList ids;
+      const QStringList words = self->searchWords();
+      for (const SupplyPlan& plan : controller->plans())
+        if (self->matches(plan, words)) ids << plan.id;
+      controller->setPlansSelected(ids);
+      return;
+    }
+    if (!event.row || !event.row->valueKey()) return;
+    controller->setPlanSelected(*event.row->valueKey(), event.isChecked);
+  };
+  props.onActiveCellChanged = [self](const GenericTableCellEvent& event) {
+    if (!self || event.field == u"check" || !event.row.valueKey() || event.row.valueKey()->isEmpty()) return;
+    self->_controller->launch(self->openSubstitutions(*event.row.valueKey()));
+  };
+  props.toolbarTrailing = _counter;
+  props.header = _planActions;
+  _table->rebuild(std::move(props));
+}
+
+// --- position flows -------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<Stock>> WsSupplyPlanListScreen::pickProvider(Stock target) {
+  const ControllerPtr c(_controller);
+  StockPickerOptions options;
+  options.title = QStringLiteral("ws_supply_plan_select_provider");
+  options.topLevelOnly = true;
+  options.filter = [target](const Stock& stock) { return canProvide(target, stock); };
+  auto picked = showStockPickerDialog(this, topStocksLoader(_controller), options);
+  co_return co_await std::move(picked);
+}
+
+QCoro::Task<std::optional<Product>> WsSupplyPlanListScreen::createProductAndReturn(QWidget* over) {
+  const ControllerPtr c(_controller);
+  ManufacturerCallbacks manufacturer;
+  manufacturer.fetchOrgData = [c](QString inn) { return fetchOrgVia(c, std::move(inn)); };
+  manufacturer.updateOrg = [c](Org org) { return updateOrgVia(c, std::move(org)); };
+  manufacturer.searchOrgs = orgSearch(_controller);
+  manufacturer.openPhones = [c](QWidget* context, Org org) {
+    return openContacts(c, context, std::move(org), true);
+  };
+  manufacturer.openEmails = [c](QWidget* context, Org org) {
+    return openContacts(c, context, std::move(org), false);
+  };
+  manufacturer.openBranches = [c](QWidget* context, QString inn, qint64 count) {
+    return openBranches(c, context, std::move(inn), count);
+  };
+  manufacturer.openBankAccounts = [c](QWidget* context, QString inn, qint64 count) {
+    return openBankAccounts(c, context, std::move(inn), count);
+  };
+  UnitCallbacks units;
+  units.listUnits = [c](int page, int limit, std::optional<QString> search) {
+    return listUnitsVia(c, page, limit, std::move(search));
+  };
+  units.saveUnits = &answerTrue;
+  auto createdId = std::make_shared<std::optional<QString>>();
+  ProductSubmitCallback submit = [c, createdId](ProductFormData data) {
+    return submitProduct(c, createdId, std::move(data));
+  };
+  auto form = showProductFormDialog(over, manufacturer, ProductFormMode::create, submit, units);
+  co_await std::move(form);
+  if (!c || !*createdId) co_return std::nullopt;
+  co_return co_await c->getProduct(**createdId);
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::addSupplyPlan() {
+  const ScreenPtr self(this);
+  const SupplyPlanTreeNodePtr targetNode = _controller->selectedNode();
+  if (!targetNode) co_return;
+  const Stock target = targetNode->stock;
+  auto pick = pickProvider(target);
+  const std::optional<Stock> provider = co_await std::move(pick);
+  if (!self || !provider) co_return;
+
+  auto picked = std::make_shared<std::optional<Product>>();
+  ProductSelectedCallback onSelected = [picked](AppModalDialog* search, const Product& product) {
+    *picked = product;
+    search->accept();
+  };
+  CreateProductCallback create = [self](QWidget* over) -> QCoro::Task<std::optional<Product>> {
+    if (!self) return []() -> QCoro::Task<std::optional<Product>> { co_return std::nullopt; }();
+    return self->createProductAndReturn(over);
+  };
+  const ProductPageLoader loader = productLoader(_controller);
+  auto search = showProductSearchDialog(this, onSelected, loader,
+                                        tr_(QStringLiteral("ws_stock_select_product")), create);
+  co_await std::move(search);
+  if (!self || !*picked) co_return;
+
+  auto created = std::make_shared<bool>(false);
+  const ControllerPtr c(_controller);
+  const QString providerId = provider->id;
+  const QString targetId = target.id;
+  ReceiptSaveCallback onSave = [c, created, providerId, targetId](const ReceiptSave& receipt) {
+    return submitPlan(c, created, receipt, providerId, targetId);
+  };
+  AddProductToStockOptions options;
+  options.title = QStringLiteral("ws_supply_plan_add_product");
+  options.additionalInfo = {{tr_(QStringLiteral("ws_supply_plan_col_provider")), provider->name}};
+  auto quantity = showAddProductToStockDialog(this, *picked, create, onSave, loader, target.name, options);
+  co_await std::move(quantity);
+  if (!self || !*created) co_return;
+  co_await _controller->refreshPlans();
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::importSupplyPlansCsv() {
+  const ScreenPtr self(this);
+  const SupplyPlanTreeNodePtr targetNode = _controller->selectedNode();
+  if (!targetNode) co_return;
+  const Stock target = targetNode->stock;
+  auto pick = pickProvider(target);
+  const std::optional<Stock> provider = co_await std::move(pick);
+  if (!self || !provider) co_return;
+
+  const OpenFileRequest request{.title = tr_(QStringLiteral("ws_supply_plan_add_product_csv")),
+                                .nameFilter = QStringLiteral("CSV (*.csv)")};
+  auto open = FileDialogs::shared()->openFile(this, request);
+  const std::shared_ptr<PickedFile> file = co_await std::move(open);
+  if (!self || !file) co_return;
+  auto read = attempt(readPlatformFileBytes(file));
+  Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
+  if (!self) co_return;
+  if (bytes.failed()) {
+    AppTooltipNotifier::instance().showErrorFromException(bytes.error,
+                                                          QStringLiteral("ws_supply_plan.create_csv.failed"));
+    co_return;
+  }
+  if (!*bytes.value || (*bytes.value)->isEmpty()) co_return;
+  QByteArray normalised;
+  try {
+    normalised = kStockAndPlanCsvHeaders.normalizeImportForUpload(**bytes.value).bytes;
+  } catch (const FormatException& error) {
+    new AppSnackbar(AppMessageStatus::error, tr_(QStringLiteral("msg_error")), csvFailureText(error),
+                    window());
+    co_return;
+  }
+  co_await _controller->createSupplyPlanCSV(normalised, std::nullopt, provider->id, target.id);
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::editSupplyPlan() {
+  const QSet<QString> selected = _controller->selectedPlanIds();
+  if (selected.size() != 1) co_return;
+  const QString id = *selected.begin();
+  const auto& plans = _controller->plans();
+  const auto it = std::find_if(plans.begin(), plans.end(), [&](const SupplyPlan& p) { return p.id == id; });
+  if (it == plans.end()) co_return;
+  const SupplyPlan plan = *it;
+  const ControllerPtr c(_controller);
+  EditSupplyPlanCallback onSave = [c, plan](const QString& quantity, const std::optional<QString>& note) {
+    return submitPlanEdit(c, plan, quantity, note);
+  };
+  auto dialog = showEditSupplyPlanDialog(this, plan.note, decimal_text::shortText(plan.plannedQty), onSave,
+                                         plan.productName, plan.providerName);
+  co_await std::move(dialog);
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::deletePlans() {
+  const ScreenPtr self(this);
+  const QStringList ids = _controller->selectedPlanIds().values();
+  if (ids.isEmpty()) co_return;
+  auto ask =
+      showDeleteConfirmDialog(this,
+                              tr_(QStringLiteral("ws_supply_plan_delete_product")) + QStringLiteral(" (") +
+                                  QString::number(ids.size()) + QStringLiteral(")?"),
+                              tr_(QStringLiteral("ws_supply_plan_delete_warning")));
+  const std::optional<bool> confirmed = co_await std::move(ask);
+  if (!self || confirmed != true) co_return;
+  co_await _controller->deleteSupplyPlanBatch(ids);
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::openSubstitutions(QString planId) {
+  const auto& plans = _controller->plans();
+  const auto it =
+      std::find_if(plans.begin(), plans.end(), [&](const SupplyPlan& p) { return p.id == planId; });
+  if (it == plans.end()) co_return;
+  const ControllerPtr c(_controller);
+  SupplyPlanSubstitutionsServices services;
+  services.listAnalogs = [c](QString productId) { return c->listAnalogs(std::move(productId)); };
+  services.listSubstitutions = [c](QString id) { return c->listSubstitutions(std::move(id)); };
+  services.createSubstitution = [c](std::optional<QStringList> documentIds, QString id, QString planned,
+                                    QString substitute, std::optional<QString> reason, QString productId) {
+    return c->createSubstitution(std::move(documentIds), std::move(id), std::move(planned),
+                                 std::move(substitute), std::move(reason), std::move(productId));
+  };
+  services.cancelSubstitution = [c](QString id) { return c->cancelSubstitution(std::move(id)); };
+  services.canWrite = &Controller::canWriteSubstitutions;
+  auto dialog = showSupplyPlanSubstitutionsDialog(this, *it, productLoader(_controller), services);
+  co_await std::move(dialog);
+}
+
+// --- stock flows ----------------------------------------------------------------------------------
+
+QCoro::Task<> WsSupplyPlanListScreen::createStockFlow() {
+  const ScreenPtr self(this);
+  const ControllerPtr c(_controller);
+  const SupplyPlanTreeNodePtr selected =
+      _controller->isRootSelected() ? nullptr : _controller->selectedNode();
+  if (!selected) {
+    auto next = _controller->nextChildPath(std::nullopt);
+    const QString path = co_await std::move(next);
+    if (!self) co_return;
+    const OrgSearchFunction search = orgSearch(_controller);
+    auto picked = std::make_shared<std::optional<Org>>();
+    OrgSelectedCallback onSelected = [picked](AppModalDialog* dialog, const Org& org) {
+      *picked = org;
+      dialog->accept();
+    };
+    auto find =
+        showOrgSearchDialog(this, true, onSelected, search, tr_(QStringLiteral("ws_stock_select_org")));
+    co_await std::move(find);
+    if (!self || !*picked) co_return;
+    CreateTopLevelStockCallback onCreate = [c, path](const QString& inn, const QString& name) {
+      return submitStock(c, inn, name, path, false);
+    };
+    auto form = showCreateTopLevelStockDialog(this, *picked, onCreate, search);
+    co_await std::move(form);
+    co_return;
+  }
+  const Stock parent = selected->stock;
+  const SupplyPlanTreeNodePtr root = _controller->rootNodeForNode(*selected);
+  const QString inn = root ? root->stock.inn : parent.inn;
+  auto next = _controller->nextChildPath(parent.id);
+  const QString path = co_await std::move(next);
+  if (!self) co_return;
+  CreateSubStockCallback onCreate = [c, inn, path](const QString& name, bool isProvider) {
+    return submitStock(c, inn, name, path, isProvider);
+  };
+  auto form = showCreateSubStockDialog(this, parent.isProvider, onCreate, parent.name);
+  co_await std::move(form);
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::renameStock() {
+  const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
+  if (!selected) co_return;
+  const ControllerPtr c(_controller);
+  const QString id = selected->stock.id;
+  RenameStockCallback onRename = [c, id](const QString& name) { return submitRename(c, id, name); };
+  auto form = showEditStockDialog(this, selected->stock.name, onRename);
+  co_await std::move(form);
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::moveStockFlow() {
+  const ScreenPtr self(this);
+  const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
+  if (!selected) co_return;
+  const Stock moved = selected->stock;
+  const ControllerPtr c(_controller);
+  StockPickerOptions options;
+  options.title = QStringLiteral("Переместить «") + moved.name + QStringLiteral("»");
+  options.loadChildren = [c](QString parentId) { return childStocksVia(c, std::move(parentId)); };
+  options.canSelect = [moved](const Stock& stock) { return canMoveUnder(moved, stock); };
+  auto pick = showStockPickerDialog(this, topStocksLoader(_controller), options);
+  const std::optional<Stock> target = co_await std::move(pick);
+  if (!self || !target) co_return;
+  co_await _controller->moveStock(moved.id, target->id);
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::toggleBlockStock() {
+  const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
+  if (!selected) co_return;
+  const Stock stock = selected->stock;
+  if (stock.isBlocked) {
+    co_await _controller->unblockStock(stock.id);
+  } else {
+    co_await _controller->blockStock(stock.id);
+  }
+}
+
+QCoro::Task<> WsSupplyPlanListScreen::deleteStockFlow() {
+  const ScreenPtr self(this);
+  const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
+  if (!selected) co_return;
+  const Stock stock = selected->stock;
+  auto ask = showDeleteConfirmDialog(
+      this, tr_(QStringLiteral("ws_stock_delete")) + QStringLiteral(" «") + stock.name + QStringLiteral("»?"),
+      tr_(QStringLiteral("ws_stock_delete_warning")));
+  const std::optional<bool> confirmed = co_await std::move(ask);
+  if (!self || confirmed != true) co_return;
+  co_await _controller->deleteStock(stock.id);
+}
+
+bool WsSupplyPlanListScreen::canMoveUnder(const Stock& moved, const Stock& target) {
+  const QString tree = moved.path.section(QLatin1Char('.'), 0, 0);
+  return target.path.section(QLatin1Char('.'), 0, 0) == tree && target.id != moved.id &&
+         !target.path.startsWith(moved.path + QLatin1Char('.'));
+}
+
+bool WsSupplyPlanListScreen::canProvide(const Stock& target, const Stock& provider) {
+  return provider.path != target.path.section(QLatin1Char('.'), 0, 0);
+}

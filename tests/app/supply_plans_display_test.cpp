@@ -1,0 +1,81 @@
+// The supply-plan screen in the program on a real (virtual) display, against the fake service with the
+// demo data: the member enters the demo workspace, opens "/app/ws/supply-plans", and the fake's stock
+// tree and the main stock's positions are on screen. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it
+// is set.
+
+#include <QDir>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "controller/apps/workspace/ws_supply_plan_list_controller.h"
+#include "core/app_paths.h"
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "helpers/widgets/generic_table.h"
+#include "main.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/ui_test_support.h"
+#include "view/apps/workspace/ws_supply_plan_list_screen.h"
+
+namespace {
+
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
+
+TEST(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
+  AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
+  test::FakeBackend backend;
+  test::SessionHarness session{backend};
+  const test::DemoSeed seed = test::seedDemo(backend);
+  auto* window = new QMainWindow();
+  window->resize(1280, 800);
+  window->show();
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+
+  ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
+                {{QStringLiteral("email"), QString::fromStdString(seed.member.email)},
+                 {QStringLiteral("password"), QString::fromStdString(seed.member.password)}})),
+            std::nullopt);
+  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
+                                                            QString::fromStdString(seed.workspaceName)));
+  navigator().offAllNamed(QStringLiteral("/app/ws/supply-plans"));
+  WsSupplyPlanListScreen* screen = nullptr;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        screen = qobject_cast<WsSupplyPlanListScreen*>(navigator().currentPage());
+        return screen && !screen->controller()->roots().isEmpty();
+      },
+      std::chrono::seconds(15)));
+  WsSupplyPlanListController* controller = screen->controller();
+  QStringList roots;
+  for (const SupplyPlanTreeNodePtr& node : controller->roots()) roots << node->stock.name;
+  EXPECT_EQ(roots, QStringList({"Главный склад", "Поставщик"}));
+
+  // The main stock opened and selected, as a user clicks it.
+  const QString mainId = controller->roots().front()->stock.id;
+  test::click(screen->findChild<QWidget*>(QStringLiteral("supplyPlanStockToggle:") + mainId));
+  ASSERT_TRUE(test::waitUntil([&] { return controller->flatVisibleNodes().size() == 4; }));
+  test::processEventsFor(std::chrono::milliseconds(200));
+  test::click(screen->findChild<QWidget*>(QStringLiteral("supplyPlanStockRow:") + mainId));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return controller->plans().size() == 4 && !controller->isPlansLoading(); }));
+  test::processEventsFor(std::chrono::milliseconds(800));
+
+  auto* table = screen->findChild<GenericTable*>(QStringLiteral("supplyPlanTable"));
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->isVisible());
+  EXPECT_EQ(table->gridRows().size(), 4u);
+  EXPECT_GT(table->height(), 200);
+  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(QStringLiteral("supply_plans.png")));
+  delete window;
+}
+
+}  // namespace

@@ -1,0 +1,493 @@
+// The supply-plan screen on its route against the fake service, driven as a user drives it: the tree,
+// the positions table with its search and actions, editing and deleting positions, and the
+// substitutions dialog of a position.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/ws_products.pb.h"
+#include "api/pb/ws_stocks.pb.h"
+#include "api/pb/ws_supply_plans.pb.h"
+#include "controller/apps/workspace/ws_supply_plan_list_controller.h"
+#include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_stocks.h"
+#include "fake_backend/fake_ws_supply_plans.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/picked_file.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/linked_items_dialog.h"
+#include "helpers/widgets/my_button.h"
+#include "helpers/widgets/stock_tree_view.h"
+#include "support/run_task.h"
+#include "support/ui_test_support.h"
+#include "support/workspace_pages_test.h"
+#include "view/apps/workspace/ws_supply_plan_list_screen.h"
+
+namespace {
+
+const std::string kPlans = "/zenmor.WsSupplyPlansService/";
+const std::string kAnalogs = "/zenmor.WsProductsService/ListAnalogs";
+
+// Types text as key presses carrying it, whatever its script.
+void typeText(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+  }
+}
+
+// The open dialog answering with a file of the given bytes.
+class BytesDialogs : public FileDialogs {
+ public:
+  explicit BytesDialogs(QByteArray bytes) : _bytes(std::move(bytes)) {}
+  QCoro::Task<std::optional<QString>> saveFile(QWidget*, SaveFileRequest) override { co_return std::nullopt; }
+  QCoro::Task<std::shared_ptr<PickedFile>> openFile(QWidget*, OpenFileRequest request) override {
+    lastFilter = request.nameFilter;
+    const QString path = dir.filePath(QStringLiteral("plan.csv"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(_bytes);
+    file.close();
+    co_return std::make_shared<QFilePickedFile>(path);
+  }
+  QString lastFilter;
+  QTemporaryDir dir;
+
+ private:
+  QByteArray _bytes;
+};
+
+class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
+ protected:
+  void SetUp() override {
+    test::WorkspacePagesTest::SetUp();
+    auto& stocks = backend.state().area<test::FakeWsStocks>();
+    main = stocks.seedStock(workspaceId, "1", "Главный склад");
+    shop = stocks.seedStock(workspaceId, "1.1", "Торговый зал");
+    supplier = stocks.seedStock(workspaceId, "2", "Поставщик", "7736207543", true);
+    auto& plans = backend.state().area<test::FakeWsSupplyPlans>();
+    bolt = plans.seedPosition(workspaceId, {.providerId = supplier,
+                                            .targetId = main,
+                                            .productId = "p-bolt",
+                                            .productName = "Болт М6",
+                                            .productModel = "DIN 933",
+                                            .unitName = "шт",
+                                            .plannedQty = "12.500"});
+    nut = plans.seedPosition(workspaceId, {.providerId = supplier,
+                                           .targetId = main,
+                                           .productId = "p-nut",
+                                           .productName = "Гайка М6",
+                                           .unitName = "шт",
+                                           .plannedQty = "3.0",
+                                           .note = "к пятнице"});
+    washer = plans.seedPosition(workspaceId, {.providerId = supplier,
+                                              .targetId = main,
+                                              .productId = "p-washer",
+                                              .productName = "Шайба",
+                                              .unitName = "шт",
+                                              .plannedQty = "7"});
+    open(QStringLiteral("/app/ws/supply-plans"));
+    ASSERT_TRUE(test::waitUntil([&] { return screen() && row(main); }))
+        << navigator().currentRoute().toStdString() << " "
+        << (navigator().currentPage() ? navigator().currentPage()->metaObject()->className() : "none");
+  }
+
+  static WsSupplyPlanListScreen* screen() {
+    return qobject_cast<WsSupplyPlanListScreen*>(navigator().currentPage());
+  }
+  static WsSupplyPlanListController* controller() { return screen()->controller(); }
+  template <typename T>
+  static T* part(const QString& name) {
+    WsSupplyPlanListScreen* s = screen();
+    return s ? s->findChild<T*>(name) : nullptr;
+  }
+  static QWidget* row(const std::string& stockId) {
+    return part<QWidget>(QStringLiteral("supplyPlanStockRow:") + QString::fromStdString(stockId));
+  }
+  static QToolButton* button(const char* name) { return part<QToolButton>(QString::fromLatin1(name)); }
+  static GenericTable* table() { return part<GenericTable>(QStringLiteral("supplyPlanTable")); }
+  static QString counter() { return part<QLabel>(QStringLiteral("supplyPlanCounter"))->text(); }
+  static QStringList productColumn() {
+    QStringList names;
+    for (const GenericTableRow& r : table()->gridRows()) names << r.value(u"product").toString();
+    return names;
+  }
+  void selectStock(const std::string& stockId) {
+    ASSERT_TRUE(test::waitUntil([&] { return row(stockId) != nullptr; }));
+    test::click(row(stockId));
+    ASSERT_TRUE(test::waitUntil([&] {
+      return controller()->selectedNode() &&
+             controller()->selectedNode()->stock.id == QString::fromStdString(stockId) &&
+             !controller()->isPlansLoading();
+    }));
+    QApplication::processEvents();
+  }
+  void checkPlans(const QStringList& productNames) {
+    for (const SupplyPlan& plan : controller()->plans())
+      if (productNames.contains(plan.productName)) controller()->setPlanSelected(plan.id, true);
+  }
+  template <typename T = QWidget>
+  T* inDialog(const QString& name) {
+    AppModalDialog* dialog = test::shownDialog(&window);
+    return dialog ? dialog->findChild<T*>(name) : nullptr;
+  }
+  void TearDown() override {
+    FileDialogs::setSharedForTesting(nullptr);
+    test::WorkspacePagesTest::TearDown();
+  }
+  // The paths the open stock picker shows, once it shows `count` rows.
+  QStringList pickerPaths(int count) {
+    QStringList paths;
+    test::waitUntil([&] {
+      auto* view = inDialog<StockTreeView>(QStringLiteral("stockPickerTree"));
+      if (!view) return false;
+      paths.clear();
+      for (const StockTreeRow& r : view->treeModel()->rows()) paths << r.node->stock.path;
+      return int(paths.size()) == count;
+    });
+    return paths;
+  }
+  void pickInPicker(const QString& path) {
+    auto* view = inDialog<StockTreeView>(QStringLiteral("stockPickerTree"));
+    ASSERT_NE(view, nullptr);
+    int index = -1;
+    for (int i = 0; i < int(view->treeModel()->rows().size()); ++i)
+      if (view->treeModel()->rows()[i].node->stock.path == path) index = i;
+    ASSERT_GE(index, 0) << path.toStdString();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->rowRect(index).center());
+    test::click(inDialog<QWidget>(QStringLiteral("dialogSaveButton")));
+  }
+  void importCsv(const QByteArray& bytes) {
+    auto dialogs = std::make_shared<BytesDialogs>(bytes);
+    FileDialogs::setSharedForTesting(dialogs);
+    // Enabled again once the last operation has ended.
+    ASSERT_TRUE(test::waitUntil([&] { return button("supplyPlanImportCsv")->isEnabled(); }));
+    test::click(button("supplyPlanImportCsv"));
+    // The provider: top-level stocks outside the target's own tree.
+    ASSERT_EQ(pickerPaths(1), QStringList({"2"}));
+    pickInPicker(QStringLiteral("2"));
+    ASSERT_TRUE(test::waitUntil([&] { return !dialogs->lastFilter.isEmpty(); }));
+  }
+
+  std::string main, shop, supplier, bolt, nut, washer;
+};
+
+TEST_F(WsSupplyPlanListScreenTest, SelectingAStockShowsItsPositionsAndEnablesTheActionsThatFit) {
+  // Nothing selected: the root row, the hint, no adding.
+  EXPECT_TRUE(part<QWidget>(QStringLiteral("supplyPlanRootRow")));
+  EXPECT_FALSE(button("supplyPlanAdd")->isEnabled());
+  EXPECT_FALSE(button("supplyPlanImportCsv")->isEnabled());
+  EXPECT_FALSE(button("supplyPlanMoveStock")->isEnabled());
+  EXPECT_EQ(table()->props().emptyText, QStringLiteral("Select a stock in the tree to see its supply plan"));
+
+  selectStock(main);
+  EXPECT_EQ(productColumn(), QStringList({"Болт М6", "Гайка М6", "Шайба"}));
+  // Quantities in their short form.
+  EXPECT_EQ(table()->gridRows()[0].value(u"quantity").toString(), QStringLiteral("12.5"));
+  EXPECT_EQ(table()->gridRows()[1].value(u"quantity").toString(), QStringLiteral("3"));
+  EXPECT_EQ(counter(), QStringLiteral("3"));
+  EXPECT_TRUE(button("supplyPlanAdd")->isEnabled());
+  EXPECT_TRUE(button("supplyPlanEditStock")->isEnabled());
+  EXPECT_FALSE(button("supplyPlanEdit")->isEnabled());
+
+  // With a stock checked, adding is off even though a stock is selected.
+  test::click(part<QCheckBox>(QStringLiteral("supplyPlanStockCheck:") + QString::fromStdString(supplier)));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !controller()->checkedStockIds().isEmpty() && backend.callCount(kPlans + "ListPaginated") >= 2 &&
+           !controller()->isPlansLoading();
+  }));
+  EXPECT_FALSE(button("supplyPlanAdd")->isEnabled());
+  EXPECT_FALSE(button("supplyPlanImportCsv")->isEnabled());
+  EXPECT_EQ(table()->props().emptyText, QStringLiteral("No positions in the plan"));
+}
+
+TEST_F(WsSupplyPlanListScreenTest, ACheckedPositionStaysOnTopWhileTheSearchHidesIt) {
+  selectStock(main);
+  checkPlans({"Шайба"});
+  QApplication::processEvents();
+  EXPECT_TRUE(button("supplyPlanEdit")->isEnabled());
+  EXPECT_FALSE(button("supplyPlanAdd")->isEnabled());
+
+  typeText(table()->searchField(), QStringLiteral("м6 гайка"));
+  ASSERT_TRUE(test::waitUntil([&] { return productColumn().size() == 2; }));
+  EXPECT_EQ(productColumn(), QStringList({"Шайба", "Гайка М6"}));
+  EXPECT_EQ(counter(), QStringLiteral("1/3"));
+  // The note and the stored quantity are searched too.
+  table()->searchField()->clear();
+  QTest::keyClicks(table()->searchField(), QStringLiteral("12.500"));
+  ASSERT_TRUE(test::waitUntil([&] { return counter() == QStringLiteral("1/3"); }));
+  EXPECT_EQ(productColumn(), QStringList({"Шайба", "Болт М6"}));
+}
+
+TEST_F(WsSupplyPlanListScreenTest, EditingAndDeletingPositionsGoThroughTheirDialogs) {
+  selectStock(main);
+  checkPlans({"Гайка М6"});
+  QApplication::processEvents();
+  test::click(button("supplyPlanEdit"));
+  ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) != nullptr; }));
+  auto* quantity =
+      test::shownDialog(&window)->findChild<QLineEdit*>(QStringLiteral("supplyPlanQuantityField"));
+  ASSERT_NE(quantity, nullptr);
+  EXPECT_EQ(quantity->text(), QStringLiteral("3"));
+  quantity->selectAll();
+  QTest::keyClicks(quantity, QStringLiteral("1,5"));
+  QTest::keyClick(quantity, Qt::Key_Return);
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "Update", 1));
+  EXPECT_EQ(backend.lastCall(kPlans + "Update")->requestAs<zenmor::UpdateSupplyPlanRequest>().planned_qty(),
+            "1.5");
+  ASSERT_TRUE(
+      test::waitUntil([&] { return test::shownDialog(&window) == nullptr && !controller()->isBusy(); }));
+
+  // Deleting three positions asks with their count.
+  checkPlans({"Болт М6", "Гайка М6", "Шайба"});
+  QApplication::processEvents();
+  test::click(button("supplyPlanDelete"));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return inDialog<QWidget>(QStringLiteral("confirmDeleteButton")) != nullptr; }));
+  test::click(inDialog<QWidget>(QStringLiteral("confirmDeleteButton")));
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "DeleteBatch", 1));
+  EXPECT_EQ(backend.lastCall(kPlans + "DeleteBatch")->requestAs<zenmor::UUIDArrayRequest>().ids_size(), 3);
+  ASSERT_TRUE(test::waitUntil([&] { return controller()->plans().isEmpty() && !controller()->isBusy(); }));
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Удалено позиций: 3"))) << snackbarText().toStdString();
+}
+
+TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAll) {
+  test::runTask(controller()->toggleNode(QString::fromStdString(main)));
+  QApplication::processEvents();
+  selectStock(shop);
+  // A Russian header, ";" and CRLF.
+  importCsv(QStringLiteral("Наименование;Полное наименование;Модель;Артикул;Описание;ИНН производителя;"
+                           "Единица измерения;Плановое количество;Примечание\r\n"
+                           "Болт М6;;DIN 933;;;;шт;12;\"срочно; к пятнице\"\r\n")
+                .toUtf8());
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "CreateCSV", 1));
+  const auto upload = backend.lastCall(kPlans + "CreateCSV")->requestAs<zenmor::CreateSupplyPlanCSVRequest>();
+  EXPECT_EQ(upload.provider_id(), supplier);
+  EXPECT_EQ(upload.target_id(), shop);
+  EXPECT_EQ(QString::fromStdString(upload.data()),
+            QStringLiteral("name,full_name,model,article,description,inn_manufacturer,unit,planned_qty,note\n"
+                           "Болт М6,,DIN 933,,,,шт,12,срочно; к пятнице\n"));
+  ASSERT_TRUE(test::waitUntil([&] { return !controller()->isBusy() && controller()->plans().size() == 1; }));
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("CSV импорт выполнен (1)")))
+      << snackbarText().toStdString();
+
+  // The right columns in another order: refused with the expected names, nothing sent.
+  backend.clearCalls();
+  importCsv(QStringLiteral("Модель;Наименование;Полное наименование;Артикул;Описание;ИНН производителя;"
+                           "Единица измерения;Плановое количество;Примечание\r\nDIN 933;Болт;;;;;шт;1;\r\n")
+                .toUtf8());
+  AppSnackbar* refused = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (AppSnackbar* bar : window.findChildren<AppSnackbar*>())
+      for (QLabel* label : bar->findChildren<QLabel*>())
+        if (label->text().startsWith(QStringLiteral("Неверный заголовок CSV. Ожидается: "))) refused = bar;
+    return refused != nullptr;
+  }));
+  QString text;
+  for (QLabel* label : refused->findChildren<QLabel*>()) text += label->text();
+  EXPECT_TRUE(text.contains(QStringLiteral("Name;Full name;Model"))) << text.toStdString();
+  test::processEventsFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(backend.callCount(kPlans + "CreateCSV"), 0);
+}
+
+TEST_F(WsSupplyPlanListScreenTest, TheMovePickerOffersOnlyTheStocksOwnTreeOutsideItself) {
+  auto& stocks = backend.state().area<test::FakeWsStocks>();
+  const std::string nested = stocks.seedStock(workspaceId, "1.1.1", "Витрина");
+  stocks.seedStock(workspaceId, "1.2", "Склад возвратов");
+  test::runTask(controller()->loadTree());
+  test::runTask(controller()->toggleNode(QString::fromStdString(main)));
+  QApplication::processEvents();
+  selectStock(shop);
+  test::click(button("supplyPlanMoveStock"));
+  const QStringList shown = pickerPaths(2);
+  ASSERT_EQ(shown, QStringList({"1", "2"}));
+  // The other tree and the moved stock's own subtree cannot be chosen; its top-level stock can.
+  pickInPicker(QStringLiteral("2"));
+  test::processEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/MoveStock"), 0);
+  pickInPicker(QStringLiteral("1"));
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.WsStocksService/MoveStock", 1));
+  const auto move =
+      backend.lastCall("/zenmor.WsStocksService/MoveStock")->requestAs<zenmor::MoveStockRequest>();
+  EXPECT_EQ(move.id(), shop);
+  EXPECT_EQ(move.new_parent_id(), main);
+  Q_UNUSED(nested);
+}
+
+TEST_F(WsSupplyPlanListScreenTest, TheMoveAndProviderRulesKeepToTheRightTrees) {
+  const auto stock = [](const char* id, const char* path) {
+    Stock s;
+    s.id = QString::fromLatin1(id);
+    s.path = QString::fromLatin1(path);
+    return s;
+  };
+  const Stock moved = stock("m", "5.2");
+  const struct {
+    Stock target;
+    bool canMove;
+  } moves[] = {
+      {stock("m", "5.2"), false},      // itself
+      {stock("c", "5.2.1"), false},    // below itself
+      {stock("d", "5.2.1.4"), false},  // further below
+      {stock("s", "5.21"), true},      // a sibling whose path only starts alike
+      {stock("p", "5"), true},         // its own top-level stock
+      {stock("o", "6.1"), false},      // another tree
+  };
+  for (const auto& c : moves) {
+    SCOPED_TRACE(c.target.path.toStdString());
+    EXPECT_EQ(WsSupplyPlanListScreen::canMoveUnder(moved, c.target), c.canMove);
+  }
+  EXPECT_FALSE(WsSupplyPlanListScreen::canProvide(stock("t", "5.2"), stock("p", "5")));
+  EXPECT_TRUE(WsSupplyPlanListScreen::canProvide(stock("t", "5.2"), stock("p", "6")));
+}
+
+class SubstitutionsDialogTest : public WsSupplyPlanListScreenTest {
+ protected:
+  void SetUp() override {
+    WsSupplyPlanListScreenTest::SetUp();
+    // Two links of one analog (stored both ways) and another analog.
+    zenmor::ListProductAnalogsResponse analogs;
+    auto* forward = analogs.add_analogs();
+    forward->set_product_id("p-bolt");
+    forward->set_analog_product_id("p-screw");
+    forward->set_analog_product_name("Винт М6");
+    forward->set_ratio("1");
+    auto* inverted = analogs.add_analogs();
+    inverted->set_product_id("p-screw");
+    inverted->set_analog_product_id("p-bolt");
+    inverted->set_product_name("Винт М6");
+    inverted->set_inverted(true);
+    inverted->set_ratio("1");
+    auto* other = analogs.add_analogs();
+    other->set_product_id("p-bolt");
+    other->set_analog_product_id("p-stud");
+    other->set_analog_product_name("Шпилька М6");
+    other->set_ratio("0.5");
+    backend.setHandler(kAnalogs,
+                       [analogs](const test::FakeCall&) { return test::FakeReply::message(analogs); });
+    auto& plans = backend.state().area<test::FakeWsSupplyPlans>();
+    plans.seedSubstitution(workspaceId, {.planId = bolt,
+                                         .substituteProductId = "p-screw",
+                                         .qtyPlanned = "2",
+                                         .qtySubstitute = "2.000",
+                                         .userId = userId});
+    selectStock(main);
+  }
+
+  void openBolt() {
+    const QString id = QString::fromStdString(bolt);
+    controller()->launch(screenOpen(id));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return inDialog<QWidget>(QStringLiteral("substitutionRow:p-screw")) != nullptr; }));
+  }
+  QCoro::Task<> screenOpen(QString planId) {
+    // As the table's click on a cell other than the check box opens it.
+    GenericTableCellEvent event;
+    event.field = QStringLiteral("product");
+    event.row = GenericTableRow({{QStringLiteral("product"), QString()}}, planId);
+    table()->props().onActiveCellChanged(event);
+    co_return;
+  }
+  QStringList rowIds() {
+    QStringList ids;
+    for (QWidget* w : inDialog<LinkedItemsListBody>(QStringLiteral("substitutionsList"))->items())
+      ids << w->objectName().mid(16);
+    return ids;
+  }
+};
+
+TEST_F(SubstitutionsDialogTest, AnAnalogLinkedBothWaysIsOneRowWithItsSubstitution) {
+  openBolt();
+  EXPECT_EQ(rowIds(), QStringList({"p-screw", "p-stud"}));
+  auto* quantities = inDialog<QLabel>(QStringLiteral("substitutionRowQuantities"));
+  ASSERT_NE(quantities, nullptr);
+  EXPECT_EQ(quantities->text(), QStringLiteral("Planned: 2 → Substitute: 2"));
+  EXPECT_EQ(backend.lastCall(kPlans + "ListSubstitutions")
+                ->requestAs<zenmor::ListSubstitutionsPaginatedRequest>()
+                .limit(),
+            100);
+}
+
+TEST_F(SubstitutionsDialogTest, AnEditCancelsTheOldSubstitutionAndRecordsTheNewOne) {
+  openBolt();
+  // Refused quantities send nothing.
+  for (const QString& typed : {QStringLiteral("0"), QStringLiteral("-1"), QString()}) {
+    SCOPED_TRACE(typed.toStdString());
+    test::click(inDialog<QWidget>(QStringLiteral("substitutionEdit")));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return inDialog<QLineEdit>(QStringLiteral("substitutionPlannedField")) != nullptr; }));
+    auto* planned = inDialog<QLineEdit>(QStringLiteral("substitutionPlannedField"));
+    planned->clear();
+    QTest::keyClicks(planned, typed);
+    QTest::keyClick(planned, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(backend.callCount(kPlans + "CancelSubstitution"), 0);
+    EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Enter both quantities greater than 0")));
+    QTest::keyClick(test::shownDialog(&window), Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return inDialog<QLineEdit>(QStringLiteral("substitutionPlannedField")) == nullptr; }));
+  }
+
+  test::click(inDialog<QWidget>(QStringLiteral("substitutionEdit")));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return inDialog<QLineEdit>(QStringLiteral("substitutionPlannedField")) != nullptr; }));
+  auto* planned = inDialog<QLineEdit>(QStringLiteral("substitutionPlannedField"));
+  planned->clear();
+  QTest::keyClicks(planned, QStringLiteral(" 2,75 "));
+  QTest::keyClick(planned, Qt::Key_Return);
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "CreateSubstitution", 1));
+  const auto calls = backend.calls();
+  int cancelAt = -1, createAt = -1;
+  for (const test::FakeCall& call : calls) {
+    if (call.path == kPlans + "CancelSubstitution") cancelAt = call.order;
+    if (call.path == kPlans + "CreateSubstitution") createAt = call.order;
+  }
+  EXPECT_LT(cancelAt, createAt);
+  const auto create =
+      backend.lastCall(kPlans + "CreateSubstitution")->requestAs<zenmor::CreateSubstitutionRequest>();
+  EXPECT_EQ(create.qty_planned(), "2.75");
+  EXPECT_EQ(create.qty_substitute(), "2.000");
+  EXPECT_EQ(create.substitute_product_id(), "p-screw");
+  EXPECT_TRUE(create.reason().empty());
+  // The form closes and the list is read again.
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return inDialog<QLineEdit>(QStringLiteral("substitutionPlannedField")) == nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* q = inDialog<QLabel>(QStringLiteral("substitutionRowQuantities"));
+    return q && q->text().startsWith(QStringLiteral("Planned: 2.75"));
+  }));
+}
+
+TEST_F(SubstitutionsDialogTest, AMemberWithoutWriteRightsOnlyLooks) {
+  serveMemberAcl(1 << 0);
+  reconnect();
+  open(QStringLiteral("/app/ws/supply-plans"));
+  ASSERT_TRUE(test::waitUntil([&] { return screen() && row(main); }));
+  selectStock(main);
+  openBolt();
+  EXPECT_EQ(inDialog<QWidget>(QStringLiteral("substitutionEdit")), nullptr);
+  EXPECT_EQ(inDialog<QWidget>(QStringLiteral("substitutionClear")), nullptr);
+  EXPECT_EQ(inDialog<QWidget>(QStringLiteral("substitutionRowHint")), nullptr);
+  auto* list = inDialog<LinkedItemsListBody>(QStringLiteral("substitutionsList"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->addButton(), nullptr);
+  EXPECT_FALSE(inDialog<QWidget>(QStringLiteral("substitutionRow:p-stud"))->isEnabled());
+  // Enter closes the dialog.
+  QTest::keyClick(test::shownDialog(&window)->findChild<FormSubmitScope*>(), Qt::Key_Return);
+  EXPECT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == nullptr; }));
+}
+
+}  // namespace
