@@ -142,7 +142,8 @@ void FakeBilling::writeDetail(const std::string& workspaceId, zenmor::WorkspaceD
     subscription->set_workspace_id(workspaceId);
     subscription->set_plan_id(workspace.planId);
     subscription->set_status("active");
-    if (workspace.expiresAtSeconds != 0) subscription->mutable_expires_at()->set_seconds(workspace.expiresAtSeconds);
+    if (workspace.expiresAtSeconds != 0)
+      subscription->mutable_expires_at()->set_seconds(workspace.expiresAtSeconds);
     if (const auto plan = _plans.find(workspace.planId); plan != _plans.end())
       *detail->mutable_plan() = plan->second;
   });

@@ -16,12 +16,13 @@ class WorkspaceDetail;
 
 namespace test {
 
-// BillingService per workspace: a subscription to one plan (Subscribe, of a plan it knows or not), a balance (a decimal text with two places, "0.00" at first) that TopUp and
-// TopDown change, each booking a transaction; transactions listed newest first, paged; plans, whose
-// batch replies count the plans changed and carry one error text per unknown id (GetPlan of an unknown
-// id answers NOT_FOUND, the single commands pass over it); one plan, basicPlanId, from the start;
-// YooKassa payments whose check answers the status the test sets ("pending" at first, and for a payment
-// it does not know); a payment checked as "succeeded" is credited once.
+// BillingService per workspace: a subscription to one plan (Subscribe, of a plan it knows or not), a balance
+// (a decimal text with two places, "0.00" at first) that TopUp and TopDown change, each booking a
+// transaction; transactions listed newest first, paged; plans, whose batch replies count the plans changed
+// and carry one error text per unknown id (GetPlan of an unknown id answers NOT_FOUND, the single commands
+// pass over it); one plan, basicPlanId, from the start; YooKassa payments whose check answers the status the
+// test sets ("pending" at first, and for a payment it does not know); a payment checked as "succeeded" is
+// credited once.
 class FakeBilling : public FakeArea {
  public:
   explicit FakeBilling(FakeServiceState& state);
@@ -56,7 +57,7 @@ class FakeBilling : public FakeArea {
   struct Workspace {
     long long cents = 0;
     std::vector<zenmor::BalanceTransaction> transactions;  // oldest first
-    std::string planId;  // the subscribed plan; none when empty
+    std::string planId;                                    // the subscribed plan; none when empty
     int64_t expiresAtSeconds = 0;
   };
 

@@ -77,7 +77,8 @@ class CatalogueControllerTest : public ::testing::Test {
 
   // A refusal of the service that carries no text of its own: the screen shows its fallback text.
   static FakeReply refusal() {
-    return FakeReply::serviceError({.code = 40099, .http = 400, .grpc = grpc::StatusCode::FAILED_PRECONDITION});
+    return FakeReply::serviceError(
+        {.code = 40099, .http = 400, .grpc = grpc::StatusCode::FAILED_PRECONDITION});
   }
   // What the user reads for a failure shown under `fallbackKey`.
   static QString fallbackText(const QString& fallbackKey) {
@@ -87,9 +88,9 @@ class CatalogueControllerTest : public ::testing::Test {
   ::testing::AssertionResult shownFailure(const QString& fallbackKey) const {
     if (lastShown().status == QStringLiteral("error") && lastShown().text == fallbackText(fallbackKey))
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "last message [" << lastShown().status.toStdString() << "] "
-                                         << lastShown().text.toStdString() << ", not the text of "
-                                         << fallbackKey.toStdString();
+    return ::testing::AssertionFailure()
+           << "last message [" << lastShown().status.toStdString() << "] " << lastShown().text.toStdString()
+           << ", not the text of " << fallbackKey.toStdString();
   }
 
   FakeOrgs& registry() { return backend.state().area<FakeOrgs>(); }

@@ -78,7 +78,8 @@ class WsDataRepositoriesTest : public test::FakeSessionTest {
     return text;
   }
 
-  std::string userId = backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1", .name = "Анна"});
+  std::string userId =
+      backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1", .name = "Анна"});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
   WsStocksUseCases stocks{std::make_shared<WsStocksRepositoryImpl>(session.authorizedClient)};
   WsSupplyPlansUseCases plans{std::make_shared<WsSupplyPlansRepositoryImpl>(session.authorizedClient)};

@@ -1,6 +1,5 @@
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 
-
 #include <functional>
 
 #include "core/task_attempt.h"
