@@ -5,6 +5,7 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/apps/workspace/ws_stock_list_screen.h"
 #include "view/auth/forgot_password_screen.h"
 #include "view/auth/login_screen.h"
 #include "view/auth/oauth_callback_screen.h"
@@ -88,7 +89,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/ws/orgs", appPlaceholder("ws_nav_orgs"), {workspace}},
       {"/app/ws/units", appPlaceholder("ws_nav_units"), {workspace}},
       {"/app/ws/products", appPlaceholder("ws_nav_products"), {workspace}},
-      {"/app/ws/warehouses", appPlaceholder("ws_nav_warehouses"), {workspace}},
+      {"/app/ws/warehouses", screen<WsStockListScreen>(), {workspace}},
       {"/app/ws/supply-plans", appPlaceholder("ws_nav_supply_plans"), {workspace}},
       {"/app/ws/reports", appPlaceholder("ws_nav_reports"), {workspace}},
       {"/app/ws/journal", appPlaceholder("ws_nav_journal"), {workspace}},
