@@ -15,10 +15,12 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/decimal_text.h"
+#include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/org_search_dialog.h"
 #include "helpers/widgets/stock_dialogs.h"
 #include "helpers/widgets/stock_operation_dialogs.h"
 #include "helpers/widgets/stock_picker_dialog.h"
@@ -456,7 +458,56 @@ StockTreeNodePtr WsStockListScreen::panelStock() const {
   return _controller->isRootSelected() ? nullptr : _controller->selectedNode();
 }
 
-void WsStockListScreen::createStock() {}
+void WsStockListScreen::createStock() {
+  if (!_controller) return;
+  const StockTreeNodePtr parent = _controller->isRootSelected() ? nullptr : _controller->selectedNode();
+  _controller->launch([](QPointer<WsStockListScreen> screen, QPointer<WsStockListController> controller,
+                         StockTreeNodePtr parent) -> QCoro::Task<> {
+    OrgSearchFunction search = [controller](const QString& query) -> QCoro::Task<QList<Org>> {
+      if (!controller) co_return QList<Org>();
+      auto found = controller->searchOrgs(query);
+      co_return co_await std::move(found);
+    };
+    if (!parent) {
+      // A top-level stock: its organisation first, then its name.
+      auto pathTask = controller->nextChildPath(nullptr);
+      const QString path = co_await std::move(pathTask);
+      if (!screen || !controller) co_return;
+      auto chosen = std::make_shared<std::optional<Org>>();
+      OrgSelectedCallback onSelected = [chosen](AppModalDialog* dialog, const Org& org) {
+        *chosen = org;
+        if (dialog) dialog->close();
+      };
+      auto pick =
+          showOrgSearchDialog(screen, true, onSelected, search, tr_(QStringLiteral("ws_stock_select_org")));
+      co_await std::move(pick);
+      if (!*chosen || !screen || !controller) co_return;
+      CreateTopLevelStockCallback create = [controller, path](const QString& inn,
+                                                              const QString& name) -> QCoro::Task<bool> {
+        if (!controller) co_return false;
+        auto created = controller->createStock(inn, name, path, false);
+        co_return co_await std::move(created);
+      };
+      auto form = showCreateTopLevelStockDialog(screen, **chosen, create, search);
+      co_await std::move(form);
+      co_return;
+    }
+    // A sub-stock of the selected stock, in the organisation of its branch.
+    const StockTreeNodePtr root = controller->rootNodeForNode(parent);
+    const QString inn = root ? root->stock.inn : parent->stock.inn;
+    auto pathTask = controller->nextChildPath(parent);
+    const QString path = co_await std::move(pathTask);
+    if (!screen || !controller) co_return;
+    CreateSubStockCallback create = [controller, inn, path](const QString& name,
+                                                            bool isProvider) -> QCoro::Task<bool> {
+      if (!controller) co_return false;
+      auto created = controller->createStock(inn, name, path, isProvider);
+      co_return co_await std::move(created);
+    };
+    auto form = showCreateSubStockDialog(screen, parent->stock.isProvider, create, parent->stock.name);
+    co_await std::move(form);
+  }(this, _controller, parent));
+}
 
 void WsStockListScreen::moveSelectedStock() {
   if (!_controller || !_controller->selectedNode() || _controller->isRootSelected()) return;
