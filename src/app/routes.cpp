@@ -5,6 +5,8 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/apps/tools/talvex_converter_screen.h"
+#include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "view/auth/forgot_password_screen.h"
 #include "view/auth/login_screen.h"
@@ -78,7 +80,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/admin/workspace_list", appPlaceholder("admin_workspaces"), {auth, privileged}},
       {"/app/admin/tariffs", appPlaceholder("admin_tariffs"), {auth, privileged}},
       {"/app/workspace/list", appPlaceholder("workspace_list"), {auth}},
-      {"/app/tools/talvex-converter", appPlaceholder("tools_converter"), {auth}},
+      {"/app/tools/talvex-converter", screen<TalvexConverterScreen>(), {auth}},
       {"/app/notifications", appPlaceholder("notifications_title"), {auth}},
       {"/app/issues/mine", appPlaceholder("issue_my_list"), {auth}},
       {"/app/admin/issues", appPlaceholder("issue_admin_list"), {auth, privileged}},
@@ -92,7 +94,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/ws/warehouses", screen<WsStockListScreen>(), {workspace}},
       {"/app/ws/supply-plans", appPlaceholder("ws_nav_supply_plans"), {workspace}},
       {"/app/ws/reports", appPlaceholder("ws_nav_reports"), {workspace}},
-      {"/app/ws/journal", appPlaceholder("ws_nav_journal"), {workspace}},
+      {"/app/ws/journal", screen<WsJournalListScreen>(), {workspace}},
       // The members screen of the administrators' console: it needs the privileged bits here too.
       {"/app/ws/admin/users", appPlaceholder("admin_users"), {workspace, privileged}},
       {"/app/ws/admin/billing", notFound(), {workspace}},

@@ -30,6 +30,7 @@
 #include "helpers/widgets/my_text.h"
 #include "main.h"
 #include "support/memory_token_storage.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "view/layouts/left_bar.h"
 
@@ -120,34 +121,7 @@ TEST(ProgramDisplayTest, TheProgramShowsTheSignInLayoutInTheUsersLanguage) {
   EXPECT_EQ(russian.shot.copy(0, 450, 100, 200), english.shot.copy(0, 450, 100, 200));
 }
 
-class SignedInDisplayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
-    AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
-    LocalStorage::resetForTesting();
-    ThemeCustomizer::resetForTesting();
-    getIt().resetForTesting();
-    setupLocator();
-    std::shared_ptr<GrpcApiClient> client = test::grpcClientFor(backend);
-    getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
-    getIt().registerLazySingleton<TokenStorage>([] { return std::make_shared<test::MemoryTokenStorage>(); });
-  }
-  void TearDown() override {
-    delete window;
-    NavigationService::navigatorKey().resetForTesting();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    AuthService::instance().resetForTesting();
-    SystemInfoService::instance().clear();
-    getIt().resetForTesting();
-    LocalStorage::resetForTesting();
-    AppPaths::resetForTesting();
-  }
-  QTemporaryDir dir;
-  test::FakeBackend backend;
-  QMainWindow* window = new QMainWindow();
-};
+class SignedInDisplayTest : public test::ProgramOnFakeTest {};
 
 TEST_F(SignedInDisplayTest, AnAdministratorsLeftBarShowsTheConsoleInOrder) {
   window->resize(1280, 800);

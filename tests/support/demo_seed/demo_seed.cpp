@@ -7,6 +7,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoAccounts(backend, seed);
   seedDemoWorkspaces(backend, seed);
   seedDemoWsStocks(backend, seed);
+  seedDemoWsJournal(backend, seed);
   seedDemoBilling(backend, seed);
   return seed;
 }

@@ -43,6 +43,7 @@ DemoSeed seedDemo(FakeBackend& backend);
 void seedDemoAccounts(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWorkspaces(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed);
+void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

@@ -84,6 +84,14 @@ std::string FakeDocuments::addDocument(const std::string& filename, const std::s
   });
 }
 
+void FakeDocuments::linkDocument(const std::string& id, const std::string& entityType,
+                                 const std::string& entityId) {
+  state.locked([&](FakeModel&) {
+    for (Document& document : _documents)
+      if (document.id == id) document.links.push_back({entityType, entityId, document.uploadedBy, _clock});
+  });
+}
+
 std::optional<FakeDocuments::Document> FakeDocuments::document(const std::string& id) {
   return state.locked([&](FakeModel&) -> std::optional<Document> {
     for (const Document& document : _documents)

@@ -42,6 +42,8 @@ class FakeDocuments : public FakeArea {
   std::string addDocument(const std::string& filename, const std::string& data,
                           const std::string& entityType = {}, const std::string& entityId = {},
                           const std::string& workspaceId = {}, const std::string& uploadedBy = {});
+  // Links a stored document to one more entity, as an upload for that entity would.
+  void linkDocument(const std::string& id, const std::string& entityType, const std::string& entityId);
   // The stored document; none when there is no such document.
   std::optional<Document> document(const std::string& id);
 

@@ -147,8 +147,21 @@ void writeEntry(const Store& store, const std::string& workspaceId, const Entry&
   out->set_product_name(productName(store, entry.productId));
 }
 
-void writeFullEntry(const Store& store, const std::string& workspaceId, const Entry& entry,
-                    zenmor::StockJournalFullMessage* out) {
+void writeFullEntry(const FakeModel& model, const Store& store, const std::string& workspaceId,
+                    const Entry& entry, zenmor::StockJournalFullMessage* out) {
+  if (const auto user = model.accounts.find(entry.userId); user != model.accounts.end()) {
+    out->set_user_name(user->second.name);
+    out->set_user_email(user->second.email);
+  }
+  if (!entry.operationId.empty()) out->set_operation_id(entry.operationId);
+  for (const auto& document : entry.documents) {
+    auto* written = out->add_documents();
+    written->set_id(document.id);
+    written->set_workspace_id(workspaceId);
+    written->set_filename(document.filename);
+    written->set_content_type(document.contentType);
+    written->set_size(document.size);
+  }
   out->set_id(entry.id);
   out->set_workspace_id(workspaceId);
   out->set_product_id(entry.productId);
@@ -286,8 +299,29 @@ zenmor::InventoryStockResponse csvRows(Store& store, const zenmor::StockCSVReque
   return response;
 }
 
+// Records the reversing storno entry of an existing entry and cancels the original.
+Entry& stornoOf(Store& store, const std::string& entryId, const std::string& userId,
+                const std::string& note) {
+  const auto it = std::find_if(store.journal.begin(), store.journal.end(),
+                               [&](const Entry& e) { return e.id == entryId; });
+  Entry reversal{.productId = it->productId,
+                 .quantity = it->quantity,
+                 .stockDtId = it->stockKtId,
+                 .stockKtId = it->stockDtId,
+                 .userId = userId,
+                 .note = note,
+                 .stornoId = it->id,
+                 .isInventory = it->isInventory};
+  const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
+  Entry& stored = record(store, std::move(reversal));
+  moveBalance(store, stored, 1);
+  store.journal[index].isCancelled = true;
+  return store.journal.back();
+}
+
 // The user a product operation books for; none for the other methods.
 std::optional<std::string> operationUserId(const std::string& method, const FakeCall& call) {
+  if (method == "StornoJournalEntry") return call.requestAs<zenmor::StornoJournalEntryRequest>().user_id();
   if (method == "CreateJournalEntry") return call.requestAs<zenmor::CreateJournalEntryRequest>().user_id();
   if (method == "MoveProduct") return call.requestAs<zenmor::MoveProductRequest>().user_id();
   if (method == "InventoryStock") return call.requestAs<zenmor::InventoryStockRequest>().user_id();
@@ -296,8 +330,8 @@ std::optional<std::string> operationUserId(const std::string& method, const Fake
   return std::nullopt;
 }
 
-std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceId, const std::string& method,
-                                     const FakeCall& call) {
+std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const std::string& workspaceId,
+                                     const std::string& method, const FakeCall& call) {
   if (method == "ListTopLevelStocks") {
     return stockList(store, workspaceId,
                      [](const Stock& s) { return s.path.find('.') == std::string::npos; });
@@ -433,26 +467,20 @@ std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceI
         csvRows(store, call.requestAs<zenmor::StockCSVRequest>(), method == "InventoryCSV"));
   }
   if (method == "StornoJournalEntry") {
-    // The entry is cancelled and a reversing entry recorded; the answer is the cancelled entry.
+    // A reversing storno entry is recorded and the original cancelled; the answer is the cancelled
+    // original. Only the signed-in user may sign a storno.
     const auto& request = call.requestAs<zenmor::StornoJournalEntryRequest>();
     const auto it = std::find_if(store.journal.begin(), store.journal.end(),
                                  [&](const Entry& e) { return e.id == request.entry_id(); });
     if (it == store.journal.end()) return notFound("entry");
-    if (it->isCancelled) return badRequest("Already cancelled", "Запись уже сторнирована");
-    Entry reversal{.productId = it->productId,
-                   .quantity = it->quantity,
-                   .stockDtId = it->stockKtId,
-                   .stockKtId = it->stockDtId,
-                   .userId = request.user_id(),
-                   .note = request.note()};
+    if (it->isCancelled || !it->stornoId.empty())
+      return badRequest("Already cancelled", "Запись уже сторнирована");
     const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
-    Entry& stored = record(store, std::move(reversal));
-    moveBalance(store, stored, 1);
-    Entry& original = store.journal[index];
-    original.isCancelled = true;
-    original.stornoId = stored.id;
+    Entry& stored = stornoOf(store, request.entry_id(), request.user_id(), request.note());
+    for (const std::string& id : request.document_ids())
+      stored.documents.push_back({.id = id, .filename = id, .contentType = {}, .size = 0});
     zenmor::StockJournalResponse response;
-    writeEntry(store, workspaceId, original, response.mutable_entry());
+    writeEntry(store, workspaceId, store.journal[index], response.mutable_entry());
     return FakeReply::message(response);
   }
   if (method == "DeleteJournalEntry" || method == "DeleteJournalBatch") {
@@ -508,7 +536,7 @@ std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceI
     }
     return FakeReply::message(paged<zenmor::ListJournalFullResponse>(
         found, request.page(), request.limit(), [&](const Entry* e, auto& response) {
-          writeFullEntry(store, workspaceId, *e, response.add_entries());
+          writeFullEntry(model, store, workspaceId, *e, response.add_entries());
         }));
   }
   if (method == "ListJournalIDs") {
@@ -520,6 +548,19 @@ std::optional<FakeReply> answerStore(Store& store, const std::string& workspaceI
 }
 
 }  // namespace
+
+std::string FakeWsStocks::seedJournalEntry(const std::string& workspaceId, Entry entry) {
+  return state.locked([&](FakeModel&) { return record(_stores[workspaceId], std::move(entry)).id; });
+}
+
+std::string FakeWsStocks::seedStorno(const std::string& workspaceId, const std::string& entryId,
+                                     const std::string& userId) {
+  return state.locked([&](FakeModel&) { return stornoOf(_stores[workspaceId], entryId, userId, {}).id; });
+}
+
+const FakeWsStocks::Store& FakeWsStocks::store(const std::string& workspaceId) {
+  return state.locked([&](FakeModel&) -> const Store& { return _stores[workspaceId]; });
+}
 
 std::optional<int64_t> FakeWsStocks::parseQuantity(const std::string& text) {
   std::string value = text;
@@ -596,12 +637,13 @@ std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCa
   }
   const std::string method = call.path.substr(prefix.size());
   if (const auto userId = operationUserId(method, call); userId && *userId != caller->userId) {
-    // A product operation books for the signed-in user only. The refusal carries no text of its own.
+    // A product operation or a storno books for the signed-in user only. The refusal carries no text
+    // of its own.
     return FakeReply::serviceError(
         {.code = operationOfOtherUser, .http = 403, .grpc = grpc::StatusCode::PERMISSION_DENIED});
   }
-  return state.locked([&](FakeModel&) {
-    return answerStore(_stores[caller->workspaceId], caller->workspaceId, method, call);
+  return state.locked([&](FakeModel& model) {
+    return answerStore(model, _stores[caller->workspaceId], caller->workspaceId, method, call);
   });
 }
 

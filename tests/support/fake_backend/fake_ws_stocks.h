@@ -11,8 +11,8 @@ namespace test {
 // WsStocksService with a store per workspace (the workspace of the bearer token; a user token is
 // refused with 21028): the stock tree by dotted path, balances as decimal texts moved by receipts,
 // transfers, inventories, CSV rows, storno and deletions, and the journal, paged. A path already taken
-// is not created again; a product operation (receipt, transfer, inventory, the CSV uploads) for a user
-// other than the token's is refused with PERMISSION_DENIED (code 40300, no text).
+// is not created again; a product operation (receipt, transfer, inventory, the CSV uploads, a storno) for a
+// user other than the token's is refused with PERMISSION_DENIED (code 40300, no text).
 class FakeWsStocks : public FakeArea {
  public:
   using FakeArea::FakeArea;
@@ -23,12 +23,17 @@ class FakeWsStocks : public FakeArea {
     bool isProvider = false;
     bool isBlocked = false;
   };
+  struct EntryDocument {
+    std::string id{}, filename{}, contentType{};
+    int64_t size = 0;
+  };
   struct Entry {
     std::string id{}, productId{}, quantity{}, stockDtId{}, stockKtId{}, userId{}, note{}, stornoId{},
         operationId{};
     bool isInventory = false;
     bool isCancelled = false;
     int64_t createdAt = 0;  // seconds since the epoch
+    std::vector<EntryDocument> documents{};
   };
   struct Store {
     std::map<std::string, Stock> stocks;
@@ -45,6 +50,15 @@ class FakeWsStocks : public FakeArea {
   // A receipt of `quantity` of the product into the stock, as CreateJournalEntry makes it.
   void seedReceipt(const std::string& workspaceId, const std::string& stockId, const std::string& productId,
                    const std::string& quantity);
+
+  // A journal entry as given (its id and time are made here); balances do not move. Returns its id.
+  std::string seedJournalEntry(const std::string& workspaceId, Entry entry);
+  // The storno of an entry as StornoJournalEntry makes it: a reversing storno entry, the original
+  // cancelled. Returns the storno entry's id.
+  std::string seedStorno(const std::string& workspaceId, const std::string& entryId,
+                         const std::string& userId);
+  // The store of a workspace, for tests that read it (under the state's lock).
+  const Store& store(const std::string& workspaceId);
 
   // Decimal texts as the store keeps them: parsed to millionths, written without trailing zeros.
   static std::optional<int64_t> parseQuantity(const std::string& text);

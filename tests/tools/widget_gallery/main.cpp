@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include "documents_section.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
@@ -284,7 +285,8 @@ class GalleryPage : public QWidget {
     grid->addWidget(frames(), 1, 1, 1, 2);
     grid->addWidget(picker(), 0, 3, 2, 1);
     grid->addWidget(markdown(), 0, 4, 2, 1);
-    grid->addWidget(new LegalFooter, 2, 0, 1, 5);
+    grid->addWidget(documentsSection(), 0, 5, 2, 1);
+    grid->addWidget(new LegalFooter, 2, 0, 1, 6);
   }
 };
 
@@ -327,6 +329,11 @@ int main(int argc, char** argv) {
                                 QStringLiteral("Render the markdown editor dialog into an image and quit."),
                                 QStringLiteral("file"));
   parser.addOption(grabEditor);
+  QCommandLineOption grabDocuments(
+      QStringLiteral("grab-documents"),
+      QStringLiteral("Render the documents dialog and previews into <base>_*.png and quit."),
+      QStringLiteral("base"));
+  parser.addOption(grabDocuments);
   parser.process(app);
 
   // The shell's wiring of a theme change: palettes and the application's look first.
@@ -349,6 +356,14 @@ int main(int argc, char** argv) {
     if (dialog) dialog->reject();
     QCoreApplication::processEvents();
     return image.save(parser.value(grabEditor)) ? 0 : 1;
+  }
+
+  if (parser.isSet(grabDocuments)) {
+    QWidget host;
+    host.resize(1100, 760);
+    host.setAttribute(Qt::WA_DontShowOnScreen);
+    host.show();
+    return grabDocumentsDialogs(&host, parser.value(grabDocuments)) ? 0 : 1;
   }
 
   if (parser.isSet(grab)) {

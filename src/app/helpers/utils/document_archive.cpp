@@ -4,6 +4,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include <algorithm>
 #include <memory>
@@ -96,6 +97,26 @@ void sortEntries(QList<DocumentArchiveEntry>& entries) {
                      return a.path.toLower() < b.path.toLower();
                    });
 }
+
+// Entry names are UTF-8 whatever the process locale is: libarchive converts names to the current
+// thread's character set, and under a non-UTF-8 locale names it cannot convert come out empty.
+class Utf8NamesScope {
+ public:
+  Utf8NamesScope() : _utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr))) {
+    if (_utf8) _previous = uselocale(_utf8);
+  }
+  ~Utf8NamesScope() {
+    if (!_utf8) return;
+    uselocale(_previous);
+    freelocale(_utf8);
+  }
+  Utf8NamesScope(const Utf8NamesScope&) = delete;
+  Utf8NamesScope& operator=(const Utf8NamesScope&) = delete;
+
+ private:
+  locale_t _utf8;
+  locale_t _previous = nullptr;
+};
 
 // ---- Reading with limits -----------------------------------------------------------------------
 
@@ -216,6 +237,7 @@ class LazyArchive {
 
   QByteArray load(int index) {
     const std::lock_guard lock(_mutex);
+    const Utf8NamesScope names;
     if (const auto it = _cache.constFind(index); it != _cache.constEnd()) return *it;
     ArchivePtr a = openReader(_bytes, _format);
     archive_entry* entry = nullptr;
@@ -435,6 +457,7 @@ QList<DocumentArchiveEntry> decodeDocumentArchive(const QByteArray& bytes, const
                                                   const QString& name, const std::optional<QString>& password,
                                                   const ZipReadLimits& limits) {
   if (bytes.isEmpty()) fail(kArchiveEmptyKey);
+  const Utf8NamesScope names;
   const std::optional<DocumentArchiveKind> kind = documentArchiveKind(contentType, name, bytes);
   if (!kind) fail(kArchiveFailedKey);
   try {

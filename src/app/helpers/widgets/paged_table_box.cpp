@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "controller/my_controller.h"
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
@@ -135,8 +136,10 @@ QCoro::Task<GenericTablePage> PagedTableBox::fetchForGrid(GenericTablePageReques
   try {
     auto fetch = fetchRows(reset);
     page = co_await std::move(fetch);
+  } catch (const ControllerClosed&) {
+    page = GenericTablePage{{}, true};  // the screen is closing: nothing to tell
   } catch (...) {
-    AppTooltipNotifier::instance().showErrorFromException(std::current_exception(), failureKey);
+    if (self) AppTooltipNotifier::instance().showErrorFromException(std::current_exception(), failureKey);
     page = GenericTablePage{{}, true};
   }
   if (self) {
@@ -239,6 +242,8 @@ void PagedTableBox::syncRowsToGrid() {
 void PagedTableBox::onMetricsSettled() {
   QTimer::singleShot(0, this, [self = QPointer<PagedTableBox>(this)] {
     if (!self || !self->_table) return;
+    // The grid lays out rows lazily: lay it out now so that the scroll range is that of its rows.
+    self->_table->gridView()->doItemsLayout();
     self->updateCounter();
     if (self->_gridLoaded)
       fillInfinityViewportIfNeeded(self->hasMorePages(), self->_table->gridView(), self->_table);

@@ -16,6 +16,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/utils/decimal_text.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/generic_table_model.h"
@@ -37,10 +38,6 @@ MyText* strongKey(const QString& key) {
 
 std::optional<QString> absentWhenEmpty(const QString& text) {
   return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-}
-
-std::optional<QStringList> idsOrAbsent(const QStringList& ids) {
-  return ids.isEmpty() ? std::nullopt : std::optional<QStringList>(ids);
 }
 
 QString rgba(QColor color, int alpha) {
@@ -376,7 +373,7 @@ QCoro::Task<> showTableOperationDialog(QWidget* parent, TableOperation operation
     for (const QString& id : state->rowProductIds)
       quantities.insert(id, state->quantities.value(id).trimmed());
     const std::optional<QString> text = absentWhenEmpty(note.note->toPlainText().trimmed());
-    const std::optional<QStringList> ids = idsOrAbsent(state->documentIds);
+    const std::optional<QStringList> ids = documentIdsOrNull(state->documentIds);
     _runSubmit(
         guard, [onSubmit, quantities, text, ids] { return onSubmit(quantities, text, ids); },
         [state] { state->busy = false; }, [state] { state->repaint(); });
@@ -540,7 +537,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
     receipt.quantity =
         decimal_text::multiplyToFixed(*amount, unitFactor(*state), unitPrecision(state->product));
     receipt.note = absentWhenEmpty(note.note->toPlainText().trimmed());
-    receipt.documentIds = idsOrAbsent(state->documentIds);
+    receipt.documentIds = documentIdsOrNull(state->documentIds);
     state->busy = true;
     state->repaint();
     _runSubmit(

@@ -38,18 +38,3 @@ void PaintedPanel::paintEvent(QPaintEvent*) {
     painter.drawPath(path);
   }
 }
-
-DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
-    : QLabel(text, parent), _type(type), _options(options) {
-  setTextFormat(Qt::PlainText);
-  connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
-  restyle();
-}
-
-void DataLabel::restyle() {
-  const TextStyle style = MyText::styleFor(_type, _options);
-  setFont(style.font);
-  QPalette colours = palette();
-  colours.setColor(QPalette::WindowText, style.color);
-  setPalette(colours);
-}

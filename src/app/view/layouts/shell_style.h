@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "helpers/widgets/data_label.h"
 #include "helpers/widgets/my_text.h"
 
 // Colours and painted surfaces of the shell's frames. The frames paint their own backgrounds rather
@@ -33,19 +34,6 @@ class PaintedPanel : public QWidget {
   std::function<QColor()> _fill;
   std::function<QColor()> _border;
   qreal _radius;
-};
-
-// A label for the user's own data (names, paths) in a text role of the kit; unlike MyText it never takes
-// its text for a translation key. It follows the theme.
-class DataLabel : public QLabel {
-  Q_OBJECT
- public:
-  DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent = nullptr);
-
- private:
-  void restyle();
-  MyTextType _type;
-  MyTextOptions _options;
 };
 
 inline QLabel* dataLabel(const QString& text, MyTextType type, const MyTextOptions& options,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/utils/document_zip.h"
 #include "support/archive_fixtures.h"
 #include "support/run_task.h"
 #include "support/zip_fixtures.h"
@@ -317,4 +318,19 @@ TEST(DocumentArchiveTest, DecodingInTheBackgroundGivesTheSameListAndFailure) {
   }
 }
 
+}  // namespace
+
+namespace {
+// Whatever locale the process runs in (tests run in the C locale).
+TEST(DocumentArchiveTest, CyrillicNamesOfOurOwnArchivesAreListed) {
+  const QByteArray zip = zipNamedFiles({{QByteArray("png"), QString::fromUtf8("scans/накладная.png")},
+                                        {QByteArray("log"), QStringLiteral("logs/zenmor.log")},
+                                        {QByteArray("MZ"), QStringLiteral("setup.exe")}});
+  for (int i = 0; i < 3; ++i) {
+    const QStringList listed =
+        contents(test::runTask(decodeDocumentArchiveInBackground(zip, {}, QStringLiteral("a.zip"))));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("setup.exe=MZ@2"), QStringLiteral("zenmor.log=log@3"),
+                                   QString::fromUtf8("накладная.png=png@3")}));
+  }
+}
 }  // namespace

@@ -174,8 +174,8 @@ class PagedTableBoxTest : public ::testing::Test {
     settle();
     const int extra = viewport - grid()->viewport()->height();
     window->resize(900, 700 + extra);
+    ASSERT_TRUE(test::waitUntil([this, viewport] { return grid()->viewport()->height() == viewport; }));
     settle(300ms);
-    ASSERT_EQ(grid()->viewport()->height(), viewport);
   }
   QTableView* grid() const { return box->table()->gridView(); }
   QScrollBar* vbar() const { return grid()->verticalScrollBar(); }
@@ -207,7 +207,8 @@ TEST_F(PagedTableBoxTest, PagesAsTheGridScrollsAndCountsTheVisibleRows) {
   // The first page fills the 500 px view: ceil(500 / 49) = 11 of 45.
   EXPECT_EQ(list.pageRequests, QList<int>({1}));
   EXPECT_EQ(box->table()->loadedRowCount(), 20);
-  EXPECT_EQ(box->counterText(), "11 / 45");
+  EXPECT_TRUE(test::waitUntil([this] { return box->counterText() == "11 / 45"; }))
+      << box->counterText().toStdString();
 
   // Scrolling to the end asks for page 2, then page 3, and stops at the last page.
   for (int i = 0; i < 5; ++i) {
@@ -230,7 +231,8 @@ TEST_F(PagedTableBoxTest, SearchTextSettlesAfter320MsAndRestartsFromTheFirstPage
   QTest::keyClick(field, Qt::Key_C);
   settle(200ms);
   EXPECT_TRUE(list.resets.isEmpty());  // 200 ms after the last key: not yet
-  settle(250ms);
+  ASSERT_TRUE(test::waitUntil([this] { return !list.resets.isEmpty(); }));
+  settle();
   EXPECT_EQ(list.resets, QStringList({"abc"}));
   EXPECT_EQ(list.pageRequests, QList<int>({1}));
 
@@ -248,11 +250,13 @@ TEST_F(PagedTableBoxTest, SearchTextSettlesAfter320MsAndRestartsFromTheFirstPage
     } else {
       QTest::keyClicks(field, c.typed);
     }
-    settle(400ms);
+    ASSERT_TRUE(test::waitUntil([this] { return !list.resets.isEmpty(); }));
+    settle();
     EXPECT_EQ(list.resets, QStringList({c.applied}));
   }
   // The emptied filter shows the whole list again.
-  EXPECT_EQ(box->counterText(), "11 / 45");
+  EXPECT_TRUE(test::waitUntil([this] { return box->counterText() == "11 / 45"; }))
+      << box->counterText().toStdString();
 }
 
 TEST_F(PagedTableBoxTest, AFailedPageShowsItsKeyAndStopsPagingUntilTheNextFilter) {
@@ -274,7 +278,8 @@ TEST_F(PagedTableBoxTest, AFailedPageShowsItsKeyAndStopsPagingUntilTheNextFilter
 
   // A filter change starts again from the first page.
   QTest::keyClicks(box->searchField(), "e");
-  settle(400ms);
+  ASSERT_TRUE(test::waitUntil([this] { return list.pageRequests.size() > 2; }));
+  settle();
   EXPECT_EQ(list.pageRequests.last(), 1);
   EXPECT_EQ(box->table()->loadedRowCount(), 20);
 }

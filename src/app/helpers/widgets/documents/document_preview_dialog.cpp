@@ -37,6 +37,7 @@
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/broadcast_markdown_body.h"
 #include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/data_label.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
@@ -326,10 +327,10 @@ QWidget* ArchivePreviewList::entryRow(int index) {
   texts->setSpacing(0);
   MyTextOptions title;
   title.fontWeight = 600;
-  texts->addWidget(new MyText(entry.path, MyTextType::bodyMedium, title));
+  texts->addWidget(new DataLabel(entry.path, MyTextType::bodyMedium, title));
   MyTextOptions subtitle;
   subtitle.muted = true;
-  texts->addWidget(new MyText(formatByteSize(entry.size), MyTextType::bodySmall, subtitle));
+  texts->addWidget(new DataLabel(formatByteSize(entry.size), MyTextType::bodySmall, subtitle));
   layout->addLayout(texts, 1);
   if (previewable) {
     auto* button = iconButton(kEyeGlyph, translated("ws_document_preview"), "archiveEntryPreviewButton");

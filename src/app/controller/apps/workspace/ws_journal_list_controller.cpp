@@ -1,0 +1,247 @@
+#include "controller/apps/workspace/ws_journal_list_controller.h"
+
+#include "core/dev_log.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/user_use_cases.h"
+#include "domain/usecases/ws_stocks_use_cases.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+
+namespace {
+
+template <typename T>
+std::shared_ptr<T> located(std::shared_ptr<T> given) {
+  if (given) return given;
+  setupLocator();
+  return getIt().get<T>();
+}
+
+void showFailure(const MyController::StepFailure& failure, const QString& fallbackKey) {
+  AppTooltipNotifier::instance().showErrorFromException(failure.error, fallbackKey);
+}
+
+}  // namespace
+
+WsJournalListController::WsJournalListController(std::shared_ptr<WsStocksUseCases> stocks,
+                                                 std::shared_ptr<UserUseCases> users, QObject* parent)
+    : MyController(parent), _stocks(located(std::move(stocks))), _users(located(std::move(users))) {}
+
+WsJournalListController::~WsJournalListController() = default;
+
+std::optional<StockJournalFull> WsJournalListController::findEntryById(const QString& id) const {
+  for (const StockJournalFull& entry : _entries)
+    if (entry.id == id) return entry;
+  return std::nullopt;
+}
+
+void WsJournalListController::clearList() {
+  _currentPage = 0;
+  _entries = {};
+  _totalCount = 0;
+  _totalPages = 0;
+}
+
+std::optional<QString> WsJournalListController::searchOrNone() const {
+  return _searchQuery.isEmpty() ? std::nullopt : std::optional<QString>(_searchQuery);
+}
+
+void WsJournalListController::updateTableAndToolbar() {
+  update({tableId, toolbarId});
+}
+
+QCoro::Task<> WsJournalListController::loadEntries() {
+  const int generation = ++_generation;
+  ++_loadsRunning;
+  _isLoading = true;
+  clearList();
+  update({tableId});
+  std::optional<PaginatedJournalFull> page;
+  auto fetch = _stocks->listJournalFull(1, searchOrNone());
+  try {
+    page = co_await guard(std::move(fetch));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    if (generation == _generation)
+      AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
+                                                            QStringLiteral("root.journal_list.failed"));
+  }
+  _isLoading = --_loadsRunning > 0;
+  if (generation != _generation) {  // a newer request owns the rows now
+    update({toolbarId});
+    co_return;
+  }
+  if (page) {
+    _currentPage = int(page->page);
+    _totalCount = int(page->total);
+    _totalPages = int(page->totalPages);
+    _entries = page->items;
+  }
+  rowsReady = true;
+  updateTableAndToolbar();
+}
+
+QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::fetchPageForScroll(
+    bool reset) {
+  const int generation = ++_generation;
+  if (reset) clearList();
+  const int previous = _currentPage;
+  auto fetch = _stocks->listJournalFull(previous + 1, searchOrNone());
+  const PaginatedJournalFull page = co_await guard(std::move(fetch));
+  if (generation != _generation) {
+    // Superseded: the rows belong to a newer request; the table drops this answer too.
+    co_return std::make_pair(QList<StockJournalFull>{}, true);
+  }
+  _currentPage = int(page.page);
+  _totalCount = int(page.total);
+  _totalPages = int(page.totalPages);
+  if (previous == 0) {
+    _entries = page.items;
+  } else {
+    QList<StockJournalFull> grown = _entries;
+    grown.append(page.items);
+    _entries = std::move(grown);
+  }
+  update({toolbarId});
+  co_return std::make_pair(page.items, _currentPage >= _totalPages);
+}
+
+void WsJournalListController::addSelected(const QString& id) {
+  if (id.isEmpty() || _selectedIds.contains(id)) return;
+  _selectedIds.insert(id);
+  _selectedOrder.append(id);
+}
+
+void WsJournalListController::setEntrySelected(const QString& id, bool selected) {
+  if (selected) {
+    addSelected(id);
+  } else if (_selectedIds.remove(id)) {
+    _selectedOrder.removeAll(id);
+  }
+  updateTableAndToolbar();
+}
+
+QCoro::Task<> WsJournalListController::selectAllFiltered() {
+  for (const StockJournalFull& entry : _entries) addSelected(entry.id);
+  updateTableAndToolbar();
+  const std::optional<QString> search = searchOrNone();
+  try {
+    if (search) {
+      // The rest of the search's pages: what the list would show when scrolled to its end.
+      const int loaded = _currentPage;
+      const int pages = _totalPages;
+      for (int page = loaded + 1; page <= pages; ++page) {
+        auto fetch = _stocks->listJournalFull(page, search);
+        const PaginatedJournalFull answer = co_await guard(std::move(fetch));
+        for (const StockJournalFull& entry : answer.items) addSelected(entry.id);
+        if (page >= answer.totalPages) break;
+      }
+    } else {
+      auto fetch = _stocks->listJournalIDs();
+      const QStringList ids = co_await guard(std::move(fetch));
+      for (const QString& id : ids) addSelected(id);
+    }
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
+                                                          QStringLiteral("root.journal_list_ids.failed"));
+  }
+  updateTableAndToolbar();
+}
+
+void WsJournalListController::deselectAllFiltered() {
+  _selectedIds.clear();
+  _selectedOrder.clear();
+  updateTableAndToolbar();
+}
+
+void WsJournalListController::resetSearchState(const QString& search) {
+  _searchQuery = search;
+  clearList();
+}
+
+QCoro::Task<bool> WsJournalListController::deleteEntry(QString id) {
+  _busyIds.insert(id);
+  update({tableId, toolbarId, dialogsId});
+  auto remove = _stocks->deleteJournalEntry(id);
+  const StepFailure failure = co_await failureOf(std::move(remove));
+  _busyIds.remove(id);
+  if (failure) {
+    update({tableId, toolbarId, dialogsId});
+    showFailure(failure, QStringLiteral("root.journal_delete.failed"));
+    co_return false;
+  }
+  if (_selectedIds.remove(id)) _selectedOrder.removeAll(id);
+  reloadRequested = true;
+  clearList();
+  update({tableId, toolbarId, dialogsId});
+  co_return true;
+}
+
+QCoro::Task<bool> WsJournalListController::deleteSelectedEntries() {
+  if (_selectedOrder.isEmpty()) co_return false;
+  const QStringList ids = _selectedOrder;
+  _isDeletingSelected = true;
+  update({dialogsId});
+  std::optional<MoveProductResult> answer;
+  StepFailure failure;
+  try {
+    auto remove = _stocks->deleteJournalBatch(ids);
+    answer = co_await guard(std::move(remove));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    failure.error = std::current_exception();
+  }
+  _isDeletingSelected = false;
+  if (failure) {
+    update({dialogsId});
+    showFailure(failure, QStringLiteral("root.journal_delete_batch.failed"));
+    co_return false;
+  }
+  _selectedIds.clear();
+  _selectedOrder.clear();
+  reloadRequested = true;
+  clearList();
+  update({tableId, toolbarId, dialogsId});
+  if (!answer->errors.isEmpty()) {
+    // A partial success: how many went, and how many did not.
+    AppTooltipNotifier::instance().showResolved(
+        {AppMessageStatus::warn,
+         tr_("admin_journal_deleted_count") + QString::number(answer->count) + QStringLiteral(", ошибок: ") +
+             QString::number(answer->errors.size()),
+         std::nullopt});
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> WsJournalListController::stornoEntry(QString entryId,
+                                                       std::optional<QStringList> documentIds,
+                                                       std::optional<QString> note) {
+  if (_busyIds.contains(entryId)) co_return false;  // one storno of an entry at a time
+  _busyIds.insert(entryId);
+  updateTableAndToolbar();
+  StepFailure failure;
+  try {
+    auto readUser = _users->getCurrentUser();
+    const User user = co_await guard(std::move(readUser));
+    auto storno = _stocks->stornoJournalEntry(documentIds, entryId, note, user.id);
+    co_await guard(std::move(storno));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    failure.error = std::current_exception();
+  }
+  _busyIds.remove(entryId);
+  if (failure) {
+    updateTableAndToolbar();
+    showFailure(failure, QStringLiteral("root.journal_storno.failed"));
+    co_return false;
+  }
+  reloadRequested = true;
+  clearList();
+  updateTableAndToolbar();
+  co_return true;
+}

@@ -1,0 +1,43 @@
+#include "helpers/utils/files/save_bytes.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+#include <QWidget>
+
+#include <stdexcept>
+
+#include "helpers/utils/files/file_dialogs.h"
+
+QString plainSaveFileName(const QString& name, const QString& fallback) {
+  QString plain = name;
+  const qsizetype cut = std::max(plain.lastIndexOf(u'/'), plain.lastIndexOf(u'\\'));
+  if (cut >= 0) plain = plain.mid(cut + 1);
+  plain = plain.trimmed();
+  plain.remove(QChar(0));
+  if (plain.isEmpty() || plain == u"." || plain == u"..") return fallback;
+  return plain;
+}
+
+QCoro::Task<bool> saveBytesWithDialog(QWidget* parent, QString suggestedName, QByteArray bytes) {
+  QPointer<QWidget> owner(parent);
+  SaveFileRequest request{QString(),
+                          plainSaveFileName(suggestedName, QStringLiteral("file")),
+                          {QStringLiteral("application/octet-stream")}};
+  auto asking = FileDialogs::shared()->saveFile(owner.data(), std::move(request));
+  const std::optional<QString> path = co_await std::move(asking);
+  if (!path || path->isEmpty()) co_return false;
+  QSaveFile file(*path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    throw std::runtime_error(QStringLiteral("Could not write %1: %2")
+                                 .arg(QDir::toNativeSeparators(*path), file.errorString())
+                                 .toStdString());
+  }
+  if (file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw std::runtime_error(
+        QStringLiteral("Could not write %1: %2").arg(QDir::toNativeSeparators(*path), reason).toStdString());
+  }
+  co_return true;
+}

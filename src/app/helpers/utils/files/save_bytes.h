@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+// The name a save dialog may suggest for a name that came from the service or a file: its last path
+// segment, trimmed, never "." or ".." and never holding a separator; `fallback` when nothing is left.
+QString plainSaveFileName(const QString& name, const QString& fallback);
+
+// Offers the bytes in the save dialog under the suggested plain name and writes them beside the chosen
+// path, renaming only once everything is on disk. False when the dialog was cancelled; throws
+// std::runtime_error when writing fails.
+QCoro::Task<bool> saveBytesWithDialog(QWidget* parent, QString suggestedName, QByteArray bytes);

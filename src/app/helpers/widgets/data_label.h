@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include "helpers/widgets/my_text.h"
+
+// A label for the user's own data (names, paths) in a text role of the kit; unlike MyText it never takes
+// its text for a translation key. It follows the theme.
+class DataLabel : public QLabel {
+  Q_OBJECT
+ public:
+  DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent = nullptr);
+
+ private:
+  void restyle();
+  MyTextType _type;
+  MyTextOptions _options;
+};

@@ -1,0 +1,38 @@
+#include "helpers/widgets/documents_dialog_hook.h"
+
+namespace {
+
+DocumentsDialogOpener& opener() {
+  static DocumentsDialogOpener value;
+  return value;
+}
+
+OperationDocumentsAttach& attach() {
+  static OperationDocumentsAttach value;
+  return value;
+}
+
+}  // namespace
+
+void setDocumentsDialogOpener(DocumentsDialogOpener value) {
+  opener() = std::move(value);
+}
+
+const DocumentsDialogOpener& documentsDialogOpener() {
+  return opener();
+}
+
+QCoro::Task<> openDocumentsDialog(QWidget* parent, DocumentsDialogRequest request) {
+  const DocumentsDialogOpener open = opener();  // a copy: it lives while its dialog runs
+  if (!open) co_return;
+  auto shown = open(parent, std::move(request));
+  co_await std::move(shown);
+}
+
+void setOperationDocumentsAttach(OperationDocumentsAttach value) {
+  attach() = std::move(value);
+}
+
+const OperationDocumentsAttach& operationDocumentsAttach() {
+  return attach();
+}

@@ -1,0 +1,226 @@
+// The converter page on its route, signed in against the fake service.
+#include "view/apps/tools/talvex_converter_screen.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/common.pb.h"
+#include "api/pb/talvex.pb.h"
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_talvex.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/ui_message_log.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/my_text.h"
+#include "support/file_dialogs_double.h"
+#include "support/run_task.h"
+#include "support/sign_in_pages_test.h"
+#include "support/ui_test_support.h"
+
+namespace {
+
+const char* const kConvert = "/zenmor.TalvexService/Convert";
+const char* const kList = "/zenmor.TalvexService/ListConversions";
+
+class TalvexConverterScreenTest : public test::SignInPagesTest {
+ protected:
+  void SetUp() override {
+    SignInPagesTest::SetUp();
+    userId = backend.state().addAccount({.email = "anna@example.ru", .password = "secret-pass", .acl = 8});
+    test::runTask(
+        AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("anna@example.ru")},
+                                           {QStringLiteral("password"), QStringLiteral("secret-pass")}}));
+    dialogs = test::FileDialogsDouble::install();
+    UiMessageLog::setSinkForTesting([this](const QString& method, const QString& headline, const QString&) {
+      if (method == u"snackbar") messages.append(headline);
+    });
+  }
+  void TearDown() override {
+    UiMessageLog::setSinkForTesting({});
+    SignInPagesTest::TearDown();
+  }
+
+  TalvexConverterScreen* openPage() {
+    open(QStringLiteral("/app/tools/talvex-converter"));
+    auto* page = find<TalvexConverterScreen>(QStringLiteral("talvexConverterScreen"));
+    if (!page) page = qobject_cast<TalvexConverterScreen*>(navigator().currentPage());
+    if (page)
+      test::waitUntil(
+          [&] { return !page->controller()->isLoadingHistory() && page->controller()->revision() > 0; });
+    return page;
+  }
+
+  static QString totalText(TalvexConverterScreen* page) {
+    auto* total = page->table()->findChild<QLabel*>(QStringLiteral("talvexTotal"));
+    return total ? total->text() : QString();
+  }
+
+  void addConversions(int count) {
+    auto& store = backend.state().area<test::FakeTalvex>();
+    for (int i = 0; i < count; ++i) store.addConversion(userId, "file" + std::to_string(i) + ".json", "[]");
+  }
+
+  std::string userId;
+  std::shared_ptr<test::FileDialogsDouble> dialogs;
+  test::FileDialogsRestore restore;
+  QStringList messages;
+};
+
+TEST_F(TalvexConverterScreenTest, TheHistoryShowsTheFirstAnswerAndTheServicesTotal) {
+  addConversions(45);
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->controller()->conversions().size(), 20);
+  EXPECT_EQ(page->table()->props().rows.size(), 20u);
+  EXPECT_EQ(page->table()->props().tableId, QStringLiteral("talvex_conv_v1"));
+  EXPECT_EQ(totalText(page), QStringLiteral("45"));
+  EXPECT_EQ(backend.callCount(kList), 1);
+  const auto request = backend.lastCall(kList)->requestAs<zenmor::ListTalvexConversionsRequest>();
+  EXPECT_EQ(request.limit(), 20);
+  EXPECT_EQ(request.sort_order(), "desc");
+}
+
+TEST_F(TalvexConverterScreenTest, AConversionWithoutADateShowsADash_AndDeletingAtTotalZeroStaysZero) {
+  zenmor::TalvexConversionsListResponse reply;
+  auto* c = reply.add_conversions();
+  c->set_id("c1");
+  c->set_source_filename("a.json");
+  c->set_result_filename("a.xlsx");
+  reply.set_total(0);
+  backend.queueReply(kList, reply);
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->table()->props().rows.size(), 1u);
+  const GenericTableRow row = page->table()->props().rows[0];
+  EXPECT_EQ(row.value(QStringLiteral("date")).toString(), QStringLiteral("—"));
+  EXPECT_EQ(row.value(QStringLiteral("displayName")).toString(), QStringLiteral("a.json"))
+      << "no name: the source";
+
+  backend.queueReply("/zenmor.TalvexService/DeleteConversion", zenmor::MessageResponse());
+  test::runTask(page->controller()->deleteConversion(QStringLiteral("c1")));
+  EXPECT_EQ(page->controller()->total(), 0);
+  EXPECT_TRUE(page->controller()->conversions().isEmpty());
+  EXPECT_EQ(totalText(page), QStringLiteral("0"));
+}
+
+TEST_F(TalvexConverterScreenTest, DroppedFilesAreTakenByTheirJsonName_AndAnUnreadableOneIsReported) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  QTemporaryDir dir;
+  const auto write = [&](const QString& name, const QByteArray& bytes) {
+    QFile file(dir.filePath(name));
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return QUrl::fromLocalFile(file.fileName());
+  };
+  TalvexConverterController* controller = page->controller();
+  test::runTask(controller->dropFiles({write(QStringLiteral("table.csv"), "a;b")}));
+  EXPECT_FALSE(controller->hasFile());
+  test::runTask(
+      controller->dropFiles({write(QStringLiteral("DATA.JSON"), "[1]"), write(QStringLiteral("x.csv"), "")}));
+  EXPECT_EQ(controller->fileName(), QStringLiteral("DATA.JSON"));
+  test::runTask(controller->dropFiles({write(QStringLiteral("empty.json"), "")}));
+  EXPECT_EQ(controller->fileName(), QStringLiteral("empty.json")) << "a dropped empty file is kept";
+
+  controller->clearFile();
+  test::runTask(controller->dropFiles({QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.json")))}));
+  EXPECT_FALSE(controller->hasFile());
+  ASSERT_FALSE(messages.isEmpty());
+  EXPECT_TRUE(messages.last().contains(QStringLiteral("documents.file_read.failed")) ||
+              messages.last().contains(QStringLiteral("[ERROR]")))
+      << messages.last().toStdString();
+}
+
+TEST_F(TalvexConverterScreenTest, ConvertSendsTheFileAndSavesUnderTheSourceDerivedName) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  QTemporaryDir dir;
+  dialogs->savePath = dir.filePath(QStringLiteral("out.xlsx"));
+  TalvexConverterController* controller = page->controller();
+
+  // The service names its result "result.xlsx": the name comes from the source instead.
+  zenmor::TalvexConvertResponse reply;
+  reply.mutable_conversion()->set_id("c9");
+  reply.mutable_conversion()->set_result_filename("result.xlsx");
+  reply.set_xlsx_data("PK\x03\x04sheet");
+  backend.queueReply(kConvert, reply);
+  controller->setFile(QStringLiteral("../Отчёт.final.json"), QByteArray("[{\"a\":1}]"));
+  test::runTask(controller->convertAndDownload(page));
+
+  const auto request = backend.lastCall(kConvert)->requestAs<zenmor::TalvexConvertRequest>();
+  EXPECT_EQ(request.data(), "[{\"a\":1}]");
+  EXPECT_EQ(QString::fromStdString(request.filename()), QStringLiteral("../Отчёт.final.json"));
+  ASSERT_EQ(dialogs->saveRequests.size(), 1);
+  EXPECT_EQ(dialogs->saveRequests.first().proposedName, QStringLiteral("Отчёт.final.xlsx"));
+  QFile saved(*dialogs->savePath);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), QByteArray("PK\x03\x04sheet"));
+  EXPECT_TRUE(test::waitUntil([&] { return backend.callCount(kList) >= 2; })) << "the history reloads";
+  EXPECT_EQ(talvexXlsxNameFromSource(QString()), QStringLiteral("result.xlsx"));
+  EXPECT_EQ(talvexXlsxNameFromSource(QStringLiteral("noext")), QStringLiteral("noext"));
+}
+
+TEST_F(TalvexConverterScreenTest, TheUploadDialogPicksAJsonFileAndConvertsIt) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  QTemporaryDir dir;
+  dialogs->savePath = dir.filePath(QStringLiteral("out.xlsx"));
+  dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("report.json"), "[1,2]")};
+  test::click(page->findChild<QWidget*>(QStringLiteral("talvexUploadButton")));
+  AppModalDialog* dialog = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    dialog = window.findChild<AppModalDialog*>(QStringLiteral("talvexUploadModal"));
+    return dialog && dialog->isVisible();
+  }));
+  EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("talvexConvertButton"))->isVisible());
+  test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexPickButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return page->controller()->hasFile(); }));
+  EXPECT_EQ(dialogs->openRequests.first().nameFilter, QStringLiteral("JSON (*.json)"));
+  QWidget* convert = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    convert = dialog->findChild<QWidget*>(QStringLiteral("talvexConvertButton"));
+    return convert && convert->isVisible();
+  }));
+  test::click(convert);
+  ASSERT_TRUE(test::waitUntil([&] { return dialogs->saveRequests.size() == 1; }));
+  EXPECT_EQ(dialogs->saveRequests.first().proposedName, QStringLiteral("report.xlsx"));
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return window.findChild<AppModalDialog*>(QStringLiteral("talvexUploadModal")) == nullptr; }));
+  EXPECT_TRUE(test::waitUntil([&] { return page->controller()->conversions().size() == 1; }));
+}
+
+TEST_F(TalvexConverterScreenTest, RenamingTrimsTheNameAndRefusesBlanks) {
+  addConversions(1);
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  const QString id = page->controller()->conversions().first().id;
+  page->openRenameDialog(id);
+  AppModalDialog* dialog = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    dialog = window.findChild<AppModalDialog*>(QStringLiteral("talvexEditNameModal"));
+    return dialog && dialog->isVisible();
+  }));
+  auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("talvexNameField"));
+  field->setText(QStringLiteral("   "));
+  test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexNameSave")));
+  test::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(backend.callCount("/zenmor.TalvexService/UpdateName"), 0);
+  EXPECT_TRUE(dialog->isVisible());
+  field->setText(QStringLiteral("  Поставки  "));
+  test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexNameSave")));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return page->controller()->conversions().first().name == QStringLiteral("Поставки"); }));
+  EXPECT_EQ(backend.lastCall("/zenmor.TalvexService/UpdateName")
+                ->requestAs<zenmor::UpdateTalvexConversionNameRequest>()
+                .name(),
+            "Поставки");
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The stock journal of the program on a real (virtual) display: the program started in this process
+// against the fake service with the demo data; the demo member signs in, enters the demo workspace and
+// opens "/app/ws/journal". Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
+
+#include <QDir>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include "core/app_paths.h"
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "main.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "view/apps/workspace/ws_journal_list_screen.h"
+#include "view/apps/workspace/ws_journal_table_box.h"
+
+namespace {
+
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
+
+TEST(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
+  AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
+  test::FakeBackend backend;
+  test::SessionHarness session{backend};
+  const test::DemoSeed seed = test::seedDemo(backend);
+  auto* window = new QMainWindow();
+  window->resize(1280, 800);
+  window->show();
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+
+  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/auth/login"; }));
+  test::runTask(AuthService::instance().loginUser(
+      {{QStringLiteral("email"), QString::fromStdString(seed.member.email)},
+       {QStringLiteral("password"), QString::fromStdString(seed.member.password)}}));
+  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
+                                                            QString::fromStdString(seed.workspaceName)));
+  navigator().offAllNamed(QStringLiteral("/app/ws/journal"));
+  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/app/ws/journal"; }));
+  auto* screen = qobject_cast<WsJournalListScreen*>(navigator().currentPage());
+  ASSERT_NE(screen, nullptr);
+  const bool loaded = test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 11; },
+                                      std::chrono::seconds(15));
+  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
+  if (!loaded && !dir.isEmpty())
+    window->grab().save(QDir(dir).filePath(QStringLiteral("ws_journal_failed.png")));
+  ASSERT_TRUE(loaded) << screen->table()->table()->loadedRowCount() << " "
+                      << backend.callCount("/zenmor.WsStocksService/ListJournalFull");
+  test::processEventsFor(std::chrono::milliseconds(800));
+
+  // Newest first: the last inventory, the storno entry and the entry it cancelled, the other inventory,
+  // the transfer, then the receipts.
+  QStringList statuses, products;
+  for (const auto& row : screen->table()->table()->gridRows()) {
+    statuses << row.value(u"status").toString();
+    products << row.value(u"product_name").toString();
+  }
+  EXPECT_EQ(statuses.mid(0, 5), QStringList({"inventory", "storno", "cancelled", "inventory", "active"}));
+  EXPECT_EQ(products.mid(0, 2), QStringList({"Шайба 6 мм", "Шайба 6 мм"}));
+  EXPECT_EQ(screen->table()->table()->gridRows()[4].value(u"documents").toString().isEmpty(), false);
+  EXPECT_TRUE(screen->table()->counterText().endsWith(QStringLiteral(" / 11")))
+      << screen->table()->counterText().toStdString();
+  EXPECT_TRUE(screen->table()->isVisible());
+
+  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(QStringLiteral("ws_journal.png")));
+  delete window;
+}
+
+}  // namespace
