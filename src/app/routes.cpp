@@ -8,6 +8,7 @@
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_reports_screen.h"
+#include "view/apps/workspace/ws_stock_list_screen.h"
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
 #include "view/auth/forgot_password_screen.h"
 #include "view/auth/login_screen.h"
@@ -92,7 +93,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/ws/orgs", appPlaceholder("ws_nav_orgs"), {workspace}},
       {"/app/ws/units", appPlaceholder("ws_nav_units"), {workspace}},
       {"/app/ws/products", appPlaceholder("ws_nav_products"), {workspace}},
-      {"/app/ws/warehouses", appPlaceholder("ws_nav_warehouses"), {workspace}},
+      {"/app/ws/warehouses", screen<WsStockListScreen>(), {workspace}},
       {"/app/ws/supply-plans", screen<WsSupplyPlanListScreen>(), {workspace}},
       {"/app/ws/reports", screen<WsReportsScreen>(), {workspace}},
       {"/app/ws/journal", screen<WsJournalListScreen>(), {workspace}},

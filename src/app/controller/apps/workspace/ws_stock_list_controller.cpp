@@ -743,3 +743,19 @@ QCoro::Task<QList<Org>> WsStockListController::searchOrgs(QString query) {
   std::optional<QList<Org>> found = co_await attempt(std::move(request), kFetchOrgFailedKey);
   co_return found.value_or(QList<Org>());
 }
+
+WsStockScreenActions WsStockListController::screenActions() const {
+  WsStockScreenActions actions;
+  const bool selected = _selectedNode != nullptr && !_isRootSelected;
+  actions.create = !_isBusy;
+  actions.moveStock = selected && !_isBusy;
+  actions.edit = actions.moveStock;
+  actions.block = actions.moveStock;
+  actions.deleteStock = actions.moveStock;
+  actions.unblockInstead = selected && _selectedNode->stock.isBlocked;
+  const bool productsChecked = !_checkedProductIds.isEmpty();
+  actions.receipt = _checkedStockIds.isEmpty() && !productsChecked && selected && !_isBusy;
+  actions.transfer = !isMultiStockMode() && productsChecked && selected;
+  actions.saveToFile = productsChecked;
+  return actions;
+}

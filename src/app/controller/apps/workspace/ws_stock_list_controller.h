@@ -30,6 +30,21 @@ class UnitsUseCases;
 class UserUseCases;
 class WsStocksUseCases;
 
+// Which of the screen's actions are enabled now. No right is tested here: the service decides.
+struct WsStockScreenActions {
+  // The stock toolbar.
+  bool create = false;
+  bool moveStock = false;
+  bool edit = false;
+  bool block = false;
+  bool unblockInstead = false;  // the selected stock is blocked: the block button unblocks
+  bool deleteStock = false;
+  // The products panel.
+  bool receipt = false;   // also both CSV imports
+  bool transfer = false;  // also the inventory
+  bool saveToFile = false;
+};
+
 class WsStockListController : public MyController {
   Q_OBJECT
  public:
@@ -63,6 +78,7 @@ class WsStockListController : public MyController {
   void setCheckedProductIds(QSet<QString> ids);
   bool isBusy() const { return _isBusy; }
   bool isMultiStockMode() const { return _checkedStockIds.size() > 1; }
+  WsStockScreenActions screenActions() const;
   // The tree's rows in display order (the screen puts the root row in front).
   StockTreeNodes flatVisibleNodes() const { return stock_tree::flatVisible(_nodes); }
 

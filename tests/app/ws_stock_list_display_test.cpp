@@ -1,0 +1,120 @@
+// The stocks screen on a real (virtual) display: a member of the demo workspace signs in to the program
+// started in this process against the fake service with the demo data, opens the workspace's stocks,
+// expands the main stock and selects a stock under it. Screenshots go to $ZENMOR_SCREENSHOT_DIR when
+// it is set.
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "controller/apps/workspace/ws_stock_list_controller.h"
+#include "core/app_paths.h"
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/stock_tree_view.h"
+#include "main.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "view/apps/workspace/ws_stock_list_screen.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+
+void saveShot(QWidget* window, const QString& name) {
+  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(name));
+}
+
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
+
+void type(const QString& fieldName, const QString& text) {
+  auto* field = navigator().currentPage()->findChild<ZenmorTextField*>(fieldName);
+  ASSERT_NE(field, nullptr) << fieldName.toStdString();
+  field->lineEdit()->setFocus();
+  field->lineEdit()->selectAll();
+  QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
+  QTest::keyClicks(field->lineEdit(), text);
+}
+
+WsStockListScreen* stockScreen() {
+  QWidget* page = navigator().currentPage();
+  if (!page) return nullptr;
+  if (auto* screen = qobject_cast<WsStockListScreen*>(page)) return screen;
+  return page->findChild<WsStockListScreen*>();
+}
+
+TEST(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
+  AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
+  test::FakeBackend backend;
+  test::SessionHarness session{backend};
+  const test::DemoSeed seed = test::seedDemo(backend);
+  auto* window = new QMainWindow();
+  window->resize(1280, 800);
+  window->show();
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+
+  ASSERT_TRUE(test::waitUntil(
+      [] {
+        auto* email =
+            navigator().currentPage()
+                ? navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("emailField"))
+                : nullptr;
+        return email && email->isVisible();
+      },
+      std::chrono::seconds(15)));
+  type(QStringLiteral("emailField"), QString::fromStdString(seed.member.email));
+  type(QStringLiteral("passwordField"), QString::fromStdString(seed.member.password));
+  QTest::keyClick(
+      navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("passwordField"))->lineEdit(),
+      Qt::Key_Return);
+  ASSERT_TRUE(
+      test::waitUntil([] { return navigator().currentRoute() == QStringLiteral("/app/workspace/list"); },
+                      std::chrono::seconds(15)));
+
+  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
+                                                            QString::fromStdString(seed.workspaceName)));
+  navigator().offAllNamed(QStringLiteral("/app/ws/warehouses"));
+  ASSERT_TRUE(test::waitUntil([] { return stockScreen() && !stockScreen()->controller()->isTreeLoading(); }));
+  WsStockListScreen* screen = stockScreen();
+  StockTreeView* tree = screen->treeView();
+  ASSERT_GE(tree->treeModel()->rowCount(), 3);
+  EXPECT_EQ(tree->treeModel()->rows()[1].node->stock.name, QStringLiteral("Главный склад"));
+
+  // Expand the main stock and select the shop floor under it.
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->expanderRect(1).center());
+  ASSERT_TRUE(test::waitUntil([&] { return tree->treeModel()->rowCount() >= 5; }));
+  EXPECT_EQ(tree->treeModel()->rows()[2].node->stock.name, QStringLiteral("Торговый зал"));
+  const QRect row = tree->rowRect(2);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !screen->controller()->isProductsLoading() && !screen->controller()->products().isEmpty();
+  }));
+  test::processEventsFor(std::chrono::milliseconds(500));
+
+  const std::vector<GenericTableRow>& rows = screen->productsTable()->gridRows();
+  EXPECT_EQ(int(rows.size()), screen->controller()->productsTotal());
+  auto* counter = screen->findChild<QLabel*>(QStringLiteral("stockProductsCounter"));
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->text(), QString::number(rows.size()));
+  for (const GenericTableRow& each : rows) {
+    EXPECT_FALSE(each.value(u"name").toString().isEmpty());
+    EXPECT_FALSE(each.value(u"balance").toString().isEmpty());
+  }
+  saveShot(window, QStringLiteral("ws_stock_list.png"));
+
+  test::runTask(AuthService::instance().logout());
+  navigator().offAllNamed(QStringLiteral("/"));
+  delete window;
+}
+
+}  // namespace
