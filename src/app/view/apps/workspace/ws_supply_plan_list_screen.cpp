@@ -34,6 +34,7 @@
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/linked_items_dialog.h"
 #include "helpers/widgets/my_card.h"
@@ -922,6 +923,16 @@ QCoro::Task<> WsSupplyPlanListScreen::openSubstitutions(QString planId) {
   };
   services.cancelSubstitution = [c](QString id) { return c->cancelSubstitution(std::move(id)); };
   services.canWrite = &Controller::canWriteSubstitutions;
+  services.openDocuments = [](QWidget* parent, QString entityType, QString entityId,
+                              std::optional<QString> productModel, std::optional<QString> productArticle,
+                              std::optional<QString> productName) {
+    return openDocumentsDialog(parent, DocumentsDialogRequest{.entityType = std::move(entityType),
+                                                              .entityId = std::move(entityId),
+                                                              .productModel = std::move(productModel),
+                                                              .productArticle = std::move(productArticle),
+                                                              .productName = std::move(productName)});
+  };
+  services.documents = operationDocumentsAttach();
   auto dialog = showSupplyPlanSubstitutionsDialog(this, *it, productLoader(_controller), services);
   co_await std::move(dialog);
 }
