@@ -86,4 +86,9 @@ std::optional<std::pair<QString, QString>> SessionHarness::storedTokens() const 
   return std::pair{access, refresh};
 }
 
+void waitForLandingTreeLoad(const FakeBackend& backend) {
+  if (NavigationService::navigatorKey().currentRoute() != u"/app/ws/warehouses") return;
+  waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/ListTopLevelStocks") > 0; });
+}
+
 }  // namespace test

@@ -46,4 +46,8 @@ class SessionHarness {
   void wire();
 };
 
+// Connecting a workspace opens its landing screen, the stocks, which loads its stock tree by itself.
+// Waits until that load has reached the fake, so that the calls a test records afterwards are its own.
+void waitForLandingTreeLoad(const FakeBackend& backend);
+
 }  // namespace test

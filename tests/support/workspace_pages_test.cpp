@@ -4,6 +4,7 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "support/run_task.h"
+#include "support/session_harness.h"
 
 namespace test {
 
@@ -38,6 +39,7 @@ void WorkspacePagesTest::serveMemberAcl(qint64 acl) {
 void WorkspacePagesTest::reconnect() {
   runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspaceId),
                                                       QStringLiteral("Склад")));
+  waitForLandingTreeLoad(backend);
   backend.clearCalls();
 }
 

@@ -54,15 +54,22 @@ class CatalogueControllerTest : public ::testing::Test {
     workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
     runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspaceId),
                                                         QStringLiteral("Склад")));
+    test::waitForLandingTreeLoad(backend);
     backend.clearCalls();
   }
 
   // The methods called since the last clearCalls, as "Service/Method" without the package.
+  // The calls made, as "Service/Method", without the stock tree that the workspace's landing screen
+  // loads for itself once a workspace is connected.
   QStringList methods() const {
     QStringList names;
-    for (const FakeCall& call : backend.calls()) names.append(QString::fromStdString(call.path).mid(8));
+    for (const FakeCall& call : backend.calls()) {
+      if (call.path == kLandingTreeLoad) continue;
+      names.append(QString::fromStdString(call.path).mid(8));
+    }
     return names;
   }
+  static constexpr const char* kLandingTreeLoad = "/zenmor.WsStocksService/ListTopLevelStocks";
   // Only the calls of one service, as method names.
   QStringList methodsOf(const QString& service) const {
     QStringList names;

@@ -98,8 +98,11 @@ TEST_F(WorkspaceListControllerTest, EnteringConnectsRevokesThePreviousSessionAnd
 
   test::runTask(controller->connectWorkspace(workspaceOf(*controller, store)));
 
+  // The landing screen loads its own stock tree, whenever it gets to it; only the entering is checked.
   std::vector<std::string> journal;
-  for (const test::FakeCall& call : backend.calls()) journal.push_back(call.path);
+  for (const test::FakeCall& call : backend.calls()) {
+    if (call.path != "/zenmor.WsStocksService/ListTopLevelStocks") journal.push_back(call.path);
+  }
   ASSERT_EQ(journal,
             (std::vector<std::string>{kConnect, kLogoutWs, kAclWsInfo, "/zenmor.UserService/GetCurrentUser",
                                       kListMembers, kListMembers}));

@@ -63,6 +63,7 @@ class WsStockListControllerTest : public ::testing::Test {
                    {QStringLiteral("password"), QStringLiteral("secret-pass")}})),
               std::nullopt);
     test::runTask(WorkspaceSessionService::instance().connect(q(workspace), QStringLiteral("Склад")));
+    test::waitForLandingTreeLoad(backend);
     controller = std::make_unique<WsStockListController>();
     backend.clearCalls();
   }

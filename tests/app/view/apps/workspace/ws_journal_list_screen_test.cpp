@@ -30,6 +30,7 @@
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/ws_journal_dialogs.h"
 #include "support/run_task.h"
+#include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
@@ -66,6 +67,7 @@ class WsJournalListScreenTest : public test::SignInPagesTest {
         AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("anna@example.com")},
                                            {QStringLiteral("password"), "Secret-1"}}));
     test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspaceId), "Склад"));
+    test::waitForLandingTreeLoad(backend);
     settle();
     backend.clearCalls();
   }
