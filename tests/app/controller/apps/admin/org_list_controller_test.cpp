@@ -370,11 +370,13 @@ TEST_F(OrgListControllerTest, BusyMarksAreCountedPerOrganisation) {
   auto b = run(second);
   ASSERT_TRUE(gate.waitForHeld(2));
   EXPECT_TRUE(controller.isBusy(inn));
+  // The two calls may reach the service in either order: whichever is answered first, the other one
+  // still keeps the organisation busy.
   gate.releaseOne();
-  ASSERT_TRUE(test::waitUntil([&] { return first.has_value(); }, std::chrono::seconds(30)));
-  EXPECT_TRUE(controller.isBusy(inn)) << "the second refresh still runs";
+  ASSERT_TRUE(test::waitUntil([&] { return first.has_value() || second.has_value(); }));
+  EXPECT_TRUE(controller.isBusy(inn)) << "the other refresh still runs";
   gate.releaseOne();
-  ASSERT_TRUE(test::waitUntil([&] { return second.has_value(); }, std::chrono::seconds(30)));
+  ASSERT_TRUE(test::waitUntil([&] { return first.has_value() && second.has_value(); }));
   EXPECT_FALSE(controller.isBusy(inn));
   EXPECT_TRUE(*first && *second);
 }
