@@ -34,6 +34,7 @@
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/linked_items_dialog.h"
@@ -836,6 +837,7 @@ QCoro::Task<> WsSupplyPlanListScreen::addSupplyPlan() {
   AddProductToStockOptions options;
   options.title = QStringLiteral("ws_supply_plan_add_product");
   options.additionalInfo = {{tr_(QStringLiteral("ws_supply_plan_col_provider")), provider->name}};
+  options.documents = operationDocumentsAttach();
   auto quantity = showAddProductToStockDialog(this, *picked, create, onSave, loader, target.name, options);
   co_await std::move(quantity);
   if (!self || !*created) co_return;
@@ -850,6 +852,9 @@ QCoro::Task<> WsSupplyPlanListScreen::importSupplyPlansCsv() {
   auto pick = pickProvider(target);
   const std::optional<Stock> provider = co_await std::move(pick);
   if (!self || !provider) co_return;
+  auto documents = openBulkDocumentsDialog(this, tr_(QStringLiteral("ws_supply_plan_add_product_csv")));
+  const std::optional<QStringList> documentIds = co_await std::move(documents);
+  if (!self || !documentIds) co_return;
 
   const OpenFileRequest request{.title = tr_(QStringLiteral("ws_supply_plan_add_product_csv")),
                                 .nameFilter = QStringLiteral("CSV (*.csv)")};
@@ -873,7 +878,8 @@ QCoro::Task<> WsSupplyPlanListScreen::importSupplyPlansCsv() {
                     window());
     co_return;
   }
-  co_await _controller->createSupplyPlanCSV(normalised, std::nullopt, provider->id, target.id);
+  co_await _controller->createSupplyPlanCSV(normalised, documentIdsOrNull(*documentIds), provider->id,
+                                            target.id);
 }
 
 QCoro::Task<> WsSupplyPlanListScreen::editSupplyPlan() {

@@ -22,10 +22,12 @@
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/picked_file.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/linked_items_dialog.h"
@@ -301,6 +303,51 @@ TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAl
   EXPECT_TRUE(text.contains(QStringLiteral("Name;Full name;Model"))) << text.toStdString();
   test::processEventsFor(std::chrono::milliseconds(200));
   EXPECT_EQ(backend.callCount(kPlans + "CreateCSV"), 0);
+}
+
+TEST_F(WsSupplyPlanListScreenTest, TheCsvImportAsksForDocumentsFirstAndSendsTheChosenOnes) {
+  struct Restore {
+    ~Restore() { setBulkDocumentsDialogOpener({}); }
+  } restore;
+  std::optional<QStringList> answer;
+  QStringList titles;
+  setBulkDocumentsDialogOpener([&](QWidget*, QString title) -> QCoro::Task<std::optional<QStringList>> {
+    titles << title;
+    const std::optional<QStringList> copy = answer;
+    co_return copy;
+  });
+  selectStock(main);
+  const QByteArray csv = QStringLiteral(
+                             "name,full_name,model,article,description,inn_manufacturer,unit,"
+                             "planned_qty,note\nБолт М6,,,,,,шт,2,\n")
+                             .toUtf8();
+  auto dialogs = std::make_shared<BytesDialogs>(csv);
+  FileDialogs::setSharedForTesting(dialogs);
+
+  // Leaving the documents step ends the import before the file is asked for.
+  test::click(button("supplyPlanImportCsv"));
+  ASSERT_EQ(pickerPaths(1), QStringList({"2"}));
+  pickInPicker(QStringLiteral("2"));
+  ASSERT_TRUE(test::waitUntil([&] { return titles.size() == 1; }));
+  EXPECT_EQ(titles.at(0), tr_(QStringLiteral("ws_supply_plan_add_product_csv")));
+  test::processEventsFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(dialogs->lastFilter.isEmpty());
+  EXPECT_EQ(backend.callCount(kPlans + "CreateCSV"), 0);
+
+  // Continued with two documents: they go up with the file; with none, no ids are sent.
+  const struct { QStringList ids; } cases[] = {{{QStringLiteral("doc-1"), QStringLiteral("doc-2")}}, {{}}};
+  int uploads = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ids.join(u',').toStdString());
+    answer = c.ids;
+    importCsv(csv);
+    ASSERT_TRUE(backend.waitForCalls(kPlans + "CreateCSV", ++uploads));
+    const auto upload =
+        backend.lastCall(kPlans + "CreateCSV")->requestAs<zenmor::CreateSupplyPlanCSVRequest>();
+    QStringList sent;
+    for (const std::string& id : upload.document_ids()) sent << QString::fromStdString(id);
+    EXPECT_EQ(sent, c.ids);
+  }
 }
 
 TEST_F(WsSupplyPlanListScreenTest, TheMovePickerOffersOnlyTheStocksOwnTreeOutsideItself) {
