@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "controller/apps/workspace/product_analogs_opener.h"
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "controller/layout/top_bar_actions_controller.h"
+#include "controller/product_journal_access.h"
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
@@ -346,6 +348,11 @@ QString csvFailureText(const FormatException& error) {
     return QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
            kStockAndPlanCsvHeaders.localizedHeaders().join(QLatin1Char(';'));
   return tr_(error.message);
+}
+
+// An empty text as no text at all.
+std::optional<QString> textOrNothing(const QString& text) {
+  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 }  // namespace
@@ -939,6 +946,16 @@ QCoro::Task<> WsSupplyPlanListScreen::openSubstitutions(QString planId) {
                                                               .productName = std::move(productName)});
   };
   services.documents = operationDocumentsAttach();
+  services.openProductJournal = [](QWidget* parent, SupplyPlan plan) {
+    ProductJournalOptions options;
+    options.supplyPlanId = plan.id;
+    return showProductJournalDialog(
+        parent, workspaceProductJournalLoader(), textOrNothing(plan.productArticle), plan.productId,
+        textOrNothing(plan.productModel), textOrNothing(plan.productName), options);
+  };
+  services.openAnalogs = [](QWidget* parent, Product product, ProductPageLoader listProducts) {
+    return showProductAnalogsDialog(parent, std::move(product), std::move(listProducts));
+  };
   auto dialog = showSupplyPlanSubstitutionsDialog(this, *it, productLoader(_controller), services);
   co_await std::move(dialog);
 }

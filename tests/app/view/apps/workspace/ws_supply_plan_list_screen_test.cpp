@@ -518,6 +518,37 @@ TEST_F(SubstitutionsDialogTest, AnEditCancelsTheOldSubstitutionAndRecordsTheNewO
   }));
 }
 
+TEST_F(SubstitutionsDialogTest, TheJournalAndAnalogsButtonsOpenTheirDialogsForThePlannedProduct) {
+  openBolt();
+  // The journal of the position: its product and its own entries.
+  test::click(inDialog<QWidget>(QStringLiteral("substitutionProductJournal")));
+  ASSERT_TRUE(test::waitUntil([&] {
+    AppModalDialog* shown = test::shownDialog(&window);
+    return shown && shown->objectName() == QStringLiteral("productJournalDialog");
+  }));
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.WsStocksService/ListJournal", 1));
+  const auto journal =
+      backend.lastCall("/zenmor.WsStocksService/ListJournal")->requestAs<zenmor::ListJournalRequest>();
+  EXPECT_EQ(journal.supply_plan_id(), bolt);
+  test::shownDialog(&window)->reject();
+  ASSERT_TRUE(test::waitUntil([&] {
+    AppModalDialog* shown = test::shownDialog(&window);
+    return shown && shown->objectName() == QStringLiteral("supplyPlanSubstitutionsDialog");
+  }));
+
+  // The owner adds analogs of the planned product.
+  backend.clearCalls();
+  test::click(inDialog<QWidget>(QStringLiteral("linkedItemsAddButton")));
+  ASSERT_TRUE(test::waitUntil([&] {
+    AppModalDialog* shown = test::shownDialog(&window);
+    return shown && shown->objectName() == QStringLiteral("productAnalogsDialog");
+  }));
+  ASSERT_TRUE(backend.waitForCalls(kAnalogs, 1));
+  EXPECT_EQ(backend.lastCall(kAnalogs)->requestAs<zenmor::ListProductAnalogsRequest>().product_id(),
+            "p-bolt");
+  test::shownDialog(&window)->reject();
+}
+
 TEST_F(SubstitutionsDialogTest, AMemberWithoutWriteRightsOnlyLooks) {
   serveMemberAcl(1 << 0);
   reconnect();

@@ -3,19 +3,15 @@
 // are in the table and the floating add button opens its menu. Screenshots go to
 // $ZENMOR_SCREENSHOT_DIR when it is set.
 
-#include <QDir>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
 
 #include "controller/apps/workspace/ws_unit_list_controller.h"
 #include "demo_seed/demo_seed.h"
-#include "helpers/navigation/navigator.h"
-#include "helpers/services/session/auth_service.h"
-#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/fab_menu.h"
 #include "helpers/widgets/generic_table.h"
-#include "main.h"
+#include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
@@ -27,31 +23,17 @@ namespace {
 class WsUnitsDisplayTest : public test::ProgramOnFakeTest {
  protected:
   QString locale() const override { return QStringLiteral("ru-RU"); }
-  void shot(const QString& name) {
-    const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(name));
-  }
 };
 
 TEST_F(WsUnitsDisplayTest, TheScreenShowsTheWorkspacesUnitsAndTheAddButton) {
   const test::DemoSeed seed = test::seedDemo(backend);
   window->resize(1280, 800);
   window->show();
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
-  ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
-                {{QStringLiteral("email"), QString::fromStdString(seed.member.email)},
-                 {QStringLiteral("password"), QString::fromStdString(seed.member.password)}})),
-            std::nullopt);
-  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
-                                                            QString::fromStdString(seed.workspaceName)));
-  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/ws/units"));
-  WsUnitListScreen* screen = nullptr;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        screen = qobject_cast<WsUnitListScreen*>(NavigationService::navigatorKey().currentPage());
-        return screen && screen->table()->table()->loadedRowCount() == 5;
-      },
-      std::chrono::seconds(15)));
+  auto* screen = qobject_cast<WsUnitListScreen*>(
+      test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/units")));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 5; },
+                              std::chrono::seconds(15)));
   test::processEventsFor(std::chrono::milliseconds(800));
 
   GenericTable* table = screen->table()->table();
@@ -65,12 +47,12 @@ TEST_F(WsUnitsDisplayTest, TheScreenShowsTheWorkspacesUnitsAndTheAddButton) {
   // The button keeps 44 px from the right edge of the frame.
   const QPoint corner = fab->mainButton()->mapTo(window, QPoint(fab->mainButton()->width(), 0));
   EXPECT_EQ(window->width() - corner.x(), 44);
-  shot(QStringLiteral("ws_units.png"));
+  test::saveWindowShot(window, QStringLiteral("ws_units.png"));
 
   test::click(fab->mainButton());
   ASSERT_TRUE(test::waitUntil([&] { return fab->value() >= 1.0; }));
   test::processEventsFor(std::chrono::milliseconds(100));
-  shot(QStringLiteral("ws_units_menu.png"));
+  test::saveWindowShot(window, QStringLiteral("ws_units_menu.png"));
 }
 
 }  // namespace
