@@ -29,6 +29,7 @@
 #include "helpers/widgets/picker_list.h"
 #include "support/file_dialogs_double.h"
 #include "support/run_task.h"
+#include "support/table_clicks.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
 #include "view/apps/workspace/ws_unit_list_screen.h"
@@ -87,34 +88,12 @@ class WsUnitListScreenTest : public test::WorkspacePagesTest {
   static WsUnitListController* controller() { return screen()->controller(); }
   static WsUnitsTableBox* table() { return screen()->table(); }
   static QToolButton* toolButton(const char* name) { return find<QToolButton>(QString::fromLatin1(name)); }
-  QTableView* grid() const { return table()->table()->gridView(); }
-  int fieldColumn(const QString& field) const {
-    const auto& columns = table()->table()->props().columns;
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (columns[i].field == field) return int(i);
-    return -1;
-  }
-  void clickCell(int row, const QString& field, QPoint offset = QPoint(-1, -1)) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(field));
-    grid()->scrollTo(index);
-    const QRect rect = grid()->visualRect(index);
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      offset.x() < 0 ? rect.center() : rect.topLeft() + offset);
-  }
+  void clickCell(int row, const QString& field) { test::clickTableCell(table()->table(), row, field); }
   // The shown row of a unit (checked rows move to the top).
-  int rowOf(qint64 id) const {
-    const auto& rows = table()->table()->gridRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].valueKey() == QString::number(id)) return int(i);
-    return -1;
-  }
+  int rowOf(qint64 id) const { return test::tableRowOf(table()->table(), QString::number(id)); }
   // The n-th button (from 0) of a row's action cell: edit, save, delete.
   void clickRowButton(int row, int n) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(QStringLiteral("action")));
-    const QRect cell = grid()->visualRect(index);
-    const std::vector<PagedTableAction> buttons(std::size_t(n + 1));
-    const auto rects = PagedTableBox::actionButtonRects(buttons, QRect(QPoint(4, 0), cell.size()));
-    clickCell(row, QStringLiteral("action"), rects.at(std::size_t(n)).center());
+    test::clickTableAction(table()->table(), row, n, std::vector<PagedTableAction>(3));
   }
   // Opens the floating menu and presses entry `index` (0 from file, 1 copy, 2 by hand) as a user does.
   void pressFab(int index) {
