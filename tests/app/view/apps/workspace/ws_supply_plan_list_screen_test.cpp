@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +21,7 @@
 #include "api/pb/ws_supply_plans.pb.h"
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
 #include "helpers/services/localizations/translator.h"
@@ -32,6 +34,7 @@
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/linked_items_dialog.h"
 #include "helpers/widgets/my_button.h"
+#include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
@@ -348,6 +351,54 @@ TEST_F(WsSupplyPlanListScreenTest, TheCsvImportAsksForDocumentsFirstAndSendsTheC
     for (const std::string& id : upload.document_ids()) sent << QString::fromStdString(id);
     EXPECT_EQ(sent, c.ids);
   }
+}
+
+TEST_F(WsSupplyPlanListScreenTest, TheAddDialogOffersDocumentsAndSendsThemWithThePosition) {
+  struct Restore {
+    ~Restore() { setOperationDocumentsAttach({}); }
+  } restore;
+  // The attach control as the documents library plugs it in: here a button that attaches one document.
+  setOperationDocumentsAttach([](const OperationDocumentsArgs& args) -> QWidget* {
+    auto* attach = new QPushButton(QStringLiteral("documents"));
+    QObject::connect(attach, &QPushButton::clicked, attach,
+                     [args] { args.onChanged({QStringLiteral("doc-7")}); });
+    return attach;
+  });
+  zenmor::WsProduct screw;
+  screw.set_name("Шуруп 4x40");
+  screw.set_is_active(true);
+  screw.mutable_units()->mutable_base()->set_name("шт");
+  screw.mutable_units()->mutable_base()->set_to_base("1");
+  const std::string screwId = backend.state().area<test::FakeWsProducts>().seedProduct(workspaceId, screw);
+  selectStock(main);
+
+  test::click(button("supplyPlanAdd"));
+  ASSERT_EQ(pickerPaths(1), QStringList({"2"}));
+  pickInPicker(QStringLiteral("2"));
+  PagedPickerList* list = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    list = inDialog<PagedPickerList>(QStringLiteral("productSearchList"));
+    return list && list->isLoaded() && list->rows().size() == 1;
+  }));
+  test::processEventsFor(std::chrono::milliseconds(50));
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->view()->rowRect(0).center());
+  QLineEdit* quantity = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    quantity = inDialog<QLineEdit>(QStringLiteral("receiptQuantityField"));
+    return quantity != nullptr;
+  }));
+  QTest::keyClicks(quantity, QStringLiteral("3"));
+  test::click(inDialog<QWidget>(QStringLiteral("operationDocumentsAttach")));
+  test::click(inDialog<QWidget>(QStringLiteral("dialogSaveButton")));
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "Create", 1));
+  const auto created = backend.lastCall(kPlans + "Create")->requestAs<zenmor::CreateSupplyPlanRequest>();
+  EXPECT_EQ(created.product_id(), screwId);
+  EXPECT_EQ(created.provider_id(), supplier);
+  EXPECT_EQ(created.target_id(), main);
+  EXPECT_EQ(created.planned_qty(), "3");
+  ASSERT_EQ(created.document_ids_size(), 1);
+  EXPECT_EQ(created.document_ids(0), "doc-7");
 }
 
 TEST_F(WsSupplyPlanListScreenTest, TheMovePickerOffersOnlyTheStocksOwnTreeOutsideItself) {
