@@ -53,6 +53,11 @@ bool samePreview(const QList<AppNotification>& a, const QList<AppNotification>& 
 
 }  // namespace
 
+NotificationsInboxService::NotificationsInboxService() {
+  connect(&_timer, &QTimer::timeout, this,
+          [this] { launchIn(nullptr, refresh(), QStringLiteral("polling the notification inbox")); });
+}
+
 NotificationsInboxService& NotificationsInboxService::instance() {
   static NotificationsInboxService* service =
       new NotificationsInboxService();  // lives as long as the process

@@ -72,7 +72,7 @@ class NotificationsInboxService : public QObject {
   void itemsChanged();
 
  private:
-  NotificationsInboxService() = default;
+  NotificationsInboxService();
 
   void _start();
   void _stop();

@@ -32,6 +32,10 @@ AdminIssuesBadgeService& AdminIssuesBadgeService::instance() {
   return *service;
 }
 
+AdminIssuesBadgeService::AdminIssuesBadgeService() {
+  connect(&_timer, &QTimer::timeout, this, &launchRefresh);
+}
+
 void AdminIssuesBadgeService::start() {
   instance()._start();
 }
@@ -57,7 +61,6 @@ void AdminIssuesBadgeService::_start() {
     _running = true;
     _lifecycleState = AppLifecycle::instance().state();
     _listen();
-    connect(&_timer, &QTimer::timeout, this, &launchRefresh, Qt::UniqueConnection);
     _startTimer();
     _lifecycleConnection = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
                                    &AdminIssuesBadgeService::_onLifecycleChanged);

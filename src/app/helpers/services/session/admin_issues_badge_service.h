@@ -44,7 +44,7 @@ class AdminIssuesBadgeService : public QObject {
   void resetForTesting();
 
  private:
-  AdminIssuesBadgeService() = default;
+  AdminIssuesBadgeService();
 
   void _start();
   void stopInternal();
