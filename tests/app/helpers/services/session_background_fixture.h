@@ -83,7 +83,8 @@ class RecordingBadge : public AppIconBadge {
   QList<int> counts;
 };
 
-class SessionBackgroundTest : public ::testing::Test {
+// Everything but the host program's end of the window channel.
+class SessionBackgroundBase : public ::testing::Test {
  protected:
   void SetUp() override {
     resetServices();
@@ -148,8 +149,12 @@ class SessionBackgroundTest : public ::testing::Test {
 
   FakeBackend backend;
   SessionHarness session{backend};
-  RecordingHost host;
   RecordingBadge badge;
+};
+
+class SessionBackgroundTest : public SessionBackgroundBase {
+ protected:
+  RecordingHost host;
 };
 
 }  // namespace test
