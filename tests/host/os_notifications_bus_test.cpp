@@ -75,9 +75,8 @@ TEST_F(OsNotificationsOnTheBusTest, ANotificationTheDesktopRefusedIsPostedByALat
   notify(anna, "B");
   // No notification server yet: the host and the facility both report the post as not shown.
   signIn("anna@example.ru");
-  ASSERT_TRUE(test::waitUntil([&] { return storedSeen(anna).size() == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return storedSeen(anna) == QStringList{QString::fromStdString(a)}; }));
   settle();
-  EXPECT_EQ(storedSeen(anna), QStringList{QString::fromStdString(a)});
 
   // The next change of the inbox posts what is new since, and what was refused before.
   auto server = startServer();

@@ -1,10 +1,13 @@
 // The administrators' issue badge against the fake back end (the left bar shows its count), and the
 // issue-list broadcast between issue views.
 
+#include <QLabel>
+
 #include "api/pb/issues.pb.h"
 
 #include "fake_backend/fake_issues.h"
 #include "session_background_fixture.h"
+#include "view/layouts/left_bar.h"
 
 namespace {
 
@@ -35,6 +38,13 @@ TEST_F(AdminIssuesBadgeServiceTest, AnAdministratorSeesOpenAndInProgressIssuesCo
   signIn("admin@example.ru");
   ASSERT_TRUE(test::waitUntil([] { return badgeService().count().value() == 11; }));
   settleBadge();
+  // The left bar shows it on the administrators' issues item.
+  LeftBar bar(false);
+  auto* item = bar.findChild<QWidget*>(u"navItem:/app/admin/issues"_qs);
+  ASSERT_NE(item, nullptr);
+  auto* shown = item->findChild<QLabel*>(u"navBadge"_qs);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->text(), u"11"_qs);
   // One total per status, a page of one.
   const auto request = backend.lastCall(test::kListIssuesPath)->requestAs<zenmor::ListIssuesRequest>();
   EXPECT_EQ(request.limit(), 1);

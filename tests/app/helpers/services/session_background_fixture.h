@@ -139,7 +139,7 @@ class SessionBackgroundBase : public ::testing::Test {
   }
   static QStringList storedSeen(const std::string& userId) {
     return LocalStorage::getStringList(QStringLiteral("os_notif_seen_") + QString::fromStdString(userId))
-        .value_or(QStringList{u"<none>"_qs});
+        .value_or(QStringList());
   }
   // The notification id in a posted notification's payload.
   static QString postedId(const QVariantMap& posted) {
