@@ -1,38 +1,16 @@
 #include "helpers/utils/os_notification_payload.h"
 
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 
 #include <nlohmann/json.hpp>
 
 #include "domain/entities/notification.h"
+#include "helpers/utils/json_text.h"
 
 namespace {
 
 const char* const kPayloadKeys[] = {"id", "entity_id", "entity_type", "type", "audience", "title", "body"};
-
-QString memberText(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-      const double number = value.toDouble();
-      const qint64 whole = static_cast<qint64>(number);
-      if (static_cast<double>(whole) == number) return QString::number(whole);
-      return QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-      return QString();
-  }
-}
 
 }  // namespace
 
@@ -56,7 +34,7 @@ QMap<QString, QString> decodeOsNotificationPayload(const QString& payload) {
   QMap<QString, QString> members;
   for (const char* key : kPayloadKeys) {
     const QString name = QString::fromLatin1(key);
-    members.insert(name, memberText(object.value(name)));
+    members.insert(name, jsonValueText(object.value(name)));
   }
   return members;
 }

@@ -9,6 +9,7 @@
 #include "core/dev_log.h"
 #include "core/launch_in.h"
 #include "core/single_flight.h"
+#include "core/task_attempt.h"
 #include "helpers/services/desktop_window_events.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/os_notifications/app_icon_badge.h"
@@ -21,16 +22,6 @@
 namespace {
 
 const QString kSeenPrefix = QStringLiteral("os_notif_seen_");
-
-QString failureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("unknown error");
-}
 
 // The next turn of the event loop, when what was asked to be painted has been painted.
 QCoro::Task<> nextFrame() {
@@ -75,7 +66,7 @@ QCoro::Task<> OsNotificationsService::_initOnce() {
   const Attempt<void> prepared = co_await attempt(std::move(initializing));
   if (prepared.failed()) {
     // The next call tries again.
-    qCWarning(lcSession).noquote() << "OsNotificationsService.init failed: " + failureText(prepared.error);
+    qCWarning(lcSession).noquote() << "OsNotificationsService.init failed: " + exceptionText(prepared.error);
     co_return;
   }
   _initialised = true;
@@ -83,7 +74,7 @@ QCoro::Task<> OsNotificationsService::_initOnce() {
   auto asking = LocalNotifications::shared().launchPayload();
   const Attempt<std::optional<QString>> launch = co_await attempt(std::move(asking));
   if (launch.failed()) {
-    qCWarning(lcSession).noquote() << "OsNotificationsService.launch details: " + failureText(launch.error);
+    qCWarning(lcSession).noquote() << "OsNotificationsService.launch details: " + exceptionText(launch.error);
   } else if (*launch.value && !(*launch.value)->isEmpty()) {
     scheduleOpen(**launch.value);
   }
@@ -275,7 +266,7 @@ QCoro::Task<bool> OsNotificationsService::_show(AppNotification item, int unread
                                                    buildOsInboxNotificationDetails(unreadCount), payload);
   const Attempt<bool> posted = co_await attempt(std::move(posting));
   if (posted.failed()) {
-    qCWarning(lcSession).noquote() << "OsNotificationsService.show failed: " + failureText(posted.error);
+    qCWarning(lcSession).noquote() << "OsNotificationsService.show failed: " + exceptionText(posted.error);
     co_return false;
   }
   co_return *posted.value;

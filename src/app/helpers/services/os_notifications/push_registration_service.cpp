@@ -18,16 +18,6 @@ bool useCasesRegistered() {
   return getIt().isRegistered<NotificationsUseCases>();
 }
 
-QString failureText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-  }
-  return QStringLiteral("unknown error");
-}
-
 }  // namespace
 
 PushRegistrationService& PushRegistrationService::instance() {
@@ -65,7 +55,7 @@ QCoro::Task<> PushRegistrationService::_bindDesktopPresence() {
   Attempt<QString> outcome = co_await attempt(std::move(task));
   if (outcome.failed()) {
     qCWarning(lcSession).noquote() << "PushRegistrationService.bind desktop failed: " +
-                                          failureText(outcome.error);
+                                          exceptionText(outcome.error);
     co_return;
   }
   // A registration of a session that has ended meanwhile is not this session's.
