@@ -12,6 +12,8 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsSupplyPlans(backend, seed);
   seedDemoBilling(backend, seed);
   seedDemoSupport(backend, seed);
+  seedDemoTariffs(backend, seed);
+  seedDemoProfile(backend, seed);
   return seed;
 }
 

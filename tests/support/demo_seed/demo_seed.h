@@ -48,5 +48,7 @@ void seedDemoWsReports(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
+void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
+void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test
