@@ -125,8 +125,6 @@ std::optional<FakeReply> FakeProfile::answer(const FakeCall& call, const FakeCal
       const auto& request = call.requestAs<zenmor::ChangePasswordRequest>();
       if (!account->password.empty() && request.old_password() != account->password)
         return fakeBadRequest("Wrong current password", "Неверный текущий пароль");
-      if (request.new_password() != request.confirm_password())
-        return fakeBadRequest("Passwords do not match", "Пароли не совпадают");
       if (isWeak(request.new_password()))
         return fakeBadRequest("The password is too weak", "Слишком простой пароль");
       account->password = request.new_password();

@@ -9,9 +9,9 @@ namespace {
 TEST(TariffEditDialogTest, TheFormIsReadTrimmedAndNumbersMustFitTheServicesFields) {
   struct Case {
     const char* what;
-    QString name, price, period, members;
-    QString error;  // empty: read
-    std::optional<qint64> periodDays, maxMembers;
+    QString name{}, price{}, period{}, members{};
+    QString error{};  // empty: read
+    std::optional<qint64> periodDays{}, maxMembers{};
   };
   const Case cases[] = {
       {"no name",

@@ -16,6 +16,7 @@
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/generic_table_toolbar.h"
+#include "helpers/widgets/list_toolbar_button.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/tariff_edit_dialog.h"
 #include "view/apps/admin/tariffs_table_box.h"
@@ -27,17 +28,6 @@ constexpr int kPageSpacing = 24;
 constexpr int kFabSize = 56;
 const QColor kDisabled(0x9E, 0x9E, 0x9E);
 const QByteArray kPlusGlyph = QByteArrayLiteral("<path d='M12 5v14'/><path d='M5 12h14'/>");
-
-QToolButton* iconButton(const QString& name, const QString& tooltipKey) {
-  auto* button = new QToolButton;
-  button->setObjectName(name);
-  button->setAutoRaise(true);
-  button->setIconSize(QSize(20, 20));
-  button->setFixedSize(36, 36);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(tooltipKey));
-  return button;
-}
 
 QToolButton* floatingCreateButton() {
   auto* fab = new QToolButton;
@@ -109,7 +99,7 @@ AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) 
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
-  _refresh = iconButton(QStringLiteral("tariffRefreshButton"), QStringLiteral("refresh"));
+  _refresh = listToolbarButton(QStringLiteral("tariffRefreshButton"), QStringLiteral("refresh"));
   connect(_refresh, &QToolButton::clicked, this, [controller = _controller] {
     if (controller) controller->loadPlans();
   });
@@ -130,10 +120,11 @@ AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) 
   _selected->setObjectName(QStringLiteral("tariffSelectedCount"));
   selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
   selectionRow->addSpacing(4);
-  _bulkActivate = iconButton(QStringLiteral("tariffBulkActivate"), QStringLiteral("admin_bulk_activate"));
+  _bulkActivate =
+      listToolbarButton(QStringLiteral("tariffBulkActivate"), QStringLiteral("admin_bulk_activate"));
   _bulkDeactivate =
-      iconButton(QStringLiteral("tariffBulkDeactivate"), QStringLiteral("admin_bulk_deactivate"));
-  _bulkDelete = iconButton(QStringLiteral("tariffBulkDelete"), QStringLiteral("admin_bulk_delete"));
+      listToolbarButton(QStringLiteral("tariffBulkDeactivate"), QStringLiteral("admin_bulk_deactivate"));
+  _bulkDelete = listToolbarButton(QStringLiteral("tariffBulkDelete"), QStringLiteral("admin_bulk_delete"));
   connect(_bulkActivate, &QToolButton::clicked, this, [this] {
     confirmBulk(Confirm::action, QStringLiteral("admin_tariff_activate_title"),
                 QStringLiteral("admin_tariff_activate_warning"), QStringLiteral("admin_bulk_activate"),

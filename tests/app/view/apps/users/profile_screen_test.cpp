@@ -215,7 +215,9 @@ TEST_F(ProfileScreenTest, AnEndedSessionDuringAnUploadIsHandedOverAndARefusedNam
   test::click(in<FormPrimaryButton>(profile, QStringLiteral("profileSaveButton")));
   ASSERT_TRUE(test::waitUntil([&] { return !controller->isSaving && !snackbars.isEmpty(); }));
   settle();
-  EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[ERROR] user.update_name.failed")))
+  EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[ERROR]")));
+  EXPECT_TRUE(lastSnackbar().endsWith(
+      AppMessageCatalog::instance().textByErrorKey(QStringLiteral("user.update_name.failed")).value_or("?")))
       << lastSnackbar().toStdString();
   EXPECT_TRUE(profile->isVisible());
   EXPECT_EQ(name->text(), QStringLiteral("Анна Петровна"));
