@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/data_label.h"
 #include "main.h"
+#include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
@@ -29,21 +30,11 @@
 
 namespace {
 
-// The window as the user sees it, with the modal dialogs over it (the virtual display has no compositor
-// to blend their barriers itself).
+// The window with the dialogs over it; menus closed with deleteLater go first, as the program's event
+// loop would let them go.
 void saveShot(QWidget* window, const QString& name) {
-  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  // Menus closed with deleteLater go as the program's event loop would let them go.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QImage shot = window->grab().toImage();
-  QPainter painter(&shot);
-  for (QDialog* dialog : window->findChildren<QDialog*>()) {
-    if (!dialog->isVisible()) continue;
-    painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), dialog->grab());
-  }
-  painter.end();
-  shot.save(QDir(dir).filePath(name));
+  test::saveWindowShot(window, name);
 }
 
 class ProfileDisplayTest : public test::ProgramOnFakeTest {
@@ -79,6 +70,17 @@ TEST_F(ProfileDisplayTest, TheAccountMenuOpensTheProfileAndTheTariffsListTheServ
   EXPECT_TRUE(screen->table()->counterText().endsWith(QStringLiteral(" / 9")));
   EXPECT_TRUE(screen->isVisible());
   saveShot(window, QStringLiteral("tariffs_screen.png"));
+
+  // A click on a plan's name opens its edit dialog.
+  QTableView* grid = screen->table()->table()->gridView();
+  const QModelIndex name = grid->model()->index(2, 1);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(name).center());
+  QDialog* edit = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (edit = shownDialog(QStringLiteral("tariffEditDialog"))); }));
+  test::processEventsFor(std::chrono::milliseconds(400));
+  saveShot(window, QStringLiteral("tariff_edit_dialog.png"));
+  edit->reject();
+  test::processEventsFor(std::chrono::milliseconds(200));
 
   // The account menu of the top bar opens the profile of the signed-in administrator.
   QWidget* account = window->findChild<QWidget*>(QStringLiteral("accountButton"));
