@@ -285,7 +285,10 @@ TEST_F(AdminTariffListScreenTest, AfterAFailedPageTheRefreshMakesTheNextPagesRea
     grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->maximum());
     return box->table()->loadedRowCount() >= 40;
   }));
-  EXPECT_EQ(backend.calls(kList).back().requestAs<zenmor::ListPlansRequest>().page(), 2);
+  QList<int> pages;
+  for (const test::FakeCall& call : backend.calls(kList))
+    pages << call.requestAs<zenmor::ListPlansRequest>().page();
+  EXPECT_EQ(pages.mid(0, 2), (QList<int>{1, 2}));
 }
 
 }  // namespace
