@@ -25,6 +25,7 @@
 #include "helpers/widgets/org_form_builders.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
+#include "support/table_clicks.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_tariff_list_screen.h"
 #include "view/apps/admin/tariffs_table_box.h"
@@ -80,24 +81,11 @@ class AdminTariffListScreenTest : public test::SignInPagesTest {
     settle(150ms);
   }
   QTableView* grid() const { return box->table()->gridView(); }
-  int fieldColumn(const QString& field) const {
-    const auto& columns = box->table()->props().columns;
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (columns[i].field == field) return int(i);
-    return -1;
-  }
   QString cell(int row, const QString& field) const {
     return genericTableValueText(box->table()->gridRows().at(size_t(row)).value(field));
   }
-  void clickCell(int row, const QString& field) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(field));
-    grid()->scrollTo(index);
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, grid()->visualRect(index).center());
-  }
-  void check(int row) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(QStringLiteral("check")));
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, grid()->visualRect(index).center());
-  }
+  void clickCell(int row, const QString& field) { test::clickTableCell(box->table(), row, field); }
+  void check(int row) { test::clickTableCell(box->table(), row, QStringLiteral("check")); }
   QDialog* shownDialog(const QString& name) const {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->objectName() == name && widget->isVisible()) return qobject_cast<QDialog*>(widget);
