@@ -5,6 +5,7 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/apps/admin/admin_tariff_list_screen.h"
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_reports_screen.h"
@@ -81,7 +82,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/contact/org_list", appPlaceholder("admin_orgs"), {auth, privileged}},
       {"/app/admin/unit_list", appPlaceholder("admin_units"), {auth, privileged}},
       {"/app/admin/workspace_list", appPlaceholder("admin_workspaces"), {auth, privileged}},
-      {"/app/admin/tariffs", appPlaceholder("admin_tariffs"), {auth, privileged}},
+      {"/app/admin/tariffs", screen<AdminTariffListScreen>(), {auth, privileged}},
       {"/app/workspace/list", appPlaceholder("workspace_list"), {auth}},
       {"/app/tools/talvex-converter", screen<TalvexConverterScreen>(), {auth}},
       {"/app/notifications", appPlaceholder("notifications_title"), {auth}},

@@ -13,6 +13,8 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsUnits(backend, seed);
   seedDemoBilling(backend, seed);
   seedDemoSupport(backend, seed);
+  seedDemoTariffs(backend, seed);
+  seedDemoProfile(backend, seed);
   return seed;
 }
 

@@ -49,5 +49,7 @@ void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsUnits(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
+void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
+void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

@@ -22,7 +22,8 @@ namespace test {
 // and carry one error text per unknown id (GetPlan of an unknown id answers NOT_FOUND, the single commands
 // pass over it); one plan, basicPlanId, from the start; YooKassa payments whose check answers the status the
 // test sets ("pending" at first, and for a payment it does not know); a payment checked as "succeeded" is
-// credited once.
+// credited once. Plans are listed by name, searched in name and description ignoring case, paged; the
+// commands that change plans refuse callers without the root or admin bit (PERMISSION_DENIED, 40300).
 class FakeBilling : public FakeArea {
  public:
   explicit FakeBilling(FakeServiceState& state);
@@ -37,6 +38,8 @@ class FakeBilling : public FakeArea {
   std::string balance(const std::string& workspaceId);
   // Books a movement of the workspace's balance ("topup" when positive), as TopUp and TopDown do.
   void book(const std::string& workspaceId, const std::string& amount, const std::string& description = {});
+  // A plan as the service keeps it (an id is made up when it has none); yields its id.
+  std::string addPlan(zenmor::BillingPlan plan);
   // A plan as the service keeps it; yields its id.
   std::string addPlan(const std::string& name, const std::string& price,
                       std::optional<int> maxMembers = std::nullopt);

@@ -8,6 +8,7 @@
 #include "fake_backend/fake_issues.h"
 #include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_orgs.h"
+#include "fake_backend/fake_profile.h"
 #include "fake_backend/fake_public_info.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_talvex.h"
@@ -140,6 +141,7 @@ FakeServiceState::FakeServiceState() {
   _areas.push_back(std::make_unique<FakeAccounts>(*this));
   _areas.push_back(std::make_unique<FakeWorkspaces>(*this));
   _areas.push_back(std::make_unique<FakeRoot>(*this));
+  _areas.push_back(std::make_unique<FakeProfile>(*this));
   _areas.push_back(std::make_unique<FakeOrgs>(*this));
   _areas.push_back(std::make_unique<FakeUnits>(*this));
   _areas.push_back(std::make_unique<FakeWsProducts>(*this));

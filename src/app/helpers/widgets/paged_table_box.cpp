@@ -175,7 +175,7 @@ void PagedTableBox::onFilterChanged(const QString& text) {
 }
 
 void PagedTableBox::applyFilter() {
-  resetSearch(_filterText.trimmed());
+  resetSearch(searchTextOf(_filterText));
   if (_gridLoaded) _table->restartInfiniteLoad();
 }
 

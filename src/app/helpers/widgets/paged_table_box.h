@@ -95,6 +95,9 @@ class PagedTableBox : public QWidget {
   // The fallback key shown when a page fails.
   virtual QString pageFailureKey() const = 0;
   virtual void resetSearch(const QString& trimmedText) = 0;
+  // The search text handed to resetSearch: the typed text trimmed, unless a member's list searches
+  // the text exactly as typed.
+  virtual QString searchTextOf(const QString& typed) const { return typed.trimmed(); }
   virtual void selectAllShown() = 0;
   virtual void deselectAllShown() = 0;
   // A row's check box changed; rows without a usable key are the member's to ignore.
