@@ -78,10 +78,16 @@ const ContentTheme& theme() {
 QVBoxLayout* refill(QWidget* holder) {
   auto* layout = static_cast<QVBoxLayout*>(holder->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
+    // Out of the dialog at once, so that nothing finds the old parts; deleted on the next turn.
+    const auto drop = [](QWidget* widget) {
+      widget->hide();
+      widget->setParent(nullptr);
+      widget->deleteLater();
+    };
+    if (QWidget* widget = item->widget()) drop(widget);
     if (QLayout* inner = item->layout()) {
       while (QLayoutItem* sub = inner->takeAt(0)) {
-        if (QWidget* widget = sub->widget()) widget->deleteLater();
+        if (QWidget* widget = sub->widget()) drop(widget);
         delete sub;
       }
     }
