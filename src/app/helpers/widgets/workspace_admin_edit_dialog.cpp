@@ -144,26 +144,50 @@ FormOutlinedButton* sectionButton(const QString& key, const QByteArray& glyph,
   return button;
 }
 
-// Lets the amount field's starting "0" make way: taking the focus or a tap empties it.
-struct ZeroClearer : QObject {
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
-      auto* field = static_cast<QLineEdit*>(watched);
-      if (field->text() == u"0") field->clear();
-    }
-    return false;
-  }
-};
-
-FormModalOptions frameOptions(const QString& titleKey, double width, double maxWidth, double minHeight) {
-  FormModalOptions frame;
-  frame.title = tr_(titleKey);
-  frame.width = width;
-  frame.minWidth = std::min(width, 320.0);
-  frame.maxWidth = maxWidth;
-  frame.minHeight = minHeight;
-  return frame;
+// Runs a dialog whose one field is submitted trimmed (nothing happens while it is empty): busy while
+// `submit` runs, closed with the text when it answers true, kept with its input otherwise. Answers the
+// text submitted, or nothing when the dialog closed otherwise.
+QCoro::Task<std::optional<QString>> runFieldDialog(AppModalDialog* dialog, QWidget* body, QLineEdit* field,
+                                                   stock_dialogs::SaveCancelButtons* buttons,
+                                                   FormModalOptions frame,
+                                                   std::function<QCoro::Task<bool>(QString text)> submit) {
+  const QPointer<AppModalDialog> guard(dialog);
+  struct State : QObject {
+    using QObject::QObject;
+    bool busy = false;
+    std::function<void()> paint;
+    std::function<void()> submit;
+  };
+  auto* state = new State(dialog);
+  state->paint = [guard, state, buttons] {
+    if (!guard) return;
+    buttons->set(state->busy ? std::function<void()>() : stock_dialogs::_closeAction(guard),
+                 state->busy ? std::function<void()>() : state->submit, state->busy);
+  };
+  state->submit = [guard, state, field, submit] {
+    if (state->busy) return;
+    const QString text = field->text().trimmed();
+    if (text.isEmpty()) return;
+    state->busy = true;
+    state->paint();
+    auto run = [guard, state, submit, text]() -> QCoro::Task<> {
+      auto answering = answerOf([submit, text] { return submit(text); }, false);
+      const bool done = co_await std::move(answering);
+      if (!isShown(guard)) co_return;
+      if (done) {
+        guard->closeWith(text);
+        co_return;
+      }
+      state->busy = false;
+      state->paint();
+    };
+    launchIn(nullptr, runOwned(run), QStringLiteral("workspace field dialog"));
+  };
+  state->paint();
+  dialog->setContent(new FormSubmitScope(new FormModalTemplate(body, frame), [state] { state->submit(); }));
+  const std::any result = co_await runModalDialog(dialog);
+  if (const auto* text = std::any_cast<QString>(&result)) co_return *text;
+  co_return std::nullopt;
 }
 
 // The balance edit dialog: an amount (digits and "." only, starting "0") and OK; `submit` answers
@@ -172,12 +196,6 @@ QCoro::Task<> showBalanceEditDialog(QWidget* context, QString titleKey,
                                     std::function<QCoro::Task<bool>(QString amount)> submit) {
   auto* dialog = new AppModalDialog(context);
   dialog->setObjectName(QStringLiteral("wsBalanceEditDialog"));
-  const QPointer<AppModalDialog> guard(dialog);
-  struct State : QObject {
-    using QObject::QObject;
-    bool busy = false;
-  };
-  auto* state = new State(dialog);
   auto* body = new QWidget;
   auto* column = stock_dialogs::_buildColumnLayout(body);
   column->addWidget(smallMutedLabel(tr_(QStringLiteral("workspace_top_up_amount"))));
@@ -189,30 +207,11 @@ QCoro::Task<> showBalanceEditDialog(QWidget* context, QString titleKey,
   options.decimalKeyboard = true;
   options.inputFilter = yooKassaAmountFilter;
   column->addWidget(stock_dialogs::_buildStyledField(amount, theme(), QString(), QString(), options));
-  amount->installEventFilter(new ZeroClearer(amount));
+  clearStartingZeroOnFocus(amount);
   column->addSpacing(20);
   auto* buttons = stock_dialogs::_buildSaveCancelButtons(theme(), {}, {}, false, QStringLiteral("ok"));
   column->addWidget(buttons);
-  auto doSubmit = std::make_shared<std::function<void()>>();
-  auto paint = std::make_shared<std::function<void()>>();
-  *paint = [guard, state, buttons, doSubmit] {
-    if (!guard) return;
-    buttons->set(state->busy ? std::function<void()>() : stock_dialogs::_closeAction(guard),
-                 state->busy ? std::function<void()>() : *doSubmit, state->busy);
-  };
-  *doSubmit = [guard, state, amount, submit, paint] {
-    if (state->busy) return;
-    const QString text = amount->text().trimmed();
-    if (text.isEmpty()) return;
-    state->busy = true;
-    (*paint)();
-    stock_dialogs::_runSubmit(
-        guard, [submit, text] { return submit(text); }, [state] { state->busy = false; }, *paint);
-  };
-  (*paint)();
-  dialog->setContent(new FormSubmitScope(new FormModalTemplate(body, frameOptions(titleKey, 360, 480, 300)),
-                                         [doSubmit] { (*doSubmit)(); }));
-  co_await runModalDialog(dialog);
+  co_await runFieldDialog(dialog, body, amount, buttons, frameOptions(titleKey, 360, 480, 300), submit);
 }
 
 // Hands the workspace to another owner by e-mail; answers the new owner's e-mail once done.
@@ -220,12 +219,6 @@ QCoro::Task<std::optional<QString>> showTransferOwnershipEmailDialog(
     QWidget* context, QString currentOwnerEmail, std::function<QCoro::Task<bool>(QString email)> transfer) {
   auto* dialog = new AppModalDialog(context);
   dialog->setObjectName(QStringLiteral("wsTransferOwnerDialog"));
-  const QPointer<AppModalDialog> guard(dialog);
-  struct State : QObject {
-    using QObject::QObject;
-    bool busy = false;
-  };
-  auto* state = new State(dialog);
   auto* body = new QWidget;
   auto* column = stock_dialogs::_buildColumnLayout(body);
   column->addWidget(readonlyField(tr_(QStringLiteral("workspace_owner_email")),
@@ -238,40 +231,9 @@ QCoro::Task<std::optional<QString>> showTransferOwnershipEmailDialog(
   column->addSpacing(20);
   auto* buttons = stock_dialogs::_buildSaveCancelButtons(theme(), {}, {});
   column->addWidget(buttons);
-  auto doSubmit = std::make_shared<std::function<void()>>();
-  auto paint = std::make_shared<std::function<void()>>();
-  *paint = [guard, state, buttons, doSubmit] {
-    if (!guard) return;
-    buttons->set(state->busy ? std::function<void()>() : stock_dialogs::_closeAction(guard),
-                 state->busy ? std::function<void()>() : *doSubmit, state->busy);
-  };
-  *doSubmit = [guard, state, email, transfer, paint] {
-    if (state->busy) return;
-    const QString text = email->text().trimmed();
-    if (text.isEmpty()) return;
-    state->busy = true;
-    (*paint)();
-    auto run = [guard, state, transfer, text, paint]() -> QCoro::Task<> {
-      auto answering = answerOf([transfer, text] { return transfer(text); }, false);
-      const bool done = co_await std::move(answering);
-      if (!isShown(guard)) co_return;
-      if (done) {
-        guard->closeWith(text);
-        co_return;
-      }
-      state->busy = false;
-      (*paint)();
-    };
-    launchIn(nullptr, runOwned(run), QStringLiteral("ownership transfer"));
-  };
-  (*paint)();
-  dialog->setContent(new FormSubmitScope(
-      new FormModalTemplate(body,
-                            frameOptions(QStringLiteral("workspace_transfer_owner_title"), 360, 420, 270)),
-      [doSubmit] { (*doSubmit)(); }));
-  const std::any result = co_await runModalDialog(dialog);
-  if (const auto* chosen = std::any_cast<QString>(&result)) co_return *chosen;
-  co_return std::nullopt;
+  co_return co_await runFieldDialog(
+      dialog, body, email, buttons,
+      frameOptions(QStringLiteral("workspace_transfer_owner_title"), 360, 420, 270), transfer);
 }
 
 // What the edit dialog keeps while open.

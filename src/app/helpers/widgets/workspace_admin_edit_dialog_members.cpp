@@ -118,16 +118,6 @@ const ContentTheme& theme() {
   return AdminTheme::theme().contentTheme;
 }
 
-FormModalOptions frameOptions(const QString& titleKey, double width, double maxWidth, double minHeight) {
-  FormModalOptions frame;
-  frame.title = tr_(titleKey);
-  frame.width = width;
-  frame.minWidth = std::min(width, 320.0);
-  frame.maxWidth = maxWidth;
-  frame.minHeight = minHeight;
-  return frame;
-}
-
 QList<int> bitsOf(const QSet<int>& ticked) {
   QList<int> bits(ticked.begin(), ticked.end());
   std::sort(bits.begin(), bits.end());
@@ -162,6 +152,37 @@ stock_dialogs::SaveCancelButtons* subButtons(SubState* state, const QPointer<App
 bool resultTrue(const std::any& result) {
   const bool* value = std::any_cast<bool>(&result);
   return value && *value;
+}
+
+// Sets saving and awaits the change; a true answer closes the sub-dialog with true, anything else
+// leaves it open with its input. `reportFailure`: a failing callback is shown as an error.
+void saveAndClose(const QPointer<AppModalDialog>& guard, SubState* state,
+                  std::function<QCoro::Task<bool>()> change, bool reportFailure, const QString& what) {
+  state->saving = true;
+  state->repaint();
+  auto run = [guard, state, change, reportFailure]() -> QCoro::Task<> {
+    auto changing = answerOf(change, reportFailure);
+    const bool done = co_await std::move(changing);
+    if (!isShown(guard)) co_return;
+    if (done) {
+      guard->closeWith(true);
+      co_return;
+    }
+    state->saving = false;
+    state->repaint();
+  };
+  launchIn(nullptr, runOwned(run), what);
+}
+
+// Shows a sub-dialog whose Enter saves unless it is saving; answers whether it closed with true.
+QCoro::Task<bool> runSubDialog(AppModalDialog* dialog, QWidget* body, SubState* state,
+                               FormModalOptions frame) {
+  state->repaint();
+  dialog->setContent(new FormSubmitScope(new FormModalTemplate(body, frame), [state] {
+    if (!state->saving) state->save();
+  }));
+  const std::any result = co_await runModalDialog(dialog);
+  co_return resultTrue(result);
 }
 
 // The red text action at the right of a form.
@@ -389,30 +410,13 @@ QCoro::Task<bool> showAddWorkspaceMemberDialog(QWidget* context, WorkspaceMember
       return;
     }
     if (state->saving) return;
-    state->saving = true;
-    state->repaint();
     const qint64 acl = Acl::fromBits(bitsOf(state->ticked)).toInt64();
-    auto run = [guard, state, callbacks, address, acl]() -> QCoro::Task<> {
-      auto onAdd = callbacks.onAdd;
-      auto adding = answerOf([onAdd, address, acl] { return onAdd(address, acl); }, true);
-      const bool added = co_await std::move(adding);
-      if (!isShown(guard)) co_return;
-      if (added) {
-        guard->closeWith(true);
-        co_return;
-      }
-      state->saving = false;
-      state->repaint();
-    };
-    launchIn(nullptr, runOwned(run), QStringLiteral("workspace member add"));
+    auto onAdd = callbacks.onAdd;
+    saveAndClose(
+        guard, state, [onAdd, address, acl] { return onAdd(address, acl); }, true,
+        QStringLiteral("workspace member add"));
   };
-  state->repaint();
-  dialog->setContent(new FormSubmitScope(
-      new FormModalTemplate(body, frameOptions(QStringLiteral("add"), 420, 520, 460)), [state] {
-        if (!state->saving) state->save();
-      }));
-  const std::any result = co_await runModalDialog(dialog);
-  co_return resultTrue(result);
+  co_return co_await runSubDialog(dialog, body, state, frameOptions(QStringLiteral("add"), 420, 520, 460));
 }
 
 QCoro::Task<bool> showMemberFormDialog(QWidget* context, WorkspaceMember member,
@@ -446,23 +450,12 @@ QCoro::Task<bool> showMemberFormDialog(QWidget* context, WorkspaceMember member,
   const QString userId = member.userId;
   state->save = [guard, state, callbacks, userId] {
     if (state->saving) return;
-    state->saving = true;
-    state->repaint();
     // Every ticked bit, also those that no listed role carries.
     const qint64 acl = Acl::fromBits(bitsOf(state->ticked)).toInt64();
-    auto run = [guard, state, callbacks, userId, acl]() -> QCoro::Task<> {
-      auto onUpdateAcl = callbacks.onUpdateAcl;
-      auto saving = answerOf([onUpdateAcl, userId, acl] { return onUpdateAcl(userId, acl); }, true);
-      const bool saved = co_await std::move(saving);
-      if (!isShown(guard)) co_return;
-      if (saved) {
-        guard->closeWith(true);
-        co_return;
-      }
-      state->saving = false;
-      state->repaint();
-    };
-    launchIn(nullptr, runOwned(run), QStringLiteral("workspace member roles"));
+    auto onUpdateAcl = callbacks.onUpdateAcl;
+    saveAndClose(
+        guard, state, [onUpdateAcl, userId, acl] { return onUpdateAcl(userId, acl); }, true,
+        QStringLiteral("workspace member roles"));
   };
   remove->setOnPressed([guard, state, callbacks, userId] {
     if (state->saving) return;
@@ -472,29 +465,15 @@ QCoro::Task<bool> showMemberFormDialog(QWidget* context, WorkspaceMember member,
                                   tr_(QStringLiteral("workspace_member_remove")));
       const std::optional<bool> confirmed = co_await std::move(asking);
       if (confirmed != true || !isShown(guard)) co_return;
-      state->saving = true;
-      state->repaint();
       auto onRemove = callbacks.onRemove;
-      auto removing = answerOf([onRemove, userId] { return onRemove(userId); }, false);
-      const bool removed = co_await std::move(removing);
-      if (!isShown(guard)) co_return;
-      if (removed) {
-        guard->closeWith(true);
-        co_return;
-      }
-      state->saving = false;
-      state->repaint();
+      saveAndClose(
+          guard, state, [onRemove, userId] { return onRemove(userId); }, false,
+          QStringLiteral("workspace member removal"));
     };
     launchIn(nullptr, runOwned(run), QStringLiteral("workspace member removal"));
   });
-  state->repaint();
-  dialog->setContent(new FormSubmitScope(
-      new FormModalTemplate(body, frameOptions(QStringLiteral("workspace_member_edit_acl"), 420, 520, 460)),
-      [state] {
-        if (!state->saving) state->save();
-      }));
-  const std::any result = co_await runModalDialog(dialog);
-  co_return resultTrue(result);
+  co_return co_await runSubDialog(dialog, body, state,
+                                  frameOptions(QStringLiteral("workspace_member_edit_acl"), 420, 520, 460));
 }
 
 QWidget* memberTile(const WorkspaceMember& member) {
@@ -578,34 +557,16 @@ QCoro::Task<bool> showCreateInviteDialog(QWidget* context, WorkspaceInvitationsC
   column->addWidget(subButtons(state, guard));
   state->save = [guard, state, maxUses, callbacks] {
     if (state->saving) return;
-    state->saving = true;
-    state->repaint();
     const std::optional<qint64> limit = parseMaxUses(maxUses->text());
     const qint64 acl = Acl::fromBits(bitsOf(state->ticked)).toInt64();
     const std::optional<QString> expiresAt =
         state->expiry ? std::optional(inviteExpiryText(*state->expiry)) : std::nullopt;
-    auto run = [guard, state, callbacks, acl, expiresAt, limit]() -> QCoro::Task<> {
-      auto onCreate = callbacks.onCreate;
-      auto creating =
-          answerOf([onCreate, acl, expiresAt, limit] { return onCreate(acl, expiresAt, limit); }, true);
-      const bool created = co_await std::move(creating);
-      if (!isShown(guard)) co_return;
-      if (created) {
-        guard->closeWith(true);
-        co_return;
-      }
-      state->saving = false;
-      state->repaint();
-    };
-    launchIn(nullptr, runOwned(run), QStringLiteral("invitation create"));
+    auto onCreate = callbacks.onCreate;
+    saveAndClose(
+        guard, state, [onCreate, acl, expiresAt, limit] { return onCreate(acl, expiresAt, limit); }, true,
+        QStringLiteral("invitation create"));
   };
-  state->repaint();
-  dialog->setContent(new FormSubmitScope(
-      new FormModalTemplate(body, frameOptions(QStringLiteral("add"), 420, 520, 460)), [state] {
-        if (!state->saving) state->save();
-      }));
-  const std::any result = co_await runModalDialog(dialog);
-  co_return resultTrue(result);
+  co_return co_await runSubDialog(dialog, body, state, frameOptions(QStringLiteral("add"), 420, 520, 460));
 }
 
 QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,

@@ -63,6 +63,16 @@ QCoro::Task<bool> answerOf(std::function<QCoro::Task<bool>()> call, bool reportF
   co_return false;
 }
 
+FormModalOptions frameOptions(const QString& titleKey, double width, double maxWidth, double minHeight) {
+  FormModalOptions frame;
+  frame.title = tr_(titleKey);
+  frame.width = width;
+  frame.minWidth = std::min(width, 320.0);
+  frame.maxWidth = maxWidth;
+  frame.minHeight = minHeight;
+  return frame;
+}
+
 bool isShown(const QPointer<AppModalDialog>& dialog) {
   return dialog && dialog->isVisible();
 }

@@ -16,6 +16,7 @@
 
 #include "domain/entities/acl_role.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/workspace_admin_edit_dialog.h"
 
 class AppModalDialog;
@@ -122,6 +123,10 @@ QCoro::Task<> runOwned(std::function<QCoro::Task<>()> work);
 // Awaits a callback that answers true or false; a failure (the callbacks should not fail) counts as
 // false and, when `reportFailure`, is shown as an error.
 QCoro::Task<bool> answerOf(std::function<QCoro::Task<bool>()> call, bool reportFailure);
+
+// The form frame of these dialogs: the title key's text, the preferred and the largest width and the
+// least height.
+FormModalOptions frameOptions(const QString& titleKey, double width, double maxWidth, double minHeight);
 
 // Whether the dialog is still shown: not closed, not destroyed.
 bool isShown(const QPointer<AppModalDialog>& dialog);

@@ -7,19 +7,7 @@ AdminWorkspaceListScreen::AdminWorkspaceListScreen(QWidget* parent)
                         WorkspaceTableMode::admin, parent) {
   setObjectName(QStringLiteral("adminWorkspaceListScreen"));
   const QPointer<AdminWorkspaceListScreen> self(this);
-  WorkspacesTableCallbacks callbacks;
-  callbacks.onEdit = [self](const Workspace& workspace) {
-    if (self) self->showEditDialog(workspace);
-  };
-  callbacks.onBlock = [self](const Workspace& workspace) {
-    if (self) self->showBlockDialog(workspace);
-  };
-  callbacks.onUnblock = [self](const Workspace& workspace) {
-    if (self) self->showUnblockDialog(workspace);
-  };
-  callbacks.onDelete = [self](const Workspace& workspace) {
-    if (self) self->showDeleteDialog(workspace);
-  };
+  WorkspacesTableCallbacks callbacks = sharedRowCallbacks();
   callbacks.onBillingBlock = [self](const Workspace& workspace) {
     if (!self) return;
     self->showReasonDialog(workspace,

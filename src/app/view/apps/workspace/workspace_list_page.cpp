@@ -157,6 +157,24 @@ void WorkspaceListPage::recomputePadding() {
   _content->layout()->setContentsMargins(padding, 0, padding, 10);
 }
 
+WorkspacesTableCallbacks WorkspaceListPage::sharedRowCallbacks() {
+  const QPointer<WorkspaceListPage> self(this);
+  WorkspacesTableCallbacks callbacks;
+  callbacks.onEdit = [self](const Workspace& workspace) {
+    if (self) self->showEditDialog(workspace);
+  };
+  callbacks.onBlock = [self](const Workspace& workspace) {
+    if (self) self->showBlockDialog(workspace);
+  };
+  callbacks.onUnblock = [self](const Workspace& workspace) {
+    if (self) self->showUnblockDialog(workspace);
+  };
+  callbacks.onDelete = [self](const Workspace& workspace) {
+    if (self) self->showDeleteDialog(workspace);
+  };
+  return callbacks;
+}
+
 // ----- Confirmations and reasons
 
 void WorkspaceListPage::confirmCommand(

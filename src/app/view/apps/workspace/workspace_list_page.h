@@ -46,6 +46,9 @@ class WorkspaceListPage : public QWidget {
 
   void resizeEvent(QResizeEvent* event) override;
 
+  // The row actions both lists offer: edit, block, unblock and delete.
+  WorkspacesTableCallbacks sharedRowCallbacks();
+
   // The row actions shared by both lists.
   void showEditDialog(const Workspace& workspace);
   void showBlockDialog(const Workspace& workspace);

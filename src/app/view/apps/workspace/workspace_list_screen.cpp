@@ -256,22 +256,10 @@ WorkspaceListScreen::WorkspaceListScreen(QWidget* parent)
                         parent) {
   setObjectName(QStringLiteral("workspaceListScreen"));
   const QPointer<WorkspaceListScreen> self(this);
-  WorkspacesTableCallbacks callbacks;
+  WorkspacesTableCallbacks callbacks = sharedRowCallbacks();
   callbacks.onConnect = [self](const Workspace& workspace) {
     if (self && self->controller())
       self->controller()->launch(self->controller()->connectWorkspace(workspace));
-  };
-  callbacks.onEdit = [self](const Workspace& workspace) {
-    if (self) self->showEditDialog(workspace);
-  };
-  callbacks.onBlock = [self](const Workspace& workspace) {
-    if (self) self->showBlockDialog(workspace);
-  };
-  callbacks.onUnblock = [self](const Workspace& workspace) {
-    if (self) self->showUnblockDialog(workspace);
-  };
-  callbacks.onDelete = [self](const Workspace& workspace) {
-    if (self) self->showDeleteDialog(workspace);
   };
   _fab = new WorkspacesFab(
       [self] {

@@ -5,9 +5,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
-#include <QGuiApplication>
 #include <QMainWindow>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +17,7 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "main.h"
+#include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
@@ -30,16 +29,6 @@ namespace {
 
 Navigator& navigator() {
   return NavigationService::navigatorKey();
-}
-
-// The screen where the window lies, so that the dialogs (windows of their own) are in the picture.
-void saveShot(QWidget* window, const QString& name) {
-  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  const QRect frame = window->geometry();
-  QGuiApplication::primaryScreen()
-      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-      .save(QDir(dir).filePath(name));
 }
 
 // Presses the button of the shown dialog with that object name and waits for the dialog it opens.
@@ -99,7 +88,7 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
   EXPECT_EQ(names(screen->table()),
             QStringList({"Архив 2023", "Демо-склад", "Магазин на Ленина", "Оптовый склад «Север»"}));
   EXPECT_TRUE(screen->fab()->isVisible());
-  saveShot(window, QStringLiteral("workspace_list_member.png"));
+  test::saveWindowShot(window, QStringLiteral("workspace_list_member.png"));
 
   // The edit dialog of the demo workspace, over the list: its row's second button (enter, edit, ...).
   test::clickWorkspaceAction(screen->table(), QStringLiteral("Демо-склад"), 1);
@@ -108,7 +97,7 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
     return dialog && dialog->objectName() == u"wsAdminEditDialog";
   }));
   test::processEventsFor(std::chrono::milliseconds(600));
-  saveShot(window, QStringLiteral("workspace_edit_dialog.png"));
+  test::saveWindowShot(window, QStringLiteral("workspace_edit_dialog.png"));
 
   // Its sub-dialogs above it, each with the demo workspace's data.
   const struct {
@@ -127,7 +116,7 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
     ASSERT_TRUE(openFrom(window, QString::fromLatin1(sub.button), QString::fromLatin1(sub.dialog)));
     test::processEventsFor(std::chrono::milliseconds(700));
     EXPECT_EQ(test::shownDialog(window)->findChild<QWidget*>(QStringLiteral("wsListEmpty")), nullptr);
-    saveShot(window, QString::fromLatin1(sub.shot));
+    test::saveWindowShot(window, QString::fromLatin1(sub.shot));
     test::shownDialog(window)->reject();
     ASSERT_TRUE(
         test::waitUntil([&] { return test::shownDialog(window)->objectName() == u"wsAdminEditDialog"; }));
@@ -149,7 +138,7 @@ TEST_F(WorkspaceListDisplayTest, AnAdministratorOpensEveryWorkspace) {
   EXPECT_TRUE(shown.contains(QStringLiteral("ИП Сидоров")));
   EXPECT_TRUE(shown.contains(QStringLiteral("ООО «Ромашка» — склад")));
   EXPECT_TRUE(shown.contains(QStringLiteral("Демо-склад")));
-  saveShot(window, QStringLiteral("workspace_list_admin.png"));
+  test::saveWindowShot(window, QStringLiteral("workspace_list_admin.png"));
 
   // The administrators' edit dialog: direct balance changes, ownership transfer for any workspace.
   test::clickWorkspaceAction(screen->table(), QStringLiteral("ООО «Ромашка» — склад"), 0);
@@ -162,7 +151,7 @@ TEST_F(WorkspaceListDisplayTest, AnAdministratorOpensEveryWorkspace) {
   EXPECT_NE(edit->findChild<QWidget*>(QStringLiteral("wsTopUpButton")), nullptr);
   EXPECT_NE(edit->findChild<QWidget*>(QStringLiteral("wsTopDownButton")), nullptr);
   EXPECT_NE(edit->findChild<QWidget*>(QStringLiteral("wsTransferOwnerButton")), nullptr);
-  saveShot(window, QStringLiteral("workspace_edit_dialog_admin.png"));
+  test::saveWindowShot(window, QStringLiteral("workspace_edit_dialog_admin.png"));
   edit->reject();
   test::processEventsFor(std::chrono::milliseconds(300));
 }
