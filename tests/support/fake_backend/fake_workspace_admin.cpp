@@ -34,10 +34,6 @@ const FakeAccount* accountByEmail(const FakeModel& model, const std::string& ema
   return nullptr;
 }
 
-FakeReply userNotFound() {
-  return fakeNotFound("User not found", "Пользователь не найден");
-}
-
 }  // namespace
 
 FakeWorkspaceAdmin::FakeWorkspaceAdmin(FakeServiceState& state) : FakeArea(state) {}
@@ -104,7 +100,8 @@ std::optional<FakeReply> FakeWorkspaceAdmin::answer(const FakeCall& call, const 
       const auto& request = call.requestAs<zenmor::AddMemberByEmailRequest>();
       FakeWorkspace* workspace = workspaceOf(request.workspace_id());
       const FakeAccount* account = accountByEmail(model, request.email());
-      if (!workspace || !account) return userNotFound();
+      // An unknown workspace or address is passed over, as the service's single commands do.
+      if (!workspace || !account) return fakeMessageReply("Member added");
       auto& members = workspace->memberIds;
       if (std::find(members.begin(), members.end(), account->id) == members.end())
         members.push_back(account->id);
@@ -134,7 +131,7 @@ std::optional<FakeReply> FakeWorkspaceAdmin::answer(const FakeCall& call, const 
       const auto& request = call.requestAs<zenmor::TransferOwnershipRequest>();
       FakeWorkspace* workspace = workspaceOf(request.workspace_id());
       const FakeAccount* account = accountByEmail(model, request.new_owner_email());
-      if (!workspace || !account) return userNotFound();
+      if (!workspace || !account) return fakeMessageReply("Ownership transferred");  // passed over, as above
       workspace->ownerId = account->id;
       auto& members = workspace->memberIds;
       if (std::find(members.begin(), members.end(), account->id) == members.end())

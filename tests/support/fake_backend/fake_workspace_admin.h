@@ -15,10 +15,10 @@ class WorkspaceInvite;
 
 namespace test {
 
-// WorkspaceService's administration of one workspace: members added by e-mail (an unknown address is
-// NOT_FOUND), their ACLs changed, members removed, the ownership handed to a user by e-mail; invitations
-// (limits sent only when set, searched in their tokens, redeemable through ConnectByInvite while active,
-// unexpired and not used up) and the activity journal, newest first, which these commands write to.
+// WorkspaceService's administration of one workspace: members added by e-mail, their ACLs changed, members
+// removed, the ownership handed to a user by e-mail; invitations (limits sent only when set, searched in
+// their tokens, redeemable through ConnectByInvite while active, unexpired and not used up) and the activity
+// journal, newest first, which these commands write to.
 class FakeWorkspaceAdmin : public FakeArea {
  public:
   explicit FakeWorkspaceAdmin(FakeServiceState& state);

@@ -2,6 +2,7 @@
 // activity journal and the balance transactions. Each filters locally on every change of its search.
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -95,26 +96,30 @@ bool subscriptionMatches(const BillingSubscription& s, const QList<BillingPlan>&
 }
 
 QString localizeEventAction(const QString& action) {
-  static const QStringList known = {"activate",
-                                    "deactivate",
-                                    "setdelete",
-                                    "undelete",
-                                    "billing_block",
-                                    "billing_unblock",
-                                    "subscription_expired",
-                                    "billing_auto_renew",
-                                    "billing_auto_renew_failed",
-                                    "create_invite",
-                                    "deactivate_invite",
-                                    "user_joined",
-                                    "user_added",
-                                    "user_login",
-                                    "user_logout",
-                                    "user_removed",
-                                    "member_acl_updated",
-                                    "ownership_transferred"};
-  if (!known.contains(action)) return action;
-  return tr_(QStringLiteral("workspace_event_action_") + action);
+  static const QHash<QString, QString> keys = {
+      {QStringLiteral("activate"), QStringLiteral("workspace_event_action_activate")},
+      {QStringLiteral("deactivate"), QStringLiteral("workspace_event_action_deactivate")},
+      {QStringLiteral("setdelete"), QStringLiteral("workspace_event_action_setdelete")},
+      {QStringLiteral("undelete"), QStringLiteral("workspace_event_action_undelete")},
+      {QStringLiteral("billing_block"), QStringLiteral("workspace_event_action_billing_block")},
+      {QStringLiteral("billing_unblock"), QStringLiteral("workspace_event_action_billing_unblock")},
+      {QStringLiteral("subscription_expired"), QStringLiteral("workspace_event_action_subscription_expired")},
+      {QStringLiteral("billing_auto_renew"), QStringLiteral("workspace_event_action_billing_auto_renew")},
+      {QStringLiteral("billing_auto_renew_failed"),
+       QStringLiteral("workspace_event_action_billing_auto_renew_failed")},
+      {QStringLiteral("create_invite"), QStringLiteral("workspace_event_action_create_invite")},
+      {QStringLiteral("deactivate_invite"), QStringLiteral("workspace_event_action_deactivate_invite")},
+      {QStringLiteral("user_joined"), QStringLiteral("workspace_event_action_user_joined")},
+      {QStringLiteral("user_added"), QStringLiteral("workspace_event_action_user_added")},
+      {QStringLiteral("user_login"), QStringLiteral("workspace_event_action_user_login")},
+      {QStringLiteral("user_logout"), QStringLiteral("workspace_event_action_user_logout")},
+      {QStringLiteral("user_removed"), QStringLiteral("workspace_event_action_user_removed")},
+      {QStringLiteral("member_acl_updated"), QStringLiteral("workspace_event_action_member_acl_updated")},
+      {QStringLiteral("ownership_transferred"),
+       QStringLiteral("workspace_event_action_ownership_transferred")},
+  };
+  const auto key = keys.constFind(action);
+  return key == keys.constEnd() ? action : tr_(*key);
 }
 
 QString eventSubtitle(const WorkspaceAuditEvent& event) {

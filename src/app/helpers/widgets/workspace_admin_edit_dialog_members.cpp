@@ -600,11 +600,13 @@ QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,
   token->setMinimumHeight(40);
   tokenLayout->addWidget(token, 1);
   const QString tokenText = invite.token;
-  tokenLayout->addWidget(iconButton(QStringLiteral("wsInviteCopy"), kCopyGlyph, kBlue,
-                                    tr_(QStringLiteral("copy_to_clipboard")), [tokenText] {
-                                      QGuiApplication::clipboard()->setText(tokenText);
-                                      AppTooltipNotifier::instance().showEvent(QStringLiteral("copied"));
-                                    }));
+  tokenLayout->addWidget(
+      iconButton(QStringLiteral("wsInviteCopy"), kCopyGlyph, kBlue, tr_(QStringLiteral("copy_to_clipboard")),
+                 [tokenText] {
+                   QGuiApplication::clipboard()->setText(tokenText);
+                   AppTooltipNotifier::instance().showResolved(
+                       {AppMessageStatus::info, tr_(QStringLiteral("copied")), QStringLiteral("copied")});
+                 }));
   column->addWidget(tokenRow);
   column->addWidget(boldLabel(tr_(QStringLiteral("workspace_invite_status"))));
   const InviteStatus status = inviteStatus(invite, QDateTime::currentDateTime());

@@ -294,8 +294,8 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
                           ->requestAs<zenmor::TransferOwnershipRequest>();
   EXPECT_EQ(moved.workspace_id(), own);
   EXPECT_EQ(moved.new_owner_email(), "boris@example.com");
-  EXPECT_EQ(edit->findChild<QLabel*>(QStringLiteral("wsOwnerEmail"))->text(),
-            QStringLiteral("boris@example.com"));
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return edit->findChild<QLabel*>(QStringLiteral("wsOwnerEmail"))->text() == u"boris@example.com"; }));
   edit->reject();
   settle();
 }
