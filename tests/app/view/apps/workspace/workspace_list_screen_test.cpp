@@ -102,6 +102,23 @@ class WorkspaceListScreensTest : public test::SignInPagesTest {
     });
     return found && found->objectName() == name ? found : nullptr;
   }
+  // Signs Anna in, opens her list and, through her row's edit dialog, the top-up dialog for her
+  // workspace, typing the amount. The edit dialog and the top-up dialog are kept.
+  void openTopUp(const QString& amount) {
+    signIn("anna@example.com");
+    auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+    ASSERT_NE(screen, nullptr);
+    userScreen = screen;
+    // The owner's row: enter, edit, block, delete.
+    ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 1));
+    edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    test::click(edit->findChild<FormTextActionButton*>(QStringLiteral("wsTopUpSingleButton")));
+    topUp = waitForDialog(QStringLiteral("yooKassaTopUpDialog"));
+    ASSERT_NE(topUp, nullptr);
+    typeInto(topUp->findChild<QLineEdit*>(QStringLiteral("topUpAmountField")), amount);
+  }
+
   // Types key by key, any script (QTest's own typing knows only ASCII).
   static void typeInto(QLineEdit* field, const QString& text) {
     field->setFocus();
@@ -119,6 +136,9 @@ class WorkspaceListScreensTest : public test::SignInPagesTest {
   QStringList opened;
   QList<UrlService::LaunchMode> modes;
   bool openerAnswer = true;
+  WorkspaceListScreen* userScreen = nullptr;
+  AppModalDialog* edit = nullptr;
+  AppModalDialog* topUp = nullptr;
 };
 
 TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFetchesItsFirstPageAgain) {
@@ -151,19 +171,10 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
 
 TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsTheCreditedBalance) {
   backend.state().area<test::FakeBilling>().setNextConfirmationToken("a+b/c=d&e");
-  signIn("anna@example.com");
-  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
-  ASSERT_NE(screen, nullptr);
-  // The owner's row: enter, edit, block, delete.
-  ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 1));
-  AppModalDialog* edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
-  ASSERT_NE(edit, nullptr);
+  ASSERT_NO_FATAL_FAILURE(openTopUp(QStringLiteral("250.50")));
+  WorkspaceListScreen* screen = userScreen;
   EXPECT_NE(edit->findChild<QWidget*>(QStringLiteral("wsTransferOwnerButton")), nullptr)
       << "the owner may transfer";
-  test::click(edit->findChild<FormTextActionButton*>(QStringLiteral("wsTopUpSingleButton")));
-  AppModalDialog* topUp = waitForDialog(QStringLiteral("yooKassaTopUpDialog"));
-  ASSERT_NE(topUp, nullptr);
-  typeInto(topUp->findChild<QLineEdit*>(QStringLiteral("topUpAmountField")), QStringLiteral("250.50"));
   test::click(topUp->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
 
   AppModalDialog* wait = waitForDialog(QStringLiteral("browserPaymentWaitDialog"));
@@ -208,16 +219,7 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
 
 TEST_F(WorkspaceListScreensTest, ABrowserThatDoesNotOpenShowsTheInfoTextAndNoWaitDialog) {
   openerAnswer = false;
-  signIn("anna@example.com");
-  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
-  ASSERT_NE(screen, nullptr);
-  ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 1));
-  AppModalDialog* edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
-  ASSERT_NE(edit, nullptr);
-  test::click(edit->findChild<FormTextActionButton*>(QStringLiteral("wsTopUpSingleButton")));
-  AppModalDialog* topUp = waitForDialog(QStringLiteral("yooKassaTopUpDialog"));
-  ASSERT_NE(topUp, nullptr);
-  typeInto(topUp->findChild<QLineEdit*>(QStringLiteral("topUpAmountField")), QStringLiteral("10"));
+  ASSERT_NO_FATAL_FAILURE(openTopUp(QStringLiteral("10")));
   test::click(topUp->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
   ASSERT_TRUE(test::waitUntil([&] {
     AppModalDialog* top = test::shownDialog(&window);
@@ -294,8 +296,9 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
                           ->requestAs<zenmor::TransferOwnershipRequest>();
   EXPECT_EQ(moved.workspace_id(), own);
   EXPECT_EQ(moved.new_owner_email(), "boris@example.com");
-  EXPECT_TRUE(test::waitUntil(
-      [&] { return edit->findChild<QLabel*>(QStringLiteral("wsOwnerEmail"))->text() == u"boris@example.com"; }));
+  EXPECT_TRUE(test::waitUntil([&] {
+    return edit->findChild<QLabel*>(QStringLiteral("wsOwnerEmail"))->text() == u"boris@example.com";
+  }));
   edit->reject();
   settle();
 }
