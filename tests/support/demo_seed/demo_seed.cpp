@@ -12,6 +12,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsSupplyPlans(backend, seed);
   seedDemoWsUnits(backend, seed);
   seedDemoBilling(backend, seed);
+  seedDemoWorkspaceList(backend, seed);
   seedDemoSupport(backend, seed);
   seedDemoTariffs(backend, seed);
   seedDemoProfile(backend, seed);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace test {
 namespace {
@@ -76,6 +77,11 @@ void writeBalance(const std::string& workspaceId, const FakeBilling::Workspace& 
   balance->set_amount(textOf(workspace.cents));
 }
 
+int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 }  // namespace
 
 FakeBilling::FakeBilling(FakeServiceState& state) : FakeArea(state) {
@@ -89,6 +95,10 @@ FakeBilling::FakeBilling(FakeServiceState& state) : FakeArea(state) {
   _plans[plan.id()] = plan;
 }
 FakeBilling::~FakeBilling() = default;
+
+void FakeBilling::setNextConfirmationToken(const std::string& token) {
+  state.locked([&](FakeModel&) { _nextConfirmationToken = token; });
+}
 
 void FakeBilling::setPaymentStatus(const std::string& paymentId, const std::string& status) {
   state.locked([&](FakeModel&) { _payments[paymentId].status = status; });
@@ -111,6 +121,7 @@ zenmor::BalanceTransaction FakeBilling::_book(const std::string& workspaceId, co
   transaction.set_balance_after(textOf(workspace.cents));
   if (!description.empty()) transaction.set_description(description);
   if (!userId.empty()) transaction.set_user_id(userId);
+  transaction.mutable_created_at()->set_seconds(nowSeconds());
   workspace.transactions.push_back(transaction);
   return transaction;
 }
@@ -151,14 +162,24 @@ void FakeBilling::_subscribe(const std::string& workspaceId, const std::string& 
   workspace.planId = planId;
   if (expiresAtSeconds) {
     workspace.expiresAtSeconds = *expiresAtSeconds;
-    return;
+  } else {
+    const auto plan = _plans.find(planId);
+    const int days = plan != _plans.end() && plan->second.has_period_days() ? plan->second.period_days() : 30;
+    workspace.expiresAtSeconds = nowSeconds() + int64_t(days) * 86400;
   }
-  const auto plan = _plans.find(planId);
-  const int days = plan != _plans.end() && plan->second.has_period_days() ? plan->second.period_days() : 30;
-  workspace.expiresAtSeconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count() +
-      int64_t(days) * 86400;
+  // The earlier subscription ends here; the new one is the active one.
+  for (zenmor::Subscription& earlier : workspace.subscriptions) {
+    if (earlier.status() == "active") earlier.set_status("cancelled");
+  }
+  zenmor::Subscription subscription;
+  subscription.set_id(FakeModel::newId());
+  subscription.set_workspace_id(workspaceId);
+  subscription.set_plan_id(planId);
+  subscription.set_status("active");
+  subscription.mutable_started_at()->set_seconds(nowSeconds());
+  if (workspace.expiresAtSeconds != 0)
+    subscription.mutable_expires_at()->set_seconds(workspace.expiresAtSeconds);
+  workspace.subscriptions.push_back(subscription);
 }
 
 void FakeBilling::subscribe(const std::string& workspaceId, const std::string& planId,
@@ -177,6 +198,9 @@ void FakeBilling::writeDetail(const std::string& workspaceId, zenmor::WorkspaceD
     subscription->set_workspace_id(workspaceId);
     subscription->set_plan_id(workspace.planId);
     subscription->set_status("active");
+    subscription->set_auto_renew(workspace.autoRenew);
+    if (!workspace.subscriptions.empty())
+      *subscription->mutable_started_at() = workspace.subscriptions.back().started_at();
     if (workspace.expiresAtSeconds != 0)
       subscription->mutable_expires_at()->set_seconds(workspace.expiresAtSeconds);
     if (const auto plan = _plans.find(workspace.planId); plan != _plans.end())
@@ -226,6 +250,20 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       subscription->set_status("active");
       subscription->mutable_expires_at()->set_seconds(_workspaces[request.workspace_id()].expiresAtSeconds);
       return FakeReply::message(response);
+    }
+    if (method == "ListSubscriptions") {
+      const std::string& workspaceId = call.requestAs<zenmor::ListSubscriptionsRequest>().workspace_id();
+      zenmor::ListSubscriptionsResponse response;
+      const auto& all = _workspaces[workspaceId].subscriptions;
+      for (auto it = all.rbegin(); it != all.rend(); ++it) *response.add_subscriptions() = *it;
+      return FakeReply::message(response);
+    }
+    if (method == "EnableAutoRenew" || method == "DisableAutoRenew") {
+      Workspace& workspace = _workspaces[call.requestAs<zenmor::AutoRenewRequest>().workspace_id()];
+      workspace.autoRenew = method == "EnableAutoRenew";
+      if (!workspace.subscriptions.empty())
+        workspace.subscriptions.back().set_auto_renew(workspace.autoRenew);
+      return fakeMessageReply(workspace.autoRenew ? "Auto-renewal enabled" : "Auto-renewal disabled");
     }
     if (method == "GetBalance") {
       const std::string& workspaceId = call.requestAs<zenmor::GetBalanceRequest>().workspace_id();
@@ -345,7 +383,8 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       _payments[id] = Payment{.workspaceId = request.workspace_id(), .amount = request.amount()};
       zenmor::CreateYooKassaPaymentResponse response;
       response.set_payment_id(id);
-      response.set_confirmation_token("ct-" + id);
+      response.set_confirmation_token(
+          _nextConfirmationToken.empty() ? "ct-" + id : std::exchange(_nextConfirmationToken, {}));
       response.set_status("pending");
       response.set_amount(request.amount());
       response.set_currency("RUB");

@@ -13,6 +13,7 @@
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_talvex.h"
 #include "fake_backend/fake_units.h"
+#include "fake_backend/fake_workspace_admin.h"
 #include "fake_backend/fake_workspaces.h"
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_product_analogs.h"
@@ -140,6 +141,7 @@ FakeServiceState::FakeServiceState() {
   _areas.push_back(std::make_unique<FakePublicInfo>(*this));
   _areas.push_back(std::make_unique<FakeAccounts>(*this));
   _areas.push_back(std::make_unique<FakeWorkspaces>(*this));
+  _areas.push_back(std::make_unique<FakeWorkspaceAdmin>(*this));
   _areas.push_back(std::make_unique<FakeRoot>(*this));
   _areas.push_back(std::make_unique<FakeProfile>(*this));
   _areas.push_back(std::make_unique<FakeOrgs>(*this));
