@@ -222,7 +222,8 @@ TEST_F(WorkspacesTableBoxTest, TheUsersRowsOfferWhatOwnershipAndTheOwnerBitAllow
     const int row = rowOf("a own");
     const QRect rect = grid()->visualRect(grid()->model()->index(row, fieldColumn("action")));
     const PagedTableActionCell actions = box->cellOf(id(own));
-    const auto rects = PagedTableBox::actionButtonRects(actions.actions, PagedTableBox::actionContentRect(rect));
+    const auto rects =
+        PagedTableBox::actionButtonRects(actions.actions, PagedTableBox::actionContentRect(rect));
     ASSERT_EQ(rects.size(), 4u);
     EXPECT_EQ(rects[0].size(), QSize(23, 23)) << "13 px icons padded by 5 px";
     EXPECT_EQ(rects[1].left() - rects[0].right(), 5) << "4 px apart";
