@@ -3,6 +3,7 @@
 
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 
 namespace test {
@@ -31,6 +32,8 @@ void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed) {
       stocks.seedReceipt(ws, shop, product.id, product.shopQuantity);
   }
   stocks.seedReceipt(ws, supplier, products[0].id, "1000");
+  // A count in the shop found two nuts more than booked: the product journal shows the counted 40.
+  stocks.seedInventory(ws, shop, products[1].id, "2");
 }
 
 }  // namespace test
