@@ -1,5 +1,5 @@
 // The stocks screen at the sizes it must bear, against the fake service: a tree of 2,000 stocks (100
-// organisations of 19 stocks each), all expanded, and one stock that holds 10,000 products.
+// organisations of 20 stocks each), all expanded, and one stock that holds 10,000 products.
 //
 //   ws_stock_list_benchmark [--benchmark_filter=...]
 //
@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -36,7 +37,7 @@
 namespace {
 
 constexpr int kOrganisations = 100;
-constexpr int kStocksPerOrganisation = 19;  // the organisation's own stock and 18 below it
+constexpr int kStocksPerOrganisation = 20;  // the organisation's own stock and 19 below it
 constexpr int kProducts = 10000;
 
 // The signed-in member of a seeded workspace with the stocks screen open.
