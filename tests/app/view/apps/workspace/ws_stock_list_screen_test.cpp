@@ -14,16 +14,21 @@
 
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_stock_list_controller.h"
+#include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/utils/csv_header_controller.h"
+#include "helpers/utils/picked_file.h"
+#include "helpers/utils/platform_file_bytes.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "support/file_dialogs_double.h"
@@ -612,6 +617,100 @@ TEST_F(WsStockListScreenTest, CsvImportsSendTheCanonicalFileOrRefuseAWrongHeader
   ASSERT_TRUE(test::waitUntil([&] { return shownBars().contains(expected); }))
       << shownBars().join(u'|').toStdString();
   EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/InventoryCSV"), 0);
+}
+
+TEST_F(WsStockListScreenTest, ATopLevelStockTakesTheChosenOrganisation) {
+  zenmor::Org org;
+  org.set_inn("7736207543");
+  org.set_short_name("Ромашка");
+  org.set_full_name("ООО Ромашка");
+  backend.state().area<test::FakeOrgs>().seedOrg(org);
+  store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+
+  test::click(find<QToolButton>(QStringLiteral("stockCreateButton")));
+  auto* search = in<QLineEdit>("orgSearchDialog", "pickerSearchEdit");
+  ASSERT_NE(search, nullptr);
+  search->insert(QStringLiteral("Ромашка"));
+  auto* hits = in<PickerListView>("orgSearchDialog", "orgSearchList");
+  ASSERT_NE(hits, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return hits->model()->rowCount() == 1; }));
+  QTest::mouseClick(hits->viewport(), Qt::LeftButton, {},
+                    hits->visualRect(hits->model()->index(0, 0)).center());
+  // The stock takes the organisation's name.
+  save("createTopLevelStockDialog");
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/CreateStock") == 1; }));
+  const auto created = lastRequest<zenmor::CreateStockRequest>("CreateStock");
+  EXPECT_EQ(created.inn(), "7736207543");
+  EXPECT_EQ(created.name(), "Ромашка");
+  EXPECT_EQ(created.path(), "2");
+  EXPECT_FALSE(created.is_provider());
+}
+
+TEST_F(WsStockListScreenTest, AProductMadeInTheReceiptSearchIsTheOneReceived) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  clickRow(screen->treeView(), 1);
+  waitIdle(screen);
+
+  test::click(find<QToolButton>(QStringLiteral("stockReceiptButton")));
+  test::click(in("productSearchDialog", "productSearchAdd"));
+  auto* name = in<org_form::FormTextField>("productFormDialog", "productName");
+  ASSERT_NE(name, nullptr);
+  name->edit()->insert(QStringLiteral("Винт М4"));
+  QTest::keyClick(name->edit(), Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsProductsService/Create") == 1; }));
+  const auto request =
+      backend.lastCall("/zenmor.WsProductsService/Create")->requestAs<zenmor::CreateProductRequest>();
+  EXPECT_EQ(request.name(), "Винт М4");
+  EXPECT_EQ(request.units().base().name(), "");
+  EXPECT_EQ(request.units().base().to_base(), "1");
+  EXPECT_EQ(request.units().precision(), 3);
+
+  // The new product is read back and goes straight into the receipt.
+  auto* quantity = in<QLineEdit>("addProductToStockDialog", "receiptQuantityField");
+  ASSERT_NE(quantity, nullptr);
+  EXPECT_FALSE(isOpen("productSearchDialog"));
+  type(quantity, QStringLiteral("5"));
+  save("addProductToStockDialog");
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/CreateJournalEntry") == 1; }));
+  EXPECT_EQ(lastRequest<zenmor::CreateJournalEntryRequest>("CreateJournalEntry").stock_dt_id(), a);
+}
+
+TEST_F(WsStockListScreenTest, AnUnreadableOrEmptyFileSendsNothing) {
+  store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  clickRow(screen->treeView(), 1);
+  waitIdle(screen);
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  setReadRetryWaitForTesting([](int) -> QCoro::Task<> { co_return; });
+
+  const struct {
+    const char* what;
+    std::shared_ptr<PickedFile> file;
+    bool errorShown;
+  } cases[] = {
+      {"unreadable", std::make_shared<QFilePickedFile>(QStringLiteral("/nonexistent/stock.csv")), true},
+      {"empty", std::make_shared<test::BytesPickedFile>(QStringLiteral("empty.csv"), QByteArray()), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (AppSnackbar* bar = AppTooltipNotifier::instance().currentSnackbar()) delete bar;
+    dialogs->picked = {c.file};
+    const qsizetype asked = dialogs->openRequests.size();
+    test::click(find<QToolButton>(QStringLiteral("stockInventoryCsvButton")));
+    test::click(in("documentsDialog", "documentsContinue"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialogs->openRequests.size() == asked + 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(!snackbarText().isEmpty(), c.errorShown) << snackbarText().toStdString();
+    EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/InventoryCSV"), 0);
+  }
+  setReadRetryWaitForTesting({});
 }
 
 }  // namespace
