@@ -96,6 +96,18 @@ class WsStockListScreenTest : public test::SignInPagesTest {
     }
     return screen;
   }
+  // The screen with its first stock selected and its balances loaded.
+  WsStockListScreen* openOnFirstStock() {
+    WsStockListScreen* screen = openScreen();
+    if (!screen) return nullptr;
+    clickRow(screen->treeView(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return idle(screen); }));
+    return screen;
+  }
+  static bool idle(WsStockListScreen* screen) {
+    return !screen->controller()->isTreeLoading() && !screen->controller()->isProductsLoading() &&
+           !screen->controller()->isBusy();
+  }
   static void clickRow(StockTreeView* tree, int row) {
     const QRect rect = tree->rowRect(row);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 20, rect.center().y()));
@@ -119,18 +131,13 @@ class WsStockListScreenTest : public test::SignInPagesTest {
   // The newest visible dialog of that name, once shown.
   AppModalDialog* dialog(const char* name) {
     AppModalDialog* found = nullptr;
-    test::waitUntil([&] {
-      for (auto* d : window.findChildren<AppModalDialog*>(QString::fromLatin1(name)))
-        if (d->isVisible()) found = d;
-      return found != nullptr;
-    });
+    test::waitUntil(
+        [&] { return (found = test::shownDialog(&window, QString::fromLatin1(name))) != nullptr; });
     return found;
   }
   bool isOpen(const char* name) {
     QCoreApplication::processEvents();
-    for (auto* d : window.findChildren<AppModalDialog*>(QString::fromLatin1(name)))
-      if (d->isVisible()) return true;
-    return false;
+    return test::shownDialog(&window, QString::fromLatin1(name)) != nullptr;
   }
   template <typename T = QWidget>
   T* in(const char* dialogName, const char* name) {
@@ -150,10 +157,7 @@ class WsStockListScreenTest : public test::SignInPagesTest {
     clickRow(tree, int(treeNames(tree).indexOf(name)));
   }
   void waitIdle(WsStockListScreen* screen) {
-    ASSERT_TRUE(test::waitUntil([&] {
-      return !screen->controller()->isTreeLoading() && !screen->controller()->isProductsLoading() &&
-             !screen->controller()->isBusy();
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return idle(screen); }));
   }
   static void clickCell(GenericTable* table, int row, int column) {
     QTableView* view = table->gridView();
@@ -363,10 +367,8 @@ TEST_F(WsStockListScreenTest, ARowClickOpensTheProductJournalOfThePanelStock) {
   // The inventory made no change of balance here: it only has to be the newest entry.
   store().seedJournalEntry(workspace,
                            {.productId = "p1", .quantity = "3", .stockDtId = s, .isInventory = true});
-  WsStockListScreen* screen = openScreen();
+  WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  clickRow(screen->treeView(), 1);
-  waitIdle(screen);
   ASSERT_EQ(screen->productsTable()->gridRows().size(), 1u);
   EXPECT_EQ(screen->productsTable()->gridRows()[0].value(u"balance").toString(), QStringLiteral("10"));
 
@@ -442,10 +444,8 @@ TEST_F(WsStockListScreenTest, TransferAndInventoryActOnTheCheckedStockNotTheSele
 TEST_F(WsStockListScreenTest, StockMaintenanceDialogsSendWhatWasEntered) {
   const std::string a = store().seedStock(workspace, "1", "A");
   const std::string b = store().seedStock(workspace, "2", "B");
-  WsStockListScreen* screen = openScreen();
+  WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  clickRow(screen->treeView(), 1);
-  waitIdle(screen);
 
   // A sub-stock of A, in A's organisation.
   test::click(find<QToolButton>(QStringLiteral("stockCreateButton")));
@@ -499,10 +499,8 @@ TEST_F(WsStockListScreenTest, AReceiptBooksTheChosenProductIntoTheSelectedStock)
   bolt.set_is_active(true);
   backend.state().area<test::FakeWsProducts>().seedProduct(workspace, bolt);
   store().seedProduct(workspace, "p1", "Болт");
-  WsStockListScreen* screen = openScreen();
+  WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  clickRow(screen->treeView(), 1);
-  waitIdle(screen);
 
   test::click(find<QToolButton>(QStringLiteral("stockReceiptButton")));
   auto* list = in<PagedPickerList>("productSearchDialog", "productSearchList");
@@ -529,10 +527,8 @@ TEST_F(WsStockListScreenTest, ExportWritesTheCheckedProducts) {
   store().seedProduct(workspace, "p2", "Гайка");
   store().seedProduct(workspace, "p3", "Шайба");
   for (const char* id : {"p1", "p2", "p3"}) store().seedReceipt(workspace, a, id, "12.000");
-  WsStockListScreen* screen = openScreen();
+  WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  clickRow(screen->treeView(), 1);
-  waitIdle(screen);
   test::FileDialogsRestore restore;
   auto dialogs = test::FileDialogsDouble::install();
   screen->controller()->setCheckedProductIds({QStringLiteral("p1"), QStringLiteral("p3")});
@@ -561,10 +557,8 @@ TEST_F(WsStockListScreenTest, ExportWritesTheCheckedProducts) {
 
 TEST_F(WsStockListScreenTest, CsvImportsSendTheCanonicalFileOrRefuseAWrongHeader) {
   const std::string a = store().seedStock(workspace, "1", "A");
-  WsStockListScreen* screen = openScreen();
+  WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  clickRow(screen->treeView(), 1);
-  waitIdle(screen);
   test::FileDialogsRestore restore;
   auto dialogs = test::FileDialogsDouble::install();
   const QString english = kStockAndPlanCsvHeaders.englishHeaders().join(u';');
@@ -650,10 +644,8 @@ TEST_F(WsStockListScreenTest, ATopLevelStockTakesTheChosenOrganisation) {
 
 TEST_F(WsStockListScreenTest, AProductMadeInTheReceiptSearchIsTheOneReceived) {
   const std::string a = store().seedStock(workspace, "1", "A");
-  WsStockListScreen* screen = openScreen();
+  WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  clickRow(screen->treeView(), 1);
-  waitIdle(screen);
 
   test::click(find<QToolButton>(QStringLiteral("stockReceiptButton")));
   test::click(in("productSearchDialog", "productSearchAdd"));
@@ -682,10 +674,8 @@ TEST_F(WsStockListScreenTest, AProductMadeInTheReceiptSearchIsTheOneReceived) {
 
 TEST_F(WsStockListScreenTest, AnUnreadableOrEmptyFileSendsNothing) {
   store().seedStock(workspace, "1", "A");
-  WsStockListScreen* screen = openScreen();
+  WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  clickRow(screen->treeView(), 1);
-  waitIdle(screen);
   test::FileDialogsRestore restore;
   auto dialogs = test::FileDialogsDouble::install();
   setReadRetryWaitForTesting([](int) -> QCoro::Task<> { co_return; });
