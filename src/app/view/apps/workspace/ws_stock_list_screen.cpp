@@ -14,12 +14,14 @@
 
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "controller/documents_access.h"
+#include "controller/layout/top_bar_actions_controller.h"
 #include "controller/product_journal_access.h"
 #include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/csv_io.h"
 #include "helpers/utils/decimal_text.h"
@@ -353,10 +355,21 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   rebuildToolbar();
   rebuildTree();
   rebuildProducts();
+  // A theme or language change repaints every part after the frame that follows it.
+  _themeListener =
+      ThemeCustomizer::addListener([self = QPointer<WsStockListScreen>(this)](const auto&, const auto&) {
+        QTimer::singleShot(0, self, [self] {
+          if (self && self->_controller) self->_controller->update();
+        });
+      });
+  // This screen puts nothing into the top bar.
+  QTimer::singleShot(0, this, [] { TopBarActionsController::actionsCtrl().clearActions(); });
   controller->onInit();
 }
 
 WsStockListScreen::~WsStockListScreen() {
+  ThemeCustomizer::removeListener(_themeListener);
+  TopBarActionsController::actionsCtrl().clearActions();
   if (_watchedWindow) _watchedWindow->removeEventFilter(this);
 }
 

@@ -122,6 +122,7 @@ class WsStockListScreen : public QWidget {
   QWidget* _content = nullptr;
   QPointer<QWidget> _watchedWindow;
   int _gutter = 0;
+  int _themeListener = 0;
   QWidget* _productsPanel = nullptr;
   QPointer<QWidget> _productActions;  // the panel header, owned by the table
   double _splitFraction = 0.4;
