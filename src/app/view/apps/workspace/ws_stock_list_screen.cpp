@@ -13,7 +13,6 @@
 #include <cmath>
 
 #include "controller/apps/workspace/ws_stock_list_controller.h"
-#include "controller/documents_access.h"
 #include "controller/layout/top_bar_actions_controller.h"
 #include "controller/product_journal_access.h"
 #include "core/task_attempt.h"
@@ -845,7 +844,7 @@ QCoro::Task<> WsStockListScreen::importProductsCsv(bool inventory) {
   const QString failedKey = inventory ? QStringLiteral("ws_stock.inventory_csv.failed")
                                       : QStringLiteral("ws_stock.add_product_csv.failed");
 
-  auto documents = showBulkOperationDocumentsDialog(this, workspaceDocumentsAccess(), title);
+  auto documents = openBulkDocumentsDialog(this, title);
   const std::optional<QStringList> documentIds = co_await std::move(documents);
   if (!self || !c || !documentIds) co_return;
 

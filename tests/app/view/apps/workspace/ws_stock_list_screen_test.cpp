@@ -14,6 +14,7 @@
 
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_stock_list_controller.h"
+#include "controller/documents_access.h"
 #include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
@@ -26,6 +27,7 @@
 #include "helpers/utils/picked_file.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/org_form_builders.h"
@@ -82,6 +84,14 @@ class WsStockListScreenTest : public test::SignInPagesTest {
                    {QStringLiteral("password"), QStringLiteral("secret-pass")}})),
               std::nullopt);
     test::runTask(WorkspaceSessionService::instance().connect(q(workspace), QStringLiteral("Склад")));
+    // The documents steps as the program registers them.
+    installWorkspaceDocumentsDialogs();
+  }
+  void TearDown() override {
+    setDocumentsDialogOpener({});
+    setBulkDocumentsDialogOpener({});
+    setOperationDocumentsAttach({});
+    test::SignInPagesTest::TearDown();
   }
 
   test::FakeWsStocks& store() { return backend.state().area<test::FakeWsStocks>(); }
