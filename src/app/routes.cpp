@@ -5,6 +5,8 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/apps/admin/org_list_screen.h"
+#include "view/apps/admin/unit_list_screen.h"
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_reports_screen.h"
@@ -77,8 +79,8 @@ std::vector<GetPage> getPageRoute() {
       {"/", [](const RouteSettings&) -> QWidget* { return new HomeScreen(); }, {auth}},
       {"/error/404", notFound(), {}},
       {"/app/contact/member_list", appPlaceholder("admin_users"), {auth, privileged}},
-      {"/app/contact/org_list", appPlaceholder("admin_orgs"), {auth, privileged}},
-      {"/app/admin/unit_list", appPlaceholder("admin_units"), {auth, privileged}},
+      {"/app/contact/org_list", screen<OrgListScreen>(), {auth, privileged}},
+      {"/app/admin/unit_list", screen<UnitListScreen>(), {auth, privileged}},
       {"/app/admin/workspace_list", appPlaceholder("admin_workspaces"), {auth, privileged}},
       {"/app/admin/tariffs", appPlaceholder("admin_tariffs"), {auth, privileged}},
       {"/app/workspace/list", appPlaceholder("workspace_list"), {auth}},
