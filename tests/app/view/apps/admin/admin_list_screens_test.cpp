@@ -234,6 +234,47 @@ TEST_F(AdminListScreensTest, ARefusedDeleteKeepsItsConfirmationTheBulkOneClosesE
   EXPECT_FALSE(registry().org(innOf(2)));
 }
 
+TEST_F(AdminListScreensTest, TheEditDialogReachesTheOrganisationsContactsAndBankAccounts) {
+  seedOrgs(2);
+  OrgListScreen* screen = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));
+  ASSERT_NE(screen, nullptr);
+  clickCell(1, QStringLiteral("inn"));
+  ASSERT_TRUE(waitShown("orgEditDialog"));
+  // Adds one contact through the dialog of `list` opened from the edit dialog.
+  const auto addContact = [&](const char* button, const char* list, const char* form, const QString& value) {
+    test::click(in(("orgEditDialog"), button));
+    ASSERT_TRUE(waitShown(list));
+    test::click(in(list, "contactAddButton"));
+    ASSERT_TRUE(waitShown(form));
+    QTest::keyClicks(in<QLineEdit>(form, "contactEdit"), value);
+    test::click(in(form, "saveButton"));
+    ASSERT_TRUE(test::waitUntil([&] { return visibleDialog(form) == nullptr; }));
+    // The list shows the new contact once the service took it.
+    ASSERT_TRUE(
+        test::waitUntil([&] { return visibleDialog(list)->findChild<QWidget*>("contactTile") != nullptr; }));
+    test::click(in(list, "contactCancelButton"));
+    ASSERT_TRUE(test::waitUntil([&] { return visibleDialog(list) == nullptr; }));
+  };
+  addContact("orgPhonesButton", "orgPhonesDialog", "orgPhoneFormDialog", QStringLiteral("89991234567"));
+  addContact("orgEmailsButton", "orgEmailsDialog", "orgEmailFormDialog", QStringLiteral("sales@example.ru"));
+  const auto stored = registry().org(innOf(1));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(std::vector<std::string>(stored->phones().begin(), stored->phones().end()),
+            std::vector<std::string>{"89991234567"});
+  EXPECT_EQ(std::vector<std::string>(stored->emails().begin(), stored->emails().end()),
+            std::vector<std::string>{"sales@example.ru"});
+
+  test::click(in("orgEditDialog", "orgBankAccountsButton"));
+  ASSERT_TRUE(waitShown("orgBankAccountsDialog"));
+  ASSERT_TRUE(backend.waitForCalls(kOrgs + "ListBankAccounts", 1));
+  const auto listed =
+      backend.lastCall(kOrgs + "ListBankAccounts")->requestAs<zenmor::ListBankAccountsRequest>();
+  EXPECT_EQ(listed.inn(), innOf(1));
+  EXPECT_EQ(listed.page(), 1);
+  EXPECT_EQ(listed.limit(), 20);
+  for (auto* d : window->findChildren<AppModalDialog*>()) d->reject();
+}
+
 // ----- Units --------------------------------------------------------------------------------------
 
 TEST_F(AdminListScreensTest, TheUnitsMenuOpensBeforeItsEntriesCanBeTapped) {
@@ -253,6 +294,36 @@ TEST_F(AdminListScreensTest, TheUnitsMenuOpensBeforeItsEntriesCanBeTapped) {
   for (auto* d : window->findChildren<AppModalDialog*>()) d->reject();
   ASSERT_TRUE(test::waitUntil([&] { return fab->value() <= 0.0; }));
   EXPECT_FALSE(fab->manualEntry()->isVisible());
+}
+
+TEST_F(AdminListScreensTest, ACopiedUnitOpensTheCreateDialogWithTheCopyPrefix) {
+  zenmor::Unit unit;
+  unit.set_name("Килограммы");
+  unit.mutable_units()->mutable_base()->set_name("кг");
+  unit.mutable_units()->mutable_base()->set_full_name("килограмм");
+  unit.mutable_units()->set_precision(3);
+  auto* gram = unit.mutable_units()->add_additional();
+  gram->set_key("g");
+  gram->mutable_value()->set_name("г");
+  gram->mutable_value()->set_to_base("0.001");
+  unitStore().seedUnit(unit);
+  UnitListScreen* screen = openScreen<UnitListScreen>(QStringLiteral("/app/admin/unit_list"));
+  ASSERT_NE(screen, nullptr);
+  clickCell(0, QStringLiteral("name"));
+  ASSERT_TRUE(waitShown("unitEditDialog"));
+  test::click(in("unitEditDialog", "unitCopyButton"));
+  ASSERT_TRUE(waitShown("unitCreateDialog"));
+  EXPECT_EQ(visibleDialog("unitEditDialog"), nullptr);
+  const auto text = [&](const char* field) {
+    auto* holder = in("unitCreateDialog", field);
+    auto* edit = holder ? holder->findChild<QLineEdit*>() : nullptr;
+    return edit ? edit->text() : QStringLiteral("<none>");
+  };
+  EXPECT_EQ(text("unitName"), tr_(QStringLiteral("admin_unit_copy_prefix")) + QStringLiteral(" Килограммы"));
+  EXPECT_EQ(text("unitBaseName"), QStringLiteral("кг"));
+  EXPECT_EQ(text("unitPrecision"), QStringLiteral("3"));
+  EXPECT_EQ(visibleDialog("unitCreateDialog")->findChildren<QWidget*>(QStringLiteral("unitRow")).size(), 1);
+  visibleDialog("unitCreateDialog")->reject();
 }
 
 TEST_F(AdminListScreensTest, OneUnitSavesUnderAPlainNameWithoutAMessage) {
