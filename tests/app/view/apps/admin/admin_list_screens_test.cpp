@@ -72,9 +72,14 @@ class AdminListScreensTest : public test::CatalogueTableTest {
     })) << route.toStdString();
     if (!screen) return nullptr;
     box = screen->table();
-    // The window settles first: the table fills it again once, 200 ms later.
+    // The window settles first (the table may page again 200 ms later); then the grid shows what the
+    // controller holds.
     test::processEventsFor(400ms);
-    EXPECT_TRUE(test::waitUntil([&] { return box->isGridLoaded(); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+      const auto* c = screen->controller();
+      return c->currentPage >= 1 && !c->isLoading &&
+             box->table()->loadedRowCount() == c->loadedItems().size();
+    }));
     test::processEventsFor(50ms);
     return screen;
   }
