@@ -1,5 +1,6 @@
 #include "view/apps/admin/admin_list_screen_frame.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -11,13 +12,16 @@
 #include <cmath>
 
 #include "controller/layout/top_bar_actions_controller.h"
+#include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_page_header.h"
+#include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/generic_table_toolbar.h"
 #include "helpers/widgets/my_text.h"
+#include "helpers/widgets/paged_table_box.h"
 #include "view/layouts/layout.h"
 
 namespace {
@@ -49,6 +53,13 @@ QWidget* floatingHolder(QWidget* button) {
                              AdminListScreenFrame::kFabBottom - 16);
   layout->addWidget(button, 0, Qt::AlignRight | Qt::AlignBottom);
   return holder;
+}
+
+// A confirmed delete: the confirmation closes when the removal answers true.
+QCoro::Task<> removeThenClose(QPointer<QDialog> dialog, std::function<QCoro::Task<bool>()> removal) {
+  auto running = removal();
+  const bool close = co_await std::move(running);
+  if (dialog && close) dialog->accept();
 }
 
 }  // namespace
@@ -136,6 +147,29 @@ void AdminListScreenFrame::paintRefresh(bool enabled) {
   _refresh->setEnabled(enabled);
   _refresh->setIcon(generic_table_parts::refreshIcon(enabled ? AdminTheme::theme().contentTheme.onBackground
                                                              : disabledColor()));
+}
+
+void AdminListScreenFrame::bindRefresh(std::function<void()> onClick) {
+  connect(_refresh, &QToolButton::clicked, this, std::move(onClick));
+}
+
+void AdminListScreenFrame::bindParts(MyController* controller, const PagedListIds& ids, PagedTableBox* table,
+                                     std::function<void()> rebuildToolbar) {
+  setTable(table);
+  controller->subscribe(table, ids.table, [table] { table->rebuild(); });
+  controller->subscribe(_toolbar, ids.toolbar, rebuildToolbar);
+  rebuildToolbar();
+}
+
+void AdminListScreenFrame::confirmDelete(MyController* controller, const QString& dialogsId,
+                                         std::function<bool()> isBusy,
+                                         std::function<QCoro::Task<bool>()> removal, const QString& title,
+                                         const QString& message) {
+  auto onConfirm = [removal](QDialog* dialog) { return removeThenClose(QPointer<QDialog>(dialog), removal); };
+  auto confirm =
+      showReactiveDeleteConfirmDialog(parentWidget() ? parentWidget() : this, controller, std::move(isBusy),
+                                      onConfirm, title, message, std::nullopt, dialogsId);
+  launchIn(this, std::move(confirm), QStringLiteral("list delete"));
 }
 
 void AdminListScreenFrame::resizeEvent(QResizeEvent* event) {

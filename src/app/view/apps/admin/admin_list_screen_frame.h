@@ -11,8 +11,17 @@
 #include <QWidget>
 
 #include <QAbstractButton>
+#include <QPointer>
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+#include "controller/paged_list_controller.h"
+
+class MyController;
 class MyText;
+class PagedTableBox;
 class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -47,6 +56,33 @@ class AdminListScreenFrame : public QWidget {
   static void paintIcon(QToolButton* button, const QByteArray& glyph, const QColor& color, bool enabled);
   void paintRefresh(bool enabled);
 
+  // Puts the table in its area and binds the frame to the list controller: the header refresh runs
+  // `reload` while nothing runs; the table and the toolbar repaint on their update ids.
+  template <typename Item, typename Key>
+  void bind(PagedListController<Item, Key>* controller, PagedTableBox* table, std::function<void()> reload,
+            std::function<void()> rebuildToolbar) {
+    const QPointer<PagedListController<Item, Key>> c(controller);
+    bindRefresh([c, reload] {
+      if (c && !c->isLoading && c->busyIds.isEmpty()) reload();
+    });
+    bindParts(controller, controller->updateIds(), table, std::move(rebuildToolbar));
+  }
+  // The toolbar's own part as the controller stands (refresh, count); whether the selection buttons act:
+  // a selection and no operation in flight.
+  template <typename Item, typename Key>
+  bool paintToolbar(const PagedListController<Item, Key>& controller) {
+    const bool idle = controller.busyIds.isEmpty();
+    paintRefresh(!controller.isLoading && idle);
+    setSelectedCount(controller.selectedIds.size());
+    return idle && !controller.selectedIds.isEmpty();
+  }
+
+  // The delete confirmation of one item or of the selection, repainted with the controller's dialogs
+  // id: `removal` runs when confirmed, and the confirmation closes when it answers true.
+  void confirmDelete(MyController* controller, const QString& dialogsId, std::function<bool()> isBusy,
+                     std::function<QCoro::Task<bool>()> removal, const QString& title,
+                     const QString& message);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -54,6 +90,9 @@ class AdminListScreenFrame : public QWidget {
  private:
   void recomputeScreenMetrics();
   void applyPageGap(int gap);
+  void bindRefresh(std::function<void()> onClick);
+  void bindParts(MyController* controller, const PagedListIds& ids, PagedTableBox* table,
+                 std::function<void()> rebuildToolbar);
 
   QWidget* _page = nullptr;
   QVBoxLayout* _column = nullptr;
@@ -86,3 +125,14 @@ class ListScreenFab : public QAbstractButton {
   bool _small;
   double _turn = 0;
 };
+
+// The bulk delete of a list screen: runs `remove` while the controller has a selection and no operation
+// in flight; true when it ran (whatever its outcome), so that its confirmation closes.
+template <typename Item, typename Key>
+QCoro::Task<bool> deleteSelectionWhenIdle(QPointer<PagedListController<Item, Key>> controller,
+                                          std::function<QCoro::Task<>()> remove) {
+  if (!controller || controller->selectedIds.isEmpty() || !controller->busyIds.isEmpty()) co_return false;
+  auto removal = remove();
+  co_await std::move(removal);
+  co_return true;
+}

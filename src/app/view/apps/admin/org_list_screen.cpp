@@ -1,6 +1,5 @@
 #include "view/apps/admin/org_list_screen.h"
 
-#include <QDialog>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -8,7 +7,6 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/org_edit_dialog.h"
 #include "helpers/widgets/org_search_dialog.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
@@ -40,12 +38,6 @@ QCoro::Task<bool> saveVia(ControllerPtr c, Org org) {
   co_return co_await c->updateOrg(std::move(org));
 }
 
-// A confirmed delete: the confirmation closes when the removal answers true.
-QCoro::Task<> deleteThenClose(QPointer<QDialog> dialog, QCoro::Task<bool> removal) {
-  const bool close = co_await std::move(removal);
-  if (dialog && close) dialog->accept();
-}
-
 QCoro::Task<> refreshVia(ControllerPtr c, Org org) {
   if (c) co_await c->refreshOrg(std::move(org));
 }
@@ -53,14 +45,6 @@ QCoro::Task<> refreshVia(ControllerPtr c, Org org) {
 QCoro::Task<bool> deleteOne(ControllerPtr c, Org org) {
   if (!c || c->isBusy(org.inn)) co_return false;
   co_return co_await c->deleteOrg(std::move(org));
-}
-
-// The bulk delete closes its confirmation whatever the outcome, once it ran.
-QCoro::Task<bool> deleteSelection(ControllerPtr c) {
-  if (!c || c->selectedIds.isEmpty() || !c->busyIds.isEmpty()) co_return false;
-  auto removal = c->deleteSelectedOrgs();
-  co_await std::move(removal);
-  co_return true;
 }
 
 QCoro::Task<> createThenClear(ControllerPtr c, Org org, std::function<void()> clear) {
@@ -81,9 +65,6 @@ OrgListScreen::OrgListScreen(QWidget* parent) : QWidget(parent) {
   _fab = new ListScreenFab(QStringLiteral("admin_create_org_fab"), kPlusGlyph);
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateOrgDialog(); });
   _frame = new AdminListScreenFrame(QStringLiteral("admin_orgs"), _fab, this);
-  connect(_frame->headerRefresh(), &QToolButton::clicked, this, [c] {
-    if (c && !c->isLoading && c->busyIds.isEmpty()) c->launch(c->loadOrgs());
-  });
   _refreshSelected =
       _frame->addToolbarButton(QStringLiteral("orgsRefreshSelected"), QStringLiteral("refresh"), 12);
   connect(_refreshSelected, &QToolButton::clicked, this, [c] {
@@ -104,26 +85,18 @@ OrgListScreen::OrgListScreen(QWidget* parent) : QWidget(parent) {
     if (self) self->showDeleteOrgDialog(org);
   };
   _table = new AdminOrgsTableBox(controller, std::move(actions));
-  _frame->setTable(_table);
-
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_frame);
-
-  const PagedListIds& ids = controller->updateIds();
-  controller->subscribe(_table, ids.table, [this] { _table->rebuild(); });
-  controller->subscribe(_frame->toolbar(), ids.toolbar, [this] { rebuildToolbar(); });
-  rebuildToolbar();
+  _frame->bind(
+      controller, _table, [c] { c->launch(c->loadOrgs()); }, [this] { rebuildToolbar(); });
 }
 
 OrgListScreen::~OrgListScreen() = default;
 
 void OrgListScreen::rebuildToolbar() {
   if (!_controller) return;
-  const bool idle = _controller->busyIds.isEmpty();
-  _frame->paintRefresh(!_controller->isLoading && idle);
-  _frame->setSelectedCount(_controller->selectedIds.size());
-  const bool canAct = !_controller->selectedIds.isEmpty() && idle;
+  const bool canAct = _frame->paintToolbar(*_controller);
   AdminListScreenFrame::paintIcon(_refreshSelected, kRefreshGlyph, kGreen, canAct);
   AdminListScreenFrame::paintIcon(_deleteSelected, kDeleteGlyph, kRed, canAct);
   _fab->setEnabled(!_controller->isCreateOrgSubmitting());
@@ -172,25 +145,20 @@ void OrgListScreen::showDeleteOrgDialog(const Org& org) {
   if (!_controller) return;
   const ControllerPtr c(_controller);
   const QString inn = org.inn;
-  auto onConfirm = [c, org](QDialog* dialog) -> QCoro::Task<> {
-    return deleteThenClose(QPointer<QDialog>(dialog), deleteOne(c, org));
-  };
-  auto confirm = showReactiveDeleteConfirmDialog(
-      this, _controller, [c, inn] { return c && c->isBusy(inn); }, onConfirm,
-      tr_(QStringLiteral("admin_delete_org_title")), tr_(QStringLiteral("admin_delete_org_warning")),
-      std::nullopt, _controller->updateIds().dialogs);
-  launchIn(this, std::move(confirm), QStringLiteral("organisation delete"));
+  _frame->confirmDelete(
+      _controller, _controller->updateIds().dialogs, [c, inn] { return c && c->isBusy(inn); },
+      [c, org] { return deleteOne(c, org); }, tr_(QStringLiteral("admin_delete_org_title")),
+      tr_(QStringLiteral("admin_delete_org_warning")));
 }
 
 void OrgListScreen::showDeleteSelectedOrgsDialog() {
   if (!_controller || _controller->selectedIds.isEmpty() || !_controller->busyIds.isEmpty()) return;
-  const ControllerPtr c(_controller);
-  auto onConfirm = [c](QDialog* dialog) -> QCoro::Task<> {
-    return deleteThenClose(QPointer<QDialog>(dialog), deleteSelection(c));
-  };
-  auto confirm = showReactiveDeleteConfirmDialog(
-      this, _controller, [c] { return c && !c->busyIds.isEmpty(); }, onConfirm,
-      tr_(QStringLiteral("admin_bulk_delete")), tr_(QStringLiteral("admin_delete_org_warning")), std::nullopt,
-      _controller->updateIds().dialogs);
-  launchIn(this, std::move(confirm), QStringLiteral("organisations delete"));
+  const QPointer<PagedListController<Org, QString>> c(_controller.data());
+  const ControllerPtr orgs(_controller);
+  _frame->confirmDelete(
+      _controller, _controller->updateIds().dialogs, [c] { return c && !c->busyIds.isEmpty(); },
+      [c, orgs] {
+        return deleteSelectionWhenIdle<Org, QString>(c, [orgs] { return orgs->deleteSelectedOrgs(); });
+      },
+      tr_(QStringLiteral("admin_bulk_delete")), tr_(QStringLiteral("admin_delete_org_warning")));
 }

@@ -1,7 +1,6 @@
 #include "view/apps/admin/unit_list_screen.h"
 
 #include <QAbstractButton>
-#include <QDialog>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -24,7 +23,6 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/units_json.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/my_text.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_units_table_box.h"
@@ -85,23 +83,9 @@ QCoro::Task<bool> falseTask() {
   co_return false;
 }
 
-// A confirmed delete: the confirmation closes when the removal answers true.
-QCoro::Task<> deleteThenClose(QPointer<QDialog> dialog, QCoro::Task<bool> removal) {
-  const bool close = co_await std::move(removal);
-  if (dialog && close) dialog->accept();
-}
-
 QCoro::Task<bool> deleteOne(ControllerPtr c, Unit unit) {
   if (!c || c->isUnitBusy(unit.id)) co_return false;
   co_return co_await c->deleteUnit(std::move(unit));
-}
-
-// The bulk delete closes its confirmation whatever the outcome, once it ran.
-QCoro::Task<bool> deleteSelection(ControllerPtr c) {
-  if (!c || c->selectedIds.isEmpty() || !c->busyIds.isEmpty()) co_return false;
-  auto removal = c->deleteSelectedUnits();
-  co_await std::move(removal);
-  co_return true;
 }
 
 QCoro::Task<> saveOne(ScreenPtr screen, Unit unit) {
@@ -291,9 +275,6 @@ UnitListScreen::UnitListScreen(QWidget* parent) : QWidget(parent) {
         if (self) self->importFromFile();
       });
   _frame = new AdminListScreenFrame(QStringLiteral("admin_units"), _fab, this);
-  connect(_frame->headerRefresh(), &QToolButton::clicked, this, [c] {
-    if (c && !c->isLoading && c->busyIds.isEmpty()) c->launch(c->loadUnits());
-  });
   _saveSelected = _frame->addToolbarButton(QStringLiteral("unitsSaveSelected"),
                                            QStringLiteral("admin_unit_save_selected_to_file"), 12);
   connect(_saveSelected, &QToolButton::clicked, this, [this] { saveSelectedUnitsToFile(); });
@@ -312,26 +293,18 @@ UnitListScreen::UnitListScreen(QWidget* parent) : QWidget(parent) {
     if (self) self->showDeleteUnitDialog(unit);
   };
   _table = new AdminUnitsTableBox(controller, std::move(actions));
-  _frame->setTable(_table);
-
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_frame);
-
-  const PagedListIds& ids = controller->updateIds();
-  controller->subscribe(_table, ids.table, [this] { _table->rebuild(); });
-  controller->subscribe(_frame->toolbar(), ids.toolbar, [this] { rebuildToolbar(); });
-  rebuildToolbar();
+  _frame->bind(
+      controller, _table, [c] { c->launch(c->loadUnits()); }, [this] { rebuildToolbar(); });
 }
 
 UnitListScreen::~UnitListScreen() = default;
 
 void UnitListScreen::rebuildToolbar() {
   if (!_controller) return;
-  const bool idle = _controller->busyIds.isEmpty();
-  _frame->paintRefresh(!_controller->isLoading && idle);
-  _frame->setSelectedCount(_controller->selectedIds.size());
-  const bool canAct = !_controller->selectedIds.isEmpty() && idle;
+  const bool canAct = _frame->paintToolbar(*_controller);
   AdminListScreenFrame::paintIcon(_saveSelected, kSaveGlyph, kAmber, canAct);
   AdminListScreenFrame::paintIcon(_deleteSelected, kDeleteGlyph, kRed, canAct);
   _fab->setSubmitting(_controller->isCreateUnitSubmitting());
@@ -380,28 +353,22 @@ void UnitListScreen::showDeleteUnitDialog(const Unit& unit) {
   if (!_controller) return;
   const ControllerPtr c(_controller);
   const qint64 id = unit.id;
-  auto onConfirm = [c, unit](QDialog* dialog) -> QCoro::Task<> {
-    return deleteThenClose(QPointer<QDialog>(dialog), deleteOne(c, unit));
-  };
-  auto confirm = showReactiveDeleteConfirmDialog(
-      this, _controller, [c, id] { return c && c->isUnitBusy(id); }, onConfirm,
-      tr_(QStringLiteral("admin_delete_unit_title")),
-      unit.name + QStringLiteral("\n\n") + tr_(QStringLiteral("admin_delete_unit_warning")), std::nullopt,
-      _controller->updateIds().dialogs);
-  launchIn(this, std::move(confirm), QStringLiteral("unit delete"));
+  _frame->confirmDelete(
+      _controller, _controller->updateIds().dialogs, [c, id] { return c && c->isUnitBusy(id); },
+      [c, unit] { return deleteOne(c, unit); }, tr_(QStringLiteral("admin_delete_unit_title")),
+      unit.name + QStringLiteral("\n\n") + tr_(QStringLiteral("admin_delete_unit_warning")));
 }
 
 void UnitListScreen::showDeleteSelectedUnitsDialog() {
   if (!_controller || _controller->selectedIds.isEmpty() || !_controller->busyIds.isEmpty()) return;
-  const ControllerPtr c(_controller);
-  auto onConfirm = [c](QDialog* dialog) -> QCoro::Task<> {
-    return deleteThenClose(QPointer<QDialog>(dialog), deleteSelection(c));
-  };
-  auto confirm = showReactiveDeleteConfirmDialog(
-      this, _controller, [c] { return c && !c->busyIds.isEmpty(); }, onConfirm,
-      tr_(QStringLiteral("admin_bulk_delete")), tr_(QStringLiteral("admin_delete_unit_warning")),
-      std::nullopt, _controller->updateIds().dialogs);
-  launchIn(this, std::move(confirm), QStringLiteral("units delete"));
+  const QPointer<PagedListController<Unit, qint64>> c(_controller.data());
+  const ControllerPtr units(_controller);
+  _frame->confirmDelete(
+      _controller, _controller->updateIds().dialogs, [c] { return c && !c->busyIds.isEmpty(); },
+      [c, units] {
+        return deleteSelectionWhenIdle<Unit, qint64>(c, [units] { return units->deleteSelectedUnits(); });
+      },
+      tr_(QStringLiteral("admin_bulk_delete")), tr_(QStringLiteral("admin_delete_unit_warning")));
 }
 
 void UnitListScreen::saveUnitToFile(const Unit& unit) {
