@@ -45,8 +45,7 @@ namespace {
 
 QByteArray readChunks(PickedFile& file) {
   std::unique_ptr<PickedFile::ChunkStream> stream = file.openChunks();
-  // A file without a chunked read gives nothing this way.
-  if (!stream) return {};
+  if (!stream) return {};  // a file that offers no streamed read
   QByteArray bytes;
   try {
     while (std::optional<QByteArray> chunk = stream->next()) bytes.append(*chunk);
