@@ -22,7 +22,7 @@
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
-#include "helpers/utils/units_json.h"
+#include "helpers/utils/unit_json_file.h"
 #include "helpers/widgets/my_text.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_units_table_box.h"
@@ -89,8 +89,8 @@ QCoro::Task<bool> deleteOne(ControllerPtr c, Unit unit) {
 }
 
 QCoro::Task<> saveOne(ScreenPtr screen, Unit unit) {
-  const QByteArray bytes = unitJsonBytes(unit);
-  auto save = saveBytesWithDialog(screen, unitJsonFileName(unit.name), bytes);
+  const QByteArray bytes = unit_json::encodeOne({unit.name, unit.units});
+  auto save = saveBytesWithDialog(screen, unit_json::fileNameFor(unit.name), bytes);
   const Attempt<bool> saved = co_await attempt(std::move(save));
   // Saving one unit tells nothing, neither on success nor on failure.
   if (saved.failed()) qCInfo(lcCatalogues) << "saving the unit file failed";
@@ -104,8 +104,10 @@ QCoro::Task<> saveSelection(ScreenPtr screen, ControllerPtr c) {
   try {
     auto batch = c->getUnitBatch(ids);
     const QList<Unit> units = co_await std::move(batch);
-    const QByteArray bytes = unitsJsonBytes(units);
-    auto save = saveBytesWithDialog(screen, QStringLiteral("units.json"), bytes);
+    QList<unit_json::NamedUnit> named;
+    for (const Unit& unit : units) named.append({unit.name, unit.units});
+    const QByteArray bytes = unit_json::encodeMany(named);
+    auto save = saveBytesWithDialog(screen, unit_json::kManyFileName, bytes);
     co_await std::move(save);
   } catch (...) {
     failure = std::current_exception();
@@ -136,7 +138,7 @@ QCoro::Task<> importFile(ScreenPtr screen, ControllerPtr c) {
   }
   if (!*bytes.value || (*bytes.value)->isEmpty() || !c) co_return;
   // Any well-formed JSON goes on unchanged; the service checks the structure.
-  if (!isWellFormedJsonFile(**bytes.value)) {
+  if (!unit_json::isImportable(**bytes.value)) {
     AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("admin_unit_invalid_json")));
     co_return;
   }

@@ -345,7 +345,7 @@ TEST_F(AdminListScreensTest, OneUnitSavesUnderAPlainNameWithoutAMessage) {
   clickButton(0, 1);
   ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(*dialogs->savePath); }));
   ASSERT_EQ(dialogs->saveRequests.size(), 1);
-  EXPECT_EQ(dialogs->saveRequests[0].proposedName, QStringLiteral("x.json"));
+  EXPECT_EQ(dialogs->saveRequests[0].proposedName, QStringLiteral("__x.json")) << "no directory part";
   QFile file(*dialogs->savePath);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_TRUE(file.readAll().startsWith("{\n  \"name\": \"../x\",\n  \"units\": {\n"));
