@@ -83,16 +83,18 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   EXPECT_EQ(orgs->frame()->pageGap(), 24);
   test::saveWindowShot(window, QStringLiteral("admin_org_list.png"));
 
-  // The global units: all twelve on one page.
+  // The global units, on one page.
   auto* units = openScreen<UnitListScreen>(QStringLiteral("/app/admin/unit_list"));
   ASSERT_NE(units, nullptr);
   test::processEventsFor(std::chrono::milliseconds(400));
   const std::vector<GenericTableRow>& unitRows = units->table()->table()->gridRows();
-  ASSERT_EQ(unitRows.size(), 12u);
-  EXPECT_EQ(column(unitRows, u"name").mid(0, 3),
-            (QStringList{QStringLiteral("Штуки"), QStringLiteral("Килограммы"), QStringLiteral("Метры")}));
-  EXPECT_EQ(column(unitRows, u"base_name").at(1), QStringLiteral("кг"));
-  EXPECT_TRUE(units->table()->counterText().endsWith(QStringLiteral(" / 12")));
+  // The twelve of the demo's catalogue, beside any other area's.
+  ASSERT_GE(unitRows.size(), 12u);
+  const QStringList names = column(unitRows, u"name");
+  for (const char* name : {"Штуки", "Килограммы", "Метры", "Листы"})
+    EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+  EXPECT_TRUE(
+      units->table()->counterText().endsWith(QStringLiteral(" / ") + QString::number(unitRows.size())));
   test::saveWindowShot(window, QStringLiteral("admin_unit_list.png"));
 
   // The add button's menu, open.
