@@ -6,6 +6,8 @@
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
 #include "view/apps/admin/admin_tariff_list_screen.h"
+#include "view/apps/admin/org_list_screen.h"
+#include "view/apps/admin/unit_list_screen.h"
 #include "view/apps/admin/workspace_list_screen.h"
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/workspace_list_screen.h"
@@ -81,8 +83,8 @@ std::vector<GetPage> getPageRoute() {
       {"/", [](const RouteSettings&) -> QWidget* { return new HomeScreen(); }, {auth}},
       {"/error/404", notFound(), {}},
       {"/app/contact/member_list", appPlaceholder("admin_users"), {auth, privileged}},
-      {"/app/contact/org_list", appPlaceholder("admin_orgs"), {auth, privileged}},
-      {"/app/admin/unit_list", appPlaceholder("admin_units"), {auth, privileged}},
+      {"/app/contact/org_list", screen<OrgListScreen>(), {auth, privileged}},
+      {"/app/admin/unit_list", screen<UnitListScreen>(), {auth, privileged}},
       {"/app/admin/workspace_list", screen<AdminWorkspaceListScreen>(), {auth, privileged}},
       {"/app/admin/tariffs", screen<AdminTariffListScreen>(), {auth, privileged}},
       {"/app/workspace/list", screen<WorkspaceListScreen>(), {auth}},

@@ -6,6 +6,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   DemoSeed seed;
   seedDemoAccounts(backend, seed);
   seedDemoWorkspaces(backend, seed);
+  seedDemoCatalogue(backend, seed);
   seedDemoWsStocks(backend, seed);
   seedDemoWsJournal(backend, seed);
   seedDemoWsReports(backend, seed);

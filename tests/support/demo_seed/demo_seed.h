@@ -42,6 +42,7 @@ DemoSeed seedDemo(FakeBackend& backend);
 // The areas, in the order seedDemo runs them.
 void seedDemoAccounts(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWorkspaces(FakeBackend& backend, DemoSeed& seed);
+void seedDemoCatalogue(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsReports(FakeBackend& backend, DemoSeed& seed);
