@@ -219,6 +219,69 @@ QCoro::Task<QList<Product>> ProductListController::getProductBatch(QStringList i
   return _productsUseCases->getProductBatch(std::move(ids));
 }
 
+QList<QByteArray> ProductListController::splitCsvForUpload(const QByteArray& normalized, qsizetype maxBytes) {
+  // 1. The records, line ends unified to LF; a line break inside double quotes belongs to its record.
+  QList<QByteArray> records;
+  QByteArray record;
+  bool quoted = false;
+  const auto endRecord = [&] {
+    if (!record.trimmed().isEmpty()) records.append(record);
+    record.clear();
+  };
+  for (qsizetype i = 0; i < normalized.size(); ++i) {
+    char c = normalized.at(i);
+    if (c == '\r') {
+      if (i + 1 < normalized.size() && normalized.at(i + 1) == '\n') ++i;
+      c = '\n';
+    }
+    if (c == '"') quoted = !quoted;
+    if (c == '\n' && !quoted) {
+      endRecord();
+      continue;
+    }
+    record.append(c);
+  }
+  endRecord();
+  if (records.isEmpty()) return {};
+
+  // 2. Chunks of the header and as many records as fit.
+  const QByteArray header = records.takeFirst() + '\n';
+  QList<QByteArray> chunks;
+  QByteArray chunk;
+  for (const QByteArray& each : records) {
+    const QByteArray line = each + '\n';
+    if (!chunk.isEmpty() && chunk.size() + line.size() > maxBytes) {
+      chunks.append(chunk);
+      chunk.clear();
+    }
+    if (chunk.isEmpty()) chunk = header;
+    chunk += line;
+  }
+  if (!chunk.isEmpty()) chunks.append(chunk);
+  return chunks;
+}
+
+QCoro::Task<bool> ProductListController::importProductsFromFile(QByteArray normalized) {
+  auto work = [this, normalized]() -> QCoro::Task<> {
+    BatchResult total;
+    for (const QByteArray& chunk : splitCsvForUpload(normalized)) {
+      auto upload = _productsUseCases->createProductCSV(chunk);
+      const CreateProductCSVResult answer = co_await guard(std::move(upload));
+      total.count += answer.count;
+      total.errors += answer.errors;
+    }
+    reloadRequested = true;
+    if (total.errors.isEmpty()) {
+      list_messages::showInfo(QStringLiteral("admin_product_imported"));
+    } else {
+      list_messages::showBatch(QStringLiteral("admin_product_imported"), total.count, total);
+    }
+  };
+  auto run = runMarked(kCreateMark, QStringLiteral("root.import_products.failed"), work);
+  const bool done = co_await std::move(run);
+  co_return done;
+}
+
 QCoro::Task<PaginatedProducts> ProductListController::listProductsForPicker(qint64 limit, qint64 page,
                                                                             std::optional<QString> search) {
   return _productsUseCases->listProducts(limit, page, std::move(search), true);

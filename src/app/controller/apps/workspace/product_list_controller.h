@@ -78,6 +78,15 @@ class ProductListController : public PagedListController<Product, QString>, publ
   QCoro::Task<QString> updateProduct(ProductUpdate product);
   QCoro::Task<QString> updateProductUnits(QString id, UnitData units);
   QCoro::Task<QList<Product>> getProductBatch(QStringList ids);
+  // Uploads a normalised product CSV file (UTF-8, canonical header, ",") in chunks under the create
+  // mark; true when every chunk went through. The answer's errors are shown as a warning.
+  QCoro::Task<bool> importProductsFromFile(QByteArray normalized);
+  // The chunks of such a file: each starts with the header line and holds whole records (a quoted line
+  // break stays inside its record) until the next record would take it past `maxBytes`; line ends
+  // become LF and blank lines outside quotes are dropped. A record longer than the limit is a chunk of
+  // its own.
+  static QList<QByteArray> splitCsvForUpload(const QByteArray& normalized, qsizetype maxBytes = kCsvChunkBytes);
+  static constexpr qsizetype kCsvChunkBytes = 524288;
 
   // Pickers. Active products only; a failure reaches the caller.
   QCoro::Task<PaginatedProducts> listProductsForPicker(qint64 limit, qint64 page,
