@@ -7,6 +7,7 @@
 #include "utils/acl_role_bits.h"
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
+#include "view/apps/workspace/ws_members_screen.h"
 #include "view/apps/workspace/ws_org_list_screen.h"
 #include "view/apps/workspace/ws_product_list_screen.h"
 #include "view/apps/workspace/ws_reports_screen.h"
@@ -91,7 +92,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/admin/broadcasts", appPlaceholder("admin_broadcasts"), {auth, privileged}},
       {"/app/admin/broadcast-templates", appPlaceholder("admin_broadcast_templates"), {auth, privileged}},
       {"/app/admin/inbox", appPlaceholder("admin_inbox"), {auth, rootOnly}},
-      {"/app/ws/users", appPlaceholder("ws_nav_users"), {workspace}},
+      {"/app/ws/users", screen<WsMembersScreen>(), {workspace}},
       {"/app/ws/orgs", screen<WsOrgListScreen>(), {workspace}},
       {"/app/ws/units", appPlaceholder("ws_nav_units"), {workspace}},
       {"/app/ws/products", screen<ProductListScreen>(), {workspace}},
