@@ -15,8 +15,8 @@ namespace test {
 // is refused with 21028): products in the order created, with an active flag and a manufacturer that
 // carries only the INN it was created with. Unknown ids are refused with 40400 (one error text each
 // in a batch), and so are ids a test makes fail in batches. GetBatch answers in the order asked, or
-// in an order a test chooses. CreateCSV keeps each uploaded file and counts its data lines; it makes no
-// products. Analog links are not kept (empty replies).
+// in an order a test chooses. The CSV import keeps each uploaded file, creates a product per record
+// with a name and reports the others as errors. Analog links are FakeWsProductAnalogs'.
 class FakeWsProducts : public FakeArea {
  public:
   using FakeArea::FakeArea;
