@@ -22,6 +22,7 @@
 #include "helpers/widgets/ws_member_card_dialog.h"
 #include "helpers/widgets/ws_members_table_box.h"
 #include "main.h"
+#include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
@@ -38,8 +39,7 @@ Navigator& navigator() {
 }
 
 void saveShot(QWidget* window, const QString& name) {
-  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(name));
+  test::saveWindowShot(window, name);
 }
 
 template <typename Screen>
@@ -59,16 +59,10 @@ TEST(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFak
   auto* window = new QMainWindow();
   window->resize(1280, 800);
   window->show();
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
-  ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
-                {{QStringLiteral("email"), QString::fromStdString(seed.member.email)},
-                 {QStringLiteral("password"), QString::fromStdString(seed.member.password)}})),
-            std::nullopt);
-  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
-                                                            QString::fromStdString(seed.workspaceName)));
 
   // Products: the demo's sixteen, with their manufacturers filled in.
-  auto* products = openRoute<ProductListScreen>(QStringLiteral("/app/ws/products"));
+  auto* products = qobject_cast<ProductListScreen*>(
+      test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/products")));
   ASSERT_NE(products, nullptr);
   GenericTable* productRows = products->table()->table();
   ASSERT_TRUE(test::waitUntil([&] { return productRows->loadedRowCount() == 16; }, std::chrono::seconds(15)));

@@ -15,7 +15,9 @@
 
 #include <cmath>
 
+#include "controller/apps/workspace/product_analogs_opener.h"
 #include "controller/layout/top_bar_actions_controller.h"
+#include "controller/product_journal_access.h"
 #include "core/launch_in.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
@@ -50,8 +52,10 @@ const QString kDialogsId = QStringLiteral("product_list_dialogs");
 const QString kTableId = QStringLiteral("product_list_table");
 const QString kToolbarId = QStringLiteral("product_list_toolbar");
 
-const QByteArray kActivateGlyph = QByteArrayLiteral("<circle cx='12' cy='12' r='9'/><path d='M8 12l3 3 5-6'/>");
-const QByteArray kDeactivateGlyph = QByteArrayLiteral("<circle cx='12' cy='12' r='9'/><path d='M6 6l12 12'/>");
+const QByteArray kActivateGlyph =
+    QByteArrayLiteral("<circle cx='12' cy='12' r='9'/><path d='M8 12l3 3 5-6'/>");
+const QByteArray kDeactivateGlyph =
+    QByteArrayLiteral("<circle cx='12' cy='12' r='9'/><path d='M6 6l12 12'/>");
 const QByteArray kSaveGlyph =
     QByteArrayLiteral("<path d='M12 4v11'/><path d='M7 10l5 5 5-5'/><path d='M5 20h14'/>");
 const QByteArray kPlusGlyph = RoundFabButton::kPlusGlyph;
@@ -81,7 +85,8 @@ class FabChip : public QAbstractButton {
     painter.drawRoundedRect(box.translated(0, 2), 8, 8);
     painter.setBrush(palette().color(QPalette::Base));
     painter.drawRoundedRect(box, 8, 8);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(box, Qt::AlignCenter, text());
   }
 };
@@ -100,7 +105,8 @@ QCoro::Task<QList<Org>> searchOrgsVia(ControllerPtr c, QString query) {
   if (!c) co_return QList<Org>();
   co_return co_await c->searchOrgsForManufacturer(std::move(query));
 }
-QCoro::Task<PaginatedUnits> listUnitsVia(ControllerPtr c, int page, int limit, std::optional<QString> search) {
+QCoro::Task<PaginatedUnits> listUnitsVia(ControllerPtr c, int page, int limit,
+                                         std::optional<QString> search) {
   if (!c) co_return PaginatedUnits{};
   if (WorkspaceSessionService::instance().isConnected())
     co_return co_await c->listWsUnitsForPicker(limit, page, std::move(search));
@@ -143,8 +149,8 @@ QCoro::Task<bool> createVia(ControllerPtr c, ProductFormData data) {
 QCoro::Task<bool> updateVia(ControllerPtr c, QString id, ProductFormData data) {
   if (!c) co_return false;
   try {
-    co_await c->updateProduct({data.article, data.description, data.fullName, std::move(id), data.model,
-                               data.name});
+    co_await c->updateProduct(
+        {data.article, data.description, data.fullName, std::move(id), data.model, data.name});
     co_return true;
   } catch (const ControllerClosed&) {
     co_return false;
@@ -153,6 +159,12 @@ QCoro::Task<bool> updateVia(ControllerPtr c, QString id, ProductFormData data) {
                                                           QStringLiteral("root.update_product.failed"));
   }
   co_return false;
+}
+
+QCoro::Task<PaginatedProducts> listActiveVia(ControllerPtr c, int page, int limit,
+                                             std::optional<QString> search) {
+  if (!c) co_return PaginatedProducts{};
+  co_return co_await c->listProductsForPicker(limit, page, std::move(search));
 }
 
 QCoro::Task<> toggleVia(ControllerPtr c, Product product) {
@@ -178,20 +190,23 @@ ProductsFab::ProductsFab(std::function<void()> onManual, std::function<void()> o
   setAttribute(Qt::WA_TranslucentBackground);
   _fileEntry = buildEntry(QStringLiteral("admin_product_add_from_file"), kFileGlyph,
                           QStringLiteral("admin_product_fab_file"), &_fileButton, [this] { pick(_onFile); });
-  _manualEntry = buildEntry(QStringLiteral("admin_product_add_manual"), kEditGlyph,
-                            QStringLiteral("admin_product_fab_manual"), &_manualButton, [this] { pick(_onManual); });
+  _manualEntry =
+      buildEntry(QStringLiteral("admin_product_add_manual"), kEditGlyph,
+                 QStringLiteral("admin_product_fab_manual"), &_manualButton, [this] { pick(_onManual); });
   auto* main = new RoundFabButton(kPlusGlyph, kMainSize, this);
   main->setObjectName(QStringLiteral("admin_create_product_fab"));
   _main = main;
   connect(_main, &QAbstractButton::clicked, this, [this] { toggle(); });
   // A column 220 wide; 44 from the right and 56 from the bottom of the page, where the frame puts the
   // button 16 from its corner.
-  setFixedSize(kWidth + list_screen::kFloatingRightInset, kMainSize + 2 * (kEntryHeight + kGap) + kGap + list_screen::kFloatingBottomInset);
+  setFixedSize(kWidth + list_screen::kFloatingRightInset,
+               kMainSize + 2 * (kEntryHeight + kGap) + kGap + list_screen::kFloatingBottomInset);
 
   _anim = new QVariantAnimation(this);
   _anim->setStartValue(0.0);
   _anim->setEndValue(1.0);
-  connect(_anim, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { applyAnimation(v.toDouble()); });
+  connect(_anim, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { applyAnimation(v.toDouble()); });
   applyAnimation(0);
 }
 
@@ -294,7 +309,8 @@ int ProductListScreen::pageGapFor(double logicalWidth) {
 }
 
 QString ProductListScreen::escapeCsvField(const QString& field) {
-  const bool quote = field.contains(u';') || field.contains(u'"') || field.contains(u'\n') || field.contains(u'\r');
+  const bool quote =
+      field.contains(u';') || field.contains(u'"') || field.contains(u'\n') || field.contains(u'\r');
   if (!quote) return field;
   QString inner = field;
   inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
@@ -373,10 +389,12 @@ ProductListScreen::ProductListScreen(QWidget* parent) : QWidget(parent) {
   selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
   selectionRow->addSpacing(8);
   _activate = iconButton(QStringLiteral("productsActivateSelected"), QStringLiteral("admin_bulk_activate"));
-  _deactivate = iconButton(QStringLiteral("productsDeactivateSelected"), QStringLiteral("admin_bulk_deactivate"));
+  _deactivate =
+      iconButton(QStringLiteral("productsDeactivateSelected"), QStringLiteral("admin_bulk_deactivate"));
   _saveSelected = iconButton(QStringLiteral("productsSaveSelected"),
                              QStringLiteral("admin_product_save_selected_to_file"));
-  _deleteSelected = list_screen::iconButton(QStringLiteral("productsDeleteSelected"), QStringLiteral("admin_bulk_delete"));
+  _deleteSelected =
+      list_screen::iconButton(QStringLiteral("productsDeleteSelected"), QStringLiteral("admin_bulk_delete"));
   connect(_activate, &QToolButton::clicked, this, [this] { activateSelectedProducts(); });
   connect(_deactivate, &QToolButton::clicked, this, [this] { deactivateSelectedProducts(); });
   connect(_saveSelected, &QToolButton::clicked, this,
@@ -405,6 +423,9 @@ ProductListScreen::ProductListScreen(QWidget* parent) : QWidget(parent) {
   };
   actions.onDelete = [self](const Product& product) {
     if (self) self->showDeleteProductDialog(product);
+  };
+  actions.onOpenJournal = [self](const Product& product) {
+    if (self) self->showProductJournal(product);
   };
   _table = new AdminProductsTableBox(controller, std::move(actions));
   column->addWidget(_table, 1);
@@ -478,8 +499,9 @@ void ProductListScreen::recomputeMetrics() {
 }
 
 QString ProductListScreen::deleteWarning() const {
-  return tr_(WorkspaceSessionService::instance().isConnected() ? QStringLiteral("ws_delete_product_warning")
-                                                               : QStringLiteral("admin_delete_product_warning"));
+  return tr_(WorkspaceSessionService::instance().isConnected()
+                 ? QStringLiteral("ws_delete_product_warning")
+                 : QStringLiteral("admin_delete_product_warning"));
 }
 
 // ----- Bulk actions
@@ -570,7 +592,20 @@ QCoro::Task<> ProductListScreen::saveProductToFile(Product product) {
   }
 }
 
-void ProductListScreen::showProductAnalogsDialog(const Product&) {}
+void ProductListScreen::showProductAnalogsDialog(const Product& product) {
+  const ControllerPtr c = _controller;
+  // The products offered for a link: the active ones only.
+  ProductPageLoader listProducts = [c](int page, int limit, std::optional<QString> search) {
+    return listActiveVia(c, page, limit, search);
+  };
+  start(::showProductAnalogsDialog(this, product, listProducts), QStringLiteral("product analogs"));
+}
+
+void ProductListScreen::showProductJournal(const Product& product) {
+  auto dialog = showProductJournalDialog(this, workspaceProductJournalLoader(), product.article, product.id,
+                                         product.model, product.name);
+  start(std::move(dialog), QStringLiteral("product journal"));
+}
 
 // ----- The product form
 
@@ -657,7 +692,8 @@ QCoro::Task<> ProductListScreen::showEditProductDialog(Product product) {
 
 QCoro::Task<> ProductListScreen::importFromFile() {
   const QPointer<ProductListScreen> self(this);
-  const OpenFileRequest request{tr_(QStringLiteral("admin_product_add_from_file")), QStringLiteral("CSV (*.csv)")};
+  const OpenFileRequest request{tr_(QStringLiteral("admin_product_add_from_file")),
+                                QStringLiteral("CSV (*.csv)")};
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;

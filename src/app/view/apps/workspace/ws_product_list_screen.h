@@ -109,6 +109,8 @@ class ProductListScreen : public QWidget {
   void activateSelectedProducts();
   void deactivateSelectedProducts();
   void showProductAnalogsDialog(const Product& product);
+  // A row click while a workspace is connected: the product's journal on all stocks.
+  void showProductJournal(const Product& product);
 
   QToolButton* refreshButton() const { return _refresh; }
   QToolButton* activateSelectedButton() const { return _activate; }
