@@ -3,6 +3,7 @@
 // "/app/ws/products", "/app/ws/orgs" and "/app/ws/users"; the fake's rows are on screen, the members with
 // their pictures, and a member's card. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
@@ -18,6 +19,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/ws_member_card_dialog.h"
 #include "helpers/widgets/ws_members_table_box.h"
