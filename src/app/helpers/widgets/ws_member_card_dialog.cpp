@@ -10,9 +10,6 @@
 
 #include "controller/apps/workspace/ws_members_controller.h"
 #include "core/launch_in.h"
-#include "di/locator.h"
-#include "di/service_locator.h"
-#include "domain/usecases/user_use_cases.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
@@ -24,7 +21,8 @@
 
 namespace {
 
-const QByteArray kUserGlyph = QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21c0-4 4-6 8-6s8 2 8 6'/>");
+const QByteArray kUserGlyph =
+    QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21c0-4 4-6 8-6s8 2 8 6'/>");
 const QColor kOnline(0x2E, 0x7D, 0x32);
 const QColor kOffline(0xDC, 0x35, 0x45);
 
@@ -85,11 +83,12 @@ QWidget* readOnlyField(const QString& labelKey, QWidget* value, const QString& n
   box->setObjectName(QStringLiteral("memberCardValueBox"));
   QColor tint = AppTheme::primaryColor();
   tint.setAlpha(18);
-  box->setStyleSheet(QStringLiteral("#memberCardValueBox { background: rgba(%1,%2,%3,%4); border-radius: 8px; }")
-                         .arg(tint.red())
-                         .arg(tint.green())
-                         .arg(tint.blue())
-                         .arg(tint.alpha()));
+  box->setStyleSheet(
+      QStringLiteral("#memberCardValueBox { background: rgba(%1,%2,%3,%4); border-radius: 8px; }")
+          .arg(tint.red())
+          .arg(tint.green())
+          .arg(tint.blue())
+          .arg(tint.alpha()));
   auto* inner = new QVBoxLayout(box);
   inner->setContentsMargins(12, 10, 12, 10);
   inner->addWidget(value);
@@ -98,16 +97,18 @@ QWidget* readOnlyField(const QString& labelKey, QWidget* value, const QString& n
 }
 
 QWidget* textValue(const QString& text, const QString& name) {
-  auto* label = new DataLabel(text.isEmpty() ? QStringLiteral("—") : text, MyTextType::bodyMedium, MyTextOptions{});
+  auto* label =
+      new DataLabel(text.isEmpty() ? QStringLiteral("—") : text, MyTextType::bodyMedium, MyTextOptions{});
   label->setObjectName(name);
   label->setWordWrap(true);
   return label;
 }
 
-QCoro::Task<> loadCardAvatar(QPointer<WsMemberCardBody> body, QString avatarId, QString userId) {
+QCoro::Task<> loadCardAvatar(QPointer<WsMemberCardBody> body, MemberAvatarLoader load, QString avatarId,
+                             QString userId) {
   QByteArray bytes;
   try {
-    auto download = getIt().get<UserUseCases>()->downloadAvatar(avatarId, userId);
+    auto download = load(avatarId, userId);
     bytes = co_await std::move(download);
   } catch (...) {
     bytes.clear();
@@ -118,7 +119,8 @@ QCoro::Task<> loadCardAvatar(QPointer<WsMemberCardBody> body, QString avatarId, 
 
 }  // namespace
 
-void paintMemberAvatar(QPainter& painter, const QPointF& centre, double radius, const MemberAvatarLook& look) {
+void paintMemberAvatar(QPainter& painter, const QPointF& centre, double radius,
+                       const MemberAvatarLook& look) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -139,8 +141,8 @@ void paintMemberAvatar(QPainter& painter, const QPointF& centre, double radius, 
     painter.drawImage(circle, image, source);
   } else if (look.loading) {
     const double s = look.spinnerSize;
-    const QRectF box(centre.x() - s / 2 + look.stroke / 2, centre.y() - s / 2 + look.stroke / 2, s - look.stroke,
-                     s - look.stroke);
+    const QRectF box(centre.x() - s / 2 + look.stroke / 2, centre.y() - s / 2 + look.stroke / 2,
+                     s - look.stroke, s - look.stroke);
     const int start = int((QDateTime::currentMSecsSinceEpoch() % 1000) * 360 / 1000);
     painter.setPen(QPen(AppTheme::primaryColor(), look.stroke, Qt::SolidLine, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);
@@ -165,19 +167,22 @@ WsMemberCardBody::WsMemberCardBody(WorkspaceMember member, QWidget* parent)
   auto* fields = new QVBoxLayout(_fields);
   fields->setContentsMargins(0, 0, 0, 0);
   fields->setSpacing(14);
-  fields->addWidget(readOnlyField(QStringLiteral("name"), textValue(_member.name, QStringLiteral("memberCardName")),
+  fields->addWidget(readOnlyField(QStringLiteral("name"),
+                                  textValue(_member.name, QStringLiteral("memberCardName")),
                                   QStringLiteral("memberCardNameField")));
   fields->addWidget(readOnlyField(QStringLiteral("email_address"),
                                   textValue(_member.email, QStringLiteral("memberCardEmail")),
                                   QStringLiteral("memberCardEmailField")));
-  fields->addWidget(readOnlyField(QStringLiteral("ws_role"),
-                                  textValue(WsMembersController::roleLabel(_member.acl), QStringLiteral("memberCardRole")),
-                                  QStringLiteral("memberCardRoleField")));
+  fields->addWidget(
+      readOnlyField(QStringLiteral("ws_role"),
+                    textValue(WsMembersController::roleLabel(_member.acl), QStringLiteral("memberCardRole")),
+                    QStringLiteral("memberCardRoleField")));
   MyTextOptions statusOptions;
   statusOptions.fontWeight = 600;
   statusOptions.color = _member.online ? kOnline : kOffline;
-  auto* status = new MyText(_member.online ? QStringLiteral("ws_status_online") : QStringLiteral("ws_status_offline"),
-                            MyTextType::bodyMedium, statusOptions);
+  auto* status =
+      new MyText(_member.online ? QStringLiteral("ws_status_online") : QStringLiteral("ws_status_offline"),
+                 MyTextType::bodyMedium, statusOptions);
   status->setObjectName(QStringLiteral("memberCardStatus"));
   fields->addWidget(readOnlyField(QStringLiteral("status"), status, QStringLiteral("memberCardStatusField")));
 
@@ -193,7 +198,8 @@ WsMemberCardBody::WsMemberCardBody(WorkspaceMember member, QWidget* parent)
   closeText.fontWeight = 600;
   closeText.color = QColor(Qt::white);
   auto* close = new FormPrimaryButton(
-      new MyText(tr_(QStringLiteral("ws_member_card_close")), MyTextType::bodyMedium, closeText), closeOptions);
+      new MyText(tr_(QStringLiteral("ws_member_card_close")), MyTextType::bodyMedium, closeText),
+      closeOptions);
   close->setObjectName(QStringLiteral("memberCardClose"));
   close->setOnPressed([this] {
     if (auto* dialog = qobject_cast<AppModalDialog*>(window())) dialog->accept();
@@ -245,7 +251,7 @@ void WsMemberCardBody::arrange(bool wide) {
   _avatar->update();
 }
 
-QCoro::Task<> showWsMemberCardDialog(QWidget* parent, WorkspaceMember member) {
+QCoro::Task<> showWsMemberCardDialog(QWidget* parent, WorkspaceMember member, MemberAvatarLoader loadAvatar) {
   auto* dialog = new AppModalDialog(parent);
   dialog->setObjectName(QStringLiteral("wsMemberCardDialog"));
   auto* body = new WsMemberCardBody(member);
@@ -256,9 +262,10 @@ QCoro::Task<> showWsMemberCardDialog(QWidget* parent, WorkspaceMember member) {
   frame.maxWidth = 760;
   frame.minHeight = 420;
   dialog->setContent(new FormModalTemplate(body, frame));
-  if (member.avatarId && !member.avatarId->isEmpty()) {
+  if (member.avatarId && !member.avatarId->isEmpty() && loadAvatar) {
     body->setAvatarLoading(true);
-    launchIn(body, loadCardAvatar(QPointer<WsMemberCardBody>(body), *member.avatarId, member.userId),
+    launchIn(body,
+             loadCardAvatar(QPointer<WsMemberCardBody>(body), loadAvatar, *member.avatarId, member.userId),
              QStringLiteral("member card avatar"));
   }
   co_await runModalDialog(dialog);

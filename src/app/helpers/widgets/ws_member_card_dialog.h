@@ -6,6 +6,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 #include "domain/entities/workspace.h"
 
 class QPainter;
@@ -56,7 +58,10 @@ class WsMemberCardBody : public QWidget {
   QWidget* _row = nullptr;
 };
 
+// Downloads a member's picture (avatar id, user id); empty bytes for none.
+using MemberAvatarLoader = std::function<QCoro::Task<QByteArray>(QString avatarId, QString userId)>;
+
 // The read-only card of one member: avatar, name, e-mail, roles, online state and a close button. The
-// avatar is downloaded when the card opens; a result arriving after it closed is dropped. Completes
-// when the card has closed.
-QCoro::Task<> showWsMemberCardDialog(QWidget* parent, WorkspaceMember member);
+// avatar is downloaded through `loadAvatar` when the card opens; a result arriving after it closed is
+// dropped. Completes when the card has closed.
+QCoro::Task<> showWsMemberCardDialog(QWidget* parent, WorkspaceMember member, MemberAvatarLoader loadAvatar);

@@ -1,15 +1,11 @@
 #include "helpers/widgets/ws_members_table_box.h"
 
 #include <QLineEdit>
-#include <QTableView>
 #include <QPainter>
+#include <QTableView>
 #include <QTimer>
 
 #include "core/launch_in.h"
-#include "data/avatar_cache.h"
-#include "di/locator.h"
-#include "di/service_locator.h"
-#include "domain/usecases/user_use_cases.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/ws_member_card_dialog.h"
 
@@ -26,8 +22,10 @@ QFont cellFont(const QFont& base, bool semiBold) {
   return font;
 }
 
-QCoro::Task<QByteArray> downloadAvatar(QString avatarId, QString userId) {
-  auto download = getIt().get<UserUseCases>()->downloadAvatar(avatarId, userId);
+QCoro::Task<QByteArray> downloadVia(QPointer<WsMembersController> controller, QString avatarId,
+                                    QString userId) {
+  if (!controller) co_return QByteArray();
+  auto download = controller->downloadAvatar(avatarId, userId);
   co_return co_await std::move(download);
 }
 
@@ -53,11 +51,12 @@ WsMembersTableBox::WsMembersTableBox(WsMembersController* controller, QWidget* p
 }
 
 GenericTableRow WsMembersTableBox::rowFor(const WorkspaceMember& member) {
-  return GenericTableRow({{QStringLiteral("name"), member.name},
-                          {QStringLiteral("email"), member.email},
-                          {QStringLiteral("role"), WsMembersController::roleLabel(member.acl)},
-                          {QStringLiteral("status"), member.online ? QStringLiteral("online") : QStringLiteral("offline")}},
-                         member.userId);
+  return GenericTableRow(
+      {{QStringLiteral("name"), member.name},
+       {QStringLiteral("email"), member.email},
+       {QStringLiteral("role"), WsMembersController::roleLabel(member.acl)},
+       {QStringLiteral("status"), member.online ? QStringLiteral("online") : QStringLiteral("offline")}},
+      member.userId);
 }
 
 std::optional<WorkspaceMember> WsMembersTableBox::memberOf(const QString& userId) const {
@@ -82,7 +81,8 @@ std::vector<GenericTableColumn> WsMembersTableBox::buildColumns() {
     painter.save();
     painter.setFont(cellFont(cell.font, true));
     painter.setPen(online ? kOnline : kOffline);
-    const QString text = tr_(online ? QStringLiteral("ws_status_online") : QStringLiteral("ws_status_offline"));
+    const QString text =
+        tr_(online ? QStringLiteral("ws_status_online") : QStringLiteral("ws_status_offline"));
     painter.drawText(cell.rect, Qt::AlignLeft | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, cell.rect.width()));
     painter.restore();
@@ -92,15 +92,16 @@ std::vector<GenericTableColumn> WsMembersTableBox::buildColumns() {
 }
 
 void WsMembersTableBox::paintName(const GenericTableCellPaint& cell) {
-  const std::optional<WorkspaceMember> member = cell.row ? memberOf(cell.row->valueKey().value_or(QString()))
-                                                         : std::nullopt;
+  const std::optional<WorkspaceMember> member =
+      cell.row ? memberOf(cell.row->valueKey().value_or(QString())) : std::nullopt;
   ensureAvatarLoaded(member);
   MemberAvatarLook look;
   if (member && member->hasAvatar()) {
     const QString id = *member->avatarId;
     if (const auto it = _avatars.constFind(id); it != _avatars.constEnd() && it->has_value()) {
       look.picture = **it;
-    } else if (const std::optional<QByteArray> cached = getIt().get<AvatarCache>()->peek(id);
+    } else if (const std::optional<QByteArray> cached =
+                   _controller ? _controller->peekAvatar(id) : std::nullopt;
                cached && !cached->isEmpty()) {
       look.picture = QImage::fromData(*cached);
     }
@@ -114,8 +115,9 @@ void WsMembersTableBox::paintName(const GenericTableCellPaint& cell) {
   painter.setFont(cellFont(cell.font, false));
   painter.setPen(cell.textColor);
   const QRect text = cell.rect.adjusted(int(2 * kAvatarRadius) + 8, 0, 0, 0);
-  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                   painter.fontMetrics().elidedText(genericTableValueText(cell.value), Qt::ElideRight, text.width()));
+  painter.drawText(
+      text, Qt::AlignLeft | Qt::AlignVCenter,
+      painter.fontMetrics().elidedText(genericTableValueText(cell.value), Qt::ElideRight, text.width()));
   painter.restore();
 }
 
@@ -123,7 +125,7 @@ void WsMembersTableBox::ensureAvatarLoaded(const std::optional<WorkspaceMember>&
   if (!member || !member->hasAvatar()) return;
   const QString id = *member->avatarId;
   if (_avatars.contains(id) || _downloading.contains(id)) return;
-  if (const std::optional<QByteArray> cached = getIt().get<AvatarCache>()->peek(id)) {
+  if (const std::optional<QByteArray> cached = _controller ? _controller->peekAvatar(id) : std::nullopt) {
     storeAvatar(id, *cached);
     return;
   }
@@ -135,12 +137,13 @@ void WsMembersTableBox::ensureAvatarLoaded(const std::optional<WorkspaceMember>&
       if (self) self->_downloading.remove(id);
       return;
     }
-    auto download = attempt(downloadAvatar(id, userId));
-    launchIn(self, std::move(download), QStringLiteral("member avatar"), [self, id](Attempt<QByteArray> result) {
-      if (!self || !self->_downloading.remove(id)) return;
-      self->storeAvatar(id, result.failed() ? QByteArray() : *result.value);
-      if (self->table()) self->table()->gridView()->viewport()->update();
-    });
+    auto download = attempt(downloadVia(self->_controller, id, userId));
+    launchIn(self, std::move(download), QStringLiteral("member avatar"),
+             [self, id](Attempt<QByteArray> result) {
+               if (!self || !self->_downloading.remove(id)) return;
+               self->storeAvatar(id, result.failed() ? QByteArray() : *result.value);
+               if (self->table()) self->table()->gridView()->viewport()->update();
+             });
   });
 }
 
@@ -166,7 +169,11 @@ void WsMembersTableBox::resetSearch(const QString& trimmedText) {
 void WsMembersTableBox::activateRow(const QString& key) {
   const std::optional<WorkspaceMember> member = memberOf(key);
   if (!member) return;
-  auto card = showWsMemberCardDialog(this, *member);
+  const QPointer<WsMembersController> controller = _controller;
+  MemberAvatarLoader load = [controller](QString avatarId, QString userId) {
+    return downloadVia(controller, avatarId, userId);
+  };
+  auto card = showWsMemberCardDialog(this, *member, load);
   launchIn(this, std::move(card), QStringLiteral("member card"));
 }
 

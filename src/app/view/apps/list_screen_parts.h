@@ -4,8 +4,11 @@
 #include <QColor>
 #include <QString>
 
+#include <QWidget>
+
+class MyText;
 class QToolButton;
-class QWidget;
+class QVBoxLayout;
 
 // Pieces shared by the workspace catalogue screens (products, organisations).
 namespace list_screen {
@@ -36,5 +39,41 @@ inline const QByteArray kDeleteGlyph = QByteArrayLiteral(
 // The frame puts its floating button 16 px from its corner; these insets make the 44 and 56.
 inline constexpr int kFloatingRightInset = 28;
 inline constexpr int kFloatingBottomInset = 40;
+
+// The small bold "<selected> - N" text of a selection toolbar and the row holding it and the buttons.
+MyText* selectedCountText(const QString& objectName);
+QWidget* selectionRow(const QString& objectName, MyText* count, const QList<QToolButton*>& buttons);
+void showSelectedCount(MyText* count, qsizetype selected);
+
+// The frame of the workspace list screens: a page column (header, toolbar, table) inside the
+// application's page frame, with the horizontal padding following the window's width, a repaint after
+// each theme or language change, and no actions in the top bar.
+class ScreenFrame : public QWidget {
+  Q_OBJECT
+ public:
+  int pageGap() const { return _pageGap; }
+
+ protected:
+  explicit ScreenFrame(QWidget* parent = nullptr);
+  ~ScreenFrame() override;
+
+  // The column the screen fills, top to bottom.
+  QVBoxLayout* pageColumn() const { return _column; }
+  // Puts the page into the application's frame with the floating button (may be null); call once, at
+  // the end of the screen's constructor.
+  void finishFrame(QWidget* floatingButton);
+  // Repaints what follows the theme and the language.
+  virtual void repaintForTheme() = 0;
+
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void recomputeMetrics();
+
+  QWidget* _page = nullptr;
+  QVBoxLayout* _column = nullptr;
+  int _pageGap = 0;
+  int _themeListener = 0;
+};
 
 }  // namespace list_screen

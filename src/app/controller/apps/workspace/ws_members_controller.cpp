@@ -1,7 +1,9 @@
 #include "controller/apps/workspace/ws_members_controller.h"
 
+#include "data/avatar_cache.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
+#include "domain/usecases/user_use_cases.h"
 #include "domain/usecases/workspace_use_cases.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
@@ -11,6 +13,16 @@
 WsMembersController::WsMembersController(QObject* parent) : MyController(parent) {
   setupLocator();
   _workspaceUseCases = getIt().get<WorkspaceUseCases>();
+  _userUseCases = getIt().get<UserUseCases>();
+  _avatars = getIt().get<AvatarCache>();
+}
+
+std::optional<QByteArray> WsMembersController::peekAvatar(const QString& avatarId) const {
+  return _avatars->peek(avatarId);
+}
+
+QCoro::Task<QByteArray> WsMembersController::downloadAvatar(QString avatarId, QString userId) {
+  return _userUseCases->downloadAvatar(std::move(avatarId), std::move(userId));
 }
 
 WsMembersController::~WsMembersController() = default;

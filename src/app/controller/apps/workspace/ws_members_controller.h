@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -9,6 +10,8 @@
 #include "controller/my_controller.h"
 #include "domain/entities/workspace.h"
 
+class AvatarCache;
+class UserUseCases;
 class WorkspaceUseCases;
 
 // The members of the connected workspace for the members screen: the pages fetched so far (20 a page)
@@ -43,6 +46,11 @@ class WsMembersController : public MyController {
   // Empties the lists and raises the reload generation, on which the table fetches from the first page.
   QCoro::Task<> refreshOnlineStatus();
 
+  // Member pictures: the one kept in memory for an avatar id, when there; the download of one (shared
+  // with other callers of the same id through the avatar cache).
+  std::optional<QByteArray> peekAvatar(const QString& avatarId) const;
+  QCoro::Task<QByteArray> downloadAvatar(QString avatarId, QString userId);
+
   // The localised names of the bits set in the ACL in ascending order, joined by ", "; the name of
   // bit 0 when none is set.
   static QString roleLabel(qint64 acl);
@@ -51,6 +59,8 @@ class WsMembersController : public MyController {
   void forgetMembers();
 
   std::shared_ptr<WorkspaceUseCases> _workspaceUseCases;
+  std::shared_ptr<UserUseCases> _userUseCases;
+  std::shared_ptr<AvatarCache> _avatars;
   QList<WorkspaceMember> _loaded;
   QList<WorkspaceMember> _visible;
   QString _search;

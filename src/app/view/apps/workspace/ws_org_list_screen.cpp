@@ -1,29 +1,22 @@
 #include "view/apps/workspace/ws_org_list_screen.h"
 
 #include <QDialog>
-#include <QHBoxLayout>
-#include <QResizeEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controller/layout/top_bar_actions_controller.h"
 #include "core/launch_in.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/my_text.h"
 #include "helpers/widgets/org_edit_dialog.h"
 #include "helpers/widgets/round_fab_button.h"
 #include "helpers/widgets/ws_org_search_dialog.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/list_screen_parts.h"
 #include "view/apps/org_dialog_openers.h"
-#include "view/layouts/layout.h"
 
 namespace {
 
@@ -49,16 +42,12 @@ QCoro::Task<QList<Org>> searchVia(ControllerPtr c, QString query) {
 
 }  // namespace
 
-WsOrgListScreen::WsOrgListScreen(QWidget* parent) : QWidget(parent) {
+WsOrgListScreen::WsOrgListScreen(QWidget* parent) : ScreenFrame(parent) {
   setObjectName(QStringLiteral("wsOrgListScreen"));
   auto* controller = new WsOrgListController();
   _controller = controller;
   NavigationService::navigatorKey().put(controller);
-
-  _page = new QWidget;
-  auto* column = new QVBoxLayout(_page);
-  column->setContentsMargins(0, 0, 0, 10);
-  column->setSpacing(0);
+  QVBoxLayout* column = pageColumn();
 
   // 1. The header with its refresh button.
   _refresh = list_screen::iconButton(QStringLiteral("orgsRefreshButton"), QStringLiteral("refresh"));
@@ -72,21 +61,12 @@ WsOrgListScreen::WsOrgListScreen(QWidget* parent) : QWidget(parent) {
   column->addSpacing(kPageSpacing);
 
   // 2. The selection toolbar: only the bulk delete.
-  auto* selection = new QWidget;
-  selection->setObjectName(QStringLiteral("orgsSelectionRow"));
-  auto* selectionRow = new QHBoxLayout(selection);
-  selectionRow->setContentsMargins(0, 0, 0, 0);
-  selectionRow->setSpacing(8);
-  MyTextOptions selectedOptions;
-  selectedOptions.fontWeight = 600;
-  _selected = new MyText(QString(), MyTextType::bodySmall, selectedOptions);
-  _selected->setObjectName(QStringLiteral("orgsSelectedCount"));
-  selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
-  selectionRow->addSpacing(8);
-  _deleteSelected = list_screen::iconButton(QStringLiteral("orgsDeleteSelected"), QStringLiteral("admin_bulk_delete"));
+  _selected = list_screen::selectedCountText(QStringLiteral("orgsSelectedCount"));
+  _deleteSelected =
+      list_screen::iconButton(QStringLiteral("orgsDeleteSelected"), QStringLiteral("admin_bulk_delete"));
   connect(_deleteSelected, &QToolButton::clicked, this, [this] { showDeleteSelectedOrgsDialog(); });
-  selectionRow->addWidget(_deleteSelected);
-  selectionRow->addStretch(1);
+  QWidget* selection =
+      list_screen::selectionRow(QStringLiteral("orgsSelectionRow"), _selected, {_deleteSelected});
   column->addWidget(selection);
   column->addSpacing(kPageSpacing);
 
@@ -115,25 +95,12 @@ WsOrgListScreen::WsOrgListScreen(QWidget* parent) : QWidget(parent) {
   controller->subscribe(_table, kTableId, [this] { _table->rebuild(); });
   controller->subscribe(selection, kToolbarId, [this] { rebuildToolbar(); });
   rebuildToolbar();
-
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new Layout(_page, list_screen::floatingButtonHolder(_create), false, this));
-  recomputeMetrics();
-
-  _themeListener = ThemeCustomizer::addListener([self](const ThemeCustomizer&, const ThemeCustomizer&) {
-    QTimer::singleShot(0, self, [self] {
-      if (!self) return;
-      self->rebuildToolbar();
-      self->_table->rebuild();
-    });
-  });
-  QTimer::singleShot(0, this, [] { TopBarActionsController::actionsCtrl().clearActions(); });
+  finishFrame(list_screen::floatingButtonHolder(_create));
 }
 
-WsOrgListScreen::~WsOrgListScreen() {
-  ThemeCustomizer::removeListener(_themeListener);
-  if (auto* actions = TopBarActionsController::registered()) actions->clearActions();
+void WsOrgListScreen::repaintForTheme() {
+  rebuildToolbar();
+  _table->rebuild();
 }
 
 void WsOrgListScreen::start(QCoro::Task<> task, const QString& what) {
@@ -145,24 +112,10 @@ void WsOrgListScreen::rebuildToolbar() {
   const bool anyBusy = !_controller->busyIds.isEmpty();
   _refresh->setEnabled(!_controller->isLoading && !anyBusy);
   _refresh->setIcon(generic_table_parts::refreshIcon(palette().color(QPalette::WindowText)));
-  _selected->setText(tr_(QStringLiteral("admin_selected")) + QStringLiteral(" - ") +
-                     QString::number(_controller->selectedIds.size()));
+  list_screen::showSelectedCount(_selected, _controller->selectedIds.size());
   list_screen::paintToolbarButton(_deleteSelected, list_screen::kDeleteGlyph, list_screen::kRed600,
                                   !_controller->selectedIds.isEmpty() && !anyBusy);
   _create->setEnabled(!_controller->isCreateOrgSubmitting());
-}
-
-void WsOrgListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  recomputeMetrics();
-}
-
-void WsOrgListScreen::recomputeMetrics() {
-  const QWidget* host = window();
-  const int gap = list_screen::pageGapFor(host ? host->width() : width());
-  if (gap < 0 || gap == _pageGap) return;
-  _pageGap = gap;
-  _page->layout()->setContentsMargins(gap, 0, gap, 10);
 }
 
 // ----- Deleting
@@ -177,10 +130,9 @@ void WsOrgListScreen::showDeleteSelectedOrgsDialog() {
     co_await c->deleteSelectedOrgs();
     if (guard) guard->accept();
   };
-  auto confirm = showReactiveDeleteConfirmDialog(this, _controller, isBusy, onConfirm,
-                                                 tr_(QStringLiteral("admin_bulk_delete")),
-                                                 tr_(QStringLiteral("ws_delete_org_warning")), std::nullopt,
-                                                 kDialogsId);
+  auto confirm = showReactiveDeleteConfirmDialog(
+      this, _controller, isBusy, onConfirm, tr_(QStringLiteral("admin_bulk_delete")),
+      tr_(QStringLiteral("ws_delete_org_warning")), std::nullopt, kDialogsId);
   start(std::move(confirm), QStringLiteral("organisations delete selected"));
 }
 
@@ -195,10 +147,9 @@ void WsOrgListScreen::showDeleteOrgDialog(const Org& org) {
     const bool done = co_await c->deleteOrg(org);
     if (done && guard) guard->accept();
   };
-  auto confirm = showReactiveDeleteConfirmDialog(this, _controller, isBusy, onConfirm,
-                                                 tr_(QStringLiteral("admin_delete_org_title")),
-                                                 tr_(QStringLiteral("ws_delete_org_warning")), std::nullopt,
-                                                 kDialogsId);
+  auto confirm = showReactiveDeleteConfirmDialog(
+      this, _controller, isBusy, onConfirm, tr_(QStringLiteral("admin_delete_org_title")),
+      tr_(QStringLiteral("ws_delete_org_warning")), std::nullopt, kDialogsId);
   start(std::move(confirm), QStringLiteral("organisation delete"));
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include "controller/apps/workspace/ws_org_list_controller.h"
 #include "domain/entities/org.h"
+#include "view/apps/list_screen_parts.h"
 
 class AdminOrgsTableBox;
 class AppModalDialog;
@@ -17,11 +17,10 @@ class RoundFabButton;
 // "/app/ws/orgs": the connected workspace's own copies of organisations of the global directory, keyed
 // by INN: browsing, search, editing with the sub-records, deleting singly and in bulk, re-reading one
 // copy, and adding an organisation picked in a search of the global directory.
-class WsOrgListScreen : public QWidget {
+class WsOrgListScreen : public list_screen::ScreenFrame {
   Q_OBJECT
  public:
   explicit WsOrgListScreen(QWidget* parent = nullptr);
-  ~WsOrgListScreen() override;
 
   WsOrgListController* controller() const { return _controller; }
   AdminOrgsTableBox* table() const { return _table; }
@@ -40,21 +39,17 @@ class WsOrgListScreen : public QWidget {
   void showDeleteSelectedOrgsDialog();
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void repaintForTheme() override;
 
  private:
   void rebuildToolbar();
-  void recomputeMetrics();
   void start(QCoro::Task<> task, const QString& what);
 
   QPointer<WsOrgListController> _controller;
   AdminOrgsTableBox* _table = nullptr;
-  QWidget* _page = nullptr;
   QToolButton* _refresh = nullptr;
   MyText* _selected = nullptr;
   QToolButton* _deleteSelected = nullptr;
   RoundFabButton* _create = nullptr;
   bool _adding = false;
-  int _pageGap = 0;
-  int _themeListener = 0;
 };

@@ -354,16 +354,12 @@ QString ProductListScreen::proposedFileName(const QString& productName) {
   return name + QStringLiteral(".csv");
 }
 
-ProductListScreen::ProductListScreen(QWidget* parent) : QWidget(parent) {
+ProductListScreen::ProductListScreen(QWidget* parent) : ScreenFrame(parent) {
   setObjectName(QStringLiteral("productListScreen"));
   auto* controller = new ProductListController();
   _controller = controller;
   NavigationService::navigatorKey().put(controller);
-
-  _page = new QWidget;
-  auto* column = new QVBoxLayout(_page);
-  column->setContentsMargins(0, 0, 0, 10);
-  column->setSpacing(0);
+  QVBoxLayout* column = pageColumn();
 
   // 1. The header with its refresh button.
   _refresh = iconButton(QStringLiteral("productsRefreshButton"), QStringLiteral("refresh"));
@@ -377,17 +373,7 @@ ProductListScreen::ProductListScreen(QWidget* parent) : QWidget(parent) {
   column->addSpacing(kPageSpacing);
 
   // 2. The selection toolbar.
-  auto* selection = new QWidget;
-  selection->setObjectName(QStringLiteral("productsSelectionRow"));
-  auto* selectionRow = new QHBoxLayout(selection);
-  selectionRow->setContentsMargins(0, 0, 0, 0);
-  selectionRow->setSpacing(8);
-  MyTextOptions selectedOptions;
-  selectedOptions.fontWeight = 600;
-  _selected = new MyText(QString(), MyTextType::bodySmall, selectedOptions);
-  _selected->setObjectName(QStringLiteral("productsSelectedCount"));
-  selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
-  selectionRow->addSpacing(8);
+  _selected = list_screen::selectedCountText(QStringLiteral("productsSelectedCount"));
   _activate = iconButton(QStringLiteral("productsActivateSelected"), QStringLiteral("admin_bulk_activate"));
   _deactivate =
       iconButton(QStringLiteral("productsDeactivateSelected"), QStringLiteral("admin_bulk_deactivate"));
@@ -400,9 +386,8 @@ ProductListScreen::ProductListScreen(QWidget* parent) : QWidget(parent) {
   connect(_saveSelected, &QToolButton::clicked, this,
           [this] { start(saveSelectedProductsToFile(), QStringLiteral("products save selected")); });
   connect(_deleteSelected, &QToolButton::clicked, this, [this] { showDeleteSelectedProductsDialog(); });
-  for (QToolButton* button : {_activate, _deactivate, _saveSelected, _deleteSelected})
-    selectionRow->addWidget(button);
-  selectionRow->addStretch(1);
+  QWidget* selection = list_screen::selectionRow(QStringLiteral("productsSelectionRow"), _selected,
+                                                 {_activate, _deactivate, _saveSelected, _deleteSelected});
   column->addWidget(selection);
   column->addSpacing(kPageSpacing);
 
@@ -443,24 +428,12 @@ ProductListScreen::ProductListScreen(QWidget* parent) : QWidget(parent) {
   controller->subscribe(selection, kToolbarId, [this] { rebuildToolbar(); });
   rebuildToolbar();
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new Layout(_page, _fab, false, this));
-  recomputeMetrics();
-
-  _themeListener = ThemeCustomizer::addListener([self](const ThemeCustomizer&, const ThemeCustomizer&) {
-    QTimer::singleShot(0, self, [self] {
-      if (!self) return;
-      self->rebuildToolbar();
-      self->_table->rebuild();
-    });
-  });
-  QTimer::singleShot(0, this, [] { TopBarActionsController::actionsCtrl().clearActions(); });
+  finishFrame(_fab);
 }
 
-ProductListScreen::~ProductListScreen() {
-  ThemeCustomizer::removeListener(_themeListener);
-  if (auto* actions = TopBarActionsController::registered()) actions->clearActions();
+void ProductListScreen::repaintForTheme() {
+  rebuildToolbar();
+  _table->rebuild();
 }
 
 void ProductListScreen::start(QCoro::Task<> task, const QString& what) {
@@ -475,27 +448,13 @@ void ProductListScreen::rebuildToolbar() {
   if (!_controller) return;
   _refresh->setEnabled(!_controller->isLoading && !_controller->hasBusyProducts());
   _refresh->setIcon(generic_table_parts::refreshIcon(palette().color(QPalette::WindowText)));
-  _selected->setText(tr_(QStringLiteral("admin_selected")) + QStringLiteral(" - ") +
-                     QString::number(_controller->selectedProductsCount()));
+  list_screen::showSelectedCount(_selected, _controller->selectedProductsCount());
   const bool enabled = canRunBulk();
   paintToolbarButton(_activate, kActivateGlyph, kGreen, enabled);
   paintToolbarButton(_deactivate, kDeactivateGlyph, kOrange, enabled);
   paintToolbarButton(_saveSelected, kSaveGlyph, kAmber700, enabled);
   paintToolbarButton(_deleteSelected, kDeleteGlyph, kRed600, enabled);
   _fab->setBusy(_controller->isCreateProductSubmitting());
-}
-
-void ProductListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  recomputeMetrics();
-}
-
-void ProductListScreen::recomputeMetrics() {
-  const QWidget* host = window();
-  const int gap = pageGapFor(host ? host->width() : width());
-  if (gap < 0 || gap == _pageGap) return;
-  _pageGap = gap;
-  _page->layout()->setContentsMargins(gap, 0, gap, 10);
 }
 
 QString ProductListScreen::deleteWarning() const {

@@ -11,6 +11,7 @@
 #include "controller/apps/workspace/product_list_controller.h"
 #include "domain/entities/product.h"
 #include "helpers/widgets/product_form_dialog.h"
+#include "view/apps/list_screen_parts.h"
 
 class AdminProductsTableBox;
 class MyText;
@@ -71,16 +72,14 @@ class ProductsFab : public QWidget {
 // "/app/ws/products": the product catalogue of the connected workspace. Browsing, search, selection,
 // activation and deletion (singly and in bulk), creating by hand or from a CSV file, editing, copying,
 // the product's units, the manufacturer's requisites, the analogs, and saving products as CSV.
-class ProductListScreen : public QWidget {
+class ProductListScreen : public list_screen::ScreenFrame {
   Q_OBJECT
  public:
   explicit ProductListScreen(QWidget* parent = nullptr);
-  ~ProductListScreen() override;
 
   ProductListController* controller() const { return _controller; }
   AdminProductsTableBox* table() const { return _table; }
   ProductsFab* fab() const { return _fab; }
-  int pageGap() const { return _pageGap; }
 
   // The horizontal page padding for a window of this logical width: 24 from 1200 (the width rounded to
   // a multiple of 20, halves away from zero), else 12.
@@ -119,11 +118,10 @@ class ProductListScreen : public QWidget {
   QToolButton* deleteSelectedButton() const { return _deleteSelected; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void repaintForTheme() override;
 
  private:
   void rebuildToolbar();
-  void recomputeMetrics();
   bool canRunBulk() const;
   QString deleteWarning() const;
   ManufacturerCallbacks manufacturerCallbacks();
@@ -133,13 +131,10 @@ class ProductListScreen : public QWidget {
   QPointer<ProductListController> _controller;
   AdminProductsTableBox* _table = nullptr;
   ProductsFab* _fab = nullptr;
-  QWidget* _page = nullptr;
   QToolButton* _refresh = nullptr;
   MyText* _selected = nullptr;
   QToolButton* _activate = nullptr;
   QToolButton* _deactivate = nullptr;
   QToolButton* _saveSelected = nullptr;
   QToolButton* _deleteSelected = nullptr;
-  int _pageGap = 0;
-  int _themeListener = 0;
 };
