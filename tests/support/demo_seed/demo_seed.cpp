@@ -11,6 +11,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsReports(backend, seed);
   seedDemoWsSupplyPlans(backend, seed);
   seedDemoWsCatalogue(backend, seed);
+  seedDemoWsUnits(backend, seed);
   seedDemoBilling(backend, seed);
   seedDemoSupport(backend, seed);
   return seed;

@@ -45,6 +45,7 @@ namespace {
 
 QByteArray readChunks(PickedFile& file) {
   std::unique_ptr<PickedFile::ChunkStream> stream = file.openChunks();
+  if (!stream) return {};  // a file that offers no streamed read
   QByteArray bytes;
   try {
     while (std::optional<QByteArray> chunk = stream->next()) bytes.append(*chunk);

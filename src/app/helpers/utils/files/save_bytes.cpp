@@ -20,7 +20,7 @@ QString plainSaveFileName(const QString& name, const QString& fallback) {
 }
 
 QCoro::Task<bool> saveBytesWithDialog(QWidget* parent, QString suggestedName, QByteArray bytes) {
-  SaveFileRequest request{QString(), suggestedName, {QStringLiteral("application/octet-stream")}};
+  SaveFileRequest request{QString(), std::move(suggestedName), {QStringLiteral("application/octet-stream")}};
   return saveBytesWithDialog(parent, std::move(request), std::move(bytes));
 }
 
