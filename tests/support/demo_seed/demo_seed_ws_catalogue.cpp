@@ -60,8 +60,9 @@ const DemoOrg kDirectoryOrgs[] = {
      "г. Казань, ул. Тукая, д. 7"},
 };
 
-zenmor::Org registryOrg(const DemoOrg& demo) {
-  zenmor::Org org;
+// The requisites both kinds of organisation record carry.
+template <typename Record>
+void fillRequisites(Record& org, const DemoOrg& demo) {
   org.set_inn(demo.inn);
   org.set_ogrn(demo.ogrn);
   org.set_kpp(demo.kpp);
@@ -71,26 +72,21 @@ zenmor::Org registryOrg(const DemoOrg& demo) {
   org.set_management_post("Генеральный директор");
   org.set_address_full(demo.address);
   org.set_actual_address(demo.address);
-  org.set_source("db");
   org.mutable_registration_date()->set_seconds(1041379200);  // 2003-01-01
   org.mutable_ogrn_date()->set_seconds(1041379200);
+}
+
+zenmor::Org registryOrg(const DemoOrg& demo) {
+  zenmor::Org org;
+  fillRequisites(org, demo);
+  org.set_source("db");
   return org;
 }
 
 zenmor::WsOrg workspaceOrg(const DemoOrg& demo, const std::string& workspaceId, int index) {
   zenmor::WsOrg org;
+  fillRequisites(org, demo);
   org.set_workspace_id(workspaceId);
-  org.set_inn(demo.inn);
-  org.set_ogrn(demo.ogrn);
-  org.set_kpp(demo.kpp);
-  org.set_short_name(demo.shortName);
-  org.set_full_name(demo.fullName);
-  org.set_management_full_name(demo.director);
-  org.set_management_post("Генеральный директор");
-  org.set_address_full(demo.address);
-  org.set_actual_address(demo.address);
-  org.mutable_registration_date()->set_seconds(1041379200);
-  org.mutable_ogrn_date()->set_seconds(1041379200);
   org.set_branch_count(index % 3);
   org.add_phones("8495" + std::to_string(1234560 + index));
   org.add_emails("info@" + std::string(index % 2 ? "metiz" : "krepezh") + std::to_string(index) + ".ru");
