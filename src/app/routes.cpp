@@ -12,6 +12,9 @@
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/workspace_list_screen.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
+#include "view/apps/workspace/ws_members_screen.h"
+#include "view/apps/workspace/ws_org_list_screen.h"
+#include "view/apps/workspace/ws_product_list_screen.h"
 #include "view/apps/workspace/ws_reports_screen.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
@@ -95,10 +98,10 @@ std::vector<GetPage> getPageRoute() {
       {"/app/admin/broadcasts", appPlaceholder("admin_broadcasts"), {auth, privileged}},
       {"/app/admin/broadcast-templates", appPlaceholder("admin_broadcast_templates"), {auth, privileged}},
       {"/app/admin/inbox", appPlaceholder("admin_inbox"), {auth, rootOnly}},
-      {"/app/ws/users", appPlaceholder("ws_nav_users"), {workspace}},
-      {"/app/ws/orgs", appPlaceholder("ws_nav_orgs"), {workspace}},
+      {"/app/ws/users", screen<WsMembersScreen>(), {workspace}},
+      {"/app/ws/orgs", screen<WsOrgListScreen>(), {workspace}},
       {"/app/ws/units", screen<WsUnitListScreen>(), {workspace}},
-      {"/app/ws/products", appPlaceholder("ws_nav_products"), {workspace}},
+      {"/app/ws/products", screen<ProductListScreen>(), {workspace}},
       {"/app/ws/warehouses", screen<WsStockListScreen>(), {workspace}},
       {"/app/ws/supply-plans", screen<WsSupplyPlanListScreen>(), {workspace}},
       {"/app/ws/reports", screen<WsReportsScreen>(), {workspace}},

@@ -11,6 +11,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsJournal(backend, seed);
   seedDemoWsReports(backend, seed);
   seedDemoWsSupplyPlans(backend, seed);
+  seedDemoWsCatalogue(backend, seed);
   seedDemoWsUnits(backend, seed);
   seedDemoBilling(backend, seed);
   seedDemoWorkspaceList(backend, seed);

@@ -47,6 +47,7 @@ void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsReports(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed);
+void seedDemoWsCatalogue(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsUnits(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWorkspaceList(FakeBackend& backend, DemoSeed& seed);

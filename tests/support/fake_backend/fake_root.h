@@ -11,7 +11,8 @@ namespace test {
 // e-mail and name; created accounts have no password until ChangePasswordAdmin sets one; a blocked
 // account is refused at sign-in; avatars are kept by content id. Reading, changing and the password of
 // an unknown account answer NOT_FOUND; blocking, unblocking and deletion, like their list forms, pass
-// over unknown ids.
+// over unknown ids. UserService/DownloadAvatar answers the picture of the named account (the caller's
+// when none is named); an account without one gets an empty answer.
 class FakeRoot : public FakeArea {
  public:
   using FakeArea::FakeArea;
@@ -19,6 +20,9 @@ class FakeRoot : public FakeArea {
 
   // The bytes stored under an avatar's content id; none when there is no such avatar.
   std::optional<std::string> avatar(const std::string& avatarId);
+  // Gives the account a picture (tests and the demo): stored under `avatarId`, or under the bytes'
+  // content id when it is empty; the id used.
+  std::string seedAvatar(const std::string& userId, const std::string& bytes, std::string avatarId = {});
 
  private:
   std::map<std::string, std::string> _avatars;  // content id → bytes, under the state's lock

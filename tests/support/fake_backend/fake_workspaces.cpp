@@ -6,6 +6,8 @@
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_service_state.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -143,7 +145,8 @@ zenmor::ListWorkspacesDetailResponse workspacePage(const FakeModel& model,
   return response;
 }
 
-// The members of a workspace in the order they joined, with their accounts' addresses and names; an
+// The members of a workspace in the order they joined, with their accounts' addresses, names and
+// pictures and their online state; a search keeps those whose name or address holds it (any case). An
 // unknown workspace has none.
 FakeReply members(FakeModel& model, const FakeCall& call) {
   const auto& request = call.requestAs<zenmor::ListMembersRequest>();
@@ -174,9 +177,11 @@ FakeReply members(FakeModel& model, const FakeCall& call) {
     if (const auto account = model.accounts.find(userId); account != model.accounts.end()) {
       member->set_email(account->second.email);
       member->set_name(account->second.name);
+      member->set_avatar_id(account->second.avatarId);
     }
     if (const auto acl = workspace.memberAcls.find(userId); acl != workspace.memberAcls.end())
       member->set_acl(acl->second);
+    member->set_online(workspace.onlineIds.contains(userId));
   }
   response.set_total(int64_t(found.size()));
   response.set_total_pages(pageCount(found.size(), limit));

@@ -303,7 +303,7 @@ QCoro::Task<bool> ProductListController::updateOrg(Org org) {
   co_return saved;
 }
 
-QList<QByteArray> ProductListController::_splitCsvForUpload(const QByteArray& bytes) {
+QList<QByteArray> ProductListController::_splitCsvForUpload(const QByteArray& bytes, qsizetype maxBytes) {
   // 1. Strict UTF-8, and one kind of line break.
   if (!CsvIo::isStrictUtf8(bytes)) throw FormatException(QStringLiteral("invalid_utf8"));
   QString text = QString::fromUtf8(bytes);
@@ -320,7 +320,7 @@ QList<QByteArray> ProductListController::_splitCsvForUpload(const QByteArray& by
   for (qsizetype i = 1; i < records.size(); ++i) {
     if (records[i].trimmed().isEmpty()) continue;
     const QByteArray piece = records[i].toUtf8() + '\n';
-    if (chunk.size() > header.size() && chunk.size() + piece.size() > kCsvChunkBytes) {
+    if (chunk.size() > header.size() && chunk.size() + piece.size() > maxBytes) {
       chunks.append(chunk);
       chunk = header;
     }

@@ -88,7 +88,7 @@ TEST(ProductCsvSplitTest, NoHeaderSendsTheBytesAsTheyCameAndBadUtf8IsRefused) {
   EXPECT_EQ(ProductListController::_splitCsvForUpload("  \nname\n"), QList<QByteArray>{"  \nname\n"});
   EXPECT_EQ(ProductListController::_splitCsvForUpload(""), QList<QByteArray>{""});
   for (const QByteArray& bad : {QByteArray("name\n\xFF\xFE\n"), QByteArray("name\n\xC0\xAF\n"),
-                               QByteArray("name\n\xED\xA0\x80\n"), QByteArray("name\n\xD0")}) {
+                                QByteArray("name\n\xED\xA0\x80\n"), QByteArray("name\n\xD0")}) {
     EXPECT_THROW(ProductListController::_splitCsvForUpload(bad), FormatException)
         << bad.toHex().toStdString();
   }
