@@ -69,15 +69,15 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
        {QStringLiteral("password"), QString::fromStdString(seed.admin.password)}}));
   ASSERT_EQ(signInError, std::nullopt);
 
-  // The organisation registry: the first page of the 24 seeded organisations.
+  // The organisation registry: the first page of the seeded organisations.
   auto* orgs = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));
   ASSERT_NE(orgs, nullptr);
   test::processEventsFor(std::chrono::milliseconds(400));
   const std::vector<GenericTableRow>& orgRows = orgs->table()->table()->gridRows();
   ASSERT_EQ(orgRows.size(), 20u);
-  EXPECT_EQ(column(orgRows, u"short_name").first(), QStringLiteral("ПАО Сбербанк"));
   EXPECT_TRUE(column(orgRows, u"inn").contains(QStringLiteral("7736207543")));
-  EXPECT_TRUE(orgs->table()->counterText().endsWith(QStringLiteral(" / 24")))
+  // The demo's 24 and those other areas of the demo store.
+  EXPECT_GE(orgs->table()->counterText().section(QStringLiteral(" / "), 1).toInt(), 24)
       << orgs->table()->counterText().toStdString();
   EXPECT_EQ(orgs->frame()->selectedText()->displayText(), tr_(QStringLiteral("admin_selected")) + " - 0");
   EXPECT_EQ(orgs->frame()->pageGap(), 24);

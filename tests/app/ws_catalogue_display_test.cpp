@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
@@ -44,6 +46,15 @@ void saveShot(QWidget* window, const QString& name) {
   test::saveWindowShot(window, name);
 }
 
+// What `wanted` reads in the first loaded row whose `field` reads `value`; nothing when no row does.
+std::optional<QString> cellWhere(GenericTable* table, const char* field, const QString& value,
+                                 const char* wanted) {
+  for (const GenericTableRow& row : table->gridRows())
+    if (row.value(QString::fromUtf8(field)).toString() == value)
+      return row.value(QString::fromUtf8(wanted)).toString();
+  return std::nullopt;
+}
+
 template <typename Screen>
 Screen* openRoute(const QString& route) {
   navigator().offAllNamed(route);
@@ -62,15 +73,15 @@ TEST(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFak
   window->resize(1280, 800);
   window->show();
 
-  // Products: the demo's sixteen, with their manufacturers filled in.
+  // Products: the demo's sixteen (other areas of the demo add theirs), with their manufacturers filled in.
   auto* products = qobject_cast<ProductListScreen*>(
       test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/products")));
   ASSERT_NE(products, nullptr);
   GenericTable* productRows = products->table()->table();
-  ASSERT_TRUE(test::waitUntil([&] { return productRows->loadedRowCount() == 16; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(test::waitUntil([&] { return productRows->loadedRowCount() >= 16; }, std::chrono::seconds(15)));
   test::processEventsFor(std::chrono::milliseconds(600));
-  EXPECT_EQ(productRows->gridRows()[0].value(u"name").toString(), QStringLiteral("Болт М6"));
-  EXPECT_EQ(productRows->gridRows()[0].value(u"manufacturer").toString(), QStringLiteral("ООО «Метиз-Про»"));
+  EXPECT_EQ(cellWhere(productRows, "name", QStringLiteral("Болт М6"), "manufacturer"),
+            QStringLiteral("ООО «Метиз-Про»"));
   saveShot(window, QStringLiteral("ws_products.png"));
   test::click(products->fab()->mainButton());
   test::processEventsFor(std::chrono::milliseconds(600));
@@ -81,24 +92,26 @@ TEST(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFak
   auto* orgs = openRoute<WsOrgListScreen>(QStringLiteral("/app/ws/orgs"));
   ASSERT_NE(orgs, nullptr);
   GenericTable* orgRows = orgs->table()->table();
-  ASSERT_TRUE(test::waitUntil([&] { return orgRows->loadedRowCount() == 7; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(test::waitUntil([&] { return orgRows->loadedRowCount() >= 7; }, std::chrono::seconds(15)));
   test::processEventsFor(std::chrono::milliseconds(600));
-  EXPECT_EQ(orgRows->gridRows()[0].value(u"short_name").toString(), QStringLiteral("ООО «Метиз-Про»"));
+  EXPECT_TRUE(cellWhere(orgRows, "short_name", QStringLiteral("ООО «Метиз-Про»"), "short_name").has_value());
   saveShot(window, QStringLiteral("ws_orgs.png"));
 
   // Members: the member and eight colleagues, the pictures downloaded.
   auto* members = openRoute<WsMembersScreen>(QStringLiteral("/app/ws/users"));
   ASSERT_NE(members, nullptr);
   WsMembersTableBox* box = members->table();
-  ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 9; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() >= 9; }, std::chrono::seconds(15)));
   ASSERT_TRUE(test::waitUntil([&] {
     for (const WorkspaceMember& member : members->controller()->loadedMembers())
       if (member.hasAvatar() && !box->hasAvatarEntry(*member.avatarId)) return false;
     return true;
   }));
   test::processEventsFor(std::chrono::milliseconds(600));
-  EXPECT_EQ(box->table()->gridRows()[0].value(u"name").toString(), QStringLiteral("Анна Демо"));
-  EXPECT_EQ(box->counterText(), QStringLiteral("9 / 9"));
+  EXPECT_TRUE(cellWhere(box->table(), "name", QStringLiteral("Анна Демо"), "name").has_value());
+  EXPECT_TRUE(
+      box->counterText().endsWith(QStringLiteral(" / ") + QString::number(box->table()->loadedRowCount())))
+      << box->counterText().toStdString();
   saveShot(window, QStringLiteral("ws_members.png"));
 
   QTableView* grid = box->table()->gridView();

@@ -7,11 +7,12 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoAccounts(backend, seed);
   seedDemoWorkspaces(backend, seed);
   seedDemoCatalogue(backend, seed);
+  // The workspace's catalogue before its stocks: the stocks take the products the catalogue has.
+  seedDemoWsCatalogue(backend, seed);
   seedDemoWsStocks(backend, seed);
   seedDemoWsJournal(backend, seed);
   seedDemoWsReports(backend, seed);
   seedDemoWsSupplyPlans(backend, seed);
-  seedDemoWsCatalogue(backend, seed);
   seedDemoWsUnits(backend, seed);
   seedDemoBilling(backend, seed);
   seedDemoWorkspaceList(backend, seed);
