@@ -133,6 +133,8 @@ void FabMenu::setSubmitting(bool submitting) {
 }
 
 void FabMenu::toggle() {
+  // Opening again before the menu had closed drops the entry pressed meanwhile.
+  _afterClose = {};
   _open = !_open;
   runAnimation(_open);
 }
