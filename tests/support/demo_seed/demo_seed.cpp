@@ -12,7 +12,10 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsSupplyPlans(backend, seed);
   seedDemoWsUnits(backend, seed);
   seedDemoBilling(backend, seed);
+  seedDemoWorkspaceList(backend, seed);
   seedDemoSupport(backend, seed);
+  seedDemoTariffs(backend, seed);
+  seedDemoProfile(backend, seed);
   return seed;
 }
 

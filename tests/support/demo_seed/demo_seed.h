@@ -48,6 +48,9 @@ void seedDemoWsReports(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsUnits(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
+void seedDemoWorkspaceList(FakeBackend& backend, DemoSeed& seed);
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
+void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
+void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

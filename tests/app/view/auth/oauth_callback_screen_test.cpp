@@ -141,6 +141,8 @@ TEST_F(OAuthCallbackScreenTest, TheCallbackReachesTheServiceAndTheSignInLandsOnT
     open(c.route);
 
     ASSERT_TRUE(waitForRoute(QString::fromLatin1(c.landing)));
+    // The landing screen loads its first rows; they end before the next case signs out.
+    test::processEventsFor(std::chrono::milliseconds(400));
     EXPECT_EQ(navigator().stack(), QStringList({QString::fromLatin1(c.landing)}));
     EXPECT_TRUE(AuthService::instance().isSignedIn());
     EXPECT_EQ(session.storedTokens(), (std::pair{QString::fromStdString(pair.accessToken),

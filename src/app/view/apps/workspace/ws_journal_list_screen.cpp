@@ -18,6 +18,7 @@
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/generic_table_toolbar.h"
+#include "helpers/widgets/list_toolbar_button.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/ws_journal_dialogs.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
@@ -33,17 +34,6 @@ const QByteArray kDeleteGlyph = QByteArrayLiteral(
 
 QCoro::Task<bool> falseTask() {
   co_return false;
-}
-
-QToolButton* iconButton(const QString& name, const QString& tooltipKey) {
-  auto* button = new QToolButton;
-  button->setObjectName(name);
-  button->setAutoRaise(true);
-  button->setIconSize(QSize(20, 20));
-  button->setFixedSize(36, 36);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(tooltipKey));
-  return button;
 }
 
 }  // namespace
@@ -67,7 +57,7 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
-  _refresh = iconButton(QStringLiteral("journalRefreshButton"), QStringLiteral("refresh"));
+  _refresh = listToolbarButton(QStringLiteral("journalRefreshButton"), QStringLiteral("refresh"));
   connect(_refresh, &QToolButton::clicked, this, [controller = _controller] {
     if (controller && !controller->isLoading()) controller->launch(controller->loadEntries());
   });
@@ -87,8 +77,8 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   _selected = new MyText(QString(), MyTextType::bodyMedium, selectedOptions);
   _selected->setObjectName(QStringLiteral("journalSelectedCount"));
   selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
-  _deleteSelected =
-      iconButton(QStringLiteral("journalDeleteSelectedButton"), QStringLiteral("admin_journal_delete_entry"));
+  _deleteSelected = listToolbarButton(QStringLiteral("journalDeleteSelectedButton"),
+                                      QStringLiteral("admin_journal_delete_entry"));
   connect(_deleteSelected, &QToolButton::clicked, this, [this] { showDeleteSelectedDialog(); });
   selectionRow->addWidget(_deleteSelected);
   selectionRow->addStretch(1);
