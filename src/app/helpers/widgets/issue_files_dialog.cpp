@@ -282,18 +282,13 @@ void IssueFilesDialog::attachFiles() {
 
 QCoro::Task<> IssueFilesDialog::runAttach() {
   const QPointer<IssueFilesDialog> self(this);
-  auto picking = attempt(pickDocumentAttachments(this));
-  Attempt<QList<PickedFilePair>> picked = co_await std::move(picking);
-  if (!self) co_return;
-  if (picked.failed()) {
-    showError(picked.error, "documents.file_read.failed");
-    co_return;
-  }
-  if (picked.value->isEmpty()) co_return;
+  auto picking = pickDocumentAttachmentsOrReport(this);
+  const std::optional<QList<PickedFilePair>> picked = co_await std::move(picking);
+  if (!self || !picked || picked->isEmpty()) co_return;
   _adding = true;
   refresh();
   std::optional<QString> error;
-  for (const PickedFilePair& file : *picked.value) {
+  for (const PickedFilePair& file : *picked) {
     if (_drafts.size() >= kIssueMaxAttachments) {
       error = QStringLiteral("issues.attachments_limit");
       break;

@@ -2,14 +2,12 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
-#include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/form_action_buttons.h"
@@ -71,18 +69,9 @@ IssueComposeDialog::IssueComposeDialog(AppModalDialog* dialog, const QString& pr
   _ok->setObjectName(QStringLiteral("issueComposeOk"));
   _ok->setOnPressed([this] { submit(); });
   if (_enableAttach) {
-    auto* attachContent = new QWidget;
-    auto* row = new QHBoxLayout(attachContent);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* icon = new QLabel;
-    icon->setPixmap(strokeIcon(kClipGlyph, accent, 18).pixmap(18, 18));
-    _attachLabel = document_row::buttonLabel(issueAttachLabel(0), accent);
+    QWidget* attachContent = document_row::iconLabel(kClipGlyph, issueAttachLabel(0), accent);
+    _attachLabel = attachContent->findChild<MyText*>();
     _attachLabel->setObjectName(QStringLiteral("issueComposeAttachLabel"));
-    row->addStretch(1);
-    row->addWidget(icon);
-    row->addWidget(_attachLabel);
-    row->addStretch(1);
     _attach = new FormOutlinedButton(attachContent);
     _attach->setObjectName(QStringLiteral("issueComposeAttach"));
     _attach->setOnPressed([this] { pickFiles(); });

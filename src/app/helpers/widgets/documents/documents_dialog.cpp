@@ -393,14 +393,9 @@ void DocumentsDialog::attachFiles() {
 
 QCoro::Task<> DocumentsDialog::runAttach() {
   const QPointer<DocumentsDialog> self(this);
-  auto picking = attempt(pickDocumentAttachments(this));
-  Attempt<QList<PickedFilePair>> picked = co_await std::move(picking);
-  if (!self) co_return;
-  if (picked.failed()) {
-    showError(picked.error, "documents.file_read.failed");
-    co_return;
-  }
-  if (picked.value->isEmpty()) co_return;
+  auto picking = pickDocumentAttachmentsOrReport(this);
+  const std::optional<QList<PickedFilePair>> picked = co_await std::move(picking);
+  if (!self || !picked || picked->isEmpty()) co_return;
 
   _uploading = true;
   refresh();
@@ -414,7 +409,7 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   const std::optional<QString> entityType = bound ? _options.entityType : std::nullopt;
   std::exception_ptr lastError;
   int failures = 0;
-  for (const PickedFilePair& file : *picked.value) {
+  for (const PickedFilePair& file : *picked) {
     auto uploading = attempt(repository->upload(file.bytes, entityId, entityType, file.filename, note));
     Attempt<Document> outcome = co_await std::move(uploading);
     if (!self) co_return;
