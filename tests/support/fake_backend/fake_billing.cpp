@@ -77,11 +77,6 @@ void writeBalance(const std::string& workspaceId, const FakeBilling::Workspace& 
   balance->set_amount(textOf(workspace.cents));
 }
 
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 FakeBilling::FakeBilling(FakeServiceState& state) : FakeArea(state) {
