@@ -8,21 +8,16 @@
 
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
-#include "data/api_exception.h"
-#include "di/locator.h"
-#include "di/service_locator.h"
-#include "domain/usecases/check_use_cases.h"
-#include "domain/usecases/issues_use_cases.h"
 #include "helpers/services/issues_list_sync.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/notifications_inbox_service.h"
-#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/issue_dialog_services.h"
 #include "helpers/widgets/issue_files_dialog.h"
 #include "helpers/widgets/issue_note_dialog.h"
 #include "helpers/widgets/modal_keyboard_scroll.h"
@@ -44,19 +39,18 @@ MyText* text(const char* key, MyTextType type, int weight = 400, bool muted = fa
   return label;
 }
 
+// A refusal of this client: the message of its key.
 void showClientError(const char* key) {
-  ApiException e;
-  e.clientKey = QString::fromLatin1(key);
-  AppTooltipNotifier::instance().showErrorFromException(std::make_exception_ptr(e), QString::fromLatin1(key));
+  AppTooltipNotifier::instance().showErrorFromException(nullptr, QString::fromLatin1(key));
 }
 
 }  // namespace
 
 QCoro::Task<QString> serverVersionAtIssue() {
-  auto asking = attempt(getIt().get<CheckUseCases>()->health());
-  Attempt<HealthStatus> health = co_await std::move(asking);
+  auto asking = attempt(IssueDialogServices::instance().serviceVersion());
+  Attempt<QString> health = co_await std::move(asking);
   if (health.failed()) co_return QStringLiteral("unknown");
-  const QString version = health.value->version.trimmed();
+  const QString version = health.value->trimmed();
   co_return version.isEmpty() ? QStringLiteral("unknown") : version;
 }
 
@@ -202,10 +196,8 @@ void CreateIssueDialog::submit() {
 
 QCoro::Task<> CreateIssueDialog::runSubmit() {
   const QPointer<CreateIssueDialog> self(this);
-  WorkspaceSessionService& workspace = WorkspaceSessionService::instance();
-  const QString workspaceId =
-      workspace.isConnected() && !workspace.workspaceId().isEmpty() ? workspace.workspaceId() : QString();
-  auto creating = attempt(getIt().get<IssuesUseCases>()->create(
+  const QString workspaceId = IssueDialogServices::instance().connectedWorkspaceId();
+  auto creating = attempt(IssueDialogServices::instance().create(
       _archive->bytes, _description->toPlainText().trimmed(), _archive->fileName, _attachments,
       _summary->text().trimmed(), workspaceId));
   Attempt<UserIssue> created = co_await std::move(creating);

@@ -11,10 +11,6 @@
 
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
-#include "data/api_exception.h"
-#include "di/locator.h"
-#include "di/service_locator.h"
-#include "domain/usecases/issues_use_cases.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
@@ -32,6 +28,7 @@
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/issue_dialog_services.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/report_modal_template.h"
 
@@ -45,13 +42,6 @@ QString t(const char* key) {
 
 void showError(std::exception_ptr error, const char* fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(std::move(error), QString::fromLatin1(fallbackKey));
-}
-
-// A failure of this client named by its message key alone.
-std::exception_ptr clientFailure(const QString& key) {
-  ApiException e;
-  e.clientKey = key;
-  return std::make_exception_ptr(e);
 }
 
 QCoro::Task<QByteArray> draftBytes(QByteArray bytes) {
@@ -265,13 +255,13 @@ void IssueFilesDialog::rebuildList() {
 }
 
 QCoro::Task<IssueLogFile> IssueFilesDialog::fetchRemote(IssueFile file) {
-  const auto useCases = getIt().get<IssuesUseCases>();
+  const IssueDialogServices& services = IssueDialogServices::instance();
   const QString issueId = _issueId.value_or(QString());
   if (isIssueLogAttachment(file)) {
-    auto downloading = useCases->downloadLog(issueId);
+    auto downloading = services.downloadLog(issueId);
     co_return co_await std::move(downloading);
   }
-  auto downloading = useCases->downloadFile(file.id, issueId);
+  auto downloading = services.downloadFile(file.id, issueId);
   co_return co_await std::move(downloading);
 }
 
@@ -306,7 +296,8 @@ QCoro::Task<> IssueFilesDialog::runAttach() {
   }
   _adding = false;
   refresh();
-  if (error) showError(clientFailure(*error), qPrintable(*error));
+  // A refusal of this client: the message of its key.
+  if (error) AppTooltipNotifier::instance().showErrorFromException(nullptr, *error);
 }
 
 void IssueFilesDialog::downloadDraft(int index) {

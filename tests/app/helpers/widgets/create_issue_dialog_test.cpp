@@ -12,6 +12,7 @@
 
 #include "api/pb/check.pb.h"
 #include "api/pb/issues.pb.h"
+#include "controller/apps/support/issue_dialog_services_setup.h"
 #include "helpers/services/issues_list_sync.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -29,6 +30,11 @@ const std::string kCreate = "/zenmor.IssuesService/CreateIssue";
 
 class CreateIssueDialogTest : public test::WorkspacePagesTest {
  protected:
+  void SetUp() override {
+    WorkspacePagesTest::SetUp();
+    installIssueDialogServices();
+  }
+
   void serveVersion(const char* version) {
     backend.on<zenmor::HealthRequest>(kHealth, [version](const zenmor::HealthRequest&) {
       zenmor::HealthResponse reply;

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "controller/apps/support/issue_dialog_services_setup.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/issues_use_cases.h"
@@ -39,6 +40,7 @@ class IssueFilesDialogTest : public test::WorkspacePagesTest {
  protected:
   void SetUp() override {
     WorkspacePagesTest::SetUp();
+    installIssueDialogServices();
     ASSERT_TRUE(saveDir.isValid());
     dialogs = test::FileDialogsDouble::install();
     dialogs->savePath = saveDir.filePath(QStringLiteral("saved.bin"));
