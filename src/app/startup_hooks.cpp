@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controller/apps/support/issue_dialog_services_setup.h"
 #include "core/launch_in.h"
 #include "helpers/services/desktop_window_events.h"
 #include "helpers/services/notifications_inbox_service.h"
@@ -9,7 +10,9 @@
 #include "helpers/services/os_notifications/push_registration_service.h"
 #include "helpers/services/session/admin_issues_badge_service.h"
 #include "helpers/services/session/session_services.h"
+#include "helpers/widgets/create_issue_dialog.h"
 #include "view/layouts/notifications_entry.h"
+#include "view/layouts/shell_actions.h"
 
 namespace {
 
@@ -56,6 +59,10 @@ void installSessionBackgroundServices() {
   services.setAdminIssuesBadge(std::make_shared<AdminIssuesBadgeOfSession>());
   services.setPushRegistration(std::make_shared<PushRegistrationOfSession>());
   setDesktopNotificationTapReceiver(&OsNotificationsService::scheduleOpen);
+  installIssueDialogServices();
+  AccountMenuActions::instance().showCreateIssue = [](QWidget* parent) {
+    launchIn(parent, showCreateIssueDialog(parent), QStringLiteral("create issue dialog"));
+  };
   NotificationsEntry::instance().ensurePermissionFromGesture = [] {
     launchIn(nullptr, OsNotificationsService::instance().ensurePermissionFromGesture(),
              QStringLiteral("notification permission"));

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 class QWidget;
@@ -11,3 +13,7 @@ class QWidget;
 // Lets the user pick any number of files and reads each whole, in order; empty when nothing was picked.
 // The first file that cannot be read fails the pick with PlatformFileReadException.
 QCoro::Task<QList<PickedFilePair>> pickDocumentAttachments(QWidget* parent);
+
+// The same pick; a failure is shown to the user (fallback "documents.file_read.failed") and gives
+// nothing.
+QCoro::Task<std::optional<QList<PickedFilePair>>> pickDocumentAttachmentsOrReport(QWidget* parent);

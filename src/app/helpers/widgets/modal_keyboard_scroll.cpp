@@ -197,7 +197,9 @@ bool PinScrollBottomOnShrink::eventFilter(QObject* watched, QEvent* event) {
 }
 
 ModalKeyboardScroll::ModalKeyboardScroll(QWidget* content, QWidget* parent)
-    : DismissKeyboardOnEmptyTap(nullptr, parent), _scroll(new QScrollArea), _content(content) {
+    : DismissKeyboardOnEmptyTap(nullptr, parent), _scroll(nullptr), _content(content) {
+  // The base filters the application's events already: the scroll area exists only once assigned.
+  _scroll = new QScrollArea;
   _scroll->setWidgetResizable(true);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -214,7 +216,7 @@ int ModalKeyboardScroll::minHeight() const {
 }
 
 bool ModalKeyboardScroll::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _scroll->viewport() && event->type() == QEvent::Resize && _content) {
+  if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Resize && _content) {
     _content->setMinimumHeight(_scroll->viewport()->height());
   }
   return DismissKeyboardOnEmptyTap::eventFilter(watched, event);

@@ -28,6 +28,7 @@
 #include "helpers/widgets/data_label.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
+#include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/modal_keyboard_scroll.h"
@@ -36,52 +37,14 @@
 
 namespace {
 
-const QByteArray kDownloadGlyph = "<path d='M12 4v11M7 10l5 5 5-5'/><path d='M5 20h14'/>";
-const QByteArray kAddGlyph = "<path d='M12 5v14M5 12h14'/>";
-const QByteArray kEyeGlyph =
-    "<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>";
-const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM13 7l4 4'/>";
-const QByteArray kDeleteGlyph = "<path d='M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13'/>";
+using namespace document_row;
 
 QString t(const char* key) {
   return tr_(QString::fromLatin1(key));
 }
 
 MyText* label(const QString& text, const QColor& color, int weight = 600) {
-  MyTextOptions o;
-  o.fontWeight = weight;
-  o.color = color;
-  o.maxLines = 1;
-  o.overflow = TextOverflow::ellipsis;
-  o.softWrap = false;
-  return new MyText(text, MyTextType::bodyMedium, o);
-}
-
-// An icon beside a text, as the content of a button.
-QWidget* iconLabel(const QByteArray& glyph, const QString& text, const QColor& color) {
-  auto* box = new QWidget;
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  auto* icon = new QLabel;
-  icon->setPixmap(strokeIcon(glyph, color, 18).pixmap(18, 18));
-  row->addStretch(1);
-  row->addWidget(icon);
-  row->addWidget(label(text, color));
-  row->addStretch(1);
-  return box;
-}
-
-QToolButton* rowButton(const QByteArray& glyph, const char* tooltipKey, const char* objectName,
-                       const QColor& color) {
-  auto* button = new QToolButton;
-  button->setObjectName(QString::fromLatin1(objectName));
-  button->setIcon(strokeIcon(glyph, color, 18));
-  button->setIconSize(QSize(18, 18));
-  button->setToolTip(t(tooltipKey));
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  return button;
+  return buttonLabel(text, color, weight);
 }
 
 QString formatDocumentDate(const std::optional<MicroDateTime>& value) {
@@ -430,14 +393,9 @@ void DocumentsDialog::attachFiles() {
 
 QCoro::Task<> DocumentsDialog::runAttach() {
   const QPointer<DocumentsDialog> self(this);
-  auto picking = attempt(pickDocumentAttachments(this));
-  Attempt<QList<PickedFilePair>> picked = co_await std::move(picking);
-  if (!self) co_return;
-  if (picked.failed()) {
-    showError(picked.error, "documents.file_read.failed");
-    co_return;
-  }
-  if (picked.value->isEmpty()) co_return;
+  auto picking = pickDocumentAttachmentsOrReport(this);
+  const std::optional<QList<PickedFilePair>> picked = co_await std::move(picking);
+  if (!self || !picked || picked->isEmpty()) co_return;
 
   _uploading = true;
   refresh();
@@ -451,7 +409,7 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   const std::optional<QString> entityType = bound ? _options.entityType : std::nullopt;
   std::exception_ptr lastError;
   int failures = 0;
-  for (const PickedFilePair& file : *picked.value) {
+  for (const PickedFilePair& file : *picked) {
     auto uploading = attempt(repository->upload(file.bytes, entityId, entityType, file.filename, note));
     Attempt<Document> outcome = co_await std::move(uploading);
     if (!self) co_return;

@@ -1,0 +1,162 @@
+#include "helpers/widgets/issue_note_dialog.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "core/launch_in.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/documents/document_row_parts.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/issue_files_dialog.h"
+#include "helpers/widgets/modal_keyboard_scroll.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/report_modal_template.h"
+#include "helpers/widgets/shift_enter_text_field.h"
+
+namespace {
+
+const QByteArray kClipGlyph =
+    "<path d='M21 11l-8.5 8.5a5 5 0 0 1-7-7L14 4a3.5 3.5 0 0 1 5 5l-8.5 8.5a2 2 0 0 1-3-3L15 7'/>";
+
+QString t(const char* key) {
+  return tr_(QString::fromLatin1(key));
+}
+
+// A portrait phone screen: the shortest side under 600 and at least as tall as wide.
+bool stackPortraitActions(const QWidget* widget) {
+  const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return false;
+  const QSize size = screen->size();
+  return std::min(size.width(), size.height()) < 600 && size.height() >= size.width();
+}
+
+}  // namespace
+
+QString issueAttachLabel(qsizetype count) {
+  if (count == 0) return t("issue_attach_files");
+  return tr_(QStringLiteral("issue_files_count"), {{QStringLiteral("count"), QString::number(count)}});
+}
+
+IssueComposeDialog::IssueComposeDialog(AppModalDialog* dialog, const QString& prompt, bool enableAttach,
+                                       bool requireContent, QWidget* parent)
+    : QWidget(parent), _dialog(dialog), _enableAttach(enableAttach), _requireContent(requireContent) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  MyTextOptions strong;
+  strong.fontWeight = 600;
+  auto* promptLabel = new MyText(prompt, MyTextType::bodyMedium, strong);
+  promptLabel->setObjectName(QStringLiteral("issueComposePrompt"));
+  column->addWidget(promptLabel);
+  column->addSpacing(8);
+  ShiftEnterTextFieldOptions fieldOptions;
+  fieldOptions.expands = true;
+  _field = new ShiftEnterTextField(fieldOptions);
+  _field->setObjectName(QStringLiteral("issueComposeField"));
+  _field->setFrameShape(QFrame::NoFrame);
+  _field->setOnSubmit([this] { submit(); });
+  if (_requireContent) connect(_field, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
+  column->addWidget(_field, 1);
+  column->addSpacing(12);
+
+  const QColor accent = AppTheme::primaryColor();
+  _ok = new FormPrimaryButton(document_row::buttonLabel(t("ok"), Qt::white));
+  _ok->setObjectName(QStringLiteral("issueComposeOk"));
+  _ok->setOnPressed([this] { submit(); });
+  if (_enableAttach) {
+    QWidget* attachContent = document_row::iconLabel(kClipGlyph, issueAttachLabel(0), accent);
+    _attachLabel = attachContent->findChild<MyText*>();
+    _attachLabel->setObjectName(QStringLiteral("issueComposeAttachLabel"));
+    _attach = new FormOutlinedButton(attachContent);
+    _attach->setObjectName(QStringLiteral("issueComposeAttach"));
+    _attach->setOnPressed([this] { pickFiles(); });
+    QBoxLayout* actions = stackPortraitActions(this) ? static_cast<QBoxLayout*>(new QVBoxLayout)
+                                                     : static_cast<QBoxLayout*>(new QHBoxLayout);
+    actions->setSpacing(8);
+    actions->addWidget(_attach, 1);
+    actions->addWidget(_ok, 1);
+    column->addLayout(actions);
+  } else {
+    column->addWidget(_ok);
+  }
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(new ModalKeyboardScroll(content));
+  refresh();
+}
+
+bool IssueComposeDialog::hasContent() const {
+  return !_field->toPlainText().trimmed().isEmpty() || !_files.isEmpty();
+}
+
+bool IssueComposeDialog::canSubmit() const {
+  return !_requireContent || hasContent();
+}
+
+void IssueComposeDialog::submit() {
+  if (!canSubmit() || !_dialog) return;
+  _dialog->closeWith(IssueComposeResult{_field->toPlainText(), _files});
+}
+
+void IssueComposeDialog::pickFiles() {
+  if (_enableAttach) launchIn(this, runPickFiles(), QStringLiteral("issue compose attach"));
+}
+
+QCoro::Task<> IssueComposeDialog::runPickFiles() {
+  const QPointer<IssueComposeDialog> self(this);
+  auto picking = showIssueAttachmentsDialog(this, _files);
+  const std::optional<QList<IssueAttachment>> files = co_await std::move(picking);
+  if (!self || !files) co_return;
+  _files = *files;
+  refresh();
+}
+
+void IssueComposeDialog::refresh() {
+  _ok->setEnabled(canSubmit());
+  if (_attachLabel) _attachLabel->setText(issueAttachLabel(_files.size()));
+}
+
+QCoro::Task<std::optional<IssueComposeResult>> showIssueComposeDialog(QWidget* parent, QString prompt,
+                                                                      QString title, bool enableAttach,
+                                                                      bool requireContent) {
+  auto* dialog = new AppModalDialog(parent);
+  dialog->setObjectName(QStringLiteral("issueComposeDialog"));
+  ReportModalOptions frame;
+  frame.title = title;
+  frame.initialWidth = 560;
+  frame.initialHeight = 380;
+  frame.minWidth = 320;
+  frame.minHeight = 260;
+  frame.fillPhoneScreen = false;
+  auto* body = new IssueComposeDialog(dialog, prompt, enableAttach, requireContent);
+  dialog->setContent(new ReportModalTemplate(body, frame));
+  body->field()->setFocus();
+  const std::any result = co_await runModalDialog(dialog);
+  if (const auto* composed = std::any_cast<IssueComposeResult>(&result)) co_return *composed;
+  co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<IssueComposeResult>> showIssueBulkCommentDialog(QWidget* parent) {
+  auto showing =
+      showIssueComposeDialog(parent, t("issue_comment_hint"), t("issue_bulk_comment_title"), true, true);
+  co_return co_await std::move(showing);
+}
+
+QCoro::Task<std::optional<IssueComposeResult>> showIssueResolveNoteDialog(QWidget* parent, bool bulk) {
+  auto showing =
+      showIssueComposeDialog(parent, t("issue_resolve_note"),
+                             t(bulk ? "issue_bulk_resolve_title" : "issue_resolve_title"), true, false);
+  co_return co_await std::move(showing);
+}
+
+QCoro::Task<std::optional<QString>> showIssueNoteDialog(QWidget* parent, QString prompt, QString title) {
+  auto showing = showIssueComposeDialog(parent, std::move(prompt), std::move(title), false, false);
+  const std::optional<IssueComposeResult> result = co_await std::move(showing);
+  if (!result) co_return std::nullopt;
+  co_return result->text;
+}
