@@ -5,6 +5,7 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/apps/admin/member_list_screen.h"
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_reports_screen.h"
@@ -76,7 +77,7 @@ std::vector<GetPage> getPageRoute() {
       {"/auth/register_account", screen<SignUpScreen>(), {}},
       {"/", [](const RouteSettings&) -> QWidget* { return new HomeScreen(); }, {auth}},
       {"/error/404", notFound(), {}},
-      {"/app/contact/member_list", appPlaceholder("admin_users"), {auth, privileged}},
+      {"/app/contact/member_list", screen<MemberListScreen>(), {auth, privileged}},
       {"/app/contact/org_list", appPlaceholder("admin_orgs"), {auth, privileged}},
       {"/app/admin/unit_list", appPlaceholder("admin_units"), {auth, privileged}},
       {"/app/admin/workspace_list", appPlaceholder("admin_workspaces"), {auth, privileged}},
@@ -98,7 +99,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/ws/reports", screen<WsReportsScreen>(), {workspace}},
       {"/app/ws/journal", screen<WsJournalListScreen>(), {workspace}},
       // The members screen of the administrators' console: it needs the privileged bits here too.
-      {"/app/ws/admin/users", appPlaceholder("admin_users"), {workspace, privileged}},
+      {"/app/ws/admin/users", screen<MemberListScreen>(), {workspace, privileged}},
       {"/app/ws/admin/billing", notFound(), {workspace}},
       {"/app/ws/admin/invitations", notFound(), {workspace}},
       {"/app/ws/admin/config", notFound(), {workspace}},

@@ -211,15 +211,16 @@ class PagedListController : public MyController {
   }
 
   // Selects the set the list shows: with a search text every row matching it (the pages of that
-  // search not loaded yet are fetched); without one, every key of the list as the service names
-  // them. When that fails the loaded rows are selected and the failure is shown.
+  // search not loaded yet are fetched, unless the keys request takes the search); without one,
+  // every key of the list as the service names them. When that fails the loaded rows are selected
+  // and the failure is shown.
   QCoro::Task<> selectAllFiltered() {
     if (isSelectingAll) co_return;
     isSelectingAll = true;
     update(_ids.all());
     try {
       QList<Key> keys;
-      if (search.isEmpty() && hasAllKeysRequest()) {
+      if ((search.isEmpty() || allKeysRequestTakesSearch()) && hasAllKeysRequest()) {
         auto request = requestAllKeys();
         keys = co_await guard(std::move(request));
       } else {
@@ -274,6 +275,9 @@ class PagedListController : public MyController {
   virtual QCoro::Task<Page> completePage(Page page) { co_return page; }
   // Every key of the list whatever the search, when the service has such a request.
   virtual bool hasAllKeysRequest() const { return true; }
+  // Whether that request narrows the keys by the current search itself (it reads searchOrNothing()),
+  // so that a select-all under a search needs no walk over the pages.
+  virtual bool allKeysRequestTakesSearch() const { return false; }
   virtual QCoro::Task<QList<Key>> requestAllKeys() = 0;
 
   // What loadItems repaints when it starts and when it ends.

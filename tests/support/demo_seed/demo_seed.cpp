@@ -12,6 +12,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsSupplyPlans(backend, seed);
   seedDemoBilling(backend, seed);
   seedDemoSupport(backend, seed);
+  seedDemoAdminUsers(backend, seed);
   return seed;
 }
 

@@ -7,11 +7,12 @@
 
 namespace test {
 
-// RootService: the administration of the shared accounts. Lists are ordered by e-mail and searched in
-// e-mail and name; created accounts have no password until ChangePasswordAdmin sets one; a blocked
-// account is refused at sign-in; avatars are kept by content id. Reading, changing and the password of
-// an unknown account answer NOT_FOUND; blocking, unblocking and deletion, like their list forms, pass
-// over unknown ids.
+// RootService: the administration of the shared accounts, for callers holding the root or admin bit
+// (others get PERMISSION_DENIED), and the avatar download of UserService. Lists are ordered by e-mail
+// and searched in e-mail and name; accounts carry their creation, change and block times; created
+// accounts have no password until ChangePasswordAdmin sets one; a blocked account is refused at
+// sign-in; avatars are kept by content id. Reading, changing and the password of an unknown account
+// answer NOT_FOUND; blocking, unblocking and deletion, like their list forms, pass over unknown ids.
 class FakeRoot : public FakeArea {
  public:
   using FakeArea::FakeArea;
@@ -19,8 +20,13 @@ class FakeRoot : public FakeArea {
 
   // The bytes stored under an avatar's content id; none when there is no such avatar.
   std::optional<std::string> avatar(const std::string& avatarId);
+  // Gives the account these bytes as its avatar (a seed's picture).
+  void storeAvatar(const std::string& userId, const std::string& bytes);
 
  private:
+  // UserService.DownloadAvatar: the picture of the account asked for (the caller's own without one).
+  FakeReply downloadAvatar(const FakeCall& call, const FakeCaller& caller);
+
   std::map<std::string, std::string> _avatars;  // content id → bytes, under the state's lock
 };
 

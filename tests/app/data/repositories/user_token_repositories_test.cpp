@@ -56,7 +56,7 @@ class UserTokenRepositoriesTest : public test::FakeSessionTest {
   BillingUseCases billing{std::make_shared<BillingRepositoryImpl>(session.authorizedClient)};
   UnitsUseCases units{std::make_shared<UnitsRepositoryImpl>(session.authorizedClient)};
   std::string adminId = backend.state().addAccount(
-      {.email = "root@example.com", .password = "Root-pass-1", .name = "Администратор", .acl = 1});
+      {.email = "root@example.com", .password = "Root-pass-1", .name = "Администратор", .acl = 2});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {adminId}});
 };
 
