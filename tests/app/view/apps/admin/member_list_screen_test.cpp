@@ -2,10 +2,12 @@
 // with 45 accounts searches, selects, blocks, deletes, creates and edits accounts as a user does.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/user_avatar.h"
+#include "support/file_dialogs_double.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
@@ -298,6 +301,75 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   EXPECT_EQ(request.name(), "Alice");
   EXPECT_EQ(request.acl(), 8);
   EXPECT_EQ(box->counterText().section(u'/', 1).trimmed(), QStringLiteral("46"));
+}
+
+TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture) {
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  const std::string olga =
+      backend.state().addAccount({.email = "aaa@example.com", .name = "Olga", .acl = (qint64(1) << 40) | 8});
+  openScreen();
+  ASSERT_EQ(cell(0, QStringLiteral("email")), QStringLiteral("aaa@example.com"));
+  clickAction(0, 0);
+  ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("editUserDialog")) != nullptr; }));
+  AppModalDialog* dialog = dialogNamed(QStringLiteral("editUserDialog"));
+  auto* circle = dialog->findChild<UserAvatarCircle*>();
+  auto* remove = dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarDelete"));
+  EXPECT_FALSE(circle->hasPicture());
+  EXPECT_FALSE(remove->isVisible());
+
+  // A picture picked from disk goes up as a JPEG; the dialog and the row show it.
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("olga.png"), png)};
+  dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarUpload"))->click();
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.RootService/UploadUserAvatar", 1));
+  ASSERT_TRUE(test::waitUntil([&] { return circle->hasPicture(); }));
+  EXPECT_EQ(backend.lastCall("/zenmor.RootService/UploadUserAvatar")
+                ->requestAs<zenmor::UploadUserAvatarRequest>()
+                .filename(),
+            "olga.jpg");
+  EXPECT_TRUE(remove->isVisible());
+  const std::string avatarId = backend.state().account(olga)->avatarId;
+  ASSERT_FALSE(avatarId.empty());
+  grid()->viewport()->repaint();
+  ASSERT_TRUE(
+      test::waitUntil([&] { return box->avatarBytes(QString::fromStdString(avatarId)).has_value(); }));
+
+  // Deleting it shows the user icon and hides the delete chip.
+  remove->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !circle->hasPicture(); }));
+  EXPECT_FALSE(remove->isVisible());
+  EXPECT_TRUE(backend.state().account(olga)->avatarId.empty());
+
+  // Saved with the role "admin" checked in place of "user": bit 40, which no listed role carries, stays.
+  auto* selector = dialog->findChild<AclRolesSelectorBox*>();
+  selector->checkBoxOf(3)->click();
+  selector->checkBoxOf(2)->click();
+  dialog->findChild<FormPrimaryButton*>(QStringLiteral("saveButton"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+  EXPECT_EQ(backend.lastCall("/zenmor.RootService/UpdateUser")->requestAs<zenmor::UpdateUserRequest>().acl(),
+            (qint64(1) << 40) | 4);
+  ASSERT_TRUE(test::waitUntil([this] { return cell(0, QStringLiteral("role")) == QStringLiteral("admin"); }));
+}
+
+TEST_F(MemberListScreenTest, ARefusedBulkDeleteClosesItsQuestionAndKeepsTheSelection) {
+  openScreen();
+  for (int row : {1, 2}) clickCell(row, QStringLiteral("check"), QPoint(20, 24));
+  settle();
+  backend.queueReply(kDeleteArray, refusal());
+  button("memberListBulkDelete")->click();
+  ASSERT_TRUE(test::waitUntil([this] { return test::shownDialog(&window) != nullptr; }));
+  AppModalDialog* confirm = test::shownDialog(&window);
+  confirm->findChild<FormTextActionButton*>(QStringLiteral("confirmDeleteButton"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !confirm->isVisible(); }));
+  EXPECT_EQ(backend.callCount(kDeleteArray), 1);
+  EXPECT_EQ(selectedText(), QStringLiteral("Selected - 2"));
+  EXPECT_TRUE(button("memberListBulkDelete")->isEnabled());
 }
 
 TEST_F(MemberListScreenTest, ThePagePaddingFollowsTheRoundedWindowWidth) {
