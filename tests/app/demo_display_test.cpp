@@ -3,7 +3,6 @@
 // signs in there onto its landing screen. The demo data cannot rot unnoticed: whatever the demo prints
 // must let its users in. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
-#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTest>
@@ -16,16 +15,12 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "main.h"
+#include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
-
-void saveShot(QWidget* window, const QString& name) {
-  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(name));
-}
 
 Navigator& navigator() {
   return NavigationService::navigatorKey();
@@ -82,7 +77,7 @@ TEST_F(DemoDisplayTest, EveryDemoAccountSignsInOntoItsLandingScreen) {
     }));
     if (&c == &cases[0]) {
       test::processEventsFor(std::chrono::milliseconds(500));
-      saveShot(window, QStringLiteral("demo_sign_in.png"));
+      test::saveWindowShot(window, QStringLiteral("demo_sign_in.png"));
     }
 
     type(QStringLiteral("emailField"), QString::fromStdString(c.account.email));
@@ -93,7 +88,7 @@ TEST_F(DemoDisplayTest, EveryDemoAccountSignsInOntoItsLandingScreen) {
 
     ASSERT_TRUE(waitForRoute(c.landing)) << navigator().currentRoute().toStdString();
     EXPECT_TRUE(AuthService::instance().isSignedIn());
-    if (&c == &cases[0]) saveShot(window, QStringLiteral("demo_member_landing.png"));
+    if (&c == &cases[0]) test::saveWindowShot(window, QStringLiteral("demo_member_landing.png"));
 
     test::runTask(AuthService::instance().logout());
     navigator().offAllNamed(QStringLiteral("/"));

@@ -3,7 +3,6 @@
 // tree and the main stock's positions are on screen. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it
 // is set.
 
-#include <QDir>
 #include <QMainWindow>
 #include <QTest>
 
@@ -14,10 +13,8 @@
 #include "demo_seed/demo_seed.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/session/auth_service.h"
-#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/generic_table.h"
-#include "main.h"
+#include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
@@ -37,15 +34,7 @@ TEST(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   auto* window = new QMainWindow();
   window->resize(1280, 800);
   window->show();
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
-
-  ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
-                {{QStringLiteral("email"), QString::fromStdString(seed.member.email)},
-                 {QStringLiteral("password"), QString::fromStdString(seed.member.password)}})),
-            std::nullopt);
-  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
-                                                            QString::fromStdString(seed.workspaceName)));
-  navigator().offAllNamed(QStringLiteral("/app/ws/supply-plans"));
+  ASSERT_NE(test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/supply-plans")), nullptr);
   WsSupplyPlanListScreen* screen = nullptr;
   ASSERT_TRUE(test::waitUntil(
       [&] {
@@ -73,8 +62,7 @@ TEST(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   EXPECT_TRUE(table->isVisible());
   EXPECT_EQ(table->gridRows().size(), 4u);
   EXPECT_GT(table->height(), 200);
-  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(QStringLiteral("supply_plans.png")));
+  test::saveWindowShot(window, QStringLiteral("supply_plans.png"));
   delete window;
 }
 

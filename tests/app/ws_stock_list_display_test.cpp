@@ -3,7 +3,6 @@
 // expands the main stock and selects a stock under it. Screenshots go to $ZENMOR_SCREENSHOT_DIR when
 // it is set.
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -21,17 +20,13 @@
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "main.h"
+#include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
-
-void saveShot(QWidget* window, const QString& name) {
-  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(name));
-}
 
 Navigator& navigator() {
   return NavigationService::navigatorKey();
@@ -110,7 +105,7 @@ TEST(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
     EXPECT_FALSE(each.value(u"name").toString().isEmpty());
     EXPECT_FALSE(each.value(u"balance").toString().isEmpty());
   }
-  saveShot(window, QStringLiteral("ws_stock_list.png"));
+  test::saveWindowShot(window, QStringLiteral("ws_stock_list.png"));
 
   test::runTask(AuthService::instance().logout());
   navigator().offAllNamed(QStringLiteral("/"));

@@ -14,6 +14,7 @@
 #include "fake_backend/fake_units.h"
 #include "fake_backend/fake_workspaces.h"
 #include "fake_backend/fake_ws_orgs.h"
+#include "fake_backend/fake_ws_product_analogs.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_reports.h"
 #include "fake_backend/fake_ws_stocks.h"
@@ -142,6 +143,7 @@ FakeServiceState::FakeServiceState() {
   _areas.push_back(std::make_unique<FakeOrgs>(*this));
   _areas.push_back(std::make_unique<FakeUnits>(*this));
   _areas.push_back(std::make_unique<FakeWsProducts>(*this));
+  _areas.push_back(std::make_unique<FakeWsProductAnalogs>(*this));
   _areas.push_back(std::make_unique<FakeBilling>(*this));
   _areas.push_back(std::make_unique<FakeWsOrgs>(*this));
   _areas.push_back(std::make_unique<FakeWsStocks>(*this));

@@ -29,6 +29,42 @@ zenmor::ProductBatchResponse forEach(const google::protobuf::RepeatedPtrField<st
   return response;
 }
 
+// The records of a CSV text after its header line, each split into fields ("," outside double quotes;
+// "" inside quotes is one quote; a line break inside quotes stays in the field).
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows(1);
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      rows.back().push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n') {
+      rows.back().push_back(std::move(field));
+      field.clear();
+      rows.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  if (!field.empty() || !rows.back().empty()) rows.back().push_back(std::move(field));
+  if (rows.back().empty()) rows.pop_back();
+  if (!rows.empty()) rows.erase(rows.begin());  // the header
+  return rows;
+}
+
 }  // namespace
 
 std::string FakeWsProducts::seedProduct(const std::string& workspaceId, zenmor::WsProduct product) {
@@ -114,6 +150,34 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
       store.push_back(product);
       zenmor::CreateProductResponse response;
       response.set_id(product.id());
+      return FakeReply::message(response);
+    }
+    if (method == "CreateCSV") {
+      // Columns: name, full name, model, article, description, manufacturer INN, unit (ignored).
+      zenmor::ProductBatchResponse response;
+      int line = 1;
+      for (const auto& row : csvRows(call.requestAs<zenmor::CreateProductCSVRequest>().data())) {
+        ++line;
+        const auto column = [&](std::size_t i) { return i < row.size() ? row[i] : std::string(); };
+        if (column(0).empty()) {
+          response.add_errors("Строка " + std::to_string(line) + ": не указано наименование");
+          continue;
+        }
+        zenmor::WsProduct product;
+        product.set_id(FakeModel::newId());
+        product.set_workspace_id(caller->workspaceId);
+        product.set_name(column(0));
+        product.set_full_name(column(1));
+        product.set_model(column(2));
+        product.set_article(column(3));
+        product.set_description(column(4));
+        if (!column(5).empty()) product.mutable_manufacturer()->set_inn(column(5));
+        product.set_is_active(true);
+        product.mutable_created_at()->set_seconds(++_clock);
+        *product.mutable_updated_at() = product.created_at();
+        store.push_back(product);
+        response.set_count(response.count() + 1);
+      }
       return FakeReply::message(response);
     }
     if (method == "Update") {

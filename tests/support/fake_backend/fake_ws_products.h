@@ -14,7 +14,8 @@ namespace test {
 // WsProductsService with a catalogue per workspace (the workspace of the bearer token; a user token
 // is refused with 21028): products in the order created, with an active flag and a manufacturer that
 // carries only the INN it was created with. Unknown ids are refused with 40400 (one error text each
-// in a batch). Analog links and the CSV import are not kept (empty replies).
+// in a batch). The CSV import creates a product per record with a name and reports the others as
+// errors. Analog links are FakeWsProductAnalogs'.
 class FakeWsProducts : public FakeArea {
  public:
   using FakeArea::FakeArea;

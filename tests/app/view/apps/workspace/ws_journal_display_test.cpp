@@ -2,7 +2,6 @@
 // against the fake service with the demo data; the demo member signs in, enters the demo workspace and
 // opens "/app/ws/journal". Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
-#include <QDir>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -10,20 +9,13 @@
 #include "core/app_paths.h"
 #include "demo_seed/demo_seed.h"
 #include "fake_backend/fake_backend.h"
-#include "helpers/navigation/navigator.h"
-#include "helpers/services/session/auth_service.h"
-#include "helpers/services/session/workspace_session_service.h"
-#include "main.h"
+#include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
 namespace {
-
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
 
 TEST(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
   AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
@@ -33,23 +25,12 @@ TEST(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
   auto* window = new QMainWindow();
   window->resize(1280, 800);
   window->show();
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
-
-  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/auth/login"; }));
-  test::runTask(AuthService::instance().loginUser(
-      {{QStringLiteral("email"), QString::fromStdString(seed.member.email)},
-       {QStringLiteral("password"), QString::fromStdString(seed.member.password)}}));
-  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
-                                                            QString::fromStdString(seed.workspaceName)));
-  navigator().offAllNamed(QStringLiteral("/app/ws/journal"));
-  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/app/ws/journal"; }));
-  auto* screen = qobject_cast<WsJournalListScreen*>(navigator().currentPage());
+  auto* screen = qobject_cast<WsJournalListScreen*>(
+      test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/journal")));
   ASSERT_NE(screen, nullptr);
   const bool loaded = test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 11; },
                                       std::chrono::seconds(15));
-  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-  if (!loaded && !dir.isEmpty())
-    window->grab().save(QDir(dir).filePath(QStringLiteral("ws_journal_failed.png")));
+  if (!loaded) test::saveWindowShot(window, QStringLiteral("ws_journal_failed.png"));
   ASSERT_TRUE(loaded) << screen->table()->table()->loadedRowCount() << " "
                       << backend.callCount("/zenmor.WsStocksService/ListJournalFull");
   test::processEventsFor(std::chrono::milliseconds(800));
@@ -68,7 +49,7 @@ TEST(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
       << screen->table()->counterText().toStdString();
   EXPECT_TRUE(screen->table()->isVisible());
 
-  if (!dir.isEmpty()) window->grab().save(QDir(dir).filePath(QStringLiteral("ws_journal.png")));
+  test::saveWindowShot(window, QStringLiteral("ws_journal.png"));
   delete window;
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the tests of the program on a real (virtual) display share: entering the demo workspace as its
+// member does, and photographs of the window for $ZENMOR_SCREENSHOT_DIR.
+
+#include <QString>
+
+class QMainWindow;
+class QWidget;
+
+namespace test {
+
+struct DemoSeed;
+
+// Starts the program in `window`, signs the demo's member in, enters the demo workspace and opens `route`
+// there. Returns the page the route shows, or nullptr when it did not open in time (the failure is
+// reported to the running test).
+QWidget* openDemoWorkspaceRoute(const DemoSeed& seed, QMainWindow* window, const QString& route);
+
+// Saves the window as `name` in $ZENMOR_SCREENSHOT_DIR (nothing when it is not set), with the dialogs
+// open over it drawn where they stand: they are windows of their own, and a display without a
+// compositor would show black behind them.
+void saveWindowShot(QWidget* window, const QString& name);
+
+}  // namespace test
