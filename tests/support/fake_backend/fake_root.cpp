@@ -231,10 +231,10 @@ FakeReply FakeRoot::downloadAvatar(const FakeCall& call, const FakeCaller& calle
   return state.locked([&](FakeModel& model) -> FakeReply {
     const auto it = model.accounts.find(asked.empty() ? caller.userId : asked);
     if (it == model.accounts.end()) return notFound();
-    const auto picture = _avatars.find(it->second.avatarId);
-    if (it->second.avatarId.empty() || picture == _avatars.end())
-      return fakeNotFound("Avatar not found", "Аватар не найден");
+    // An account without a picture gets an empty answer.
     zenmor::AvatarContentResponse response;
+    const auto picture = _avatars.find(it->second.avatarId);
+    if (it->second.avatarId.empty() || picture == _avatars.end()) return FakeReply::message(response);
     response.set_content_type("image/png");
     response.set_filename(it->second.avatarId + ".png");
     response.set_data(picture->second);

@@ -24,7 +24,8 @@ class FakeRoot : public FakeArea {
   void storeAvatar(const std::string& userId, const std::string& bytes);
 
  private:
-  // UserService.DownloadAvatar: the picture of the account asked for (the caller's own without one).
+  // UserService.DownloadAvatar: the picture of the account asked for (the caller's own without one);
+  // empty for an account without one.
   FakeReply downloadAvatar(const FakeCall& call, const FakeCaller& caller);
 
   std::map<std::string, std::string> _avatars;  // content id → bytes, under the state's lock

@@ -272,6 +272,38 @@ MyText* buttonText(const char* key, const QColor& color) {
   return org_form::buttonLabel(tr_(QString::fromLatin1(key)), color);
 }
 
+struct FrameSize {
+  double minWidth;
+  double width;
+  double maxWidth;
+  double minHeight;
+};
+
+// The dialog's frame around `body`, with Enter running `submit`.
+FormSubmitScope* setFrame(AppModalDialog* dialog, QWidget* body, const QString& title, FrameSize size,
+                          std::function<void()> submit) {
+  FormModalOptions frame;
+  frame.title = title;
+  frame.minWidth = size.minWidth;
+  frame.width = size.width;
+  frame.maxWidth = size.maxWidth;
+  frame.minHeight = size.minHeight;
+  auto* scope = new FormSubmitScope(new FormModalTemplate(body, frame), std::move(submit));
+  dialog->setContent(scope);
+  return scope;
+}
+
+// The dialog repaints with the controller's dialogs part while it is open, and once now.
+template <typename State>
+void followController(MemberListController* controller, AppModalDialog* dialog,
+                      const std::shared_ptr<State>& state) {
+  const std::weak_ptr<State> weak = state;
+  controller->subscribe(dialog, MemberListController::dialogsId, [weak] {
+    if (auto alive = weak.lock()) alive->repaint();
+  });
+  state->repaint();
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<CreateUserInput>> showCreateUserDialog(
@@ -310,13 +342,7 @@ QCoro::Task<std::optional<CreateUserInput>> showCreateUserDialog(
   column->addWidget(buttons);
   column->addStretch(1);
 
-  FormModalOptions frame;
-  frame.title = tr_(QStringLiteral("admin_create_user_title"));
-  frame.minWidth = 420;
-  frame.width = 420;
-  frame.maxWidth = 500;
-  frame.minHeight = 420;
-  dialog->setContent(new FormSubmitScope(new FormModalTemplate(body, frame), submit));
+  setFrame(dialog, body, tr_(QStringLiteral("admin_create_user_title")), {420, 420, 500, 420}, submit);
   s->name->edit()->setFocus();
 
   const std::any result = co_await runModalDialog(dialog);
@@ -409,19 +435,9 @@ QCoro::Task<> showEditUserDialog(QWidget* parent, MemberListController* controll
   body->box()->addWidget(avatarColumn, 0, Qt::AlignTop | Qt::AlignHCenter);
   body->box()->addWidget(form, 1);
 
-  FormModalOptions frame;
-  frame.title = tr_(QStringLiteral("admin_edit_user_title"));
-  frame.minWidth = 640;
-  frame.width = 720;
-  frame.maxWidth = 760;
-  frame.minHeight = 520;
-  auto* scope = new FormSubmitScope(new FormModalTemplate(body, frame), s->save);
-  s->scope = scope;
-  dialog->setContent(scope);
-  controller->subscribe(dialog, MemberListController::dialogsId, [weak] {
-    if (auto state = weak.lock()) state->repaint();
-  });
-  s->repaint();
+  s->scope =
+      setFrame(dialog, body, tr_(QStringLiteral("admin_edit_user_title")), {640, 720, 760, 520}, s->save);
+  followController(controller, dialog, s);
 
   // The picture is read after the dialog shows; a failure leaves the user icon.
   if (user.hasAvatar()) {
@@ -485,18 +501,8 @@ QCoro::Task<> showAdminChangePasswordDialog(QWidget* parent, MemberListControlle
   column->addWidget(s->cancel, 0, Qt::AlignHCenter);
   column->addStretch(1);
 
-  FormModalOptions frame;
-  frame.title = tr_(QStringLiteral("admin_change_password_title"));
-  frame.minWidth = 320;
-  frame.width = 320;
-  frame.maxWidth = 360;
-  frame.minHeight = 300;
-  auto* scope = new FormSubmitScope(new FormModalTemplate(body, frame), s->submit);
-  s->scope = scope;
-  dialog->setContent(scope);
-  controller->subscribe(dialog, MemberListController::dialogsId, [weak] {
-    if (auto state = weak.lock()) state->repaint();
-  });
-  s->repaint();
+  s->scope = setFrame(dialog, body, tr_(QStringLiteral("admin_change_password_title")), {320, 320, 360, 300},
+                      s->submit);
+  followController(controller, dialog, s);
   co_await runModalDialog(dialog);
 }

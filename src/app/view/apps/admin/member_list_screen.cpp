@@ -41,17 +41,6 @@ const QColor kGreen(0x22, 0xC5, 0x5E);
 const QColor kRed(0xE5, 0x39, 0x35);
 const QColor kGrey(0x9E, 0x9E, 0x9E);
 
-QToolButton* iconButton(const QString& name, const QString& tooltipKey) {
-  auto* button = new QToolButton;
-  button->setObjectName(name);
-  button->setAutoRaise(true);
-  button->setIconSize(QSize(20, 20));
-  button->setFixedSize(36, 36);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(tooltipKey));
-  return button;
-}
-
 }  // namespace
 
 int MemberListScreen::pagePaddingFor(double logicalWidth) {
@@ -73,7 +62,7 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
-  _refresh = iconButton(QStringLiteral("memberListRefresh"), QStringLiteral("refresh"));
+  _refresh = pageIconButton(QStringLiteral("memberListRefresh"), tr_(QStringLiteral("refresh")));
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller && !_controller->isLoading && !_controller->hasBusyUsers())
       _controller->launch(_controller->loadUsers());
@@ -95,13 +84,14 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   _selected->setObjectName(QStringLiteral("memberListSelectedCount"));
   bulkRow->addWidget(_selected, 0, Qt::AlignVCenter);
   bulkRow->addSpacing(4);
-  _block = iconButton(QStringLiteral("memberListBulkBlock"), QStringLiteral("admin_bulk_block"));
+  _block = pageIconButton(QStringLiteral("memberListBulkBlock"), tr_(QStringLiteral("admin_bulk_block")));
   connect(_block, &QToolButton::clicked, this, [this] { blockSelected(); });
   bulkRow->addWidget(_block);
-  _unblock = iconButton(QStringLiteral("memberListBulkUnblock"), QStringLiteral("admin_bulk_unblock"));
+  _unblock =
+      pageIconButton(QStringLiteral("memberListBulkUnblock"), tr_(QStringLiteral("admin_bulk_unblock")));
   connect(_unblock, &QToolButton::clicked, this, [this] { unblockSelected(); });
   bulkRow->addWidget(_unblock);
-  _delete = iconButton(QStringLiteral("memberListBulkDelete"), QStringLiteral("admin_bulk_delete"));
+  _delete = pageIconButton(QStringLiteral("memberListBulkDelete"), tr_(QStringLiteral("admin_bulk_delete")));
   connect(_delete, &QToolButton::clicked, this, [this] { openBulkDeleteDialog(); });
   bulkRow->addWidget(_delete);
   bulkRow->addStretch(1);

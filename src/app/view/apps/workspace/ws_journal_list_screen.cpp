@@ -35,17 +35,6 @@ QCoro::Task<bool> falseTask() {
   co_return false;
 }
 
-QToolButton* iconButton(const QString& name, const QString& tooltipKey) {
-  auto* button = new QToolButton;
-  button->setObjectName(name);
-  button->setAutoRaise(true);
-  button->setIconSize(QSize(20, 20));
-  button->setFixedSize(36, 36);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(tooltipKey));
-  return button;
-}
-
 }  // namespace
 
 int WsJournalListScreen::pageGapFor(double logicalWidth) {
@@ -67,7 +56,7 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
-  _refresh = iconButton(QStringLiteral("journalRefreshButton"), QStringLiteral("refresh"));
+  _refresh = pageIconButton(QStringLiteral("journalRefreshButton"), tr_(QStringLiteral("refresh")));
   connect(_refresh, &QToolButton::clicked, this, [controller = _controller] {
     if (controller && !controller->isLoading()) controller->launch(controller->loadEntries());
   });
@@ -87,8 +76,8 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   _selected = new MyText(QString(), MyTextType::bodyMedium, selectedOptions);
   _selected->setObjectName(QStringLiteral("journalSelectedCount"));
   selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
-  _deleteSelected =
-      iconButton(QStringLiteral("journalDeleteSelectedButton"), QStringLiteral("admin_journal_delete_entry"));
+  _deleteSelected = pageIconButton(QStringLiteral("journalDeleteSelectedButton"),
+                                   tr_(QStringLiteral("admin_journal_delete_entry")));
   connect(_deleteSelected, &QToolButton::clicked, this, [this] { showDeleteSelectedDialog(); });
   selectionRow->addWidget(_deleteSelected);
   selectionRow->addStretch(1);

@@ -3,7 +3,6 @@
 // "/app/contact/member_list", opens an account from its row, and opens "/app/ws/admin/users" once
 // connected to a workspace. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
@@ -23,6 +22,7 @@
 #include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/user_avatar.h"
 #include "main.h"
+#include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
@@ -33,16 +33,6 @@ namespace {
 
 Navigator& navigator() {
   return NavigationService::navigatorKey();
-}
-
-// The screen where the window lies, so that the dialogs over it are in the picture too.
-void saveShot(QWidget* window, const QString& name) {
-  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-  QGuiApplication::primaryScreen()
-      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-      .save(QDir(dir).filePath(name));
 }
 
 // Rows with a picture in their name cell once the table downloaded it.
@@ -80,7 +70,7 @@ TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOp
                               std::chrono::seconds(15)));
   test::processEventsFor(std::chrono::milliseconds(600));
   EXPECT_TRUE(box->counterText().endsWith(QStringLiteral(" / 24"))) << box->counterText().toStdString();
-  saveShot(window, QStringLiteral("member_list.png"));
+  test::saveWindowShot(window, QStringLiteral("member_list.png"));
 
   // A click on a row's e-mail opens its edit dialog with the account's picture.
   QTableView* grid = box->table()->gridView();
@@ -107,7 +97,7 @@ TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOp
   EXPECT_EQ(dialog->findChild<org_form::FormTextField*>(QStringLiteral("editUserName"))->text(),
             QStringLiteral("Мария Иванова"));
   test::processEventsFor(std::chrono::milliseconds(400));
-  saveShot(window, QStringLiteral("member_list_edit.png"));
+  test::saveWindowShot(window, QStringLiteral("member_list_edit.png"));
   dialog->reject();
   test::processEventsFor(std::chrono::milliseconds(200));
 
@@ -127,7 +117,7 @@ TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOp
   ASSERT_TRUE(test::waitUntil([&] { return rowsWithPictures(box, screen->controller()) >= 5; },
                               std::chrono::seconds(15)));
   test::processEventsFor(std::chrono::milliseconds(600));
-  saveShot(window, QStringLiteral("member_list_ws_admin.png"));
+  test::saveWindowShot(window, QStringLiteral("member_list_ws_admin.png"));
   delete window;
 }
 
