@@ -29,6 +29,7 @@
 #include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/user_avatar.h"
 #include "support/file_dialogs_double.h"
+#include "support/paged_grid_clicks.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
@@ -94,31 +95,11 @@ class MemberListScreenTest : public test::SignInPagesTest {
     settle();
   }
   QTableView* grid() const { return box->table()->gridView(); }
-  int fieldColumn(const QString& field) const {
-    const auto& columns = box->table()->props().columns;
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (columns[i].field == field) return int(i);
-    return -1;
-  }
-  QString cell(int row, const QString& field) const {
-    return genericTableValueText(box->table()->gridRows().at(std::size_t(row)).value(field));
-  }
+  QString cell(int row, const QString& field) const { return test::pagedGridCell(box, row, field); }
   void clickCell(int row, const QString& field, QPoint offset = QPoint(-1, -1)) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(field));
-    grid()->scrollTo(index);
-    const QRect rect = grid()->visualRect(index);
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      offset.x() < 0 ? rect.center() : rect.topLeft() + offset);
+    test::clickPagedGridCell(box, row, field, offset);
   }
-  // The n-th button (from 0) of a row's action cell.
-  void clickAction(int row, int n) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(QStringLiteral("action")));
-    const QRect rect = grid()->visualRect(index);
-    std::vector<PagedTableAction> buttons(std::size_t(n + 1));
-    for (auto& b : buttons) b.gapAfter = 6;
-    const auto rects = PagedTableBox::actionButtonRects(buttons, QRect(QPoint(4, 0), rect.size()));
-    clickCell(row, QStringLiteral("action"), rects.at(std::size_t(n)).center());
-  }
+  void clickAction(int row, int n) { test::clickPagedGridAction(box, row, n, 6); }
   QString selectedText() const {
     return screen->findChild<MyText*>(QStringLiteral("memberListSelectedCount"))->displayText();
   }
