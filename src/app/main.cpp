@@ -88,6 +88,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     // 5. Clients, token managers, repositories and use cases.
     setupLocator();
     installWorkspaceDocumentsDialogs();
+    installSessionBackgroundServices();
     done(step = "setupLocator");
     // 6. The language: saved, else the platform's, else English.
     co_await Language::init();

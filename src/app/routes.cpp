@@ -11,6 +11,7 @@
 #include "view/apps/workspace/ws_reports_screen.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
+#include "view/apps/workspace/ws_unit_list_screen.h"
 #include "view/auth/forgot_password_screen.h"
 #include "view/auth/login_screen.h"
 #include "view/auth/oauth_callback_screen.h"
@@ -92,7 +93,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/admin/inbox", appPlaceholder("admin_inbox"), {auth, rootOnly}},
       {"/app/ws/users", appPlaceholder("ws_nav_users"), {workspace}},
       {"/app/ws/orgs", appPlaceholder("ws_nav_orgs"), {workspace}},
-      {"/app/ws/units", appPlaceholder("ws_nav_units"), {workspace}},
+      {"/app/ws/units", screen<WsUnitListScreen>(), {workspace}},
       {"/app/ws/products", appPlaceholder("ws_nav_products"), {workspace}},
       {"/app/ws/warehouses", screen<WsStockListScreen>(), {workspace}},
       {"/app/ws/supply-plans", screen<WsSupplyPlanListScreen>(), {workspace}},

@@ -1,5 +1,37 @@
 #include "startup_hooks.h"
 
+#include <memory>
+
+#include "core/launch_in.h"
+#include "helpers/services/desktop_window_events.h"
+#include "helpers/services/notifications_inbox_service.h"
+#include "helpers/services/os_notifications/os_notifications_service.h"
+#include "helpers/services/os_notifications/push_registration_service.h"
+#include "helpers/services/session/admin_issues_badge_service.h"
+#include "helpers/services/session/session_services.h"
+#include "view/layouts/notifications_entry.h"
+
+namespace {
+
+class InboxPollerOfSession : public SessionBoundService {
+ public:
+  void start() override { NotificationsInboxService::start(); }
+  void stop() override { NotificationsInboxService::stop(); }
+};
+
+class AdminIssuesBadgeOfSession : public SessionBoundService {
+ public:
+  void start() override { AdminIssuesBadgeService::start(); }
+  void stop() override { AdminIssuesBadgeService::stop(); }
+};
+
+class PushRegistrationOfSession : public PushRegistrationSession {
+ public:
+  QCoro::Task<> clearSession() override { return PushRegistrationService::instance().clearSession(); }
+};
+
+}  // namespace
+
 bool consumeDesktopWebViewTitleBar(const QStringList& arguments) {
   if (arguments.size() < 3 || arguments.at(1) != u"web_view_title_bar") return false;
   bool isWindowId = false;
@@ -18,10 +50,22 @@ QCoro::Task<> listenFcmForegroundMessages() {
   co_return;
 }
 
+void installSessionBackgroundServices() {
+  SessionServices& services = SessionServices::instance();
+  services.setInboxPoller(std::make_shared<InboxPollerOfSession>());
+  services.setAdminIssuesBadge(std::make_shared<AdminIssuesBadgeOfSession>());
+  services.setPushRegistration(std::make_shared<PushRegistrationOfSession>());
+  setDesktopNotificationTapReceiver(&OsNotificationsService::scheduleOpen);
+  NotificationsEntry::instance().ensurePermissionFromGesture = [] {
+    launchIn(nullptr, OsNotificationsService::instance().ensurePermissionFromGesture(),
+             QStringLiteral("notification permission"));
+  };
+}
+
 QCoro::Task<> initOsNotifications() {
-  co_return;
+  co_await OsNotificationsService::instance().init();
 }
 
 QCoro::Task<> refreshPushRegistrationLanguage() {
-  co_return;
+  co_await PushRegistrationService::instance().refreshLanguage();
 }

@@ -4,8 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-// Steps of start-up and of the root view whose services live in other parts of the application. The
-// ones marked "hook" do nothing until the service that owns them exists; that service fills them in.
+// Steps of start-up and of the root view whose services live in other parts of the application.
 
 // True when this process was started as the title bar of a web-view window ("web_view_title_bar" and
 // a window id after the program name); the title bar then runs here instead of the application.
@@ -17,9 +16,15 @@ QCoro::Task<> initFcmMessaging();
 QCoro::Task<> listenFcmNotificationOpens();
 QCoro::Task<> listenFcmForegroundMessages();
 
-// Hook (session): prepares OS notifications and schedules the target of the notification that
+// Puts the background services of a signed-in session in place (the notification inbox poller with OS
+// notifications and push registration, the administrators' issue badge), so that AuthService starts
+// and stops them with the session; routes clicked OS notifications and the bell menu's permission
+// request to the OS notification service. Called once, before the saved session is restored.
+void installSessionBackgroundServices();
+
+// Prepares OS notifications and schedules the target of the notification that
 // launched the program.
 QCoro::Task<> initOsNotifications();
 
-// Hook (session): registers the desktop push endpoint again in the current language.
+// Registers the desktop push endpoint again in the current language.
 QCoro::Task<> refreshPushRegistrationLanguage();

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "display_name.h"
+#include "host_local_notifications.h"
 #include "notification_center.h"
 
 namespace {
@@ -10,11 +11,15 @@ QPointer<AppDelegate> sharedDelegate;
 }  // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<NotificationCenter> center, QObject* parent)
-    : QObject(parent), _center(std::move(center)) {
+    : QObject(parent),
+      _center(std::move(center)),
+      _localNotifications(std::make_unique<HostLocalNotifications>(_center.get())) {
   connect(_center.get(), &NotificationCenter::activated, this, &AppDelegate::didReceive);
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+  if (sharedDelegate == this) setShared(nullptr);
+}
 
 AppDelegate* AppDelegate::shared() {
   return sharedDelegate;
@@ -22,6 +27,7 @@ AppDelegate* AppDelegate::shared() {
 
 void AppDelegate::setShared(AppDelegate* delegate) {
   sharedDelegate = delegate;
+  LocalNotifications::setShared(delegate ? delegate->_localNotifications.get() : nullptr);
 }
 
 void AppDelegate::setWindowChannel(std::optional<MethodChannel> channel) {

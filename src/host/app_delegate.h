@@ -12,6 +12,7 @@
 #include "core/method_channel.h"
 
 class NotificationCenter;
+class HostLocalNotifications;
 class QWidget;
 
 // The program's application-wide part: it posts and withdraws the OS notifications that the
@@ -24,7 +25,8 @@ class AppDelegate : public QObject {
   explicit AppDelegate(std::unique_ptr<NotificationCenter> center, QObject* parent = nullptr);
   ~AppDelegate() override;
 
-  // The program's delegate once the main window is set up; null before and after it lives.
+  // The program's delegate once the main window is set up; null before and after it lives. The shared
+  // delegate's notification facility is the application's local notification facility.
   static AppDelegate* shared();
   static void setShared(AppDelegate* delegate);
 
@@ -46,6 +48,7 @@ class AppDelegate : public QObject {
   void didReceive(const QString& payload);
 
   std::unique_ptr<NotificationCenter> _center;
+  std::unique_ptr<HostLocalNotifications> _localNotifications;
   std::optional<MethodChannel> _windowChannel;
   QPointer<QWidget> _mainWindow;
   QStringList _notificationIds;

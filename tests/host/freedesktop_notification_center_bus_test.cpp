@@ -13,78 +13,14 @@
 #include "app_delegate.h"
 #include "helpers/services/desktop_window_events.h"
 #include "main_window.h"
+#include "support/fake_notification_server.h"
 #include "support/run_task.h"
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
-// The desktop's notification server, on a bus connection of its own.
-class FakeNotificationServer : public QObject {
-  Q_OBJECT
-  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
-
- public:
-  struct Notification {
-    QString appName;
-    uint replacesId;
-    QString summary;
-    QString body;
-    QStringList actions;
-    QVariantMap hints;
-    uint id;
-  };
-
-  explicit FakeNotificationServer(QStringList capabilities)
-      : _capabilities(std::move(capabilities)),
-        _bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                                           QStringLiteral("fake-notification-server"))) {}
-  ~FakeNotificationServer() override {
-    stop();
-    QDBusConnection::disconnectFromBus(QStringLiteral("fake-notification-server"));
-  }
-
-  bool start() {
-    return _bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots) &&
-           _bus.registerService(kService);
-  }
-  void stop() {
-    _bus.unregisterService(kService);
-    _bus.unregisterObject(kPath);
-  }
-
-  void click(uint id, const QString& action = QStringLiteral("default")) {
-    QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
-    signal << id << action;
-    _bus.send(signal);
-  }
-  void dismiss(uint id) {
-    QDBusMessage signal = QDBusMessage::createSignal(kPath, kService, QStringLiteral("NotificationClosed"));
-    signal << id << uint(2);
-    _bus.send(signal);
-  }
-
-  QList<Notification> notified;
-  QList<uint> closed;
-
- public slots:
-  QStringList GetCapabilities() { return _capabilities; }
-
-  uint Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
-              const QString& body, const QStringList& actions, const QVariantMap& hints, int) {
-    const uint id = replacesId != 0 ? replacesId : ++_lastId;
-    notified.append({appName, replacesId, summary, body, actions, hints, id});
-    return id;
-  }
-
-  void CloseNotification(uint id) { closed.append(id); }
-
- private:
-  QStringList _capabilities;
-  QDBusConnection _bus;
-  uint _lastId = 100;
-};
+using test::FakeNotificationServer;
+const QString kService = FakeNotificationServer::service;
+const QString kPath = FakeNotificationServer::path;
 
 class NotificationsOnTheBusTest : public ::testing::Test {
  protected:
@@ -228,5 +164,3 @@ TEST_F(NotificationsOnTheBusTest, WithoutANotificationServerNothingIsPosted) {
   EXPECT_FALSE(post(5, u"T"_qs, u"B"_qs, u"p"_qs));
   EXPECT_TRUE(delegate->notificationIds().isEmpty());
 }
-
-#include "freedesktop_notification_center_bus_test.moc"

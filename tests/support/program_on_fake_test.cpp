@@ -9,6 +9,7 @@
 #include "fake_backend/fake_client.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/session_services.h"
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
@@ -34,6 +35,7 @@ void ProgramOnFakeTest::TearDown() {
   NavigationService::navigatorKey().resetForTesting();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   AuthService::instance().resetForTesting();
+  SessionServices::instance().resetForTesting();
   SystemInfoService::instance().clear();
   getIt().resetForTesting();
   LocalStorage::resetForTesting();

@@ -33,6 +33,9 @@ QCoro::Task<> openWorkspaceDocumentsDialog(QWidget* parent, DocumentsDialogReque
 
 void installWorkspaceDocumentsDialogs() {
   setDocumentsDialogOpener(&openWorkspaceDocumentsDialog);
+  setBulkDocumentsDialogOpener([](QWidget* parent, QString title) {
+    return showBulkOperationDocumentsDialog(parent, workspaceDocumentsAccess(), std::move(title));
+  });
   setOperationDocumentsAttach([](const OperationDocumentsArgs& args) {
     return operationDocumentsAttach(workspaceDocumentsAccess())(args);
   });

@@ -91,11 +91,12 @@ inline void showCount(const QString& key, qint64 count) {
   AppTooltipNotifier::instance().showResolved(
       {AppMessageStatus::info, tr_(key) + QStringLiteral(" (%1)").arg(count), std::nullopt});
 }
-// The answer of a batch: the count message of the items asked for when nothing failed, else a warning
+// The answer of a batch: the count message (of the items asked for, or of those the service reports
+// done, as the list decides) when nothing failed, else a warning
 // with the count done and the number of errors ("… (3), ошибок: 1").
-inline void showBatch(const QString& key, qint64 asked, const BatchResult& result) {
+inline void showBatch(const QString& key, qint64 count, const BatchResult& result) {
   if (result.errors.isEmpty()) {
-    showCount(key, asked);
+    showCount(key, count);
     return;
   }
   AppTooltipNotifier::instance().showResolved(
@@ -157,14 +158,18 @@ class PagedListController : public MyController {
 
   // Called by the table's lazy paging: reset for the first page, otherwise the page after the last
   // answer. A failure reaches the caller.
+  // An answer that arrives after a newer search, reset or reload changes nothing here.
   QCoro::Task<PageResult> fetchPageForScroll(bool reset) {
     if (reset) forgetRows();
+    const quint64 generation = _listGeneration;
     const qint64 requested = currentPage + 1;
     auto request = requestPage(requested, searchOrNothing());
     const Page answer = co_await guard(std::move(request));
+    if (generation != _listGeneration) co_return PageResult{answer.items, answer.page >= answer.totalPages};
     storeCounters(answer);
     auto complete = completePage(answer);
     const Page page = co_await guard(std::move(complete));
+    if (generation != _listGeneration) co_return PageResult{page.items, page.page >= page.totalPages};
     setItems(requested == 1 ? page.items : _items + page.items);
     update({_ids.toolbar});
     co_return PageResult{page.items, currentPage >= totalPages};
@@ -174,21 +179,25 @@ class PagedListController : public MyController {
   QCoro::Task<> loadItems() {
     isLoading = true;
     forgetRows();
+    const quint64 generation = _listGeneration;
     update(_loadStartIds);
     try {
       auto request = requestPage(1, searchOrNothing());
       const Page answer = co_await guard(std::move(request));
-      storeCounters(answer);
-      auto complete = completePage(answer);
-      const Page page = co_await guard(std::move(complete));
-      setItems(page.items);
+      if (generation == _listGeneration) {
+        storeCounters(answer);
+        auto complete = completePage(answer);
+        const Page page = co_await guard(std::move(complete));
+        if (generation == _listGeneration) setItems(page.items);
+      }
     } catch (const ControllerClosed&) {
       throw;
     } catch (...) {
       list_messages::showError(std::current_exception(), _listFailedKey);
     }
     isLoading = false;
-    rowSyncRequested = true;
+    // A newer search or reload owns the rows now; the table follows that one.
+    if (generation == _listGeneration) rowSyncRequested = true;
     update(_loadEndIds);
   }
 
@@ -211,16 +220,15 @@ class PagedListController : public MyController {
   }
 
   // Selects the set the list shows: with a search text every row matching it (the pages of that
-  // search not loaded yet are fetched, unless the keys request takes the search); without one,
-  // every key of the list as the service names them. When that fails the loaded rows are selected
-  // and the failure is shown.
+  // search not loaded yet are fetched); without one, every key of the list as the service names
+  // them. When that fails the loaded rows are selected and the failure is shown.
   QCoro::Task<> selectAllFiltered() {
     if (isSelectingAll) co_return;
     isSelectingAll = true;
     update(_ids.all());
     try {
       QList<Key> keys;
-      if ((search.isEmpty() || allKeysRequestTakesSearch()) && hasAllKeysRequest()) {
+      if ((search.isEmpty() || allKeysIgnoreSearch()) && hasAllKeysRequest()) {
         auto request = requestAllKeys();
         keys = co_await guard(std::move(request));
       } else {
@@ -275,10 +283,12 @@ class PagedListController : public MyController {
   virtual QCoro::Task<Page> completePage(Page page) { co_return page; }
   // Every key of the list whatever the search, when the service has such a request.
   virtual bool hasAllKeysRequest() const { return true; }
-  // Whether that request narrows the keys by the current search itself (it reads searchOrNothing()),
-  // so that a select-all under a search needs no walk over the pages.
-  virtual bool allKeysRequestTakesSearch() const { return false; }
   virtual QCoro::Task<QList<Key>> requestAllKeys() = 0;
+  // Select-all asks requestAllKeys even while a search narrows the rows shown: every key of the list,
+  // or the keys of the search where the request reads searchOrNothing() itself.
+  virtual bool allKeysIgnoreSearch() const { return false; }
+  // A batch's message counts the items the service reports done instead of the items asked for.
+  virtual bool batchCountsAnswer() const { return false; }
 
   // What loadItems repaints when it starts and when it ends.
   void setLoadRepaints(QStringList atStart, QStringList atEnd) {
@@ -376,7 +386,7 @@ class PagedListController : public MyController {
       const BatchResult result = co_await guard(std::move(step));
       selectedIds.clear();
       allFilteredSelected = false;
-      list_messages::showBatch(doneKey, ids.size(), result);
+      list_messages::showBatch(doneKey, batchCountsAnswer() ? result.count : ids.size(), result);
       auto reload = loadItems();
       co_await std::move(reload);
     } catch (const ControllerClosed&) {
@@ -410,6 +420,7 @@ class PagedListController : public MyController {
 
  private:
   void forgetRows() {
+    ++_listGeneration;
     currentPage = 0;
     _items = {};
     total = 0;
@@ -443,4 +454,6 @@ class PagedListController : public MyController {
   QStringList _loadStartIds;
   QStringList _loadEndIds;
   QList<Item> _items;
+  // Raised whenever the loaded rows are forgotten; a page answer of an older value is dropped.
+  quint64 _listGeneration = 0;
 };

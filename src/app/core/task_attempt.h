@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -58,4 +60,15 @@ QCoro::Task<Attempt<T>> attempt(std::function<QCoro::Task<T>(Args...)> start, Ar
     outcome.error = std::current_exception();
   }
   co_return outcome;
+}
+
+// The message of a failure: what() of a standard exception, else "unknown error".
+inline QString exceptionText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+  }
+  return QStringLiteral("unknown error");
 }

@@ -10,6 +10,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWsJournal(backend, seed);
   seedDemoWsReports(backend, seed);
   seedDemoWsSupplyPlans(backend, seed);
+  seedDemoWsUnits(backend, seed);
   seedDemoBilling(backend, seed);
   seedDemoSupport(backend, seed);
   seedDemoAdminUsers(backend, seed);

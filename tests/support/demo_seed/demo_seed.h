@@ -46,6 +46,7 @@ void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsReports(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed);
+void seedDemoWsUnits(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
 void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed);

@@ -18,6 +18,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/post_auth_navigator.h"
+#include "helpers/utils/json_text.h"
 
 namespace {
 const QString kFailedKey = QStringLiteral("auth.oauth.failed");
@@ -41,27 +42,6 @@ std::optional<QString> nonEmpty(const QString& text) {
   return text;
 }
 
-// A JSON member as a parameter text: texts as they are, numbers and booleans as JSON writes them,
-// arrays and objects in their compact JSON form.
-QString jsonText(const QJsonValue& value) {
-  switch (value.type()) {
-    case QJsonValue::String:
-      return value.toString();
-    case QJsonValue::Bool:
-      return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Double: {
-      const double number = value.toDouble();
-      const qint64 whole = qint64(number);
-      return double(whole) == number ? QString::number(whole) : QString::number(number, 'g', 17);
-    }
-    case QJsonValue::Array:
-      return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-    case QJsonValue::Object:
-      return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-      return {};
-  }
-}
 }  // namespace
 
 OAuthCallbackController::OAuthCallbackController(QString provider, OAuthCallbackInputs inputs,
@@ -135,7 +115,7 @@ QMap<QString, QString> OAuthCallbackController::_callbackParams() const {
       const QJsonObject object = document.object();
       for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
         if (it.value().isNull() || it.value().isUndefined()) continue;
-        fillMissing(it.key(), jsonText(it.value()));
+        fillMissing(it.key(), jsonValueText(it.value()));
       }
     }
   }

@@ -255,16 +255,17 @@ QString numberToText(double value) {
   std::string out = negative ? "-" : "";
   const double magnitude = std::fabs(value);
   if (magnitude >= 1e-6 && magnitude < 1e21) {
+    // Appended piece by piece: GCC 12 at -O3 sees overlapping copies in temporaries joined with '+'.
     if (exponent >= n - 1) {
-      out += digits + std::string(size_t(exponent - (n - 1)), '0') + ".0";
+      out.append(digits).append(size_t(exponent - (n - 1)), '0').append(".0");
     } else if (exponent >= 0) {
-      out += digits.substr(0, size_t(exponent + 1)) + "." + digits.substr(size_t(exponent + 1));
+      out.append(digits, 0, size_t(exponent + 1)).append(1, '.').append(digits, size_t(exponent + 1));
     } else {
-      out += "0." + std::string(size_t(-exponent - 1), '0') + digits;
+      out.append("0.").append(size_t(-exponent - 1), '0').append(digits);
     }
   } else {
-    out += digits.substr(0, 1);
-    if (n > 1) out += "." + digits.substr(1);
+    out.append(digits, 0, 1);
+    if (n > 1) out.append(1, '.').append(digits, 1);
     out += exponent < 0 ? "e-" : "e+";
     out += std::to_string(std::abs(exponent));
   }

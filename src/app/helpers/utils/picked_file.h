@@ -34,6 +34,7 @@ class PickedFile {
   virtual QUrl uri() const = 0;
   virtual QByteArray readAll() = 0;
   virtual SecondaryView secondaryView() = 0;
+  // Nothing when the file offers no streamed read.
   virtual std::unique_ptr<ChunkStream> openChunks() = 0;
 };
 

@@ -45,6 +45,8 @@ namespace {
 
 QByteArray readChunks(PickedFile& file) {
   std::unique_ptr<PickedFile::ChunkStream> stream = file.openChunks();
+  // A file without a chunked read gives nothing this way.
+  if (!stream) return {};
   QByteArray bytes;
   try {
     while (std::optional<QByteArray> chunk = stream->next()) bytes.append(*chunk);

@@ -7,6 +7,11 @@ DocumentsDialogOpener& opener() {
   return value;
 }
 
+BulkDocumentsDialogOpener& bulkOpener() {
+  static BulkDocumentsDialogOpener value;
+  return value;
+}
+
 OperationDocumentsAttach& attach() {
   static OperationDocumentsAttach value;
   return value;
@@ -27,6 +32,18 @@ QCoro::Task<> openDocumentsDialog(QWidget* parent, DocumentsDialogRequest reques
   if (!open) co_return;
   auto shown = open(parent, std::move(request));
   co_await std::move(shown);
+}
+
+void setBulkDocumentsDialogOpener(BulkDocumentsDialogOpener value) {
+  bulkOpener() = std::move(value);
+}
+
+QCoro::Task<std::optional<QStringList>> openBulkDocumentsDialog(QWidget* parent, QString title) {
+  const BulkDocumentsDialogOpener open = bulkOpener();  // a copy: it lives while its dialog runs
+  if (!open) co_return QStringList();
+  auto shown = open(parent, std::move(title));
+  const std::optional<QStringList> ids = co_await std::move(shown);
+  co_return ids;
 }
 
 void setOperationDocumentsAttach(OperationDocumentsAttach value) {

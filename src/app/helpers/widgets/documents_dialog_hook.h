@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+#include <QStringList>
+
 #include "helpers/widgets/stock_operation_dialogs.h"
 
 class QWidget;
@@ -30,6 +32,16 @@ void setDocumentsDialogOpener(DocumentsDialogOpener opener);
 const DocumentsDialogOpener& documentsDialogOpener();
 // Opens the registered dialog; completes at once when none is registered.
 QCoro::Task<> openDocumentsDialog(QWidget* parent, DocumentsDialogRequest request);
+
+// The first step of a bulk operation (a CSV import): documents attached to a draft, then Continue.
+// Answers the chosen ids (maybe none), or nothing when the user left without continuing.
+using BulkDocumentsDialogOpener =
+    std::function<QCoro::Task<std::optional<QStringList>>(QWidget* parent, QString title)>;
+
+void setBulkDocumentsDialogOpener(BulkDocumentsDialogOpener opener);
+// Opens the registered dialog; without one there is no documents step: no ids, and the operation goes
+// on.
+QCoro::Task<std::optional<QStringList>> openBulkDocumentsDialog(QWidget* parent, QString title);
 
 // The attach-documents control of the note blocks (none registered: the dialogs offer no documents).
 void setOperationDocumentsAttach(OperationDocumentsAttach attach);

@@ -13,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/dev_log.h"
+#include "domain/entities/unit.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
@@ -109,6 +111,19 @@ FormModalTemplate* pickerDialogFrame(QWidget* body, const QString& title, double
   frame.maxWidth = 600;
   frame.minHeight = minHeight;
   return new FormModalTemplate(body, frame);
+}
+
+PickerRow unitPickerRow(const Unit& unit) {
+  QString subtitle = unit.units.base.name;
+  if (!unit.units.base.fullName.isEmpty()) subtitle += QStringLiteral(" (") + unit.units.base.fullName + u')';
+  subtitle += QStringLiteral(" · ") + tr_(QStringLiteral("admin_unit_precision")) + QStringLiteral(": ") +
+              QString::number(unit.units.precision);
+  PickerRow row;
+  row.title = unit.name;
+  row.subtitle = subtitle;
+  row.icon = PickerIcon::unit;
+  row.item = unit;
+  return row;
 }
 
 // ----- Debounce
@@ -542,8 +557,12 @@ void PagedPickerList::afterLoad() {
   if (_pendingReset) {
     const QString query = *_pendingReset;
     _pendingReset.reset();
+    _pendingMore = false;
     loadPage(1, query, true);
+    return;
   }
+  // A scroll that ended during the load asks again once the rows are in.
+  if (std::exchange(_pendingMore, false)) QTimer::singleShot(0, this, [this] { onScrollEnded(); });
 }
 
 void PagedPickerList::updateLastVisible() {
@@ -562,8 +581,12 @@ void PagedPickerList::onScrollEnded() {
   updateLastVisible();
   const QScrollBar* bar = _view->verticalScrollBar();
   const int left = std::max(0, bar->maximum() - bar->value());
-  if (left < kLoadMoreDistance && _page < _totalPages && !_loading && !_stopped)
-    loadPage(_page + 1, _query, false);
+  if (left >= kLoadMoreDistance || _page >= _totalPages || _stopped) return;
+  if (_loading) {
+    _pendingMore = true;
+    return;
+  }
+  loadPage(_page + 1, _query, false);
 }
 
 void PagedPickerList::updateArea() {

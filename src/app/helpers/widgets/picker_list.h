@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+struct Unit;
 
 // The search or filter field of the pickers: a search icon in front, the text, and at its end a
 // spinner while busy, a clear button while the field holds text (both, when `clearWhileBusy`), and an
@@ -113,6 +114,10 @@ struct PickerRow {
   std::any item;        // the caller's item behind the row
 };
 
+// A unit as a picker row: its name over its base unit ("м (метр)", no parentheses without a full
+// name) and its precision.
+PickerRow unitPickerRow(const Unit& unit);
+
 class PickerListModel : public QAbstractListModel {
   Q_OBJECT
  public:
@@ -188,10 +193,10 @@ using PickerPageFetch =
 
 // The paged list with its states: a spinner until the first load has finished, then the list when the
 // total is not 0, else "no_data". Pages of 20; the next page is loaded at the end of a scroll that
-// stops within 100 px of the end. One load runs at a time: a next page asked for during a load is
-// dropped, while a new filter or a reload waits and runs as soon as that load ends, so the list always
-// ends on the latest filter. A failed load keeps the rows (none after a reload) and leaves the list
-// usable.
+// stops within 100 px of the end. One load runs at a time: a new filter or a reload asked for during a
+// load waits and runs as soon as that load ends, so the list always ends on the latest filter; a scroll
+// that ends during a load is looked at again once the load has ended. A failed load keeps the rows (none
+// after a reload) and leaves the list usable.
 class PagedPickerList : public QWidget {
   Q_OBJECT
  public:
@@ -255,4 +260,5 @@ class PagedPickerList : public QWidget {
   bool _stopped = false;
   int _lastVisible = 0;
   std::optional<QString> _pendingReset;
+  bool _pendingMore = false;
 };

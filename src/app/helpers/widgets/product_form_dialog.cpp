@@ -230,19 +230,6 @@ QCoro::Task<> createLocalUnit(StatePtr s) {
                                 options);
 }
 
-PickerRow unitRow(const Unit& unit) {
-  QString subtitle = unit.units.base.name;
-  if (!unit.units.base.fullName.isEmpty()) subtitle += QStringLiteral(" (") + unit.units.base.fullName + u')';
-  subtitle += QStringLiteral(" · ") + tr_(QStringLiteral("admin_unit_precision")) + QStringLiteral(": ") +
-              QString::number(unit.units.precision);
-  PickerRow row;
-  row.title = unit.name;
-  row.subtitle = subtitle;
-  row.icon = PickerIcon::unit;
-  row.item = unit;
-  return row;
-}
-
 enum class UnitPickerOutcome { none, picked, add };
 
 // The list of units to pick from; "add" closes it and asks for a unit defined
@@ -259,7 +246,7 @@ QCoro::Task<UnitPickerOutcome> showUnitPickerDialog(QWidget* parent, UnitCallbac
   column->setSpacing(12);
   const auto listUnits = callbacks.listUnits;
   PickerPageFetch fetch = [listUnits](int page, int limit, std::optional<QString> search) {
-    return org_form::pickerPageOf<Unit>(listUnits(page, limit, std::move(search)), &unitRow);
+    return org_form::pickerPageOf<Unit>(listUnits(page, limit, std::move(search)), &unitPickerRow);
   };
   const org_form::PagedListParts parts =
       org_form::buildPagedList(fetch, QStringLiteral("unitPickerCounter"), QStringLiteral("unitPickerList"));

@@ -12,6 +12,7 @@
 
 #include "app/controller/apps/catalogue_controller_test.h"
 #include "helpers/widgets/paged_table_box.h"
+#include "support/table_clicks.h"
 #include "support/ui_test_support.h"
 
 namespace test {
@@ -38,30 +39,13 @@ class CatalogueTableTest : public CatalogueControllerTest {
     processEventsFor(std::chrono::milliseconds(100));
   }
   QTableView* grid() const { return box->table()->gridView(); }
-  int fieldColumn(const QString& field) const {
-    const auto& columns = box->table()->props().columns;
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (columns[i].field == field) return int(i);
-    return -1;
-  }
   QString cellText(int row, const QString& field) const {
     return genericTableValueText(box->table()->gridRows().at(std::size_t(row)).value(field));
   }
-  void clickCell(int row, const QString& field, QPoint offset = QPoint(-1, -1)) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(field));
-    grid()->scrollTo(index);
-    const QRect rect = grid()->visualRect(index);
-    const QPoint at = offset.x() < 0 ? rect.center() : rect.topLeft() + offset;
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-  }
+  void clickCell(int row, const QString& field) { clickTableCell(box->table(), row, field); }
   // Clicks the n-th button (from 0) of a row's action cell.
   void clickButton(int row, int n) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(QStringLiteral("action")));
-    grid()->scrollTo(index);
-    const QRect cell = grid()->visualRect(index);
-    const std::vector<PagedTableAction> buttons(std::size_t(n + 1));
-    const auto rects = PagedTableBox::actionButtonRects(buttons, QRect(QPoint(4, 0), cell.size()));
-    clickCell(row, QStringLiteral("action"), rects.at(std::size_t(n)).center());
+    clickTableAction(box->table(), row, n, std::vector<PagedTableAction>(std::size_t(n + 1)));
   }
 
   std::unique_ptr<QWidget> window;

@@ -98,7 +98,8 @@ class MemberListController : public PagedListController<User, QString> {
 
  protected:
   QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
-  bool allKeysRequestTakesSearch() const override { return true; }
+  // The service lists the ids of the search in one request.
+  bool allKeysIgnoreSearch() const override { return true; }
   QCoro::Task<QList<QString>> requestAllKeys() override;
 
  private:

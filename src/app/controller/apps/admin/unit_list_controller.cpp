@@ -1,6 +1,5 @@
 #include "controller/apps/admin/unit_list_controller.h"
 
-#include "core/clock.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/units_use_cases.h"
@@ -12,8 +11,7 @@ constexpr qint64 kPageSize = 20;
 }  // namespace
 
 UnitListController::UnitListController(QObject* parent)
-    : PagedListController(kUnitListIds, QStringLiteral("root.units_list.failed"), parent),
-      _unitsUseCases(getIt().get<UnitsUseCases>()) {}
+    : UnitsListController(kUnitListIds, parent), _unitsUseCases(getIt().get<UnitsUseCases>()) {}
 
 UnitListController::~UnitListController() = default;
 
@@ -28,65 +26,35 @@ QCoro::Task<QList<qint64>> UnitListController::requestAllKeys() {
   return _unitsUseCases->listUnitIDs();
 }
 
-std::optional<QString> UnitListController::checkedName(const QString& name) {
-  const QString trimmed = name.trimmed();
-  if (trimmed.isEmpty()) {
-    list_messages::showErrorText(tr_(QStringLiteral("admin_unit_name_required")));
-    return std::nullopt;
-  }
-  return trimmed;
+QCoro::Task<> UnitListController::sendCreate(QString name, UnitData data) {
+  auto request = _unitsUseCases->createUnit(std::move(name), std::move(data));
+  co_await std::move(request);
 }
 
-QCoro::Task<bool> UnitListController::createUnit(QString name, UnitData data) {
-  const std::optional<QString> trimmed = checkedName(name);
-  if (!trimmed) co_return false;
-  auto run = runThenReload(
-      kCreateMark,
-      [useCases = _unitsUseCases, name = *trimmed, data] { return useCases->createUnit(name, data); },
-      QStringLiteral("admin_unit_created"), QStringLiteral("root.create_unit.failed"));
-  const bool done = co_await std::move(run);
-  co_return done;
+QCoro::Task<> UnitListController::sendUpdate(qint64 id, QString name, UnitData data) {
+  auto request = _unitsUseCases->updateUnit(id, std::move(name), std::move(data));
+  co_await std::move(request);
 }
 
-QCoro::Task<bool> UnitListController::updateUnit(qint64 id, QString name, UnitData data) {
-  const std::optional<QString> trimmed = checkedName(name);
-  if (!trimmed) co_return false;
-  auto work = [this, id, name = *trimmed, data]() -> QCoro::Task<> {
-    auto request = _unitsUseCases->updateUnit(id, name, data);
-    co_await guard(std::move(request));
-    const std::optional<Unit> loaded = findItem(id);
-    const Unit updated{id, name, data, loaded ? loaded->createdAt : std::nullopt,
-                       MicroDateTime::fromQDateTime(Clock::now())};
-    replaceItems(id, updated);
-    rowSyncRequested = true;
-    list_messages::showInfo(QStringLiteral("admin_unit_updated"));
-  };
-  auto run = runMarked(id, QStringLiteral("root.update_unit.failed"), work);
-  const bool done = co_await std::move(run);
-  co_return done;
+QCoro::Task<> UnitListController::sendDelete(qint64 id) {
+  auto request = _unitsUseCases->deleteUnit(id);
+  co_await std::move(request);
 }
 
-QCoro::Task<bool> UnitListController::deleteUnit(Unit unit) {
-  return removeOne(
-      unit.id, [useCases = _unitsUseCases, id = unit.id] { return useCases->deleteUnit(id); },
-      QStringLiteral("admin_unit_deleted"), QStringLiteral("root.delete_unit.failed"));
+QCoro::Task<BatchResult> UnitListController::sendDeleteBatch(QList<qint64> ids) {
+  auto batch = _unitsUseCases->deleteUnitBatch(std::move(ids));
+  const DeleteUnitBatchResult answer = co_await std::move(batch);
+  co_return BatchResult{answer.count, answer.errors};
 }
 
-QCoro::Task<> UnitListController::deleteSelectedUnits() {
-  auto request = [useCases = _unitsUseCases](QList<qint64> ids) -> QCoro::Task<BatchResult> {
-    auto batch = useCases->deleteUnitBatch(std::move(ids));
-    const DeleteUnitBatchResult answer = co_await std::move(batch);
-    co_return BatchResult{answer.count, answer.errors};
-  };
-  auto run =
-      runBatch(request, QStringLiteral("admin_unit_deleted"), QStringLiteral("root.delete_unit.failed"));
-  co_await std::move(run);
+QCoro::Task<> UnitListController::sendImport(QByteArray bytes) {
+  auto request = _unitsUseCases->createUnitsJSON(std::move(bytes));
+  co_await std::move(request);
 }
 
-QCoro::Task<bool> UnitListController::importUnitsFromFile(QByteArray bytes) {
-  return runThenReload(
-      kCreateMark, [useCases = _unitsUseCases, bytes] { return useCases->createUnitsJSON(bytes); },
-      QStringLiteral("admin_unit_imported"), QStringLiteral("root.import_units.failed"));
+Unit UnitListController::updatedRow(const std::optional<Unit>& loaded, qint64 id, const QString& name,
+                                    const UnitData& data, const MicroDateTime& now) const {
+  return Unit{id, name, data, loaded ? loaded->createdAt : std::nullopt, now};
 }
 
 QCoro::Task<QList<Unit>> UnitListController::getUnitBatch(QList<qint64> ids) {

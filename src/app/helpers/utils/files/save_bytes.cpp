@@ -20,10 +20,13 @@ QString plainSaveFileName(const QString& name, const QString& fallback) {
 }
 
 QCoro::Task<bool> saveBytesWithDialog(QWidget* parent, QString suggestedName, QByteArray bytes) {
+  SaveFileRequest request{QString(), std::move(suggestedName), {QStringLiteral("application/octet-stream")}};
+  return saveBytesWithDialog(parent, std::move(request), std::move(bytes));
+}
+
+QCoro::Task<bool> saveBytesWithDialog(QWidget* parent, SaveFileRequest request, QByteArray bytes) {
   QPointer<QWidget> owner(parent);
-  SaveFileRequest request{QString(),
-                          plainSaveFileName(suggestedName, QStringLiteral("file")),
-                          {QStringLiteral("application/octet-stream")}};
+  request.proposedName = plainSaveFileName(request.proposedName, QStringLiteral("file"));
   auto asking = FileDialogs::shared()->saveFile(owner.data(), std::move(request));
   const std::optional<QString> path = co_await std::move(asking);
   if (!path || path->isEmpty()) co_return false;

@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "helpers/utils/files/file_dialogs.h"
+
 class QWidget;
 
 // The name a save dialog may suggest for a name that came from the service or a file: its last path
@@ -15,3 +17,5 @@ QString plainSaveFileName(const QString& name, const QString& fallback);
 // path, renaming only once everything is on disk. False when the dialog was cancelled; throws
 // std::runtime_error when writing fails.
 QCoro::Task<bool> saveBytesWithDialog(QWidget* parent, QString suggestedName, QByteArray bytes);
+// The same with the dialog's title and file types; the proposed name is made plain as above.
+QCoro::Task<bool> saveBytesWithDialog(QWidget* parent, SaveFileRequest request, QByteArray bytes);

@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "controller/apps/workspace/product_analogs_opener.h"
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "controller/layout/top_bar_actions_controller.h"
+#include "controller/product_journal_access.h"
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
@@ -34,6 +36,7 @@
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/linked_items_dialog.h"
@@ -345,6 +348,11 @@ QString csvFailureText(const FormatException& error) {
     return QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
            kStockAndPlanCsvHeaders.localizedHeaders().join(QLatin1Char(';'));
   return tr_(error.message);
+}
+
+// An empty text as no text at all.
+std::optional<QString> textOrNothing(const QString& text) {
+  return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
 }  // namespace
@@ -836,6 +844,7 @@ QCoro::Task<> WsSupplyPlanListScreen::addSupplyPlan() {
   AddProductToStockOptions options;
   options.title = QStringLiteral("ws_supply_plan_add_product");
   options.additionalInfo = {{tr_(QStringLiteral("ws_supply_plan_col_provider")), provider->name}};
+  options.documents = operationDocumentsAttach();
   auto quantity = showAddProductToStockDialog(this, *picked, create, onSave, loader, target.name, options);
   co_await std::move(quantity);
   if (!self || !*created) co_return;
@@ -850,6 +859,9 @@ QCoro::Task<> WsSupplyPlanListScreen::importSupplyPlansCsv() {
   auto pick = pickProvider(target);
   const std::optional<Stock> provider = co_await std::move(pick);
   if (!self || !provider) co_return;
+  auto documents = openBulkDocumentsDialog(this, tr_(QStringLiteral("ws_supply_plan_add_product_csv")));
+  const std::optional<QStringList> documentIds = co_await std::move(documents);
+  if (!self || !documentIds) co_return;
 
   const OpenFileRequest request{.title = tr_(QStringLiteral("ws_supply_plan_add_product_csv")),
                                 .nameFilter = QStringLiteral("CSV (*.csv)")};
@@ -873,7 +885,8 @@ QCoro::Task<> WsSupplyPlanListScreen::importSupplyPlansCsv() {
                     window());
     co_return;
   }
-  co_await _controller->createSupplyPlanCSV(normalised, std::nullopt, provider->id, target.id);
+  co_await _controller->createSupplyPlanCSV(normalised, documentIdsOrNull(*documentIds), provider->id,
+                                            target.id);
 }
 
 QCoro::Task<> WsSupplyPlanListScreen::editSupplyPlan() {
@@ -933,6 +946,16 @@ QCoro::Task<> WsSupplyPlanListScreen::openSubstitutions(QString planId) {
                                                               .productName = std::move(productName)});
   };
   services.documents = operationDocumentsAttach();
+  services.openProductJournal = [](QWidget* parent, SupplyPlan plan) {
+    ProductJournalOptions options;
+    options.supplyPlanId = plan.id;
+    return showProductJournalDialog(
+        parent, workspaceProductJournalLoader(), textOrNothing(plan.productArticle), plan.productId,
+        textOrNothing(plan.productModel), textOrNothing(plan.productName), options);
+  };
+  services.openAnalogs = [](QWidget* parent, Product product, ProductPageLoader listProducts) {
+    return showProductAnalogsDialog(parent, std::move(product), std::move(listProducts));
+  };
   auto dialog = showSupplyPlanSubstitutionsDialog(this, *it, productLoader(_controller), services);
   co_await std::move(dialog);
 }

@@ -32,6 +32,7 @@
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
+#include "support/table_clicks.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
@@ -113,41 +114,20 @@ class WsJournalListScreenTest : public test::SignInPagesTest {
     settle();
   }
   QTableView* grid() const { return box->table()->gridView(); }
-  int fieldColumn(const QString& field) const {
-    const auto& columns = box->table()->props().columns;
-    for (size_t i = 0; i < columns.size(); ++i)
-      if (columns[i].field == field) return int(i);
-    return -1;
-  }
   // The display row of an entry.
-  int rowOf(const QString& id) const {
-    const auto& rows = box->table()->gridRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].valueKey() == id) return int(i);
-    return -1;
-  }
+  int rowOf(const QString& id) const { return test::tableRowOf(box->table(), id); }
   QString cell(int row, const QString& field) const {
     return box->table()->gridRows()[size_t(row)].value(field).toString();
   }
-  void clickCell(int row, const QString& field, QPoint offset = QPoint(-1, -1)) {
-    const QModelIndex index = grid()->model()->index(row, fieldColumn(field));
-    grid()->scrollTo(index);
-    const QRect rect = grid()->visualRect(index);
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      offset.x() < 0 ? rect.center() : rect.topLeft() + offset);
-  }
+  void clickCell(int row, const QString& field) { test::clickTableCell(box->table(), row, field); }
   // The action button `index` (0 = view) of a row, clicked.
   void clickAction(int row, int index, int buttons) {
-    const QModelIndex at = grid()->model()->index(row, fieldColumn("action"));
-    grid()->scrollTo(at);
-    const QRect rect = grid()->visualRect(at);
     std::vector<PagedTableAction> actions{size_t(buttons)};
     if (buttons == 2) actions[0].gapAfter = 12;
     if (buttons == 3) actions[0].gapAfter = actions[1].gapAfter = 6;
-    const auto rects = PagedTableBox::actionButtonRects(actions, QRect(QPoint(4, 0), rect.size()));
-    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      rect.topLeft() + rects[size_t(index)].center());
+    test::clickTableAction(box->table(), row, index, actions);
   }
+
   QDialog* openDialog(const QString& name) const {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->objectName() == name && widget->isVisible()) return qobject_cast<QDialog*>(widget);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,16 +21,20 @@
 #include "api/pb/ws_supply_plans.pb.h"
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/picked_file.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/linked_items_dialog.h"
 #include "helpers/widgets/my_button.h"
+#include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
@@ -303,6 +308,99 @@ TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAl
   EXPECT_EQ(backend.callCount(kPlans + "CreateCSV"), 0);
 }
 
+TEST_F(WsSupplyPlanListScreenTest, TheCsvImportAsksForDocumentsFirstAndSendsTheChosenOnes) {
+  struct Restore {
+    ~Restore() { setBulkDocumentsDialogOpener({}); }
+  } restore;
+  std::optional<QStringList> answer;
+  QStringList titles;
+  setBulkDocumentsDialogOpener([&](QWidget*, QString title) -> QCoro::Task<std::optional<QStringList>> {
+    titles << title;
+    const std::optional<QStringList> copy = answer;
+    co_return copy;
+  });
+  selectStock(main);
+  const QByteArray csv = QStringLiteral(
+                             "name,full_name,model,article,description,inn_manufacturer,unit,"
+                             "planned_qty,note\nБолт М6,,,,,,шт,2,\n")
+                             .toUtf8();
+  auto dialogs = std::make_shared<BytesDialogs>(csv);
+  FileDialogs::setSharedForTesting(dialogs);
+
+  // Leaving the documents step ends the import before the file is asked for.
+  test::click(button("supplyPlanImportCsv"));
+  ASSERT_EQ(pickerPaths(1), QStringList({"2"}));
+  pickInPicker(QStringLiteral("2"));
+  ASSERT_TRUE(test::waitUntil([&] { return titles.size() == 1; }));
+  EXPECT_EQ(titles.at(0), tr_(QStringLiteral("ws_supply_plan_add_product_csv")));
+  test::processEventsFor(std::chrono::milliseconds(200));
+  EXPECT_TRUE(dialogs->lastFilter.isEmpty());
+  EXPECT_EQ(backend.callCount(kPlans + "CreateCSV"), 0);
+
+  // Continued with two documents: they go up with the file; with none, no ids are sent.
+  const struct { QStringList ids; } cases[] = {{{QStringLiteral("doc-1"), QStringLiteral("doc-2")}}, {{}}};
+  int uploads = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ids.join(u',').toStdString());
+    answer = c.ids;
+    importCsv(csv);
+    ASSERT_TRUE(backend.waitForCalls(kPlans + "CreateCSV", ++uploads));
+    const auto upload =
+        backend.lastCall(kPlans + "CreateCSV")->requestAs<zenmor::CreateSupplyPlanCSVRequest>();
+    QStringList sent;
+    for (const std::string& id : upload.document_ids()) sent << QString::fromStdString(id);
+    EXPECT_EQ(sent, c.ids);
+  }
+}
+
+TEST_F(WsSupplyPlanListScreenTest, TheAddDialogOffersDocumentsAndSendsThemWithThePosition) {
+  struct Restore {
+    ~Restore() { setOperationDocumentsAttach({}); }
+  } restore;
+  // The attach control as the documents library plugs it in: here a button that attaches one document.
+  setOperationDocumentsAttach([](const OperationDocumentsArgs& args) -> QWidget* {
+    auto* attach = new QPushButton(QStringLiteral("documents"));
+    QObject::connect(attach, &QPushButton::clicked, attach,
+                     [args] { args.onChanged({QStringLiteral("doc-7")}); });
+    return attach;
+  });
+  zenmor::WsProduct screw;
+  screw.set_name("Шуруп 4x40");
+  screw.set_is_active(true);
+  screw.mutable_units()->mutable_base()->set_name("шт");
+  screw.mutable_units()->mutable_base()->set_to_base("1");
+  const std::string screwId = backend.state().area<test::FakeWsProducts>().seedProduct(workspaceId, screw);
+  selectStock(main);
+
+  test::click(button("supplyPlanAdd"));
+  ASSERT_EQ(pickerPaths(1), QStringList({"2"}));
+  pickInPicker(QStringLiteral("2"));
+  PagedPickerList* list = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    list = inDialog<PagedPickerList>(QStringLiteral("productSearchList"));
+    return list && list->isLoaded() && list->rows().size() == 1;
+  }));
+  test::processEventsFor(std::chrono::milliseconds(50));
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    list->view()->rowRect(0).center());
+  QLineEdit* quantity = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    quantity = inDialog<QLineEdit>(QStringLiteral("receiptQuantityField"));
+    return quantity != nullptr;
+  }));
+  QTest::keyClicks(quantity, QStringLiteral("3"));
+  test::click(inDialog<QWidget>(QStringLiteral("operationDocumentsAttach")));
+  test::click(inDialog<QWidget>(QStringLiteral("dialogSaveButton")));
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "Create", 1));
+  const auto created = backend.lastCall(kPlans + "Create")->requestAs<zenmor::CreateSupplyPlanRequest>();
+  EXPECT_EQ(created.product_id(), screwId);
+  EXPECT_EQ(created.provider_id(), supplier);
+  EXPECT_EQ(created.target_id(), main);
+  EXPECT_EQ(created.planned_qty(), "3");
+  ASSERT_EQ(created.document_ids_size(), 1);
+  EXPECT_EQ(created.document_ids(0), "doc-7");
+}
+
 TEST_F(WsSupplyPlanListScreenTest, TheMovePickerOffersOnlyTheStocksOwnTreeOutsideItself) {
   auto& stocks = backend.state().area<test::FakeWsStocks>();
   const std::string nested = stocks.seedStock(workspaceId, "1.1.1", "Витрина");
@@ -469,6 +567,37 @@ TEST_F(SubstitutionsDialogTest, AnEditCancelsTheOldSubstitutionAndRecordsTheNewO
     auto* q = inDialog<QLabel>(QStringLiteral("substitutionRowQuantities"));
     return q && q->text().startsWith(QStringLiteral("Planned: 2.75"));
   }));
+}
+
+TEST_F(SubstitutionsDialogTest, TheJournalAndAnalogsButtonsOpenTheirDialogsForThePlannedProduct) {
+  openBolt();
+  // The journal of the position: its product and its own entries.
+  test::click(inDialog<QWidget>(QStringLiteral("substitutionProductJournal")));
+  ASSERT_TRUE(test::waitUntil([&] {
+    AppModalDialog* shown = test::shownDialog(&window);
+    return shown && shown->objectName() == QStringLiteral("productJournalDialog");
+  }));
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.WsStocksService/ListJournal", 1));
+  const auto journal =
+      backend.lastCall("/zenmor.WsStocksService/ListJournal")->requestAs<zenmor::ListJournalRequest>();
+  EXPECT_EQ(journal.supply_plan_id(), bolt);
+  test::shownDialog(&window)->reject();
+  ASSERT_TRUE(test::waitUntil([&] {
+    AppModalDialog* shown = test::shownDialog(&window);
+    return shown && shown->objectName() == QStringLiteral("supplyPlanSubstitutionsDialog");
+  }));
+
+  // The owner adds analogs of the planned product.
+  backend.clearCalls();
+  test::click(inDialog<QWidget>(QStringLiteral("linkedItemsAddButton")));
+  ASSERT_TRUE(test::waitUntil([&] {
+    AppModalDialog* shown = test::shownDialog(&window);
+    return shown && shown->objectName() == QStringLiteral("productAnalogsDialog");
+  }));
+  ASSERT_TRUE(backend.waitForCalls(kAnalogs, 1));
+  EXPECT_EQ(backend.lastCall(kAnalogs)->requestAs<zenmor::ListProductAnalogsRequest>().product_id(),
+            "p-bolt");
+  test::shownDialog(&window)->reject();
 }
 
 TEST_F(SubstitutionsDialogTest, AMemberWithoutWriteRightsOnlyLooks) {

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+// The plain text of a notification's title or body for an OS notification: texts written in the
+// inbox's markdown lose their marks, other texts stay as they are.
+
+// Whether the text uses any of the markdown forms the inbox writes (alignment blocks, headings, code,
+// images, links, styled spans, emphasis, quotes, lists, rules, tables).
+bool looksLikeNotificationMarkdown(const QString& text);
+
+// The text without its markdown marks, block structure kept as line breaks, trimmed.
+QString stripNotificationMarkdown(const QString& text);
+
+// The text unchanged when it is empty or does not look like markdown, else stripped.
+QString notificationPlainText(const QString& text);
