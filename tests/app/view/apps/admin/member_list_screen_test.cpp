@@ -29,10 +29,10 @@
 #include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/user_avatar.h"
 #include "support/file_dialogs_double.h"
-#include "support/paged_grid_clicks.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
+#include "support/table_clicks.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_users_table_box.h"
 #include "view/apps/admin/member_list_screen.h"
@@ -95,11 +95,18 @@ class MemberListScreenTest : public test::SignInPagesTest {
     settle();
   }
   QTableView* grid() const { return box->table()->gridView(); }
-  QString cell(int row, const QString& field) const { return test::pagedGridCell(box, row, field); }
-  void clickCell(int row, const QString& field, QPoint offset = QPoint(-1, -1)) {
-    test::clickPagedGridCell(box, row, field, offset);
+  QString cell(int row, const QString& field) const {
+    return genericTableValueText(box->table()->gridRows().at(std::size_t(row)).value(field));
   }
-  void clickAction(int row, int n) { test::clickPagedGridAction(box, row, n, 6); }
+  void clickCell(int row, const QString& field, QPoint offset = QPoint(-1, -1)) {
+    test::clickTableCell(box->table(), row, field, offset);
+  }
+  // The buttons stand 6 px apart.
+  void clickAction(int row, int n) {
+    std::vector<PagedTableAction> buttons(3);
+    for (PagedTableAction& button : buttons) button.gapAfter = 6;
+    test::clickTableAction(box->table(), row, n, buttons);
+  }
   QString selectedText() const {
     return screen->findChild<MyText*>(QStringLiteral("memberListSelectedCount"))->displayText();
   }
@@ -166,11 +173,12 @@ TEST_F(MemberListScreenTest, TypingSearchesOnceAfterThePauseAndTheHeaderBoxSelec
   QTest::keyClicks(search, QStringLiteral("a"));
   QTest::keyClicks(search, QStringLiteral("n"));
   QTest::keyClicks(search, QStringLiteral("n"));
+  // Keystrokes within the pause (a loaded machine may take longer than a typist's 100 ms): the one
+  // search goes out 320 ms after the last of them.
   const qint64 typed = clock.elapsed();
-  ASSERT_LT(typed, 100);
+  ASSERT_LT(typed, 300);
   ASSERT_TRUE(backend.waitForCalls(kList, 1));
-  const qint64 sentAt = clock.elapsed();
-  EXPECT_GE(sentAt, 320);
+  EXPECT_GE(clock.elapsed() - typed, 315);
   settle(400ms);
   EXPECT_EQ(backend.callCount(kList), 1);
   const auto request = backend.lastCall(kList)->requestAs<zenmor::ListUsersRequest>();
