@@ -21,6 +21,7 @@
 #include "helpers/widgets/my_form_validator.h"
 #include "my_app.h"
 #include "startup_hooks.h"
+#include "view/apps/users/profile_screen.h"
 #include "widgets/legal_footer.h"
 
 namespace {
@@ -89,6 +90,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     setupLocator();
     installWorkspaceDocumentsDialogs();
     installSessionBackgroundServices();
+    installProfileScreen();
     done(step = "setupLocator");
     // 6. The language: saved, else the platform's, else English.
     co_await Language::init();

@@ -5,9 +5,17 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/apps/admin/admin_tariff_list_screen.h"
 #include "view/apps/admin/member_list_screen.h"
+#include "view/apps/admin/org_list_screen.h"
+#include "view/apps/admin/unit_list_screen.h"
+#include "view/apps/admin/workspace_list_screen.h"
 #include "view/apps/tools/talvex_converter_screen.h"
+#include "view/apps/workspace/workspace_list_screen.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
+#include "view/apps/workspace/ws_members_screen.h"
+#include "view/apps/workspace/ws_org_list_screen.h"
+#include "view/apps/workspace/ws_product_list_screen.h"
 #include "view/apps/workspace/ws_reports_screen.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
@@ -79,11 +87,11 @@ std::vector<GetPage> getPageRoute() {
       {"/", [](const RouteSettings&) -> QWidget* { return new HomeScreen(); }, {auth}},
       {"/error/404", notFound(), {}},
       {"/app/contact/member_list", screen<MemberListScreen>(), {auth, privileged}},
-      {"/app/contact/org_list", appPlaceholder("admin_orgs"), {auth, privileged}},
-      {"/app/admin/unit_list", appPlaceholder("admin_units"), {auth, privileged}},
-      {"/app/admin/workspace_list", appPlaceholder("admin_workspaces"), {auth, privileged}},
-      {"/app/admin/tariffs", appPlaceholder("admin_tariffs"), {auth, privileged}},
-      {"/app/workspace/list", appPlaceholder("workspace_list"), {auth}},
+      {"/app/contact/org_list", screen<OrgListScreen>(), {auth, privileged}},
+      {"/app/admin/unit_list", screen<UnitListScreen>(), {auth, privileged}},
+      {"/app/admin/workspace_list", screen<AdminWorkspaceListScreen>(), {auth, privileged}},
+      {"/app/admin/tariffs", screen<AdminTariffListScreen>(), {auth, privileged}},
+      {"/app/workspace/list", screen<WorkspaceListScreen>(), {auth}},
       {"/app/tools/talvex-converter", screen<TalvexConverterScreen>(), {auth}},
       {"/app/notifications", appPlaceholder("notifications_title"), {auth}},
       {"/app/issues/mine", appPlaceholder("issue_my_list"), {auth}},
@@ -91,10 +99,10 @@ std::vector<GetPage> getPageRoute() {
       {"/app/admin/broadcasts", appPlaceholder("admin_broadcasts"), {auth, privileged}},
       {"/app/admin/broadcast-templates", appPlaceholder("admin_broadcast_templates"), {auth, privileged}},
       {"/app/admin/inbox", appPlaceholder("admin_inbox"), {auth, rootOnly}},
-      {"/app/ws/users", appPlaceholder("ws_nav_users"), {workspace}},
-      {"/app/ws/orgs", appPlaceholder("ws_nav_orgs"), {workspace}},
+      {"/app/ws/users", screen<WsMembersScreen>(), {workspace}},
+      {"/app/ws/orgs", screen<WsOrgListScreen>(), {workspace}},
       {"/app/ws/units", screen<WsUnitListScreen>(), {workspace}},
-      {"/app/ws/products", appPlaceholder("ws_nav_products"), {workspace}},
+      {"/app/ws/products", screen<ProductListScreen>(), {workspace}},
       {"/app/ws/warehouses", screen<WsStockListScreen>(), {workspace}},
       {"/app/ws/supply-plans", screen<WsSupplyPlanListScreen>(), {workspace}},
       {"/app/ws/reports", screen<WsReportsScreen>(), {workspace}},

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "main.h"
@@ -106,6 +108,27 @@ TEST(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
     EXPECT_FALSE(each.value(u"balance").toString().isEmpty());
   }
   test::saveWindowShot(window, QStringLiteral("ws_stock_list.png"));
+
+  // A click on the nuts opens their journal on this stock: the count that found two more reads 40.
+  int nuts = -1;
+  for (int i = 0; i < int(rows.size()); ++i)
+    if (rows[size_t(i)].value(u"name").toString() == QStringLiteral("Гайка М6")) nuts = i;
+  ASSERT_GE(nuts, 0);
+  QTableView* grid = screen->productsTable()->gridView();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(grid->model()->index(nuts, 1)).center());
+  GenericTable* journal = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (auto* d : window->findChildren<AppModalDialog*>(QStringLiteral("productJournalDialog")))
+      if (d->isVisible()) journal = d->findChild<GenericTable*>(QStringLiteral("productJournalTable"));
+    return journal && !journal->props().isLoading && journal->gridRows().size() == 2;
+  }));
+  EXPECT_EQ(journal->gridRows()[0].value(u"status").toString(), QStringLiteral("inventory"));
+  EXPECT_EQ(journal->gridRows()[0].value(u"quantity").toString(), QStringLiteral("40"));
+  EXPECT_EQ(journal->gridRows()[1].value(u"quantity").toString(), QStringLiteral("38"));
+  test::processEventsFor(std::chrono::milliseconds(500));
+  test::saveWindowShot(window, QStringLiteral("ws_stock_product_journal.png"));
+  for (auto* d : window->findChildren<AppModalDialog*>(QStringLiteral("productJournalDialog"))) d->reject();
 
   test::runTask(AuthService::instance().logout());
   navigator().offAllNamed(QStringLiteral("/"));

@@ -42,7 +42,12 @@ void click(QWidget* widget, QPoint at) {
 }
 
 AppModalDialog* shownDialog(QWidget* window) {
-  const QList<AppModalDialog*> dialogs = window->findChildren<AppModalDialog*>();
+  return shownDialog(window, QString());
+}
+
+AppModalDialog* shownDialog(QWidget* window, const QString& name) {
+  const QList<AppModalDialog*> dialogs =
+      name.isNull() ? window->findChildren<AppModalDialog*>() : window->findChildren<AppModalDialog*>(name);
   for (auto it = dialogs.crbegin(); it != dialogs.crend(); ++it) {
     if ((*it)->isVisible()) return *it;
   }

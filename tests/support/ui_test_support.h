@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <QString>
 
 #include "helpers/theme/theme_customizer.h"
 
@@ -30,5 +31,7 @@ void click(QWidget* widget, QPoint at = QPoint(-1, -1));
 // The modal dialog shown over a window: the newest one still visible. A dialog that has just closed is
 // hidden at once but stays a child until its deferred deletion runs, so the first child found may be it.
 AppModalDialog* shownDialog(QWidget* window);
+// The same among the dialogs of that object name.
+AppModalDialog* shownDialog(QWidget* window, const QString& name);
 
 }  // namespace test

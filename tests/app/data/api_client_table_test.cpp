@@ -23,8 +23,18 @@ namespace {
 const std::set<std::string> notYetBuilt = {};
 
 const std::set<std::string> emptyReplyServices = {
-    "WsStocksService", "WsSupplyPlansService", "WsReportsService",  "OrgsService",
-    "UnitsService",    "WsUnitsService",       "WsProductsService", "WsOrgsService",
+    "WsStocksService",
+    "WsSupplyPlansService",
+    "WsReportsService",
+    "OrgsService",
+    "UnitsService",
+    "WsUnitsService",
+    "WsProductsService",
+    "WsOrgsService",
+    // The plan commands refuse the table's user, who holds no administrator role; the own account's
+    // commands check the password typed and find no avatar.
+    "BillingService",
+    "UserService",
 };
 
 enum class Held { nothing, userPair, bothPairs };

@@ -108,7 +108,8 @@ TEST_F(GrpcApiClientTest, SendsEachCallWithItsPathTokenAndDeadline) {
        [](GrpcApiClient& c, QString token) -> QCoro::Task<> { co_await c.getCurrentUser(token); }},
       {"password change", "/zenmor.UserService/ChangePassword", true, 20,
        [](GrpcApiClient& c, QString token) {
-         return c.changePassword(token, QStringLiteral("n"), QStringLiteral("n"), QStringLiteral("o"));
+         return c.changePassword(token, QStringLiteral("New-2"), QStringLiteral("New-2"),
+                                 QStringLiteral("Old-Secret-1"));
        }},
       {"avatar upload, a file", "/zenmor.UserService/UploadAvatar", true, 180,
        [](GrpcApiClient& c, QString token) -> QCoro::Task<> {
@@ -136,9 +137,9 @@ TEST_F(GrpcApiClientTest, SendsEachCallWithItsPathTokenAndDeadline) {
             "en");
   const auto& change =
       backend.lastCall("/zenmor.UserService/ChangePassword")->requestAs<zenmor::ChangePasswordRequest>();
-  EXPECT_EQ(change.old_password(), "o");
-  EXPECT_EQ(change.new_password(), "n");
-  EXPECT_EQ(change.confirm_password(), "n");
+  EXPECT_EQ(change.old_password(), "Old-Secret-1");
+  EXPECT_EQ(change.new_password(), "New-2");
+  EXPECT_EQ(change.confirm_password(), "New-2");
 }
 
 TEST_F(GrpcApiClientTest, TurnsAnswersIntoModels) {

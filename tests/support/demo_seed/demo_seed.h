@@ -42,13 +42,18 @@ DemoSeed seedDemo(FakeBackend& backend);
 // The areas, in the order seedDemo runs them.
 void seedDemoAccounts(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWorkspaces(FakeBackend& backend, DemoSeed& seed);
+void seedDemoCatalogue(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsReports(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed);
+void seedDemoWsCatalogue(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWsUnits(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
+void seedDemoWorkspaceList(FakeBackend& backend, DemoSeed& seed);
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
+void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
+void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
 void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

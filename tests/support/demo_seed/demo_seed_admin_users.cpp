@@ -73,7 +73,7 @@ void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed) {
       stored.lastLoginAtSeconds = now - 3600;
       stored.vemailAtSeconds = stored.createdAtSeconds + 600;
     });
-    if (account.picture.isValid()) root.storeAvatar(*account.id, portrait(account.picture));
+    if (account.picture.isValid()) root.seedAvatar(*account.id, portrait(account.picture));
   }
 
   const DemoUser users[] = {
@@ -111,7 +111,7 @@ void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed) {
       account.blockedAtSeconds = now - user.blockedDaysAgo * kDay;
     }
     const std::string id = state.addAccount(account);
-    if (user.picture.isValid()) root.storeAvatar(id, portrait(user.picture));
+    if (user.picture.isValid()) root.seedAvatar(id, portrait(user.picture));
   }
 }
 

@@ -84,6 +84,7 @@ FakeReply currentUser(FakeModel& model, const FakeCaller& caller) {
   user->set_name(account.name);
   user->set_acl(account.acl);
   user->set_has_password(!account.password.empty());
+  user->set_avatar_id(account.avatarId);
   user->mutable_created_at()->set_seconds(1705309200);  // 2024-01-15T09:00:00Z
   return FakeReply::message(response);
 }

@@ -68,6 +68,7 @@ struct FakeWorkspace {
   bool isDelete = false;
   bool billingBlocked = false;
   std::map<std::string, int64_t> memberAcls{};  // a member's workspace ACL; 0 when not named
+  std::set<std::string> onlineIds{};            // the members the member lists show online
   int64_t createdAtSeconds = 0;                 // since the epoch; 0 sends no creation time
 };
 

@@ -4,12 +4,17 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
+
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 namespace test {
 namespace {
@@ -43,6 +48,29 @@ FakeReply planNotFound() {
                                   .messageRu = "Тариф не найден"});
 }
 
+// The plan catalogue is the administrators' own: root (bit 1) or admin (bit 2) of the fake's role list.
+bool isPrivileged(const FakeModel& model, const FakeCaller& caller) {
+  const auto it = model.accounts.find(caller.userId);
+  return it != model.accounts.end() && (it->second.acl & ((int64_t{1} << 1) | (int64_t{1} << 2))) != 0;
+}
+
+FakeReply notPrivileged() {
+  return FakeReply::serviceError({.code = 40300,
+                                  .http = 403,
+                                  .grpc = grpc::StatusCode::PERMISSION_DENIED,
+                                  .messageEn = "Insufficient rights",
+                                  .messageRu = "Недостаточно прав"});
+}
+
+bool containsFolded(const std::string& text, const std::string& part) {
+  return QString::fromStdString(text).contains(QString::fromStdString(part), Qt::CaseInsensitive);
+}
+
+int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
 void writeBalance(const std::string& workspaceId, const FakeBilling::Workspace& workspace,
                   zenmor::WorkspaceBalanceMessage* balance) {
   balance->set_workspace_id(workspaceId);
@@ -62,6 +90,10 @@ FakeBilling::FakeBilling(FakeServiceState& state) : FakeArea(state) {
   _plans[plan.id()] = plan;
 }
 FakeBilling::~FakeBilling() = default;
+
+void FakeBilling::setNextConfirmationToken(const std::string& token) {
+  state.locked([&](FakeModel&) { _nextConfirmationToken = token; });
+}
 
 void FakeBilling::setPaymentStatus(const std::string& paymentId, const std::string& status) {
   state.locked([&](FakeModel&) { _payments[paymentId].status = status; });
@@ -84,6 +116,7 @@ zenmor::BalanceTransaction FakeBilling::_book(const std::string& workspaceId, co
   transaction.set_balance_after(textOf(workspace.cents));
   if (!description.empty()) transaction.set_description(description);
   if (!userId.empty()) transaction.set_user_id(userId);
+  transaction.mutable_created_at()->set_seconds(nowSeconds());
   workspace.transactions.push_back(transaction);
   return transaction;
 }
@@ -93,6 +126,14 @@ void FakeBilling::book(const std::string& workspaceId, const std::string& amount
   state.locked([&](FakeModel&) {
     const long long cents = centsOf(amount);
     _book(workspaceId, cents < 0 ? "topdown" : "topup", cents, description, {});
+  });
+}
+
+std::string FakeBilling::addPlan(zenmor::BillingPlan plan) {
+  return state.locked([&](FakeModel&) {
+    if (plan.id().empty()) plan.set_id(FakeModel::newId());
+    _plans[plan.id()] = plan;
+    return plan.id();
   });
 }
 
@@ -116,14 +157,24 @@ void FakeBilling::_subscribe(const std::string& workspaceId, const std::string& 
   workspace.planId = planId;
   if (expiresAtSeconds) {
     workspace.expiresAtSeconds = *expiresAtSeconds;
-    return;
+  } else {
+    const auto plan = _plans.find(planId);
+    const int days = plan != _plans.end() && plan->second.has_period_days() ? plan->second.period_days() : 30;
+    workspace.expiresAtSeconds = nowSeconds() + int64_t(days) * 86400;
   }
-  const auto plan = _plans.find(planId);
-  const int days = plan != _plans.end() && plan->second.has_period_days() ? plan->second.period_days() : 30;
-  workspace.expiresAtSeconds =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count() +
-      int64_t(days) * 86400;
+  // The earlier subscription ends here; the new one is the active one.
+  for (zenmor::Subscription& earlier : workspace.subscriptions) {
+    if (earlier.status() == "active") earlier.set_status("cancelled");
+  }
+  zenmor::Subscription subscription;
+  subscription.set_id(FakeModel::newId());
+  subscription.set_workspace_id(workspaceId);
+  subscription.set_plan_id(planId);
+  subscription.set_status("active");
+  subscription.mutable_started_at()->set_seconds(nowSeconds());
+  if (workspace.expiresAtSeconds != 0)
+    subscription.mutable_expires_at()->set_seconds(workspace.expiresAtSeconds);
+  workspace.subscriptions.push_back(subscription);
 }
 
 void FakeBilling::subscribe(const std::string& workspaceId, const std::string& planId,
@@ -142,6 +193,9 @@ void FakeBilling::writeDetail(const std::string& workspaceId, zenmor::WorkspaceD
     subscription->set_workspace_id(workspaceId);
     subscription->set_plan_id(workspace.planId);
     subscription->set_status("active");
+    subscription->set_auto_renew(workspace.autoRenew);
+    if (!workspace.subscriptions.empty())
+      *subscription->mutable_started_at() = workspace.subscriptions.back().started_at();
     if (workspace.expiresAtSeconds != 0)
       subscription->mutable_expires_at()->set_seconds(workspace.expiresAtSeconds);
     if (const auto plan = _plans.find(workspace.planId); plan != _plans.end())
@@ -152,7 +206,7 @@ void FakeBilling::writeDetail(const std::string& workspaceId, zenmor::WorkspaceD
 std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCaller* caller) {
   if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
   const std::string method = call.path.substr(prefix.size());
-  return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
+  return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
     const auto book = [&](const std::string& workspaceId, const std::string& type, long long cents,
                           const std::string& description) {
       return _book(workspaceId, type, cents, description, caller->userId);
@@ -191,6 +245,20 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       subscription->set_status("active");
       subscription->mutable_expires_at()->set_seconds(_workspaces[request.workspace_id()].expiresAtSeconds);
       return FakeReply::message(response);
+    }
+    if (method == "ListSubscriptions") {
+      const std::string& workspaceId = call.requestAs<zenmor::ListSubscriptionsRequest>().workspace_id();
+      zenmor::ListSubscriptionsResponse response;
+      const auto& all = _workspaces[workspaceId].subscriptions;
+      for (auto it = all.rbegin(); it != all.rend(); ++it) *response.add_subscriptions() = *it;
+      return FakeReply::message(response);
+    }
+    if (method == "EnableAutoRenew" || method == "DisableAutoRenew") {
+      Workspace& workspace = _workspaces[call.requestAs<zenmor::AutoRenewRequest>().workspace_id()];
+      workspace.autoRenew = method == "EnableAutoRenew";
+      if (!workspace.subscriptions.empty())
+        workspace.subscriptions.back().set_auto_renew(workspace.autoRenew);
+      return fakeMessageReply(workspace.autoRenew ? "Auto-renewal enabled" : "Auto-renewal disabled");
     }
     if (method == "GetBalance") {
       const std::string& workspaceId = call.requestAs<zenmor::GetBalanceRequest>().workspace_id();
@@ -233,15 +301,27 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       return FakeReply::message(response);
     }
     if (method == "ListPlans") {
+      // Searched in name and description, ignoring case; by name.
       const auto& request = call.requestAs<zenmor::ListPlansRequest>();
-      zenmor::ListPlansResponse response;
-      for (const auto& [id, plan] : _plans) *response.add_plans() = plan;
-      response.set_total(response.plans_size());
-      response.set_page(std::max(1, request.page()));
-      response.set_limit(request.limit());
-      response.set_total_pages(1);
-      return FakeReply::message(response);
+      std::vector<const zenmor::BillingPlan*> found;
+      for (const auto& [id, plan] : _plans) {
+        if (request.search().empty() || containsFolded(plan.name(), request.search()) ||
+            containsFolded(plan.description(), request.search()))
+          found.push_back(&plan);
+      }
+      std::stable_sort(found.begin(), found.end(),
+                       [](const auto* a, const auto* b) { return a->name() < b->name(); });
+      return FakeReply::message(fakePage<zenmor::ListPlansResponse>(
+          found, request.page(), request.limit(),
+          [](const zenmor::BillingPlan* plan, zenmor::ListPlansResponse& response) {
+            *response.add_plans() = *plan;
+          }));
     }
+    // Changing the catalogue needs the administrators' rights.
+    static const std::set<std::string> planChanges = {
+        "CreatePlan", "UpdatePlan",        "ActivatePlan",        "DeActivatePlan",
+        "DeletePlan", "ActivatePlanBatch", "DeActivatePlanBatch", "DeletePlanBatch"};
+    if (planChanges.count(method) && !isPrivileged(model, *caller)) return notPrivileged();
     if (method == "CreatePlan") {
       const auto& request = call.requestAs<zenmor::CreatePlanRequest>();
       zenmor::BillingPlan plan;
@@ -251,8 +331,31 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       plan.set_price(request.price());
       if (request.period_days()) plan.set_period_days(request.period_days());
       if (request.max_members()) plan.set_max_members(request.max_members());
+      plan.set_is_active(true);
+      plan.mutable_created_at()->set_seconds(nowSeconds());
       _plans[plan.id()] = plan;
       return fakeMessageReply("Plan created");
+    }
+    if (method == "UpdatePlan") {
+      const auto& request = call.requestAs<zenmor::UpdatePlanRequest>();
+      const auto it = _plans.find(request.id());
+      if (it == _plans.end()) return fakeMessageReply("Plan updated");  // passed over, as the others do
+      zenmor::BillingPlan& plan = it->second;
+      plan.set_name(request.name());
+      plan.set_description(request.description());
+      plan.set_price(request.price());
+      if (request.period_days()) {
+        plan.set_period_days(request.period_days());
+      } else {
+        plan.clear_period_days();
+      }
+      if (request.max_members()) {
+        plan.set_max_members(request.max_members());
+      } else {
+        plan.clear_max_members();
+      }
+      plan.mutable_updated_at()->set_seconds(nowSeconds());
+      return fakeMessageReply("Plan updated");
     }
     if (method == "ActivatePlan") return setActive(call.requestAs<zenmor::ActivatePlanRequest>().id(), true);
     if (method == "DeActivatePlan")
@@ -275,7 +378,8 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       _payments[id] = Payment{.workspaceId = request.workspace_id(), .amount = request.amount()};
       zenmor::CreateYooKassaPaymentResponse response;
       response.set_payment_id(id);
-      response.set_confirmation_token("ct-" + id);
+      response.set_confirmation_token(
+          _nextConfirmationToken.empty() ? "ct-" + id : std::exchange(_nextConfirmationToken, {}));
       response.set_status("pending");
       response.set_amount(request.amount());
       response.set_currency("RUB");

@@ -11,6 +11,7 @@
 namespace zenmor {
 class BalanceTransaction;
 class BillingPlan;
+class Subscription;
 class WorkspaceDetail;
 }  // namespace zenmor
 
@@ -20,9 +21,11 @@ namespace test {
 // (a decimal text with two places, "0.00" at first) that TopUp and TopDown change, each booking a
 // transaction; transactions listed newest first, paged; plans, whose batch replies count the plans changed
 // and carry one error text per unknown id (GetPlan of an unknown id answers NOT_FOUND, the single commands
-// pass over it); one plan, basicPlanId, from the start; YooKassa payments whose check answers the status the
-// test sets ("pending" at first, and for a payment it does not know); a payment checked as "succeeded" is
-// credited once.
+// pass over it); the subscriptions a workspace has had (ListSubscriptions, the earlier ones cancelled) and
+// its auto-renewal; one plan, basicPlanId, from the start; YooKassa payments whose check answers the status
+// the test sets ("pending" at first, and for a payment it does not know); a payment checked as "succeeded" is
+// credited once. Plans are listed by name, searched in name and description ignoring case, paged; the
+// commands that change plans refuse callers without the root or admin bit (PERMISSION_DENIED, 40300).
 class FakeBilling : public FakeArea {
  public:
   explicit FakeBilling(FakeServiceState& state);
@@ -31,12 +34,16 @@ class FakeBilling : public FakeArea {
 
   static constexpr const char* basicPlanId = "7f1c2d9e-0000-4000-8000-0000000000b1";
 
+  // The confirmation token the next CreateYooKassaPayment answers with (else one of its own).
+  void setNextConfirmationToken(const std::string& token);
   // The status CheckYooKassaPayment answers for the payment from now on.
   void setPaymentStatus(const std::string& paymentId, const std::string& status);
   // The workspace's balance as the service would send it.
   std::string balance(const std::string& workspaceId);
   // Books a movement of the workspace's balance ("topup" when positive), as TopUp and TopDown do.
   void book(const std::string& workspaceId, const std::string& amount, const std::string& description = {});
+  // A plan as the service keeps it (an id is made up when it has none); yields its id.
+  std::string addPlan(zenmor::BillingPlan plan);
   // A plan as the service keeps it; yields its id.
   std::string addPlan(const std::string& name, const std::string& price,
                       std::optional<int> maxMembers = std::nullopt);
@@ -59,6 +66,8 @@ class FakeBilling : public FakeArea {
     std::vector<zenmor::BalanceTransaction> transactions;  // oldest first
     std::string planId;                                    // the subscribed plan; none when empty
     int64_t expiresAtSeconds = 0;
+    bool autoRenew = false;                           // EnableAutoRenew / DisableAutoRenew
+    std::vector<zenmor::Subscription> subscriptions;  // every subscription, oldest first
   };
 
  private:
@@ -70,6 +79,7 @@ class FakeBilling : public FakeArea {
   std::map<std::string, Workspace> _workspaces;  // all under the state's lock
   std::map<std::string, zenmor::BillingPlan> _plans;
   std::map<std::string, Payment> _payments;
+  std::string _nextConfirmationToken;
 };
 
 }  // namespace test

@@ -114,8 +114,35 @@ std::optional<std::string> FakeRoot::avatar(const std::string& avatarId) {
   });
 }
 
+std::string FakeRoot::seedAvatar(const std::string& userId, const std::string& bytes, std::string avatarId) {
+  if (avatarId.empty())
+    avatarId = QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
+                   .toHex()
+                   .toStdString();
+  return state.locked([&](FakeModel& model) {
+    if (const auto it = model.accounts.find(userId); it != model.accounts.end())
+      it->second.avatarId = avatarId;
+    _avatars[avatarId] = bytes;
+    return avatarId;
+  });
+}
+
 std::optional<FakeReply> FakeRoot::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (caller && call.path == "/zenmor.UserService/DownloadAvatar") return downloadAvatar(call, *caller);
+  if (caller && call.path == "/zenmor.UserService/DownloadAvatar") {
+    return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
+      const std::string& named = call.requestAs<zenmor::DownloadAvatarRequest>().user_id();
+      const auto account = model.accounts.find(named.empty() ? caller->userId : named);
+      zenmor::AvatarContentResponse response;
+      if (account != model.accounts.end()) {
+        if (const auto it = _avatars.find(account->second.avatarId); it != _avatars.end()) {
+          response.set_content_type("image/png");
+          response.set_filename("avatar.png");
+          response.set_data(it->second);
+        }
+      }
+      return FakeReply::message(response);
+    });
+  }
   if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
   const std::string method = call.path.substr(prefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
@@ -223,34 +250,6 @@ std::optional<FakeReply> FakeRoot::answer(const FakeCall& call, const FakeCaller
       return fakeMessageReply("Avatar deleted");
     }
     return std::nullopt;
-  });
-}
-
-FakeReply FakeRoot::downloadAvatar(const FakeCall& call, const FakeCaller& caller) {
-  const std::string& asked = call.requestAs<zenmor::DownloadAvatarRequest>().user_id();
-  return state.locked([&](FakeModel& model) -> FakeReply {
-    const auto it = model.accounts.find(asked.empty() ? caller.userId : asked);
-    if (it == model.accounts.end()) return notFound();
-    // An account without a picture gets an empty answer.
-    zenmor::AvatarContentResponse response;
-    const auto picture = _avatars.find(it->second.avatarId);
-    if (it->second.avatarId.empty() || picture == _avatars.end()) return FakeReply::message(response);
-    response.set_content_type("image/png");
-    response.set_filename(it->second.avatarId + ".png");
-    response.set_data(picture->second);
-    return FakeReply::message(response);
-  });
-}
-
-void FakeRoot::storeAvatar(const std::string& userId, const std::string& bytes) {
-  state.locked([&](FakeModel& model) {
-    const auto it = model.accounts.find(userId);
-    if (it == model.accounts.end()) return;
-    it->second.avatarId =
-        QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256)
-            .toHex()
-            .toStdString();
-    _avatars[it->second.avatarId] = bytes;
   });
 }
 

@@ -8,10 +8,12 @@
 #include "fake_backend/fake_issues.h"
 #include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_orgs.h"
+#include "fake_backend/fake_profile.h"
 #include "fake_backend/fake_public_info.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_talvex.h"
 #include "fake_backend/fake_units.h"
+#include "fake_backend/fake_workspace_admin.h"
 #include "fake_backend/fake_workspaces.h"
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_product_analogs.h"
@@ -139,7 +141,9 @@ FakeServiceState::FakeServiceState() {
   _areas.push_back(std::make_unique<FakePublicInfo>(*this));
   _areas.push_back(std::make_unique<FakeAccounts>(*this));
   _areas.push_back(std::make_unique<FakeWorkspaces>(*this));
+  _areas.push_back(std::make_unique<FakeWorkspaceAdmin>(*this));
   _areas.push_back(std::make_unique<FakeRoot>(*this));
+  _areas.push_back(std::make_unique<FakeProfile>(*this));
   _areas.push_back(std::make_unique<FakeOrgs>(*this));
   _areas.push_back(std::make_unique<FakeUnits>(*this));
   _areas.push_back(std::make_unique<FakeWsProducts>(*this));

@@ -5,6 +5,8 @@
 #include "fake_backend/fake_catalogue_records.h"
 #include "fake_backend/fake_service_state.h"
 
+#include <nlohmann/json.hpp>
+
 namespace test {
 namespace {
 
@@ -14,6 +16,43 @@ zenmor::Unit* findUnit(std::vector<zenmor::Unit>& units, int id) {
   for (auto& unit : units)
     if (unit.id() == id) return &unit;
   return nullptr;
+}
+
+// One unit object of a units file, or nothing when its structure is not a unit's.
+std::optional<zenmor::Unit> unitFromJson(const nlohmann::json& object) {
+  const auto text = [](const nlohmann::json& owner, const char* key) -> std::optional<std::string> {
+    if (!owner.is_object() || !owner.contains(key) || !owner[key].is_string()) return std::nullopt;
+    return owner[key].get<std::string>();
+  };
+  if (!object.is_object() || !text(object, "name") || !object.contains("units")) return std::nullopt;
+  const nlohmann::json& units = object["units"];
+  if (!units.is_object() || !units.contains("base") || !units.contains("precision") ||
+      !units["precision"].is_number_integer())
+    return std::nullopt;
+  const auto baseName = text(units["base"], "name");
+  const auto baseFullName = text(units["base"], "full_name");
+  if (!baseName || !baseFullName) return std::nullopt;
+  zenmor::Unit unit;
+  unit.set_name(*text(object, "name"));
+  unit.mutable_units()->mutable_base()->set_name(*baseName);
+  unit.mutable_units()->mutable_base()->set_full_name(*baseFullName);
+  unit.mutable_units()->mutable_base()->set_to_base("1");
+  unit.mutable_units()->set_precision(units["precision"].get<int>());
+  if (units.contains("additional")) {
+    if (!units["additional"].is_object()) return std::nullopt;
+    for (const auto& [key, item] : units["additional"].items()) {
+      const auto name = text(item, "name");
+      const auto fullName = text(item, "full_name");
+      const auto toBase = text(item, "to_base");
+      if (!name || !fullName || !toBase) return std::nullopt;
+      auto* entry = unit.mutable_units()->add_additional();
+      entry->set_key(key);
+      entry->mutable_value()->set_name(*name);
+      entry->mutable_value()->set_full_name(*fullName);
+      entry->mutable_value()->set_to_base(*toBase);
+    }
+  }
+  return unit;
 }
 
 }  // namespace
@@ -71,6 +110,24 @@ std::optional<FakeReply> FakeUnits::answer(const FakeCall& call, const FakeCalle
       zenmor::UnitResponse response;
       *response.mutable_unit() = unit;
       return FakeReply::message(response);
+    }
+    if (method == "CreateJSON") {
+      // One unit object or an array of them; anything else is refused before a unit is stored.
+      const nlohmann::json file =
+          nlohmann::json::parse(call.requestAs<zenmor::CreateUnitJSONRequest>().data(), nullptr, false);
+      std::vector<zenmor::Unit> read;
+      for (const auto& object : file.is_array() ? file : nlohmann::json::array({file})) {
+        auto unit = unitFromJson(object);
+        if (!unit) return fakeBadRequest("Invalid units file", "Неверный формат файла единиц измерения");
+        read.push_back(std::move(*unit));
+      }
+      for (zenmor::Unit& unit : read) {
+        unit.set_id(_nextId++);
+        unit.mutable_created_at()->set_seconds(++_clock);
+        *unit.mutable_updated_at() = unit.created_at();
+        _units.push_back(std::move(unit));
+      }
+      return fakeMessageReply("Импортировано единиц: " + std::to_string(read.size()));
     }
     if (method == "Update") {
       const auto& r = call.requestAs<zenmor::UpdateUnitRequest>();

@@ -10,7 +10,8 @@
 namespace test {
 
 // UnitsService: the global measurement units with integer ids given in order from 1, their additional
-// units in the order sent. Unknown ids are refused with 40400 (one error text each in a batch).
+// units in the order sent. Unknown ids are refused with 40400 (one error text each in a batch). The
+// JSON import takes a unit object or an array of them and refuses any other structure (40000).
 class FakeUnits : public FakeArea {
  public:
   using FakeArea::FakeArea;

@@ -6,6 +6,8 @@
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_service_state.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -143,7 +145,8 @@ zenmor::ListWorkspacesDetailResponse workspacePage(const FakeModel& model,
   return response;
 }
 
-// The members of a workspace in the order they joined, with their accounts' addresses and names; an
+// The members of a workspace in the order they joined, with their accounts' addresses, names and
+// pictures and their online state; a search keeps those whose name or address holds it (any case). An
 // unknown workspace has none.
 FakeReply members(FakeModel& model, const FakeCall& call) {
   const auto& request = call.requestAs<zenmor::ListMembersRequest>();
@@ -155,20 +158,33 @@ FakeReply members(FakeModel& model, const FakeCall& call) {
   const auto it = model.workspaces.find(request.workspace_id());
   if (it == model.workspaces.end()) return FakeReply::message(response);
   const FakeWorkspace& workspace = it->second;
+  // The search finds a text in the member's e-mail or name.
+  const std::string search = lowered(request.search());
+  std::vector<std::string> found;
+  for (const std::string& userId : workspace.memberIds) {
+    const auto account = model.accounts.find(userId);
+    if (!search.empty() && (account == model.accounts.end() ||
+                            (lowered(account->second.email).find(search) == std::string::npos &&
+                             lowered(account->second.name).find(search) == std::string::npos)))
+      continue;
+    found.push_back(userId);
+  }
   for (std::size_t i = std::size_t(page - 1) * std::size_t(limit);
-       i < workspace.memberIds.size() && response.members_size() < limit; ++i) {
-    const std::string& userId = workspace.memberIds[i];
+       i < found.size() && response.members_size() < limit; ++i) {
+    const std::string& userId = found[i];
     zenmor::WorkspaceMember* member = response.add_members();
     member->set_user_id(userId);
     if (const auto account = model.accounts.find(userId); account != model.accounts.end()) {
       member->set_email(account->second.email);
       member->set_name(account->second.name);
+      member->set_avatar_id(account->second.avatarId);
     }
     if (const auto acl = workspace.memberAcls.find(userId); acl != workspace.memberAcls.end())
       member->set_acl(acl->second);
+    member->set_online(workspace.onlineIds.contains(userId));
   }
-  response.set_total(int64_t(workspace.memberIds.size()));
-  response.set_total_pages(pageCount(workspace.memberIds.size(), limit));
+  response.set_total(int64_t(found.size()));
+  response.set_total_pages(pageCount(found.size(), limit));
   return FakeReply::message(response);
 }
 

@@ -1,6 +1,8 @@
 #include "fake_backend/fake_ws_products.h"
 
 #include "api/pb/common.pb.h"
+
+#include <algorithm>
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_catalogue_records.h"
 #include "fake_backend/fake_service_state.h"
@@ -14,13 +16,16 @@ std::string idOf(const zenmor::WsProduct& product) {
   return product.id();
 }
 
-// Runs `change` on each product of `ids`: the count changed and one error text per unknown id.
+// Runs `change` on each product of `ids`: the count changed and one error text per unknown id or id
+// made to fail.
 template <typename Change>
 zenmor::ProductBatchResponse forEach(const google::protobuf::RepeatedPtrField<std::string>& ids,
-                                     Change change) {
+                                     const std::map<std::string, std::string>& failures, Change change) {
   zenmor::ProductBatchResponse response;
   for (const auto& id : ids) {
-    if (change(id)) {
+    if (const auto failure = failures.find(id); failure != failures.end()) {
+      response.add_errors(failure->second);
+    } else if (change(id)) {
       response.set_count(response.count() + 1);
     } else {
       response.add_errors("Товар не найден: " + id);
@@ -84,6 +89,18 @@ std::optional<zenmor::WsProduct> FakeWsProducts::product(const std::string& work
   });
 }
 
+void FakeWsProducts::failInBatches(const std::string& id, const std::string& error) {
+  state.locked([&](FakeModel&) { _batchFailures[id] = error; });
+}
+
+void FakeWsProducts::setGetBatchOrder(std::vector<std::string> ids) {
+  state.locked([&](FakeModel&) { _batchOrder = std::move(ids); });
+}
+
+std::vector<std::string> FakeWsProducts::csvUploads(const std::string& workspaceId) {
+  return state.locked([&](FakeModel&) { return _csvUploads[workspaceId]; });
+}
+
 std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const FakeCaller* caller) {
   if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
   if (caller->workspaceId.empty()) return catalogue::workspaceContextRequired();
@@ -127,8 +144,14 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
       return FakeReply::message(response);
     }
     if (method == "GetBatch") {
+      const auto& asked = call.requestAs<zenmor::GetProductBatchRequest>().ids();
+      std::vector<std::string> order;
+      for (const auto& id : _batchOrder)
+        if (std::find(asked.begin(), asked.end(), id) != asked.end()) order.push_back(id);
+      for (const auto& id : asked)
+        if (std::find(order.begin(), order.end(), id) == order.end()) order.push_back(id);
       zenmor::GetProductBatchResponse response;
-      for (const auto& id : call.requestAs<zenmor::GetProductBatchRequest>().ids())
+      for (const auto& id : order)
         if (const auto* product = catalogue::findBy(store, id, idOf)) *response.add_products() = *product;
       return FakeReply::message(response);
     }
@@ -154,6 +177,7 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
     }
     if (method == "CreateCSV") {
       // Columns: name, full name, model, article, description, manufacturer INN, unit (ignored).
+      _csvUploads[caller->workspaceId].push_back(call.requestAs<zenmor::CreateProductCSVRequest>().data());
       zenmor::ProductBatchResponse response;
       int line = 1;
       for (const auto& row : csvRows(call.requestAs<zenmor::CreateProductCSVRequest>().data())) {
@@ -207,7 +231,7 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
     if (method == "SetActiveBatch") {
       const auto& r = call.requestAs<zenmor::SetActiveBatchProductRequest>();
       return FakeReply::message(
-          forEach(r.ids(), [&](const std::string& id) { return setActive(id, r.active()); }));
+          forEach(r.ids(), _batchFailures, [&](const std::string& id) { return setActive(id, r.active()); }));
     }
     if (method == "Delete") {
       const std::string id = call.requestAs<zenmor::DeleteProductRequest>().id();
@@ -215,7 +239,8 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
       return fakeMessageReply("Товар удалён");
     }
     if (method == "DeleteBatch") {
-      return FakeReply::message(forEach(call.requestAs<zenmor::UUIDArrayRequest>().ids(), erase));
+      return FakeReply::message(
+          forEach(call.requestAs<zenmor::UUIDArrayRequest>().ids(), _batchFailures, erase));
     }
     return std::nullopt;
   });

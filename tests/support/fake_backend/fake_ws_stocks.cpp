@@ -602,6 +602,19 @@ void FakeWsStocks::seedReceipt(const std::string& workspaceId, const std::string
   });
 }
 
+void FakeWsStocks::seedInventory(const std::string& workspaceId, const std::string& stockId,
+                                 const std::string& productId, const std::string& difference) {
+  state.locked([&](FakeModel&) {
+    Store& store = _stores[workspaceId];
+    moveBalance(
+        store,
+        record(
+            store,
+            Entry{.productId = productId, .quantity = difference, .stockDtId = stockId, .isInventory = true}),
+        1);
+  });
+}
+
 std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCaller* caller) {
   if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
   if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();

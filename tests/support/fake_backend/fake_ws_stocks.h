@@ -50,6 +50,9 @@ class FakeWsStocks : public FakeArea {
   // A receipt of `quantity` of the product into the stock, as CreateJournalEntry makes it.
   void seedReceipt(const std::string& workspaceId, const std::string& stockId, const std::string& productId,
                    const std::string& quantity);
+  // An inventory of the stock that found `difference` more of the product (an entry into the stock).
+  void seedInventory(const std::string& workspaceId, const std::string& stockId, const std::string& productId,
+                     const std::string& difference);
 
   // A journal entry as given (its id and time are made here); balances do not move. Returns its id.
   std::string seedJournalEntry(const std::string& workspaceId, Entry entry);

@@ -362,6 +362,10 @@ QHash<QString, QString> CsvIo::buildHeaderAliases(const QStringList& canonicalHe
   return aliases;
 }
 
+bool CsvIo::isStrictUtf8(QByteArrayView bytes) {
+  return isValidUtf8(bytes);
+}
+
 QByteArray CsvIo::encodeForDownload(const QString& text) {
   QString normalized = text;
   normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,10 @@ class CsvIo {
   // lists differ in length.
   static QHash<QString, QString> buildHeaderAliases(const QStringList& canonicalHeaders,
                                                     const QStringList& otherNames);
+
+  // Whether the bytes are strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF and no
+  // sequence cut at the end.
+  static bool isStrictUtf8(QByteArrayView bytes);
 
   // An export file: CRLF line ends, UTF-8 with a byte order mark.
   static QByteArray encodeForDownload(const QString& text);

@@ -1,7 +1,6 @@
 #include "helpers/widgets/app_page_header.h"
 
 #include <QHBoxLayout>
-#include <QToolButton>
 
 #include "helpers/widgets/my_text.h"
 
@@ -30,15 +29,4 @@ AppPageHeader::AppPageHeader(const QString& title, QWidget* trailing, QWidget* p
     row->addWidget(box, 0, Qt::AlignVCenter);
   }
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-}
-
-QToolButton* pageIconButton(const QString& name, const QString& tooltip) {
-  auto* button = new QToolButton;
-  button->setObjectName(name);
-  button->setAutoRaise(true);
-  button->setIconSize(QSize(20, 20));
-  button->setFixedSize(36, 36);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tooltip);
-  return button;
 }

@@ -3,7 +3,6 @@
 #include <QWidget>
 
 class MyText;
-class QToolButton;
 
 // The title row of a page: the title (one line, cut with an ellipsis) and an optional trailing view
 // 8 px after it. The row is only as wide as its content, and the title gives way first.
@@ -19,7 +18,3 @@ class AppPageHeader : public QWidget {
   MyText* _title;
   QWidget* _trailing;
 };
-
-// A 36 × 36 icon button of a page's header or toolbar (refresh, bulk actions) with its tooltip; the
-// caller sets its icon.
-QToolButton* pageIconButton(const QString& name, const QString& tooltip);

@@ -57,7 +57,9 @@ void LinkedItemsListBody::setOptions(const LinkedItemsListBodyOptions& options) 
 
 void LinkedItemsListBody::rebuild() {
   if (_content) {
+    // Out of sight at once: a deferred deletion may wait for an outer event loop.
     layout()->removeWidget(_content);
+    _content->hide();
     _content->deleteLater();
   }
   _progress = nullptr;

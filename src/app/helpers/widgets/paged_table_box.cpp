@@ -1,10 +1,12 @@
 #include "helpers/widgets/paged_table_box.h"
 
 #include <QDateTime>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -21,7 +23,9 @@ namespace {
 
 constexpr int kSpinnerTickMs = 40;
 constexpr double kSpinnerStroke = 2.2;
-constexpr int kActionIconSize = 18;
+// The action column keeps this padding on its own, so that painting, clicks and tooltips agree on
+// where its buttons lie.
+const QMargins kActionCellPadding(4, 0, 4, 0);
 
 }  // namespace
 
@@ -96,6 +100,7 @@ void PagedTableBox::rebuild() {
       emit pageShown();
     });
     connect(_table, &GenericTable::metricsSettled, this, &PagedTableBox::onMetricsSettled);
+    _table->gridView()->viewport()->installEventFilter(this);
   } else {
     _table->rebuild(std::move(props));
   }
@@ -175,7 +180,7 @@ void PagedTableBox::onFilterChanged(const QString& text) {
 }
 
 void PagedTableBox::applyFilter() {
-  resetSearch(_filterText.trimmed());
+  resetSearch(searchTextOf(_filterText));
   if (_gridLoaded) _table->restartInfiniteLoad();
 }
 
@@ -212,7 +217,7 @@ void PagedTableBox::onActiveCellChanged(const GenericTableCellEvent& event) {
     if (key.isEmpty() || key == u"null") return;
     const PagedTableActionCell cell = actionCell(key);
     if (!cell.draw || cell.busy) return;
-    const QRect content(QPoint(0, 0), event.cellRect.size());
+    const QRect content = actionContentRect(QRect(QPoint(0, 0), event.cellRect.size()));
     const std::vector<QRect> rects = actionButtonRects(cell.actions, content);
     for (size_t i = 0; i < rects.size(); ++i) {
       if (rects[i].contains(event.position) && cell.actions[i].onClick) {
@@ -275,16 +280,57 @@ std::vector<QRect> PagedTableBox::actionButtonRects(const std::vector<PagedTable
                                                     const QRect& cell) {
   std::vector<QRect> rects;
   int x = cell.left();
-  const int top = cell.top() + (cell.height() - kActionButtonSize) / 2;
   for (const PagedTableAction& action : actions) {
-    rects.emplace_back(x, top, kActionButtonSize, kActionButtonSize);
-    x += kActionButtonSize + action.gapAfter;
+    const int size = action.buttonSize();
+    rects.emplace_back(x, cell.top() + (cell.height() - size) / 2, size, size);
+    x += size + action.gapAfter;
   }
   return rects;
 }
 
+QRect PagedTableBox::actionContentRect(const QRect& cellRect) {
+  // The last pixel row of a cell is the line between rows.
+  return cellRect.adjusted(0, 0, 0, -1).marginsRemoved(kActionCellPadding);
+}
+
+QString PagedTableBox::actionTooltipAt(const QPoint& viewportPos) {
+  if (!_gridLoaded || !_table) return {};
+  QTableView* grid = _table->gridView();
+  const QModelIndex index = grid->indexAt(viewportPos);
+  if (!index.isValid() || index.row() >= _table->loadedRowCount()) return {};
+  const auto& columns = _table->props().columns;
+  if (index.column() < 0 || index.column() >= int(columns.size())) return {};
+  if (columns[size_t(index.column())].field != u"action") return {};
+  const QString key = genericTableValueText(_table->gridRows()[size_t(index.row())].value(u"action"));
+  if (key.isEmpty() || key == u"null") return {};
+  const PagedTableActionCell cell = actionCell(key);
+  if (!cell.draw || cell.busy) return {};
+  const std::vector<QRect> rects =
+      actionButtonRects(cell.actions, actionContentRect(grid->visualRect(index)));
+  for (size_t i = 0; i < rects.size(); ++i) {
+    if (rects[i].contains(viewportPos)) return cell.actions[i].tooltip;
+  }
+  return {};
+}
+
+bool PagedTableBox::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip && _table && watched == _table->gridView()->viewport()) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = actionTooltipAt(help->pos());
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, _table->gridView()->viewport());
+    }
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 GenericTableColumn PagedTableBox::actionColumn(double width, double minWidth) {
   GenericTableColumn c = column(QStringLiteral("action"), QStringLiteral("action"), width, minWidth);
+  c.cellPadding = kActionCellPadding;
   QPointer<PagedTableBox> self(this);
   c.renderer = [self](const GenericTableCellPaint& cell) {
     if (!self) return;
@@ -304,13 +350,17 @@ GenericTableColumn PagedTableBox::actionColumn(double width, double minWidth) {
     for (size_t i = 0; i < rects.size(); ++i) {
       const PagedTableAction& button = action.actions[i];
       QColor background = button.color;
-      background.setAlpha(cell.hovered ? 40 : 24);
+      background.setAlpha(button.backgroundAlpha.value_or(cell.hovered ? 40 : 24));
       painter.setPen(Qt::NoPen);
       painter.setBrush(background);
-      painter.drawRoundedRect(QRectF(rects[i]).adjusted(2, 2, -2, -2), 6, 6);
-      const QPixmap icon = strokeIconPixmap(button.glyph, button.color, kActionIconSize, ratio);
-      const QPoint at(rects[i].center().x() - kActionIconSize / 2 + 1,
-                      rects[i].center().y() - kActionIconSize / 2 + 1);
+      // The default square keeps a 2 px margin inside its slot; a padded one fills it.
+      const bool framed = !button.backgroundAlpha;
+      painter.drawRoundedRect(
+          QRectF(rects[i]).adjusted(framed ? 2 : 0, framed ? 2 : 0, framed ? -2 : 0, framed ? -2 : 0), 6, 6);
+      const int iconSize = button.iconSize;
+      const QPixmap icon = strokeIconPixmap(button.glyph, button.color, iconSize, ratio);
+      const QPoint at(rects[i].left() + (rects[i].width() - iconSize) / 2,
+                      rects[i].top() + (rects[i].height() - iconSize) / 2);
       painter.drawPixmap(at, icon);
     }
     painter.restore();

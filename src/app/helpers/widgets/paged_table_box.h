@@ -22,11 +22,19 @@ class QTimer;
 
 // One small icon button of a row's action cell.
 struct PagedTableAction {
-  QString name;      // "edit", "delete", ...: how tests and tooltips tell the buttons apart
+  QString name;      // "edit", "delete", ...: how tests tell the buttons apart
   QByteArray glyph;  // outline elements on a 24 × 24 grid (see strokeIcon)
   QColor color;      // the icon's colour; the button's background is the same colour, faint
   int gapAfter = 0;  // extra space after the button
   std::function<void()> onClick;
+  QString tooltip{};  // shown while the pointer rests on the button; none when empty
+  // The look: the icon's size and the padding around it make the button's square; the background's
+  // alpha is fixed when given, else faint and a little stronger under the pointer.
+  int iconSize = 18;
+  int padding = 6;
+  std::optional<int> backgroundAlpha{};
+
+  int buttonSize() const { return iconSize + 2 * padding; }
 };
 
 // What the action cell of one row shows: nothing (no such item), a busy spinner, or its buttons.
@@ -81,6 +89,10 @@ class PagedTableBox : public QWidget {
   // Where the buttons of an action cell lie, left to right, inside the cell's content box.
   static std::vector<QRect> actionButtonRects(const std::vector<PagedTableAction>& actions,
                                               const QRect& cell);
+  // The content box of the "action" cell at that grid index (viewport coordinates).
+  static QRect actionContentRect(const QRect& cellRect);
+  // The tooltip of the action button under a viewport point, empty when there is none.
+  QString actionTooltipAt(const QPoint& viewportPos);
 
  signals:
   // A page was put into the grid, the counter is up to date.
@@ -95,6 +107,9 @@ class PagedTableBox : public QWidget {
   // The fallback key shown when a page fails.
   virtual QString pageFailureKey() const = 0;
   virtual void resetSearch(const QString& trimmedText) = 0;
+  // The search text handed to resetSearch: the typed text trimmed, unless a member's list searches
+  // the text exactly as typed.
+  virtual QString searchTextOf(const QString& typed) const { return typed.trimmed(); }
   virtual void selectAllShown() = 0;
   virtual void deselectAllShown() = 0;
   // A row's check box changed; rows without a usable key are the member's to ignore.
@@ -141,6 +156,7 @@ class PagedTableBox : public QWidget {
   void onMetricsSettled();
   void honourRequests();
   void setCounterText(const QString& text);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   GenericTable* _table = nullptr;
   MyText* _counter = nullptr;

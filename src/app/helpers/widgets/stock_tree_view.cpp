@@ -162,7 +162,7 @@ void StockTreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     x += kControl + 4;
   }
   if (_options.checkBoxes) {
-    paintCheckBox(p, checkBoxRect(rect, level), row.checked, primary, muted);
+    if (row.checkBox) paintCheckBox(p, checkBoxRect(rect, level), row.checked, primary, muted);
     x += kControl + 4;
   }
   const StockIcon icon = level == 0              ? StockIcon::organisation
@@ -237,7 +237,7 @@ QRect StockTreeView::expanderRect(int row) const {
 }
 
 QRect StockTreeView::checkBoxRect(int row) const {
-  if (row < 0 || row >= _model->rows().size()) return {};
+  if (row < 0 || row >= _model->rows().size() || !_model->rows().at(row).checkBox) return {};
   return _delegate->checkBoxRect(rowRect(row), _model->rows().at(row).node->level());
 }
 

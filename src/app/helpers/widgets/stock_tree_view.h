@@ -18,6 +18,7 @@ struct StockTreeRow {
   StockTreeNodePtr node;
   bool highlighted = false;  // selected or checked: a light blue background, the name bold
   bool checked = false;
+  bool checkBox = true;  // false: the row shows no check box where the view has them (a root row)
 };
 
 struct StockTreeViewOptions {

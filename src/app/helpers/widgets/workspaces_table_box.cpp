@@ -15,6 +15,8 @@ constexpr int kLowBalanceDays = 8;
 constexpr int kUnlimitedYear = 9999;
 constexpr int kChipSpacing = 4;
 constexpr int kButtonGap = 4;
+constexpr int kActionIconSize = 13;
+constexpr int kActionPadding = 5;
 
 const QColor kBlue = QColor::fromRgb(0x1E88E5);
 const QColor kRed = QColor::fromRgb(0xDC3545);
@@ -276,9 +278,16 @@ std::vector<PagedTableAction> WorkspacesTableBox::_actions(const WorkspaceDetail
   const Workspace w = detail.workspace;
   const auto add = [&](const QString& name, const QByteArray& glyph, const QColor& color,
                        const std::function<void(const Workspace&)>& callback) {
-    actions.push_back({name, glyph, color, kButtonGap, [callback, w] {
-                         if (callback) callback(w);
-                       }});
+    PagedTableAction action{name, glyph, color, kButtonGap, [callback, w] {
+                              if (callback) callback(w);
+                            }};
+    // A 13 px icon on a square padded by 5 px, named by its key; green and orange squares are a
+    // little stronger than blue and red ones.
+    action.tooltip = tr_(name);
+    action.iconSize = kActionIconSize;
+    action.padding = kActionPadding;
+    action.backgroundAlpha = (color == kGreen || color == kOrange) ? 60 : 40;
+    actions.push_back(std::move(action));
   };
   if (_mode == WorkspaceTableMode::user) {
     const bool owner = _controller && _controller->isOwner(w);

@@ -157,6 +157,20 @@ MyText* fieldLabel(const QString& text) {
 
 }  // namespace
 
+void clearStartingZeroOnFocus(QLineEdit* field) {
+  struct ZeroClearer : QObject {
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        if (edit->text() == u"0") edit->clear();
+      }
+      return false;
+    }
+  };
+  field->installEventFilter(new ZeroClearer(field));
+}
+
 QString yooKassaAmountFilter(const QString& text) {
   QString kept;
   for (const QChar c : text) {
@@ -187,18 +201,7 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
       _buildStyledField(amount, theme, QString(), QStringLiteral("workspace_top_up_amount"), amountOptions));
   MyText* amountError = errorLine(QStringLiteral("topUpAmountError"));
   column->addWidget(amountError);
-  // The starting "0" makes way for the first digit: taking the focus (also at opening) or a tap empties it.
-  struct ZeroClearer : QObject {
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress) {
-        auto* field = static_cast<QLineEdit*>(watched);
-        if (field->text() == u"0") field->clear();
-      }
-      return false;
-    }
-  };
-  amount->installEventFilter(new ZeroClearer(amount));
+  clearStartingZeroOnFocus(amount);
   column->addSpacing(16);
 
   // 2. The payer.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 // Who pays a balance top-up through YooKassa.
@@ -34,3 +35,7 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
 
 // The amount field's filter: digits and "." only; anything else typed or pasted is dropped.
 QString yooKassaAmountFilter(const QString& text);
+
+// Lets an amount field's starting "0" make way for the first digit: taking the focus (also when the
+// dialog opens) or a tap empties it while it holds exactly "0".
+void clearStartingZeroOnFocus(QLineEdit* field);

@@ -55,6 +55,7 @@ class UserTokenRepositoriesTest : public test::FakeSessionTest {
   OrgsUseCases orgs{std::make_shared<OrgsRepositoryImpl>(session.authorizedClient)};
   BillingUseCases billing{std::make_shared<BillingRepositoryImpl>(session.authorizedClient)};
   UnitsUseCases units{std::make_shared<UnitsRepositoryImpl>(session.authorizedClient)};
+  // The root role (bit 1): the plan catalogue is changed by the administrators only.
   std::string adminId = backend.state().addAccount(
       {.email = "root@example.com", .password = "Root-pass-1", .name = "Администратор", .acl = 2});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {adminId}});

@@ -238,6 +238,12 @@ TEST_F(PickedFileReadTest, AnEmptyFileWithoutFailuresGivesNothingAndRequireRefus
   } catch (const PlatformFileReadException& error) {
     EXPECT_EQ(error.message, QStringLiteral("Failed to read the selected file"));
   }
+
+  // A file that offers no chunked read is read the other ways and is just as empty.
+  struct WithoutChunks : ScriptedFile {
+    std::unique_ptr<ChunkStream> openChunks() override { return nullptr; }
+  };
+  EXPECT_FALSE(test::runTask(readPlatformFileBytes(std::make_shared<WithoutChunks>())).has_value());
 }
 
 QByteArray encodedImage(int width, int height, const char* format) {

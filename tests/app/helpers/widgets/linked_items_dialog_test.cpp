@@ -2,6 +2,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,10 @@ TEST_F(LinkedItemsTest, TheListShowsProgressEmptyTextOrItems) {
   EXPECT_EQ(body.emptyLabel(), nullptr);
 
   options.loading = false;
+  QPointer<BusySpinner> replaced = body.progress();
   body.setOptions(options);
+  // The replaced content goes out of sight at once, whenever its deferred deletion comes.
+  EXPECT_TRUE(!replaced || !replaced->isVisible());
   QCoreApplication::processEvents();  // the new content shows on the next turn, as any child added late
   ASSERT_NE(body.emptyLabel(), nullptr);
   EXPECT_EQ(body.emptyLabel()->textStyle().color.alpha(), 160);

@@ -28,6 +28,7 @@
 #include "helpers/widgets/product_analogs_dialog.h"
 #include "helpers/widgets/report_modal_template.h"
 #include "shown_messages.h"
+#include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
@@ -171,6 +172,8 @@ TEST_F(ProductAnalogsDialogTest, TilesShowTheOtherEndAndArticlesAreAskedOncePerP
   EXPECT_NE(tile(inverted)->findChild<QWidget*>(QStringLiteral("productAnalogInvertedBadge")), nullptr);
   EXPECT_EQ(labelOf(tile(toNut), "productAnalogTitle"), QStringLiteral("М8"));
   EXPECT_EQ(labelOf(tile(toNut), "productAnalogNote"), QStringLiteral("<none>"));
+  test::processEventsFor(100ms);
+  test::saveWindowShot(&window, QStringLiteral("product_analogs.png"));
 
   // An added link reloads the list; the screw's article is known and not asked for again.
   pickInSearch("Шпилька");
@@ -201,6 +204,8 @@ TEST_F(ProductAnalogsDialogTest, TheAddFormSendsTheRatioWithAPointAndRefusesNoPo
       << "no model: the name alone";
   auto* ratio = in<QLineEdit>("productAnalogFormDialog", QStringLiteral("productAnalogRatioField"));
   EXPECT_EQ(ratio->text(), QStringLiteral("1"));
+  test::processEventsFor(100ms);
+  test::saveWindowShot(&window, QStringLiteral("product_analog_form.png"));
   for (const char* bad : {"0", "-1", "abc"}) {
     SCOPED_TRACE(bad);
     messages.clear();

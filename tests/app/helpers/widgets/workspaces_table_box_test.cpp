@@ -41,6 +41,7 @@ class ProbedTable : public WorkspacesTableBox {
     for (const PagedTableAction& action : cell.actions) names.append(action.name);
     return names;
   }
+  PagedTableActionCell cellOf(const QString& id) { return actionCell(id); }
   void click(const QString& id, const QString& actionName) {
     for (const PagedTableAction& action : actionCell(id).actions) {
       if (action.name == actionName) action.onClick();
@@ -214,6 +215,28 @@ TEST_F(WorkspacesTableBoxTest, TheUsersRowsOfferWhatOwnershipAndTheOwnerBitAllow
   box->click(id(member), QStringLiteral("workspace_connect"));
   box->click(id(own), QStringLiteral("workspace_block_title"));
   EXPECT_EQ(calls, QStringList({"connect d member", "block a own"}));
+
+  // Each button names its action under the pointer, where the button is drawn; beside the buttons
+  // there is no tooltip.
+  {
+    const int row = rowOf("a own");
+    const QRect rect = grid()->visualRect(grid()->model()->index(row, fieldColumn("action")));
+    const PagedTableActionCell actions = box->cellOf(id(own));
+    const auto rects =
+        PagedTableBox::actionButtonRects(actions.actions, PagedTableBox::actionContentRect(rect));
+    ASSERT_EQ(rects.size(), 4u);
+    EXPECT_EQ(rects[0].size(), QSize(23, 23)) << "13 px icons padded by 5 px";
+    EXPECT_EQ(rects[1].left() - rects[0].right(), 5) << "4 px apart";
+    EXPECT_EQ(box->actionTooltipAt(rects[1].center()), tr_(QStringLiteral("workspace_edit_title")));
+    EXPECT_EQ(box->actionTooltipAt(rects[3].topLeft()), tr_(QStringLiteral("workspace_delete_title")));
+    EXPECT_EQ(box->actionTooltipAt(QPoint(rect.right() - 4, rect.center().y())), QString());
+    EXPECT_EQ(actions.actions[2].backgroundAlpha, 60) << "orange squares are stronger";
+    EXPECT_EQ(actions.actions[3].backgroundAlpha, 40);
+    // And a click where a button is drawn presses that button.
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, rects[3].bottomRight());
+    test::processEventsFor(20ms);
+    EXPECT_EQ(calls.last(), QStringLiteral("delete a own"));
+  }
 
   // A click on a data cell enters; the check box and the action cell's free space do neither.
   calls.clear();

@@ -141,6 +141,8 @@ TEST_F(OAuthCallbackScreenTest, TheCallbackReachesTheServiceAndTheSignInLandsOnT
     open(c.route);
 
     ASSERT_TRUE(waitForRoute(QString::fromLatin1(c.landing)));
+    // The landing screen loads its first rows; they end before the next case signs out.
+    test::processEventsFor(std::chrono::milliseconds(400));
     // The administrators' landing screen loads its accounts; that load goes out before the next case
     // signs out, so that it does not meet the revoked tokens.
     if (c.admin) {

@@ -10,6 +10,8 @@
 #include "domain/usecases/units_use_cases.h"
 #include "domain/usecases/ws_orgs_use_cases.h"
 #include "domain/usecases/ws_units_use_cases.h"
+#include "helpers/utils/csv_io.h"
+#include "helpers/utils/format_exception.h"
 
 namespace {
 const PagedListIds kProductListIds{QStringLiteral("product_list_table"),
@@ -32,6 +34,25 @@ QString innToFillIn(const Product& product) {
 // What a unit picker shows after a failure: no items on page 1 of 20.
 PaginatedUnits emptyUnitsPage() {
   return PaginatedUnits{{}, 1, 20, 0, 0};
+}
+
+// The text's records: split at line breaks outside double quotes ("" inside a quoted field toggles
+// twice and so changes nothing). The line breaks are LF already.
+QStringList csvRecords(const QString& text) {
+  QStringList records;
+  bool quoted = false;
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == u'"') {
+      quoted = !quoted;
+    } else if (c == u'\n' && !quoted) {
+      records.append(text.mid(start, i - start));
+      start = i + 1;
+    }
+  }
+  records.append(text.mid(start));
+  return records;
 }
 }  // namespace
 
@@ -280,4 +301,64 @@ QCoro::Task<bool> ProductListController::updateOrg(Org org) {
     list_messages::showError(std::current_exception(), kUpdateOrgFailed);
   }
   co_return saved;
+}
+
+QList<QByteArray> ProductListController::_splitCsvForUpload(const QByteArray& bytes, qsizetype maxBytes) {
+  // 1. Strict UTF-8, and one kind of line break.
+  if (!CsvIo::isStrictUtf8(bytes)) throw FormatException(QStringLiteral("invalid_utf8"));
+  QString text = QString::fromUtf8(bytes);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  const QStringList records = csvRecords(text);
+  // 2. No header: the file goes as it came.
+  if (records.first().trimmed().isEmpty()) return {bytes};
+  const QByteArray header = records.first().toUtf8() + '\n';
+  QList<QByteArray> chunks;
+  QByteArray chunk = header;
+  bool hasRecords = false;
+  // 3. Records in order, a new chunk when the next one would overflow a chunk that holds one already.
+  for (qsizetype i = 1; i < records.size(); ++i) {
+    if (records[i].trimmed().isEmpty()) continue;
+    const QByteArray piece = records[i].toUtf8() + '\n';
+    if (chunk.size() > header.size() && chunk.size() + piece.size() > maxBytes) {
+      chunks.append(chunk);
+      chunk = header;
+    }
+    chunk += piece;
+    hasRecords = true;
+  }
+  chunks.append(chunk);
+  if (!hasRecords) return {header};
+  return chunks;
+}
+
+QCoro::Task<bool> ProductListController::importProductsFromFile(QByteArray bytes) {
+  if (bytes.isEmpty()) co_return false;
+  const auto busy = markBusy({kCreateMark});
+  BatchResult summed;
+  bool done = false;
+  try {
+    const QList<QByteArray> chunks = _splitCsvForUpload(bytes);
+    // One chunk after the other; a failure stops the upload, and what went before stays imported.
+    for (const QByteArray& chunk : chunks) {
+      auto upload = _productsUseCases->createProductCSV(chunk);
+      const CreateProductCSVResult answer = co_await guard(std::move(upload));
+      summed.count += answer.count;
+      summed.errors += answer.errors;
+    }
+    done = true;
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    list_messages::showError(std::current_exception(), QStringLiteral("root.import_products.failed"));
+  }
+  if (done) {
+    reloadRequested = true;
+    if (summed.errors.isEmpty()) {
+      list_messages::showInfo(QStringLiteral("admin_product_imported"));
+    } else {
+      list_messages::showBatch(QStringLiteral("admin_product_imported"), summed.count, summed);
+    }
+  }
+  co_return done;
 }

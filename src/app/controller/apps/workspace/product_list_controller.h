@@ -78,6 +78,17 @@ class ProductListController : public PagedListController<Product, QString>, publ
   QCoro::Task<QString> updateProduct(ProductUpdate product);
   QCoro::Task<QString> updateProductUnits(QString id, UnitData units);
   QCoro::Task<QList<Product>> getProductBatch(QStringList ids);
+  // Uploads a normalised product CSV file (UTF-8, the canonical header line, "\n" line ends) in
+  // chunks, one request after the other, under the create mark. True when every chunk went through;
+  // the table then restarts from the first page. An empty file sends nothing and answers false.
+  QCoro::Task<bool> importProductsFromFile(QByteArray bytes);
+
+  // The largest chunk of an upload, in UTF-8 bytes; only a chunk of one record may be larger.
+  static constexpr qsizetype kCsvChunkBytes = 0x80000;
+  // The file cut into chunks of at most `maxBytes` at record ends, each the header line followed by
+  // records, every line ending with "\n"; blank lines go. A line break inside a double-quoted field stays
+  // in its record. Throws FormatException "invalid_utf8" when the bytes are no strict UTF-8.
+  static QList<QByteArray> _splitCsvForUpload(const QByteArray& bytes, qsizetype maxBytes = kCsvChunkBytes);
 
   // Pickers. Active products only; a failure reaches the caller.
   QCoro::Task<PaginatedProducts> listProductsForPicker(qint64 limit, qint64 page,

@@ -20,6 +20,7 @@
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/generic_table_toolbar.h"
+#include "helpers/widgets/list_toolbar_button.h"
 #include "helpers/widgets/member_list_dialogs.h"
 #include "helpers/widgets/my_text.h"
 #include "view/apps/admin/admin_users_table_box.h"
@@ -62,7 +63,7 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
-  _refresh = pageIconButton(QStringLiteral("memberListRefresh"), tr_(QStringLiteral("refresh")));
+  _refresh = listToolbarButton(QStringLiteral("memberListRefresh"), QStringLiteral("refresh"));
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller && !_controller->isLoading && !_controller->hasBusyUsers())
       _controller->launch(_controller->loadUsers());
@@ -84,14 +85,13 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   _selected->setObjectName(QStringLiteral("memberListSelectedCount"));
   bulkRow->addWidget(_selected, 0, Qt::AlignVCenter);
   bulkRow->addSpacing(4);
-  _block = pageIconButton(QStringLiteral("memberListBulkBlock"), tr_(QStringLiteral("admin_bulk_block")));
+  _block = listToolbarButton(QStringLiteral("memberListBulkBlock"), QStringLiteral("admin_bulk_block"));
   connect(_block, &QToolButton::clicked, this, [this] { blockSelected(); });
   bulkRow->addWidget(_block);
-  _unblock =
-      pageIconButton(QStringLiteral("memberListBulkUnblock"), tr_(QStringLiteral("admin_bulk_unblock")));
+  _unblock = listToolbarButton(QStringLiteral("memberListBulkUnblock"), QStringLiteral("admin_bulk_unblock"));
   connect(_unblock, &QToolButton::clicked, this, [this] { unblockSelected(); });
   bulkRow->addWidget(_unblock);
-  _delete = pageIconButton(QStringLiteral("memberListBulkDelete"), tr_(QStringLiteral("admin_bulk_delete")));
+  _delete = listToolbarButton(QStringLiteral("memberListBulkDelete"), QStringLiteral("admin_bulk_delete"));
   connect(_delete, &QToolButton::clicked, this, [this] { openBulkDeleteDialog(); });
   bulkRow->addWidget(_delete);
   bulkRow->addStretch(1);

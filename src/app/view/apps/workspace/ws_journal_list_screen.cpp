@@ -18,6 +18,7 @@
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/generic_table_toolbar.h"
+#include "helpers/widgets/list_toolbar_button.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/ws_journal_dialogs.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
@@ -56,7 +57,7 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
-  _refresh = pageIconButton(QStringLiteral("journalRefreshButton"), tr_(QStringLiteral("refresh")));
+  _refresh = listToolbarButton(QStringLiteral("journalRefreshButton"), QStringLiteral("refresh"));
   connect(_refresh, &QToolButton::clicked, this, [controller = _controller] {
     if (controller && !controller->isLoading()) controller->launch(controller->loadEntries());
   });
@@ -76,8 +77,8 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   _selected = new MyText(QString(), MyTextType::bodyMedium, selectedOptions);
   _selected->setObjectName(QStringLiteral("journalSelectedCount"));
   selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
-  _deleteSelected = pageIconButton(QStringLiteral("journalDeleteSelectedButton"),
-                                   tr_(QStringLiteral("admin_journal_delete_entry")));
+  _deleteSelected = listToolbarButton(QStringLiteral("journalDeleteSelectedButton"),
+                                      QStringLiteral("admin_journal_delete_entry"));
   connect(_deleteSelected, &QToolButton::clicked, this, [this] { showDeleteSelectedDialog(); });
   selectionRow->addWidget(_deleteSelected);
   selectionRow->addStretch(1);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -12,19 +13,35 @@
 #include <cmath>
 
 #include "controller/apps/workspace/ws_stock_list_controller.h"
+#include "controller/layout/top_bar_actions_controller.h"
+#include "controller/product_journal_access.h"
+#include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/utils/csv_header_controller.h"
+#include "helpers/utils/csv_io.h"
 #include "helpers/utils/decimal_text.h"
+#include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/files/save_bytes.h"
+#include "helpers/utils/format_exception.h"
+#include "helpers/utils/platform_file_bytes.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/documents/documents_dialog.h"
+#include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/org_search_dialog.h"
 #include "helpers/widgets/stock_dialogs.h"
 #include "helpers/widgets/stock_operation_dialogs.h"
 #include "helpers/widgets/stock_picker_dialog.h"
 #include "helpers/widgets/stock_tree_view.h"
+#include "helpers/widgets/ws_product_journal_dialog.h"
+#include "view/apps/workspace/stock_catalogue_callbacks.h"
 #include "view/layouts/layout.h"
 
 namespace ws_stock_screen {
@@ -105,6 +122,53 @@ QString productsCounter(const WsStockListController& controller, const QString& 
   return QString::number(matching) + u'/' + QString::number(controller.productsTotal());
 }
 
+QString escapeCsvField(const QString& field) {
+  if (!field.contains(u';') && !field.contains(u'"') && !field.contains(u'\r') && !field.contains(u'\n'))
+    return field;
+  QString quoted = field;
+  quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+  return u'"' + quoted + u'"';
+}
+
+QString stockProductToCsvRow(const StockProductEntry& product) {
+  QString unit;
+  if (product.productUnits) {
+    const UnitItem& base = product.productUnits->base;
+    unit = base.fullName.isEmpty() ? base.name : base.name + u'/' + base.fullName;
+  }
+  const QStringList fields{product.productName,
+                           product.productFullName,
+                           product.productModel,
+                           product.productArticle,
+                           QString(),
+                           product.manufacturerInn,
+                           unit,
+                           formatDecimal(product.balance),
+                           QString()};
+  QStringList escaped;
+  for (const QString& field : fields) escaped.append(escapeCsvField(field));
+  return escaped.join(u';');
+}
+
+QString buildStockCsvContent(const QList<StockProductEntry>& products) {
+  QStringList header;
+  for (const QString& text : kStockAndPlanCsvHeaders.localizedHeaders()) header.append(escapeCsvField(text));
+  QString content = header.join(u';') + u'\n';
+  for (const StockProductEntry& product : products) content += stockProductToCsvRow(product) + u'\n';
+  return content;
+}
+
+QString csvHeaderErrorText() {
+  return QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
+         kStockAndPlanCsvHeaders.localizedHeaders().join(u';');
+}
+
+TreeCardParts treeCardParts(int innerHeight) {
+  if (innerHeight < 8) return {};
+  if (innerHeight < 48) return {.toolbar = true, .tree = false, .buttonSize = std::min(36, innerHeight)};
+  return {.toolbar = true, .tree = innerHeight >= 68, .buttonSize = 36};
+}
+
 }  // namespace ws_stock_screen
 
 using namespace ws_stock_screen;
@@ -133,6 +197,7 @@ class WsStockSplitBody : public QWidget {
   void place() {
     const PanelHeights heights = splitPanelHeights(height(), _screen->_splitFraction);
     _treeCard->setGeometry(0, 0, width(), heights.tree);
+    _screen->fitTreeCard(heights.tree);
     _handle->setGeometry(0, heights.tree, width(), 8);
     _products->setGeometry(0, heights.tree + 8, width(), heights.products);
   }
@@ -191,8 +256,9 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   _controller = controller;
 
   auto* content = new QWidget();
+  _content = content;
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(24, 24, 24, 10);
+  column->setContentsMargins(_gutter, 24, _gutter, 10);
   column->setSpacing(0);
 
   _refresh = toolbarButton(QStringLiteral("stockRefreshButton"), QStringLiteral("⟳"), nullptr);
@@ -209,7 +275,10 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   auto* card = new QVBoxLayout(_treeCard);
   card->setContentsMargins(12, 8, 12, 8);
   card->setSpacing(12);
-  auto* toolbar = new QHBoxLayout();
+  _toolbar = new QWidget(_treeCard);
+  _toolbar->setObjectName(QStringLiteral("stockToolbar"));
+  auto* toolbar = new QHBoxLayout(_toolbar);
+  toolbar->setContentsMargins(0, 0, 0, 0);
   toolbar->setSpacing(4);
   _create = toolbarButton(QStringLiteral("stockCreateButton"), QStringLiteral("+"), _treeCard);
   _move = toolbarButton(QStringLiteral("stockMoveButton"), QStringLiteral("⇅"), _treeCard);
@@ -218,8 +287,9 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   _delete = toolbarButton(QStringLiteral("stockDeleteButton"), QStringLiteral("✕"), _treeCard);
   for (QToolButton* button : {_create, _move, _edit, _block, _delete}) toolbar->addWidget(button);
   toolbar->addStretch(1);
-  card->addLayout(toolbar);
+  card->addWidget(_toolbar, 0, Qt::AlignLeft);
   auto* treeArea = new QStackedWidget(_treeCard);
+  _treeArea = treeArea;
   treeArea->setObjectName(QStringLiteral("stockTreeArea"));
   auto* spinner = new BusySpinner(28, 3, treeArea);
   treeArea->addWidget(spinner);
@@ -284,10 +354,23 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   rebuildToolbar();
   rebuildTree();
   rebuildProducts();
+  // A theme or language change repaints every part after the frame that follows it.
+  _themeListener =
+      ThemeCustomizer::addListener([self = QPointer<WsStockListScreen>(this)](const auto&, const auto&) {
+        QTimer::singleShot(0, self, [self] {
+          if (self && self->_controller) self->_controller->update();
+        });
+      });
+  // This screen puts nothing into the top bar.
+  QTimer::singleShot(0, this, [] { TopBarActionsController::actionsCtrl().clearActions(); });
   controller->onInit();
 }
 
-WsStockListScreen::~WsStockListScreen() = default;
+WsStockListScreen::~WsStockListScreen() {
+  ThemeCustomizer::removeListener(_themeListener);
+  TopBarActionsController::actionsCtrl().clearActions();
+  if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+}
 
 void WsStockListScreen::rebuildToolbar() {
   if (!_controller) return;
@@ -309,6 +392,8 @@ void WsStockListScreen::rebuildToolbar() {
   for (QToolButton* button : {_refresh, _create, _move, _edit, _delete})
     colourButton(button, QStringLiteral("#1f6feb"));
   colourButton(_block, actions.unblockInstead ? QStringLiteral("#2e9e4f") : QStringLiteral("#e8871e"));
+  // The panel's buttons follow the busy mark too.
+  updateProductActions();
 }
 
 void WsStockListScreen::rebuildTree() {
@@ -318,7 +403,8 @@ void WsStockListScreen::rebuildTree() {
   all.name = tr_(QStringLiteral("ws_nav_warehouses"));
   rows.append(StockTreeRow{.node = std::make_shared<StockTreeNode>(all),
                            .highlighted = _controller->isRootSelected(),
-                           .checked = false});
+                           .checked = false,
+                           .checkBox = false});
   const StockTreeNodePtr selected = _controller->isRootSelected() ? nullptr : _controller->selectedNode();
   for (const StockTreeNodePtr& node : _controller->flatVisibleNodes()) {
     const bool isSelected = selected && selected->stock.id == node->stock.id;
@@ -326,6 +412,24 @@ void WsStockListScreen::rebuildTree() {
     rows.append(StockTreeRow{.node = node, .highlighted = isSelected, .checked = checked});
   }
   _tree->treeModel()->setRows(std::move(rows));
+}
+
+void WsStockListScreen::updateProductActions() {
+  QWidget* actionsRow = _productActions;
+  if (!_controller || !actionsRow) return;
+  const WsStockScreenActions actions = _controller->screenActions();
+  const QList<std::pair<QString, bool>> enabled = {
+      {QStringLiteral("stockReceiptButton"), actions.receipt},
+      {QStringLiteral("stockTransferButton"), actions.transfer},
+      {QStringLiteral("stockInventoryButton"), actions.transfer},
+      {QStringLiteral("stockSaveToFileButton"), actions.saveToFile},
+      {QStringLiteral("stockReceiptCsvButton"), actions.receipt},
+      {QStringLiteral("stockInventoryCsvButton"), actions.receipt}};
+  for (const auto& [name, on] : enabled) {
+    QToolButton* button = actionsRow->findChild<QToolButton*>(name);
+    button->setEnabled(on);
+    colourButton(button, QStringLiteral("#1f6feb"));
+  }
 }
 
 void WsStockListScreen::rebuildProducts() {
@@ -339,9 +443,10 @@ void WsStockListScreen::rebuildProducts() {
   }
   counter->setText(productsCounter(controller, _filterText));
 
-  QWidget* actionsRow = _table->findChild<QWidget*>(QStringLiteral("stockProductActions"));
+  QWidget* actionsRow = _productActions;
   if (!actionsRow) {
     actionsRow = new QWidget();
+    _productActions = actionsRow;
     actionsRow->setObjectName(QStringLiteral("stockProductActions"));
     auto* row = new QHBoxLayout(actionsRow);
     row->setContentsMargins(0, 0, 0, 0);
@@ -366,20 +471,22 @@ void WsStockListScreen::rebuildProducts() {
             this, [this] { transferProducts(); });
     connect(actionsRow->findChild<QToolButton*>(QStringLiteral("stockInventoryButton")),
             &QToolButton::clicked, this, [this] { inventoryProducts(); });
+    connect(actionsRow->findChild<QToolButton*>(QStringLiteral("stockReceiptButton")), &QToolButton::clicked,
+            this, [this] {
+              if (_controller) _controller->launch(receiveProduct());
+            });
+    connect(actionsRow->findChild<QToolButton*>(QStringLiteral("stockSaveToFileButton")),
+            &QToolButton::clicked, this, [this] { saveSelectedProductsToCsv(); });
+    connect(actionsRow->findChild<QToolButton*>(QStringLiteral("stockReceiptCsvButton")),
+            &QToolButton::clicked, this, [this] {
+              if (_controller) _controller->launch(importProductsCsv(false));
+            });
+    connect(actionsRow->findChild<QToolButton*>(QStringLiteral("stockInventoryCsvButton")),
+            &QToolButton::clicked, this, [this] {
+              if (_controller) _controller->launch(importProductsCsv(true));
+            });
   }
-  const WsStockScreenActions actions = controller.screenActions();
-  const QList<std::pair<QString, bool>> enabled = {
-      {QStringLiteral("stockReceiptButton"), actions.receipt},
-      {QStringLiteral("stockTransferButton"), actions.transfer},
-      {QStringLiteral("stockInventoryButton"), actions.transfer},
-      {QStringLiteral("stockSaveToFileButton"), actions.saveToFile},
-      {QStringLiteral("stockReceiptCsvButton"), actions.receipt},
-      {QStringLiteral("stockInventoryCsvButton"), actions.receipt}};
-  for (const auto& [name, on] : enabled) {
-    QToolButton* button = actionsRow->findChild<QToolButton*>(name);
-    button->setEnabled(on);
-    colourButton(button, QStringLiteral("#1f6feb"));
-  }
+  updateProductActions();
 
   const auto col = [](const char* field, const char* key, double width, double minWidth) {
     GenericTableColumn column;
@@ -437,12 +544,48 @@ void WsStockListScreen::rebuildProducts() {
     }
     guarded->setCheckedProductIds(std::move(ids));
   };
-  props.onActiveCellChanged = [this](const GenericTableCellEvent& event) { openJournal(event.row); };
+  props.onActiveCellChanged = [this](const GenericTableCellEvent& event) { openJournal(event); };
   props.toolbarTrailing = counter;
   props.header = actionsRow;
   props.selectionResetToken = controller.productsVersion();
   props.pinCheckedRowsOnTop = true;
   _table->rebuild(std::move(props));
+}
+
+void WsStockListScreen::fitTreeCard(int cardHeight) {
+  const QMargins margins = _treeCard->layout()->contentsMargins();
+  const TreeCardParts parts = treeCardParts(cardHeight - margins.top() - margins.bottom());
+  _toolbar->setVisible(parts.toolbar);
+  _treeArea->setVisible(parts.tree);
+  for (QToolButton* button : {_create, _move, _edit, _block, _delete})
+    button->setFixedSize(parts.buttonSize, parts.buttonSize);
+}
+
+void WsStockListScreen::applyGutter() {
+  const int gutter = gutterForWidth(window()->width());
+  if (gutter == _gutter) return;
+  _gutter = gutter;
+  QMargins margins = _content->layout()->contentsMargins();
+  margins.setLeft(gutter);
+  margins.setRight(gutter);
+  _content->layout()->setContentsMargins(margins);
+}
+
+void WsStockListScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The first layout takes the margin at once; later changes of the window's width after a frame.
+  applyGutter();
+  if (_watchedWindow != window()) {
+    if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+    _watchedWindow = window();
+    _watchedWindow->installEventFilter(this);
+  }
+}
+
+bool WsStockListScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _watchedWindow && event->type() == QEvent::Resize)
+    QTimer::singleShot(0, this, [this] { applyGutter(); });
+  return QWidget::eventFilter(watched, event);
 }
 
 void WsStockListScreen::dragSplit(double dy, double available) {
@@ -618,9 +761,9 @@ void WsStockListScreen::transferProducts() {
     co_return co_await std::move(move);
   };
   const QString header = tr_(QStringLiteral("ws_stock_from_stock")) + u' ' + source->stock.name;
-  _controller->launch(showStockProductsOperationDialog(this, submit, products,
-                                                       tr_(QStringLiteral("ws_stock_transfer")), header,
-                                                       tr_(QStringLiteral("ws_stock_transfer"))));
+  _controller->launch(showStockProductsOperationDialog(
+      this, submit, products, tr_(QStringLiteral("ws_stock_transfer")), header,
+      tr_(QStringLiteral("ws_stock_transfer")), operationDocumentsAttach()));
 }
 
 void WsStockListScreen::inventoryProducts() {
@@ -637,7 +780,129 @@ void WsStockListScreen::inventoryProducts() {
     auto save = guarded->inventoryStock(documentIds, note, quantities, stockId);
     co_return co_await std::move(save);
   };
-  _controller->launch(showInventoryDialog(this, submit, products, stock->stock.name));
+  _controller->launch(
+      showInventoryDialog(this, submit, products, stock->stock.name, operationDocumentsAttach()));
 }
 
-void WsStockListScreen::openJournal(const GenericTableRow&) {}
+namespace {
+QCoro::Task<bool> submitReceipt(QPointer<WsStockListController> controller, ReceiptSave receipt,
+                                QString stockId) {
+  if (!controller) co_return false;
+  auto add = controller->addProductToStock(receipt.documentIds, receipt.note, receipt.productId,
+                                           receipt.quantity, stockId);
+  co_return co_await std::move(add);
+}
+}  // namespace
+
+QCoro::Task<> WsStockListScreen::receiveProduct() {
+  const QPointer<WsStockListScreen> self(this);
+  const QPointer<WsStockListController> c(_controller);
+  if (!c || c->isRootSelected() || !c->selectedNode()) co_return;
+  const Stock stock = c->selectedNode()->stock;
+
+  auto picked = std::make_shared<std::optional<Product>>();
+  ProductSelectedCallback onSelected = [picked](AppModalDialog* search, const Product& product) {
+    *picked = product;
+    if (search) search->accept();
+  };
+  CreateProductCallback create = [c](QWidget* over) {
+    return stock_catalogue::createProductAndReturn(c, over);
+  };
+  const ProductPageLoader loader = stock_catalogue::productLoader(c.data());
+  auto search = showProductSearchDialog(this, onSelected, loader,
+                                        tr_(QStringLiteral("ws_stock_select_product")), create);
+  co_await std::move(search);
+  if (!self || !c || !*picked) co_return;
+
+  ReceiptSaveCallback onSave = [c, stockId = stock.id](const ReceiptSave& receipt) {
+    return submitReceipt(c, receipt, stockId);
+  };
+  AddProductToStockOptions options;
+  options.documents = operationDocumentsAttach();
+  auto receipt = showAddProductToStockDialog(this, *picked, create, onSave, loader, stock.name, options);
+  co_await std::move(receipt);
+}
+
+void WsStockListScreen::saveSelectedProductsToCsv() {
+  if (!_controller) return;
+  const QList<StockProductEntry> products = checkedProducts(*_controller);
+  if (products.isEmpty()) return;
+  const QByteArray bytes = CsvIo::encodeForDownload(buildStockCsvContent(products));
+  _controller->launch([](QPointer<WsStockListScreen> screen, QByteArray bytes) -> QCoro::Task<> {
+    auto save = saveBytesWithDialog(screen, QStringLiteral("stock_products.csv"), std::move(bytes));
+    co_await std::move(save);
+  }(this, bytes));
+}
+
+QCoro::Task<> WsStockListScreen::importProductsCsv(bool inventory) {
+  const QPointer<WsStockListScreen> self(this);
+  const QPointer<WsStockListController> c(_controller);
+  if (!c || c->isRootSelected() || !c->selectedNode()) co_return;
+  const QString stockId = c->selectedNode()->stock.id;
+  const QString title =
+      tr_(inventory ? QStringLiteral("ws_stock_inventory_csv") : QStringLiteral("ws_stock_add_product_csv"));
+  const QString failedKey = inventory ? QStringLiteral("ws_stock.inventory_csv.failed")
+                                      : QStringLiteral("ws_stock.add_product_csv.failed");
+
+  auto documents = openBulkDocumentsDialog(this, title);
+  const std::optional<QStringList> documentIds = co_await std::move(documents);
+  if (!self || !c || !documentIds) co_return;
+
+  const OpenFileRequest request{.title = title, .nameFilter = QStringLiteral("CSV (*.csv)")};
+  auto open = FileDialogs::shared()->openFile(this, request);
+  const std::shared_ptr<PickedFile> file = co_await std::move(open);
+  if (!self || !c || !file) co_return;
+  auto read = attempt(readPlatformFileBytes(file));
+  Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
+  if (!self || !c) co_return;
+  // A file that cannot be read is said so; nothing is sent.
+  if (bytes.failed()) {
+    AppTooltipNotifier::instance().showErrorFromException(bytes.error, failedKey);
+    co_return;
+  }
+  if (!*bytes.value || (*bytes.value)->isEmpty()) co_return;
+
+  QByteArray normalised;
+  std::exception_ptr failure;
+  bool headerRefused = false;
+  try {
+    normalised = kStockAndPlanCsvHeaders.normalizeImportForUpload(**bytes.value).bytes;
+  } catch (const FormatException& error) {
+    headerRefused = error.message == u"invalid_csv_header" || error.message == u"empty_csv";
+    failure = std::current_exception();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (headerRefused) {
+    new AppSnackbar(AppMessageStatus::error, QString(), csvHeaderErrorText(), window());
+    co_return;
+  }
+  if (failure) {
+    AppTooltipNotifier::instance().showErrorFromException(failure, failedKey);
+    co_return;
+  }
+  auto upload = inventory ? c->inventoryCSV(normalised, documentIdsOrNull(*documentIds), stockId)
+                          : c->addProductCSV(normalised, documentIdsOrNull(*documentIds), stockId);
+  co_await std::move(upload);
+}
+
+void WsStockListScreen::openJournal(const GenericTableCellEvent& event) {
+  if (!_controller || event.field == u"check" || event.rowIndex < 0 || event.columnIndex < 0) return;
+  const QString productId = event.row.valueKey().value_or(QString());
+  if (productId.isEmpty()) return;
+  const QList<StockProductEntry>& products = _controller->products();
+  const auto product = std::find_if(products.begin(), products.end(),
+                                    [&](const StockProductEntry& p) { return p.productId == productId; });
+  const auto text = [&](const char16_t* field) {
+    return std::optional<QString>(genericTableValueText(event.row.value(field)));
+  };
+  // The panel's stock (none with several checked: the journal of all stocks, without a balance).
+  const StockTreeNodePtr stock = panelStock();
+  ProductJournalOptions options;
+  if (stock) {
+    options.stockId = stock->stock.id;
+    if (product != products.end()) options.stockBalance = product->balance;
+  }
+  _controller->launch(showProductJournalDialog(this, workspaceProductJournalLoader(), text(u"article"),
+                                               productId, text(u"model"), text(u"name"), options));
+}

@@ -14,7 +14,10 @@
 #include "domain/entities/stock_tree.h"
 #include "helpers/widgets/generic_table_row.h"
 
+#include <qcoro/qcorotask.h>
+
 class GenericTable;
+struct GenericTableCellEvent;
 class QToolButton;
 class StockTreeView;
 class WsStockListController;
@@ -41,6 +44,24 @@ GenericTableRows productRows(const WsStockListController& controller, const QStr
 // The counter of the filter field: "3/120" with a filter, "120" without.
 QString productsCounter(const WsStockListController& controller, const QString& filter);
 
+// The stock-products CSV file: nine columns, ";" between fields, a field holding ";", a double quote
+// or a line break quoted with its double quotes doubled.
+QString escapeCsvField(const QString& field);
+// One product as one line (without its line break).
+QString stockProductToCsvRow(const StockProductEntry& product);
+// The header line in the current language, then one line per product, each ended by a line break.
+QString buildStockCsvContent(const QList<StockProductEntry>& products);
+// What the screen says of a file whose header is not the stock-products header.
+QString csvHeaderErrorText();
+
+// Which parts of the tree card fit into its inner height.
+struct TreeCardParts {
+  bool toolbar = false;
+  bool tree = false;
+  int buttonSize = 36;  // the toolbar buttons, scaled down below 48
+};
+TreeCardParts treeCardParts(int innerHeight);
+
 }  // namespace ws_stock_screen
 
 class WsStockListScreen : public QWidget {
@@ -53,14 +74,24 @@ class WsStockListScreen : public QWidget {
   GenericTable* productsTable() const { return _table; }
   StockTreeView* treeView() const { return _tree; }
   double splitFraction() const { return _splitFraction; }
+  // The page's left and right margin (24 or 12, from the window's width).
+  int gutter() const { return _gutter; }
 
  private:
   friend class WsStockSplitBody;
   void rebuildToolbar();
   void rebuildTree();
   void rebuildProducts();
+  void updateProductActions();
   void dragSplit(double dy, double available);
+  void fitTreeCard(int cardHeight);
+  void applyGutter();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   // The stock whose balances the panel shows: the one checked stock, else the selected one.
   StockTreeNodePtr panelStock() const;
 
@@ -71,7 +102,10 @@ class WsStockListScreen : public QWidget {
   void deleteSelectedStock();
   void transferProducts();
   void inventoryProducts();
-  void openJournal(const GenericTableRow& row);
+  QCoro::Task<> receiveProduct();
+  void saveSelectedProductsToCsv();
+  QCoro::Task<> importProductsCsv(bool inventory);
+  void openJournal(const GenericTableCellEvent& event);
 
   QPointer<WsStockListController> _controller;
   StockTreeView* _tree = nullptr;
@@ -83,7 +117,14 @@ class WsStockListScreen : public QWidget {
   QToolButton* _block = nullptr;
   QToolButton* _delete = nullptr;
   QWidget* _treeCard = nullptr;
+  QWidget* _toolbar = nullptr;
+  QWidget* _treeArea = nullptr;
+  QWidget* _content = nullptr;
+  QPointer<QWidget> _watchedWindow;
+  int _gutter = 0;
+  int _themeListener = 0;
   QWidget* _productsPanel = nullptr;
+  QPointer<QWidget> _productActions;  // the panel header, owned by the table
   double _splitFraction = 0.4;
   QString _filterText;
 };

@@ -45,7 +45,7 @@ TEST(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
   EXPECT_EQ(statuses.mid(0, 5), QStringList({"inventory", "storno", "cancelled", "inventory", "active"}));
   EXPECT_EQ(products.mid(0, 2), QStringList({"Шайба 6 мм", "Шайба 6 мм"}));
   EXPECT_EQ(screen->table()->table()->gridRows()[4].value(u"documents").toString().isEmpty(), false);
-  EXPECT_TRUE(screen->table()->counterText().endsWith(QStringLiteral(" / 11")))
+  EXPECT_TRUE(screen->table()->counterText().endsWith(QStringLiteral(" / 12")))
       << screen->table()->counterText().toStdString();
   EXPECT_TRUE(screen->table()->isVisible());
 

@@ -2,21 +2,38 @@
 // of the selected stock with the filter and the counter, the enabling of the toolbar and the panel's
 // buttons, the split of the panels and the display of decimal texts.
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_stock_list_controller.h"
+#include "controller/documents_access.h"
+#include "fake_backend/fake_orgs.h"
+#include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/utils/csv_header_controller.h"
+#include "helpers/utils/picked_file.h"
+#include "helpers/utils/platform_file_bytes.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/documents_dialog_hook.h"
+#include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/org_form_builders.h"
+#include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_tree_view.h"
+#include "support/file_dialogs_double.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -67,6 +84,14 @@ class WsStockListScreenTest : public test::SignInPagesTest {
                    {QStringLiteral("password"), QStringLiteral("secret-pass")}})),
               std::nullopt);
     test::runTask(WorkspaceSessionService::instance().connect(q(workspace), QStringLiteral("Склад")));
+    // The documents steps as the program registers them.
+    installWorkspaceDocumentsDialogs();
+  }
+  void TearDown() override {
+    setDocumentsDialogOpener({});
+    setBulkDocumentsDialogOpener({});
+    setOperationDocumentsAttach({});
+    test::SignInPagesTest::TearDown();
   }
 
   test::FakeWsStocks& store() { return backend.state().area<test::FakeWsStocks>(); }
@@ -80,6 +105,18 @@ class WsStockListScreenTest : public test::SignInPagesTest {
       EXPECT_TRUE(test::waitUntil([&] { return !screen->controller()->isTreeLoading(); }));
     }
     return screen;
+  }
+  // The screen with its first stock selected and its balances loaded.
+  WsStockListScreen* openOnFirstStock() {
+    WsStockListScreen* screen = openScreen();
+    if (!screen) return nullptr;
+    clickRow(screen->treeView(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return idle(screen); }));
+    return screen;
+  }
+  static bool idle(WsStockListScreen* screen) {
+    return !screen->controller()->isTreeLoading() && !screen->controller()->isProductsLoading() &&
+           !screen->controller()->isBusy();
   }
   static void clickRow(StockTreeView* tree, int row) {
     const QRect rect = tree->rowRect(row);
@@ -99,6 +136,49 @@ class WsStockListScreenTest : public test::SignInPagesTest {
     auto* button = find<QToolButton>(name);
     EXPECT_NE(button, nullptr) << name.toStdString();
     return button && button->isEnabled();
+  }
+
+  // The newest visible dialog of that name, once shown.
+  AppModalDialog* dialog(const char* name) {
+    AppModalDialog* found = nullptr;
+    test::waitUntil(
+        [&] { return (found = test::shownDialog(&window, QString::fromLatin1(name))) != nullptr; });
+    return found;
+  }
+  bool isOpen(const char* name) {
+    QCoreApplication::processEvents();
+    return test::shownDialog(&window, QString::fromLatin1(name)) != nullptr;
+  }
+  template <typename T = QWidget>
+  T* in(const char* dialogName, const char* name) {
+    AppModalDialog* d = dialog(dialogName);
+    return d ? d->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+  }
+  void save(const char* dialogName) { test::click(in(dialogName, "dialogSaveButton")); }
+  static void type(QLineEdit* field, const QString& text) {
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    field->insert(text);
+  }
+  // Clicks a row of a tree view (a stock picker's) by the stock's name.
+  static void clickStock(StockTreeView* tree, const QString& name) {
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return treeNames(tree).contains(name); }));
+    clickRow(tree, int(treeNames(tree).indexOf(name)));
+  }
+  void waitIdle(WsStockListScreen* screen) {
+    ASSERT_TRUE(test::waitUntil([&] { return idle(screen); }));
+  }
+  static void clickCell(GenericTable* table, int row, int column) {
+    QTableView* view = table->gridView();
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  template <typename Request>
+  Request lastRequest(const char* method) {
+    const auto call = backend.lastCall(std::string("/zenmor.WsStocksService/") + method);
+    EXPECT_TRUE(call.has_value()) << method;
+    return call ? call->template requestAs<Request>() : Request();
   }
 
   std::string workspace;
@@ -220,6 +300,417 @@ TEST_F(WsStockListScreenTest, BlockingTheSelectedStockFlipsTheButton) {
            !screen->controller()->isTreeLoading();
   }));
   ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Разблокировать склад"); }));
+}
+
+TEST(WsStockScreenCsv, RowsHeaderAndEncoding) {
+  StockProductEntry bolt;
+  bolt.productName = QStringLiteral("Болт; М6");
+  bolt.productFullName = QStringLiteral("Болт \"усиленный\"");
+  bolt.productModel = QStringLiteral("M6");
+  bolt.productArticle = QStringLiteral("A-1");
+  bolt.manufacturerInn = QStringLiteral("7707083893");
+  bolt.productUnits = UnitData{};
+  bolt.productUnits->base = UnitItem{.name = QStringLiteral("шт"), .fullName = QStringLiteral("штука")};
+  bolt.balance = QStringLiteral("12.000");
+  StockProductEntry nut = bolt;
+  nut.productName = QStringLiteral("Гайка");
+  nut.productFullName = QString();
+  nut.productUnits->base.fullName = QString();
+  nut.balance = QStringLiteral("n/a");
+  StockProductEntry bare;
+  bare.productName = QStringLiteral("Шайба");
+  bare.balance = QStringLiteral("1.50");
+
+  const struct {
+    const StockProductEntry* product;
+    const char* line;
+  } cases[] = {
+      {&bolt, "\"Болт; М6\";\"Болт \"\"усиленный\"\"\";M6;A-1;;7707083893;шт/штука;12;"},
+      {&nut, "Гайка;;M6;A-1;;7707083893;шт;n/a;"},
+      {&bare, "Шайба;;;;;;;1.5;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(ws_stock_screen::stockProductToCsvRow(*c.product), QString::fromUtf8(c.line));
+  }
+  EXPECT_EQ(ws_stock_screen::escapeCsvField(QStringLiteral("a\nb")), QStringLiteral("\"a\nb\""));
+  const QString content = ws_stock_screen::buildStockCsvContent({bolt, nut});
+  const QStringList lines = content.split(u'\n');
+  ASSERT_EQ(lines.size(), 4);
+  EXPECT_EQ(lines[0], kStockAndPlanCsvHeaders.localizedHeaders().join(u';'));
+  EXPECT_TRUE(lines[3].isEmpty()) << "the file ends with a line break";
+}
+
+TEST(WsStockScreenRules, TreeCardShowsWhatFitsItsHeight) {
+  const struct {
+    int height;
+    bool toolbar, tree;
+    int buttons;
+  } cases[] = {{0, false, false, 36}, {7, false, false, 36}, {8, true, false, 8},   {30, true, false, 30},
+               {47, true, false, 36}, {48, true, false, 36}, {67, true, false, 36}, {68, true, true, 36}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    const ws_stock_screen::TreeCardParts parts = ws_stock_screen::treeCardParts(c.height);
+    EXPECT_EQ(parts.toolbar, c.toolbar);
+    EXPECT_EQ(parts.tree, c.tree);
+    if (c.toolbar) {
+      EXPECT_EQ(parts.buttonSize, c.buttons);
+    }
+  }
+}
+
+TEST_F(WsStockListScreenTest, TheMarginFollowsTheWindowWidthAndTheRootRowHasNoCheckBox) {
+  WsStockListScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  window.resize(1190, 800);
+  ASSERT_TRUE(test::waitUntil([&] { return screen->gutter() == 24; }));
+  window.resize(1185, 800);
+  ASSERT_TRUE(test::waitUntil([&] { return screen->gutter() == 12; }));
+  EXPECT_TRUE(screen->treeView()->checkBoxRect(0).isNull());
+}
+
+TEST_F(WsStockListScreenTest, ARowClickOpensTheProductJournalOfThePanelStock) {
+  const std::string s = store().seedStock(workspace, "1", "S");
+  store().seedProduct(workspace, "p1", "Болт");
+  store().seedReceipt(workspace, s, "p1", "6");
+  store().seedReceipt(workspace, s, "p1", "4");
+  // The inventory made no change of balance here: it only has to be the newest entry.
+  store().seedJournalEntry(workspace,
+                           {.productId = "p1", .quantity = "3", .stockDtId = s, .isInventory = true});
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->productsTable()->gridRows().size(), 1u);
+  EXPECT_EQ(screen->productsTable()->gridRows()[0].value(u"balance").toString(), QStringLiteral("10"));
+
+  // The check-box cell opens nothing.
+  backend.clearCalls();
+  clickCell(screen->productsTable(), 0, 0);
+  QTest::qWait(100);
+  EXPECT_FALSE(isOpen("productJournalDialog"));
+  EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/ListJournal"), 0);
+  screen->controller()->setCheckedProductIds({});
+
+  clickCell(screen->productsTable(), 0, 1);
+  auto* table = in<GenericTable>("productJournalDialog", "productJournalTable");
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return table->gridRows().size() == 3 && !table->props().isLoading; }));
+  const auto request = lastRequest<zenmor::ListJournalRequest>("ListJournal");
+  EXPECT_EQ(request.page(), 1);
+  EXPECT_EQ(request.limit(), 100);
+  EXPECT_EQ(request.sort_by(), "created_at");
+  EXPECT_EQ(request.sort_order(), "desc");
+  EXPECT_EQ(request.product_id(), "p1");
+  EXPECT_EQ(request.stock_id(), s);
+  EXPECT_EQ(table->gridRows()[0].value(u"quantity").toString(), QStringLiteral("10"));
+  EXPECT_EQ(table->gridRows()[1].value(u"quantity").toString(), QStringLiteral("4"));
+  dialog("productJournalDialog")->reject();
+}
+
+TEST_F(WsStockListScreenTest, TransferAndInventoryActOnTheCheckedStockNotTheSelectedOne) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  const std::string b = store().seedStock(workspace, "2", "B");
+  const std::string target = store().seedStock(workspace, "3", "C");
+  store().seedProduct(workspace, "p1", "Болт");
+  store().seedReceipt(workspace, a, "p1", "5");
+  store().seedReceipt(workspace, b, "p1", "7");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  clickRow(screen->treeView(), 2);  // B selected
+  waitIdle(screen);
+  QTest::mouseClick(screen->treeView()->viewport(), Qt::LeftButton, {},
+                    screen->treeView()->checkBoxRect(1).center());  // A checked
+  ASSERT_TRUE(test::waitUntil([&] {
+    const auto& products = screen->controller()->products();
+    return !screen->controller()->isProductsLoading() && products.size() == 1 &&
+           products[0].balance == QStringLiteral("5");
+  })) << "the checked stock's balances";
+  screen->controller()->setCheckedProductIds({QStringLiteral("p1")});
+
+  test::click(find<QToolButton>(QStringLiteral("stockTransferButton")));
+  auto* header = in<QLabel>("stockTransferDialog", "operationHeaderLine");
+  ASSERT_NE(header, nullptr);
+  EXPECT_TRUE(header->text().endsWith(QStringLiteral(" A"))) << header->text().toStdString();
+  type(in<QLineEdit>("stockTransferDialog", "qtyCell_p1"), QStringLiteral("2"));
+  save("stockTransferDialog");
+  clickStock(in<StockTreeView>("stockPickerDialog", "stockPickerTree"), QStringLiteral("C"));
+  save("stockPickerDialog");
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/MoveProduct") == 1; }));
+  const auto move = lastRequest<zenmor::MoveProductRequest>("MoveProduct");
+  EXPECT_EQ(move.from_stock_id(), a);
+  EXPECT_EQ(move.to_stock_id(), target);
+  ASSERT_EQ(move.items_size(), 1);
+  ASSERT_TRUE(test::waitUntil([&] { return !isOpen("stockTransferDialog"); }));
+  waitIdle(screen);
+
+  screen->controller()->setCheckedProductIds({QStringLiteral("p1")});
+  test::click(find<QToolButton>(QStringLiteral("stockInventoryButton")));
+  type(in<QLineEdit>("stockInventoryDialog", "qtyCell_p1"), QStringLiteral("9"));
+  save("stockInventoryDialog");
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/InventoryStock") == 1; }));
+  EXPECT_EQ(lastRequest<zenmor::InventoryStockRequest>("InventoryStock").stock_id(), a);
+}
+
+TEST_F(WsStockListScreenTest, StockMaintenanceDialogsSendWhatWasEntered) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  const std::string b = store().seedStock(workspace, "2", "B");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+
+  // A sub-stock of A, in A's organisation.
+  test::click(find<QToolButton>(QStringLiteral("stockCreateButton")));
+  type(in<QLineEdit>("createSubStockDialog", "stockNameField"), QStringLiteral("Полка"));
+  save("createSubStockDialog");
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/CreateStock") == 1; }));
+  const auto created = lastRequest<zenmor::CreateStockRequest>("CreateStock");
+  EXPECT_EQ(created.name(), "Полка");
+  EXPECT_EQ(created.path(), "1.1");
+  EXPECT_EQ(created.inn(), "7707083893");
+  waitIdle(screen);
+
+  // Renaming.
+  test::click(find<QToolButton>(QStringLiteral("stockEditButton")));
+  type(in<QLineEdit>("editStockDialog", "stockNameField"), QStringLiteral("A2"));
+  save("editStockDialog");
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/UpdateStock") == 1; }));
+  EXPECT_EQ(lastRequest<zenmor::UpdateStockRequest>("UpdateStock").id(), a);
+  EXPECT_EQ(lastRequest<zenmor::UpdateStockRequest>("UpdateStock").name(), "A2");
+  waitIdle(screen);
+
+  // Moving B under A: the picker offers A.
+  clickStock(screen->treeView(), QStringLiteral("B"));
+  waitIdle(screen);
+  test::click(find<QToolButton>(QStringLiteral("stockMoveButton")));
+  clickStock(in<StockTreeView>("stockPickerDialog", "stockPickerTree"), QStringLiteral("A2"));
+  save("stockPickerDialog");
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/MoveStock") == 1; }));
+  EXPECT_EQ(lastRequest<zenmor::MoveStockRequest>("MoveStock").id(), b);
+  EXPECT_EQ(lastRequest<zenmor::MoveStockRequest>("MoveStock").new_parent_id(), a);
+  waitIdle(screen);
+
+  // Deleting asks first; cancelling sends nothing.
+  clickStock(screen->treeView(), QStringLiteral("A2"));
+  waitIdle(screen);
+  test::click(find<QToolButton>(QStringLiteral("stockDeleteButton")));
+  test::click(in("deleteConfirmDialog", "confirmCancelButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return !isOpen("deleteConfirmDialog"); }));
+  EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/DeleteStock"), 0);
+  test::click(find<QToolButton>(QStringLiteral("stockDeleteButton")));
+  test::click(in("deleteConfirmDialog", "confirmDeleteButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/DeleteStock") == 1; }));
+  EXPECT_EQ(lastRequest<zenmor::DeleteStockRequest>("DeleteStock").id(), a);
+}
+
+TEST_F(WsStockListScreenTest, AReceiptBooksTheChosenProductIntoTheSelectedStock) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  zenmor::WsProduct bolt;
+  bolt.set_id("p1");
+  bolt.set_name("Болт");
+  bolt.set_is_active(true);
+  backend.state().area<test::FakeWsProducts>().seedProduct(workspace, bolt);
+  store().seedProduct(workspace, "p1", "Болт");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+
+  test::click(find<QToolButton>(QStringLiteral("stockReceiptButton")));
+  auto* list = in<PagedPickerList>("productSearchDialog", "productSearchList");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return list->isLoaded() && list->rows().size() == 1; }));
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+                    list->view()->visualRect(list->view()->model()->index(0, 0)).center());
+  auto* quantity = in<QLineEdit>("addProductToStockDialog", "receiptQuantityField");
+  ASSERT_NE(quantity, nullptr);
+  type(quantity, QStringLiteral("2"));
+  save("addProductToStockDialog");
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/CreateJournalEntry") == 1; }));
+  const auto receipt = lastRequest<zenmor::CreateJournalEntryRequest>("CreateJournalEntry");
+  EXPECT_EQ(receipt.product_id(), "p1");
+  EXPECT_EQ(receipt.stock_dt_id(), a);
+  EXPECT_EQ(QString::fromStdString(receipt.quantity()).toDouble(), 2.0);
+  ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->products().size() == 1; }));
+}
+
+TEST_F(WsStockListScreenTest, ExportWritesTheCheckedProducts) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  store().seedProduct(workspace, "p1", "Болт; М6");
+  store().seedProduct(workspace, "p2", "Гайка");
+  store().seedProduct(workspace, "p3", "Шайба");
+  for (const char* id : {"p1", "p2", "p3"}) store().seedReceipt(workspace, a, id, "12.000");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  screen->controller()->setCheckedProductIds({QStringLiteral("p1"), QStringLiteral("p3")});
+
+  // Cancelled: nothing is written.
+  test::click(find<QToolButton>(QStringLiteral("stockSaveToFileButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return dialogs->saveRequests.size() == 1; }));
+  EXPECT_EQ(dialogs->saveRequests[0].proposedName, QStringLiteral("stock_products.csv"));
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("out.csv"));
+  dialogs->savePath = path;
+  test::click(find<QToolButton>(QStringLiteral("stockSaveToFileButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path); }));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  const QList<QByteArray> lines = bytes.mid(3).split('\n');
+  ASSERT_EQ(lines.size(), 4);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(lines[i].endsWith('\r')) << i;
+  EXPECT_TRUE(lines[1].startsWith("\"Болт; М6\";")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith("Шайба;")) << lines[2].toStdString();
+  EXPECT_TRUE(lines[1].contains(";12;")) << lines[1].toStdString();
+}
+
+TEST_F(WsStockListScreenTest, CsvImportsSendTheCanonicalFileOrRefuseAWrongHeader) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  const QString english = kStockAndPlanCsvHeaders.englishHeaders().join(u';');
+  const auto continueDocuments = [&] {
+    QWidget* next = in("documentsDialog", "documentsContinue");
+    ASSERT_NE(next, nullptr);
+    test::click(next);
+  };
+
+  // A cancelled documents dialog asks for no file.
+  test::click(find<QToolButton>(QStringLiteral("stockReceiptCsvButton")));
+  ASSERT_NE(dialog("documentsDialog"), nullptr);
+  dialog("documentsDialog")->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return !isOpen("documentsDialog"); }));
+  QTest::qWait(50);
+  EXPECT_TRUE(dialogs->openRequests.isEmpty());
+
+  // The receipt: English names with ";" reach the service with the canonical header and ",".
+  dialogs->picked = {std::make_shared<test::BytesPickedFile>(
+      QStringLiteral("in.csv"), (english + QStringLiteral("\nБолт;;M6;A-1;;7707083893;шт;2;\n")).toUtf8())};
+  test::click(find<QToolButton>(QStringLiteral("stockReceiptCsvButton")));
+  continueDocuments();
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/AddProductCSV") == 1; }));
+  const auto upload = lastRequest<zenmor::StockCSVRequest>("AddProductCSV");
+  EXPECT_EQ(upload.stock_id(), a);
+  EXPECT_EQ(upload.document_ids_size(), 0);
+  const QString sent = QString::fromStdString(upload.data());
+  EXPECT_TRUE(sent.startsWith(kStockAndPlanCsvHeaders.canonicalHeaders().join(u',') + u'\n'))
+      << sent.toStdString();
+  EXPECT_TRUE(sent.contains(QStringLiteral("Болт,,M6,A-1,,7707083893,шт,2,"))) << sent.toStdString();
+  waitIdle(screen);
+
+  // The inventory with the columns in another order: the snack bar, nothing sent.
+  QStringList swapped = kStockAndPlanCsvHeaders.englishHeaders();
+  swapped.swapItemsAt(0, 1);
+  dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("in.csv"),
+                                                             (swapped.join(u';') + u'\n').toUtf8())};
+  ASSERT_TRUE(enabled(QStringLiteral("stockInventoryCsvButton")));
+  test::click(find<QToolButton>(QStringLiteral("stockInventoryCsvButton")));
+  continueDocuments();
+  const QString expected = QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
+                           kStockAndPlanCsvHeaders.localizedHeaders().join(u';');
+  const auto shownBars = [&] {
+    QStringList texts;
+    for (AppSnackbar* bar : window.findChildren<AppSnackbar*>())
+      for (QLabel* label : bar->findChildren<QLabel*>()) texts.append(label->text());
+    return texts;
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return shownBars().contains(expected); }))
+      << shownBars().join(u'|').toStdString();
+  EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/InventoryCSV"), 0);
+}
+
+TEST_F(WsStockListScreenTest, ATopLevelStockTakesTheChosenOrganisation) {
+  zenmor::Org org;
+  org.set_inn("7736207543");
+  org.set_short_name("Ромашка");
+  org.set_full_name("ООО Ромашка");
+  backend.state().area<test::FakeOrgs>().seedOrg(org);
+  store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+
+  test::click(find<QToolButton>(QStringLiteral("stockCreateButton")));
+  auto* search = in<QLineEdit>("orgSearchDialog", "pickerSearchEdit");
+  ASSERT_NE(search, nullptr);
+  search->insert(QStringLiteral("Ромашка"));
+  auto* hits = in<PickerListView>("orgSearchDialog", "orgSearchList");
+  ASSERT_NE(hits, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return hits->model()->rowCount() == 1; }));
+  QTest::mouseClick(hits->viewport(), Qt::LeftButton, {},
+                    hits->visualRect(hits->model()->index(0, 0)).center());
+  // The stock takes the organisation's name.
+  save("createTopLevelStockDialog");
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/CreateStock") == 1; }));
+  const auto created = lastRequest<zenmor::CreateStockRequest>("CreateStock");
+  EXPECT_EQ(created.inn(), "7736207543");
+  EXPECT_EQ(created.name(), "Ромашка");
+  EXPECT_EQ(created.path(), "2");
+  EXPECT_FALSE(created.is_provider());
+}
+
+TEST_F(WsStockListScreenTest, AProductMadeInTheReceiptSearchIsTheOneReceived) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+
+  test::click(find<QToolButton>(QStringLiteral("stockReceiptButton")));
+  test::click(in("productSearchDialog", "productSearchAdd"));
+  auto* name = in<org_form::FormTextField>("productFormDialog", "productName");
+  ASSERT_NE(name, nullptr);
+  name->edit()->insert(QStringLiteral("Винт М4"));
+  QTest::keyClick(name->edit(), Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsProductsService/Create") == 1; }));
+  const auto request =
+      backend.lastCall("/zenmor.WsProductsService/Create")->requestAs<zenmor::CreateProductRequest>();
+  EXPECT_EQ(request.name(), "Винт М4");
+  EXPECT_EQ(request.units().base().name(), "");
+  EXPECT_EQ(request.units().base().to_base(), "1");
+  EXPECT_EQ(request.units().precision(), 3);
+
+  // The new product is read back and goes straight into the receipt.
+  auto* quantity = in<QLineEdit>("addProductToStockDialog", "receiptQuantityField");
+  ASSERT_NE(quantity, nullptr);
+  EXPECT_FALSE(isOpen("productSearchDialog"));
+  type(quantity, QStringLiteral("5"));
+  save("addProductToStockDialog");
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/CreateJournalEntry") == 1; }));
+  EXPECT_EQ(lastRequest<zenmor::CreateJournalEntryRequest>("CreateJournalEntry").stock_dt_id(), a);
+}
+
+TEST_F(WsStockListScreenTest, AnUnreadableOrEmptyFileSendsNothing) {
+  store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  setReadRetryWaitForTesting([](int) -> QCoro::Task<> { co_return; });
+
+  const struct {
+    const char* what;
+    std::shared_ptr<PickedFile> file;
+    bool errorShown;
+  } cases[] = {
+      {"unreadable", std::make_shared<QFilePickedFile>(QStringLiteral("/nonexistent/stock.csv")), true},
+      {"empty", std::make_shared<test::BytesPickedFile>(QStringLiteral("empty.csv"), QByteArray()), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (AppSnackbar* bar = AppTooltipNotifier::instance().currentSnackbar()) delete bar;
+    dialogs->picked = {c.file};
+    const qsizetype asked = dialogs->openRequests.size();
+    test::click(find<QToolButton>(QStringLiteral("stockInventoryCsvButton")));
+    test::click(in("documentsDialog", "documentsContinue"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialogs->openRequests.size() == asked + 1; }));
+    QTest::qWait(100);
+    EXPECT_EQ(!snackbarText().isEmpty(), c.errorShown) << snackbarText().toStdString();
+    EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/InventoryCSV"), 0);
+  }
+  setReadRetryWaitForTesting({});
 }
 
 }  // namespace

@@ -1,0 +1,388 @@
+#include "view/apps/admin/unit_list_screen.h"
+
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QRegion>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+#include "core/dev_log.h"
+#include "core/launch_in.h"
+#include "core/task_attempt.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/files/save_bytes.h"
+#include "helpers/utils/platform_file_bytes.h"
+#include "helpers/utils/unit_json_file.h"
+#include "helpers/widgets/my_text.h"
+#include "view/apps/admin/admin_list_screen_frame.h"
+#include "view/apps/admin/admin_units_table_box.h"
+
+namespace {
+
+using ControllerPtr = QPointer<UnitListController>;
+using ScreenPtr = QPointer<UnitListScreen>;
+
+const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
+const QByteArray kFileGlyph = "<path d='M6 3h8l4 4v14H6zM14 3v4h4'/>";
+const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM14 6l4 4'/>";
+const QByteArray kSaveGlyph = "<path d='M5 4h11l3 3v13H5zM8 4v5h7V4M8 20v-6h8v6'/>";
+const QByteArray kDeleteGlyph =
+    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
+    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>";
+const QColor kAmber(0xFF, 0xA0, 0x00);
+const QColor kRed(0xE5, 0x39, 0x35);
+
+constexpr int kEntryGap = 8;
+constexpr int kEntryBelow = 12;
+constexpr int kEntryShift = 40;
+
+// The label chip of a menu entry: the text on a raised surface with rounded corners.
+class EntryChip : public QAbstractButton {
+ public:
+  explicit EntryChip(const QString& labelKey) {
+    setCursor(Qt::PointingHandCursor);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    _label = new MyText(labelKey, MyTextType::bodyMedium);
+    _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(_label);
+  }
+  QSize sizeHint() const override { return layout()->sizeHint() + QSize(0, 4); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 45));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 2.5, -0.5, -0.5), 8, 8);
+    painter.setBrush(AppTheme::theme().surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -3.5), 8, 8);
+  }
+
+ private:
+  MyText* _label;
+};
+
+double easeOut(double from, double to, double t) {
+  const double part = std::clamp((t - from) / (to - from), 0.0, 1.0);
+  return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(part);
+}
+
+QCoro::Task<bool> falseTask() {
+  co_return false;
+}
+
+QCoro::Task<bool> deleteOne(ControllerPtr c, Unit unit) {
+  if (!c || c->isUnitBusy(unit.id)) co_return false;
+  co_return co_await c->deleteUnit(std::move(unit));
+}
+
+QCoro::Task<> saveOne(ScreenPtr screen, Unit unit) {
+  const QByteArray bytes = unit_json::encodeOne({unit.name, unit.units});
+  auto save = saveBytesWithDialog(screen, unit_json::fileNameFor(unit.name), bytes);
+  const Attempt<bool> saved = co_await attempt(std::move(save));
+  // Saving one unit tells nothing, neither on success nor on failure.
+  if (saved.failed()) qCInfo(lcCatalogues) << "saving the unit file failed";
+}
+
+QCoro::Task<> saveSelection(ScreenPtr screen, ControllerPtr c) {
+  if (!c) co_return;
+  const QList<qint64> ids = c->selectedUnitIds();
+  if (ids.isEmpty()) co_return;
+  std::exception_ptr failure;
+  try {
+    auto batch = c->getUnitBatch(ids);
+    const QList<Unit> units = co_await std::move(batch);
+    QList<unit_json::NamedUnit> named;
+    for (const Unit& unit : units) named.append({unit.name, unit.units});
+    const QByteArray bytes = unit_json::encodeMany(named);
+    auto save = saveBytesWithDialog(screen, unit_json::kManyFileName, bytes);
+    co_await std::move(save);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    AppTooltipNotifier::instance().showErrorFromException(failure, QStringLiteral("root.units_list.failed"));
+    co_return;
+  }
+  // Also after a cancelled save dialog: the check boxes clear.
+  if (!c) co_return;
+  c->clearSelection();
+  c->rowSyncRequested = true;
+  c->update({c->updateIds().table});
+}
+
+QCoro::Task<> importFile(ScreenPtr screen, ControllerPtr c) {
+  OpenFileRequest request;
+  request.nameFilter = QStringLiteral("JSON (*.json)");
+  auto open = FileDialogs::shared()->openFile(screen, request);
+  const std::shared_ptr<PickedFile> file = co_await std::move(open);
+  if (!file || !c) co_return;
+  auto read = readPlatformFileBytes(file);
+  Attempt<std::optional<QByteArray>> bytes = co_await attempt(std::move(read));
+  if (bytes.failed()) {
+    AppTooltipNotifier::instance().showErrorFromException(bytes.error,
+                                                          QStringLiteral("root.import_units.failed"));
+    co_return;
+  }
+  if (!*bytes.value || (*bytes.value)->isEmpty() || !c) co_return;
+  // Any well-formed JSON goes on unchanged; the service checks the structure.
+  if (!unit_json::isImportable(**bytes.value)) {
+    AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("admin_unit_invalid_json")));
+    co_return;
+  }
+  auto import = c->importUnitsFromFile(**bytes.value);
+  co_await std::move(import);
+}
+
+}  // namespace
+
+// ----- UnitsFab ------------------------------------------------------------------------------------
+
+UnitsFab::UnitsFab(std::function<void()> onAddManual, std::function<void()> onAddFromFile, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("unitsFab"));
+  setAttribute(Qt::WA_TranslucentBackground);
+  _main = new ListScreenFab(QStringLiteral("admin_create_unit_fab"), kPlusGlyph, false, this);
+  connect(_main, &QAbstractButton::clicked, this, [this] { toggle(); });
+  _entries[0] = Entry{buildEntry(QStringLiteral("admin_unit_add_manual"),
+                                 QStringLiteral("admin_unit_fab_manual"), kEditGlyph, std::move(onAddManual)),
+                      nullptr, 1, 0.0, 0.6};
+  _entries[1] = Entry{buildEntry(QStringLiteral("admin_unit_add_from_file"),
+                                 QStringLiteral("admin_unit_fab_file"), kFileGlyph, std::move(onAddFromFile)),
+                      nullptr, 2, 0.2, 1.0};
+  for (Entry& entry : _entries) {
+    entry.opacity = new QGraphicsOpacityEffect(entry.row);
+    entry.row->setGraphicsEffect(entry.opacity);
+  }
+  _animation = new QVariantAnimation(this);
+  _animation->setDuration(kAnimationMs);
+  _animation->setStartValue(0.0);
+  _animation->setEndValue(1.0);
+  connect(_animation, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& value) { setValue(value.toDouble()); });
+  setFixedSize(sizeHint());
+  setValue(0);
+}
+
+QWidget* UnitsFab::buildEntry(const QString& labelKey, const QString& name, const QByteArray& glyph,
+                              std::function<void()> action) {
+  auto* row = new QWidget(this);
+  row->setObjectName(name + QStringLiteral("Entry"));
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 8, 0);
+  layout->setSpacing(kEntryGap);
+  layout->addStretch(1);
+  auto* chip = new EntryChip(labelKey);
+  chip->setObjectName(name + QStringLiteral("Label"));
+  layout->addWidget(chip, 0, Qt::AlignVCenter);
+  auto* button = new ListScreenFab(name, glyph, true);
+  layout->addWidget(button, 0, Qt::AlignVCenter);
+  auto choose = [this, action] {
+    if (_submitting) return;
+    toggle();
+    if (action) action();
+  };
+  connect(chip, &QAbstractButton::clicked, this, choose);
+  connect(button, &QAbstractButton::clicked, this, choose);
+  row->adjustSize();
+  return row;
+}
+
+QSize UnitsFab::sizeHint() const {
+  int height = _main->sizeHint().height();
+  for (const Entry& entry : _entries) height += entry.row->sizeHint().height() + kEntryBelow;
+  return QSize(kWidth, height);
+}
+
+void UnitsFab::setSubmitting(bool submitting) {
+  _submitting = submitting;
+  _main->setEnabled(!submitting);
+  for (const Entry& entry : _entries) entry.row->setEnabled(!submitting);
+}
+
+void UnitsFab::toggle() {
+  _open = !_open;
+  _animation->stop();
+  _animation->setStartValue(_value);
+  _animation->setEndValue(_open ? 1.0 : 0.0);
+  _animation->setDuration(int(kAnimationMs * std::abs((_open ? 1.0 : 0.0) - _value)));
+  if (_animation->duration() <= 0) {
+    setValue(_open ? 1.0 : 0.0);
+  } else {
+    _animation->start();
+  }
+}
+
+void UnitsFab::setValue(double value) {
+  _value = value;
+  _main->setGlyph(value > 0.5 ? QByteArray("<path d='M6 6l12 12M18 6L6 18'/>") : kPlusGlyph);
+  _main->setIconTurn(0.75 * value);
+  relayout();
+}
+
+void UnitsFab::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+void UnitsFab::relayout() {
+  const QSize mainSize = _main->sizeHint();
+  _main->setGeometry(width() - mainSize.width(), height() - mainSize.height(), mainSize.width(),
+                     mainSize.height());
+  QRegion tappable(_main->geometry());
+  // Upwards from the button: the manual entry first, then the file entry.
+  int bottom = height() - mainSize.height();
+  for (const Entry& entry : _entries) {
+    const int rowHeight = entry.row->sizeHint().height();
+    const int top = bottom - kEntryBelow - rowHeight;
+    const double v = easeOut(entry.from, entry.to, _value);
+    const int shift = int((1.0 - v) * entry.position * kEntryShift);
+    entry.row->setGeometry(0, top + shift, width(), rowHeight);
+    entry.opacity->setOpacity(v);
+    // Closed entries are invisible and cannot be tapped.
+    entry.row->setVisible(v > 0.0);
+    if (v > 0.0) tappable += entry.row->geometry();
+    bottom = top;
+  }
+  setMask(tappable);
+}
+
+// ----- UnitListScreen ------------------------------------------------------------------------------
+
+UnitListScreen::UnitListScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("unitListScreen"));
+  auto* controller = new UnitListController();
+  _controller = controller;
+  NavigationService::navigatorKey().put(controller, tag);
+  const ControllerPtr c(controller);
+  const ScreenPtr self(this);
+
+  _fab = new UnitsFab(
+      [self] {
+        if (self) self->showCreateUnitDialog({});
+      },
+      [self] {
+        if (self) self->importFromFile();
+      });
+  _frame = new AdminListScreenFrame(QStringLiteral("admin_units"), _fab, this);
+  _saveSelected = _frame->addToolbarButton(QStringLiteral("unitsSaveSelected"),
+                                           QStringLiteral("admin_unit_save_selected_to_file"), 12);
+  connect(_saveSelected, &QToolButton::clicked, this, [this] { saveSelectedUnitsToFile(); });
+  _deleteSelected =
+      _frame->addToolbarButton(QStringLiteral("unitsDeleteSelected"), QStringLiteral("admin_bulk_delete"), 0);
+  connect(_deleteSelected, &QToolButton::clicked, this, [this] { showDeleteSelectedUnitsDialog(); });
+
+  AdminUnitsTableActions actions;
+  actions.onEdit = [self](const Unit& unit) {
+    if (self) self->showEditUnitDialog(unit);
+  };
+  actions.onSaveToFile = [self](const Unit& unit) {
+    if (self) self->saveUnitToFile(unit);
+  };
+  actions.onDelete = [self](const Unit& unit) {
+    if (self) self->showDeleteUnitDialog(unit);
+  };
+  _table = new AdminUnitsTableBox(controller, std::move(actions));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(_frame);
+  _frame->bind(
+      controller, _table, [c] { c->launch(c->loadUnits()); }, [this] { rebuildToolbar(); });
+}
+
+UnitListScreen::~UnitListScreen() = default;
+
+void UnitListScreen::rebuildToolbar() {
+  if (!_controller) return;
+  const bool canAct = _frame->paintToolbar(*_controller);
+  AdminListScreenFrame::paintIcon(_saveSelected, kSaveGlyph, kAmber, canAct);
+  AdminListScreenFrame::paintIcon(_deleteSelected, kDeleteGlyph, kRed, canAct);
+  _fab->setSubmitting(_controller->isCreateUnitSubmitting());
+}
+
+void UnitListScreen::showCreateUnitDialog(CreateInitials initials) {
+  if (!_controller) return;
+  const ControllerPtr c(_controller);
+  UnitSaveCallback onCreate = [c](QWidget*, QString name, UnitData data) {
+    return c ? c->createUnit(std::move(name), std::move(data)) : falseTask();
+  };
+  UnitCreateDialogOptions options;
+  options.initialBaseName = initials.baseName;
+  options.initialBaseFullName = initials.baseFullName;
+  options.initialPrecision = initials.precision;
+  options.initialAdditional = initials.additional;
+  auto dialog = showUnitCreateDialog(this, initials.name, onCreate, options);
+  launchIn(this, std::move(dialog), QStringLiteral("unit create"));
+}
+
+void UnitListScreen::showEditUnitDialog(const Unit& unit) {
+  if (!_controller) return;
+  const ControllerPtr c(_controller);
+  const ScreenPtr self(this);
+  const qint64 id = unit.id;
+  UnitSaveCallback onSave = [c, id](QWidget*, QString name, UnitData data) {
+    return c ? c->updateUnit(id, std::move(name), std::move(data)) : falseTask();
+  };
+  UnitEditDialogOptions options;
+  options.onCopy = [self](QString name, QString baseName, QString baseFullName, QString precision,
+                          QList<AdditionalUnitEntry> additional) {
+    if (!self) return;
+    self->showCreateUnitDialog(CreateInitials{
+        .name = tr_(QStringLiteral("admin_unit_copy_prefix")) + QStringLiteral(" ") + name,
+        .baseName = baseName,
+        .baseFullName = baseFullName,
+        .precision = precision,
+        .additional = additional,
+    });
+  };
+  auto dialog = showUnitEditDialog(this, onSave, unit, options);
+  launchIn(this, std::move(dialog), QStringLiteral("unit edit"));
+}
+
+void UnitListScreen::showDeleteUnitDialog(const Unit& unit) {
+  if (!_controller) return;
+  const ControllerPtr c(_controller);
+  const qint64 id = unit.id;
+  _frame->confirmDelete(
+      _controller, _controller->updateIds().dialogs, [c, id] { return c && c->isUnitBusy(id); },
+      [c, unit] { return deleteOne(c, unit); }, tr_(QStringLiteral("admin_delete_unit_title")),
+      unit.name + QStringLiteral("\n\n") + tr_(QStringLiteral("admin_delete_unit_warning")));
+}
+
+void UnitListScreen::showDeleteSelectedUnitsDialog() {
+  if (!_controller || _controller->selectedIds.isEmpty() || !_controller->busyIds.isEmpty()) return;
+  const QPointer<PagedListController<Unit, qint64>> c(_controller.data());
+  const ControllerPtr units(_controller);
+  _frame->confirmDelete(
+      _controller, _controller->updateIds().dialogs, [c] { return c && !c->busyIds.isEmpty(); },
+      [c, units] {
+        return deleteSelectionWhenIdle<Unit, qint64>(c, [units] { return units->deleteSelectedUnits(); });
+      },
+      tr_(QStringLiteral("admin_bulk_delete")), tr_(QStringLiteral("admin_delete_unit_warning")));
+}
+
+void UnitListScreen::saveUnitToFile(const Unit& unit) {
+  launchIn(this, saveOne(ScreenPtr(this), unit), QStringLiteral("unit save"));
+}
+
+void UnitListScreen::saveSelectedUnitsToFile() {
+  if (!_controller || _controller->selectedIds.isEmpty() || !_controller->busyIds.isEmpty()) return;
+  launchIn(this, saveSelection(ScreenPtr(this), _controller), QStringLiteral("units save"));
+}
+
+void UnitListScreen::importFromFile() {
+  if (!_controller) return;
+  launchIn(this, importFile(ScreenPtr(this), _controller), QStringLiteral("units import"));
+}

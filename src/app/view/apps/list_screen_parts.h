@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include <QWidget>
+
+class MyText;
+class QToolButton;
+class QVBoxLayout;
+
+// Pieces shared by the workspace catalogue screens (products, organisations).
+namespace list_screen {
+
+// The horizontal page padding for a window of this logical width: 24 from 1200 (the width rounded to a
+// multiple of 20, halves away from zero), else 12; -1 for a width that is no number.
+int pageGapFor(double logicalWidth);
+
+// A 36 px icon button of a page header or selection toolbar.
+QToolButton* iconButton(const QString& objectName, const QString& tooltipKey);
+
+// Enables or disables a toolbar button and draws its glyph in `color` when enabled, else in the text
+// colour at alpha 60.
+void paintToolbarButton(QToolButton* button, const QByteArray& glyph, const QColor& color, bool enabled);
+
+// The holder the page frame places at its lower right corner: `button` 44 px from the page's right and
+// 56 px from its bottom; only the button takes clicks.
+QWidget* floatingButtonHolder(QWidget* button);
+
+inline const QColor kGreen(0x4C, 0xAF, 0x50);
+inline const QColor kOrange(0xFF, 0x98, 0x00);
+inline const QColor kAmber700(0xFF, 0xA0, 0x00);
+inline const QColor kRed600(0xE5, 0x39, 0x35);
+inline const QByteArray kDeleteGlyph = QByteArrayLiteral(
+    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
+    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>");
+
+// The frame puts its floating button 16 px from its corner; these insets make the 44 and 56.
+inline constexpr int kFloatingRightInset = 28;
+inline constexpr int kFloatingBottomInset = 40;
+
+// The small bold "<selected> - N" text of a selection toolbar and the row holding it and the buttons.
+MyText* selectedCountText(const QString& objectName);
+QWidget* selectionRow(const QString& objectName, MyText* count, const QList<QToolButton*>& buttons);
+void showSelectedCount(MyText* count, qsizetype selected);
+
+// The frame of the workspace list screens: a page column (header, toolbar, table) inside the
+// application's page frame, with the horizontal padding following the window's width, a repaint after
+// each theme or language change, and no actions in the top bar.
+class ScreenFrame : public QWidget {
+  Q_OBJECT
+ public:
+  int pageGap() const { return _pageGap; }
+
+ protected:
+  explicit ScreenFrame(QWidget* parent = nullptr);
+  ~ScreenFrame() override;
+
+  // The column the screen fills, top to bottom.
+  QVBoxLayout* pageColumn() const { return _column; }
+  // Puts the page into the application's frame with the floating button (may be null); call once, at
+  // the end of the screen's constructor.
+  void finishFrame(QWidget* floatingButton);
+  // Repaints what follows the theme and the language.
+  virtual void repaintForTheme() = 0;
+
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void recomputeMetrics();
+
+  QWidget* _page = nullptr;
+  QVBoxLayout* _column = nullptr;
+  int _pageGap = 0;
+  int _themeListener = 0;
+};
+
+}  // namespace list_screen

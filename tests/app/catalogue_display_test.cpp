@@ -1,0 +1,111 @@
+// The organisations and units screens on a real (virtual) display: the demo's administrator signs in to
+// the program started in this process against the fake service with the demo data and opens both
+// routes; the seeded rows and counters are read off the screens. Screenshots go to
+// $ZENMOR_SCREENSHOT_DIR when it is set.
+
+#include <QMainWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/app_paths.h"
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/my_text.h"
+#include "main.h"
+#include "support/display_test_support.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/ui_test_support.h"
+#include "view/apps/admin/admin_list_screen_frame.h"
+#include "view/apps/admin/admin_orgs_table_box.h"
+#include "view/apps/admin/admin_units_table_box.h"
+#include "view/apps/admin/org_list_screen.h"
+#include "view/apps/admin/unit_list_screen.h"
+
+namespace {
+
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
+
+template <typename Screen>
+Screen* openScreen(const QString& route) {
+  navigator().offAllNamed(route);
+  Screen* screen = nullptr;
+  const bool opened = test::waitUntil(
+      [&] {
+        QWidget* page = navigator().currentPage();
+        screen = page ? qobject_cast<Screen*>(page) : nullptr;
+        if (!screen && page) screen = page->template findChild<Screen*>();
+        return screen && screen->table()->isGridLoaded();
+      },
+      std::chrono::seconds(15));
+  EXPECT_TRUE(opened) << route.toStdString();
+  return opened ? screen : nullptr;
+}
+
+QStringList column(const std::vector<GenericTableRow>& rows, const char16_t* field) {
+  QStringList values;
+  for (const GenericTableRow& row : rows) values.append(row.value(field).toString());
+  return values;
+}
+
+TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
+  AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
+  test::FakeBackend backend;
+  test::SessionHarness session{backend};
+  const test::DemoSeed seed = test::seedDemo(backend);
+  auto* window = new QMainWindow();
+  window->resize(1280, 800);
+  window->show();
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  const auto signInError = test::runTask(AuthService::instance().loginUser(
+      {{QStringLiteral("email"), QString::fromStdString(seed.admin.email)},
+       {QStringLiteral("password"), QString::fromStdString(seed.admin.password)}}));
+  ASSERT_EQ(signInError, std::nullopt);
+
+  // The organisation registry: the first page of the 24 seeded organisations.
+  auto* orgs = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));
+  ASSERT_NE(orgs, nullptr);
+  test::processEventsFor(std::chrono::milliseconds(400));
+  const std::vector<GenericTableRow>& orgRows = orgs->table()->table()->gridRows();
+  ASSERT_EQ(orgRows.size(), 20u);
+  EXPECT_EQ(column(orgRows, u"short_name").first(), QStringLiteral("ПАО Сбербанк"));
+  EXPECT_TRUE(column(orgRows, u"inn").contains(QStringLiteral("7736207543")));
+  EXPECT_TRUE(orgs->table()->counterText().endsWith(QStringLiteral(" / 24")))
+      << orgs->table()->counterText().toStdString();
+  EXPECT_EQ(orgs->frame()->selectedText()->displayText(), tr_(QStringLiteral("admin_selected")) + " - 0");
+  EXPECT_EQ(orgs->frame()->pageGap(), 24);
+  test::saveWindowShot(window, QStringLiteral("admin_org_list.png"));
+
+  // The global units, on one page.
+  auto* units = openScreen<UnitListScreen>(QStringLiteral("/app/admin/unit_list"));
+  ASSERT_NE(units, nullptr);
+  test::processEventsFor(std::chrono::milliseconds(400));
+  const std::vector<GenericTableRow>& unitRows = units->table()->table()->gridRows();
+  // The twelve of the demo's catalogue, beside any other area's.
+  ASSERT_GE(unitRows.size(), 12u);
+  const QStringList names = column(unitRows, u"name");
+  for (const char* name : {"Штуки", "Килограммы", "Метры", "Листы"})
+    EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;
+  EXPECT_TRUE(
+      units->table()->counterText().endsWith(QStringLiteral(" / ") + QString::number(unitRows.size())));
+  test::saveWindowShot(window, QStringLiteral("admin_unit_list.png"));
+
+  // The add button's menu, open.
+  test::click(units->fab()->mainButton());
+  ASSERT_TRUE(test::waitUntil([&] { return units->fab()->value() >= 1.0; }));
+  test::processEventsFor(std::chrono::milliseconds(100));
+  test::saveWindowShot(window, QStringLiteral("admin_unit_list_menu.png"));
+
+  test::runTask(AuthService::instance().logout());
+  navigator().offAllNamed(QStringLiteral("/"));
+  delete window;
+}
+
+}  // namespace

@@ -1,0 +1,308 @@
+// The profile modal against the fake service, as a signed-in user uses it: the rights held, setting a
+// password, the avatar when the session has ended, a refused name, deleting the own account and the
+// verification of the e-mail address; and what of it reaches the support log.
+
+#include <QApplication>
+#include <QDialog>
+#include <QFutureWatcher>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/auth.pb.h"
+#include "api/pb/user.pb.h"
+#include "controller/apps/users/profile_controller.h"
+#include "core/app_paths.h"
+#include "core/launch_in.h"
+#include "core/support_log_writer.h"
+#include "fake_backend/fake_profile.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_message_catalog.h"
+#include "helpers/services/messages/ui_message_log.h"
+#include "helpers/services/permissions/acl_permission_localizer.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/widgets/data_label.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/my_text.h"
+#include "support/run_task.h"
+#include "support/sign_in_pages_test.h"
+#include "support/ui_test_support.h"
+#include "view/apps/users/profile_screen.h"
+#include "widgets/zenmor_text_field.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kCurrentUser = "/zenmor.UserService/GetCurrentUser";
+const std::string kChangePassword = "/zenmor.UserService/ChangePassword";
+
+void settle(std::chrono::milliseconds time = 50ms) {
+  test::processEventsFor(time);
+}
+
+class ProfileScreenTest : public test::SignInPagesTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(logDir.isValid());
+    AppPaths::setSupportDirectoryForTesting(logDir.path());
+    test::SignInPagesTest::SetUp();
+    UiMessageLog::setSinkForTesting([this](const QString& method, const QString& headline, const QString&) {
+      if (method == QStringLiteral("snackbar")) snackbars.append(headline);
+    });
+    AuthService::instance().setSessionExpiredDialogForTesting([this]() -> QCoro::Task<> {
+      ++expiredDialogs;
+      co_return;
+    });
+  }
+  void TearDown() override {
+    AuthService::instance().setSessionExpiredDialogForTesting({});
+    UiMessageLog::setSinkForTesting({});
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
+    for (QDialog* dialog : window.findChildren<QDialog*>()) dialog->reject();
+    settle();
+    test::SignInPagesTest::TearDown();
+    AppPaths::resetForTesting();
+  }
+
+  // Signs the account in with a fresh pair (it may have no password) on an "/app" page.
+  void signIn(const std::string& userId) {
+    const test::FakeTokenPair pair = backend.state().signIn(userId);
+    ASSERT_EQ(test::runTask(AuthService::instance().loginWithTokens(
+                  QString::fromStdString(pair.accessToken), QString::fromStdString(pair.refreshToken))),
+              std::nullopt);
+    open(QStringLiteral("/app/tools/talvex-converter"));
+    settle();
+  }
+  // Opens the profile and waits for its first load.
+  void openProfile() {
+    backend.clearCalls();
+    launchIn(&window, ProfileScreen::showModal(&window), QStringLiteral("profile test"));
+    ASSERT_TRUE(test::waitUntil([this] { return (profile = dialog(QStringLiteral("profileDialog"))); }));
+    controller = profile->findChild<ProfileController*>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(test::waitUntil([this] { return !controller->isLoading; }));
+    settle();
+  }
+  QDialog* dialog(const QString& name) const {
+    for (QDialog* found : window.findChildren<QDialog*>(name))
+      if (found->isVisible()) return found;
+    return nullptr;
+  }
+  template <typename T>
+  static T* in(QWidget* parent, const QString& name) {
+    return parent ? parent->findChild<T*>(name) : nullptr;
+  }
+  QString lastSnackbar() const { return snackbars.isEmpty() ? QString() : snackbars.back(); }
+  // Every support log entry written so far.
+  QString supportLog() {
+    QFutureWatcher<void> watcher;
+    watcher.setFuture(appendSupportLogLine(QStringLiteral("end of test")));
+    EXPECT_TRUE(test::waitUntil([&] { return watcher.isFinished(); }));
+    QString text;
+    for (const SupportLogFile& file : readSupportLogFiles()) text += QString::fromUtf8(file.bytes);
+    return text;
+  }
+
+  QTemporaryDir logDir;
+  QStringList snackbars;
+  int expiredDialogs = 0;
+  QDialog* profile = nullptr;
+  QPointer<ProfileController> controller;
+};
+
+TEST_F(ProfileScreenTest, TheRightsListNamesTheRolesHeldInTheServicesOrder) {
+  struct Case {
+    const char* name;
+    int64_t acl;
+    QStringList lines;  // empty: the empty text
+  };
+  const Case cases[] = {
+      {"root and user", (int64_t{1} << 1) | (int64_t{1} << 3), {}},
+      {"nothing", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = backend.state().addAccount({.email = std::string("Anna.") + c.name + "@Example.ru",
+                                                       .password = "Secret-1",
+                                                       .name = "Анна",
+                                                       .acl = c.acl});
+    signIn(id);
+    openProfile();
+    EXPECT_EQ(in<DataLabel>(profile, QStringLiteral("profileEmail"))->text(),
+              QString::fromStdString(std::string("anna.") + c.name + "@example.ru").toLower());
+    EXPECT_EQ(in<QLineEdit>(profile, QStringLiteral("profileNameField"))->text(), QStringLiteral("Анна"));
+    QStringList lines;
+    for (const ProfileAclItem& item : controller->aclItems) lines << item.name;
+    auto* empty = in<MyText>(profile, QStringLiteral("profileRightsEmpty"));
+    if (c.acl == 0) {
+      EXPECT_TRUE(lines.isEmpty());
+      EXPECT_TRUE(empty->isVisible());
+      EXPECT_EQ(empty->displayText(), tr_(QStringLiteral("profile_access_rights_empty")));
+    } else {
+      ASSERT_EQ(lines.size(), 2);
+      EXPECT_FALSE(empty->isVisible());
+      QStringList shown;
+      for (DataLabel* label : profile->findChildren<DataLabel*>(QStringLiteral("profileRightName")))
+        shown << label->text();
+      EXPECT_EQ(shown, lines);
+      // The root role comes before the user role, as the service lists them.
+      EXPECT_EQ(lines, (QStringList{AclPermissionLocalizer::resolveRoleName({QStringLiteral("root"), 1}),
+                                    AclPermissionLocalizer::resolveRoleName({QStringLiteral("user"), 3})}));
+    }
+    profile->reject();
+    settle();
+  }
+}
+
+TEST_F(ProfileScreenTest, AUserWithoutAPasswordSetsOneAsTyped) {
+  const std::string id =
+      backend.state().addAccount({.email = "oauth@example.ru", .password = "", .name = "Пётр", .acl = 8});
+  signIn(id);
+  openProfile();
+  auto* button = in<FormTextActionButton>(profile, QStringLiteral("profilePasswordButton"));
+  EXPECT_EQ(static_cast<MyText*>(button->label())->displayText(),
+            tr_(QStringLiteral("profile_set_password")));
+  test::click(button);
+  QDialog* passwords = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (passwords = dialog(QStringLiteral("profilePasswordDialog"))); }));
+  EXPECT_EQ(passwords->findChildren<ZenmorTextField*>().size(), 2);
+  auto* fresh = in<ZenmorTextField>(passwords, QStringLiteral("profileNewPassword"));
+  auto* repeat = in<ZenmorTextField>(passwords, QStringLiteral("profileConfirmPassword"));
+  auto* ok = in<FormPrimaryButton>(passwords, QStringLiteral("profilePasswordDialogOk"));
+
+  // A mismatch: the message, nothing sent.
+  QTest::keyClicks(fresh->lineEdit(), QStringLiteral(" x1 "));
+  QTest::keyClicks(repeat->lineEdit(), QStringLiteral("x1"));
+  test::click(ok);
+  settle();
+  EXPECT_TRUE(lastSnackbar().endsWith(tr_(QStringLiteral("profile_password_mismatch"))))
+      << lastSnackbar().toStdString();
+  EXPECT_EQ(backend.callCount(kChangePassword), 0);
+
+  repeat->lineEdit()->clear();
+  QTest::keyClicks(repeat->lineEdit(), QStringLiteral(" x1 "));
+  test::click(ok);
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog(QStringLiteral("profilePasswordDialog")); }));
+  const auto sent = backend.lastCall(kChangePassword)->requestAs<zenmor::ChangePasswordRequest>();
+  EXPECT_EQ(sent.old_password(), "");
+  EXPECT_EQ(sent.new_password(), " x1 ");
+  EXPECT_EQ(sent.confirm_password(), " x1 ");
+  settle();
+  EXPECT_EQ(static_cast<MyText*>(button->label())->displayText(),
+            tr_(QStringLiteral("profile_change_password")));
+  EXPECT_FALSE(supportLog().contains(QStringLiteral(" x1 ")));
+}
+
+TEST_F(ProfileScreenTest, AnEndedSessionDuringAnUploadIsHandedOverAndARefusedNameKeepsTheModal) {
+  const std::string id = backend.state().addAccount(
+      {.email = "anna@example.ru", .password = "Secret-1", .name = "Анна", .acl = 8});
+  signIn(id);
+  openProfile();
+
+  // The name: a refusal shows its message; the modal stays with the typed name.
+  QLineEdit* name = in<QLineEdit>(profile, QStringLiteral("profileNameField"));
+  name->selectAll();
+  name->insert(QStringLiteral("Анна Петровна"));
+  backend.queueReply("/zenmor.UserService/UpdateName",
+                     test::FakeReply::serviceError(
+                         {.code = 40099, .http = 400, .grpc = grpc::StatusCode::FAILED_PRECONDITION}));
+  test::click(in<FormPrimaryButton>(profile, QStringLiteral("profileSaveButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return !controller->isSaving && !snackbars.isEmpty(); }));
+  settle();
+  EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[ERROR]")));
+  EXPECT_TRUE(lastSnackbar().endsWith(
+      AppMessageCatalog::instance().textByErrorKey(QStringLiteral("user.update_name.failed")).value_or("?")))
+      << lastSnackbar().toStdString();
+  EXPECT_TRUE(profile->isVisible());
+  EXPECT_EQ(name->text(), QStringLiteral("Анна Петровна"));
+
+  // The avatar: refused as signed out (20003), also after the renewal: the session ends, no error.
+  snackbars.clear();
+  const test::FakeReply signedOut = test::FakeReply::serviceError(
+      {.code = 20003, .http = 401, .grpc = grpc::StatusCode::UNAUTHENTICATED, .messageEn = "Invalid token"});
+  backend.queueReply("/zenmor.UserService/UploadAvatar", signedOut);
+  backend.queueReply("/zenmor.UserService/UploadAvatar", signedOut);
+  EXPECT_FALSE(
+      test::runTask(controller->uploadAvatar(QByteArray("\xFF\xD8\xFF jpeg"), QStringLiteral("me.jpg"))));
+  EXPECT_EQ(expiredDialogs, 1);
+  for (const QString& shown : snackbars)
+    EXPECT_FALSE(shown.startsWith(QStringLiteral("[ERROR]"))) << shown.toStdString();
+  EXPECT_TRUE(
+      test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
+}
+
+TEST_F(ProfileScreenTest, DeletingTheOwnAccountBlocksItSignsOutAndLeavesOnlyTheSignInPage) {
+  const std::string id = backend.state().addAccount(
+      {.email = "anna@example.ru", .password = "Secret-1", .name = "Анна", .acl = 8});
+  signIn(id);
+  openProfile();
+  backend.clearCalls();
+  test::click(in<FormTextActionButton>(profile, QStringLiteral("profileDeleteButton")));
+  QDialog* confirm = nullptr;
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (confirm = dialog(QStringLiteral("reactiveDeleteConfirmDialog"))); }));
+  test::click(confirm->findChild<QWidget*>(QStringLiteral("confirmDeleteButton")));
+  ASSERT_TRUE(
+      test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
+  settle(100ms);
+  QStringList order;
+  for (const test::FakeCall& call : backend.calls())
+    if (call.path == "/zenmor.UserService/BlockSelf" || call.path == "/zenmor.AuthService/Logout")
+      order << QString::fromStdString(call.path);
+  EXPECT_EQ(order, (QStringList{"/zenmor.UserService/BlockSelf", "/zenmor.AuthService/Logout"}));
+  EXPECT_EQ(NavigationService::navigatorKey().stack(), QStringList{QStringLiteral("/auth/login")});
+  EXPECT_FALSE(dialog(QStringLiteral("profileDialog")));
+  EXPECT_FALSE(AuthService::instance().isSignedIn());
+  EXPECT_TRUE(backend.state().account(id)->blocked);
+  EXPECT_TRUE(
+      test::waitUntil([&] { return lastSnackbar().contains(QStringLiteral("profile.user.blocked")); }));
+}
+
+TEST_F(ProfileScreenTest, VerifyingTheAddressMailsACodeInTheUiLanguageAndReloadsTheProfile) {
+  const std::string id = backend.state().addAccount(
+      {.email = "Anna@Example.ru", .password = "Secret-1", .name = "Анна", .acl = 8, .emailVerified = false});
+  signIn(id);
+  openProfile();
+  EXPECT_FALSE(in<QWidget>(profile, QStringLiteral("profileEmailVerified"))->isVisible());
+  test::click(in<FormTextActionButton>(profile, QStringLiteral("profileVerifyButton")));
+  QDialog* codeDialog = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (codeDialog = dialog(QStringLiteral("profileCodeDialog"))); }));
+  const auto resend = backend.lastCall("/zenmor.AuthService/ResendVerificationEmail");
+  ASSERT_TRUE(resend);
+  EXPECT_EQ(resend->requestAs<zenmor::ResendVerificationEmailRequest>().email(), "anna@example.ru");
+  EXPECT_EQ(resend->requestAs<zenmor::ResendVerificationEmailRequest>().language(), "en");
+  EXPECT_TRUE(resend->hasDeadlineOf(45));
+
+  auto* code = in<QLineEdit>(codeDialog, QStringLiteral("profileCodeField"));
+  QTest::keyClicks(code, QStringLiteral("12a3456789"));
+  EXPECT_EQ(code->text(), QStringLiteral("123456"));  // digits only, at most six
+  backend.clearCalls();
+  test::click(in<FormPrimaryButton>(codeDialog, QStringLiteral("profileCodeDialogOk")));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog(QStringLiteral("profileCodeDialog")); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !controller->isLoading && controller->emailVerified; }));
+  settle();
+  const auto verify = backend.lastCall("/zenmor.AuthService/VerifyEmail");
+  ASSERT_TRUE(verify);
+  EXPECT_EQ(verify->requestAs<zenmor::VerifyEmailRequest>().email(), "anna@example.ru");
+  EXPECT_EQ(verify->requestAs<zenmor::VerifyEmailRequest>().code(), "123456");
+  QStringList order;
+  for (const test::FakeCall& call : backend.calls())
+    if (call.path == "/zenmor.AuthService/VerifyEmail" || call.path == kCurrentUser)
+      order << QString::fromStdString(call.path).section(u'/', 2);
+  EXPECT_EQ(order, (QStringList{"VerifyEmail", "GetCurrentUser"}));
+  EXPECT_TRUE(in<QWidget>(profile, QStringLiteral("profileEmailVerified"))->isVisible());
+  EXPECT_FALSE(in<QWidget>(profile, QStringLiteral("profileVerifyButton"))->isVisible());
+
+  const QString log = supportLog();
+  EXPECT_TRUE(log.contains(QStringLiteral("VerifyEmail")));
+  EXPECT_FALSE(log.contains(QStringLiteral("123456")));
+  EXPECT_FALSE(log.contains(QStringLiteral("Secret-1")));
+}
+
+}  // namespace

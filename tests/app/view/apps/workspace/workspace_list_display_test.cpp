@@ -1,0 +1,159 @@
+// The workspace lists of the program on a real (virtual) display: the program started in this process
+// against the fake service with the demo data. The demo member signs in and lands on
+// "/app/workspace/list" with the fake's workspaces, then opens the edit dialog of the demo workspace;
+// the demo administrator opens "/app/admin/workspace_list". Screenshots go to $ZENMOR_SCREENSHOT_DIR.
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+#include "controller/apps/workspace/workspace_list_controller.h"
+#include "core/app_paths.h"
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "main.h"
+#include "support/display_test_support.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/ui_test_support.h"
+#include "support/workspace_table_clicks.h"
+#include "view/apps/admin/workspace_list_screen.h"
+#include "view/apps/workspace/workspace_list_screen.h"
+
+namespace {
+
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
+
+// Presses the button of the shown dialog with that object name and waits for the dialog it opens.
+bool openFrom(QWidget* window, const QString& button, const QString& dialogName) {
+  AppModalDialog* shown = test::shownDialog(window);
+  if (!shown) return false;
+  auto* pressed = shown->findChild<QAbstractButton*>(button);
+  if (!pressed) return false;
+  pressed->click();
+  return test::waitUntil([&] {
+    AppModalDialog* top = test::shownDialog(window);
+    return top && top->objectName() == dialogName;
+  });
+}
+
+QStringList names(WorkspacesTableBox* table) {
+  QStringList shown;
+  for (const auto& row : table->table()->gridRows()) shown << row.value(u"name").toString();
+  return shown;
+}
+
+class WorkspaceListDisplayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
+    seed = test::seedDemo(backend);
+    window->resize(1280, 800);
+    window->show();
+    test::runTask(appMain({QStringLiteral("zenmor")}, window));
+    ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/auth/login"; }));
+  }
+  void TearDown() override { delete window; }
+
+  void signIn(const test::DemoAccount& account) {
+    test::runTask(AuthService::instance().loginUser(
+        {{QStringLiteral("email"), QString::fromStdString(account.email)},
+         {QStringLiteral("password"), QString::fromStdString(account.password)}}));
+  }
+
+  test::FakeBackend backend;
+  test::SessionHarness session{backend};
+  test::DemoSeed seed;
+  QMainWindow* window = new QMainWindow();
+};
+
+TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDialog) {
+  signIn(seed.member);
+  navigator().offAllNamed(QStringLiteral("/"));
+  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/app/workspace/list"; },
+                              std::chrono::seconds(15)));
+  auto* screen = qobject_cast<WorkspaceListScreen*>(navigator().currentPage());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 4; },
+                              std::chrono::seconds(15)));
+  test::processEventsFor(std::chrono::milliseconds(800));
+  // The member's four workspaces, by name; the administration's others are not among them.
+  EXPECT_EQ(names(screen->table()),
+            QStringList({"Архив 2023", "Демо-склад", "Магазин на Ленина", "Оптовый склад «Север»"}));
+  EXPECT_TRUE(screen->fab()->isVisible());
+  test::saveWindowShot(window, QStringLiteral("workspace_list_member.png"));
+
+  // The edit dialog of the demo workspace, over the list: its row's second button (enter, edit, ...).
+  test::clickWorkspaceAction(screen->table(), QStringLiteral("Демо-склад"), 1);
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* dialog = test::shownDialog(window);
+    return dialog && dialog->objectName() == u"wsAdminEditDialog";
+  }));
+  test::processEventsFor(std::chrono::milliseconds(600));
+  test::saveWindowShot(window, QStringLiteral("workspace_edit_dialog.png"));
+
+  // Its sub-dialogs above it, each with the demo workspace's data.
+  const struct {
+    const char* button;
+    const char* dialog;
+    const char* shot;
+  } subDialogs[] = {
+      {"button:workspace_members_btn", "wsMembersDialog", "workspace_members_dialog.png"},
+      {"button:workspace_invitations_btn", "wsInvitationsDialog", "workspace_invitations_dialog.png"},
+      {"button:workspace_events_btn", "wsEventsDialog", "workspace_events_dialog.png"},
+      {"button:workspace_subscriptions_btn", "wsSubscriptionsDialog", "workspace_subscriptions_dialog.png"},
+      {"button:workspace_transactions_btn", "wsTransactionsDialog", "workspace_transactions_dialog.png"},
+  };
+  for (const auto& sub : subDialogs) {
+    SCOPED_TRACE(sub.dialog);
+    ASSERT_TRUE(openFrom(window, QString::fromLatin1(sub.button), QString::fromLatin1(sub.dialog)));
+    test::processEventsFor(std::chrono::milliseconds(700));
+    EXPECT_EQ(test::shownDialog(window)->findChild<QWidget*>(QStringLiteral("wsListEmpty")), nullptr);
+    test::saveWindowShot(window, QString::fromLatin1(sub.shot));
+    test::shownDialog(window)->reject();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::shownDialog(window)->objectName() == u"wsAdminEditDialog"; }));
+  }
+  test::shownDialog(window)->reject();
+  test::processEventsFor(std::chrono::milliseconds(300));
+}
+
+TEST_F(WorkspaceListDisplayTest, AnAdministratorOpensEveryWorkspace) {
+  signIn(seed.admin);
+  navigator().offAllNamed(QStringLiteral("/app/admin/workspace_list"));
+  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/app/admin/workspace_list"; }));
+  auto* screen = qobject_cast<AdminWorkspaceListScreen*>(navigator().currentPage());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 6; },
+                              std::chrono::seconds(15)));
+  test::processEventsFor(std::chrono::milliseconds(800));
+  const QStringList shown = names(screen->table());
+  EXPECT_TRUE(shown.contains(QStringLiteral("ИП Сидоров")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("ООО «Ромашка» — склад")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Демо-склад")));
+  test::saveWindowShot(window, QStringLiteral("workspace_list_admin.png"));
+
+  // The administrators' edit dialog: direct balance changes, ownership transfer for any workspace.
+  test::clickWorkspaceAction(screen->table(), QStringLiteral("ООО «Ромашка» — склад"), 0);
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* dialog = test::shownDialog(window);
+    return dialog && dialog->objectName() == u"wsAdminEditDialog";
+  }));
+  test::processEventsFor(std::chrono::milliseconds(600));
+  AppModalDialog* edit = test::shownDialog(window);
+  EXPECT_NE(edit->findChild<QWidget*>(QStringLiteral("wsTopUpButton")), nullptr);
+  EXPECT_NE(edit->findChild<QWidget*>(QStringLiteral("wsTopDownButton")), nullptr);
+  EXPECT_NE(edit->findChild<QWidget*>(QStringLiteral("wsTransferOwnerButton")), nullptr);
+  test::saveWindowShot(window, QStringLiteral("workspace_edit_dialog_admin.png"));
+  edit->reject();
+  test::processEventsFor(std::chrono::milliseconds(300));
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// The user's and the administrators' workspace list screens on their routes against the fake back end:
+// creating from the floating button, the top-up through the payment page with its wait dialog, and the
+// administrators' billing block, direct top-up and ownership transfer.
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/billing.pb.h"
+#include "api/pb/workspaces.pb.h"
+#include "core/app_paths.h"
+#include "core/config.h"
+#include "fake_backend/authorized_client.h"
+#include "fake_backend/fake_billing.h"
+#include "fake_backend/fake_reply.h"
+#include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_workspace_admin.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/url_service.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/stock_dialog_builders.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/sign_in_pages_test.h"
+#include "support/ui_test_support.h"
+#include "support/workspace_table_clicks.h"
+#include "view/apps/admin/workspace_list_screen.h"
+#include "view/apps/workspace/workspace_list_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kCreate = "/zenmor.WorkspaceService/CreateAndConnect";
+const std::string kList = "/zenmor.WorkspaceService/ListPaginated";
+const std::string kPayment = "/zenmor.BillingService/CreateYooKassaPayment";
+const std::string kCheck = "/zenmor.BillingService/CheckYooKassaPayment";
+
+void settle(std::chrono::milliseconds time = 50ms) {
+  test::processEventsFor(time);
+}
+
+class WorkspaceListScreensTest : public test::SignInPagesTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(supportDir.isValid());
+    AppPaths::setSupportDirectoryForTesting(supportDir.path());
+    test::SignInPagesTest::SetUp();
+    anna = backend.state().addAccount(
+        {.email = "anna@example.com", .password = "Secret-1", .name = "Анна", .acl = int64_t{1} << 3});
+    olga = backend.state().addAccount(
+        {.email = "olga@example.com", .password = "Secret-1", .name = "Ольга", .acl = int64_t{1} << 2});
+    boris =
+        backend.state().addAccount({.email = "boris@example.com", .password = "Secret-1", .name = "Борис"});
+    own = backend.state().addWorkspace({.name = "Склад Анны", .memberIds = {anna}});
+    foreign = backend.state().addWorkspace({.name = "Склад Бориса", .memberIds = {boris}});
+    backend.state().area<test::FakeBilling>().book(own, "100.00", "Пополнение");
+    UrlService::setOpenerForTesting([this](const QUrl& url, UrlService::LaunchMode mode) {
+      opened.append(url.toString(QUrl::FullyEncoded));
+      modes.append(mode);
+      return openerAnswer;
+    });
+  }
+  void TearDown() override {
+    UrlService::setOpenerForTesting({});
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
+    settle();
+    test::SignInPagesTest::TearDown();
+    AppPaths::resetForTesting();
+  }
+
+  void signIn(const char* email) {
+    test::runTask(AuthService::instance().loginUser(
+        {{QStringLiteral("email"), QString::fromLatin1(email)}, {QStringLiteral("password"), "Secret-1"}}));
+  }
+  template <typename Screen>
+  Screen* openList(const QString& route, int rows) {
+    open(route);
+    auto* screen = qobject_cast<Screen*>(navigator().currentPage());
+    EXPECT_NE(screen, nullptr) << navigator().currentRoute().toStdString();
+    if (!screen) return nullptr;
+    EXPECT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() >= rows; }));
+    settle();
+    return screen;
+  }
+  AppModalDialog* waitForDialog(const QString& name) {
+    AppModalDialog* found = nullptr;
+    test::waitUntil([&] {
+      found = test::shownDialog(&window);
+      return found && found->objectName() == name;
+    });
+    return found && found->objectName() == name ? found : nullptr;
+  }
+  // Signs Anna in, opens her list and, through her row's edit dialog, the top-up dialog for her
+  // workspace, typing the amount. The edit dialog and the top-up dialog are kept.
+  void openTopUp(const QString& amount) {
+    signIn("anna@example.com");
+    auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+    ASSERT_NE(screen, nullptr);
+    userScreen = screen;
+    // The owner's row: enter, edit, block, delete.
+    ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 1));
+    edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    test::click(edit->findChild<FormTextActionButton*>(QStringLiteral("wsTopUpSingleButton")));
+    topUp = waitForDialog(QStringLiteral("yooKassaTopUpDialog"));
+    ASSERT_NE(topUp, nullptr);
+    typeInto(topUp->findChild<QLineEdit*>(QStringLiteral("topUpAmountField")), amount);
+  }
+
+  // Types key by key, any script (QTest's own typing knows only ASCII).
+  static void typeInto(QLineEdit* field, const QString& text) {
+    field->setFocus();
+    field->selectAll();
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(field, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(field, &release);
+    }
+  }
+
+  QTemporaryDir supportDir;
+  std::string anna, olga, boris, own, foreign;
+  QStringList opened;
+  QList<UrlService::LaunchMode> modes;
+  bool openerAnswer = true;
+  WorkspaceListScreen* userScreen = nullptr;
+  AppModalDialog* edit = nullptr;
+  AppModalDialog* topUp = nullptr;
+};
+
+TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFetchesItsFirstPageAgain) {
+  signIn("anna@example.com");
+  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+  ASSERT_NE(screen, nullptr);
+  // Nothing checked: the selection line reads 0 and its refresh button is off.
+  EXPECT_EQ(screen->selectionText(), QStringLiteral("Selected - 0"));
+  EXPECT_FALSE(screen->selectionRefresh()->isEnabled());
+  EXPECT_TRUE(screen->headerRefresh()->isEnabled());
+
+  test::click(screen->fab()->mainButton());
+  ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
+  test::click(
+      screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
+  AppModalDialog* create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  ASSERT_NE(create, nullptr);
+  typeInto(create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName")),
+           QStringLiteral("Новый склад"));
+  backend.clearCalls();
+  test::click(create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave")));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount(kCreate) == 1 && backend.callCount(kList) >= 1; }));
+  settle(200ms);
+  EXPECT_EQ(backend.lastCall(kCreate)->requestAs<zenmor::CreateWorkspaceRequest>().name(), "Новый склад");
+  EXPECT_EQ(backend.lastCall(kList)->requestAs<zenmor::ListWorkspacesRequest>().page(), 1);
+  EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/app/workspace/list"));
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
+}
+
+TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsTheCreditedBalance) {
+  backend.state().area<test::FakeBilling>().setNextConfirmationToken("a+b/c=d&e");
+  ASSERT_NO_FATAL_FAILURE(openTopUp(QStringLiteral("250.50")));
+  WorkspaceListScreen* screen = userScreen;
+  EXPECT_NE(edit->findChild<QWidget*>(QStringLiteral("wsTransferOwnerButton")), nullptr)
+      << "the owner may transfer";
+  test::click(topUp->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
+
+  AppModalDialog* wait = waitForDialog(QStringLiteral("browserPaymentWaitDialog"));
+  ASSERT_NE(wait, nullptr);
+  const auto& payment = backend.lastCall(kPayment)->requestAs<zenmor::CreateYooKassaPaymentRequest>();
+  EXPECT_EQ(payment.amount(), "250.50");
+  EXPECT_EQ(payment.payer_type(), "individual");
+  const QString origin = config::serviceOrigin();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0],
+            QStringLiteral("https://") + QUrl(origin).host() +
+                QStringLiteral("/pay/?token=a%2Bb%2Fc%3Dd%26e&return=") +
+                QString::fromLatin1(QUrl::toPercentEncoding(origin + QStringLiteral("/pay/return.html"))));
+  EXPECT_EQ(modes[0], UrlService::LaunchMode::ExternalApplication);
+  auto* balance = wait->findChild<QLabel*>(QStringLiteral("paymentWaitBalance"));
+  EXPECT_EQ(balance->text(), QStringLiteral("100.00"));
+
+  // A poll after the first frame, then every 3 s; the credited payment shows in dialog and row.
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kCheck) == 1; }, 1s));
+  const std::string paymentId =
+      backend.lastCall(kCheck)->requestAs<zenmor::CheckYooKassaPaymentRequest>().payment_id();
+  backend.state().area<test::FakeBilling>().setPaymentStatus(paymentId, "succeeded");
+  settle(2500ms);
+  EXPECT_EQ(backend.callCount(kCheck), 1) << "the next poll waits its 3 s";
+  ASSERT_TRUE(test::waitUntil([&] { return balance->text() == u"350.50"; }, 2s));
+  EXPECT_TRUE(wait->isVisible()) << "the wait dialog never closes by itself";
+  for (const WorkspaceDetail& detail : screen->controller()->visibleWorkspaces())
+    if (detail.workspace.name == u"Склад Анны") {
+      EXPECT_EQ(detail.balance->amount, QStringLiteral("350.50"));
+    }
+
+  test::click(wait->findChild<FormPrimaryButton*>(QStringLiteral("paymentWaitOk")));
+  // The payment is made: the top-up dialog closes, the edit dialog stays.
+  ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == edit; }));
+
+  // Neither the confirmation token nor the invitation codes reach the support log.
+  const QString log = test::supportLogText(supportDir.path(), QString::fromStdString(paymentId));
+  EXPECT_TRUE(log.contains(QStringLiteral("CreateYooKassaPayment")));
+  EXPECT_FALSE(log.contains(QStringLiteral("a+b/c=d&e")));
+  EXPECT_FALSE(log.contains(QStringLiteral("a%2Bb%2Fc")));
+}
+
+TEST_F(WorkspaceListScreensTest, ABrowserThatDoesNotOpenShowsTheInfoTextAndNoWaitDialog) {
+  openerAnswer = false;
+  ASSERT_NO_FATAL_FAILURE(openTopUp(QStringLiteral("10")));
+  test::click(topUp->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
+  ASSERT_TRUE(test::waitUntil([&] {
+    AppModalDialog* top = test::shownDialog(&window);
+    return top && top != topUp && top != edit;
+  }));
+  AppModalDialog* info = test::shownDialog(&window);
+  QStringList texts;
+  for (QWidget* child : info->findChildren<QWidget*>()) {
+    if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
+    if (auto* text = qobject_cast<MyText*>(child)) texts << text->displayText();
+  }
+  EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("Не удалось открыть браузер для оплаты YooKassa.")))
+      << texts.join(u'\n').toStdString();
+  EXPECT_NE(info->objectName(), QStringLiteral("browserPaymentWaitDialog"));
+  info->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == topUp; }));
+  settle(100ms);
+  EXPECT_TRUE(topUp->isVisible()) << "the top-up dialog keeps its input";
+  EXPECT_EQ(backend.callCount(kCheck), 0);
+}
+
+TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAndTransfersAnyWorkspace) {
+  signIn("olga@example.com");
+  auto* screen = openList<AdminWorkspaceListScreen>(QStringLiteral("/app/admin/workspace_list"), 2);
+  ASSERT_NE(screen, nullptr);
+  const std::string deactivate = "/zenmor.WorkspaceService/DeActivate";
+
+  // Billing block (edit, billing block, block, delete): a refusal keeps the reason.
+  backend.queueReply(deactivate, test::FakeReply::serviceError({.code = 50000,
+                                                                .http = 500,
+                                                                .grpc = grpc::StatusCode::INTERNAL,
+                                                                .messageEn = "",
+                                                                .messageRu = ""}));
+  ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Бориса"), 1));
+  AppModalDialog* reason = waitForDialog(QStringLiteral("workspaceUnblockDialog"));
+  ASSERT_NE(reason, nullptr);
+  auto* field = reason->findChild<QLineEdit*>(QStringLiteral("singleField"));
+  typeInto(field, QStringLiteral("Долг за март"));
+  test::click(reason->findChild<FormPrimaryButton*>(QStringLiteral("singleFieldSubmit")));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(deactivate) == 1; }));
+  settle(100ms);
+  EXPECT_TRUE(reason->isVisible());
+  EXPECT_EQ(field->text(), QStringLiteral("Долг за март"));
+  test::click(reason->findChild<FormPrimaryButton*>(QStringLiteral("singleFieldSubmit")));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(deactivate) == 2 && !reason->isVisible(); }));
+  EXPECT_EQ(backend.lastCall(deactivate)->requestAs<zenmor::DeActivateWorkspaceRequest>().workspace_id(),
+            foreign);
+  settle(200ms);
+
+  // The edit dialog of a workspace Olga does not own: direct top-up and the transfer.
+  ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 0));
+  AppModalDialog* edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
+  ASSERT_NE(edit, nullptr);
+  test::click(edit->findChild<QWidget*>(QStringLiteral("wsTopUpButton")));
+  AppModalDialog* balanceDialog = waitForDialog(QStringLiteral("wsBalanceEditDialog"));
+  ASSERT_NE(balanceDialog, nullptr);
+  typeInto(balanceDialog->findChild<QLineEdit*>(QStringLiteral("wsBalanceAmountField")),
+           QStringLiteral("25"));
+  test::click(balanceDialog->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
+  ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == edit; }));
+  EXPECT_EQ(backend.lastCall("/zenmor.BillingService/TopUp")->requestAs<zenmor::TopUpRequest>().amount(),
+            "25");
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return edit->findChild<QLabel*>(QStringLiteral("wsBalanceText"))->text() == u"125.00"; }));
+
+  test::click(edit->findChild<QWidget*>(QStringLiteral("wsTransferOwnerButton")));
+  AppModalDialog* transfer = waitForDialog(QStringLiteral("wsTransferOwnerDialog"));
+  ASSERT_NE(transfer, nullptr);
+  typeInto(transfer->findChild<QLineEdit*>(QStringLiteral("wsNewOwnerEmailField")),
+           QStringLiteral(" boris@example.com "));
+  test::click(transfer->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
+  ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == edit; }));
+  const auto& moved = backend.lastCall("/zenmor.WorkspaceService/TransferOwnership")
+                          ->requestAs<zenmor::TransferOwnershipRequest>();
+  EXPECT_EQ(moved.workspace_id(), own);
+  EXPECT_EQ(moved.new_owner_email(), "boris@example.com");
+  EXPECT_TRUE(test::waitUntil([&] {
+    return edit->findChild<QLabel*>(QStringLiteral("wsOwnerEmail"))->text() == u"boris@example.com";
+  }));
+  edit->reject();
+  settle();
+}
+
+}  // namespace

@@ -1,0 +1,719 @@
+// The workspace products, organisations and members screens on their routes against the fake back end:
+// a member of a workspace exports, imports, deletes and selects products, searches the global directory
+// and adds, edits and re-reads organisations, and pages through the members with their pictures.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/orgs.pb.h"
+#include "api/pb/user.pb.h"
+#include "api/pb/workspaces.pb.h"
+#include "api/pb/ws_orgs.pb.h"
+#include "api/pb/ws_products.pb.h"
+#include "controller/apps/workspace/product_list_controller.h"
+#include "controller/apps/workspace/ws_members_controller.h"
+#include "controller/apps/workspace/ws_org_list_controller.h"
+#include "fake_backend/fake_orgs.h"
+#include "fake_backend/fake_root.h"
+#include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_orgs.h"
+#include "fake_backend/fake_ws_products.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/ui_message_log.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/utils/csv_header_controller.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/org_form_builders.h"
+#include "helpers/widgets/picker_list.h"
+#include "helpers/widgets/round_fab_button.h"
+#include "helpers/widgets/ws_member_card_dialog.h"
+#include "helpers/widgets/ws_members_table_box.h"
+#include "support/file_dialogs_double.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/sign_in_pages_test.h"
+#include "support/ui_test_support.h"
+#include "view/apps/admin/admin_orgs_table_box.h"
+#include "view/apps/workspace/admin_products_table_box.h"
+#include "view/apps/workspace/ws_members_screen.h"
+#include "view/apps/workspace/ws_org_list_screen.h"
+#include "view/apps/workspace/ws_product_list_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kProducts = "/zenmor.WsProductsService/";
+const std::string kWsOrgs = "/zenmor.WsOrgsService/";
+const std::string kSearch = "/zenmor.OrgsService/Search";
+const std::string kMembers = "/zenmor.WorkspaceService/ListMembers";
+const std::string kAvatar = "/zenmor.UserService/DownloadAvatar";
+
+void settle(std::chrono::milliseconds time = 50ms) {
+  test::processEventsFor(time);
+}
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+// Types the text one character at a time, as keystrokes arrive (any alphabet).
+void typeText(QLineEdit* edit, const QString& text) {
+  for (const QChar c : text) {
+    edit->insert(QString(c));
+    QCoreApplication::processEvents();
+  }
+}
+
+QByteArray utf8(const QString& text) {
+  return text.toUtf8();
+}
+
+// ===== The products CSV file (no service)
+
+class ProductsCsvTest : public ::testing::Test {
+ protected:
+  static void useLanguage(const QString& code) {
+    const Language language(code, code, code == QStringLiteral("ru") ? 1 : 0);
+    ThemeCustomizer::instance().currentLanguage = language;
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+  }
+  void SetUp() override { useLanguage(QStringLiteral("en")); }
+};
+
+Product product(QString name, std::optional<QString> fullName = std::nullopt,
+                std::optional<QString> description = std::nullopt) {
+  Product p;
+  p.id = name;
+  p.name = std::move(name);
+  p.fullName = std::move(fullName);
+  p.description = std::move(description);
+  return p;
+}
+
+TEST_F(ProductsCsvTest, ExportWritesTheNineColumnsWithTheirRulesAsExactBytes) {
+  const QString header =
+      QStringLiteral("Name;Full name;Model;Article;Description;Manufacturer INN;Unit;Planned quantity;Note");
+  ASSERT_EQ(kStockAndPlanCsvHeaders.localizedHeaders().join(u';'), header);
+
+  Product full = product(QStringLiteral("Болт"), QStringLiteral("Болт М6"), QStringLiteral("оцинкованный"));
+  full.model = QStringLiteral("DIN 933");
+  full.article = QStringLiteral("B-1");
+  full.manufacturer = Org{};
+  full.manufacturer->inn = QStringLiteral("7736207543");
+  full.units = UnitData{UnitItem{QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")}, {}, 0};
+  Product noFullName = product(QStringLiteral("Гайка"), QString(), QStringLiteral("Гайка оцинкованная"));
+  Product neither = product(QStringLiteral("Шайба"));
+  Product quoted = product(QStringLiteral("Винт \"М6\"; длинный"));
+  Product lineBreak = product(QStringLiteral("Трос"), std::nullopt, QStringLiteral("строка 1\nстрока 2"));
+  Product bareUnit = product(QStringLiteral("Трос 6"));
+  bareUnit.units = UnitData{UnitItem{QStringLiteral("м"), QString(), QStringLiteral("1")}, {}, 2};
+
+  const struct {
+    const char* what;
+    Product product;
+    QString line;
+  } cases[] = {
+      {"every field", full, QStringLiteral("Болт;Болт М6;DIN 933;B-1;оцинкованный;7736207543;шт/штука;;")},
+      {"description stands for the full name", noFullName,
+       QStringLiteral("Гайка;Гайка оцинкованная;;;Гайка оцинкованная;;;;")},
+      {"the name twice", neither, QStringLiteral("Шайба;Шайба;;;;;;;")},
+      {"delimiter and quotes", quoted,
+       QStringLiteral("\"Винт \"\"М6\"\"; длинный\";\"Винт \"\"М6\"\"; длинный\";;;;;;;")},
+      {"line break as CRLF inside quotes", lineBreak,
+       QStringLiteral("Трос;\"строка 1\r\nстрока 2\";;;\"строка 1\r\nстрока 2\";;;;")},
+      {"a base unit without full name", bareUnit, QStringLiteral("Трос 6;Трос 6;;;;;м/;;")},
+  };
+  QList<Product> all;
+  QByteArray expectedAll = kBom + utf8(header) + "\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ProductListScreen::buildCsvContent({c.product}),
+              kBom + utf8(header) + "\r\n" + utf8(c.line) + "\r\n");
+    all.append(c.product);
+    expectedAll += utf8(c.line) + "\r\n";
+  }
+  EXPECT_EQ(ProductListScreen::buildCsvContent(all), expectedAll);
+
+  // The Russian header when the interface speaks Russian.
+  useLanguage(QStringLiteral("ru"));
+  EXPECT_TRUE(ProductListScreen::buildCsvContent({neither}).startsWith(
+      kBom + utf8(QStringLiteral("Наименование;Полное наименование;"))));
+}
+
+TEST_F(ProductsCsvTest, TheProposedFileNameKeepsOnlyAsciiLettersDigitsBlanksDashesAndUnderscores) {
+  EXPECT_EQ(ProductListScreen::proposedFileName(QStringLiteral("Гайка M6")), QStringLiteral("_____ M6.csv"));
+  EXPECT_EQ(ProductListScreen::proposedFileName(QStringLiteral("Bolt-6_x 2")),
+            QStringLiteral("Bolt-6_x 2.csv"));
+  EXPECT_EQ(ProductListScreen::proposedFileName(QStringLiteral("a/b:c*d.e")),
+            QStringLiteral("a_b_c_d_e.csv"));
+}
+
+TEST(ProductsCsvSplitTest, ChunksStartWithTheHeaderAndKeepQuotedLineBreaksInTheirRecord) {
+  const QByteArray header = "name,full_name,model,article,description,inn_manufacturer,unit";
+  const QByteArray one = "Болт,,,,\"строка 1\r\n\r\nстрока 2\",,шт";
+  const QByteArray two = "Гайка,,,,,,шт";
+  const QByteArray three = "Шайба,,,,,,шт";
+  const QByteArray file = header + "\r\n" + one + "\r\n\r\n" + two + "\n   \n" + three + "\n";
+  const QByteArray oneLf = "Болт,,,,\"строка 1\n\nстрока 2\",,шт\n";
+
+  // Everything fits: one chunk, blank lines outside quotes dropped, the quoted blank line kept.
+  EXPECT_EQ(ProductListController::_splitCsvForUpload(file),
+            QList<QByteArray>({header + "\n" + oneLf + two + "\n" + three + "\n"}));
+  // Room for the header and about two records: a new chunk starts before a record would not fit.
+  const qsizetype room = header.size() + 1 + oneLf.size() + two.size() + 1;
+  EXPECT_EQ(ProductListController::_splitCsvForUpload(file, room),
+            QList<QByteArray>({header + "\n" + oneLf + two + "\n", header + "\n" + three + "\n"}));
+  // A record longer than the limit travels alone.
+  EXPECT_EQ(ProductListController::_splitCsvForUpload(file, 10).size(), 3);
+  // A header without records goes as the header alone.
+  EXPECT_EQ(ProductListController::_splitCsvForUpload(header + "\n\n"), QList<QByteArray>{header + "\n"});
+}
+
+// ===== On the routes
+
+class WsCatalogueScreensTest : public test::SignInPagesTest {
+ protected:
+  void SetUp() override {
+    test::SignInPagesTest::SetUp();
+    UiMessageLog::setSinkForTesting([this](const QString& method, const QString& headline, const QString&) {
+      if (method == QStringLiteral("snackbar")) snackbars.append(headline);
+    });
+    seed();
+    ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
+                  {{QStringLiteral("email"), QStringLiteral("anna@example.com")},
+                   {QStringLiteral("password"), QStringLiteral("Secret-1")}})),
+              std::nullopt);
+    test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspaceId), "Склад"));
+    test::waitForLandingTreeLoad(backend);
+    settle();
+    backend.clearCalls();
+    dialogs = test::FileDialogsDouble::install();
+  }
+  void TearDown() override {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
+    settle();
+    UiMessageLog::setSinkForTesting({});
+    dialogs.reset();
+    FileDialogs::setSharedForTesting(nullptr);
+    test::SignInPagesTest::TearDown();
+  }
+
+  virtual void seed() {}
+
+  template <typename Screen>
+  Screen* openScreen(const QString& route) {
+    open(route);
+    auto* screen = qobject_cast<Screen*>(navigator().currentPage());
+    EXPECT_NE(screen, nullptr) << navigator().currentRoute().toStdString();
+    return screen;
+  }
+  QDialog* openDialog(const QString& name) const {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == name && widget->isVisible()) return qobject_cast<QDialog*>(widget);
+    return nullptr;
+  }
+  template <typename T>
+  T* inDialog(const QString& dialog, const QString& name) const {
+    QDialog* shown = openDialog(dialog);
+    return shown ? shown->findChild<T*>(name) : nullptr;
+  }
+  template <typename Request>
+  Request request(const std::string& path, int index = -1) const {
+    const auto calls = backend.calls(path);
+    const auto& call = index < 0 ? calls.back() : calls.at(size_t(index));
+    return *static_cast<const Request*>(call.request.get());
+  }
+
+  std::string userId =
+      backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1", .name = "Анна"});
+  std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
+  std::shared_ptr<test::FileDialogsDouble> dialogs;
+  QStringList snackbars;
+};
+
+// ----- Products
+
+class WsProductsScreenTest : public WsCatalogueScreensTest {
+ protected:
+  void seed() override {
+    auto& products = backend.state().area<test::FakeWsProducts>();
+    for (const char* name : {"Болт М6", "Гайка M6", "Шайба 6 мм"}) {
+      zenmor::WsProduct p;
+      p.set_name(name);
+      p.set_full_name(std::string(name) + " оцинк.");
+      p.set_is_active(true);
+      p.mutable_units()->mutable_base()->set_name("шт");
+      p.mutable_units()->mutable_base()->set_full_name("штука");
+      p.mutable_units()->mutable_base()->set_to_base("1");
+      ids.push_back(products.seedProduct(workspaceId, p));
+    }
+  }
+  ProductListScreen* openProducts() {
+    ProductListScreen* screen = openScreen<ProductListScreen>(QStringLiteral("/app/ws/products"));
+    if (!screen) return nullptr;
+    EXPECT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 3; }));
+    settle();
+    return screen;
+  }
+  std::vector<std::string> ids;
+};
+
+TEST_F(WsProductsScreenTest, ARussianSemicolonFileIsUploadedInCanonicalChunksAndTheOwnExportIsRefused) {
+  ProductListScreen* screen = openProducts();
+  ASSERT_NE(screen, nullptr);
+
+  // A seven-column file with Russian headers and ";", as a spreadsheet program saves it.
+  const QString file = QStringLiteral(
+      "Наименование;Полное наименование;Модель;Артикул;Описание;ИНН производителя;Единица измерения\r\n"
+      "Болт М8;Болт М8×40;DIN 933;BM8;\"Сталь, оцинкованная\";7736207543;шт\r\n"
+      "Гайка М8;;;GM8;;;шт\r\n");
+  dialogs->picked = {
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("products.csv"), kBom + utf8(file))};
+  test::runTask(screen->importFromFile());
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kProducts + "CreateCSV") == 1; }));
+  const auto uploads = backend.state().area<test::FakeWsProducts>().csvUploads(workspaceId);
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(uploads[0]),
+            QStringLiteral("name,full_name,model,article,description,inn_manufacturer,unit\n"
+                           "Болт М8,Болт М8×40,DIN 933,BM8,\"Сталь, оцинкованная\",7736207543,шт\n"
+                           "Гайка М8,,,GM8,,,шт\n"));
+  ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));
+  EXPECT_TRUE(snackbars.last().contains(tr_(QStringLiteral("admin_product_imported"))))
+      << snackbars.last().toStdString();
+
+  // The screen's own nine-column export, and a file of other columns: refused, nothing uploaded.
+  const QString badHeaders = tr_(QStringLiteral("admin_product_csv_bad_headers"));
+  for (const QByteArray& refused : {ProductListScreen::buildCsvContent({product(QStringLiteral("Болт М6"))}),
+                                    QByteArray("name;price\nБолт;10\n")}) {
+    snackbars.clear();
+    dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("export.csv"), refused)};
+    test::runTask(screen->importFromFile());
+    settle();
+    ASSERT_FALSE(snackbars.isEmpty());
+    EXPECT_TRUE(snackbars.last().endsWith(badHeaders)) << snackbars.last().toStdString();
+  }
+  EXPECT_EQ(backend.callCount(kProducts + "CreateCSV"), 1);
+}
+
+TEST_F(WsProductsScreenTest, SelectedProductsAreSavedInTheServicesOrderAndTheSelectionIsClearedEvenOnCancel) {
+  ProductListScreen* screen = openProducts();
+  ASSERT_NE(screen, nullptr);
+  ProductListController* controller = screen->controller();
+  const QString a = QString::fromStdString(ids[0]);
+  const QString c = QString::fromStdString(ids[2]);
+  controller->setProductSelected(a, true);
+  controller->setProductSelected(c, true);
+  EXPECT_TRUE(screen->saveSelectedButton()->isEnabled());
+  backend.state().area<test::FakeWsProducts>().setGetBatchOrder({ids[2], ids[0]});
+
+  QTemporaryDir dir;
+  dialogs->savePath = dir.filePath(QStringLiteral("out.csv"));
+  test::runTask(screen->saveSelectedProductsToFile());
+  ASSERT_EQ(dialogs->saveRequests.size(), 1);
+  EXPECT_EQ(dialogs->saveRequests[0].proposedName, QStringLiteral("products.csv"));
+  EXPECT_EQ(dialogs->saveRequests[0].title, tr_(QStringLiteral("admin_product_save_selected_to_file")));
+  QFile saved(*dialogs->savePath);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = saved.readAll().split('\n');
+  ASSERT_GE(lines.size(), 3);
+  EXPECT_TRUE(lines[1].startsWith(utf8(QStringLiteral("Шайба 6 мм;")))) << lines[1].toStdString();
+  EXPECT_TRUE(lines[2].startsWith(utf8(QStringLiteral("Болт М6;")))) << lines[2].toStdString();
+  EXPECT_FALSE(controller->hasSelectedProducts());
+  EXPECT_FALSE(screen->saveSelectedButton()->isEnabled());
+
+  // Cancelling the dialog clears the selection too.
+  controller->setProductSelected(a, true);
+  dialogs->savePath.reset();
+  test::runTask(screen->saveSelectedProductsToFile());
+  EXPECT_EQ(dialogs->saveRequests.size(), 2);
+  EXPECT_FALSE(controller->hasSelectedProducts());
+
+  // One product: its own file name.
+  test::runTask(screen->saveProductToFile(controller->products().at(1)));
+  EXPECT_EQ(dialogs->saveRequests.last().proposedName, QStringLiteral("_____ M6.csv"));
+}
+
+TEST_F(WsProductsScreenTest, ABatchDeleteWithOneRefusedProductEndsInAWarningWithTheErrorCount) {
+  ProductListScreen* screen = openProducts();
+  ASSERT_NE(screen, nullptr);
+  backend.state().area<test::FakeWsProducts>().failInBatches(ids[0], "Товар используется в журнале");
+  screen->controller()->setProductSelected(QString::fromStdString(ids[0]), true);
+  screen->controller()->setProductSelected(QString::fromStdString(ids[1]), true);
+  test::click(screen->deleteSelectedButton());
+  QDialog* confirm = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (confirm = test::shownDialog(&window)) != nullptr; }));
+  test::click(confirm->findChild<QWidget*>(QStringLiteral("confirmDeleteButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kProducts + "DeleteBatch") == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !snackbars.isEmpty() && snackbars.last().contains(tr_(QStringLiteral("admin_product_deleted")));
+  }));
+  EXPECT_TRUE(snackbars.last().startsWith("[WARN]")) << snackbars.last().toStdString();
+  EXPECT_TRUE(snackbars.last().endsWith(", ошибок: 1")) << snackbars.last().toStdString();
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
+  EXPECT_FALSE(screen->controller()->hasSelectedProducts());
+}
+
+TEST_F(WsProductsScreenTest, WhileAProductIsBusyTheToolbarRefreshAndSpeedDialFollowTheController) {
+  ProductListScreen* screen = openProducts();
+  ASSERT_NE(screen, nullptr);
+  ProductListController* controller = screen->controller();
+  controller->setProductSelected(QString::fromStdString(ids[0]), true);
+  for (QToolButton* button :
+       {screen->activateSelectedButton(), screen->deactivateSelectedButton(), screen->saveSelectedButton(),
+        screen->deleteSelectedButton(), screen->refreshButton()})
+    EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+
+  controller->beginProductBusy(QString::fromStdString(ids[1]));
+  for (QToolButton* button :
+       {screen->activateSelectedButton(), screen->deactivateSelectedButton(), screen->saveSelectedButton(),
+        screen->deleteSelectedButton(), screen->refreshButton()})
+    EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+  controller->endProductBusy(QString::fromStdString(ids[1]));
+
+  // A create or import in flight: the speed dial cannot be opened.
+  EXPECT_FALSE(screen->fab()->isOpen());
+  test::click(screen->fab()->mainButton());
+  EXPECT_TRUE(screen->fab()->isOpen());
+  test::click(screen->fab()->mainButton());
+  controller->beginProductBusy(ProductListController::kCreateMark);
+  EXPECT_TRUE(screen->fab()->isBusy());
+  screen->fab()->toggle();
+  EXPECT_FALSE(screen->fab()->isOpen());
+  EXPECT_FALSE(screen->fab()->mainButton()->isEnabled());
+  controller->endProductBusy(ProductListController::kCreateMark);
+  EXPECT_TRUE(screen->fab()->mainButton()->isEnabled());
+}
+
+// ----- Organisations
+
+zenmor::Org directoryOrg(const std::string& inn, const std::string& name, const std::string& source = "db") {
+  zenmor::Org org;
+  org.set_inn(inn);
+  org.set_ogrn("10277000" + inn.substr(0, 5));
+  org.set_full_name("Общество с ограниченной ответственностью «" + name + "»");
+  org.set_short_name("ООО «" + name + "»");
+  org.set_address_full("г. Москва");
+  org.set_source(source);
+  return org;
+}
+
+class WsOrgsScreenTest : public WsCatalogueScreensTest {
+ protected:
+  void seed() override {
+    auto& registry = backend.state().area<test::FakeOrgs>();
+    registry.seedOrg(directoryOrg("7736207543", "Метиз-Про"));
+    registry.seedOrg(directoryOrg("7707083893", "Метизный двор"));
+    zenmor::WsOrg own;
+    own.set_inn("5029069967");
+    own.set_ogrn("1035005516105");
+    own.set_full_name("Акционерное общество «Северсталь-Метиз»");
+    own.set_short_name("АО «Северсталь-Метиз»");
+    own.set_alias("Наш поставщик");
+    own.set_notes("Звонить до 12");
+    own.set_is_own(true);
+    backend.state().area<test::FakeWsOrgs>().seedOrg(workspaceId, own);
+  }
+  WsOrgListScreen* openOrgs() {
+    WsOrgListScreen* screen = openScreen<WsOrgListScreen>(QStringLiteral("/app/ws/orgs"));
+    if (!screen) return nullptr;
+    EXPECT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 1; }));
+    settle();
+    return screen;
+  }
+  // Opens the add dialog (the search of the global directory).
+  void openSearch(WsOrgListScreen* screen) {
+    test::click(screen->createButton());
+    ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("orgSearchDialog")) != nullptr; }));
+  }
+  QLineEdit* searchEdit() const {
+    QDialog* dialog = openDialog(QStringLiteral("orgSearchDialog"));
+    return dialog ? dialog->findChild<QLineEdit*>() : nullptr;
+  }
+  PickerListView* results() const { return inDialog<PickerListView>("orgSearchDialog", "orgSearchList"); }
+  QStringList resultTitles() const {
+    QStringList titles;
+    for (const PickerRow& row : results()->pickerModel()->rows()) titles << row.title;
+    return titles;
+  }
+};
+
+TEST_F(WsOrgsScreenTest, QuickTypingSendsOneActiveSearchAndAnOlderAnswerDoesNotReplaceANewerList) {
+  WsOrgListScreen* screen = openOrgs();
+  ASSERT_NE(screen, nullptr);
+  openSearch(screen);
+  typeText(searchEdit(), QStringLiteral("Мет"));
+  settle(300ms);
+  EXPECT_EQ(backend.callCount(kSearch), 0);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kSearch) == 1; }));
+  settle(500ms);
+  EXPECT_EQ(backend.callCount(kSearch), 1);
+  const auto sent = request<zenmor::SearchOrgsRequest>(kSearch);
+  EXPECT_EQ(sent.query(), "Мет");
+  ASSERT_EQ(sent.status_size(), 1);
+  EXPECT_EQ(sent.status(0), "ACTIVE");
+  ASSERT_TRUE(test::waitUntil([&] { return resultTitles().size() == 2; }));
+
+  // "Метиз" is answered late; "Метизный" overtakes it.
+  test::FakeGate gate = backend.gate(kSearch);
+  typeText(searchEdit(), QStringLiteral("из"));
+  ASSERT_TRUE(gate.waitForHeld(1));
+  typeText(searchEdit(), QStringLiteral("ный"));
+  ASSERT_TRUE(gate.waitForHeld(2));
+  gate.releaseNewest();
+  ASSERT_TRUE(test::waitUntil([&] { return resultTitles() == QStringList{"ООО «Метизный двор»"}; }));
+  gate.releaseOne();
+  settle(300ms);
+  EXPECT_EQ(resultTitles(), QStringList{"ООО «Метизный двор»"});
+  gate.release();
+
+  // Blanks: no call, the not-found text.
+  const int searches = backend.callCount(kSearch);
+  searchEdit()->clear();
+  typeText(searchEdit(), QStringLiteral("   "));
+  settle(600ms);
+  EXPECT_EQ(backend.callCount(kSearch), searches);
+  EXPECT_EQ(inDialog<MyText>("orgSearchDialog", "orgSearchMessage")->displayText(),
+            tr_(QStringLiteral("admin_org_not_found")));
+}
+
+TEST_F(WsOrgsScreenTest, TwoQuickPicksOfADirectoryOrganisationCopyItOnce) {
+  WsOrgListScreen* screen = openOrgs();
+  ASSERT_NE(screen, nullptr);
+  openSearch(screen);
+  typeText(searchEdit(), QStringLiteral("Метиз-Про"));
+  ASSERT_TRUE(test::waitUntil([&] { return resultTitles().size() == 1; }));
+  EXPECT_TRUE(results()->pickerModel()->rows().at(0).enabled)
+      << "an organisation the directory holds can be picked";
+
+  // Both picks reach the list before the dialog is gone.
+  PickerListView* list = results();
+  emit list->rowActivated(0);
+  emit list->rowActivated(0);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kWsOrgs + "CopyGlobal") == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
+  settle(200ms);
+  EXPECT_EQ(backend.callCount(kWsOrgs + "CopyGlobal"), 1);
+  EXPECT_EQ(request<zenmor::CopyGlobalOrgRequest>(kWsOrgs + "CopyGlobal").inn(), "7736207543");
+  EXPECT_EQ(openDialog(QStringLiteral("orgSearchDialog")), nullptr);
+  EXPECT_FALSE(screen->isAdding());
+  EXPECT_TRUE(screen->createButton()->isEnabled());
+}
+
+TEST_F(WsOrgsScreenTest, AnEditKeepsTheAliasNotesAndOwnFlagAndARowRefreshReadsTheCopyAgain) {
+  WsOrgListScreen* screen = openOrgs();
+  ASSERT_NE(screen, nullptr);
+  const Org row = screen->controller()->orgs().first();
+  auto edit = screen->showEditOrgDialog(row);
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("orgEditDialog")) != nullptr; }));
+  auto* shortName = inDialog<org_form::FormTextField>("orgEditDialog", "orgField_shortName");
+  ASSERT_NE(shortName, nullptr);
+  shortName->edit()->clear();
+  typeText(shortName->edit(), QStringLiteral("АО «СС-Метиз»"));
+  test::click(inDialog<QWidget>("orgEditDialog", "saveButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kWsOrgs + "Update") == 1; }));
+  test::runTask(std::move(edit));
+  const auto stored = backend.state().area<test::FakeWsOrgs>().org(workspaceId, "5029069967");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->short_name(), "АО «СС-Метиз»");
+  EXPECT_EQ(stored->alias(), "Наш поставщик");
+  EXPECT_EQ(stored->notes(), "Звонить до 12");
+  EXPECT_TRUE(stored->is_own());
+
+  // Someone else changes the copy; the row's refresh reads it back with one Get and nothing else.
+  zenmor::WsOrg changed = *stored;
+  changed.set_management_full_name("Иванов Иван Иванович");
+  zenmor::WsOrgResponse answer;
+  *answer.mutable_org() = changed;
+  backend.queueReply(kWsOrgs + "Get", answer);
+  backend.clearCalls();
+  test::runTask(screen->refreshOrg(screen->controller()->orgs().first()));
+  EXPECT_EQ(backend.callCount(), 1);
+  EXPECT_EQ(backend.callCount(kWsOrgs + "Get"), 1);
+  EXPECT_EQ(screen->controller()->orgs().first().managementFullName, QStringLiteral("Иванов Иван Иванович"));
+}
+
+// ----- Members
+
+class WsMembersScreenTest : public WsCatalogueScreensTest {
+ protected:
+  void seed() override {
+    auto& root = backend.state().area<test::FakeRoot>();
+    std::vector<std::string> members;
+    for (int i = 1; i <= 44; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string id = backend.state().addAccount(
+          {.email = "member" + n + "@example.com", .name = (i == 3 ? "" : "Участник " + n)});
+      // Every fifth has a picture; its id is no content id, so every download reaches the service.
+      if (i % 5 == 0) root.seedAvatar(id, "picture-" + n, "av-" + n);
+      members.push_back(id);
+    }
+    backend.state().locked([&](test::FakeModel& model) {
+      test::FakeWorkspace& workspace = model.workspaces[workspaceId];
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        workspace.memberIds.push_back(members[i]);
+        workspace.memberAcls[members[i]] = i == 0 ? 0 : (int64_t{1} << 1) | (i % 2 ? int64_t{1} << 2 : 0);
+        if (i % 3 == 0) workspace.onlineIds.insert(members[i]);
+      }
+    });
+  }
+  WsMembersScreen* openMembers() {
+    WsMembersScreen* screen = openScreen<WsMembersScreen>(QStringLiteral("/app/ws/users"));
+    if (!screen) return nullptr;
+    EXPECT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 20; }));
+    settle(100ms);
+    return screen;
+  }
+  void scrollToEnd(WsMembersScreen* screen) {
+    QTableView* grid = screen->table()->table()->gridView();
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+  }
+  // Downloads per picture id so far.
+  std::map<std::string, int> downloads() const {
+    std::map<std::string, int> counts;
+    for (const auto& call : backend.calls(kAvatar))
+      ++counts[static_cast<const zenmor::DownloadAvatarRequest*>(call.request.get())->user_id()];
+    return counts;
+  }
+};
+
+TEST_F(WsMembersScreenTest, FortyFiveMembersComeInThreePagesWithTheTotalCountedThroughout) {
+  window.resize(1280, 800);
+  WsMembersScreen* screen = openMembers();
+  ASSERT_NE(screen, nullptr);
+  WsMembersTableBox* box = screen->table();
+  EXPECT_TRUE(box->counterText().endsWith(" / 45")) << box->counterText().toStdString();
+  const auto first = request<zenmor::ListMembersRequest>(kMembers, 0);
+  EXPECT_EQ(first.workspace_id(), workspaceId);
+  EXPECT_EQ(first.page(), 1);
+  EXPECT_EQ(first.limit(), 20);
+  EXPECT_EQ(first.search(), "");
+
+  for (const int rows : {40, 45}) {
+    scrollToEnd(screen);
+    ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == rows; })) << rows;
+    settle(100ms);
+    EXPECT_TRUE(box->counterText().endsWith(" / 45")) << box->counterText().toStdString();
+  }
+  scrollToEnd(screen);
+  settle(300ms);
+  std::vector<int> pages;
+  for (int i = 0; i < backend.callCount(kMembers); ++i)
+    pages.push_back(request<zenmor::ListMembersRequest>(kMembers, i).page());
+  EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(screen->controller()->loadedMembers().size(), 45);
+
+  // The cells: roles by bit name (bit 0 for none), the online state.
+  const auto& rows = box->table()->gridRows();
+  EXPECT_EQ(rows[3].value(u"name").toString(), QString());
+  EXPECT_EQ(rows[1].value(u"role").toString(), WsMembersController::roleLabel(0));
+  EXPECT_EQ(rows[2].value(u"role").toString(),
+            WsMembersController::roleLabel(int64_t{1} << 1 | int64_t{1} << 2));
+  EXPECT_TRUE(rows[2].value(u"role").toString().contains(u", "));
+  EXPECT_EQ(rows[1].value(u"status").toString(), "online");
+  EXPECT_EQ(rows[2].value(u"status").toString(), "offline");
+}
+
+TEST_F(WsMembersScreenTest, EachPictureIsDownloadedOnceUntilARefreshFetchesPageOneAndThePicturesAgain) {
+  window.resize(1280, 1400);
+  WsMembersScreen* screen = openMembers();
+  ASSERT_NE(screen, nullptr);
+  WsMembersTableBox* box = screen->table();
+  // The pictures of the rows drawn (every fifth member has one) are downloaded.
+  ASSERT_TRUE(test::waitUntil([&] { return !downloads().empty(); }));
+  settle(300ms);
+  const std::size_t drawn = downloads().size();
+  for (int i = 0; i < 5; ++i) {
+    box->syncRowsToGrid();
+    box->table()->gridView()->viewport()->repaint();
+    settle(30ms);
+  }
+  for (const auto& [user, count] : downloads()) EXPECT_EQ(count, 1) << user;
+  EXPECT_TRUE(box->hasAvatarEntry("av-5"));
+
+  backend.clearCalls();
+  test::click(screen->refreshButton());
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kMembers) >= 1; }));
+  EXPECT_EQ(request<zenmor::ListMembersRequest>(kMembers, 0).page(), 1);
+  ASSERT_TRUE(test::waitUntil([&] { return downloads().size() == drawn; }));
+  settle(200ms);
+  for (const auto& [user, count] : downloads()) EXPECT_EQ(count, 1) << user;
+  EXPECT_TRUE(screen->refreshButton()->isEnabled());
+}
+
+TEST_F(WsMembersScreenTest, ARowOpensTheReadOnlyCardWithItsPicture) {
+  window.resize(1280, 800);
+  WsMembersScreen* screen = openMembers();
+  ASSERT_NE(screen, nullptr);
+  WsMembersTableBox* box = screen->table();
+  QTableView* grid = box->table()->gridView();
+  // The member 5 (row 6) has a picture; the member 3 (row 4) no name.
+  const auto clickRow = [&](int row) {
+    const QRect rect = grid->visualRect(grid->model()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  };
+  backend.clearCalls();
+  clickRow(5);
+  ASSERT_TRUE(test::waitUntil([&] { return openDialog(QStringLiteral("wsMemberCardDialog")) != nullptr; }));
+  auto* body = inDialog<WsMemberCardBody>("wsMemberCardDialog", "wsMemberCardBody");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->member().email, QStringLiteral("member5@example.com"));
+  ASSERT_TRUE(test::waitUntil([&] { return !body->isAvatarLoading(); }));
+  EXPECT_EQ(backend.callCount(kAvatar), 1);
+  test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
+  ASSERT_TRUE(test::waitUntil([&] { return openDialog(QStringLiteral("wsMemberCardDialog")) == nullptr; }));
+
+  clickRow(3);
+  ASSERT_TRUE(test::waitUntil([&] { return openDialog(QStringLiteral("wsMemberCardDialog")) != nullptr; }));
+  body = inDialog<WsMemberCardBody>("wsMemberCardDialog", "wsMemberCardBody");
+  ASSERT_NE(body, nullptr);
+  EXPECT_FALSE(body->isAvatarLoading()) << "no picture, no download";
+  EXPECT_EQ(inDialog<QLabel>("wsMemberCardDialog", "memberCardName")->text(), QStringLiteral("—"));
+  EXPECT_EQ(backend.callCount(kAvatar), 1);
+  body->resize(500, body->height());
+  EXPECT_FALSE(body->isWide());
+  EXPECT_EQ(body->avatarRadius(), 56);
+}
+
+TEST_F(WsMembersScreenTest, WithoutAWorkspaceIdNothingIsAskedAndAnOlderAnswerChangesNoList) {
+  WsMembersController controller;
+  // An answer to the first search arrives after the search changed: it is dropped.
+  test::FakeGate gate = backend.gate(kMembers);
+  auto fetch = controller.fetchPageForScroll(true);
+  ASSERT_TRUE(gate.waitForHeld(1));
+  controller.resetSearchState(QStringLiteral("Участник 1"));
+  gate.release();
+  const auto stale = test::runTask(std::move(fetch));
+  EXPECT_TRUE(stale.first.isEmpty());
+  EXPECT_TRUE(controller.loadedMembers().isEmpty());
+  EXPECT_EQ(controller.total(), 0);
+
+  const auto found = test::runTask(controller.fetchPageForScroll(true));
+  EXPECT_EQ(request<zenmor::ListMembersRequest>(kMembers).search(), "Участник 1");
+  EXPECT_EQ(controller.total(), 11);  // 1 and 10 to 19
+  EXPECT_EQ(found.first.size(), 11);
+  EXPECT_TRUE(found.second);
+
+  backend.clearCalls();
+  WorkspaceSessionService::instance().dropLocally();
+  const auto none = test::runTask(controller.fetchPageForScroll(true));
+  EXPECT_TRUE(none.first.isEmpty());
+  EXPECT_TRUE(none.second);
+  EXPECT_EQ(backend.callCount(kMembers), 0);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The workspace products, organisations and members screens in the program on a real (virtual) display,
+// against the fake service with the demo data: the member enters the demo workspace and opens
+// "/app/ws/products", "/app/ws/orgs" and "/app/ws/users"; the fake's rows are on screen, the members with
+// their pictures, and a member's card. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/app_paths.h"
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "helpers/widgets/form_modal_template.h"
+#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/ws_member_card_dialog.h"
+#include "helpers/widgets/ws_members_table_box.h"
+#include "main.h"
+#include "support/display_test_support.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/ui_test_support.h"
+#include "view/apps/admin/admin_orgs_table_box.h"
+#include "view/apps/workspace/admin_products_table_box.h"
+#include "view/apps/workspace/ws_members_screen.h"
+#include "view/apps/workspace/ws_org_list_screen.h"
+#include "view/apps/workspace/ws_product_list_screen.h"
+
+namespace {
+
+Navigator& navigator() {
+  return NavigationService::navigatorKey();
+}
+
+void saveShot(QWidget* window, const QString& name) {
+  test::saveWindowShot(window, name);
+}
+
+template <typename Screen>
+Screen* openRoute(const QString& route) {
+  navigator().offAllNamed(route);
+  Screen* screen = nullptr;
+  test::waitUntil([&] { return (screen = qobject_cast<Screen*>(navigator().currentPage())) != nullptr; },
+                  std::chrono::seconds(15));
+  return screen;
+}
+
+TEST(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFakesRows) {
+  AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
+  test::FakeBackend backend;
+  test::SessionHarness session{backend};
+  const test::DemoSeed seed = test::seedDemo(backend);
+  auto* window = new QMainWindow();
+  window->resize(1280, 800);
+  window->show();
+
+  // Products: the demo's sixteen, with their manufacturers filled in.
+  auto* products = qobject_cast<ProductListScreen*>(
+      test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/products")));
+  ASSERT_NE(products, nullptr);
+  GenericTable* productRows = products->table()->table();
+  ASSERT_TRUE(test::waitUntil([&] { return productRows->loadedRowCount() == 16; }, std::chrono::seconds(15)));
+  test::processEventsFor(std::chrono::milliseconds(600));
+  EXPECT_EQ(productRows->gridRows()[0].value(u"name").toString(), QStringLiteral("Болт М6"));
+  EXPECT_EQ(productRows->gridRows()[0].value(u"manufacturer").toString(), QStringLiteral("ООО «Метиз-Про»"));
+  saveShot(window, QStringLiteral("ws_products.png"));
+  test::click(products->fab()->mainButton());
+  test::processEventsFor(std::chrono::milliseconds(600));
+  EXPECT_TRUE(products->fab()->fileEntry()->isVisible());
+  saveShot(window, QStringLiteral("ws_products_fab.png"));
+
+  // Organisations: the workspace's seven copies.
+  auto* orgs = openRoute<WsOrgListScreen>(QStringLiteral("/app/ws/orgs"));
+  ASSERT_NE(orgs, nullptr);
+  GenericTable* orgRows = orgs->table()->table();
+  ASSERT_TRUE(test::waitUntil([&] { return orgRows->loadedRowCount() == 7; }, std::chrono::seconds(15)));
+  test::processEventsFor(std::chrono::milliseconds(600));
+  EXPECT_EQ(orgRows->gridRows()[0].value(u"short_name").toString(), QStringLiteral("ООО «Метиз-Про»"));
+  saveShot(window, QStringLiteral("ws_orgs.png"));
+
+  // Members: the member and eight colleagues, the pictures downloaded.
+  auto* members = openRoute<WsMembersScreen>(QStringLiteral("/app/ws/users"));
+  ASSERT_NE(members, nullptr);
+  WsMembersTableBox* box = members->table();
+  ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 9; }, std::chrono::seconds(15)));
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (const WorkspaceMember& member : members->controller()->loadedMembers())
+      if (member.hasAvatar() && !box->hasAvatarEntry(*member.avatarId)) return false;
+    return true;
+  }));
+  test::processEventsFor(std::chrono::milliseconds(600));
+  EXPECT_EQ(box->table()->gridRows()[0].value(u"name").toString(), QStringLiteral("Анна Демо"));
+  EXPECT_EQ(box->counterText(), QStringLiteral("9 / 9"));
+  saveShot(window, QStringLiteral("ws_members.png"));
+
+  QTableView* grid = box->table()->gridView();
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    grid->visualRect(grid->model()->index(1, 1)).center());
+  WsMemberCardBody* card = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (!card) card = top->findChild<WsMemberCardBody*>();
+    return card && card->isVisible() && card->hasPicture();
+  }));
+  test::processEventsFor(std::chrono::milliseconds(400));
+  // The card is a window of its own over the program's: the screen is photographed.
+  const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
+  if (!dir.isEmpty())
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0)
+        .copy(0, 0, 1280, 800)
+        .save(QDir(dir).filePath("ws_member_card.png"));
+
+  test::runTask(AuthService::instance().logout());
+  navigator().offAllNamed(QStringLiteral("/"));
+  delete window;
+}
+
+}  // namespace
