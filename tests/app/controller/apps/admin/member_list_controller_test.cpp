@@ -10,6 +10,7 @@
 #include "controller/apps/admin/member_list_controller.h"
 #include "core/clock.h"
 #include "fake_backend/fake_root.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/system_info_service.h"
 
 namespace {
@@ -292,15 +293,15 @@ TEST_F(MemberListControllerTest, AvatarsAreCheckedByNameAndSizeAndFollowTheSigne
     const char* name;
     qsizetype size;
     const char* shown;
-  } refused[] = {{"x.png", MemberListController::kAvatarMaxBytes + 1, "The picture is larger than 5 MB."},
-                 {"x.bmp", 10, "Choose a JPG, PNG, GIF or WEBP picture."},
-                 {"noext", 10, "Choose a JPG, PNG, GIF or WEBP picture."},
-                 {"x.", 10, "Choose a JPG, PNG, GIF or WEBP picture."}};
+  } refused[] = {{"x.png", MemberListController::kAvatarMaxBytes + 1, "profile_avatar_too_large"},
+                 {"x.bmp", 10, "profile_avatar_invalid_type"},
+                 {"noext", 10, "profile_avatar_invalid_type"},
+                 {"x.", 10, "profile_avatar_invalid_type"}};
   for (const auto& c : refused) {
     SCOPED_TRACE(c.name);
     EXPECT_FALSE(
         runTask(controller.uploadUserAvatar(QByteArray(c.size, 'x'), QString::fromUtf8(c.name), other)));
-    EXPECT_EQ(lastShown().text, QString::fromUtf8(c.shown));
+    EXPECT_EQ(lastShown().text, tr_(QString::fromUtf8(c.shown)));
   }
   EXPECT_EQ(backend.callCount(kUpload), 0);
 

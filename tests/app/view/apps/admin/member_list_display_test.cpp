@@ -69,7 +69,10 @@ TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOp
   ASSERT_TRUE(test::waitUntil([&] { return rowsWithPictures(box, screen->controller()) >= 5; },
                               std::chrono::seconds(15)));
   test::processEventsFor(std::chrono::milliseconds(600));
-  EXPECT_TRUE(box->counterText().endsWith(QStringLiteral(" / 24"))) << box->counterText().toStdString();
+  // The demo's accounts: its own three, the 21 of the accounts screen and those of the other areas.
+  EXPECT_GE(screen->controller()->total, 24);
+  EXPECT_TRUE(box->counterText().endsWith(QStringLiteral(" / %1").arg(screen->controller()->total)))
+      << box->counterText().toStdString();
   test::saveWindowShot(window, QStringLiteral("member_list.png"));
 
   // A click on a row's e-mail opens its edit dialog with the account's picture.
