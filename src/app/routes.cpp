@@ -6,6 +6,7 @@
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
 #include "view/apps/admin/admin_tariff_list_screen.h"
+#include "view/apps/admin/member_list_screen.h"
 #include "view/apps/admin/org_list_screen.h"
 #include "view/apps/admin/unit_list_screen.h"
 #include "view/apps/admin/workspace_list_screen.h"
@@ -85,7 +86,7 @@ std::vector<GetPage> getPageRoute() {
       {"/auth/register_account", screen<SignUpScreen>(), {}},
       {"/", [](const RouteSettings&) -> QWidget* { return new HomeScreen(); }, {auth}},
       {"/error/404", notFound(), {}},
-      {"/app/contact/member_list", appPlaceholder("admin_users"), {auth, privileged}},
+      {"/app/contact/member_list", screen<MemberListScreen>(), {auth, privileged}},
       {"/app/contact/org_list", screen<OrgListScreen>(), {auth, privileged}},
       {"/app/admin/unit_list", screen<UnitListScreen>(), {auth, privileged}},
       {"/app/admin/workspace_list", screen<AdminWorkspaceListScreen>(), {auth, privileged}},
@@ -107,7 +108,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/ws/reports", screen<WsReportsScreen>(), {workspace}},
       {"/app/ws/journal", screen<WsJournalListScreen>(), {workspace}},
       // The members screen of the administrators' console: it needs the privileged bits here too.
-      {"/app/ws/admin/users", appPlaceholder("admin_users"), {workspace, privileged}},
+      {"/app/ws/admin/users", screen<MemberListScreen>(), {workspace, privileged}},
       {"/app/ws/admin/billing", notFound(), {workspace}},
       {"/app/ws/admin/invitations", notFound(), {workspace}},
       {"/app/ws/admin/config", notFound(), {workspace}},

@@ -284,7 +284,8 @@ class PagedListController : public MyController {
   // Every key of the list whatever the search, when the service has such a request.
   virtual bool hasAllKeysRequest() const { return true; }
   virtual QCoro::Task<QList<Key>> requestAllKeys() = 0;
-  // Select-all takes every key of the list even while a search narrows the rows shown.
+  // Select-all asks requestAllKeys even while a search narrows the rows shown: every key of the list,
+  // or the keys of the search where the request reads searchOrNothing() itself.
   virtual bool allKeysIgnoreSearch() const { return false; }
   // A batch's message counts the items the service reports done instead of the items asked for.
   virtual bool batchCountsAnswer() const { return false; }

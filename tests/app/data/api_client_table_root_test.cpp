@@ -31,7 +31,7 @@ const test::ApiRowGroup rows(
          }},
         {"UpdateUser", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.updateUser(QString(), 8, x.email, QStringLiteral("Анна Иванова"), x.userId);
+           co_await c.updateUser(QString(), 8 | 4, x.email, QStringLiteral("Анна Иванова"), x.userId);
          }},
         {"BlockUser", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.blockUser(QString(), stranger); }},

@@ -19,6 +19,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoSupport(backend, seed);
   seedDemoTariffs(backend, seed);
   seedDemoProfile(backend, seed);
+  seedDemoAdminUsers(backend, seed);
   return seed;
 }
 

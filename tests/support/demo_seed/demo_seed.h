@@ -54,5 +54,6 @@ void seedDemoWorkspaceList(FakeBackend& backend, DemoSeed& seed);
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
 void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
 void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
+void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

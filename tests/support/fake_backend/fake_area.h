@@ -48,6 +48,13 @@ struct FakeAccount {
   // Set by the administration (RootService): a blocked account cannot sign in.
   bool blocked = false;
   std::string avatarId{};
+  // What the administration's lists show, in seconds since the epoch; 0 sends none. The fake's
+  // RootService keeps them up to date on its own changes.
+  int64_t createdAtSeconds = 0;
+  int64_t updatedAtSeconds = 0;
+  int64_t lastLoginAtSeconds = 0;
+  int64_t vemailAtSeconds = 0;
+  int64_t blockedAtSeconds = 0;
 };
 
 struct FakeWorkspace {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 namespace test {
@@ -34,6 +35,28 @@ std::vector<const FakeAccount*> matching(const FakeModel& model, const std::stri
   return found;
 }
 
+int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void writeTime(int64_t seconds, google::protobuf::Timestamp* (zenmor::User::*field)(), zenmor::User* user) {
+  if (seconds > 0) (user->*field)()->set_seconds(seconds);
+}
+
+// Bits of the fake's system roles "root" and "admin" (GetAclInfo names root 1 and admin 2).
+bool isPrivileged(int64_t acl) {
+  return (acl & ((int64_t{1} << 1) | (int64_t{1} << 2))) != 0;
+}
+
+FakeReply accessDenied() {
+  return FakeReply::serviceError({.code = 40300,
+                                  .http = 403,
+                                  .grpc = grpc::StatusCode::PERMISSION_DENIED,
+                                  .messageEn = "Access denied",
+                                  .messageRu = "Доступ запрещён"});
+}
+
 void writeUser(const FakeAccount& account, zenmor::User* user) {
   user->set_id(account.id);
   user->set_email(account.email);
@@ -43,6 +66,11 @@ void writeUser(const FakeAccount& account, zenmor::User* user) {
   user->set_blocked(account.blocked);
   user->set_avatar_id(account.avatarId);
   user->set_has_password(!account.password.empty());
+  writeTime(account.createdAtSeconds, &zenmor::User::mutable_created_at, user);
+  writeTime(account.updatedAtSeconds, &zenmor::User::mutable_updated_at, user);
+  writeTime(account.lastLoginAtSeconds, &zenmor::User::mutable_last_login_at, user);
+  writeTime(account.vemailAtSeconds, &zenmor::User::mutable_vemail_at, user);
+  writeTime(account.blocked ? account.blockedAtSeconds : 0, &zenmor::User::mutable_blocked_at, user);
 }
 
 FakeReply notFound() {
@@ -122,8 +150,15 @@ std::optional<FakeReply> FakeRoot::answer(const FakeCall& call, const FakeCaller
       const auto it = model.accounts.find(id);
       return it == model.accounts.end() ? nullptr : &it->second;
     };
+    // The administration is for root and admin accounts only.
+    const FakeAccount* self = find(caller->userId);
+    if (!self || !isPrivileged(self->acl)) return accessDenied();
     const auto setBlocked = [&](const std::string& id, bool blocked) {
-      if (FakeAccount* account = find(id)) account->blocked = blocked;
+      FakeAccount* account = find(id);
+      if (!account) return;
+      if (blocked && !account->blocked) account->blockedAtSeconds = nowSeconds();
+      account->blocked = blocked;
+      if (!blocked) account->blockedAtSeconds = 0;
     };
     if (method == "ListUsers") return listUsers(model, call.requestAs<zenmor::ListUsersRequest>());
     if (method == "ListUserIds") {
@@ -142,8 +177,13 @@ std::optional<FakeReply> FakeRoot::answer(const FakeCall& call, const FakeCaller
     }
     if (method == "CreateUser") {
       const auto& request = call.requestAs<zenmor::CreateUserRequest>();
-      FakeAccount account{
-          .id = FakeModel::newId(), .email = request.email(), .name = request.name(), .acl = request.acl()};
+      FakeAccount account{.id = FakeModel::newId(),
+                          .email = request.email(),
+                          .name = request.name(),
+                          .acl = request.acl(),
+                          .emailVerified = false,
+                          .createdAtSeconds = nowSeconds()};
+      account.updatedAtSeconds = account.createdAtSeconds;
       model.accounts[account.id] = account;
       return idReply(account.id);
     }
@@ -154,6 +194,7 @@ std::optional<FakeReply> FakeRoot::answer(const FakeCall& call, const FakeCaller
       account->email = request.email();
       account->name = request.name();
       account->acl = request.acl();
+      account->updatedAtSeconds = nowSeconds();
       return idReply(account->id);
     }
     if (method == "BlockUser" || method == "UnblockUser") {

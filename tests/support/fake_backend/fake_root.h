@@ -7,12 +7,13 @@
 
 namespace test {
 
-// RootService: the administration of the shared accounts. Lists are ordered by e-mail and searched in
-// e-mail and name; created accounts have no password until ChangePasswordAdmin sets one; a blocked
-// account is refused at sign-in; avatars are kept by content id. Reading, changing and the password of
-// an unknown account answer NOT_FOUND; blocking, unblocking and deletion, like their list forms, pass
-// over unknown ids. UserService/DownloadAvatar answers the picture of the named account (the caller's
-// when none is named); an account without one gets an empty answer.
+// RootService: the administration of the shared accounts, for callers holding the root or admin bit
+// (others get PERMISSION_DENIED). Lists are ordered by e-mail and searched in e-mail and name; accounts
+// carry their creation, change and block times; created accounts have no password until
+// ChangePasswordAdmin sets one; a blocked account is refused at sign-in; avatars are kept by content
+// id. Reading, changing and the password of an unknown account answer NOT_FOUND; blocking, unblocking
+// and deletion, like their list forms, pass over unknown ids. UserService/DownloadAvatar answers the picture
+// of the named account (the caller's when none is named); an account without one gets an empty answer.
 class FakeRoot : public FakeArea {
  public:
   using FakeArea::FakeArea;

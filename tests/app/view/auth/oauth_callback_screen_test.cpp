@@ -143,6 +143,11 @@ TEST_F(OAuthCallbackScreenTest, TheCallbackReachesTheServiceAndTheSignInLandsOnT
     ASSERT_TRUE(waitForRoute(QString::fromLatin1(c.landing)));
     // The landing screen loads its first rows; they end before the next case signs out.
     test::processEventsFor(std::chrono::milliseconds(400));
+    // The administrators' landing screen loads its accounts; that load goes out before the next case
+    // signs out, so that it does not meet the revoked tokens.
+    if (c.admin) {
+      ASSERT_TRUE(backend.waitForCalls("/zenmor.RootService/ListUsers", 1));
+    }
     EXPECT_EQ(navigator().stack(), QStringList({QString::fromLatin1(c.landing)}));
     EXPECT_TRUE(AuthService::instance().isSignedIn());
     EXPECT_EQ(session.storedTokens(), (std::pair{QString::fromStdString(pair.accessToken),

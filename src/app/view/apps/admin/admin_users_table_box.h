@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+#include "controller/apps/admin/member_list_controller.h"
+#include "view/apps/catalogue_table_box.h"
+
+// What the account rows' buttons and clicks open; the screen supplies them. The lock button blocks or
+// unblocks through the controller itself, without a question.
+struct AdminUsersTableActions {
+  std::function<void(const User&)> onEdit{};
+  std::function<void(const User&)> onDelete{};
+};
+
+// The user accounts table: keyed by the account id (also the text of the action cell); the name
+// cell shows the account's avatar, the e-mail cell a mark when the address is verified, the status
+// cell its text in red or green. A click on a data cell edits the account.
+class AdminUsersTableBox : public CatalogueTableBox<User, QString> {
+  Q_OBJECT
+ public:
+  static inline const QString kTableId = QStringLiteral("admin_users_table");
+  static constexpr int kAvatarRadius = 12;
+
+  AdminUsersTableBox(MemberListController* controller, AdminUsersTableActions actions,
+                     QWidget* parent = nullptr);
+
+  GenericTableRow rowFor(const User& user) const override;
+  // "dd.MM.yyyy HH:mm" in local time; "-" when absent.
+  static QString dateText(const std::optional<MicroDateTime>& value);
+
+  // The picture known for an avatar id: none while not downloaded (or when it failed).
+  std::optional<QByteArray> avatarBytes(const QString& avatarId) const;
+  bool isAvatarLoading(const QString& avatarId) const { return _avatarLoadingIds.contains(avatarId); }
+
+ protected:
+  QString tableId() const override { return kTableId; }
+  std::vector<GenericTableColumn> buildColumns() override;
+  QString pageFailureKey() const override { return QStringLiteral("root.users_list.failed"); }
+  std::optional<QString> keyFromText(const QString& text) const override;
+  void setRowSelected(const GenericTableRow& row, bool checked) override;
+  std::vector<PagedTableAction> actionsFor(const User& user) override;
+  void onRowActivated(const User& user) override;
+  // A full re-sync also forgets the pictures, so that changed avatars are read again.
+  bool takeRowSyncRequest() override;
+
+ private:
+  MemberListController* users() const;
+  void paintNameCell(const GenericTableCellPaint& cell);
+  void paintEmailCell(const GenericTableCellPaint& cell) const;
+  // Asks for the user's avatar once: from memory when held, else downloaded after the frame.
+  void ensureAvatarLoaded(const User& user);
+  void storeAvatar(const QString& avatarId, const std::optional<QByteArray>& bytes);
+
+  AdminUsersTableActions _actions;
+  QHash<QString, std::optional<QByteArray>> _avatarBytesById;
+  QHash<QString, QPixmap> _avatarPixmaps;
+  QSet<QString> _avatarLoadingIds;
+  QTimer* _spinTick = nullptr;
+};

@@ -1,0 +1,375 @@
+// The user accounts screen on its routes against the fake back end: an administrator of the service
+// with 45 accounts searches, selects, blocks, deletes, creates and edits accounts as a user does.
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/root.pb.h"
+#include "fake_backend/fake_reply.h"
+#include "fake_backend/fake_root.h"
+#include "fake_backend/fake_service_state.h"
+#include "helpers/services/messages/ui_message_log.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "helpers/widgets/acl_roles_selector_box.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/org_form_builders.h"
+#include "helpers/widgets/user_avatar.h"
+#include "support/file_dialogs_double.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/sign_in_pages_test.h"
+#include "support/table_clicks.h"
+#include "support/ui_test_support.h"
+#include "view/apps/admin/admin_users_table_box.h"
+#include "view/apps/admin/member_list_screen.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string kList = "/zenmor.RootService/ListUsers";
+const std::string kIds = "/zenmor.RootService/ListUserIds";
+const std::string kCreate = "/zenmor.RootService/CreateUser";
+const std::string kDelete = "/zenmor.RootService/DeleteUser";
+const std::string kDeleteArray = "/zenmor.RootService/DeleteUsersArray";
+
+test::FakeReply refusal() {
+  return test::FakeReply::serviceError(
+      {.code = 50000, .http = 500, .grpc = grpc::StatusCode::INTERNAL, .messageEn = "", .messageRu = ""});
+}
+
+void settle(std::chrono::milliseconds time = 50ms) {
+  test::processEventsFor(time);
+}
+
+class MemberListScreenTest : public test::SignInPagesTest {
+ protected:
+  void SetUp() override {
+    test::SignInPagesTest::SetUp();
+    UiMessageLog::setSinkForTesting([this](const QString& method, const QString& headline, const QString&) {
+      if (method == QStringLiteral("snackbar")) snackbars.append(headline);
+    });
+    adminId = backend.state().addAccount(
+        {.email = "admin@example.com", .password = "Secret-1", .name = "Admin", .acl = 4});
+    for (int i = 0; i < 44; ++i) {
+      const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+      backend.state().addAccount({.email = "user" + n + "@example.com",
+                                  .name = (i % 3 == 0 ? "Anna " : "Boris ") + n,
+                                  .acl = 8,
+                                  .createdAtSeconds = 1709622489});
+    }
+    test::runTask(
+        AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("admin@example.com")},
+                                           {QStringLiteral("password"), "Secret-1"}}));
+    settle();
+    backend.clearCalls();
+  }
+  void TearDown() override {
+    UiMessageLog::setSinkForTesting({});
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
+    settle();
+    test::SignInPagesTest::TearDown();
+  }
+
+  void openScreen(const QString& route = QStringLiteral("/app/contact/member_list")) {
+    open(route);
+    screen = qobject_cast<MemberListScreen*>(navigator().currentPage());
+    ASSERT_NE(screen, nullptr) << navigator().currentRoute().toStdString();
+    box = screen->table();
+    ASSERT_TRUE(test::waitUntil([this] { return box->table()->loadedRowCount() >= 20; }));
+    settle();
+  }
+  QTableView* grid() const { return box->table()->gridView(); }
+  QString cell(int row, const QString& field) const {
+    return genericTableValueText(box->table()->gridRows().at(std::size_t(row)).value(field));
+  }
+  void clickCell(int row, const QString& field, QPoint offset = QPoint(-1, -1)) {
+    test::clickTableCell(box->table(), row, field, offset);
+  }
+  // The buttons stand 6 px apart.
+  void clickAction(int row, int n) {
+    std::vector<PagedTableAction> buttons(3);
+    for (PagedTableAction& button : buttons) button.gapAfter = 6;
+    test::clickTableAction(box->table(), row, n, buttons);
+  }
+  QString selectedText() const {
+    return screen->findChild<MyText*>(QStringLiteral("memberListSelectedCount"))->displayText();
+  }
+  QToolButton* button(const char* name) const {
+    return screen->findChild<QToolButton*>(QString::fromLatin1(name));
+  }
+  void type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  AppModalDialog* dialogNamed(const QString& name) {
+    AppModalDialog* shown = test::shownDialog(&window);
+    return shown && shown->objectName() == name ? shown : nullptr;
+  }
+
+  std::string adminId;
+  MemberListScreen* screen = nullptr;
+  AdminUsersTableBox* box = nullptr;
+  QStringList snackbars;
+};
+
+TEST_F(MemberListScreenTest, BothRoutesShowTheAccountsWithTheirCells) {
+  openScreen();
+  EXPECT_EQ(box->table()->props().tableId, QStringLiteral("admin_users_table"));
+  EXPECT_EQ(box->counterText().section(u'/', 1).trimmed(), QStringLiteral("45"));
+  // The first account by e-mail is the administrator; then user00 ("Anna 00").
+  EXPECT_EQ(cell(0, QStringLiteral("email")), QStringLiteral("admin@example.com"));
+  EXPECT_EQ(cell(0, QStringLiteral("role")), QStringLiteral("admin"));
+  EXPECT_EQ(cell(1, QStringLiteral("name")), QStringLiteral("Anna 00"));
+  EXPECT_EQ(cell(1, QStringLiteral("role")), QStringLiteral("user"));
+  EXPECT_EQ(cell(1, QStringLiteral("status")), QStringLiteral("Active"));
+  EXPECT_EQ(cell(1, QStringLiteral("last_login_at")), QStringLiteral("-"));
+  EXPECT_EQ(cell(1, QStringLiteral("blocked_at")), QStringLiteral("-"));
+  EXPECT_EQ(
+      cell(1, QStringLiteral("created_at")),
+      QDateTime::fromSecsSinceEpoch(1709622489).toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+  // No roles of the role list: "-".
+  backend.state().addAccount({.email = "aaa@example.com", .name = "<b>Bold</b>", .acl = 1 << 9});
+  screen->controller()->launch(screen->controller()->loadUsers());
+  ASSERT_TRUE(test::waitUntil(
+      [this] { return box->table()->loadedRowCount() >= 20 && cell(0, "email") == "aaa@example.com"; }));
+  EXPECT_EQ(cell(0, QStringLiteral("role")), QStringLiteral("-"));
+  EXPECT_EQ(cell(0, QStringLiteral("name")), QStringLiteral("<b>Bold</b>"));
+
+  // The workspace console's route shows the same screen.
+  const std::string workspace = backend.state().addWorkspace({.name = "Склад", .memberIds = {adminId}});
+  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspace), "Склад"));
+  test::waitForLandingTreeLoad(backend);
+  openScreen(QStringLiteral("/app/ws/admin/users"));
+  EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/app/ws/admin/users"));
+  EXPECT_NE(screen->controller(), nullptr);
+}
+
+TEST_F(MemberListScreenTest, TypingSearchesOnceAfterThePauseAndTheHeaderBoxSelectsTheWholeSearch) {
+  openScreen();
+  backend.clearCalls();
+  QLineEdit* search = box->searchField();
+  ASSERT_NE(search, nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  search->setFocus();
+  QTest::keyClicks(search, QStringLiteral("a"));
+  QTest::keyClicks(search, QStringLiteral("n"));
+  QTest::keyClicks(search, QStringLiteral("n"));
+  // Keystrokes within the pause (a loaded machine may take longer than a typist's 100 ms): the one
+  // search goes out 320 ms after the last of them.
+  const qint64 typed = clock.elapsed();
+  ASSERT_LT(typed, 300);
+  ASSERT_TRUE(backend.waitForCalls(kList, 1));
+  EXPECT_GE(clock.elapsed() - typed, 315);
+  settle(400ms);
+  EXPECT_EQ(backend.callCount(kList), 1);
+  const auto request = backend.lastCall(kList)->requestAs<zenmor::ListUsersRequest>();
+  EXPECT_EQ(request.search(), "ann");
+  EXPECT_EQ(request.page(), 1);
+
+  // 45 ids named by the service for the search, 20 rows loaded.
+  zenmor::UUIDArrayResponse answer;
+  for (int i = 0; i < 45; ++i) answer.add_ids("id-" + std::to_string(i));
+  backend.queueReply(kIds, answer);
+  ASSERT_TRUE(test::waitUntil([this] { return box->table()->loadedRowCount() > 0; }));
+  QHeaderView* header = grid()->horizontalHeader();
+  const int x = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+  ASSERT_TRUE(test::waitUntil([this] { return selectedText() == QStringLiteral("Selected - 45"); }))
+      << selectedText().toStdString();
+  EXPECT_EQ(backend.lastCall(kIds)->requestAs<zenmor::ListUserIdsRequest>().search(), "ann");
+}
+
+TEST_F(MemberListScreenTest, BulkButtonsFollowTheSelectionAndBlockSendsItOnce) {
+  openScreen();
+  for (const char* name : {"memberListBulkBlock", "memberListBulkUnblock", "memberListBulkDelete"})
+    EXPECT_FALSE(button(name)->isEnabled()) << name;
+  EXPECT_EQ(selectedText(), QStringLiteral("Selected - 0"));
+  for (int row : {1, 2, 3}) clickCell(row, QStringLiteral("check"), QPoint(20, 24));
+  settle();
+  EXPECT_EQ(selectedText(), QStringLiteral("Selected - 3"));
+  EXPECT_TRUE(button("memberListBulkBlock")->isEnabled());
+  EXPECT_EQ(dialogNamed(QStringLiteral("editUserDialog")), nullptr);  // a check box is no edit
+
+  // While the block runs, every bulk button and the refresh are disabled.
+  test::FakeGate gate = backend.gate("/zenmor.RootService/BlockUsersArray");
+  button("memberListBulkBlock")->click();
+  ASSERT_TRUE(gate.waitForHeld(1));
+  settle();
+  for (const char* name :
+       {"memberListBulkBlock", "memberListBulkUnblock", "memberListBulkDelete", "memberListRefresh"})
+    EXPECT_FALSE(button(name)->isEnabled()) << name;
+  gate.release();
+  ASSERT_TRUE(test::waitUntil([this] { return selectedText() == QStringLiteral("Selected - 0"); }));
+  EXPECT_EQ(backend.lastCall("/zenmor.RootService/BlockUsersArray")
+                ->requestAs<zenmor::UUIDArrayRequest>()
+                .ids_size(),
+            3);
+  EXPECT_TRUE(snackbars.last().contains(QStringLiteral("Blocked (3)"))) << snackbars.last().toStdString();
+  ASSERT_TRUE(
+      test::waitUntil([this] { return cell(1, QStringLiteral("status")) == QStringLiteral("Blocked"); }));
+  EXPECT_TRUE(button("memberListRefresh")->isEnabled());
+}
+
+TEST_F(MemberListScreenTest, ASingleDeleteStaysOpenWhenRefusedAndAClickOnADataCellEdits) {
+  openScreen();
+  const QString email = cell(2, QStringLiteral("email"));
+  const QString id = cell(2, QStringLiteral("action"));
+  screen->controller()->setUserSelected(true, id);
+  backend.queueReply(kDelete, refusal());
+  clickAction(2, 2);
+  ASSERT_TRUE(test::waitUntil([this] { return test::shownDialog(&window) != nullptr; }));
+  AppModalDialog* confirm = test::shownDialog(&window);
+  auto* yes = confirm->findChild<FormTextActionButton*>(QStringLiteral("confirmDeleteButton"));
+  ASSERT_NE(yes, nullptr);
+  yes->click();
+  ASSERT_TRUE(backend.waitForCalls(kDelete, 1));
+  settle(200ms);
+  EXPECT_TRUE(confirm->isVisible());
+  EXPECT_EQ(cell(2, QStringLiteral("email")), email);
+  yes->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !confirm->isVisible(); }));
+  EXPECT_FALSE(screen->controller()->isSelected(id));
+  ASSERT_TRUE(test::waitUntil([&] { return cell(2, QStringLiteral("email")) != email; }));
+
+  // A click on a name opens the edit dialog of that row.
+  clickCell(3, QStringLiteral("email"));
+  ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("editUserDialog")) != nullptr; }));
+  auto* name = dialogNamed(QStringLiteral("editUserDialog"))
+                   ->findChild<org_form::FormTextField*>(QStringLiteral("editUserName"));
+  EXPECT_EQ(name->text(), cell(3, QStringLiteral("name")));
+}
+
+TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheRequest) {
+  openScreen();
+  screen->addButton()->click();
+  ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("createUserDialog")) != nullptr; }));
+  AppModalDialog* dialog = dialogNamed(QStringLiteral("createUserDialog"));
+  auto* name = dialog->findChild<org_form::FormTextField*>(QStringLiteral("createUserName"));
+  auto* email = dialog->findChild<org_form::FormTextField*>(QStringLiteral("createUserEmail"));
+  type(name->edit(), QStringLiteral(" Alice "));
+  type(email->edit(), QStringLiteral("bad@"));
+  auto* user = dialog->findChild<AclRolesSelectorBox*>()->checkBoxOf(3);
+  ASSERT_NE(user, nullptr);
+  user->click();
+  QTest::keyClick(email->edit(), Qt::Key_Return);
+  settle(100ms);
+  EXPECT_TRUE(dialog->isVisible());
+  EXPECT_EQ(email->text(), QStringLiteral("bad@"));
+  EXPECT_TRUE(snackbars.last().contains(QStringLiteral("Invalid e-mail address")))
+      << snackbars.last().toStdString();
+  EXPECT_EQ(backend.callCount(kCreate), 0);
+
+  type(email->edit(), QStringLiteral(" Alice@Example.COM "));
+  QTest::keyClick(email->edit(), Qt::Key_Return);
+  QTest::keyClick(email->edit(), Qt::Key_Return);
+  ASSERT_TRUE(backend.waitForCalls(kCreate, 1));
+  ASSERT_TRUE(test::waitUntil([this] { return cell(0, QStringLiteral("name")) == QStringLiteral("Alice"); }));
+  settle(200ms);
+  EXPECT_EQ(backend.callCount(kCreate), 1);
+  const auto request = backend.lastCall(kCreate)->requestAs<zenmor::CreateUserRequest>();
+  EXPECT_EQ(request.email(), "alice@example.com");
+  EXPECT_EQ(request.name(), "Alice");
+  EXPECT_EQ(request.acl(), 8);
+  EXPECT_EQ(box->counterText().section(u'/', 1).trimmed(), QStringLiteral("46"));
+}
+
+TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture) {
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  const std::string olga =
+      backend.state().addAccount({.email = "aaa@example.com", .name = "Olga", .acl = (qint64(1) << 40) | 8});
+  openScreen();
+  ASSERT_EQ(cell(0, QStringLiteral("email")), QStringLiteral("aaa@example.com"));
+  clickAction(0, 0);
+  ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("editUserDialog")) != nullptr; }));
+  AppModalDialog* dialog = dialogNamed(QStringLiteral("editUserDialog"));
+  auto* circle = dialog->findChild<UserAvatarCircle*>();
+  auto* remove = dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarDelete"));
+  EXPECT_FALSE(circle->hasPicture());
+  EXPECT_FALSE(remove->isVisible());
+
+  // A picture picked from disk goes up as a JPEG; the dialog and the row show it.
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("olga.png"), png)};
+  dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarUpload"))->click();
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.RootService/UploadUserAvatar", 1));
+  ASSERT_TRUE(test::waitUntil([&] { return circle->hasPicture(); }));
+  EXPECT_EQ(backend.lastCall("/zenmor.RootService/UploadUserAvatar")
+                ->requestAs<zenmor::UploadUserAvatarRequest>()
+                .filename(),
+            "olga.jpg");
+  EXPECT_TRUE(remove->isVisible());
+  const std::string avatarId = backend.state().account(olga)->avatarId;
+  ASSERT_FALSE(avatarId.empty());
+  grid()->viewport()->repaint();
+  ASSERT_TRUE(
+      test::waitUntil([&] { return box->avatarBytes(QString::fromStdString(avatarId)).has_value(); }));
+
+  // Deleting it shows the user icon and hides the delete chip.
+  remove->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !circle->hasPicture(); }));
+  EXPECT_FALSE(remove->isVisible());
+  EXPECT_TRUE(backend.state().account(olga)->avatarId.empty());
+
+  // Saved with the role "admin" checked in place of "user": bit 40, which no listed role carries, stays.
+  auto* selector = dialog->findChild<AclRolesSelectorBox*>();
+  selector->checkBoxOf(3)->click();
+  selector->checkBoxOf(2)->click();
+  dialog->findChild<FormPrimaryButton*>(QStringLiteral("saveButton"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+  EXPECT_EQ(backend.lastCall("/zenmor.RootService/UpdateUser")->requestAs<zenmor::UpdateUserRequest>().acl(),
+            (qint64(1) << 40) | 4);
+  ASSERT_TRUE(test::waitUntil([this] { return cell(0, QStringLiteral("role")) == QStringLiteral("admin"); }));
+}
+
+TEST_F(MemberListScreenTest, ARefusedBulkDeleteClosesItsQuestionAndKeepsTheSelection) {
+  openScreen();
+  for (int row : {1, 2}) clickCell(row, QStringLiteral("check"), QPoint(20, 24));
+  settle();
+  backend.queueReply(kDeleteArray, refusal());
+  button("memberListBulkDelete")->click();
+  ASSERT_TRUE(test::waitUntil([this] { return test::shownDialog(&window) != nullptr; }));
+  AppModalDialog* confirm = test::shownDialog(&window);
+  confirm->findChild<FormTextActionButton*>(QStringLiteral("confirmDeleteButton"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !confirm->isVisible(); }));
+  EXPECT_EQ(backend.callCount(kDeleteArray), 1);
+  EXPECT_EQ(selectedText(), QStringLiteral("Selected - 2"));
+  EXPECT_TRUE(button("memberListBulkDelete")->isEnabled());
+}
+
+TEST_F(MemberListScreenTest, ThePagePaddingFollowsTheRoundedWindowWidth) {
+  const struct {
+    double width;
+    int padding;
+  } cases[] = {{1190, 24}, {1189, 12}, {1200, 24}, {800, 12}, {1920, 24}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    EXPECT_EQ(MemberListScreen::pagePaddingFor(c.width), c.padding);
+  }
+}
+
+}  // namespace
