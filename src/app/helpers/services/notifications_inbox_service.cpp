@@ -84,10 +84,6 @@ void NotificationsInboxService::_start() {
   _pendingForce = false;
   _running = true;
   _lifecycleState = AppLifecycle::instance().state();
-  connect(
-      &_timer, &QTimer::timeout, this,
-      [this] { launchIn(nullptr, refresh(), QStringLiteral("polling the notification inbox")); },
-      Qt::UniqueConnection);
   _startTimer();
   _lifecycleConnection = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,
                                  &NotificationsInboxService::_onLifecycleChanged);
