@@ -89,6 +89,20 @@ int64_t now() {
       .count();
 }
 
+// --- the administrators' inbox
+bool holdsRoot(const FakeModel& model, const FakeCaller& caller) {
+  const auto it = model.accounts.find(caller.userId);
+  return it != model.accounts.end() && (it->second.acl & (int64_t{1} << 1)) != 0;
+}
+
+FakeReply rootOnly() {
+  return FakeReply::serviceError({.code = 40300,
+                                  .http = 403,
+                                  .grpc = grpc::StatusCode::PERMISSION_DENIED,
+                                  .messageEn = "Insufficient rights",
+                                  .messageRu = "Недостаточно прав"});
+}
+
 template <typename Response>
 FakeReply batchReply(int count, const std::vector<std::string>& errors, void (Response::*setCount)(int32_t)) {
   Response response;
@@ -321,6 +335,9 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
     }
 
     // --- administration of inboxes
+    if ((method == "AdminListNotifications" || method == "AdminPurgeRecipientsBatch") &&
+        !holdsRoot(model, *caller))
+      return rootOnly();
     if (method == "AdminListNotifications") {
       const auto& request = call.requestAs<zenmor::AdminListNotificationsRequest>();
       std::vector<const Item*> items;
@@ -343,6 +360,8 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
         if (removed == 0) errors.push_back("notification " + item.notification_id() + ": not found");
         deleted += removed;
       }
+      errors.insert(errors.end(), _scriptedPurgeErrors.begin(), _scriptedPurgeErrors.end());
+      _scriptedPurgeErrors.clear();
       return batchReply(deleted, errors, &zenmor::BroadcastBatchDeletedResponse::set_deleted);
     }
     if (method == "PurgeIssueInboxBatch") {
@@ -553,6 +572,17 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
                   out->set_email(userId.empty() ? "unknown@example.com" : emailOf(model, userId));
                   out->set_push_status("none");
                   if (userId.empty()) return;
+                  if (const auto push = _reportPush.find(userId); push != _reportPush.end())
+                    out->set_push_status(push->second);
+                  for (const ReportDevice& device : _reportDevices[userId]) {
+                    zenmor::BroadcastReportDevice* written = out->add_devices();
+                    written->set_platform(device.platform);
+                    written->set_app_version(device.appVersion);
+                    written->set_language(device.language);
+                    if (device.updatedAtSeconds != 0)
+                      written->mutable_updated_at()->set_seconds(device.updatedAtSeconds);
+                    written->set_push_eligible(device.pushEligible);
+                  }
                   std::vector<Item>& inbox = _inbox(userId);
                   const auto held = findItem(inbox, it->message.notification_id());
                   if (held == inbox.end()) return;
@@ -563,6 +593,18 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
     }
     return std::nullopt;
   });
+}
+
+void FakeNotifications::scriptPurgeErrors(std::vector<std::string> errors) {
+  state.locked([&](FakeModel&) { _scriptedPurgeErrors = std::move(errors); });
+}
+
+void FakeNotifications::addReportDevice(const std::string& userId, ReportDevice device) {
+  state.locked([&](FakeModel&) { _reportDevices[userId].push_back(std::move(device)); });
+}
+
+void FakeNotifications::setReportPushStatus(const std::string& userId, const std::string& status) {
+  state.locked([&](FakeModel&) { _reportPush[userId] = status; });
 }
 
 }  // namespace test

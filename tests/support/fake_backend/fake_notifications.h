@@ -66,6 +66,23 @@ class FakeNotifications : public FakeArea {
   // The user's inbox, newest first.
   std::vector<zenmor::Notification> inbox(const std::string& userId);
 
+  // --- the administrators' inbox: AdminListNotifications and AdminPurgeRecipientsBatch answer root
+  // callers only (PERMISSION_DENIED otherwise); a purge can be scripted to add error texts; delivery
+  // reports show each user's devices and push state.
+  struct ReportDevice {
+    std::string platform;
+    std::string appVersion{};
+    std::string language{};
+    int64_t updatedAtSeconds = 0;  // 0: no update time
+    bool pushEligible = false;
+  };
+  // The error texts the next AdminPurgeRecipientsBatch adds to its answer.
+  void scriptPurgeErrors(std::vector<std::string> errors);
+  // A device of the user in every delivery report, in the order added.
+  void addReportDevice(const std::string& userId, ReportDevice device);
+  // The user's push state in every delivery report ("none" unless set).
+  void setReportPushStatus(const std::string& userId, const std::string& status);
+
  private:
   struct Item;  // a notification in one inbox, with its texts in both languages
   struct Sent;  // a broadcast with its recipients
@@ -78,6 +95,9 @@ class FakeNotifications : public FakeArea {
   std::vector<zenmor::BroadcastTemplate> _templates;  // oldest first
   std::vector<Sent> _broadcasts;                      // oldest first
   bool _reportPageCount = true;
+  std::vector<std::string> _scriptedPurgeErrors;
+  std::map<std::string, std::vector<ReportDevice>> _reportDevices;
+  std::map<std::string, std::string> _reportPush;
   int64_t _clock = 1767225600;  // 2026-01-01
 };
 

@@ -22,6 +22,9 @@ struct BroadcastDialogServices {
   std::function<QCoro::Task<PaginatedBroadcastRecipients>(QString broadcastId, qint64 limit, qint64 page,
                                                           std::optional<QString> search)>
       listBroadcastRecipients;
+  // The user's entry in the broadcast's delivery report; none when the user is not among its recipients.
+  std::function<QCoro::Task<std::optional<BroadcastReportRecipient>>(QString broadcastId, QString userId)>
+      findBroadcastRecipient;
   // Whether the signed-in user holds the root role bit.
   std::function<bool()> holdsRoot;
 

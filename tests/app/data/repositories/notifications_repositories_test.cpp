@@ -66,7 +66,7 @@ class NotificationsRepositoriesTest : public test::FakeSessionTest {
   NotificationsUseCases notifications{std::make_shared<NotificationsRepositoryImpl>(
       session.authorizedClient, [] { return ThemeCustomizer::instance().currentLanguage.code(); })};
   std::string userId = backend.state().addAccount(
-      {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 1});
+      {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 1 | (1 << 1)});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
 };
 
