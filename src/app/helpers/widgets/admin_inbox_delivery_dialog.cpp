@@ -198,12 +198,7 @@ GenericTableProps AdminInboxDeliveryDialog::tableProps() {
   GenericTableProps props;
   props.tableId = tableId;
   const auto column = [](const char* field, const char* titleKey, double width, double minWidth) {
-    GenericTableColumn col;
-    col.field = QString::fromLatin1(field);
-    col.title = tr_(QString::fromLatin1(titleKey));
-    col.width = width;
-    col.minWidth = minWidth;
-    return col;
+    return GenericTableColumn::text(field, tr_(QString::fromLatin1(titleKey)), width, minWidth);
   };
   props.columns = {column("platform", "admin_inbox_col_platform", 140, 100),
                    column("version", "admin_inbox_col_version", 120, 80),

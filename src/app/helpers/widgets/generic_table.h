@@ -52,6 +52,16 @@ struct GenericTableColumn {
   std::optional<QMargins> cellPadding;
   GenericTableCellRenderer renderer;  // paints the cell instead of its value as text
   bool isCheckColumn = false;
+
+  // A plain text column.
+  static GenericTableColumn text(const char* field, const QString& title, double width, double minWidth) {
+    GenericTableColumn column;
+    column.field = QString::fromLatin1(field);
+    column.title = title;
+    column.width = width;
+    column.minWidth = minWidth;
+    return column;
+  }
 };
 
 // A change of check boxes by the user: one row, or every row through the header box.

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +27,27 @@ const QByteArray kRefreshGlyph =
     QByteArrayLiteral("<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>");
 const QByteArray kUserGlyph =
     QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21c0-4 4-6 8-6s8 2 8 6'/>");
+
+// A one-line label that cuts its text with an ellipsis to the width it gets.
+class ElidedLabel : public QLabel {
+ public:
+  void setFullText(const QString& text) {
+    _full = text;
+    setToolTip(text);
+    elide();
+  }
+  QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    elide();
+  }
+
+ private:
+  void elide() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, width() > 0 ? width() : 10000)); }
+  QString _full;
+};
 
 }  // namespace
 
@@ -60,10 +82,9 @@ AdminInboxListScreen::AdminInboxListScreen(QWidget* parent) : list_screen::Scree
   });
   QWidget* toolbar =
       list_screen::selectionRow(QStringLiteral("adminInboxToolbar"), _selected, {_purge, _pickUser});
-  _filterLabel = new QLabel;
+  _filterLabel = new ElidedLabel;
   _filterLabel->setObjectName(QStringLiteral("adminInboxFilterLabel"));
   _filterLabel->setTextFormat(Qt::PlainText);
-  _filterLabel->setMinimumWidth(40);
   _filterLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   // After the buttons, before the row's closing stretch; long labels are cut.
   auto* toolbarRow = static_cast<QBoxLayout*>(toolbar->layout());
@@ -108,9 +129,7 @@ void AdminInboxListScreen::rebuildToolbar() {
                                   c->canPurgeSelected());
   list_screen::paintToolbarButton(_pickUser, kUserGlyph, AppTheme::primaryColor(), idle);
   list_screen::showSelectedCount(_selected, c->selectedCount());
-  const QString label = c->filterLabel();
-  _filterLabel->setText(label);
-  _filterLabel->setToolTip(label);
+  static_cast<ElidedLabel*>(_filterLabel)->setFullText(c->filterLabel());
   QPalette palette = _filterLabel->palette();
   palette.setColor(QPalette::WindowText, c->filterUsers.isEmpty() ? kBlue : AppTheme::theme().onSurface);
   _filterLabel->setPalette(palette);

@@ -12,15 +12,6 @@
 
 namespace {
 
-GenericTableColumn column(const char* field, const QString& title, double width, double minWidth) {
-  GenericTableColumn col;
-  col.field = QString::fromLatin1(field);
-  col.title = title;
-  col.width = width;
-  col.minWidth = minWidth;
-  return col;
-}
-
 // The title at weight 700 while unread, 500 once read.
 GenericTableCellRenderer titleRenderer() {
   return [](const GenericTableCellPaint& cell) {
@@ -76,6 +67,7 @@ void AdminInboxTableBox::rebuild() {
 
   GenericTableProps props;
   props.tableId = kTableId;
+  const auto column = &GenericTableColumn::text;
   GenericTableColumn check = column("check", QString(), 80, 80);
   check.isCheckColumn = true;
   GenericTableColumn name = column("name", tr_(QStringLiteral("notifications_col_name")), 320, 160);

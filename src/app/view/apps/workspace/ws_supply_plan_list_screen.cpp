@@ -698,14 +698,7 @@ void WsSupplyPlanListScreen::rebuildPlans() {
 
   GenericTableProps props;
   props.tableId = QStringLiteral("ws_supply_plans_v3");
-  auto column = [](const char* field, const QString& title, double width, double minWidth) {
-    GenericTableColumn col;
-    col.field = QString::fromLatin1(field);
-    col.title = title;
-    col.width = width;
-    col.minWidth = minWidth;
-    return col;
-  };
+  const auto column = &GenericTableColumn::text;
   GenericTableColumn check = column("check", QString(), 80, 80);
   check.isCheckColumn = true;
   props.columns = {check,
