@@ -25,6 +25,7 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/my_text.h"
+#include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/picker_list.h"
 
 namespace {
@@ -229,13 +230,12 @@ BroadcastUserPickerDialog::BroadcastUserPickerDialog(AppModalDialog* dialog,
     toggle(user, !isPicked(user.id));
   });
 
-  auto* ok = new FormPrimaryButton(
-      new MyText(QStringLiteral("ok"), MyTextType::bodyMedium, textOptions(600, QColor(Qt::white))));
+  auto* ok = new FormPrimaryButton(org_form::buttonLabel(tr_(QStringLiteral("ok")), Qt::white));
   ok->setObjectName(QStringLiteral("broadcastUserOk"));
   ok->setOnPressed([this] { confirm(); });
   column->addWidget(ok);
-  auto* cancel = new FormOutlinedButton(new MyText(QStringLiteral("cancel"), MyTextType::bodyMedium,
-                                                   textOptions(600, AppTheme::primaryColor())));
+  auto* cancel =
+      new FormOutlinedButton(org_form::buttonLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
   cancel->setObjectName(QStringLiteral("broadcastUserCancel"));
   cancel->setOnPressed([dialog = _dialog] {
     if (dialog) dialog->reject();
@@ -390,7 +390,8 @@ QCoro::Task<std::optional<QList<BroadcastPickedUser>>> showBroadcastUserPickerDi
     if (state) state->confirm();
   });
   FormModalOptions frame;
-  frame.title = QStringLiteral("admin_broadcast_pick_users");
+  frame.title = tr_(QStringLiteral("admin_broadcast_pick_users"));
+  frame.minHeight = 560;
   frame.width = 460;
   frame.maxWidth = 560;
   dialog->setContent(new FormModalTemplate(scope, frame));
