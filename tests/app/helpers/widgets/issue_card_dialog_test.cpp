@@ -204,7 +204,9 @@ class IssueCardDialogTest : public test::WorkspacePagesTest {
     return test::waitUntil([&] { return result->has_value(); }) && **result == value;
   }
 
+  // The bubbles on screen; a rebuild shows its new parts on the next turn of the event loop.
   static QList<QWidget*> bubbles(IssueCardDialog* card, const char* kind) {
+    QTest::qWait(20);
     QList<QWidget*> out;
     for (QWidget* w : card->findChildren<QWidget*>(QStringLiteral("issueBubble"))) {
       if (w->isVisible() && w->property("bubbleKind").toString() == QLatin1String(kind)) out.append(w);
