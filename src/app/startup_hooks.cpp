@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "controller/apps/support/issue_dialog_services_setup.h"
+#include "controller/apps/support/notification_view_services_setup.h"
 #include "core/launch_in.h"
 #include "helpers/services/desktop_window_events.h"
 #include "helpers/services/notifications_inbox_service.h"
@@ -60,6 +61,7 @@ void installSessionBackgroundServices() {
   services.setPushRegistration(std::make_shared<PushRegistrationOfSession>());
   setDesktopNotificationTapReceiver(&OsNotificationsService::scheduleOpen);
   installIssueDialogServices();
+  installNotificationViewServices();
   AccountMenuActions::instance().showCreateIssue = [](QWidget* parent) {
     launchIn(parent, showCreateIssueDialog(parent), QStringLiteral("create issue dialog"));
   };
