@@ -10,8 +10,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "core/next_turn.h"
 #include "core/config.h"
+#include "core/next_turn.h"
 #include "helpers/navigation/navigator.h"
 
 namespace {
@@ -56,7 +56,6 @@ QString UrlService::getCurrentUrl() {
   // The desktop application's base location: the program's own directory, never a route.
   return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + u'/').path();
 }
-
 
 QCoro::Task<> awaitAppResumed() {
   if (QGuiApplication::applicationState() == Qt::ApplicationActive) {

@@ -70,7 +70,8 @@ BroadcastNotificationDialog::BroadcastNotificationDialog(AppModalDialog* dialog,
   labelOptions.fontWeight = 600;
   labelOptions.color = QColor(Qt::white);
   labelOptions.softWrap = false;
-  auto* close = new FormPrimaryButton(new MyText(tr_(QStringLiteral("close")), MyTextType::bodyMedium, labelOptions));
+  auto* close =
+      new FormPrimaryButton(new MyText(tr_(QStringLiteral("close")), MyTextType::bodyMedium, labelOptions));
   close->setObjectName(QStringLiteral("broadcastNotificationClose"));
   close->setFixedWidth(260);
   close->setOnPressed([this] {
@@ -187,9 +188,9 @@ void BroadcastNotificationDialog::rebuild() {
     auto* centre = new QVBoxLayout(box);
     MyTextOptions options;
     options.textAlign = Qt::AlignCenter;
-    centre->addWidget(new MyText(tr_(QStringLiteral("notifications_broadcast_not_found")), MyTextType::bodyMedium,
-                                 options),
-                      0, Qt::AlignCenter);
+    centre->addWidget(
+        new MyText(tr_(QStringLiteral("notifications_broadcast_not_found")), MyTextType::bodyMedium, options),
+        0, Qt::AlignCenter);
     _body = box;
   }
   _bodyHost->addWidget(_body);

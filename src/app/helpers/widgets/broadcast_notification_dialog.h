@@ -32,7 +32,8 @@ struct NotificationViewServices {
 class BroadcastNotificationDialog : public QWidget {
   Q_OBJECT
  public:
-  BroadcastNotificationDialog(AppModalDialog* dialog, AppNotification notification, QWidget* parent = nullptr);
+  BroadcastNotificationDialog(AppModalDialog* dialog, AppNotification notification,
+                              QWidget* parent = nullptr);
 
   // Set by the frame that holds it: the title follows the shown notification.
   void setFrame(ReportModalTemplate* frame);

@@ -157,7 +157,8 @@ QSize InboxCountBadge::sizeHint() const {
 void InboxCountBadge::relayout() {
   if (_icon) {
     const QSize iconSize = _icon->sizeHint().expandedTo(_icon->minimumSize());
-    const int y = (!_overlay && _count >= 1) ? std::max(0, ((_compact ? kMarkBox : kArea) - iconSize.height()) / 2) : 0;
+    const int y =
+        (!_overlay && _count >= 1) ? std::max(0, ((_compact ? kMarkBox : kArea) - iconSize.height()) / 2) : 0;
     _icon->setGeometry(QRect(QPoint(0, y), iconSize));
     _icon->show();
   }
@@ -185,8 +186,8 @@ void InboxCountBadge::placeMark() {
     _mark->setParent(layer);
     _mark->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  const QPoint topLeft =
-      mapTo(layer, QPoint(int(std::lround(centre.x() - kArea / 2.0)), int(std::lround(centre.y() - kArea / 2.0))));
+  const QPoint topLeft = mapTo(
+      layer, QPoint(int(std::lround(centre.x() - kArea / 2.0)), int(std::lround(centre.y() - kArea / 2.0))));
   _mark->move(layer == this ? QPoint(int(centre.x() - kArea / 2.0), int(centre.y() - kArea / 2.0)) : topLeft);
   const bool visible = !text.isEmpty() && isVisible();
   _mark->setVisible(visible);
@@ -247,7 +248,9 @@ bool InboxCountBadge::eventFilter(QObject* watched, QEvent* event) {
 
 InboxCountBadgeHost::InboxCountBadgeHost(ObservableInt* count, QWidget* icon, bool overlay, bool compact,
                                          QWidget* parent)
-    : QWidget(parent), _badge(new InboxCountBadge(icon, overlay, compact, this)), _ripple(new QVariantAnimation(this)) {
+    : QWidget(parent),
+      _badge(new InboxCountBadge(icon, overlay, compact, this)),
+      _ripple(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("inboxCountBadgeHost"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -269,7 +272,8 @@ InboxCountBadgeHost::~InboxCountBadgeHost() {
 void InboxCountBadgeHost::setCountSource(ObservableInt* count) {
   if (_listener) disconnect(_listener);
   _source = count;
-  if (_source) _listener = connect(_source, &ObservableInt::changed, this, [this](int value) { onCountChanged(value); });
+  if (_source)
+    _listener = connect(_source, &ObservableInt::changed, this, [this](int value) { onCountChanged(value); });
   _count = _source ? _source->value() : 0;
   _badge->setCount(_count);
 }

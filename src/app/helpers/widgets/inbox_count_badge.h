@@ -83,8 +83,8 @@ class InboxCountBadgeHost : public QWidget {
  public:
   static constexpr int rippleMs = 1100;
 
-  InboxCountBadgeHost(ObservableInt* count, QWidget* icon = nullptr, bool overlay = false, bool compact = false,
-                      QWidget* parent = nullptr);
+  InboxCountBadgeHost(ObservableInt* count, QWidget* icon = nullptr, bool overlay = false,
+                      bool compact = false, QWidget* parent = nullptr);
   ~InboxCountBadgeHost() override;
 
   // Another source: its value is taken without a ripple.

@@ -40,14 +40,15 @@ QCoro::Task<> readAllNotifications() {
   }
 }
 
-
 }  // namespace
 
 // --- NotificationsBellButton ---
 
-NotificationsBellButton::NotificationsBellButton(QWidget* bellIcon, int padding, QWidget* parent) : QWidget(parent) {
+NotificationsBellButton::NotificationsBellButton(QWidget* bellIcon, int padding, QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("notificationsBell"));
-  _host = new InboxCountBadgeHost(&NotificationsInboxService::instance().unreadCount(), bellIcon, true, false);
+  _host =
+      new InboxCountBadgeHost(&NotificationsInboxService::instance().unreadCount(), bellIcon, true, false);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(padding, padding, padding, padding);
   row->addWidget(_host);
@@ -55,7 +56,8 @@ NotificationsBellButton::NotificationsBellButton(QWidget* bellIcon, int padding,
 
 // --- NotificationTile ---
 
-NotificationTile::NotificationTile(const AppNotification& notification, std::function<void()> onTap, QWidget* parent)
+NotificationTile::NotificationTile(const AppNotification& notification, std::function<void()> onTap,
+                                   QWidget* parent)
     : QFrame(parent), _notification(notification), _onTap(std::move(onTap)) {
   setObjectName(QStringLiteral("notificationTile"));
   setCursor(Qt::PointingHandCursor);
@@ -75,7 +77,8 @@ NotificationTile::NotificationTile(const AppNotification& notification, std::fun
   title->setWordWrap(true);
   column->addWidget(title);
   if (!notification.body.isEmpty()) {
-    auto* body = new DataLabel(notificationPlainText(notification.body), MyTextType::bodySmall, MyTextOptions());
+    auto* body =
+        new DataLabel(notificationPlainText(notification.body), MyTextType::bodySmall, MyTextOptions());
     body->setObjectName(QStringLiteral("notificationTileBody"));
     body->setWordWrap(true);
     body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3);
@@ -87,12 +90,14 @@ NotificationTile::NotificationTile(const AppNotification& notification, std::fun
   smallOptions.fontSize = 11;
   smallOptions.muted = true;
   auto* date = new DataLabel(
-      formatIssueDate(notification.createdAt ? std::optional(notification.createdAt->toQDateTime()) : std::nullopt),
+      formatIssueDate(notification.createdAt ? std::optional(notification.createdAt->toQDateTime())
+                                             : std::nullopt),
       MyTextType::bodySmall, smallOptions);
   date->setObjectName(QStringLiteral("notificationTileDate"));
   line->addWidget(date);
   if (!notification.isActive) {
-    auto* inactive = new MyText(tr_(QStringLiteral("issue_inactive_hint")), MyTextType::bodySmall, smallOptions);
+    auto* inactive =
+        new MyText(tr_(QStringLiteral("issue_inactive_hint")), MyTextType::bodySmall, smallOptions);
     inactive->setObjectName(QStringLiteral("notificationTileInactive"));
     line->addWidget(inactive);
   }
@@ -112,8 +117,9 @@ NotificationsInboxPanel::NotificationsInboxPanel(std::function<void()> onClose, 
   setObjectName(QStringLiteral("notificationsInboxPanel"));
   setFixedWidth(360);
   const AdminTheme& palette = AdminTheme::theme();
-  setStyleSheet(QStringLiteral("#notificationsInboxPanel{background:%1;border:1px solid %2;border-radius:12px;}")
-                    .arg(css(palette.contentTheme.cardBackground), css(palette.contentTheme.border)));
+  setStyleSheet(
+      QStringLiteral("#notificationsInboxPanel{background:%1;border:1px solid %2;border-radius:12px;}")
+          .arg(css(palette.contentTheme.cardBackground), css(palette.contentTheme.border)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(8);
@@ -156,7 +162,8 @@ NotificationsInboxPanel::NotificationsInboxPanel(std::function<void()> onClose, 
   _showAll->setFlat(true);
   _showAll->setCursor(Qt::PointingHandCursor);
   _showAll->setStyleSheet(
-      QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;background:transparent;}").arg(kShowAllBlue.name()));
+      QStringLiteral("QPushButton{color:%1;font-weight:600;border:none;background:transparent;}")
+          .arg(kShowAllBlue.name()));
   connect(_showAll, &QPushButton::clicked, this, [this] {
     if (_onClose) _onClose();
     NavigationService::navigatorKey().toNamed(QStringLiteral("/app/notifications"));

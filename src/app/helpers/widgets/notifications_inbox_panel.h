@@ -31,7 +31,8 @@ class NotificationsBellButton : public QWidget {
 class NotificationTile : public QFrame {
   Q_OBJECT
  public:
-  NotificationTile(const AppNotification& notification, std::function<void()> onTap, QWidget* parent = nullptr);
+  NotificationTile(const AppNotification& notification, std::function<void()> onTap,
+                   QWidget* parent = nullptr);
 
   const AppNotification& notification() const { return _notification; }
 

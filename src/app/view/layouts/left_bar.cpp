@@ -18,11 +18,11 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/admin_issues_badge_service.h"
-#include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/shell_style.h"
 

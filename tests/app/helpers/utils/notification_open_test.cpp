@@ -46,9 +46,7 @@ class NotificationOpenTest : public SessionBackgroundTest {
     AppModalDialog* dialog = shownDialog(&window, QStringLiteral("broadcastNotificationModal"));
     return dialog ? dialog->findChild<BroadcastNotificationDialog*>() : nullptr;
   }
-  QString viewerTitle() {
-    return shownDialog(&window)->findChild<ReportModalTemplate*>()->title();
-  }
+  QString viewerTitle() { return shownDialog(&window)->findChild<ReportModalTemplate*>()->title(); }
   void closeViewer() {
     shownDialog(&window)->reject();
     ASSERT_TRUE(waitUntil([this] { return *done; }));
@@ -200,8 +198,9 @@ TEST_F(NotificationOpenTest, ABroadcastBodyRunsNoScriptAndLoadsNoImage) {
   AppNotification hostile;
   hostile.id = u"h-1"_qs;
   hostile.title = u"Title"_qs;
-  hostile.body = u"Before\n\n<script>document.title='x'</script>\n\n![pic](https://example.com/a.png)\n\n"
-                 u"<img src=\"https://example.com/b.png\">\n\nAfter"_qs;
+  hostile.body =
+      u"Before\n\n<script>document.title='x'</script>\n\n![pic](https://example.com/a.png)\n\n"
+      u"<img src=\"https://example.com/b.png\">\n\nAfter"_qs;
   start(showBroadcastNotificationDialog(&window, hostile));
   ASSERT_TRUE(waitUntil([this] { return viewer() != nullptr; }));
   auto* body = viewer()->findChild<BroadcastMarkdownBody*>();

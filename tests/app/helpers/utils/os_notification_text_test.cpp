@@ -42,9 +42,10 @@ TEST(OsNotificationPayloadTest, EncodesTheSevenMembersInTheirOrderAndDecodesThem
   sparse.type = QStringLiteral("user_issue_reply");
   sparse.entityType = QStringLiteral("user_issue");
   sparse.title = QStringLiteral("Путь \\srv\\logs \"ok\"\nдалее");
-  EXPECT_EQ(encodeOsNotificationPayload(sparse),
-            QStringLiteral(R"({"id":"n-2","entity_id":"","entity_type":"user_issue","type":"user_issue_reply",)"
-                           R"("audience":"","title":"Путь \\srv\\logs \"ok\"\nдалее","body":""})"));
+  EXPECT_EQ(
+      encodeOsNotificationPayload(sparse),
+      QStringLiteral(R"({"id":"n-2","entity_id":"","entity_type":"user_issue","type":"user_issue_reply",)"
+                     R"("audience":"","title":"Путь \\srv\\logs \"ok\"\nдалее","body":""})"));
   const QMap<QString, QString> back = decodeOsNotificationPayload(encodeOsNotificationPayload(sparse));
   EXPECT_EQ(back.value(QStringLiteral("title")), sparse.title);
   EXPECT_EQ(back.value(QStringLiteral("audience")), QString());

@@ -25,7 +25,8 @@ TEST(InboxCountBadgeTest, LabelsPulseAndRings) {
     int count;
     const char* text;
   } labels[] = {{0, ""}, {-3, ""}, {1, "1"}, {99, "99"}, {100, "99+"}, {250, "99+"}};
-  for (const Label& c : labels) EXPECT_EQ(inboxCountBadgeLabel(c.count), QString::fromLatin1(c.text)) << c.count;
+  for (const Label& c : labels)
+    EXPECT_EQ(inboxCountBadgeLabel(c.count), QString::fromLatin1(c.text)) << c.count;
 
   // 1.28 times the size at 308 ms of 1100, back to 1 at the end, never below 1.
   EXPECT_DOUBLE_EQ(inboxBadgePulse(0), 1);
@@ -119,7 +120,8 @@ TEST(InboxCountBadgeTest, TheMarkOverflowsItsBoxWithoutBeingClipped) {
   EXPECT_EQ(mark->parentWidget(), &window);
   EXPECT_TRUE(bell->badge()->markShown());
   const QRect iconRect(icon->mapTo(&window, QPoint(0, 0)), icon->size());
-  EXPECT_EQ(mark->geometry(), QRect(QPoint(iconRect.right() + 1 + 14 - 36, iconRect.top() - 14), QSize(36, 36)));
+  EXPECT_EQ(mark->geometry(),
+            QRect(QPoint(iconRect.right() + 1 + 14 - 36, iconRect.top() - 14), QSize(36, 36)));
 
   // Compact: 16 x 16 of layout, the mark centred on it.
   EXPECT_EQ(compact->badge()->size(), QSize(16, 16));

@@ -4,8 +4,8 @@
 
 #include "helpers/services/localizations/translator.h"
 
-QList<AppNotification> applyLocallyReadNotifications(const QList<AppNotification>& items,
-                                                     const std::function<bool(const QString& id)>& wasMarkedRead) {
+QList<AppNotification> applyLocallyReadNotifications(
+    const QList<AppNotification>& items, const std::function<bool(const QString& id)>& wasMarkedRead) {
   const MicroDateTime now = MicroDateTime::fromQDateTime(QDateTime::currentDateTime());
   QList<AppNotification> patched;
   bool changed = false;
@@ -33,8 +33,8 @@ bool notificationStatusMatchesQuery(const AppNotification& notification, const Q
   };
   if (!notification.readAt) {
     if (query == QStringLiteral("прочитано") || query == QStringLiteral("read")) return false;
-    return anyContains({QStringLiteral("не прочитано"), QStringLiteral("непрочитано"), QStringLiteral("unread"),
-                        QStringLiteral("notifications_status_unread")});
+    return anyContains({QStringLiteral("не прочитано"), QStringLiteral("непрочитано"),
+                        QStringLiteral("unread"), QStringLiteral("notifications_status_unread")});
   }
   if (query.contains(QStringLiteral("не ")) || query == QStringLiteral("unread") ||
       query == QStringLiteral("непрочитано"))
@@ -49,8 +49,9 @@ QList<AppNotification> filterNotificationItems(const QList<AppNotification>& ite
   const QString wanted = query.trimmed().toLower();
   for (const AppNotification& item : items) {
     if (onlyUnread && item.readAt) continue;
-    if (!wanted.isEmpty() && !item.title.toLower().contains(wanted) && !item.body.toLower().contains(wanted) &&
-        !item.recipientEmail.toLower().contains(wanted) && !notificationStatusMatchesQuery(item, wanted))
+    if (!wanted.isEmpty() && !item.title.toLower().contains(wanted) &&
+        !item.body.toLower().contains(wanted) && !item.recipientEmail.toLower().contains(wanted) &&
+        !notificationStatusMatchesQuery(item, wanted))
       continue;
     kept.append(item);
   }

@@ -11,8 +11,8 @@
 
 // The items with every unread one that `wasMarkedRead` names given the current time as read time.
 // When none changes, the very list given comes back (callers compare by identity to skip a repaint).
-QList<AppNotification> applyLocallyReadNotifications(const QList<AppNotification>& items,
-                                                     const std::function<bool(const QString& id)>& wasMarkedRead);
+QList<AppNotification> applyLocallyReadNotifications(
+    const QList<AppNotification>& items, const std::function<bool(const QString& id)>& wasMarkedRead);
 
 // The items kept by the search field and the unread-only filter, in order: with a query (trimmed,
 // lower-cased), those whose title, body or recipient e-mail contains it or whose read state answers to

@@ -31,7 +31,8 @@ NotificationsListController::NotificationsListController(QObject* parent)
   _inbox.attachWatcher(true);
   _attached = true;
   if (!_listening && !isClosed()) {
-    _revisionListener = connect(&_inbox.revision(), &ObservableInt::changed, this, [this] { onInboxRevision(); });
+    _revisionListener =
+        connect(&_inbox.revision(), &ObservableInt::changed, this, [this] { onInboxRevision(); });
     _listening = true;
   }
   connect(this, &MyController::closed, this, [this] { onClose(); });
@@ -133,7 +134,8 @@ QCoro::Task<> NotificationsListController::loadMore() {
 }
 
 QList<AppNotification> NotificationsListController::withLocalReads(const QList<AppNotification>& list) const {
-  return applyLocallyReadNotifications(list, [inbox = &_inbox](const QString& id) { return inbox->wasMarkedRead(id); });
+  return applyLocallyReadNotifications(
+      list, [inbox = &_inbox](const QString& id) { return inbox->wasMarkedRead(id); });
 }
 
 void NotificationsListController::takeFirstPage(const PaginatedNotifications& answer) {

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "core/next_turn.h"
 #include "core/dev_log.h"
 #include "core/launch_in.h"
+#include "core/next_turn.h"
 #include "core/single_flight.h"
 #include "core/task_attempt.h"
 #include "helpers/services/desktop_window_events.h"
@@ -23,7 +23,6 @@
 namespace {
 
 const QString kSeenPrefix = QStringLiteral("os_notif_seen_");
-
 
 QSet<QString> trimmedIds(const QList<AppNotification>& items) {
   QSet<QString> ids;

@@ -80,7 +80,8 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : QWidget(pare
   _selected = new MyText(QString(), MyTextType::bodyMedium, selectedOptions);
   _selected->setObjectName(QStringLiteral("notificationsSelectedCount"));
   selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
-  _markRead = listToolbarButton(QStringLiteral("notificationsMarkReadButton"), QStringLiteral("notifications_mark_read"));
+  _markRead = listToolbarButton(QStringLiteral("notificationsMarkReadButton"),
+                                QStringLiteral("notifications_mark_read"));
   connect(_markRead, &QToolButton::clicked, this, [this] {
     if (_controller) _controller->launch(_controller->markSelectedRead());
   });

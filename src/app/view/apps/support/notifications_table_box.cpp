@@ -45,8 +45,8 @@ GenericTableRow rowOf(const AppNotification& item, bool checked) {
       {
           {QStringLiteral("name"), title},
           {QStringLiteral("status"), notificationStatusLabel(item)},
-          {QStringLiteral("date"), formatIssueDate(item.createdAt ? std::optional(item.createdAt->toQDateTime())
-                                                                  : std::nullopt)},
+          {QStringLiteral("date"),
+           formatIssueDate(item.createdAt ? std::optional(item.createdAt->toQDateTime()) : std::nullopt)},
           {QStringLiteral("unread"), unread},
       },
       item.id, checked);
@@ -55,7 +55,8 @@ GenericTableRow rowOf(const AppNotification& item, bool checked) {
 }  // namespace
 
 NotificationsTableBox::NotificationsTableBox(NotificationsListController* controller, double fallbackHeight,
-                                             std::function<void(const AppNotification&)> onOpen, QWidget* parent)
+                                             std::function<void(const AppNotification&)> onOpen,
+                                             QWidget* parent)
     : QWidget(parent), _controller(controller), _fallbackHeight(fallbackHeight), _onOpen(std::move(onOpen)) {
   setObjectName(QStringLiteral("notificationsTableBox"));
   auto* column = new QVBoxLayout(this);
@@ -109,7 +110,8 @@ void NotificationsTableBox::rebuild() {
   props.rowHeight = 48;
   props.pinCheckedRowsOnTop = false;
   props.selectionResetToken = list.selectionVersion;
-  auto* counter = new QLabel(QString::number(shown.size()) + QStringLiteral(" / ") + QString::number(list.total));
+  auto* counter =
+      new QLabel(QString::number(shown.size()) + QStringLiteral(" / ") + QString::number(list.total));
   counter->setObjectName(QStringLiteral("notificationsCounter"));
   counter->setTextFormat(Qt::PlainText);
   counter->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600;"));

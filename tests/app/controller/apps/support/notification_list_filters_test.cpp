@@ -55,8 +55,7 @@ TEST(NotificationListFiltersTest, StatusWordsMatchOnlyTheirReadState) {
     QStringList expected;
     if (c.unread) expected.append(u"u"_qs);
     if (c.read) expected.append(u"r"_qs);
-    EXPECT_EQ(idsOf(filterNotificationItems({unread, read}, query, false)), expected)
-        << c.query;
+    EXPECT_EQ(idsOf(filterNotificationItems({unread, read}, query, false)), expected) << c.query;
   }
 }
 
@@ -72,13 +71,9 @@ TEST(NotificationListFiltersTest, TextsAndTheUnreadOnlyFilterNarrowTheList) {
     bool onlyUnread;
     const char* ids;
   } cases[] = {
-      {"", false, "1,2,3,4"},
-      {"   ", false, "1,2,3,4"},
-      {"   ", true, "1,4"},
+      {"", false, "1,2,3,4"},     {"   ", false, "1,2,3,4"}, {"   ", true, "1,4"},
       {"server", false, "1,2,3"},  // title, body and recipient e-mail, whatever the read state
-      {" SERVER ", true, "1"},
-      {"boris@", false, "2"},
-      {"nothing", false, ""},
+      {" SERVER ", true, "1"},    {"boris@", false, "2"},    {"nothing", false, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(idsOf(filterNotificationItems(items, QString::fromUtf8(c.query), c.onlyUnread)).join(u','),
@@ -94,7 +89,8 @@ TEST(NotificationListFiltersTest, TextsAndTheUnreadOnlyFilterNarrowTheList) {
 TEST(NotificationListFiltersTest, LocalReadsPatchCopiesAndLeaveAnUnchangedListAsItWas) {
   const QList<AppNotification> items = {item("1", false), item("2", true), item("3", false)};
   // Nothing to patch: the very same list.
-  const QList<AppNotification> same = applyLocallyReadNotifications(items, [](const QString&) { return false; });
+  const QList<AppNotification> same =
+      applyLocallyReadNotifications(items, [](const QString&) { return false; });
   EXPECT_TRUE(same.isSharedWith(items));
   // Already read items are not touched; marked unread ones get a read time.
   const QList<AppNotification> patched =
