@@ -11,6 +11,7 @@
 #include "view/apps/admin/org_list_screen.h"
 #include "view/apps/admin/unit_list_screen.h"
 #include "view/apps/admin/workspace_list_screen.h"
+#include "view/apps/support/notifications_list_screen.h"
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/workspace_list_screen.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
@@ -94,7 +95,7 @@ std::vector<GetPage> getPageRoute() {
       {"/app/admin/tariffs", screen<AdminTariffListScreen>(), {auth, privileged}},
       {"/app/workspace/list", screen<WorkspaceListScreen>(), {auth}},
       {"/app/tools/talvex-converter", screen<TalvexConverterScreen>(), {auth}},
-      {"/app/notifications", appPlaceholder("notifications_title"), {auth}},
+      {"/app/notifications", screen<NotificationsListScreen>(), {auth}},
       {"/app/issues/mine", appPlaceholder("issue_my_list"), {auth}},
       {"/app/admin/issues", appPlaceholder("issue_admin_list"), {auth, privileged}},
       {"/app/admin/broadcasts", appPlaceholder("admin_broadcasts"), {auth, privileged}},

@@ -4,6 +4,7 @@
 
 #include "controller/apps/admin/broadcast_dialog_services_setup.h"
 #include "controller/apps/support/issue_dialog_services_setup.h"
+#include "controller/apps/support/notification_view_services_setup.h"
 #include "core/launch_in.h"
 #include "helpers/services/desktop_window_events.h"
 #include "helpers/services/notifications_inbox_service.h"
@@ -62,6 +63,7 @@ void installSessionBackgroundServices() {
   setDesktopNotificationTapReceiver(&OsNotificationsService::scheduleOpen);
   installIssueDialogServices();
   installBroadcastDialogServices();
+  installNotificationViewServices();
   AccountMenuActions::instance().showCreateIssue = [](QWidget* parent) {
     launchIn(parent, showCreateIssueDialog(parent), QStringLiteral("create issue dialog"));
   };

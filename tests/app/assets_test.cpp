@@ -167,6 +167,7 @@ const QStringList kTranslationGroups = {
     "assets/lang/1_auth_tr.json",     "assets/lang/1_admin_tr.json",       "assets/lang/1_units_tr.json",
     "assets/lang/1_products_tr.json", "assets/lang/1_profile_tr.json",     "assets/lang/1_report_tr.json",
     "assets/lang/tools_tr.json",      "assets/lang/1_ws_features_tr.json", "assets/lang/1_support_tr.json",
+    "assets/lang/1_inbox_tr.json",
 };
 
 // Entries of the files in order, a later file's entry replacing an earlier one.

@@ -53,6 +53,10 @@ QStackedWidget* Navigator::view() {
   return _view;
 }
 
+QWidget* Navigator::mountedView() const {
+  return _view && _view->parentWidget() ? _view.data() : nullptr;
+}
+
 RouteSettings Navigator::parseRoute(const QString& route) {
   RouteSettings settings;
   settings.name = route;

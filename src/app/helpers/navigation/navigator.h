@@ -63,6 +63,8 @@ class Navigator : public QObject {
 
   // The widget that shows the top route's page; created on first use, owned by the caller's layout.
   QStackedWidget* view();
+  // The view once it has been placed in the application's window; null before (or after it went).
+  QWidget* mountedView() const;
 
   // The route that a navigation to `route` ends on after its guards (and redirects) ran.
   QString resolve(const QString& route) const;

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "core/config.h"
+#include "core/next_turn.h"
 #include "helpers/navigation/navigator.h"
 
 namespace {
@@ -56,18 +57,9 @@ QString UrlService::getCurrentUrl() {
   return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + u'/').path();
 }
 
-namespace {
-QCoro::Task<> nextFrame() {
-  QTimer frame;
-  frame.setSingleShot(true);
-  frame.start(0);
-  co_await frame;
-}
-}  // namespace
-
 QCoro::Task<> awaitAppResumed() {
   if (QGuiApplication::applicationState() == Qt::ApplicationActive) {
-    co_await nextFrame();
+    co_await nextEventLoopTurn();
     co_return;
   }
   // The first change to the foreground, or 3 s; the connection goes with the awaiter.
@@ -83,7 +75,7 @@ QCoro::Task<> awaitAppResumed() {
                      if (state == Qt::ApplicationActive) deadline.start(0);
                    });
   co_await qCoro(&deadline, &QTimer::timeout);
-  co_await nextFrame();
+  co_await nextEventLoopTurn();
   QTimer pause;
   pause.setTimerType(Qt::PreciseTimer);
   pause.setSingleShot(true);

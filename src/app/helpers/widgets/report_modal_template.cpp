@@ -201,6 +201,11 @@ class WindowTitle : public QWidget {
     update();
   }
   QString text() const { return _text; }
+  void setText(const QString& text) {
+    _text = text;
+    updateGeometry();
+    update();
+  }
   QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(_text), fontMetrics().height()}; }
   QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
 
@@ -449,6 +454,11 @@ ReportModalTemplate::ReportModalTemplate(QWidget* child, const ReportModalOption
     update();
     _window->update();
   });
+}
+
+void ReportModalTemplate::setTitle(const QString& title) {
+  _options.title = title;
+  static_cast<WindowTitle*>(_title)->setText(title);
 }
 
 ModalMetrics ReportModalTemplate::metrics() const {

@@ -85,6 +85,8 @@ class ReportModalTemplate : public QWidget {
 
   QWidget* child() const { return _child; }
   QString title() const { return _options.title; }
+  // A dialog whose content arrives later names itself then.
+  void setTitle(const QString& title);
   // The window itself (the card), its title bar, buttons and body.
   QWidget* window() const { return _window; }
   QWidget* titleBar() const { return _titleBar; }

@@ -22,6 +22,7 @@
 #include "helpers/services/url_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/shell_style.h"
 
@@ -112,12 +113,12 @@ NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QS
   row->addSpacing(12);
   _iconLabel = new QLabel(this);
   _iconLabel->setFixedSize(20, 20);
-  row->addWidget(_iconLabel);
-  if (_count) {
-    _badge = new QLabel(this);
-    _badge->setObjectName(QStringLiteral("navBadge"));
-    _badge->setAlignment(Qt::AlignCenter);
-    connect(_count, &ObservableInt::changed, this, [this] { repaintItem(); });
+  if (_count && condensed) {
+    // Collapsed: the count sits on the icon's corner.
+    _badge = new InboxCountBadgeHost(_count, _iconLabel, true, false, this);
+    row->addWidget(_badge);
+  } else {
+    row->addWidget(_iconLabel);
   }
   if (!condensed) {
     row->addSpacing(16);
@@ -130,14 +131,16 @@ NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QS
     _titleLabel->setMinimumWidth(0);
     _titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(_titleLabel, 3);
-    if (_badge) {
-      row->addWidget(_badge);
+    if (_count) {
+      // Expanded: a compact count after the title.
+      _badge = new InboxCountBadgeHost(_count, nullptr, false, true, this);
+      row->addWidget(_badge, 0, Qt::AlignVCenter);
       row->addSpacing(8);
     }
   } else {
     row->addStretch(1);
-    if (_badge) _badge->setParent(this);  // floats over the icon's top-right corner
   }
+  if (_badge) _badge->setObjectName(QStringLiteral("navBadge"));
   repaintItem();
 }
 
@@ -145,13 +148,8 @@ bool NavigationItem::isActive() const {
   return UrlService::getCurrentUrl() == _route;
 }
 
-QString NavigationItem::badgeText(int count) {
-  if (count < 1) return QString();
-  return count > 99 ? QStringLiteral("99+") : QString::number(count);
-}
-
 QString NavigationItem::shownBadge() const {
-  return _badge && !_badge->isHidden() ? _badge->text() : QString();
+  return _badge ? _badge->badge()->label() : QString();
 }
 
 void NavigationItem::repaintItem() {
@@ -166,19 +164,6 @@ void NavigationItem::repaintItem() {
   _iconLabel->setPixmap(shellIconPixmap(_icon, color, 20, devicePixelRatioF()));
   if (_titleLabel) {
     _titleLabel->setColor(color);
-  }
-  if (_badge) {
-    const QString text = badgeText(_count ? _count->value() : 0);
-    _badge->setText(text);
-    _badge->setVisible(!text.isEmpty());
-    _badge->setStyleSheet(
-        QStringLiteral("background:#DC3545;color:white;border-radius:8px;padding:0px 5px;font-size:10px;"
-                       "font-weight:700;min-height:16px;"));
-    if (_condensed) {
-      _badge->adjustSize();
-      _badge->move(4 + 6 + 12 + 20 - _badge->width() / 2, 2);
-      _badge->raise();
-    }
   }
 }
 

@@ -10,6 +10,7 @@ class QLabel;
 class QVBoxLayout;
 class QVariantAnimation;
 class MyText;
+class InboxCountBadgeHost;
 class ObservableInt;
 
 // One entry of the left bar: marks itself active when the current route is its route, and replaces
@@ -23,8 +24,6 @@ class NavigationItem : public QFrame {
   const QString& route() const { return _route; }
   const QString& title() const { return _title; }
   bool isActive() const;
-  // The badge text: "" below 1, the number up to 99, "99+" from 100.
-  static QString badgeText(int count);
   QString shownBadge() const;
 
  protected:
@@ -44,7 +43,7 @@ class NavigationItem : public QFrame {
   QLabel* _indicator;
   QLabel* _iconLabel;
   MyText* _titleLabel = nullptr;
-  QLabel* _badge = nullptr;
+  InboxCountBadgeHost* _badge = nullptr;
 };
 
 // The navigation of the signed-in client: the default navigation (workspaces, tools, console) or,

@@ -17,9 +17,15 @@ NotificationsEntry& NotificationsEntry::instance() {
 
 QWidget* buildNotificationsBellButton(int size, int padding) {
   if (auto& build = NotificationsEntry::instance().bellButton) return build(size, padding);
-  auto* bell = new QLabel();
+  QWidget* bell = buildNotificationsBellIcon(size);
   bell->setObjectName(QStringLiteral("notificationsBell"));
   bell->setContentsMargins(padding, padding, padding, padding);
+  return bell;
+}
+
+QWidget* buildNotificationsBellIcon(int size) {
+  auto* bell = new QLabel();
+  bell->setObjectName(QStringLiteral("notificationsBellIcon"));
   auto paint = [bell, size] {
     bell->setPixmap(
         shellIconPixmap(ShellIcon::bell, AdminTheme::theme().topBarTheme.onBackground, size, 2.0));

@@ -16,5 +16,7 @@ struct NotificationsEntry {
 };
 
 QWidget* buildNotificationsBellButton(int size, int padding);
+// The bell icon of the frames, in the top bar's colour.
+QWidget* buildNotificationsBellIcon(int size);
 QWidget* buildNotificationsInboxPanel(std::function<void()> close);
 void ensureNotificationPermissionFromGesture();

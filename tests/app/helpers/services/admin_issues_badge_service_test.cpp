@@ -40,11 +40,9 @@ TEST_F(AdminIssuesBadgeServiceTest, AnAdministratorSeesOpenAndInProgressIssuesCo
   settleBadge();
   // The left bar shows it on the administrators' issues item.
   LeftBar bar(false);
-  auto* item = bar.findChild<QWidget*>(u"navItem:/app/admin/issues"_qs);
+  auto* item = bar.findChild<NavigationItem*>(u"navItem:/app/admin/issues"_qs);
   ASSERT_NE(item, nullptr);
-  auto* shown = item->findChild<QLabel*>(u"navBadge"_qs);
-  ASSERT_NE(shown, nullptr);
-  EXPECT_EQ(shown->text(), u"11"_qs);
+  EXPECT_EQ(item->shownBadge(), u"11"_qs);
   // One total per status, a page of one.
   const auto request = backend.lastCall(test::kListIssuesPath)->requestAs<zenmor::ListIssuesRequest>();
   EXPECT_EQ(request.limit(), 1);

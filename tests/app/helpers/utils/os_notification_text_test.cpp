@@ -35,6 +35,20 @@ TEST(OsNotificationPayloadTest, EncodesTheSevenMembersInTheirOrderAndDecodesThem
   EXPECT_EQ(decoded.value(QStringLiteral("entity_id")), QStringLiteral("issue-7"));
   EXPECT_EQ(decoded.value(QStringLiteral("title")), sample().title);
   EXPECT_EQ(decoded.value(QStringLiteral("body")), sample().body);
+
+  // Empty members are written too, every value a string; escapes round-trip.
+  AppNotification sparse;
+  sparse.id = QStringLiteral("n-2");
+  sparse.type = QStringLiteral("user_issue_reply");
+  sparse.entityType = QStringLiteral("user_issue");
+  sparse.title = QStringLiteral("Путь \\srv\\logs \"ok\"\nдалее");
+  EXPECT_EQ(
+      encodeOsNotificationPayload(sparse),
+      QStringLiteral(R"({"id":"n-2","entity_id":"","entity_type":"user_issue","type":"user_issue_reply",)"
+                     R"("audience":"","title":"Путь \\srv\\logs \"ok\"\nдалее","body":""})"));
+  const QMap<QString, QString> back = decodeOsNotificationPayload(encodeOsNotificationPayload(sparse));
+  EXPECT_EQ(back.value(QStringLiteral("title")), sparse.title);
+  EXPECT_EQ(back.value(QStringLiteral("audience")), QString());
 }
 
 TEST(OsNotificationPayloadTest, DecodesWhatComesBackIntoTextsOrNothing) {

@@ -8,6 +8,7 @@
 
 #include "core/dev_log.h"
 #include "core/launch_in.h"
+#include "core/next_turn.h"
 #include "core/single_flight.h"
 #include "core/task_attempt.h"
 #include "helpers/services/desktop_window_events.h"
@@ -22,14 +23,6 @@
 namespace {
 
 const QString kSeenPrefix = QStringLiteral("os_notif_seen_");
-
-// The next turn of the event loop, when what was asked to be painted has been painted.
-QCoro::Task<> nextFrame() {
-  QTimer frame;
-  frame.setSingleShot(true);
-  frame.start(0);
-  co_await frame;
-}
 
 QSet<QString> trimmedIds(const QList<AppNotification>& items) {
   QSet<QString> ids;
@@ -94,7 +87,7 @@ QCoro::Task<> OsNotificationsService::_requestPermissionWhenReady(quint64 genera
   co_await ensurePermission();
   if (generation != _generation) co_return;
   // A second request once a view is on screen.
-  co_await nextFrame();
+  co_await nextEventLoopTurn();
   if (generation != _generation) co_return;
   co_await ensurePermissionFromGesture();
   if (generation != _generation) co_return;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include "controller/apps/support/notifications_list_controller.h"
+#include "domain/entities/notification.h"
+
+class InboxUnreadPill;
+class MyText;
+class NotificationsTableBox;
+class QCheckBox;
+class QToolButton;
+
+// "/app/notifications": the signed-in user's notifications with the unread count, the refresh, the
+// selection with its mark-read button, the unread-only filter and the table. A click opens what a
+// notification points at (marking it read first when unread).
+class NotificationsListScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit NotificationsListScreen(QWidget* parent = nullptr);
+  ~NotificationsListScreen() override;
+
+  NotificationsListController* controller() const { return _controller; }
+  NotificationsTableBox* table() const { return _table; }
+
+  // Opens a notification's target as a click on its row does.
+  QCoro::Task<> open(AppNotification notification);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void rebuildToolbar();
+  void recomputeMetrics();
+
+  QPointer<NotificationsListController> _controller;
+  NotificationsTableBox* _table = nullptr;
+  QToolButton* _refresh = nullptr;
+  MyText* _selected = nullptr;
+  QToolButton* _markRead = nullptr;
+  QCheckBox* _unreadOnly = nullptr;
+  QWidget* _page = nullptr;
+  int _pagePadding = 0;
+};
