@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "controller/apps/support/issue_dialog_services_setup.h"
+#include "controller/apps/support/issue_list_controller.h"
 #include "core/launch_in.h"
 #include "helpers/services/desktop_window_events.h"
 #include "helpers/services/notifications_inbox_service.h"
@@ -58,6 +59,7 @@ void installSessionBackgroundServices() {
   services.setInboxPoller(std::make_shared<InboxPollerOfSession>());
   services.setAdminIssuesBadge(std::make_shared<AdminIssuesBadgeOfSession>());
   services.setPushRegistration(std::make_shared<PushRegistrationOfSession>());
+  IssueListController::installSessionHook();
   setDesktopNotificationTapReceiver(&OsNotificationsService::scheduleOpen);
   installIssueDialogServices();
   AccountMenuActions::instance().showCreateIssue = [](QWidget* parent) {
