@@ -12,8 +12,10 @@
 #include "helpers/services/session/admin_issues_badge_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/utils/issue_labels.h"
+#include "helpers/widgets/broadcast_user_picker_dialog.h"
 #include "helpers/widgets/create_issue_dialog.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/issue_card_dialog.h"
 #include "helpers/widgets/issue_note_dialog.h"
 #include "helpers/widgets/issues_table_box.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
@@ -35,20 +37,6 @@ const QByteArray kDeleteGlyph =
 const QColor kGreen(0x2E, 0x7D, 0x32);
 const QColor kBlue(0x1E, 0x88, 0xE5);
 const QColor kRed(0xE5, 0x39, 0x35);
-
-// The issue's card; completes when it closes.
-QCoro::Task<> openIssueCard(QWidget* parent, bool admin, UserIssue issue) {
-  Q_UNUSED(parent);
-  Q_UNUSED(admin);
-  Q_UNUSED(issue);
-  co_return;
-}
-
-// The users whose inboxes lose the selected issues' notifications; nothing when cancelled.
-QCoro::Task<std::optional<QStringList>> pickPurgeUserIds(QWidget* parent) {
-  Q_UNUSED(parent);
-  co_return std::nullopt;
-}
 
 QCoro::Task<> discard(QCoro::Task<bool> task) {
   co_await std::move(task);
@@ -248,7 +236,7 @@ QCoro::Task<> IssueListScreen::reopenFlow() {
 QCoro::Task<> IssueListScreen::purgeFlow() {
   QPointer<IssueListScreen> self(this);
   if (!_controller || !_controller->canBulkPurgeInbox()) co_return;
-  auto pick = pickPurgeUserIds(this);
+  auto pick = pickInboxPurgeUserIds(this);
   const std::optional<QStringList> userIds = co_await std::move(pick);
   if (!self || !_controller || !userIds) co_return;
   const QString count = QString::number(_controller->selectedIds.size());
@@ -278,7 +266,8 @@ void IssueListScreen::openRow(const UserIssue& issue) {
 
 QCoro::Task<> IssueListScreen::openCard(UserIssue issue) {
   QPointer<IssueListScreen> self(this);
-  auto card = openIssueCard(this, isAdmin, issue);
+  const QString id = issue.id;
+  auto card = showIssueCardDialog(this, isAdmin, id, issue);
   co_await std::move(card);
   // Whatever the card did, the list reads the service again.
   if (self && _controller) _controller->launch(_controller->loadFirst(true));

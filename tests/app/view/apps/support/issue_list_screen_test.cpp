@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/issues.pb.h"
+#include "controller/apps/support/issue_dialog_services_setup.h"
 #include "controller/apps/support/issue_list_controller.h"
 #include "fake_backend/fake_issues.h"
 #include "fake_backend/fake_notifications.h"
@@ -42,6 +43,7 @@ class IssueListScreenTest : public test::SignInPagesTest {
     IssuesListSync::instance().resetForTesting();
     NotificationsInboxService::instance().resetForTesting();
     IssueListController::installSessionHook();
+    installIssueDialogServices();
   }
   void TearDown() override {
     for (QWidget* widget : QApplication::topLevelWidgets())
@@ -272,6 +274,30 @@ TEST_F(IssueListScreenTest, TheReopenConfirmationCountsTheResolvedOnesAndSendsOn
   settled(screen);
   EXPECT_TRUE(screen->controller()->selectedIds.isEmpty());
   for (const GenericTableRow& row : grid->gridRows()) EXPECT_FALSE(row.checked());
+}
+
+TEST_F(IssueListScreenTest, ARowOpensTheIssueCardAndClosingItReloadsButATickDoesNot) {
+  addIssue(anna, "Первое");
+  signInAs("olga@example.com");
+  IssueListScreen* screen = openRoute("/app/admin/issues");
+  ASSERT_NE(screen, nullptr);
+  const auto card = [] {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == QStringLiteral("issueCardDialog") && widget->isVisible())
+        return qobject_cast<QDialog*>(widget);
+    return static_cast<QDialog*>(nullptr);
+  };
+  test::clickTableCell(table(screen), 0, QStringLiteral("check"));
+  test::processEventsFor(100ms);
+  EXPECT_EQ(card(), nullptr);
+  EXPECT_EQ(screen->controller()->selectedIds.size(), 1);
+
+  test::clickTableCell(table(screen), 0, QStringLiteral("summary"));
+  ASSERT_TRUE(test::waitUntil([&] { return card() != nullptr; }));
+  const int lists = backend.callCount(kListAll);
+  card()->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kListAll) > lists; }));
+  settled(screen);
 }
 
 TEST_F(IssueListScreenTest, LogoutDeletesBothCachedLists) {

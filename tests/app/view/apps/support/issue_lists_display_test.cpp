@@ -3,7 +3,9 @@
 // the demo administrator on "/app/admin/issues" with everyone's issues and the left bar's count.
 // Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
+#include "support/table_clicks.h"
 #include "support/ui_test_support.h"
 #include "view/apps/support/issue_list_screen.h"
 #include "view/layouts/left_bar.h"
@@ -107,6 +110,22 @@ TEST_F(IssueListsDisplayTest, TheAdministratorSeesEveryonesIssuesAndTheLeftBarsC
   EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("issueListCountBadge"))->text(), count);
   test::processEventsFor(300ms);
   saveShot(QStringLiteral("issues_admin.png"));
+
+  // A row opens the issue's card.
+  test::clickTableCell(screen->table()->table(), 0, QStringLiteral("summary"));
+  QDialog* card = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (QDialog* dialog : window->findChildren<QDialog*>(QStringLiteral("issueCardDialog")))
+      if (dialog->isVisible()) card = dialog;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->objectName() == QStringLiteral("issueCardDialog") && widget->isVisible())
+        card = qobject_cast<QDialog*>(widget);
+    return card != nullptr;
+  }));
+  test::processEventsFor(1000ms);
+  saveShot(QStringLiteral("issues_admin_card.png"));
+  card->reject();
+  test::processEventsFor(300ms);
 }
 
 }  // namespace
