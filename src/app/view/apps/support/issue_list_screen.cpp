@@ -19,24 +19,20 @@
 #include "helpers/widgets/issue_note_dialog.h"
 #include "helpers/widgets/issues_table_box.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
+#include "view/apps/catalogue_table_box.h"
+#include "view/apps/list_screen_parts.h"
 
 namespace {
 
-using ControllerPtr = QPointer<IssueListController>;
-
 const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
-const QByteArray kResolveGlyph = "<circle cx='12' cy='12' r='9'/><path d='M8 12l3 3 5-6'/>";
+const QByteArray& kResolveGlyph = catalogue_buttons::kActivate;
 const QByteArray kCommentGlyph = "<path d='M4 5h16v11H9l-5 4z'/>";
-const QByteArray kReopenGlyph =
-    "<path d='M20 11a8 8 0 0 0-14.5-4.5L4 8'/><path d='M4 4v4h4'/>"
-    "<path d='M4 13a8 8 0 0 0 14.5 4.5L20 16'/><path d='M20 20v-4h-4'/>";
+const QByteArray& kReopenGlyph = catalogue_buttons::kRefresh;
 const QByteArray kPurgeGlyph = "<path d='M4 13l3-8h10l3 8v6H4z'/><path d='M4 13h5l1 2h4l1-2h5'/>";
-const QByteArray kDeleteGlyph =
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>";
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kBlue(0x1E, 0x88, 0xE5);
-const QColor kRed(0xE5, 0x39, 0x35);
+const QByteArray& kDeleteGlyph = list_screen::kDeleteGlyph;
+const QColor& kGreen = list_screen::kGreen;
+const QColor& kBlue = IssuesTableBox::kAttentionColor;
+const QColor& kRed = list_screen::kRed600;
 
 QCoro::Task<> discard(QCoro::Task<bool> task) {
   co_await std::move(task);

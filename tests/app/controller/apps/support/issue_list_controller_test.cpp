@@ -18,8 +18,8 @@
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/storage/local_storage.h"
+#include "support/issue_lists_test.h"
 #include "support/run_task.h"
-#include "support/sign_in_pages_test.h"
 
 using namespace std::chrono_literals;
 
@@ -86,12 +86,10 @@ TEST(IssueAttention, EachSideIsCalledByItsOwnKindsOfUnreadActiveItems) {
 
 // ----- Against the fake
 
-class IssueListControllerTest : public test::SignInPagesTest {
+class IssueListControllerTest : public test::IssueListsTest {
  protected:
   void SetUp() override {
-    test::SignInPagesTest::SetUp();
-    IssuesListSync::instance().resetForTesting();
-    NotificationsInboxService::instance().resetForTesting();
+    test::IssueListsTest::SetUp();
     UiMessageLog::setSinkForTesting([this](const QString& method, const QString& headline, const QString&) {
       if (method == QStringLiteral("snackbar")) messages.append(headline);
     });
@@ -103,16 +101,10 @@ class IssueListControllerTest : public test::SignInPagesTest {
     test::SignInPagesTest::TearDown();
   }
 
+  // Signed in, with the calls of the sign-in forgotten.
   void signInAs(const char* email) {
-    test::runTask(
-        AuthService::instance().loginUser({{QStringLiteral("email"), QString::fromLatin1(email)},
-                                           {QStringLiteral("password"), QStringLiteral("Secret-1")}}));
-    test::processEventsFor(50ms);
+    test::IssueListsTest::signInAs(email);
     backend.clearCalls();
-  }
-  std::string addIssue(const std::string& reporter, const std::string& summary,
-                       const std::string& status = "open") {
-    return issues().addIssue({.reporterId = reporter, .summary = summary, .status = status});
   }
   test::FakeIssues& issues() { return backend.state().area<test::FakeIssues>(); }
 
@@ -147,12 +139,6 @@ class IssueListControllerTest : public test::SignInPagesTest {
     return backend.lastCall(kListAll)->requestAs<zenmor::ListIssuesRequest>().status();
   }
 
-  std::string anna = backend.state().addAccount(
-      {.email = "anna@example.com", .password = "Secret-1", .name = "Анна", .acl = 8});
-  std::string olga = backend.state().addAccount(
-      {.email = "olga@example.com", .password = "Secret-1", .name = "Ольга", .acl = 2 | 8});
-  std::string ivan = backend.state().addAccount(
-      {.email = "ivan@example.com", .password = "Secret-1", .name = "Иван", .acl = 4});
   std::vector<std::unique_ptr<IssueListController>> lists;
   QStringList messages;
 };

@@ -23,8 +23,8 @@
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/issues_table_box.h"
 #include "helpers/widgets/my_text.h"
+#include "support/issue_lists_test.h"
 #include "support/run_task.h"
-#include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
 #include "support/ui_test_support.h"
 #include "view/apps/support/issue_list_screen.h"
@@ -36,15 +36,8 @@ namespace {
 const std::string kListAll = "/zenmor.IssuesService/ListIssues";
 const std::string kReopen = "/zenmor.IssuesService/DeleteIssueResolutionsBatch";
 
-class IssueListScreenTest : public test::SignInPagesTest {
+class IssueListScreenTest : public test::IssueListsTest {
  protected:
-  void SetUp() override {
-    test::SignInPagesTest::SetUp();
-    IssuesListSync::instance().resetForTesting();
-    NotificationsInboxService::instance().resetForTesting();
-    IssueListController::installSessionHook();
-    installIssueDialogServices();
-  }
   void TearDown() override {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
@@ -52,17 +45,6 @@ class IssueListScreenTest : public test::SignInPagesTest {
     test::SignInPagesTest::TearDown();
   }
 
-  void signInAs(const char* email) {
-    test::runTask(
-        AuthService::instance().loginUser({{QStringLiteral("email"), QString::fromLatin1(email)},
-                                           {QStringLiteral("password"), QStringLiteral("Secret-1")}}));
-    test::processEventsFor(50ms);
-  }
-  std::string addIssue(const std::string& reporter, const std::string& summary,
-                       const std::string& status = "open") {
-    return backend.state().area<test::FakeIssues>().addIssue(
-        {.reporterId = reporter, .summary = summary, .status = status});
-  }
   IssueListScreen* openRoute(const char* route) {
     open(QString::fromLatin1(route));
     auto* screen = qobject_cast<IssueListScreen*>(navigator().currentPage());
@@ -87,13 +69,6 @@ class IssueListScreenTest : public test::SignInPagesTest {
     return genericTableValueText(table(screen)->gridRows().at(size_t(row)).value(QString::fromLatin1(field)));
   }
   static QString counter(IssueListScreen* screen) { return screen->table()->counterText(); }
-
-  std::string anna = backend.state().addAccount(
-      {.email = "anna@example.com", .password = "Secret-1", .name = "Анна", .acl = 8});
-  std::string olga = backend.state().addAccount(
-      {.email = "olga@example.com", .password = "Secret-1", .name = "Ольга", .acl = 2 | 8});
-  std::string ivan = backend.state().addAccount(
-      {.email = "ivan@example.com", .password = "Secret-1", .name = "Иван", .acl = 4});
 };
 
 TEST_F(IssueListScreenTest, EachViewShowsItsColumnsButtonsAndCount) {
