@@ -11,6 +11,7 @@
 #include "view/apps/admin/org_list_screen.h"
 #include "view/apps/admin/unit_list_screen.h"
 #include "view/apps/admin/workspace_list_screen.h"
+#include "view/apps/support/issue_list_screen.h"
 #include "view/apps/support/notifications_list_screen.h"
 #include "view/apps/tools/talvex_converter_screen.h"
 #include "view/apps/workspace/workspace_list_screen.h"
@@ -96,8 +97,8 @@ std::vector<GetPage> getPageRoute() {
       {"/app/workspace/list", screen<WorkspaceListScreen>(), {auth}},
       {"/app/tools/talvex-converter", screen<TalvexConverterScreen>(), {auth}},
       {"/app/notifications", screen<NotificationsListScreen>(), {auth}},
-      {"/app/issues/mine", appPlaceholder("issue_my_list"), {auth}},
-      {"/app/admin/issues", appPlaceholder("issue_admin_list"), {auth, privileged}},
+      {"/app/issues/mine", screen<MyIssuesScreen>(), {auth}},
+      {"/app/admin/issues", screen<AdminIssuesScreen>(), {auth, privileged}},
       {"/app/admin/broadcasts", appPlaceholder("admin_broadcasts"), {auth, privileged}},
       {"/app/admin/broadcast-templates", appPlaceholder("admin_broadcast_templates"), {auth, privileged}},
       {"/app/admin/inbox", screen<AdminInboxListScreen>(), {auth, rootOnly}},

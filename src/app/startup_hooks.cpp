@@ -4,6 +4,7 @@
 
 #include "controller/apps/admin/broadcast_dialog_services_setup.h"
 #include "controller/apps/support/issue_dialog_services_setup.h"
+#include "controller/apps/support/issue_list_controller.h"
 #include "controller/apps/support/notification_view_services_setup.h"
 #include "core/launch_in.h"
 #include "helpers/services/desktop_window_events.h"
@@ -60,6 +61,7 @@ void installSessionBackgroundServices() {
   services.setInboxPoller(std::make_shared<InboxPollerOfSession>());
   services.setAdminIssuesBadge(std::make_shared<AdminIssuesBadgeOfSession>());
   services.setPushRegistration(std::make_shared<PushRegistrationOfSession>());
+  IssueListController::installSessionHook();
   setDesktopNotificationTapReceiver(&OsNotificationsService::scheduleOpen);
   installIssueDialogServices();
   installBroadcastDialogServices();

@@ -93,7 +93,7 @@ class ApiClientTableTest : public test::FakeSessionTest {
   }
 
   std::string userId = backend.state().addAccount(
-      {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 8 | 4});
+      {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 8 | 4 | 2});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
   test::ApiRowContext context{QString::fromStdString(userId),
                               QStringLiteral("anna@example.com"),

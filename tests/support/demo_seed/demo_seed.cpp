@@ -18,6 +18,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoWorkspaceList(backend, seed);
   seedDemoSupport(backend, seed);
   seedDemoAdminInbox(backend, seed);
+  seedDemoIssueLists(backend, seed);
   seedDemoTariffs(backend, seed);
   seedDemoProfile(backend, seed);
   seedDemoAdminUsers(backend, seed);

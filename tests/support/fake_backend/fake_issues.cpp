@@ -44,6 +44,35 @@ FakeReply batchReply(int count, const std::vector<std::string>& errors, void (Re
   return FakeReply::message(response);
 }
 
+// --- Who may run the batches: the administrators' list acts on other users' issues. Resolving and
+// commenting need root (bit 1) or admin (bit 2) of the fake's role list; reopening and deleting need root.
+int64_t aclOf(const FakeModel& model, const FakeCaller& caller) {
+  const auto it = model.accounts.find(caller.userId);
+  return it == model.accounts.end() ? 0 : it->second.acl;
+}
+
+FakeReply batchRefused() {
+  return FakeReply::serviceError({.code = 40300,
+                                  .http = 403,
+                                  .grpc = grpc::StatusCode::PERMISSION_DENIED,
+                                  .messageEn = "Access denied",
+                                  .messageRu = "Доступ запрещён"});
+}
+
+// The refusal of a batch the caller may not run; none when it may.
+std::optional<FakeReply> refuseBatch(const std::string& method, const FakeModel& model,
+                                     const FakeCaller& caller) {
+  constexpr int64_t root = int64_t{1} << 1;
+  constexpr int64_t admin = int64_t{1} << 2;
+  const int64_t acl = aclOf(model, caller);
+  if (method == "ResolveIssuesBatch" || method == "CreateIssueCommentsBatch") {
+    if ((acl & (root | admin)) == 0) return batchRefused();
+  } else if (method == "DeleteIssueResolutionsBatch" || method == "DeleteIssuesBatch") {
+    if ((acl & root) == 0) return batchRefused();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 FakeIssues::FakeIssues(FakeServiceState& state) : FakeArea(state) {}
@@ -162,6 +191,8 @@ std::optional<FakeReply> FakeIssues::answer(const FakeCall& call, const FakeCall
     const auto drop = [&](const std::string& id) {
       std::erase_if(_issues, [&](const zenmor::Issue& issue) { return issue.id() == id; });
     };
+
+    if (auto refused = refuseBatch(method, model, *caller)) return *refused;
 
     if (method == "ListIssues" || method == "ListMyIssues") {
       int32_t page = 1;

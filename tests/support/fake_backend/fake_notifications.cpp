@@ -365,6 +365,15 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       return batchReply(deleted, errors, &zenmor::BroadcastBatchDeletedResponse::set_deleted);
     }
     if (method == "PurgeIssueInboxBatch") {
+      // Other users' inboxes: root (bit 1 of the fake's role list) only.
+      const auto self = model.accounts.find(caller->userId);
+      if (self == model.accounts.end() || (self->second.acl & (int64_t{1} << 1)) == 0) {
+        return FakeReply::serviceError({.code = 40300,
+                                        .http = 403,
+                                        .grpc = grpc::StatusCode::PERMISSION_DENIED,
+                                        .messageEn = "Access denied",
+                                        .messageRu = "Доступ запрещён"});
+      }
       const auto& request = call.requestAs<zenmor::PurgeIssueInboxBatchRequest>();
       std::vector<std::string> users(request.user_ids().begin(), request.user_ids().end());
       if (users.empty())

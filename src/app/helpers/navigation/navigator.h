@@ -100,6 +100,24 @@ class Navigator : public QObject {
     return nullptr;
   }
 
+  // Forced removal: the controller of that type and tag (the first found from the top route down) leaves
+  // its route's registrations at once and is deleted on the next turn of the event loop, whether or not its
+  // route closes. False when none is registered.
+  template <typename T>
+  bool remove(const QString& tag = {}) {
+    for (auto it = _stack.rbegin(); it != _stack.rend(); ++it) {
+      auto& bound = (*it)->controllers;
+      for (auto at = bound.begin(); at != bound.end(); ++at) {
+        if (at->tag != tag || !qobject_cast<T*>(at->controller.data())) continue;
+        QPointer<QObject> controller = at->controller;
+        bound.erase(at);
+        controller->deleteLater();
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Test seam: closes every route at once and forgets the table.
   void resetForTesting();
 

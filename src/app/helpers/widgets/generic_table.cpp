@@ -614,9 +614,10 @@ void GenericTable::restartInfiniteLoad() {
   fetchPage({}, _loadGeneration);
 }
 
-void GenericTable::replaceGridRows(const GenericTableRows& rows) {
+void GenericTable::replaceGridRows(const GenericTableRows& rows, std::optional<bool> isLastPage) {
   if (!gridFed()) return;
   applyRows(rows);
+  if (isLastPage && !_fetching) _lastPageReached = *isLastPage;
   updateGridFedOverlay();
 }
 

@@ -157,8 +157,9 @@ class GenericTable : public QWidget {
 
   // Grid-fed tables: scroll to the top and load again from the first page.
   void restartInfiniteLoad();
-  // Grid-fed tables: puts these rows in place of the grid's rows, keeping the paging where it is.
-  void replaceGridRows(const GenericTableRows& rows);
+  // Grid-fed tables: puts these rows in place of the grid's rows, keeping the paging where it is, or,
+  // when `isLastPage` is given, with the paging going on from these rows (or ended) as it says.
+  void replaceGridRows(const GenericTableRows& rows, std::optional<bool> isLastPage = std::nullopt);
 
   QSize sizeHint() const override;
 

@@ -90,7 +90,9 @@ void PagedTableBox::rebuild() {
   props.onActiveCellChanged = [this](const GenericTableCellEvent& event) { onActiveCellChanged(event); };
   props.toolbarTrailing = _counter;
   props.fetchPage = [this](GenericTablePageRequest request) { return fetchForGrid(std::move(request)); };
-  props.pinCheckedRowsOnTop = true;
+  props.pinCheckedRowsOnTop = pinsCheckedRows();
+  props.rowColorCallback = rowColors();
+  props.selectionResetToken = selectionResetToken();
   if (!_table) {
     _table = new GenericTable(std::move(props), this);
     layout()->addWidget(_table);
@@ -161,6 +163,10 @@ void PagedTableBox::updateCounter() {
   const int total = totalCount();
   if (!_gridLoaded || !_table || _table->loadedRowCount() == 0) {
     setCounterText(QStringLiteral("0 / %1").arg(total));
+    return;
+  }
+  if (const std::optional<int> shown = counterShownCount()) {
+    setCounterText(tableRowCounterText(*shown, total));
     return;
   }
   setCounterText(gridFedRowCounterText(_table, total));
@@ -240,7 +246,7 @@ void PagedTableBox::onActiveCellChanged(const GenericTableCellEvent& event) {
 
 void PagedTableBox::syncRowsToGrid() {
   if (!_gridLoaded || !_table) return;
-  _table->replaceGridRows(shownRows());
+  _table->replaceGridRows(shownRows(), lastPageAfterSync());
   updateCounter();
 }
 

@@ -127,6 +127,17 @@ class PagedTableBox : public QWidget {
   virtual bool isToolbarBusy() const { return false; }
   // The action cell of the row with this key.
   virtual PagedTableActionCell actionCell(const QString& key) = 0;
+  // Lists that change their rows on their own (silent reloads) say after a re-sync whether more pages
+  // follow; by default the grid's paging stays where it was.
+  virtual std::optional<bool> lastPageAfterSync() const { return std::nullopt; }
+  // The first number of the counter when the list counts its shown rows itself; by default the last
+  // visible row.
+  virtual std::optional<int> counterShownCount() const { return std::nullopt; }
+  // The table's row colours (none by default), whether checked rows move to the top (they do by
+  // default), and the list's selection version: a new value makes the table forget its check marks.
+  virtual std::function<std::optional<QColor>(const GenericTableRow&, int)> rowColors() { return {}; }
+  virtual bool pinsCheckedRows() const { return true; }
+  virtual std::optional<int> selectionResetToken() const { return std::nullopt; }
   // Columns whose cells have their own handling: a click there is not the row action.
   virtual QSet<QString> ownClickFields() const;
   // A click in one of ownClickFields() other than "check" and "action".

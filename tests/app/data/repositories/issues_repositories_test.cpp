@@ -46,7 +46,7 @@ class IssuesRepositoriesTest : public test::FakeSessionTest {
   std::string userId = backend.state().addAccount(
       {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 8});
   std::string adminId = backend.state().addAccount(
-      {.email = "support@example.com", .password = "Secret-2", .name = "Поддержка", .acl = 1});
+      {.email = "support@example.com", .password = "Secret-2", .name = "Поддержка", .acl = 2});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
   const QList<IssueAttachment> two{{QStringLiteral("screen.png"), QByteArray("\x89PNG first")},
                                    {QStringLiteral("notes.txt"), QByteArray("second")}};
@@ -105,7 +105,8 @@ TEST_F(IssuesRepositoriesTest, CreationSendsTheLogArchiveAndTheAttachmentsInOrde
 }
 
 TEST_F(IssuesRepositoriesTest, CommentsAndResolutionsGetTheLongDeadlineOnlyWithAttachments) {
-  session.signIn(userId);
+  // The support side: the batches are theirs.
+  session.signIn(adminId);
   const QString id = q(openIssue("Ошибка при печати"));
   const QList<IssueAttachment> one{two[0]};
   const QStringList ids{id};
@@ -203,12 +204,16 @@ TEST_F(IssuesRepositoriesTest, TheListsCountIssuesPerStatus) {
   EXPECT_EQ(all.totalPages, 2);
   EXPECT_EQ(all.items.size(), 2);
 
-  // Reopening several: the count is the answer's "deleted", unknown ids come back as errors.
+  // Reopening several (the support side's root): the count is the answer's "deleted", unknown ids come
+  // back as errors.
+  session.signIn(adminId);
   const DeleteIssuesBatchResult reopened =
       test::runTask(issues.unresolveBatch({q(resolved), QStringLiteral("nope")}));
   EXPECT_EQ(reopened.count, 1);
   EXPECT_EQ(reopened.errors.size(), 1);
+  session.signIn(userId);
   EXPECT_EQ(test::runTask(issues.listMine(1, 1, QStringLiteral("open"))).total, 3);
+  session.signIn(adminId);
   EXPECT_EQ(test::runTask(issues.deleteBatch({q(resolved)})).count, 1);
   EXPECT_EQ(test::runTask(issues.listAll(1, 1, std::nullopt)).total, 3);
 }

@@ -82,7 +82,12 @@ AdminListScreenFrame::AdminListScreenFrame(const QString& titleKey, QWidget* flo
 
   // 1. The header with its refresh button.
   _refresh = iconButton(QStringLiteral("listScreenRefresh"), QStringLiteral("refresh"));
-  auto* header = new AppPageHeader(titleKey, _refresh);
+  auto* trailing = new QWidget;
+  _headerTrailing = new QHBoxLayout(trailing);
+  _headerTrailing->setContentsMargins(0, 0, 0, 0);
+  _headerTrailing->setSpacing(8);
+  _headerTrailing->addWidget(_refresh, 0, Qt::AlignVCenter);
+  auto* header = new AppPageHeader(titleKey, trailing);
   header->setObjectName(QStringLiteral("listScreenHeader"));
   _column->addWidget(header, 0, Qt::AlignLeft);
   _column->addSpacing(kPageSpacing);
@@ -101,6 +106,7 @@ AdminListScreenFrame::AdminListScreenFrame(const QString& titleKey, QWidget* flo
   _toolbarRow->addStretch(1);
   _column->addWidget(_toolbar);
   _column->addSpacing(kPageSpacing);
+  _toolbarGap = _column->itemAt(_column->count() - 1)->spacerItem();
 
   // 3. The table area takes the height that is left.
   _tableArea = new QWidget;
@@ -127,6 +133,22 @@ QToolButton* AdminListScreenFrame::addToolbarButton(const QString& name, const Q
   if (gapBefore > 0) _toolbarRow->insertSpacing(at, gapBefore);
   _toolbarRow->insertWidget(_toolbarRow->count() - 1, button, 0, Qt::AlignVCenter);
   return button;
+}
+
+void AdminListScreenFrame::setHeaderBadge(QWidget* badge) {
+  _headerTrailing->insertWidget(0, badge, 0, Qt::AlignVCenter);
+}
+
+void AdminListScreenFrame::removeToolbar() {
+  _toolbar->hide();
+  if (_toolbarGap) _toolbarGap->changeSize(0, 0);
+  _column->invalidate();
+}
+
+void AdminListScreenFrame::addAboveTable(QWidget* part) {
+  const int at = _column->indexOf(_tableArea);
+  _column->insertWidget(at, part);
+  _column->insertSpacing(at + 1, kPageSpacing);
 }
 
 void AdminListScreenFrame::setTable(QWidget* table) {

@@ -23,6 +23,7 @@ class MyController;
 class MyText;
 class PagedTableBox;
 class QHBoxLayout;
+class QSpacerItem;
 class QToolButton;
 class QVBoxLayout;
 
@@ -50,6 +51,12 @@ class AdminListScreenFrame : public QWidget {
   // A toolbar icon button after the selection count, `gapBefore` px after the previous item.
   QToolButton* addToolbarButton(const QString& name, const QString& tooltipKey, int gapBefore);
   void setTable(QWidget* table);
+  // A count badge between the header's title and its refresh button.
+  void setHeaderBadge(QWidget* badge);
+  // Lists without a selection: the toolbar and its gap go.
+  void removeToolbar();
+  // A part between the toolbar and the table (a filter row), followed by the page spacing.
+  void addAboveTable(QWidget* part);
   // "Selected - N".
   void setSelectedCount(qsizetype count);
   // The button's icon in `color` when enabled, else the content colour at alpha 60.
@@ -99,6 +106,8 @@ class AdminListScreenFrame : public QWidget {
   QToolButton* _refresh = nullptr;
   QWidget* _toolbar = nullptr;
   QHBoxLayout* _toolbarRow = nullptr;
+  QHBoxLayout* _headerTrailing = nullptr;
+  QSpacerItem* _toolbarGap = nullptr;
   MyText* _selected = nullptr;
   QWidget* _tableArea = nullptr;
   int _pageGap = 0;
