@@ -66,6 +66,11 @@ class FakeNotifications : public FakeArea {
   // The user's inbox, newest first.
   std::vector<zenmor::Notification> inbox(const std::string& userId);
 
+  // --- the notifications list: scripted batch answers
+  // MarkNotificationsReadBatch answers `error` for this id and leaves it unread (until cleared).
+  void failBatchRead(const std::string& notificationId, const std::string& error);
+  void clearBatchReadFailures();
+
  private:
   struct Item;  // a notification in one inbox, with its texts in both languages
   struct Sent;  // a broadcast with its recipients
@@ -78,7 +83,8 @@ class FakeNotifications : public FakeArea {
   std::vector<zenmor::BroadcastTemplate> _templates;  // oldest first
   std::vector<Sent> _broadcasts;                      // oldest first
   bool _reportPageCount = true;
-  int64_t _clock = 1767225600;  // 2026-01-01
+  std::map<std::string, std::string> _batchReadFailures;  // notification id -> error text
+  int64_t _clock = 1767225600;                            // 2026-01-01
 };
 
 }  // namespace test

@@ -1,10 +1,8 @@
 // Opening an inbox item's target from a clicked OS notification, and the broadcast viewer, against the
 // fake back end with a signed-in user.
-#include <QStackedWidget>
-
 #include <gtest/gtest.h>
 
-#include "app/helpers/services/session_background_fixture.h"
+#include "app/helpers/services/inbox_view_fixture.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/utils/notification_open.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -16,32 +14,8 @@
 namespace test {
 namespace {
 
-class NotificationOpenTest : public SessionBackgroundTest {
+class NotificationOpenTest : public InboxViewTest {
  protected:
-  void SetUp() override {
-    SessionBackgroundTest::SetUp();
-    userId = addUser("anna@example.ru");
-    signIn("anna@example.ru");
-    settle();
-    // The main window's navigator, placed in a window as the application places it.
-    NavigationService::navigatorKey().view()->setParent(&window);
-    showWindow(&window, QSize(1280, 800));
-  }
-  void TearDown() override {
-    for (AppModalDialog* dialog : window.findChildren<AppModalDialog*>()) delete dialog;
-    if (QWidget* view = NavigationService::navigatorKey().mountedView()) view->setParent(nullptr);
-    SessionBackgroundTest::TearDown();
-  }
-
-  // Starts an opening that ends when its dialog closes.
-  static QCoro::Task<> flagWhenDone(QCoro::Task<> task, std::shared_ptr<bool> flag) {
-    co_await std::move(task);
-    *flag = true;
-  }
-  void start(QCoro::Task<> opening) {
-    done = std::make_shared<bool>(false);
-    launchIn(nullptr, flagWhenDone(std::move(opening), done), QStringLiteral("opening"));
-  }
   BroadcastNotificationDialog* viewer() {
     AppModalDialog* dialog = shownDialog(&window, QStringLiteral("broadcastNotificationModal"));
     return dialog ? dialog->findChild<BroadcastNotificationDialog*>() : nullptr;
@@ -77,10 +51,6 @@ class NotificationOpenTest : public SessionBackgroundTest {
     notification.body = QString::fromUtf8(body);
     return encodeOsNotificationPayload(notification);
   }
-
-  QWidget window;
-  std::string userId;
-  std::shared_ptr<bool> done;
 };
 
 TEST_F(NotificationOpenTest, ABroadcastPayloadOpensTheViewerAndMarksTheItemRead) {
