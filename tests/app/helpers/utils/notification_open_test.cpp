@@ -108,6 +108,7 @@ TEST_F(NotificationOpenTest, TheViewerFindsContentWhereItIs) {
   const std::string previewed =
       inbox().notify(userId, {.type = "admin_broadcast", .title = "From the preview", .body = "Kept"});
   runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
   struct Case {
     const char* name;
     AppNotification given;

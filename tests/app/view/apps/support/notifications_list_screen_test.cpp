@@ -53,6 +53,7 @@ class NotificationsListScreenTest : public InboxViewTest {
 TEST_F(NotificationsListScreenTest, TheListShowsThePageWithItsCountsAndFollowsLocalReads) {
   for (int i = 0; i < 23; ++i) note("item " + std::to_string(i), i % 2 == 1);
   runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().unreadCount().value() == 12; }));
   openList();
   EXPECT_EQ(list()->items.size(), 20);
   EXPECT_EQ(list()->total, 23);
