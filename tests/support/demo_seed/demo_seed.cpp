@@ -17,6 +17,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoBilling(backend, seed);
   seedDemoWorkspaceList(backend, seed);
   seedDemoSupport(backend, seed);
+  seedDemoNotifications(backend, seed);
   seedDemoTariffs(backend, seed);
   seedDemoProfile(backend, seed);
   seedDemoAdminUsers(backend, seed);

@@ -52,6 +52,7 @@ void seedDemoWsUnits(FakeBackend& backend, DemoSeed& seed);
 void seedDemoBilling(FakeBackend& backend, DemoSeed& seed);
 void seedDemoWorkspaceList(FakeBackend& backend, DemoSeed& seed);
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
+void seedDemoNotifications(FakeBackend& backend, DemoSeed& seed);
 void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
 void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
 void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed);

@@ -81,6 +81,7 @@ NotificationTile::NotificationTile(const AppNotification& notification, std::fun
         new DataLabel(notificationPlainText(notification.body), MyTextType::bodySmall, MyTextOptions());
     body->setObjectName(QStringLiteral("notificationTileBody"));
     body->setWordWrap(true);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3);
     column->addWidget(body);
   }
