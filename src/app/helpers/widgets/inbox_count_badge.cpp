@@ -305,7 +305,12 @@ QSize InboxUnreadPill::sizeHint() const {
 void InboxUnreadPill::take(int count) {
   _count = count;
   setFixedSize(sizeHint());
-  setVisible(_count >= 1);
+  // Shown with its parent from 1 on (never on its own, as a window, before it has one).
+  if (_count < 1) {
+    hide();
+  } else if (parentWidget()) {
+    show();
+  }
   update();
 }
 
