@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controller/apps/admin/broadcast_dialog_services_setup.h"
 #include "controller/apps/support/issue_dialog_services_setup.h"
 #include "controller/apps/support/notification_view_services_setup.h"
 #include "core/launch_in.h"
@@ -62,6 +63,7 @@ void installSessionBackgroundServices() {
   setDesktopNotificationTapReceiver(&OsNotificationsService::scheduleOpen);
   installIssueDialogServices();
   installNotificationViewServices();
+  installBroadcastDialogServices();
   AccountMenuActions::instance().showCreateIssue = [](QWidget* parent) {
     launchIn(parent, showCreateIssueDialog(parent), QStringLiteral("create issue dialog"));
   };
