@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/helpers/services/inbox_view_fixture.h"
+#include "fake_backend/fake_issues.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/utils/notification_open.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -76,6 +77,24 @@ TEST_F(NotificationOpenTest, ABroadcastPayloadOpensTheViewerAndMarksTheItemRead)
   EXPECT_EQ(markedIds(), (std::vector<std::string>{id, id}));
   closeViewer();
   EXPECT_TRUE(inbox().inbox(userId).front().has_read_at());
+}
+
+TEST_F(NotificationOpenTest, AnIssuePayloadOpensTheIssueCard) {
+  const std::string issue =
+      backend.state().area<FakeIssues>().addIssue({.reporterId = userId, .summary = "Slow"});
+  const std::string id =
+      inbox().notify(userId, {.type = "user_issue_reply", .entityId = issue, .title = "Reply"});
+  settle();
+  backend.clearCalls();
+  start(openInboxNotificationTarget(
+      payload(id.c_str(), (" " + issue + " ").c_str(), "user_issue", "user_issue_reply")));
+  ASSERT_TRUE(waitUntil([this] { return shownDialog(&window, u"issueCardDialog"_qs) != nullptr; }));
+  ASSERT_TRUE(backend.waitForCalls(kMarkReadPath, 1));
+  EXPECT_EQ(markedIds(), std::vector<std::string>{id});
+  EXPECT_FALSE(*done) << "the opening lasts as long as the card";
+  shownDialog(&window, u"issueCardDialog"_qs)->reject();
+  ASSERT_TRUE(waitUntil([this] { return *done; }));
+  EXPECT_NE(NavigationService::navigatorKey().currentPath(), u"/app/notifications"_qs);
 }
 
 TEST_F(NotificationOpenTest, PayloadsThatOpenTheNotificationsList) {

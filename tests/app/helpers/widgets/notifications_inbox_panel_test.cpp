@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/helpers/services/inbox_view_fixture.h"
+#include "fake_backend/fake_issues.h"
 #include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/notifications_inbox_panel.h"
 #include "view/layouts/notifications_entry.h"
@@ -84,6 +85,25 @@ TEST_F(NotificationsInboxPanelTest, ATappedItemClosesThePanelAndIsMarkedRead) {
   ASSERT_EQ(marked.size(), 1u);
   EXPECT_EQ(QString::fromStdString(marked.front().id()), id);
   EXPECT_EQ(shownDialog(&window), nullptr) << "nothing else opens";
+  delete panel;
+}
+
+TEST_F(NotificationsInboxPanelTest, AnUnreadIssueNotificationOpensTheCardAndIsMarkedRead) {
+  const std::string issue =
+      backend.state().area<FakeIssues>().addIssue({.reporterId = userId, .summary = "Slow"});
+  const std::string id =
+      inbox().notify(userId, {.type = "user_issue_reply", .entityId = issue, .title = "Reply"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+  NotificationsInboxPanel* panel = openPanel();
+  backend.clearCalls();
+  start(panel->open(panel->tiles().front()->notification()));
+  ASSERT_TRUE(waitUntil([this] { return shownDialog(&window, u"issueCardDialog"_qs) != nullptr; }));
+  EXPECT_EQ(closes, 1);
+  ASSERT_TRUE(backend.waitForCalls(kMarkReadPath, 1));
+  EXPECT_EQ(requests<zenmor::MarkNotificationReadRequest>(kMarkReadPath).front().id(), id);
+  shownDialog(&window, u"issueCardDialog"_qs)->reject();
+  ASSERT_TRUE(waitUntil([this] { return *done; }));
   delete panel;
 }
 

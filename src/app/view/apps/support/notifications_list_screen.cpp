@@ -15,6 +15,7 @@
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/generic_table_toolbar.h"
 #include "helpers/widgets/inbox_count_badge.h"
+#include "helpers/widgets/issue_card_dialog.h"
 #include "view/apps/catalogue_table_box.h"
 #include "view/apps/support/notifications_table_box.h"
 
@@ -120,6 +121,10 @@ QCoro::Task<> NotificationsListScreen::open(AppNotification notification) {
     if (notification.isAdminBroadcast()) {
       auto opening = openBroadcastNotification(notification, self);
       co_await std::move(opening);
+    } else if (notification.linksToUserIssue()) {
+      auto card =
+          showIssueCardDialog(self, notification.issueCardAdminMode(), notification.entityId.trimmed());
+      co_await std::move(card);
     }
   } catch (...) {
     AppTooltipNotifier::instance().showErrorFromException(std::current_exception());

@@ -158,7 +158,8 @@ TEST_F(NotificationsListScreenTest, BatchErrorTextsShowAsAnError) {
 }
 
 TEST_F(NotificationsListScreenTest, OpeningARowMarksItReadAndOpensABroadcast) {
-  const std::string plain = note("plain", false, "workspace_invite");
+  const std::string plain =
+      inbox().notify(userId, {.type = "workspace_invite", .entityType = "workspace", .title = "plain"});
   const std::string broadcast = inbox().notify(userId, {.type = "admin_broadcast",
                                                         .entityType = "notification_broadcast",
                                                         .title = "News",
