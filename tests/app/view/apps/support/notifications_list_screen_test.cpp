@@ -8,6 +8,7 @@
 
 #include "app/helpers/services/inbox_view_fixture.h"
 #include "controller/apps/support/notifications_list_controller.h"
+#include "fake_backend/fake_issues.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/broadcast_notification_dialog.h"
 #include "helpers/widgets/generic_table.h"
@@ -181,6 +182,18 @@ TEST_F(NotificationsListScreenTest, OpeningARowMarksItReadAndOpensABroadcast) {
   ASSERT_TRUE(viewer && viewer->shown());
   EXPECT_EQ(viewer->shown()->body, u"Body of the news"_qs);
   shownDialog(&window)->reject();
+
+  // A notification about an issue opens the issue's card.
+  const std::string issue =
+      backend.state().area<FakeIssues>().addIssue({.reporterId = userId, .summary = "Slow"});
+  const std::string reply =
+      inbox().notify(userId, {.type = "user_issue_reply", .entityId = issue, .title = "Reply"});
+  runTask(list()->loadFirst());
+  clickTableCell(table(), tableRowOf(table(), QString::fromStdString(reply)), u"name"_qs);
+  ASSERT_TRUE(waitUntil([this] { return shownDialog(&window, u"issueCardDialog"_qs) != nullptr; }));
+  EXPECT_TRUE(list()->itemOf(QString::fromStdString(reply))->readAt);
+  shownDialog(&window, u"issueCardDialog"_qs)->reject();
+  settle();
 
   // A failing mark-read opens nothing and keeps the local mark.
   const std::string other = inbox().notify(userId, {.type = "admin_broadcast", .title = "Other"});
