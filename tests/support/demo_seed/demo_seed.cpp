@@ -19,6 +19,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoSupport(backend, seed);
   seedDemoAdminInbox(backend, seed);
   seedDemoIssueLists(backend, seed);
+  seedDemoNotifications(backend, seed);
   seedDemoTariffs(backend, seed);
   seedDemoProfile(backend, seed);
   seedDemoAdminUsers(backend, seed);

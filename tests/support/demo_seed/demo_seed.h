@@ -54,6 +54,7 @@ void seedDemoWorkspaceList(FakeBackend& backend, DemoSeed& seed);
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
 void seedDemoAdminInbox(FakeBackend& backend, DemoSeed& seed);
 void seedDemoIssueLists(FakeBackend& backend, DemoSeed& seed);
+void seedDemoNotifications(FakeBackend& backend, DemoSeed& seed);
 void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
 void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
 void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed);

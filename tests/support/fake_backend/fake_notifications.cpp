@@ -239,6 +239,16 @@ std::vector<zenmor::Notification> FakeNotifications::inbox(const std::string& us
   });
 }
 
+// --- the notifications list: scripted batch answers
+
+void FakeNotifications::failBatchRead(const std::string& notificationId, const std::string& error) {
+  state.locked([&](FakeModel&) { _batchReadFailures[notificationId] = error; });
+}
+
+void FakeNotifications::clearBatchReadFailures() {
+  state.locked([&](FakeModel&) { _batchReadFailures.clear(); });
+}
+
 std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const FakeCaller* caller) {
   if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
   const std::string method = call.path.substr(prefix.size());
@@ -309,6 +319,10 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       int marked = 0;
       std::vector<std::string> errors;
       for (const std::string& id : call.requestAs<zenmor::MarkNotificationsReadBatchRequest>().ids()) {
+        if (const auto failure = _batchReadFailures.find(id); failure != _batchReadFailures.end()) {
+          errors.push_back(failure->second);
+          continue;
+        }
         const auto it = findItem(mine, id);
         if (it == mine.end()) {
           errors.push_back("notification " + id + ": not found");

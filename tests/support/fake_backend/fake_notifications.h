@@ -82,6 +82,10 @@ class FakeNotifications : public FakeArea {
   void addReportDevice(const std::string& userId, ReportDevice device);
   // The user's push state in every delivery report ("none" unless set).
   void setReportPushStatus(const std::string& userId, const std::string& status);
+  // --- the notifications list: scripted batch answers
+  // MarkNotificationsReadBatch answers `error` for this id and leaves it unread (until cleared).
+  void failBatchRead(const std::string& notificationId, const std::string& error);
+  void clearBatchReadFailures();
 
  private:
   struct Item;  // a notification in one inbox, with its texts in both languages
@@ -98,7 +102,8 @@ class FakeNotifications : public FakeArea {
   std::vector<std::string> _scriptedPurgeErrors;
   std::map<std::string, std::vector<ReportDevice>> _reportDevices;
   std::map<std::string, std::string> _reportPush;
-  int64_t _clock = 1767225600;  // 2026-01-01
+  std::map<std::string, std::string> _batchReadFailures;  // notification id -> error text
+  int64_t _clock = 1767225600;                            // 2026-01-01
 };
 
 }  // namespace test

@@ -8,6 +8,7 @@
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/utils/os_notification_payload.h"
 #include "helpers/widgets/broadcast_notification_dialog.h"
+#include "helpers/widgets/issue_card_dialog.h"
 
 namespace {
 
@@ -64,6 +65,15 @@ QCoro::Task<> openInboxNotificationTarget(QString payload) {
     auto opening = openBroadcastNotification(notificationFromOpenMap(decoded));
     co_await std::move(opening);
     co_return;
+  }
+  if (entityType == QStringLiteral("user_issue") && !entityId.isEmpty()) {
+    const AppNotification notification = notificationFromOpenMap(decoded);
+    const QPointer<QWidget> context = notificationViewContext();
+    if (context) {
+      auto card = showIssueCardDialog(context, notification.issueCardAdminMode(), entityId);
+      co_await std::move(card);
+      co_return;
+    }
   }
   openNotificationsList();
 }

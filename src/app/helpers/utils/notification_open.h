@@ -27,6 +27,6 @@ QWidget* notificationViewContext();
 QCoro::Task<> openBroadcastNotification(AppNotification notification, QWidget* context = nullptr);
 
 // The full opening of a clicked OS notification's payload: the item is marked read (when it has an
-// id; not awaited), then its broadcast or issue opens, else "/app/notifications". A payload that cannot
-// be read opens the list and marks nothing.
+// id; not awaited), then its broadcast or its issue's card opens, else "/app/notifications". A payload that
+// cannot be read opens the list and marks nothing.
 QCoro::Task<> openInboxNotificationTarget(QString payload);

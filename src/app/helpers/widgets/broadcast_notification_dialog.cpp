@@ -161,7 +161,10 @@ void BroadcastNotificationDialog::rebuild() {
     scroll->setObjectName(QStringLiteral("broadcastNotificationScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
+    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -205,9 +205,8 @@ void InboxCountBadge::watchAncestors() {
   }
 }
 
-bool InboxCountBadge::event(QEvent* event) {
-  const bool handled = QWidget::event(event);
-  switch (event->type()) {
+void InboxCountBadge::follow(QEvent::Type type, bool fromAncestor) {
+  switch (type) {
     case QEvent::ParentChange:
       watchAncestors();
       placeMark();
@@ -216,31 +215,23 @@ bool InboxCountBadge::event(QEvent* event) {
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
+      // After an ancestor's event the badge's own visibility follows only later: look again then.
+      if (fromAncestor) QTimer::singleShot(0, this, [this] { placeMark(); });
       placeMark();
       break;
     default:
       break;
   }
+}
+
+bool InboxCountBadge::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  follow(event->type(), false);
   return handled;
 }
 
 bool InboxCountBadge::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::ParentChange:
-      watchAncestors();
-      placeMark();
-      break;
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::Show:
-    case QEvent::Hide:
-      // The badge's own visibility follows only after the ancestor's event: look again afterwards.
-      QTimer::singleShot(0, this, [this] { placeMark(); });
-      placeMark();
-      break;
-    default:
-      break;
-  }
+  follow(event->type(), true);
   return QWidget::eventFilter(watched, event);
 }
 
@@ -314,7 +305,12 @@ QSize InboxUnreadPill::sizeHint() const {
 void InboxUnreadPill::take(int count) {
   _count = count;
   setFixedSize(sizeHint());
-  setVisible(_count >= 1);
+  // Shown with its parent from 1 on (never on its own, as a window, before it has one).
+  if (_count < 1) {
+    hide();
+  } else if (parentWidget()) {
+    show();
+  }
   update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEvent>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -65,6 +66,8 @@ class InboxCountBadge : public QWidget {
   void relayout();
   void placeMark();
   void watchAncestors();
+  // Places the mark again after a change of the badge or (`fromAncestor`) of one of its ancestors.
+  void follow(QEvent::Type type, bool fromAncestor);
 
   QPointer<QWidget> _icon;
   bool _overlay;

@@ -7,8 +7,11 @@ void paintNotificationStatusBadge(QPainter& painter, const QRect& cell, const QS
   const QColor color = unread ? kNotificationUnreadBlue : kNotificationReadGrey;
   QColor fill = color;
   fill.setAlpha(28);
-  const QFontMetrics metrics(painter.font());
-  const int width = metrics.horizontalAdvance(label) + 12;
+  QFont font = painter.font();
+  font.setPixelSize(12);
+  font.setWeight(QFont::DemiBold);
+  const QFontMetrics metrics(font);
+  const int width = metrics.horizontalAdvance(label) + 14;
   const int height = metrics.height() + 4;
   const QRect box(cell.left(), cell.center().y() - height / 2, std::min(width, cell.width()), height);
   painter.save();
@@ -17,7 +20,8 @@ void paintNotificationStatusBadge(QPainter& painter, const QRect& cell, const QS
   painter.setBrush(fill);
   painter.drawRoundedRect(QRectF(box), 6, 6);
   painter.setPen(color);
-  painter.drawText(box.adjusted(6, 2, -6, -2), Qt::AlignCenter | Qt::TextSingleLine,
+  painter.setFont(font);
+  painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
                    metrics.elidedText(label, Qt::ElideRight, std::max(0, box.width() - 12)));
   painter.restore();
 }

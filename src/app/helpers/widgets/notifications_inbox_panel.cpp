@@ -20,6 +20,7 @@
 #include "helpers/utils/notification_plain_text.h"
 #include "helpers/widgets/data_label.h"
 #include "helpers/widgets/inbox_count_badge.h"
+#include "helpers/widgets/issue_card_dialog.h"
 #include "helpers/widgets/my_text.h"
 
 namespace {
@@ -81,6 +82,7 @@ NotificationTile::NotificationTile(const AppNotification& notification, std::fun
         new DataLabel(notificationPlainText(notification.body), MyTextType::bodySmall, MyTextOptions());
     body->setObjectName(QStringLiteral("notificationTileBody"));
     body->setWordWrap(true);
+    body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3);
     column->addWidget(body);
   }
@@ -221,6 +223,15 @@ QCoro::Task<> NotificationsInboxPanel::open(AppNotification notification) {
       auto opening = openBroadcastNotification(notification);
       co_await std::move(opening);
       co_return;
+    }
+    if (notification.linksToUserIssue()) {
+      if (const QPointer<QWidget> context = notificationViewContext()) {
+        auto card =
+            showIssueCardDialog(context, notification.issueCardAdminMode(), notification.entityId.trimmed());
+        if (unread) launchIn(nullptr, inbox.markRead(id), QStringLiteral("marking a notification read"));
+        co_await std::move(card);
+        co_return;
+      }
     }
     if (unread) {
       auto marking = inbox.markRead(id);

@@ -1,10 +1,9 @@
 // Opening an inbox item's target from a clicked OS notification, and the broadcast viewer, against the
 // fake back end with a signed-in user.
-#include <QStackedWidget>
-
 #include <gtest/gtest.h>
 
-#include "app/helpers/services/session_background_fixture.h"
+#include "app/helpers/services/inbox_view_fixture.h"
+#include "fake_backend/fake_issues.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/utils/notification_open.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -16,32 +15,8 @@
 namespace test {
 namespace {
 
-class NotificationOpenTest : public SessionBackgroundTest {
+class NotificationOpenTest : public InboxViewTest {
  protected:
-  void SetUp() override {
-    SessionBackgroundTest::SetUp();
-    userId = addUser("anna@example.ru");
-    signIn("anna@example.ru");
-    settle();
-    // The main window's navigator, placed in a window as the application places it.
-    NavigationService::navigatorKey().view()->setParent(&window);
-    showWindow(&window, QSize(1280, 800));
-  }
-  void TearDown() override {
-    for (AppModalDialog* dialog : window.findChildren<AppModalDialog*>()) delete dialog;
-    if (QWidget* view = NavigationService::navigatorKey().mountedView()) view->setParent(nullptr);
-    SessionBackgroundTest::TearDown();
-  }
-
-  // Starts an opening that ends when its dialog closes.
-  static QCoro::Task<> flagWhenDone(QCoro::Task<> task, std::shared_ptr<bool> flag) {
-    co_await std::move(task);
-    *flag = true;
-  }
-  void start(QCoro::Task<> opening) {
-    done = std::make_shared<bool>(false);
-    launchIn(nullptr, flagWhenDone(std::move(opening), done), QStringLiteral("opening"));
-  }
   BroadcastNotificationDialog* viewer() {
     AppModalDialog* dialog = shownDialog(&window, QStringLiteral("broadcastNotificationModal"));
     return dialog ? dialog->findChild<BroadcastNotificationDialog*>() : nullptr;
@@ -77,10 +52,6 @@ class NotificationOpenTest : public SessionBackgroundTest {
     notification.body = QString::fromUtf8(body);
     return encodeOsNotificationPayload(notification);
   }
-
-  QWidget window;
-  std::string userId;
-  std::shared_ptr<bool> done;
 };
 
 TEST_F(NotificationOpenTest, ABroadcastPayloadOpensTheViewerAndMarksTheItemRead) {
@@ -106,6 +77,24 @@ TEST_F(NotificationOpenTest, ABroadcastPayloadOpensTheViewerAndMarksTheItemRead)
   EXPECT_EQ(markedIds(), (std::vector<std::string>{id, id}));
   closeViewer();
   EXPECT_TRUE(inbox().inbox(userId).front().has_read_at());
+}
+
+TEST_F(NotificationOpenTest, AnIssuePayloadOpensTheIssueCard) {
+  const std::string issue =
+      backend.state().area<FakeIssues>().addIssue({.reporterId = userId, .summary = "Slow"});
+  const std::string id =
+      inbox().notify(userId, {.type = "user_issue_reply", .entityId = issue, .title = "Reply"});
+  settle();
+  backend.clearCalls();
+  start(openInboxNotificationTarget(
+      payload(id.c_str(), (" " + issue + " ").c_str(), "user_issue", "user_issue_reply")));
+  ASSERT_TRUE(waitUntil([this] { return shownDialog(&window, u"issueCardDialog"_qs) != nullptr; }));
+  ASSERT_TRUE(backend.waitForCalls(kMarkReadPath, 1));
+  EXPECT_EQ(markedIds(), std::vector<std::string>{id});
+  EXPECT_FALSE(*done) << "the opening lasts as long as the card";
+  shownDialog(&window, u"issueCardDialog"_qs)->reject();
+  ASSERT_TRUE(waitUntil([this] { return *done; }));
+  EXPECT_NE(NavigationService::navigatorKey().currentPath(), u"/app/notifications"_qs);
 }
 
 TEST_F(NotificationOpenTest, PayloadsThatOpenTheNotificationsList) {
@@ -138,6 +127,7 @@ TEST_F(NotificationOpenTest, TheViewerFindsContentWhereItIs) {
   const std::string previewed =
       inbox().notify(userId, {.type = "admin_broadcast", .title = "From the preview", .body = "Kept"});
   runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
   struct Case {
     const char* name;
     AppNotification given;

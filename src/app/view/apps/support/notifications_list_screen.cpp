@@ -2,54 +2,36 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "controller/apps/support/notifications_list_controller.h"
-#include "controller/layout/top_bar_actions_controller.h"
 #include "core/launch_in.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/notifications_inbox_service.h"
-#include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/notification_open.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/generic_table_toolbar.h"
 #include "helpers/widgets/inbox_count_badge.h"
-#include "helpers/widgets/list_toolbar_button.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/issue_card_dialog.h"
 #include "view/apps/catalogue_table_box.h"
 #include "view/apps/support/notifications_table_box.h"
-#include "view/layouts/layout.h"
 
 namespace {
 
 constexpr int kPageSpacing = 24;
 const QColor kMarkGreen(0x43, 0xA0, 0x47);
-const QColor kDisabled(0x9E, 0x9E, 0x9E);
-
-int pagePaddingFor(double logicalWidth) {
-  const double rounded = std::round(logicalWidth / 20) * 20;
-  return rounded >= 1200 ? kPageSpacing : kPageSpacing / 2;
-}
 
 }  // namespace
 
-NotificationsListScreen::NotificationsListScreen(QWidget* parent) : QWidget(parent) {
+NotificationsListScreen::NotificationsListScreen(QWidget* parent) : ScreenFrame(parent) {
   setObjectName(QStringLiteral("notificationsListScreen"));
   auto* controller = new NotificationsListController();
   _controller = controller;
   NavigationService::navigatorKey().put(controller);
-  TopBarActionsController::actionsCtrl().clearActions();
-
-  _page = new QWidget;
-  auto* column = new QVBoxLayout(_page);
-  column->setContentsMargins(0, 0, 0, 10);
-  column->setSpacing(0);
+  QVBoxLayout* column = pageColumn();
 
   // 1. The title with the unread count and the refresh.
   auto* trailing = new QWidget;
@@ -59,7 +41,7 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : QWidget(pare
   auto* pill = new InboxUnreadPill(&NotificationsInboxService::instance().unreadCount());
   pill->setObjectName(QStringLiteral("notificationsUnreadPill"));
   trailingRow->addWidget(pill, 0, Qt::AlignVCenter);
-  _refresh = listToolbarButton(QStringLiteral("notificationsRefreshButton"), QStringLiteral("refresh"));
+  _refresh = list_screen::iconButton(QStringLiteral("notificationsRefreshButton"), QStringLiteral("refresh"));
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller && !_controller->isBusy()) _controller->launch(_controller->loadFirst());
   });
@@ -70,23 +52,14 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : QWidget(pare
   column->addSpacing(kPageSpacing);
 
   // 2. The selection.
-  auto* selection = new QWidget;
-  selection->setObjectName(QStringLiteral("notificationsSelectionRow"));
-  auto* selectionRow = new QHBoxLayout(selection);
-  selectionRow->setContentsMargins(0, 0, 0, 0);
-  selectionRow->setSpacing(8);
-  MyTextOptions selectedOptions;
-  selectedOptions.fontWeight = 600;
-  _selected = new MyText(QString(), MyTextType::bodyMedium, selectedOptions);
-  _selected->setObjectName(QStringLiteral("notificationsSelectedCount"));
-  selectionRow->addWidget(_selected, 0, Qt::AlignVCenter);
-  _markRead = listToolbarButton(QStringLiteral("notificationsMarkReadButton"),
-                                QStringLiteral("notifications_mark_read"));
+  _selected = list_screen::selectedCountText(QStringLiteral("notificationsSelectedCount"));
+  _markRead = list_screen::iconButton(QStringLiteral("notificationsMarkReadButton"),
+                                      QStringLiteral("notifications_mark_read"));
   connect(_markRead, &QToolButton::clicked, this, [this] {
     if (_controller) _controller->launch(_controller->markSelectedRead());
   });
-  selectionRow->addWidget(_markRead);
-  selectionRow->addStretch(1);
+  QWidget* selection =
+      list_screen::selectionRow(QStringLiteral("notificationsSelectionRow"), _selected, {_markRead});
   column->addWidget(selection);
   column->addSpacing(kPageSpacing);
 
@@ -112,26 +85,19 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : QWidget(pare
   controller->subscribe(selection, NotificationsListController::toolbarId, [this] { rebuildToolbar(); });
   rebuildToolbar();
 
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new Layout(_page, nullptr, false, this));
-  recomputeMetrics();
+  finishFrame(nullptr);
 }
 
-NotificationsListScreen::~NotificationsListScreen() {
-  if (auto* actions = TopBarActionsController::registered()) actions->clearActions();
-}
+NotificationsListScreen::~NotificationsListScreen() = default;
 
 void NotificationsListScreen::rebuildToolbar() {
   if (!_controller) return;
   const bool busy = _controller->isBusy();
   _refresh->setEnabled(!busy);
   _refresh->setIcon(generic_table_parts::refreshIcon(palette().color(QPalette::WindowText)));
-  _selected->setText(tr_(QStringLiteral("admin_selected")) + QStringLiteral(" - ") +
-                     QString::number(_controller->selectedCount()));
-  const bool canMark = !busy && !_controller->selectedUnread().isEmpty();
-  _markRead->setEnabled(canMark);
-  _markRead->setIcon(strokeIcon(catalogue_buttons::kCheck, canMark ? kMarkGreen : kDisabled, 20));
+  list_screen::showSelectedCount(_selected, _controller->selectedCount());
+  list_screen::paintToolbarButton(_markRead, catalogue_buttons::kCheck, kMarkGreen,
+                                  !busy && !_controller->selectedUnread().isEmpty());
   _unreadOnly->setEnabled(!busy);
   const QSignalBlocker quiet(_unreadOnly);
   _unreadOnly->setChecked(_controller->showUnreadOnly);
@@ -155,21 +121,17 @@ QCoro::Task<> NotificationsListScreen::open(AppNotification notification) {
     if (notification.isAdminBroadcast()) {
       auto opening = openBroadcastNotification(notification, self);
       co_await std::move(opening);
+    } else if (notification.linksToUserIssue()) {
+      auto card =
+          showIssueCardDialog(self, notification.issueCardAdminMode(), notification.entityId.trimmed());
+      co_await std::move(card);
     }
   } catch (...) {
     AppTooltipNotifier::instance().showErrorFromException(std::current_exception());
   }
 }
 
-void NotificationsListScreen::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  recomputeMetrics();
-}
-
-void NotificationsListScreen::recomputeMetrics() {
-  const QWidget* host = window();
-  const int padding = pagePaddingFor(host ? host->width() : width());
-  if (padding == _pagePadding) return;
-  _pagePadding = padding;
-  _page->layout()->setContentsMargins(padding, 0, padding, 10);
+void NotificationsListScreen::repaintForTheme() {
+  rebuildToolbar();
+  _table->rebuild();
 }

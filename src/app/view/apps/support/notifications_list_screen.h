@@ -7,6 +7,7 @@
 
 #include "controller/apps/support/notifications_list_controller.h"
 #include "domain/entities/notification.h"
+#include "view/apps/list_screen_parts.h"
 
 class InboxUnreadPill;
 class MyText;
@@ -17,7 +18,7 @@ class QToolButton;
 // "/app/notifications": the signed-in user's notifications with the unread count, the refresh, the
 // selection with its mark-read button, the unread-only filter and the table. A click opens what a
 // notification points at (marking it read first when unread).
-class NotificationsListScreen : public QWidget {
+class NotificationsListScreen : public list_screen::ScreenFrame {
   Q_OBJECT
  public:
   explicit NotificationsListScreen(QWidget* parent = nullptr);
@@ -30,11 +31,10 @@ class NotificationsListScreen : public QWidget {
   QCoro::Task<> open(AppNotification notification);
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
+  void repaintForTheme() override;
 
  private:
   void rebuildToolbar();
-  void recomputeMetrics();
 
   QPointer<NotificationsListController> _controller;
   NotificationsTableBox* _table = nullptr;
@@ -42,6 +42,4 @@ class NotificationsListScreen : public QWidget {
   MyText* _selected = nullptr;
   QToolButton* _markRead = nullptr;
   QCheckBox* _unreadOnly = nullptr;
-  QWidget* _page = nullptr;
-  int _pagePadding = 0;
 };

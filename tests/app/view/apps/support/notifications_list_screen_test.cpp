@@ -1,0 +1,211 @@
+// The notifications list on "/app/notifications" against the fake back end: loading with the inbox's
+// revisions, the unread-only filter, marking read one and several, and opening a notification.
+#include <QCheckBox>
+#include <QSettings>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "app/helpers/services/inbox_view_fixture.h"
+#include "controller/apps/support/notifications_list_controller.h"
+#include "fake_backend/fake_issues.h"
+#include "helpers/services/storage/local_storage.h"
+#include "helpers/widgets/broadcast_notification_dialog.h"
+#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/inbox_count_badge.h"
+#include "support/table_clicks.h"
+#include "view/apps/support/notifications_list_screen.h"
+#include "view/apps/support/notifications_table_box.h"
+
+namespace test {
+namespace {
+
+class NotificationsListScreenTest : public InboxViewTest {
+ protected:
+  // Opens the route and waits for its first page.
+  void openList() {
+    NavigationService::navigatorKey().offAllNamed(u"/app/notifications"_qs);
+    screen = qobject_cast<NotificationsListScreen*>(NavigationService::navigatorKey().currentPage());
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(waitUntil([this] { return !list()->isLoading && !list()->items.isEmpty(); }));
+    settle();
+  }
+  NotificationsListController* list() const { return screen->controller(); }
+  GenericTable* table() const { return screen->table()->table(); }
+  template <typename T>
+  T* find(const char* name) const {
+    return screen->findChild<T*>(QString::fromLatin1(name));
+  }
+  // The list's own page requests (the inbox poller asks for 8 at a time).
+  std::vector<zenmor::ListNotificationsRequest> listRequests() const {
+    std::vector<zenmor::ListNotificationsRequest> found;
+    for (const auto& request : requests<zenmor::ListNotificationsRequest>(kListNotificationsPath))
+      if (request.limit() == 20) found.push_back(request);
+    return found;
+  }
+  std::string note(const std::string& title, bool read = false,
+                   const std::string& type = "user_issue_reply") {
+    return inbox().notify(userId, {.type = type, .entityId = "issue-1", .title = title, .read = read});
+  }
+
+  NotificationsListScreen* screen = nullptr;
+};
+
+TEST_F(NotificationsListScreenTest, TheListShowsThePageWithItsCountsAndFollowsLocalReads) {
+  for (int i = 0; i < 23; ++i) note("item " + std::to_string(i), i % 2 == 1);
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().unreadCount().value() == 12; }));
+  openList();
+  EXPECT_EQ(list()->items.size(), 20);
+  EXPECT_EQ(list()->total, 23);
+  EXPECT_EQ(listRequests().front().page(), 1);
+  EXPECT_FALSE(listRequests().front().only_unread());
+  EXPECT_EQ(find<QWidget>("notificationsCounter")->property("text").toString(), u"20 / 23"_qs);
+  // The header's pill follows the inbox's unread count.
+  EXPECT_EQ(find<InboxUnreadPill>("notificationsUnreadPill")->label(), u"12"_qs);
+
+  // The next page (the table asks for it while its rows do not fill the view), then nothing more.
+  runTask(list()->loadMore());
+  ASSERT_TRUE(waitUntil([this] { return list()->items.size() == 23 && !list()->isLoadingMore; }));
+  const std::size_t asked = listRequests().size();
+  runTask(list()->loadMore());
+  EXPECT_EQ(listRequests().size(), asked) << "nothing beyond the last page";
+
+  // A local read of the inbox shows the row read at once.
+  const QString first = list()->items.front().id;
+  ASSERT_FALSE(list()->items.front().readAt);
+  poller().applyLocalRead(first);
+  EXPECT_TRUE(list()->itemOf(first)->readAt);
+}
+
+TEST_F(NotificationsListScreenTest, RevisionsDuringAHeldLoadCauseExactlyOneSilentReload) {
+  note("one");
+  openList();
+  backend.clearCalls();
+  FakeGate gate = backend.gate(kListNotificationsPath);
+  click(find<QToolButton>("notificationsRefreshButton"));
+  ASSERT_TRUE(gate.waitForHeld(1));
+  EXPECT_TRUE(list()->isLoading);
+  for (int i = 0; i < 3; ++i) poller().revision().increment();
+  settle();
+  EXPECT_EQ(listRequests().size(), 1u) << "nothing more while the load runs";
+  gate.release();
+  ASSERT_TRUE(waitUntil([this] { return listRequests().size() == 2u; }));
+  EXPECT_FALSE(list()->isLoading) << "the reload is silent";
+  processEventsFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(listRequests().size(), 2u);
+}
+
+TEST_F(NotificationsListScreenTest, TheUnreadOnlyTickIsStoredAndAsksForUnreadOnly) {
+  note("read one", true);
+  note("unread one");
+  openList();
+  EXPECT_EQ(table()->loadedRowCount(), 2);
+  backend.clearCalls();
+  auto* box = find<QCheckBox>("notificationsUnreadOnly");
+  click(box);
+  ASSERT_TRUE(waitUntil([this] { return !listRequests().empty() && !list()->isLoading; }));
+  EXPECT_TRUE(list()->showUnreadOnly);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_TRUE(listRequests().back().only_unread());
+  ASSERT_TRUE(waitUntil(
+      [] { return LocalStorage::handle()->value(u"list_filter_notifications_unread_only"_qs).toBool(); }));
+  settle();
+  EXPECT_EQ(table()->loadedRowCount(), 1);
+}
+
+TEST_F(NotificationsListScreenTest, MarkingTheSelectionSendsOneBatchThenReloadsSilently) {
+  const std::string a = note("a");
+  const std::string b = note("b");
+  const std::string c = note("c");
+  const std::string read = note("already read", true);
+  openList();
+  auto* markRead = find<QToolButton>("notificationsMarkReadButton");
+  // Only read items selected: nothing to send, the button is off.
+  list()->setSelected(QString::fromStdString(read), true);
+  EXPECT_FALSE(markRead->isEnabled());
+  list()->setSelected(QString::fromStdString(a), true);
+  list()->setSelected(QString::fromStdString(c), true);
+  EXPECT_TRUE(markRead->isEnabled());
+  const int version = list()->selectionVersion;
+  backend.clearCalls();
+  click(markRead);
+  ASSERT_TRUE(waitUntil([this] { return !list()->isMarking; }));
+  const auto batches = requests<zenmor::MarkNotificationsReadBatchRequest>(kMarkReadBatchPath);
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(std::vector<std::string>(batches[0].ids().begin(), batches[0].ids().end()),
+            (std::vector<std::string>{c, a}));
+  EXPECT_EQ(listRequests().size(), 1u) << "one silent reload after the batch";
+  EXPECT_EQ(list()->selectedCount(), 0);
+  EXPECT_GT(list()->selectionVersion, version);
+  EXPECT_TRUE(list()->itemOf(QString::fromStdString(a))->readAt);
+  EXPECT_FALSE(list()->itemOf(QString::fromStdString(b))->readAt);
+  EXPECT_TRUE(snackbars.isEmpty()) << snackbars.join(u'\n').toStdString();
+}
+
+TEST_F(NotificationsListScreenTest, BatchErrorTextsShowAsAnError) {
+  const std::string a = note("a");
+  const std::string b = note("b");
+  inbox().failBatchRead(b, "notification b: locked");
+  openList();
+  list()->setSelected(QString::fromStdString(a), true);
+  list()->setSelected(QString::fromStdString(b), true);
+  click(find<QToolButton>("notificationsMarkReadButton"));
+  ASSERT_TRUE(waitUntil([this] { return !list()->isMarking; }));
+  ASSERT_EQ(snackbars.size(), 1);
+  EXPECT_TRUE(snackbars.front().startsWith(u"[ERROR]"_qs)) << snackbars.front().toStdString();
+  EXPECT_TRUE(snackbars.front().contains(u"notification b: locked"_qs));
+  EXPECT_EQ(list()->selectedCount(), 0);
+}
+
+TEST_F(NotificationsListScreenTest, OpeningARowMarksItReadAndOpensABroadcast) {
+  const std::string plain =
+      inbox().notify(userId, {.type = "workspace_invite", .entityType = "workspace", .title = "plain"});
+  const std::string broadcast = inbox().notify(userId, {.type = "admin_broadcast",
+                                                        .entityType = "notification_broadcast",
+                                                        .title = "News",
+                                                        .body = "Body of the news"});
+  openList();
+  backend.clearCalls();
+  // Neither a broadcast nor an issue: it is only marked read.
+  clickTableCell(table(), tableRowOf(table(), QString::fromStdString(plain)), u"name"_qs);
+  ASSERT_TRUE(backend.waitForCalls(kMarkReadPath, 1));
+  ASSERT_TRUE(waitUntil([&] { return list()->itemOf(QString::fromStdString(plain))->readAt.has_value(); }));
+  settle();
+  EXPECT_EQ(shownDialog(&window), nullptr);
+
+  // A broadcast opens in its viewer over the list.
+  clickTableCell(table(), tableRowOf(table(), QString::fromStdString(broadcast)), u"date"_qs);
+  ASSERT_TRUE(
+      waitUntil([this] { return shownDialog(&window, u"broadcastNotificationModal"_qs) != nullptr; }));
+  auto* viewer = shownDialog(&window)->findChild<BroadcastNotificationDialog*>();
+  ASSERT_TRUE(viewer && viewer->shown());
+  EXPECT_EQ(viewer->shown()->body, u"Body of the news"_qs);
+  shownDialog(&window)->reject();
+
+  // A notification about an issue opens the issue's card.
+  const std::string issue =
+      backend.state().area<FakeIssues>().addIssue({.reporterId = userId, .summary = "Slow"});
+  const std::string reply =
+      inbox().notify(userId, {.type = "user_issue_reply", .entityId = issue, .title = "Reply"});
+  runTask(list()->loadFirst());
+  clickTableCell(table(), tableRowOf(table(), QString::fromStdString(reply)), u"name"_qs);
+  ASSERT_TRUE(waitUntil([this] { return shownDialog(&window, u"issueCardDialog"_qs) != nullptr; }));
+  EXPECT_TRUE(list()->itemOf(QString::fromStdString(reply))->readAt);
+  shownDialog(&window, u"issueCardDialog"_qs)->reject();
+  settle();
+
+  // A failing mark-read opens nothing and keeps the local mark.
+  const std::string other = inbox().notify(userId, {.type = "admin_broadcast", .title = "Other"});
+  runTask(list()->loadFirst());
+  backend.queueReply(kMarkReadPath, FakeReply::status(grpc::StatusCode::UNAVAILABLE, "down"));
+  snackbars.clear();
+  clickTableCell(table(), tableRowOf(table(), QString::fromStdString(other)), u"name"_qs);
+  ASSERT_TRUE(waitUntil([this] { return !snackbars.isEmpty(); }));
+  settle();
+  EXPECT_EQ(shownDialog(&window, u"broadcastNotificationModal"_qs), nullptr);
+  EXPECT_TRUE(poller().wasMarkedRead(QString::fromStdString(other)));
+}
+
+}  // namespace
+}  // namespace test
