@@ -270,25 +270,27 @@ void IssueCardDialog::refreshInboxInBackground() {
   launchIn(nullptr, NotificationsInboxService::instance().refresh(), QStringLiteral("inbox refresh"));
 }
 
-void IssueCardDialog::handleIssueMissing() {
+// The lists, the inbox and the user learn of a gone issue even when its card has gone meanwhile.
+void IssueCardDialog::handleIssueMissing(QPointer<IssueCardDialog> card, const QString& issueId) {
   // 1. The poll stops; 2. the lists drop the issue; 3. the inbox catches up; 4. the warning; 5. the card
   // closes with true.
-  stopLiveTimer();
-  IssuesListSync::instance().notifyRemoved(shownId());
+  if (card) card->stopLiveTimer();
+  IssuesListSync::instance().notifyRemoved(issueId);
   refreshInboxInBackground();
   AppTooltipNotifier::instance().showResolved(
       {AppMessageStatus::warn, t("issue_deleted"), QStringLiteral("issue_deleted")});
-  closeWithTrue();
+  if (card) card->closeWithTrue();
 }
 
 // The shared failure path of resolve, withdraw, reopen and delete.
-void IssueCardDialog::failAction(const std::exception_ptr& error) {
-  if (isIssueGoneFailure(error)) return handleIssueMissing();
+void IssueCardDialog::failAction(QPointer<IssueCardDialog> card, const std::exception_ptr& error,
+                                 const QString& issueId) {
+  if (isIssueGoneFailure(error)) return handleIssueMissing(card, issueId);
   AppTooltipNotifier::instance().showErrorFromException(error);
-  if (!isOpen()) return;
-  _busy = false;
-  rebuild();
-  startLiveTimer();
+  if (!card || !card->isOpen()) return;
+  card->_busy = false;
+  card->rebuild();
+  card->startLiveTimer();
 }
 
 QCoro::Task<> IssueCardDialog::openCard() {
@@ -303,7 +305,7 @@ QCoro::Task<> IssueCardDialog::openCard() {
   if (!self || !isOpen()) co_return;
   if (loaded.failed()) {
     if (isIssueGoneFailure(loaded.error)) {
-      handleIssueMissing();
+      handleIssueMissing(self, shownId());
       co_return;
     }
     AppTooltipNotifier::instance().showErrorFromException(loaded.error);
@@ -356,7 +358,7 @@ QCoro::Task<> IssueCardDialog::runTick() {
   }
   if (polled.failed()) {
     if (isIssueGoneFailure(polled.error)) {
-      handleIssueMissing();
+      handleIssueMissing(self, shownId());
     } else if (isRateLimitFailure(polled.error)) {
       startLiveTimer(kIssueRateLimitedPollIntervalMs);
     }
@@ -407,7 +409,7 @@ QCoro::Task<> IssueCardDialog::refreshClosedCard() {
   Attempt<UserIssue> loaded = co_await std::move(loading);
   if (!self) co_return;
   if (loaded.failed()) {
-    if (isIssueGoneFailure(loaded.error)) handleIssueMissing();
+    if (isIssueGoneFailure(loaded.error)) handleIssueMissing(self, shownId());
     co_return;
   }
   if (!isOpen()) co_return;
@@ -480,11 +482,12 @@ void IssueCardDialog::sendComment() {
 
 QCoro::Task<> IssueCardDialog::runSend() {
   const QPointer<IssueCardDialog> self(this);
-  auto adding = attempt(services().addComment(_field->toPlainText().trimmed(), _attached, _issue->id));
+  const QString issueId = _issue->id;
+  auto adding = attempt(services().addComment(_field->toPlainText().trimmed(), _attached, issueId));
   Attempt<UserIssue> added = co_await std::move(adding);
   if (added.failed()) {
-    if (self && isIssueGoneFailure(added.error)) {
-      handleIssueMissing();
+    if (isIssueGoneFailure(added.error)) {
+      handleIssueMissing(self, issueId);
       co_return;
     }
     AppTooltipNotifier::instance().showErrorFromException(added.error);
@@ -536,11 +539,12 @@ QCoro::Task<> IssueCardDialog::runResolve() {
   stopLiveTimer();
   _busy = true;
   rebuild();
-  auto resolving = attempt(services().resolve(note->files, shownId(),
-                                              text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
+  const QString id = shownId();
+  auto resolving = attempt(
+      services().resolve(note->files, id, text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
   Attempt<void> resolved = co_await std::move(resolving);
   if (resolved.failed()) {
-    if (self) failAction(resolved.error);
+    failAction(self, resolved.error, id);
     co_return;
   }
   auto refreshing = NotificationsInboxService::instance().refresh();
@@ -562,11 +566,12 @@ QCoro::Task<> IssueCardDialog::runWithdraw() {
   stopLiveTimer();
   _busy = true;
   rebuild();
+  const QString id = shownId();
   auto withdrawing =
-      attempt(services().withdraw(shownId(), text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
+      attempt(services().withdraw(id, text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
   Attempt<void> withdrawn = co_await std::move(withdrawing);
   if (withdrawn.failed()) {
-    if (self) failAction(withdrawn.error);
+    failAction(self, withdrawn.error, id);
     co_return;
   }
   auto refreshing = NotificationsInboxService::instance().refresh();
@@ -592,7 +597,7 @@ QCoro::Task<> IssueCardDialog::runReopen() {
   auto reopening = attempt(services().unresolve(id));
   Attempt<void> reopened = co_await std::move(reopening);
   if (reopened.failed()) {
-    if (self) failAction(reopened.error);
+    failAction(self, reopened.error, id);
     co_return;
   }
   // The resolution is deleted: from here on a failing reload does not undo that. The card shows the
@@ -614,7 +619,7 @@ QCoro::Task<> IssueCardDialog::runReopen() {
   startLiveTimer();
   if (reloaded.failed()) {
     if (isIssueGoneFailure(reloaded.error)) {
-      handleIssueMissing();
+      handleIssueMissing(self, shownId());
       co_return;
     }
     AppTooltipNotifier::instance().showErrorFromException(reloaded.error);
@@ -637,7 +642,7 @@ QCoro::Task<> IssueCardDialog::runDelete() {
   auto deleting = attempt(services().deleteIssue(id));
   Attempt<void> deleted = co_await std::move(deleting);
   if (deleted.failed()) {
-    if (self) failAction(deleted.error);
+    failAction(self, deleted.error, id);
     co_return;
   }
   IssuesListSync::instance().notifyRemoved(id);
@@ -660,16 +665,16 @@ QCoro::Task<> IssueCardDialog::runDeleteComment(QString commentId) {
   const QString id = shownId();
   auto deleting = attempt(services().deleteComment(commentId, id));
   Attempt<void> deleted = co_await std::move(deleting);
-  if (!self || !isOpen()) co_return;
   if (deleted.failed()) {
     if (isIssueGoneCodeFailure(deleted.error)) {
-      handleIssueMissing();
+      handleIssueMissing(self, id);
       co_return;
     }
     if (!isNotFoundFailure(deleted.error)) {
       AppTooltipNotifier::instance().showErrorFromException(deleted.error);
       co_return;
     }
+    if (!self || !isOpen()) co_return;
     // A bare not-found names the comment: it is gone already. The reload tells whether the issue is.
     if (_issue) showIssue(withoutIssueComment(*_issue, commentId));
     rebuild();
@@ -678,7 +683,7 @@ QCoro::Task<> IssueCardDialog::runDeleteComment(QString commentId) {
     if (!self || !isOpen()) co_return;
     if (reloaded.failed()) {
       if (isIssueGoneFailure(reloaded.error)) {
-        handleIssueMissing();
+        handleIssueMissing(self, shownId());
         co_return;
       }
       AppTooltipNotifier::instance().showErrorFromException(reloaded.error);
@@ -688,7 +693,7 @@ QCoro::Task<> IssueCardDialog::runDeleteComment(QString commentId) {
     rebuild();
     co_return;
   }
-  if (!_issue) co_return;
+  if (!self || !isOpen() || !_issue) co_return;
   showIssue(withoutIssueComment(*_issue, commentId));
   rebuild();
   auto refreshing = NotificationsInboxService::instance().refresh();

@@ -104,9 +104,10 @@ class IssueCardDialog : public QWidget {
   void showIssue(UserIssue issue);
   void closeWithTrue();
   void onClosed();
-  void handleIssueMissing();
-  void failAction(const std::exception_ptr& error);
-  void refreshInboxInBackground();
+  static void handleIssueMissing(QPointer<IssueCardDialog> card, const QString& issueId);
+  static void failAction(QPointer<IssueCardDialog> card, const std::exception_ptr& error,
+                         const QString& issueId);
+  static void refreshInboxInBackground();
 
   QCoro::Task<> openCard();
   QCoro::Task<> runTick();
