@@ -536,20 +536,32 @@ QCoro::Task<> IssueCardDialog::runResolve() {
   const std::optional<IssueComposeResult> note = co_await std::move(asking);
   if (!self || !isOpen() || !note || locked()) co_return;
   const QString text = note->text.trimmed();
+  const ClosingCall resolve = [files = note->files, text](QString id) {
+    return services().resolve(files, std::move(id),
+                              text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+  };
+  auto running = runClosingAction(resolve, false, QStringLiteral("issues.resolved"));
+  co_await std::move(running);
+}
+
+// Resolve, withdraw and delete: the poll stops and the card is busy while the call runs; success tells
+// the inbox (and, for a deletion, the lists), shows the event and closes the card with true.
+QCoro::Task<> IssueCardDialog::runClosingAction(ClosingCall call, bool removes, QString event) {
+  const QPointer<IssueCardDialog> self(this);
   stopLiveTimer();
   _busy = true;
   rebuild();
   const QString id = shownId();
-  auto resolving = attempt(
-      services().resolve(note->files, id, text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
-  Attempt<void> resolved = co_await std::move(resolving);
-  if (resolved.failed()) {
-    failAction(self, resolved.error, id);
+  auto calling = attempt(call(id));
+  Attempt<void> done = co_await std::move(calling);
+  if (done.failed()) {
+    failAction(self, done.error, id);
     co_return;
   }
+  if (removes) IssuesListSync::instance().notifyRemoved(id);
   auto refreshing = NotificationsInboxService::instance().refresh();
   co_await std::move(refreshing);
-  AppTooltipNotifier::instance().showEvent(QStringLiteral("issues.resolved"));
+  AppTooltipNotifier::instance().showEvent(event);
   if (self) closeWithTrue();
 }
 
@@ -563,21 +575,11 @@ QCoro::Task<> IssueCardDialog::runWithdraw() {
   const std::optional<QString> reason = co_await std::move(asking);
   if (!self || !isOpen() || !reason || locked()) co_return;
   const QString text = reason->trimmed();
-  stopLiveTimer();
-  _busy = true;
-  rebuild();
-  const QString id = shownId();
-  auto withdrawing =
-      attempt(services().withdraw(id, text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
-  Attempt<void> withdrawn = co_await std::move(withdrawing);
-  if (withdrawn.failed()) {
-    failAction(self, withdrawn.error, id);
-    co_return;
-  }
-  auto refreshing = NotificationsInboxService::instance().refresh();
-  co_await std::move(refreshing);
-  AppTooltipNotifier::instance().showEvent(QStringLiteral("issues.withdrawn"));
-  if (self) closeWithTrue();
+  const ClosingCall withdraw = [text](QString id) {
+    return services().withdraw(std::move(id), text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+  };
+  auto running = runClosingAction(withdraw, false, QStringLiteral("issues.withdrawn"));
+  co_await std::move(running);
 }
 
 void IssueCardDialog::reopenIssue() {
@@ -635,21 +637,9 @@ QCoro::Task<> IssueCardDialog::runDelete() {
   auto asking = showDeleteConfirmDialog(this, t("issue_delete_title"), t("issue_delete_warning"));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || !isOpen() || confirmed != true || locked()) co_return;
-  stopLiveTimer();
-  _busy = true;
-  rebuild();
-  const QString id = shownId();
-  auto deleting = attempt(services().deleteIssue(id));
-  Attempt<void> deleted = co_await std::move(deleting);
-  if (deleted.failed()) {
-    failAction(self, deleted.error, id);
-    co_return;
-  }
-  IssuesListSync::instance().notifyRemoved(id);
-  auto refreshing = NotificationsInboxService::instance().refresh();
-  co_await std::move(refreshing);
-  AppTooltipNotifier::instance().showEvent(QStringLiteral("issues.deleted"));
-  if (self) closeWithTrue();
+  const ClosingCall remove = [](QString id) { return services().deleteIssue(std::move(id)); };
+  auto running = runClosingAction(remove, true, QStringLiteral("issues.deleted"));
+  co_await std::move(running);
 }
 
 void IssueCardDialog::deleteComment(const QString& commentId) {

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 #include "domain/entities/issue.h"
@@ -114,6 +115,8 @@ class IssueCardDialog : public QWidget {
   QCoro::Task<> refreshClosedCard();
   QCoro::Task<> runSend();
   QCoro::Task<> runPickFiles();
+  using ClosingCall = std::function<QCoro::Task<>(QString issueId)>;
+  QCoro::Task<> runClosingAction(ClosingCall call, bool removes, QString event);
   QCoro::Task<> runResolve();
   QCoro::Task<> runWithdraw();
   QCoro::Task<> runReopen();

@@ -545,6 +545,37 @@ TEST_F(IssueCardDialogTest, SendingACommentReplacesTheThreadAndClearsTheComposer
   EXPECT_FALSE(result->has_value());
 }
 
+TEST_F(IssueCardDialogTest, WithdrawAndDeleteEndTheIssueAndCloseTheCardWithTrue) {
+  // Withdraw, by the author from their own list: the reason goes trimmed.
+  const std::string mine = memberIssue();
+  IssueCardDialog* card = openLoaded(mine, false);
+  ASSERT_NE(card, nullptr);
+  card->withdrawIssue();
+  AppModalDialog* note = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (note = test::shownDialog(&window)) && note != card->window(); }));
+  auto* compose = note->findChild<IssueComposeDialog*>();
+  ASSERT_NE(compose, nullptr);
+  compose->field()->insertPlainText(QStringLiteral("  сам разобрался  "));
+  compose->submit();
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_EQ(issues->issue(mine)->status(), "withdrawn");
+  EXPECT_EQ(backend.lastCall(kIssues + "WithdrawIssue")->requestAs<zenmor::WithdrawIssueRequest>().reason(),
+            "сам разобрался");
+  EXPECT_EQ(messages.last(), QStringLiteral("The request has been withdrawn."));
+
+  // Delete, by root: the lists drop the issue.
+  viewAs(rootViewer());
+  const std::string other = memberIssue();
+  card = openLoaded(other, true);
+  ASSERT_NE(card, nullptr);
+  card->deleteIssue();
+  confirm("deleteConfirmDialog", "confirmDeleteButton");
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_FALSE(issues->issue(other).has_value());
+  EXPECT_TRUE(IssuesListSync::instance().removedIds().contains(q(other)));
+  EXPECT_EQ(messages.last(), QStringLiteral("The request has been deleted."));
+}
+
 TEST_F(IssueCardDialogTest, AReopenWhoseReloadFailsStillShowsTheIssueOpenAndPolls) {
   viewAs(rootViewer());
   const std::string id = memberIssue();
