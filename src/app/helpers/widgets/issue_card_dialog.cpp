@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int kScrollMs = 220;
+constexpr int kHoldEndMs = 1000;
 constexpr double kCommentWidthShare = 0.76;
 
 QString t(const char* key) {
@@ -210,6 +211,13 @@ IssueCardDialog::IssueCardDialog(AppModalDialog* dialog, std::optional<bool> adm
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setWidget(_threadBody);
   _scroll->viewport()->installEventFilter(this);
+  // An instant jump to the end holds while the new content is still being laid out.
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    if (!_holdEndUntil.hasExpired()) _scroll->verticalScrollBar()->setValue(maximum);
+  });
+  // Unless the reader moves the thread meanwhile.
+  connect(_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { _holdEndUntil = QDeadlineTimer(0); });
   new PinScrollBottomOnShrink(_scroll);
   column->addWidget(new DismissKeyboardOnEmptyTap(_scroll), 1);
 
@@ -436,6 +444,7 @@ bool IssueCardDialog::nearThreadBottom() const {
 }
 
 void IssueCardDialog::scrollThreadToEnd(bool instant) {
+  if (instant) _holdEndUntil.setRemainingTime(kHoldEndMs);
   // The jump runs after the next frame, and once more after the one that follows: the content can
   // still grow by then.
   const QPointer<IssueCardDialog> self(this);

@@ -4,6 +4,7 @@
 // composer for a new comment, the actions on the issue, and the live comment poll that keeps the thread
 // current while the issue is open or in progress.
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -147,6 +148,7 @@ class IssueCardDialog : public QWidget {
   bool _peerOpen = false;
   bool _inboxRefreshed = false;
   bool _pendingScroll = false;
+  QDeadlineTimer _holdEndUntil{0};
 
   QScrollArea* _scroll = nullptr;
   QWidget* _threadBody = nullptr;

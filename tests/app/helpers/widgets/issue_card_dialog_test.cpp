@@ -467,8 +467,9 @@ TEST_F(IssueCardDialogTest, NewCommentsMoveTheThreadOnlyForAReaderAtItsEndOrAfte
   QScrollBar* bar = card->threadScroll()->verticalScrollBar();
   ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 200 && bar->value() == bar->maximum(); }));
   EXPECT_TRUE(card->nearThreadBottom());
-  // The opening jump runs twice, a frame apart.
-  test::processEventsFor(std::chrono::milliseconds(100));
+  // The opening jump holds the end while the thread is laid out, for a second.
+  test::processEventsFor(std::chrono::milliseconds(1100));
+  EXPECT_EQ(bar->value(), bar->maximum());
 
   // Scrolled up: another's comment leaves the reader where they are.
   bar->setValue(bar->maximum() - 200);
