@@ -11,6 +11,17 @@
 #include "fake_backend/fake_talvex.h"
 
 namespace test {
+namespace {
+
+// The card's live thread: the member and the support side talk in the first issue, and the support
+// side has it open (the card shows its presence dot).
+void seedDemoIssueThreads(FakeIssues& issues, const DemoSeed& seed, const std::string& report) {
+  issues.addComment(report, seed.member.id, "Спасибо! Пока выгружаю остатки в XLSX вручную.");
+  issues.addComment(report, seed.admin.id, "Верно, так отчёт соберётся. Напишем, когда выйдет исправление.");
+  issues.setPeerOpen(true);
+}
+
+}  // namespace
 
 void seedDemoSupport(FakeBackend& backend, DemoSeed& seed) {
   FakeServiceState& state = backend.state();
@@ -26,10 +37,12 @@ void seedDemoSupport(FakeBackend& backend, DemoSeed& seed) {
                        .files = {{"снимок-экрана.png", "\x89PNG demo screenshot"}}});
   issues.addComment(report, seed.admin.id,
                     "Спасибо, воспроизвели. Исправление будет в ближайшем обновлении.");
-  issues.addIssue({.reporterId = member,
-                   .summary = "Как добавить сотрудника?",
-                   .description = "Нужно дать доступ кладовщику.",
-                   .status = "resolved"});
+  seedDemoIssueThreads(issues, seed, report);
+  const std::string howTo = issues.addIssue({.reporterId = member,
+                                             .summary = "Как добавить сотрудника?",
+                                             .description = "Нужно дать доступ кладовщику."});
+  issues.addComment(howTo, seed.admin.id, "Откройте «Участники» и нажмите «Пригласить».");
+  issues.resolveIssue(howTo, seed.admin.id, "Приглашение отправляется на e-mail сотрудника.");
   issues.addIssue({.reporterId = member, .summary = "Не приходит письмо подтверждения"});
 
   // The inbox: the answer to the first issue (unread) and an older notice (read).

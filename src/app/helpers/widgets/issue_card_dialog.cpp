@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int kScrollMs = 220;
+constexpr int kHoldEndMs = 1000;
 constexpr double kCommentWidthShare = 0.76;
 
 QString t(const char* key) {
@@ -210,6 +211,13 @@ IssueCardDialog::IssueCardDialog(AppModalDialog* dialog, std::optional<bool> adm
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setWidget(_threadBody);
   _scroll->viewport()->installEventFilter(this);
+  // An instant jump to the end holds while the new content is still being laid out.
+  connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+    if (!_holdEndUntil.hasExpired()) _scroll->verticalScrollBar()->setValue(maximum);
+  });
+  // Unless the reader moves the thread meanwhile.
+  connect(_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this] { _holdEndUntil = QDeadlineTimer(0); });
   new PinScrollBottomOnShrink(_scroll);
   column->addWidget(new DismissKeyboardOnEmptyTap(_scroll), 1);
 
@@ -270,25 +278,27 @@ void IssueCardDialog::refreshInboxInBackground() {
   launchIn(nullptr, NotificationsInboxService::instance().refresh(), QStringLiteral("inbox refresh"));
 }
 
-void IssueCardDialog::handleIssueMissing() {
+// The lists, the inbox and the user learn of a gone issue even when its card has gone meanwhile.
+void IssueCardDialog::handleIssueMissing(QPointer<IssueCardDialog> card, const QString& issueId) {
   // 1. The poll stops; 2. the lists drop the issue; 3. the inbox catches up; 4. the warning; 5. the card
   // closes with true.
-  stopLiveTimer();
-  IssuesListSync::instance().notifyRemoved(shownId());
+  if (card) card->stopLiveTimer();
+  IssuesListSync::instance().notifyRemoved(issueId);
   refreshInboxInBackground();
   AppTooltipNotifier::instance().showResolved(
       {AppMessageStatus::warn, t("issue_deleted"), QStringLiteral("issue_deleted")});
-  closeWithTrue();
+  if (card) card->closeWithTrue();
 }
 
 // The shared failure path of resolve, withdraw, reopen and delete.
-void IssueCardDialog::failAction(const std::exception_ptr& error) {
-  if (isIssueGoneFailure(error)) return handleIssueMissing();
+void IssueCardDialog::failAction(QPointer<IssueCardDialog> card, const std::exception_ptr& error,
+                                 const QString& issueId) {
+  if (isIssueGoneFailure(error)) return handleIssueMissing(card, issueId);
   AppTooltipNotifier::instance().showErrorFromException(error);
-  if (!isOpen()) return;
-  _busy = false;
-  rebuild();
-  startLiveTimer();
+  if (!card || !card->isOpen()) return;
+  card->_busy = false;
+  card->rebuild();
+  card->startLiveTimer();
 }
 
 QCoro::Task<> IssueCardDialog::openCard() {
@@ -303,7 +313,7 @@ QCoro::Task<> IssueCardDialog::openCard() {
   if (!self || !isOpen()) co_return;
   if (loaded.failed()) {
     if (isIssueGoneFailure(loaded.error)) {
-      handleIssueMissing();
+      handleIssueMissing(self, shownId());
       co_return;
     }
     AppTooltipNotifier::instance().showErrorFromException(loaded.error);
@@ -356,7 +366,7 @@ QCoro::Task<> IssueCardDialog::runTick() {
   }
   if (polled.failed()) {
     if (isIssueGoneFailure(polled.error)) {
-      handleIssueMissing();
+      handleIssueMissing(self, shownId());
     } else if (isRateLimitFailure(polled.error)) {
       startLiveTimer(kIssueRateLimitedPollIntervalMs);
     }
@@ -407,7 +417,7 @@ QCoro::Task<> IssueCardDialog::refreshClosedCard() {
   Attempt<UserIssue> loaded = co_await std::move(loading);
   if (!self) co_return;
   if (loaded.failed()) {
-    if (isIssueGoneFailure(loaded.error)) handleIssueMissing();
+    if (isIssueGoneFailure(loaded.error)) handleIssueMissing(self, shownId());
     co_return;
   }
   if (!isOpen()) co_return;
@@ -434,6 +444,7 @@ bool IssueCardDialog::nearThreadBottom() const {
 }
 
 void IssueCardDialog::scrollThreadToEnd(bool instant) {
+  if (instant) _holdEndUntil.setRemainingTime(kHoldEndMs);
   // The jump runs after the next frame, and once more after the one that follows: the content can
   // still grow by then.
   const QPointer<IssueCardDialog> self(this);
@@ -480,11 +491,12 @@ void IssueCardDialog::sendComment() {
 
 QCoro::Task<> IssueCardDialog::runSend() {
   const QPointer<IssueCardDialog> self(this);
-  auto adding = attempt(services().addComment(_field->toPlainText().trimmed(), _attached, _issue->id));
+  const QString issueId = _issue->id;
+  auto adding = attempt(services().addComment(_field->toPlainText().trimmed(), _attached, issueId));
   Attempt<UserIssue> added = co_await std::move(adding);
   if (added.failed()) {
-    if (self && isIssueGoneFailure(added.error)) {
-      handleIssueMissing();
+    if (isIssueGoneFailure(added.error)) {
+      handleIssueMissing(self, issueId);
       co_return;
     }
     AppTooltipNotifier::instance().showErrorFromException(added.error);
@@ -533,19 +545,32 @@ QCoro::Task<> IssueCardDialog::runResolve() {
   const std::optional<IssueComposeResult> note = co_await std::move(asking);
   if (!self || !isOpen() || !note || locked()) co_return;
   const QString text = note->text.trimmed();
+  const ClosingCall resolve = [files = note->files, text](QString id) {
+    return services().resolve(files, std::move(id),
+                              text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+  };
+  auto running = runClosingAction(resolve, false, QStringLiteral("issues.resolved"));
+  co_await std::move(running);
+}
+
+// Resolve, withdraw and delete: the poll stops and the card is busy while the call runs; success tells
+// the inbox (and, for a deletion, the lists), shows the event and closes the card with true.
+QCoro::Task<> IssueCardDialog::runClosingAction(ClosingCall call, bool removes, QString event) {
+  const QPointer<IssueCardDialog> self(this);
   stopLiveTimer();
   _busy = true;
   rebuild();
-  auto resolving = attempt(services().resolve(note->files, shownId(),
-                                              text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
-  Attempt<void> resolved = co_await std::move(resolving);
-  if (resolved.failed()) {
-    if (self) failAction(resolved.error);
+  const QString id = shownId();
+  auto calling = attempt(call(id));
+  Attempt<void> done = co_await std::move(calling);
+  if (done.failed()) {
+    failAction(self, done.error, id);
     co_return;
   }
+  if (removes) IssuesListSync::instance().notifyRemoved(id);
   auto refreshing = NotificationsInboxService::instance().refresh();
   co_await std::move(refreshing);
-  AppTooltipNotifier::instance().showEvent(QStringLiteral("issues.resolved"));
+  AppTooltipNotifier::instance().showEvent(event);
   if (self) closeWithTrue();
 }
 
@@ -559,20 +584,11 @@ QCoro::Task<> IssueCardDialog::runWithdraw() {
   const std::optional<QString> reason = co_await std::move(asking);
   if (!self || !isOpen() || !reason || locked()) co_return;
   const QString text = reason->trimmed();
-  stopLiveTimer();
-  _busy = true;
-  rebuild();
-  auto withdrawing =
-      attempt(services().withdraw(shownId(), text.isEmpty() ? std::nullopt : std::optional<QString>(text)));
-  Attempt<void> withdrawn = co_await std::move(withdrawing);
-  if (withdrawn.failed()) {
-    if (self) failAction(withdrawn.error);
-    co_return;
-  }
-  auto refreshing = NotificationsInboxService::instance().refresh();
-  co_await std::move(refreshing);
-  AppTooltipNotifier::instance().showEvent(QStringLiteral("issues.withdrawn"));
-  if (self) closeWithTrue();
+  const ClosingCall withdraw = [text](QString id) {
+    return services().withdraw(std::move(id), text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+  };
+  auto running = runClosingAction(withdraw, false, QStringLiteral("issues.withdrawn"));
+  co_await std::move(running);
 }
 
 void IssueCardDialog::reopenIssue() {
@@ -592,7 +608,7 @@ QCoro::Task<> IssueCardDialog::runReopen() {
   auto reopening = attempt(services().unresolve(id));
   Attempt<void> reopened = co_await std::move(reopening);
   if (reopened.failed()) {
-    if (self) failAction(reopened.error);
+    failAction(self, reopened.error, id);
     co_return;
   }
   // The resolution is deleted: from here on a failing reload does not undo that. The card shows the
@@ -614,7 +630,7 @@ QCoro::Task<> IssueCardDialog::runReopen() {
   startLiveTimer();
   if (reloaded.failed()) {
     if (isIssueGoneFailure(reloaded.error)) {
-      handleIssueMissing();
+      handleIssueMissing(self, shownId());
       co_return;
     }
     AppTooltipNotifier::instance().showErrorFromException(reloaded.error);
@@ -630,21 +646,9 @@ QCoro::Task<> IssueCardDialog::runDelete() {
   auto asking = showDeleteConfirmDialog(this, t("issue_delete_title"), t("issue_delete_warning"));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || !isOpen() || confirmed != true || locked()) co_return;
-  stopLiveTimer();
-  _busy = true;
-  rebuild();
-  const QString id = shownId();
-  auto deleting = attempt(services().deleteIssue(id));
-  Attempt<void> deleted = co_await std::move(deleting);
-  if (deleted.failed()) {
-    if (self) failAction(deleted.error);
-    co_return;
-  }
-  IssuesListSync::instance().notifyRemoved(id);
-  auto refreshing = NotificationsInboxService::instance().refresh();
-  co_await std::move(refreshing);
-  AppTooltipNotifier::instance().showEvent(QStringLiteral("issues.deleted"));
-  if (self) closeWithTrue();
+  const ClosingCall remove = [](QString id) { return services().deleteIssue(std::move(id)); };
+  auto running = runClosingAction(remove, true, QStringLiteral("issues.deleted"));
+  co_await std::move(running);
 }
 
 void IssueCardDialog::deleteComment(const QString& commentId) {
@@ -660,16 +664,16 @@ QCoro::Task<> IssueCardDialog::runDeleteComment(QString commentId) {
   const QString id = shownId();
   auto deleting = attempt(services().deleteComment(commentId, id));
   Attempt<void> deleted = co_await std::move(deleting);
-  if (!self || !isOpen()) co_return;
   if (deleted.failed()) {
     if (isIssueGoneCodeFailure(deleted.error)) {
-      handleIssueMissing();
+      handleIssueMissing(self, id);
       co_return;
     }
     if (!isNotFoundFailure(deleted.error)) {
       AppTooltipNotifier::instance().showErrorFromException(deleted.error);
       co_return;
     }
+    if (!self || !isOpen()) co_return;
     // A bare not-found names the comment: it is gone already. The reload tells whether the issue is.
     if (_issue) showIssue(withoutIssueComment(*_issue, commentId));
     rebuild();
@@ -678,7 +682,7 @@ QCoro::Task<> IssueCardDialog::runDeleteComment(QString commentId) {
     if (!self || !isOpen()) co_return;
     if (reloaded.failed()) {
       if (isIssueGoneFailure(reloaded.error)) {
-        handleIssueMissing();
+        handleIssueMissing(self, shownId());
         co_return;
       }
       AppTooltipNotifier::instance().showErrorFromException(reloaded.error);
@@ -688,7 +692,7 @@ QCoro::Task<> IssueCardDialog::runDeleteComment(QString commentId) {
     rebuild();
     co_return;
   }
-  if (!_issue) co_return;
+  if (!self || !isOpen() || !_issue) co_return;
   showIssue(withoutIssueComment(*_issue, commentId));
   rebuild();
   auto refreshing = NotificationsInboxService::instance().refresh();

@@ -4,6 +4,7 @@
 // composer for a new comment, the actions on the issue, and the live comment poll that keeps the thread
 // current while the issue is open or in progress.
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 #include "domain/entities/issue.h"
@@ -104,15 +106,18 @@ class IssueCardDialog : public QWidget {
   void showIssue(UserIssue issue);
   void closeWithTrue();
   void onClosed();
-  void handleIssueMissing();
-  void failAction(const std::exception_ptr& error);
-  void refreshInboxInBackground();
+  static void handleIssueMissing(QPointer<IssueCardDialog> card, const QString& issueId);
+  static void failAction(QPointer<IssueCardDialog> card, const std::exception_ptr& error,
+                         const QString& issueId);
+  static void refreshInboxInBackground();
 
   QCoro::Task<> openCard();
   QCoro::Task<> runTick();
   QCoro::Task<> refreshClosedCard();
   QCoro::Task<> runSend();
   QCoro::Task<> runPickFiles();
+  using ClosingCall = std::function<QCoro::Task<>(QString issueId)>;
+  QCoro::Task<> runClosingAction(ClosingCall call, bool removes, QString event);
   QCoro::Task<> runResolve();
   QCoro::Task<> runWithdraw();
   QCoro::Task<> runReopen();
@@ -143,6 +148,7 @@ class IssueCardDialog : public QWidget {
   bool _peerOpen = false;
   bool _inboxRefreshed = false;
   bool _pendingScroll = false;
+  QDeadlineTimer _holdEndUntil{0};
 
   QScrollArea* _scroll = nullptr;
   QWidget* _threadBody = nullptr;

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -431,6 +432,82 @@ TEST_F(IssueCardDialogTest, DeletingACommentDropsItEvenWhenItWasAlreadyGone) {
   EXPECT_EQ(card->pollAfter(), card->issue()->comments.last().id);
 }
 
+TEST_F(IssueCardDialogTest, AnUnchangedPollTellsNobodyAfterTheFirst) {
+  const std::string id = memberIssue();
+  issues->addComment(id, adminId, "answer");
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  // The first poll of a card refreshes the inbox even with nothing new.
+  ASSERT_TRUE(test::waitUntil([&] { return !backend.calls(kUnreadCount).empty(); }));
+  test::processEventsFor(std::chrono::milliseconds(100));
+  const std::size_t unread = backend.calls(kUnreadCount).size();
+  const int revision = IssuesListSync::instance().revision().value();
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return pollCount() == 2 && !card->polling(); }));
+  test::processEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(backend.calls(kUnreadCount).size(), unread);
+  EXPECT_EQ(IssuesListSync::instance().revision().value(), revision);
+
+  // A new status alone tells the lists and keeps the period; a new comment refreshes the inbox.
+  issues->setStatus(id, "open");
+  issues->addComment(id, userId, "more");
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return pollCount() == 3 && !card->polling(); }));
+  EXPECT_EQ(card->issue()->status, QStringLiteral("open"));
+  EXPECT_EQ(IssuesListSync::instance().revision().value(), revision + 1);
+  EXPECT_TRUE(test::waitUntil([&] { return backend.calls(kUnreadCount).size() > unread; }));
+  EXPECT_EQ(card->liveTimer()->interval(), kIssuePollIntervalMs);
+}
+
+TEST_F(IssueCardDialogTest, NewCommentsMoveTheThreadOnlyForAReaderAtItsEndOrAfterOwnSend) {
+  const std::string id = memberIssue();
+  for (int i = 0; i < 30; ++i) issues->addComment(id, i % 2 ? userId : adminId, "line " + std::to_string(i));
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  QScrollBar* bar = card->threadScroll()->verticalScrollBar();
+  ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 200 && bar->value() == bar->maximum(); }));
+  EXPECT_TRUE(card->nearThreadBottom());
+  // The opening jump holds the end while the thread is laid out, for a second.
+  test::processEventsFor(std::chrono::milliseconds(1100));
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  // Scrolled up: another's comment leaves the reader where they are.
+  bar->setValue(bar->maximum() - 200);
+  EXPECT_FALSE(card->nearThreadBottom());
+  const int readerAt = bar->value();
+  issues->addComment(id, adminId, "news");
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return card->issue()->comments.size() == 31 && !card->polling(); }));
+  test::processEventsFor(std::chrono::milliseconds(400));
+  EXPECT_EQ(bar->value(), readerAt);
+
+  // After an own comment the next poll that brings comments goes to the end, even scrolled up.
+  card->composerField()->insertPlainText(QStringLiteral("mine"));
+  card->sendComment();
+  ASSERT_TRUE(test::waitUntil([&] { return !card->sending() && card->issue()->comments.size() == 32; }));
+  test::processEventsFor(std::chrono::milliseconds(200));
+  bar->setValue(bar->maximum() - 200);
+  issues->addComment(id, adminId, "reply");
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return card->issue()->comments.size() == 33 && !card->polling(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return bar->value() >= bar->maximum() - 2; }));
+}
+
+TEST_F(IssueCardDialogTest, DeletingACommentOfADeletedIssueClosesTheCard) {
+  viewAs(rootViewer());
+  issues->setGoneAnswer(test::FakeIssues::GoneAnswer::deletedCode);
+  const std::string id = memberIssue();
+  const std::string c1 = issues->addComment(id, adminId, "one");
+  IssueCardDialog* card = openLoaded(id, true);
+  ASSERT_NE(card, nullptr);
+  card->stopLiveTimer();
+  issues->removeIssue(id);
+  card->deleteComment(q(c1));
+  confirm("deleteConfirmDialog", "confirmDeleteButton");
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_EQ(messages.last(), QStringLiteral("This request no longer exists."));
+}
+
 TEST_F(IssueCardDialogTest, SendingACommentReplacesTheThreadAndClearsTheComposer) {
   const std::string id = memberIssue();
   IssueCardDialog* card = openLoaded(id);
@@ -467,6 +544,37 @@ TEST_F(IssueCardDialogTest, SendingACommentReplacesTheThreadAndClearsTheComposer
   ASSERT_TRUE(test::waitUntil([&] { return !card->sending(); }));
   EXPECT_EQ(field->toPlainText(), QStringLiteral("ещё"));
   EXPECT_FALSE(result->has_value());
+}
+
+TEST_F(IssueCardDialogTest, WithdrawAndDeleteEndTheIssueAndCloseTheCardWithTrue) {
+  // Withdraw, by the author from their own list: the reason goes trimmed.
+  const std::string mine = memberIssue();
+  IssueCardDialog* card = openLoaded(mine, false);
+  ASSERT_NE(card, nullptr);
+  card->withdrawIssue();
+  AppModalDialog* note = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (note = test::shownDialog(&window)) && note != card->window(); }));
+  auto* compose = note->findChild<IssueComposeDialog*>();
+  ASSERT_NE(compose, nullptr);
+  compose->field()->insertPlainText(QStringLiteral("  сам разобрался  "));
+  compose->submit();
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_EQ(issues->issue(mine)->status(), "withdrawn");
+  EXPECT_EQ(backend.lastCall(kIssues + "WithdrawIssue")->requestAs<zenmor::WithdrawIssueRequest>().reason(),
+            "сам разобрался");
+  EXPECT_EQ(messages.last(), QStringLiteral("The request has been withdrawn."));
+
+  // Delete, by root: the lists drop the issue.
+  viewAs(rootViewer());
+  const std::string other = memberIssue();
+  card = openLoaded(other, true);
+  ASSERT_NE(card, nullptr);
+  card->deleteIssue();
+  confirm("deleteConfirmDialog", "confirmDeleteButton");
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_FALSE(issues->issue(other).has_value());
+  EXPECT_TRUE(IssuesListSync::instance().removedIds().contains(q(other)));
+  EXPECT_EQ(messages.last(), QStringLiteral("The request has been deleted."));
 }
 
 TEST_F(IssueCardDialogTest, AReopenWhoseReloadFailsStillShowsTheIssueOpenAndPolls) {
