@@ -72,13 +72,15 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   // The organisation registry: the first page of the seeded organisations.
   auto* orgs = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));
   ASSERT_NE(orgs, nullptr);
-  test::waitUntil([&] { return orgs->table()->table()->gridRows().size() >= 20u; });
+  const auto counterTotal = [&] {
+    return orgs->table()->counterText().section(QStringLiteral(" / "), 1).toInt();
+  };
+  test::waitUntil([&] { return orgs->table()->table()->gridRows().size() >= 20u && counterTotal() >= 24; });
   const std::vector<GenericTableRow>& orgRows = orgs->table()->table()->gridRows();
   ASSERT_EQ(orgRows.size(), 20u);
   EXPECT_TRUE(column(orgRows, u"inn").contains(QStringLiteral("7736207543")));
   // The demo's 24 and those other areas of the demo store.
-  EXPECT_GE(orgs->table()->counterText().section(QStringLiteral(" / "), 1).toInt(), 24)
-      << orgs->table()->counterText().toStdString();
+  EXPECT_GE(counterTotal(), 24) << orgs->table()->counterText().toStdString();
   EXPECT_EQ(orgs->frame()->selectedText()->displayText(), tr_(QStringLiteral("admin_selected")) + " - 0");
   EXPECT_EQ(orgs->frame()->pageGap(), 24);
   test::saveWindowShot(window, QStringLiteral("admin_org_list.png"));
