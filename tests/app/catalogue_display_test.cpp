@@ -14,6 +14,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/widgets/fab_menu.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/my_text.h"
 #include "main.h"
