@@ -14,6 +14,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/widgets/fab_menu.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/my_text.h"
 #include "main.h"
@@ -72,15 +73,17 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   // The organisation registry: the first page of the seeded organisations.
   auto* orgs = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));
   ASSERT_NE(orgs, nullptr);
-  const auto counterTotal = [&] {
+  const auto orgTotal = [orgs] {
     return orgs->table()->counterText().section(QStringLiteral(" / "), 1).toInt();
   };
-  test::waitUntil([&] { return orgs->table()->table()->gridRows().size() >= 20u && counterTotal() >= 24; });
+  ASSERT_TRUE(test::waitUntil([&] {
+    return orgs->table()->table()->gridRows().size() >= 20u && orgTotal() > 0;
+  })) << orgs->table()->counterText().toStdString();
   const std::vector<GenericTableRow>& orgRows = orgs->table()->table()->gridRows();
   ASSERT_EQ(orgRows.size(), 20u);
   EXPECT_TRUE(column(orgRows, u"inn").contains(QStringLiteral("7736207543")));
   // The demo's 24 and those other areas of the demo store.
-  EXPECT_GE(counterTotal(), 24) << orgs->table()->counterText().toStdString();
+  EXPECT_GE(orgTotal(), 24) << orgs->table()->counterText().toStdString();
   EXPECT_EQ(orgs->frame()->selectedText()->displayText(), tr_(QStringLiteral("admin_selected")) + " - 0");
   EXPECT_EQ(orgs->frame()->pageGap(), 24);
   test::saveWindowShot(window, QStringLiteral("admin_org_list.png"));
@@ -88,10 +91,13 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   // The global units, on one page.
   auto* units = openScreen<UnitListScreen>(QStringLiteral("/app/admin/unit_list"));
   ASSERT_NE(units, nullptr);
-  test::waitUntil([&] { return units->table()->table()->gridRows().size() >= 12u; });
-  const std::vector<GenericTableRow>& unitRows = units->table()->table()->gridRows();
   // The twelve of the demo's catalogue, beside any other area's.
-  ASSERT_GE(unitRows.size(), 12u);
+  ASSERT_TRUE(test::waitUntil([units] {
+    const int rows = int(units->table()->table()->gridRows().size());
+    return rows >= 12 &&
+           units->table()->counterText().endsWith(QStringLiteral(" / ") + QString::number(rows));
+  })) << units->table()->counterText().toStdString();
+  const std::vector<GenericTableRow>& unitRows = units->table()->table()->gridRows();
   const QStringList names = column(unitRows, u"name");
   for (const char* name : {"Штуки", "Килограммы", "Метры", "Листы"})
     EXPECT_TRUE(names.contains(QString::fromUtf8(name))) << name;

@@ -14,7 +14,8 @@ void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed) {
   const std::string main = stocks.seedStock(ws, "1", "Главный склад");
   const std::string shop = stocks.seedStock(ws, "1.1", "Торговый зал");
   stocks.seedStock(ws, "1.2", "Склад возвратов");
-  const std::string supplier = stocks.seedStock(ws, "2", "Поставщик", "7736207543", true);
+  // The supplier is the workspace's own «Метиз-Про» (see the workspace catalogue).
+  const std::string supplier = stocks.seedStock(ws, "2", "Поставщик", "7736481521", true);
   const struct {
     const char* id;
     const char* name;

@@ -49,43 +49,31 @@ QCoro::Task<> awaitText(QCoro::Task<QString> task) {
   co_await std::move(task);
 }
 
-QCoro::Task<> openBranches(Owner owner, OrgRegistryRecords* records, QWidget* context, QString inn,
-                           qint64 count) {
+// An organisation's branches or bank accounts in their dialog (`show`), with the registry's operations
+// on them: the dialog's create, delete, list and change go to `create`, `remove`, `list` and `update`.
+template <typename Record, typename Page, typename Show>
+QCoro::Task<> openSubRecords(Owner owner, OrgRegistryRecords* records, QWidget* context, QString inn,
+                             qint64 count, Show show,
+                             QCoro::Task<QString> (OrgRegistryRecords::*create)(Record, QString),
+                             QCoro::Task<QString> (OrgRegistryRecords::*remove)(QString, QString),
+                             QCoro::Task<Page> (OrgRegistryRecords::*list)(QString, std::optional<qint64>,
+                                                                           std::optional<qint64>,
+                                                                           std::optional<QString>),
+                             QCoro::Task<QString> (OrgRegistryRecords::*update)(Record, QString)) {
   if (!owner) co_return;
-  OrgBranchWriteCallback create = [owner, records](QString i, OrgBranch b) {
-    return awaitText(alive(owner, records).createBranch(b, i));
+  auto onCreate = [owner, records, create](QString i, Record r) {
+    return awaitText((alive(owner, records).*create)(r, i));
   };
-  OrgBranchDeleteCallback remove = [owner, records](QString i, QString kpp) {
-    return awaitText(alive(owner, records).deleteBranch(i, kpp));
+  auto onRemove = [owner, records, remove](QString i, QString key) {
+    return awaitText((alive(owner, records).*remove)(i, key));
   };
-  OrgBranchListCallback list = [owner, records](QString i, int page, int limit,
-                                                std::optional<QString> search) {
-    return alive(owner, records).listBranches(i, limit, page, search);
+  auto onList = [owner, records, list](QString i, int page, int limit, std::optional<QString> search) {
+    return (alive(owner, records).*list)(i, limit, page, search);
   };
-  OrgBranchWriteCallback change = [owner, records](QString i, OrgBranch b) {
-    return awaitText(alive(owner, records).updateBranch(b, i));
+  auto onUpdate = [owner, records, update](QString i, Record r) {
+    return awaitText((alive(owner, records).*update)(r, i));
   };
-  auto shown = showOrgBranchesDialog(context, std::move(inn), count, create, remove, list, change);
-  co_await std::move(shown);
-}
-
-QCoro::Task<> openBankAccounts(Owner owner, OrgRegistryRecords* records, QWidget* context, QString inn,
-                               qint64 count) {
-  if (!owner) co_return;
-  OrgBankAccountWriteCallback create = [owner, records](QString i, OrgBankAccount a) {
-    return awaitText(alive(owner, records).createBankAccount(a, i));
-  };
-  OrgBankAccountDeleteCallback remove = [owner, records](QString i, QString account) {
-    return awaitText(alive(owner, records).deleteBankAccount(i, account));
-  };
-  OrgBankAccountListCallback list = [owner, records](QString i, int page, int limit,
-                                                     std::optional<QString> search) {
-    return alive(owner, records).listBankAccounts(i, limit, page, search);
-  };
-  OrgBankAccountWriteCallback change = [owner, records](QString i, OrgBankAccount a) {
-    return awaitText(alive(owner, records).updateBankAccount(a, i));
-  };
-  auto shown = showOrgBankAccountsDialog(context, std::move(inn), count, create, remove, list, change);
+  auto shown = show(context, std::move(inn), count, onCreate, onRemove, onList, onUpdate);
   co_await std::move(shown);
 }
 
@@ -101,10 +89,14 @@ OrgDialogOpeners orgDialogOpeners(QObject* owner, OrgRegistryRecords* records) {
     return openContacts(o, records, context, org, false);
   };
   openers.branches = [o, records](QWidget* context, QString inn, qint64 count) {
-    return openBranches(o, records, context, inn, count);
+    return openSubRecords(o, records, context, inn, count, &showOrgBranchesDialog,
+                          &OrgRegistryRecords::createBranch, &OrgRegistryRecords::deleteBranch,
+                          &OrgRegistryRecords::listBranches, &OrgRegistryRecords::updateBranch);
   };
   openers.bankAccounts = [o, records](QWidget* context, QString inn, qint64 count) {
-    return openBankAccounts(o, records, context, inn, count);
+    return openSubRecords(o, records, context, inn, count, &showOrgBankAccountsDialog,
+                          &OrgRegistryRecords::createBankAccount, &OrgRegistryRecords::deleteBankAccount,
+                          &OrgRegistryRecords::listBankAccounts, &OrgRegistryRecords::updateBankAccount);
   };
   return openers;
 }

@@ -1,5 +1,6 @@
 #include "helpers/widgets/generic_table.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,6 +81,9 @@ struct Pager {
   bool loadingMore = false;
   bool deliverAutomatically = true;
   int requests = 0;
+  // When set, the time of the latest request on this clock, in ms.
+  const QElapsedTimer* clock = nullptr;
+  qint64 lastRequestAt = -1;
 
   GenericTableProps props() {
     GenericTableProps p = base;
@@ -92,6 +96,7 @@ struct Pager {
   void rebuild() { table->rebuild(props()); }
   void loadMore() {
     ++requests;
+    if (clock) lastRequestAt = clock->elapsed();
     if (loadingMore) return;
     loadingMore = true;
     rebuild();
@@ -220,11 +225,16 @@ TEST_F(GenericTableTest, FillsTheViewportPageByPageWithoutScrolling) {
   pager.rows = items(1, 3);
   pager.total = 1000;
   pager.table = create(pager.props());
+  QSignalSpy settled(table, &GenericTable::metricsSettled);
   display({800, 900});
+  // The pages follow one another until one overflows the view; the first size's quiet time passes.
+  const double pitch = table->rowPitch();
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !pager.loadingMore && table->loadedRowCount() * pitch > viewportHeight() && settled.count() > 0;
+  }));
   settle();
 
   const int rows = table->loadedRowCount();
-  const double pitch = table->rowPitch();
   EXPECT_GT(pager.requests, 1);
   EXPECT_EQ(rows, 3 * (pager.requests + 1));
   // Stopped with the first page that overflows the view.
@@ -234,12 +244,16 @@ TEST_F(GenericTableTest, FillsTheViewportPageByPageWithoutScrolling) {
 
   // Growing the window asks again, once it has been still for a moment.
   const int requests = pager.requests;
+  QElapsedTimer sinceResize;
+  sinceResize.start();
+  pager.clock = &sinceResize;
   window->resize(800, 1400);
-  test::processEventsFor(100ms);
-  EXPECT_EQ(pager.requests, requests);
-  test::processEventsFor(300ms);
-  EXPECT_GT(pager.requests, requests);
-  EXPECT_GT(table->loadedRowCount() * pitch, viewportHeight());
+  ASSERT_TRUE(test::waitUntil([&] { return pager.requests > requests; }));
+  // A coarse timer may fire up to 5 % early.
+  EXPECT_GE(pager.lastRequestAt, kTableMetricsQuietMs * 95 / 100) << "asked before the window had been still";
+  pager.clock = nullptr;
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return !pager.loadingMore && table->loadedRowCount() * pitch > viewportHeight(); }));
 }
 
 TEST_F(GenericTableTest, FillCheckGuards) {

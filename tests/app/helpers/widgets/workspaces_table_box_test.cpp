@@ -3,6 +3,7 @@
 
 #include "helpers/widgets/workspaces_table_box.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -314,22 +315,38 @@ TEST_F(WorkspacesTableBoxTest, ASearchSendsTheFirstPageWithTheTrimmedText320MsAf
         {.name = QString::asprintf("ws-%02d", i).toStdString(), .memberIds = {anna}});
   show(WorkspaceTableMode::user);
   const int before = backend.callCount(kListPaginated);
+  // The quiet time as a timer keeps it: a coarse timer may fire up to 5 % early.
+  constexpr qint64 quiet = PagedTableBox::kSearchDebounceMs * 95 / 100;
 
+  // Two bursts of keys 150 ms apart. The clocks start before the keys, so they never read less than
+  // the time since the last one; when a stalled machine made the pause itself outlast the quiet time,
+  // a search after the first burst is right and only the last one is judged.
   QLineEdit* search = box->searchField();
   search->setFocus();
+  QElapsedTimer sinceFirstBurst;
+  sinceFirstBurst.start();
   QTest::keyClicks(search, QStringLiteral("  ws-1"));
   test::processEventsFor(150ms);
+  const int afterPause = backend.callCount(kListPaginated);
+  if (sinceFirstBurst.elapsed() < quiet) {
+    EXPECT_EQ(afterPause, before) << "sent within the quiet time";
+  }
+  QElapsedTimer sinceLastBurst;
+  sinceLastBurst.start();
   QTest::keyClicks(search, QStringLiteral("  "));
-  test::processEventsFor(100ms);
-  EXPECT_EQ(backend.callCount(kListPaginated), before);
-  ASSERT_TRUE(backend.waitForCalls(kListPaginated, before + 1));
+  qint64 sentAfter = -1;
+  ASSERT_TRUE(test::waitUntil([&] {
+    if (backend.callCount(kListPaginated) > afterPause) sentAfter = sinceLastBurst.elapsed();
+    return sentAfter >= 0;
+  }));
+  EXPECT_GE(sentAfter, quiet) << "sent before the quiet time after the last key";
   const auto request = backend.lastCall(kListPaginated)->requestAs<zenmor::ListWorkspacesRequest>();
   EXPECT_EQ(request.page(), 1);
   EXPECT_EQ(request.search(), "ws-1");
   ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 10; }));
   EXPECT_TRUE(test::waitUntil([&] { return box->counterText() == "10 / 10"; }))
       << box->counterText().toStdString();
-  EXPECT_EQ(backend.callCount(kListPaginated), before + 1);
+  EXPECT_EQ(backend.callCount(kListPaginated), afterPause + 1);
 }
 
 TEST_F(WorkspacesTableBoxTest, ACreatedWorkspaceMakesTheTableFetchTheFirstPageAgain) {

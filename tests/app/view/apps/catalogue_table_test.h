@@ -4,6 +4,7 @@
 // the rows and counter as the user sees them.
 
 #include <QHeaderView>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -30,12 +31,13 @@ class CatalogueTableTest : public CatalogueControllerTest {
     CatalogueControllerTest::TearDown();
   }
 
-  // Shows the box and waits for its first page.
+  // Shows the box and waits for its first page, then lets the window settle.
   void show(PagedTableBox* shown) {
     box = shown;
+    QSignalSpy pages(box, &PagedTableBox::pageShown);
     window->layout()->addWidget(box);
     showWindow(window.get(), {1400, 700});
-    ASSERT_TRUE(waitUntil([&] { return box->table()->loadedRowCount() > 0 || backend.callCount() > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return pages.count() > 0; }));
     processEventsFor(std::chrono::milliseconds(100));
   }
   QTableView* grid() const { return box->table()->gridView(); }

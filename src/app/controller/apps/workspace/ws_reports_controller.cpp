@@ -45,6 +45,12 @@ QCoro::Task<WsReportResult> asResult(QCoro::Task<Report> fetch) {
 
 using ReportFetch = std::function<QCoro::Task<WsReportResult>()>;
 
+// The fetch of a report by one call of the use case: `call(reports)` gives the report's task.
+template <typename Call>
+ReportFetch fetchWith(std::shared_ptr<WsReportsUseCases> reports, Call call) {
+  return [reports, call] { return asResult(call(*reports)); };
+}
+
 // The fetch of a report of one stock, of one stock and a period, or of a period, from the use case's
 // method.
 template <typename Report>
@@ -130,6 +136,21 @@ QCoro::Task<std::optional<Product>> pickProductIn(QWidget* context, ProductPageL
                                          tr_(QStringLiteral("ws_stock_select_product")));
   co_await std::move(showing);
   co_return *chosen;
+}
+
+// Picked stocks as the reports over several stocks take them: the ids in the order picked and the
+// full path names by id.
+struct PickedSet {
+  QStringList ids;
+  StockNamesById names;
+};
+PickedSet pickedSet(const QList<ReportPickedStock>& stocks) {
+  PickedSet set;
+  for (const ReportPickedStock& stock : stocks) {
+    set.ids << stock.stock.id;
+    set.names.insert(stock.stock.id, stock.fullPathName);
+  }
+  return set;
 }
 
 QString key(const char* prefix, const char* stem) {
@@ -343,16 +364,10 @@ QCoro::Task<> WsReportsController::showSupplyStatement(QWidget* context) {
   auto pickingStocks = _pickStocks(screen, tr_(QStringLiteral("rpt_pick_stocks_title")));
   const std::optional<QList<ReportPickedStock>> stocks = co_await std::move(pickingStocks);
   if (!stocks) co_return;
-  QStringList ids;
-  StockNamesById names;
-  for (const ReportPickedStock& stock : *stocks) {
-    ids << stock.stock.id;
-    names.insert(stock.stock.id, stock.fullPathName);
-  }
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  Fetch fetch = [reports, ids, names, target] {
-    return asResult(reports->getSupplyStatement(ids, names, target->stock.id, target->fullPathName));
-  };
+  Fetch fetch =
+      fetchWith(_reportsUseCases, [picked = pickedSet(*stocks), target](WsReportsUseCases& reports) {
+        return reports.getSupplyStatement(picked.ids, picked.names, target->stock.id, target->fullPathName);
+      });
   auto running = _runReport(screen, tr_(QStringLiteral("rpt_title_supply_statement")), fetch);
   co_await std::move(running);
 }
@@ -386,14 +401,9 @@ QCoro::Task<> WsReportsController::showStockBalance(QWidget* context) {
   auto picking = _pickStocks(screen, tr_(QStringLiteral("rpt_pick_stock_title")));
   const std::optional<QList<ReportPickedStock>> stocks = co_await std::move(picking);
   if (!stocks) co_return;
-  QStringList ids;
-  StockNamesById names;
-  for (const ReportPickedStock& stock : *stocks) {
-    ids << stock.stock.id;
-    names.insert(stock.stock.id, stock.fullPathName);
-  }
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  Fetch fetch = [reports, ids, names] { return asResult(reports->getMultiStockBalance(ids, names)); };
+  Fetch fetch = fetchWith(_reportsUseCases, [picked = pickedSet(*stocks)](WsReportsUseCases& reports) {
+    return reports.getMultiStockBalance(picked.ids, picked.names);
+  });
   auto running =
       _runReport(screen, tr_(QStringLiteral("rpt_title_stock_balance")), fetch, {_stocksLine(*stocks)});
   co_await std::move(running);
@@ -404,9 +414,9 @@ QCoro::Task<> WsReportsController::showOrgBalance(QWidget* context) {
   auto picking = _pickTopLevelStockWithPath(screen);
   const std::optional<ReportPickedStock> stock = co_await std::move(picking);
   if (!stock) co_return;
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  const QString inn = stock->stock.inn;
-  Fetch fetch = [reports, inn] { return asResult(reports->getOrgBalance(inn)); };
+  Fetch fetch = fetchWith(_reportsUseCases, [inn = stock->stock.inn](WsReportsUseCases& reports) {
+    return reports.getOrgBalance(inn);
+  });
   auto running =
       _runReport(screen, tr_(QStringLiteral("rpt_title_org_balance")), fetch, {_stockLine(*stock)});
   co_await std::move(running);
@@ -429,11 +439,11 @@ QCoro::Task<> WsReportsController::showProductCard(QWidget* context) {
   auto pickingPeriod = _pickDateRange(screen);
   const std::optional<ReportPeriod> period = co_await std::move(pickingPeriod);
   if (!period) co_return;
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  Fetch fetch = [reports, from = _fmt(period->start), to = _fmt(period->end), productId = product->id,
-                 stockId = stock->stock.id] {
-    return asResult(reports->getProductCard(from, to, productId, stockId));
-  };
+  Fetch fetch = fetchWith(_reportsUseCases,
+                          [from = _fmt(period->start), to = _fmt(period->end), productId = product->id,
+                           stockId = stock->stock.id](WsReportsUseCases& reports) {
+                            return reports.getProductCard(from, to, productId, stockId);
+                          });
   auto running = _runReport(screen, tr_(QStringLiteral("rpt_title_product_card")), fetch,
                             {_stockLine(*stock), _periodLine(*period)});
   co_await std::move(running);
@@ -447,10 +457,10 @@ QCoro::Task<> WsReportsController::showProductMovements(QWidget* context) {
   auto pickingPeriod = _pickDateRange(screen);
   const std::optional<ReportPeriod> period = co_await std::move(pickingPeriod);
   if (!period) co_return;
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  Fetch fetch = [reports, from = _fmt(period->start), to = _fmt(period->end), productId = product->id] {
-    return asResult(reports->getProductMovements(from, to, productId));
-  };
+  Fetch fetch = fetchWith(_reportsUseCases, [from = _fmt(period->start), to = _fmt(period->end),
+                                             productId = product->id](WsReportsUseCases& reports) {
+    return reports.getProductMovements(from, to, productId);
+  });
   auto running =
       _runReport(screen, tr_(QStringLiteral("rpt_title_product_movements")), fetch, {_periodLine(*period)});
   co_await std::move(running);
@@ -467,11 +477,11 @@ QCoro::Task<> WsReportsController::showStockTransfers(QWidget* context) {
   auto pickingPeriod = _pickDateRange(screen);
   const std::optional<ReportPeriod> period = co_await std::move(pickingPeriod);
   if (!period) co_return;
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  Fetch fetch = [reports, from = _fmt(period->start), to = _fmt(period->end), destId = dest->stock.id,
-                 sourceId = source->stock.id] {
-    return asResult(reports->getStockTransfers(from, to, destId, sourceId));
-  };
+  Fetch fetch = fetchWith(_reportsUseCases,
+                          [from = _fmt(period->start), to = _fmt(period->end), destId = dest->stock.id,
+                           sourceId = source->stock.id](WsReportsUseCases& reports) {
+                            return reports.getStockTransfers(from, to, destId, sourceId);
+                          });
   const QString route =
       tr_(QStringLiteral("rpt_info_transfer_route"),
           {{QStringLiteral("source"), source->fullPathName}, {QStringLiteral("dest"), dest->fullPathName}});
@@ -500,10 +510,10 @@ QCoro::Task<> WsReportsController::showOrganizationDebts(QWidget* context) {
   auto pickingCreditor = _pickTopLevelStockWithPath(screen);
   const std::optional<ReportPickedStock> creditor = co_await std::move(pickingCreditor);
   if (!creditor) co_return;
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  Fetch fetch = [reports, creditorId = creditor->stock.id, targetId = target->stock.id] {
-    return asResult(reports->getOrganizationDebts(creditorId, targetId));
-  };
+  Fetch fetch = fetchWith(_reportsUseCases, [creditorId = creditor->stock.id,
+                                             targetId = target->stock.id](WsReportsUseCases& reports) {
+    return reports.getOrganizationDebts(creditorId, targetId);
+  });
   const QStringList lines = {
       tr_(QStringLiteral("rpt_info_supply_to"), {{QStringLiteral("value"), target->fullPathName}}),
       tr_(QStringLiteral("rpt_info_creditor"), {{QStringLiteral("value"), creditor->fullPathName}})};
@@ -526,8 +536,8 @@ QCoro::Task<> WsReportsController::showSettlementByTarget(QWidget* context) {
 }
 
 QCoro::Task<> WsReportsController::showSettlementSummary(QWidget* context) {
-  const std::shared_ptr<WsReportsUseCases> reports = _reportsUseCases;
-  Fetch fetch = [reports] { return asResult(reports->getSettlementSummary()); };
+  Fetch fetch =
+      fetchWith(_reportsUseCases, [](WsReportsUseCases& reports) { return reports.getSettlementSummary(); });
   auto running = _runReport(context, tr_(QStringLiteral("rpt_title_settlement_summary")), fetch);
   co_await std::move(running);
 }

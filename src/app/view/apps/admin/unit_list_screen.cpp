@@ -1,16 +1,7 @@
 #include "view/apps/admin/unit_list_screen.h"
 
-#include <QAbstractButton>
-#include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QRegion>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
-
-#include <algorithm>
 
 #include "core/dev_log.h"
 #include "core/launch_in.h"
@@ -18,12 +9,11 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
-#include "helpers/theme/app_theme.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/unit_json_file.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/fab_menu.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_units_table_box.h"
 
@@ -32,7 +22,6 @@ namespace {
 using ControllerPtr = QPointer<UnitListController>;
 using ScreenPtr = QPointer<UnitListScreen>;
 
-const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
 const QByteArray kFileGlyph = "<path d='M6 3h8l4 4v14H6zM14 3v4h4'/>";
 const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM14 6l4 4'/>";
 const QByteArray kSaveGlyph = "<path d='M5 4h11l3 3v13H5zM8 4v5h7V4M8 20v-6h8v6'/>";
@@ -41,43 +30,6 @@ const QByteArray kDeleteGlyph =
     "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>";
 const QColor kAmber(0xFF, 0xA0, 0x00);
 const QColor kRed(0xE5, 0x39, 0x35);
-
-constexpr int kEntryGap = 8;
-constexpr int kEntryBelow = 12;
-constexpr int kEntryShift = 40;
-
-// The label chip of a menu entry: the text on a raised surface with rounded corners.
-class EntryChip : public QAbstractButton {
- public:
-  explicit EntryChip(const QString& labelKey) {
-    setCursor(Qt::PointingHandCursor);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(12, 8, 12, 8);
-    _label = new MyText(labelKey, MyTextType::bodyMedium);
-    _label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    layout->addWidget(_label);
-  }
-  QSize sizeHint() const override { return layout()->sizeHint() + QSize(0, 4); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 45));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 2.5, -0.5, -0.5), 8, 8);
-    painter.setBrush(AppTheme::theme().surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -3.5), 8, 8);
-  }
-
- private:
-  MyText* _label;
-};
-
-double easeOut(double from, double to, double t) {
-  const double part = std::clamp((t - from) / (to - from), 0.0, 1.0);
-  return QEasingCurve(QEasingCurve::OutCubic).valueForProgress(part);
-}
 
 QCoro::Task<bool> falseTask() {
   co_return false;
@@ -148,117 +100,6 @@ QCoro::Task<> importFile(ScreenPtr screen, ControllerPtr c) {
 
 }  // namespace
 
-// ----- UnitsFab ------------------------------------------------------------------------------------
-
-UnitsFab::UnitsFab(std::function<void()> onAddManual, std::function<void()> onAddFromFile, QWidget* parent)
-    : QWidget(parent) {
-  setObjectName(QStringLiteral("unitsFab"));
-  setAttribute(Qt::WA_TranslucentBackground);
-  _main = new ListScreenFab(QStringLiteral("admin_create_unit_fab"), kPlusGlyph, false, this);
-  connect(_main, &QAbstractButton::clicked, this, [this] { toggle(); });
-  _entries[0] = Entry{buildEntry(QStringLiteral("admin_unit_add_manual"),
-                                 QStringLiteral("admin_unit_fab_manual"), kEditGlyph, std::move(onAddManual)),
-                      nullptr, 1, 0.0, 0.6};
-  _entries[1] = Entry{buildEntry(QStringLiteral("admin_unit_add_from_file"),
-                                 QStringLiteral("admin_unit_fab_file"), kFileGlyph, std::move(onAddFromFile)),
-                      nullptr, 2, 0.2, 1.0};
-  for (Entry& entry : _entries) {
-    entry.opacity = new QGraphicsOpacityEffect(entry.row);
-    entry.row->setGraphicsEffect(entry.opacity);
-  }
-  _animation = new QVariantAnimation(this);
-  _animation->setDuration(kAnimationMs);
-  _animation->setStartValue(0.0);
-  _animation->setEndValue(1.0);
-  connect(_animation, &QVariantAnimation::valueChanged, this,
-          [this](const QVariant& value) { setValue(value.toDouble()); });
-  setFixedSize(sizeHint());
-  setValue(0);
-}
-
-QWidget* UnitsFab::buildEntry(const QString& labelKey, const QString& name, const QByteArray& glyph,
-                              std::function<void()> action) {
-  auto* row = new QWidget(this);
-  row->setObjectName(name + QStringLiteral("Entry"));
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 8, 0);
-  layout->setSpacing(kEntryGap);
-  layout->addStretch(1);
-  auto* chip = new EntryChip(labelKey);
-  chip->setObjectName(name + QStringLiteral("Label"));
-  layout->addWidget(chip, 0, Qt::AlignVCenter);
-  auto* button = new ListScreenFab(name, glyph, true);
-  layout->addWidget(button, 0, Qt::AlignVCenter);
-  auto choose = [this, action] {
-    if (_submitting) return;
-    toggle();
-    if (action) action();
-  };
-  connect(chip, &QAbstractButton::clicked, this, choose);
-  connect(button, &QAbstractButton::clicked, this, choose);
-  row->adjustSize();
-  return row;
-}
-
-QSize UnitsFab::sizeHint() const {
-  int height = _main->sizeHint().height();
-  for (const Entry& entry : _entries) height += entry.row->sizeHint().height() + kEntryBelow;
-  return QSize(kWidth, height);
-}
-
-void UnitsFab::setSubmitting(bool submitting) {
-  _submitting = submitting;
-  _main->setEnabled(!submitting);
-  for (const Entry& entry : _entries) entry.row->setEnabled(!submitting);
-}
-
-void UnitsFab::toggle() {
-  _open = !_open;
-  _animation->stop();
-  _animation->setStartValue(_value);
-  _animation->setEndValue(_open ? 1.0 : 0.0);
-  _animation->setDuration(int(kAnimationMs * std::abs((_open ? 1.0 : 0.0) - _value)));
-  if (_animation->duration() <= 0) {
-    setValue(_open ? 1.0 : 0.0);
-  } else {
-    _animation->start();
-  }
-}
-
-void UnitsFab::setValue(double value) {
-  _value = value;
-  _main->setGlyph(value > 0.5 ? QByteArray("<path d='M6 6l12 12M18 6L6 18'/>") : kPlusGlyph);
-  _main->setIconTurn(0.75 * value);
-  relayout();
-}
-
-void UnitsFab::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  relayout();
-}
-
-void UnitsFab::relayout() {
-  const QSize mainSize = _main->sizeHint();
-  _main->setGeometry(width() - mainSize.width(), height() - mainSize.height(), mainSize.width(),
-                     mainSize.height());
-  QRegion tappable(_main->geometry());
-  // Upwards from the button: the manual entry first, then the file entry.
-  int bottom = height() - mainSize.height();
-  for (const Entry& entry : _entries) {
-    const int rowHeight = entry.row->sizeHint().height();
-    const int top = bottom - kEntryBelow - rowHeight;
-    const double v = easeOut(entry.from, entry.to, _value);
-    const int shift = int((1.0 - v) * entry.position * kEntryShift);
-    entry.row->setGeometry(0, top + shift, width(), rowHeight);
-    entry.opacity->setOpacity(v);
-    // Closed entries are invisible and cannot be tapped.
-    entry.row->setVisible(v > 0.0);
-    if (v > 0.0) tappable += entry.row->geometry();
-    bottom = top;
-  }
-  setMask(tappable);
-}
-
 // ----- UnitListScreen ------------------------------------------------------------------------------
 
 UnitListScreen::UnitListScreen(QWidget* parent) : QWidget(parent) {
@@ -269,13 +110,25 @@ UnitListScreen::UnitListScreen(QWidget* parent) : QWidget(parent) {
   const ControllerPtr c(controller);
   const ScreenPtr self(this);
 
-  _fab = new UnitsFab(
-      [self] {
-        if (self) self->showCreateUnitDialog({});
-      },
-      [self] {
-        if (self) self->importFromFile();
-      });
+  // The add button: from a file above, by hand next to the button.
+  QList<FabMenuEntry> entries{
+      {QStringLiteral("admin_unit_fab_file"), QStringLiteral("admin_unit_add_from_file"), kFileGlyph, 0.2,
+       1.0, 2,
+       [self] {
+         if (self) self->importFromFile();
+       }},
+      {QStringLiteral("admin_unit_fab_manual"), QStringLiteral("admin_unit_add_manual"), kEditGlyph, 0.0, 0.6,
+       1,
+       [self] {
+         if (self) self->showCreateUnitDialog({});
+       }},
+  };
+  FabMenuStyle style;
+  style.chipPadding = QMargins(12, 8, 12, 8);
+  style.chipSmallText = false;
+  style.miniIconSize = 20;
+  _fab = new FabMenu(std::move(entries), style);
+  _fab->setObjectName(QStringLiteral("unitsFab"));
   _frame = new AdminListScreenFrame(QStringLiteral("admin_units"), _fab, this);
   _saveSelected = _frame->addToolbarButton(QStringLiteral("unitsSaveSelected"),
                                            QStringLiteral("admin_unit_save_selected_to_file"), 12);

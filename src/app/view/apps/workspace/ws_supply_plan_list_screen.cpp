@@ -42,15 +42,13 @@
 #include "helpers/widgets/linked_items_dialog.h"
 #include "helpers/widgets/my_card.h"
 #include "helpers/widgets/my_text.h"
-#include "helpers/widgets/org_contacts_dialog.h"
 #include "helpers/widgets/org_search_dialog.h"
-#include "helpers/widgets/org_sub_records_dialog.h"
-#include "helpers/widgets/product_form_dialog.h"
 #include "helpers/widgets/product_search_dialog.h"
 #include "helpers/widgets/stock_dialogs.h"
 #include "helpers/widgets/stock_operation_dialogs.h"
 #include "helpers/widgets/stock_picker_dialog.h"
 #include "helpers/widgets/supply_plan_substitutions_dialog.h"
+#include "view/apps/workspace/stock_catalogue_callbacks.h"
 #include "view/layouts/layout.h"
 #include "view/layouts/shell_icons.h"
 
@@ -208,19 +206,6 @@ StockTopLevelLoader topStocksLoader(Controller* controller) {
   return [c] { return topStocksVia(c); };
 }
 
-QCoro::Task<PaginatedProducts> listProductsVia(ControllerPtr controller, int page, int limit,
-                                               std::optional<QString> search) {
-  if (!controller) co_return PaginatedProducts{};
-  co_return co_await controller->listProducts(page, limit, std::move(search));
-}
-
-ProductPageLoader productLoader(Controller* controller) {
-  const ControllerPtr c(controller);
-  return [c](int page, int limit, std::optional<QString> search) {
-    return listProductsVia(c, page, limit, std::move(search));
-  };
-}
-
 QCoro::Task<bool> submitPlan(ControllerPtr controller, std::shared_ptr<bool> created, ReceiptSave receipt,
                              QString providerId, QString targetId) {
   if (!controller) co_return false;
@@ -248,98 +233,6 @@ QCoro::Task<bool> submitStock(ControllerPtr controller, QString inn, QString nam
 QCoro::Task<bool> submitRename(ControllerPtr controller, QString id, QString name) {
   if (!controller) co_return false;
   co_return co_await controller->updateStock(std::move(id), std::move(name));
-}
-
-QCoro::Task<QList<Org>> searchOrgsVia(ControllerPtr controller, QString query) {
-  if (!controller) co_return QList<Org>();
-  co_return co_await controller->searchOrgs(std::move(query));
-}
-
-OrgSearchFunction orgSearch(Controller* controller) {
-  const ControllerPtr c(controller);
-  return [c](const QString& query) { return searchOrgsVia(c, query); };
-}
-
-// The catalogue operations of the product form, bound to the controller.
-QCoro::Task<std::optional<Org>> fetchOrgVia(ControllerPtr c, QString inn) {
-  if (!c) co_return std::nullopt;
-  co_return co_await c->fetchOrgData(std::move(inn));
-}
-QCoro::Task<bool> updateOrgVia(ControllerPtr c, Org org) {
-  if (!c) co_return false;
-  co_return co_await c->updateOrg(std::move(org));
-}
-QCoro::Task<PaginatedUnits> listUnitsVia(ControllerPtr c, int page, int limit,
-                                         std::optional<QString> search) {
-  if (!c) co_return PaginatedUnits{};
-  co_return co_await c->listUnits(page, limit, std::move(search));
-}
-QCoro::Task<std::optional<QStringList>> openContacts(ControllerPtr c, QWidget* context, Org org,
-                                                     bool phones) {
-  if (!c) co_return std::nullopt;
-  OrgContactCreateCallback create = [c, phones](QString inn, QString value) -> QCoro::Task<bool> {
-    return phones ? c->createPhone(inn, value) : c->createEmail(inn, value);
-  };
-  OrgContactDeleteCallback remove = [c, phones](QString inn, QString value) -> QCoro::Task<bool> {
-    return phones ? c->deletePhone(inn, value) : c->deleteEmail(inn, value);
-  };
-  OrgContactGetCallback get = [c, phones](QString inn) -> QCoro::Task<QStringList> {
-    return phones ? c->getPhones(inn) : c->getEmails(inn);
-  };
-  OrgContactUpdateCallback change = [c, phones](QString inn, QString oldValue,
-                                                QString newValue) -> QCoro::Task<bool> {
-    return phones ? c->updatePhone(inn, oldValue, newValue) : c->updateEmail(inn, oldValue, newValue);
-  };
-  auto shown = phones ? showOrgPhonesDialog(context, create, remove, get, change, std::move(org))
-                      : showOrgEmailsDialog(context, create, remove, get, change, std::move(org));
-  co_return co_await std::move(shown);
-}
-QCoro::Task<> openBranches(ControllerPtr c, QWidget* context, QString inn, qint64 count) {
-  if (!c) co_return;
-  OrgBranchWriteCallback create = [c](QString i, OrgBranch b) { return c->createBranch(i, b); };
-  OrgBranchDeleteCallback remove = [c](QString i, QString kpp) { return c->deleteBranch(i, kpp); };
-  OrgBranchListCallback list = [c](QString i, int page, int limit, std::optional<QString> search) {
-    return c->listBranches(i, page, limit, search);
-  };
-  OrgBranchWriteCallback change = [c](QString i, OrgBranch b) { return c->updateBranch(i, b); };
-  auto shown = showOrgBranchesDialog(context, std::move(inn), count, create, remove, list, change);
-  co_await std::move(shown);
-}
-QCoro::Task<> openBankAccounts(ControllerPtr c, QWidget* context, QString inn, qint64 count) {
-  if (!c) co_return;
-  OrgBankAccountWriteCallback create = [c](QString i, OrgBankAccount a) {
-    return c->createBankAccount(i, a);
-  };
-  OrgBankAccountDeleteCallback remove = [c](QString i, QString account) {
-    return c->deleteBankAccount(i, account);
-  };
-  OrgBankAccountListCallback list = [c](QString i, int page, int limit, std::optional<QString> search) {
-    return c->listBankAccounts(i, page, limit, search);
-  };
-  OrgBankAccountWriteCallback change = [c](QString i, OrgBankAccount a) {
-    return c->updateBankAccount(i, a);
-  };
-  auto shown = showOrgBankAccountsDialog(context, std::move(inn), count, create, remove, list, change);
-  co_await std::move(shown);
-}
-
-QCoro::Task<bool> submitProduct(ControllerPtr c, std::shared_ptr<std::optional<QString>> createdId,
-                                ProductFormData data) {
-  if (!c) co_return false;
-  UnitData units;
-  if (data.unit) {
-    units = data.unit->units;
-  } else {
-    units.base = UnitItem{.name = QString(), .fullName = QString(), .toBase = QStringLiteral("1")};
-    units.precision = 3;
-  }
-  *createdId = co_await c->createProduct(data.article, data.description, data.fullName, data.manufacturer,
-                                         data.model, data.name, units);
-  co_return createdId->has_value();
-}
-
-QCoro::Task<bool> answerTrue(QWidget*, QString, UnitData) {
-  co_return true;
 }
 
 // The text the header check gives for a CSV file that cannot be read as one.
@@ -770,39 +663,6 @@ QCoro::Task<std::optional<Stock>> WsSupplyPlanListScreen::pickProvider(Stock tar
   co_return co_await std::move(picked);
 }
 
-QCoro::Task<std::optional<Product>> WsSupplyPlanListScreen::createProductAndReturn(QWidget* over) {
-  const ControllerPtr c(_controller);
-  ManufacturerCallbacks manufacturer;
-  manufacturer.fetchOrgData = [c](QString inn) { return fetchOrgVia(c, std::move(inn)); };
-  manufacturer.updateOrg = [c](Org org) { return updateOrgVia(c, std::move(org)); };
-  manufacturer.searchOrgs = orgSearch(_controller);
-  manufacturer.openPhones = [c](QWidget* context, Org org) {
-    return openContacts(c, context, std::move(org), true);
-  };
-  manufacturer.openEmails = [c](QWidget* context, Org org) {
-    return openContacts(c, context, std::move(org), false);
-  };
-  manufacturer.openBranches = [c](QWidget* context, QString inn, qint64 count) {
-    return openBranches(c, context, std::move(inn), count);
-  };
-  manufacturer.openBankAccounts = [c](QWidget* context, QString inn, qint64 count) {
-    return openBankAccounts(c, context, std::move(inn), count);
-  };
-  UnitCallbacks units;
-  units.listUnits = [c](int page, int limit, std::optional<QString> search) {
-    return listUnitsVia(c, page, limit, std::move(search));
-  };
-  units.saveUnits = &answerTrue;
-  auto createdId = std::make_shared<std::optional<QString>>();
-  ProductSubmitCallback submit = [c, createdId](ProductFormData data) {
-    return submitProduct(c, createdId, std::move(data));
-  };
-  auto form = showProductFormDialog(over, manufacturer, ProductFormMode::create, submit, units);
-  co_await std::move(form);
-  if (!c || !*createdId) co_return std::nullopt;
-  co_return co_await c->getProduct(**createdId);
-}
-
 QCoro::Task<> WsSupplyPlanListScreen::addSupplyPlan() {
   const ScreenPtr self(this);
   const SupplyPlanTreeNodePtr targetNode = _controller->selectedNode();
@@ -817,18 +677,17 @@ QCoro::Task<> WsSupplyPlanListScreen::addSupplyPlan() {
     *picked = product;
     search->accept();
   };
-  CreateProductCallback create = [self](QWidget* over) -> QCoro::Task<std::optional<Product>> {
-    if (!self) return []() -> QCoro::Task<std::optional<Product>> { co_return std::nullopt; }();
-    return self->createProductAndReturn(over);
+  const ControllerPtr c(_controller);
+  CreateProductCallback create = [c](QWidget* over) {
+    return stock_catalogue::createProductAndReturn(c, over);
   };
-  const ProductPageLoader loader = productLoader(_controller);
+  const ProductPageLoader loader = stock_catalogue::productLoader(_controller);
   auto search = showProductSearchDialog(this, onSelected, loader,
                                         tr_(QStringLiteral("ws_stock_select_product")), create);
   co_await std::move(search);
   if (!self || !*picked) co_return;
 
   auto created = std::make_shared<bool>(false);
-  const ControllerPtr c(_controller);
   const QString providerId = provider->id;
   const QString targetId = target.id;
   ReceiptSaveCallback onSave = [c, created, providerId, targetId](const ReceiptSave& receipt) {
@@ -949,7 +808,8 @@ QCoro::Task<> WsSupplyPlanListScreen::openSubstitutions(QString planId) {
   services.openAnalogs = [](QWidget* parent, Product product, ProductPageLoader listProducts) {
     return showProductAnalogsDialog(parent, std::move(product), std::move(listProducts));
   };
-  auto dialog = showSupplyPlanSubstitutionsDialog(this, *it, productLoader(_controller), services);
+  auto dialog =
+      showSupplyPlanSubstitutionsDialog(this, *it, stock_catalogue::productLoader(_controller), services);
   co_await std::move(dialog);
 }
 
@@ -964,7 +824,7 @@ QCoro::Task<> WsSupplyPlanListScreen::createStockFlow() {
     auto next = _controller->nextChildPath(std::nullopt);
     const QString path = co_await std::move(next);
     if (!self) co_return;
-    const OrgSearchFunction search = orgSearch(_controller);
+    const OrgSearchFunction search = stock_catalogue::orgSearch(_controller);
     auto picked = std::make_shared<std::optional<Org>>();
     OrgSelectedCallback onSelected = [picked](AppModalDialog* dialog, const Org& org) {
       *picked = org;

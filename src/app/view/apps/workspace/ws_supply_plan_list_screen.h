@@ -70,7 +70,6 @@ class WsSupplyPlanListScreen : public QWidget {
   QCoro::Task<> toggleBlockStock();
   QCoro::Task<> deleteStockFlow();
   QCoro::Task<std::optional<Stock>> pickProvider(Stock target);
-  QCoro::Task<std::optional<Product>> createProductAndReturn(QWidget* over);
 
   WsSupplyPlanListController* _controller = nullptr;
   double _splitRatio = 0.4;

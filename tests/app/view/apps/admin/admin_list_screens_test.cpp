@@ -19,6 +19,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/fab_menu.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/picker_list.h"
 #include "support/file_dialogs_double.h"
@@ -97,6 +98,12 @@ class AdminListScreensTest : public test::CatalogueTableTest {
   T* in(const char* dialog, const char* name) {
     AppModalDialog* d = visibleDialog(dialog);
     return d ? d->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+  }
+  // The index of the add menu's entry of that name, -1 when there is none.
+  static int fabEntry(const FabMenu* fab, const char* name) {
+    for (int i = 0; i < fab->entries().size(); ++i)
+      if (fab->entries().at(i).name == QLatin1String(name)) return i;
+    return -1;
   }
   static QString selectedText(AdminListScreenFrame* frame) { return frame->selectedText()->displayText(); }
   static QString selected(int count) {
@@ -286,19 +293,29 @@ TEST_F(AdminListScreensTest, TheUnitsMenuOpensBeforeItsEntriesCanBeTapped) {
   seedUnit("Штуки");
   UnitListScreen* screen = openScreen<UnitListScreen>(QStringLiteral("/app/admin/unit_list"));
   ASSERT_NE(screen, nullptr);
-  UnitsFab* fab = screen->fab();
-  EXPECT_FALSE(fab->manualEntry()->isVisible()) << "closed: the entries are not there to tap";
-  EXPECT_FALSE(fab->fileEntry()->isVisible());
+  FabMenu* fab = screen->fab();
+  const int manual = fabEntry(fab, "admin_unit_fab_manual");
+  ASSERT_GE(manual, 0);
+  EXPECT_EQ(fab->entries().at(manual).labelKey, QStringLiteral("admin_unit_add_manual"));
+  EXPECT_EQ(fab->entries().at(fabEntry(fab, "admin_unit_fab_file")).labelKey,
+            QStringLiteral("admin_unit_add_from_file"));
+  const QPoint onManual = fab->entryRect(manual).center();
+  EXPECT_FALSE(fab->mask().contains(onManual)) << "closed: the entries are not there to tap";
+  QTest::mouseClick(fab, Qt::LeftButton, Qt::NoModifier, onManual);
+  test::processEventsFor(50ms);
+  EXPECT_TRUE(window->findChildren<AppModalDialog*>().isEmpty());
+
   test::click(fab->mainButton());
   ASSERT_TRUE(test::waitUntil([&] { return fab->value() >= 1.0; }));
-  EXPECT_TRUE(fab->manualEntry()->isVisible());
+  EXPECT_TRUE(fab->mask().contains(onManual));
   // The manual entry closes the menu and opens the create dialog.
-  test::click(fab->manualEntry()->findChild<QWidget*>(QStringLiteral("admin_unit_fab_manual")));
+  QTest::mouseClick(fab, Qt::LeftButton, Qt::NoModifier, onManual);
   EXPECT_FALSE(fab->isOpen());
   ASSERT_TRUE(test::waitUntil([&] { return window->findChildren<AppModalDialog*>().size() == 1; }));
+  ASSERT_NE(visibleDialog("unitCreateDialog"), nullptr);
   for (auto* d : window->findChildren<AppModalDialog*>()) d->reject();
   ASSERT_TRUE(test::waitUntil([&] { return fab->value() <= 0.0; }));
-  EXPECT_FALSE(fab->manualEntry()->isVisible());
+  EXPECT_FALSE(fab->mask().contains(onManual));
 }
 
 TEST_F(AdminListScreensTest, ACopiedUnitOpensTheCreateDialogWithTheCopyPrefix) {
@@ -419,9 +436,11 @@ TEST_F(AdminListScreensTest, AUnitsFileGoesToTheServiceUnchangedWhenItIsWellForm
     shown.clear();
     const int before = backend.callCount(kUnits + "CreateJSON");
     const int opened = dialogs->openRequests.size();
-    test::click(screen->fab()->mainButton());
-    ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->value() >= 1.0; }));
-    test::click(screen->fab()->fileEntry()->findChild<QWidget*>(QStringLiteral("admin_unit_fab_file")));
+    FabMenu* fab = screen->fab();
+    test::click(fab->mainButton());
+    ASSERT_TRUE(test::waitUntil([&] { return fab->value() >= 1.0; }));
+    QTest::mouseClick(fab, Qt::LeftButton, Qt::NoModifier,
+                      fab->entryRect(fabEntry(fab, "admin_unit_fab_file")).center());
     ASSERT_TRUE(test::waitUntil([&] { return dialogs->openRequests.size() > opened; }));
     test::processEventsFor(150ms);
     (void)before;

@@ -547,6 +547,34 @@ TEST_F(WsOrgsScreenTest, AnEditKeepsTheAliasNotesAndOwnFlagAndARowRefreshReadsTh
   EXPECT_EQ(screen->controller()->orgs().first().managementFullName, QStringLiteral("Иванов Иван Иванович"));
 }
 
+// The edit dialog's branches and bank accounts list the workspace organisation's records, 20 a page
+// from the first.
+TEST_F(WsOrgsScreenTest, TheEditDialogListsTheBranchesAndBankAccountsOfTheOrganisation) {
+  WsOrgListScreen* screen = openOrgs();
+  ASSERT_NE(screen, nullptr);
+  auto edit = screen->showEditOrgDialog(screen->controller()->orgs().first());
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("orgEditDialog")) != nullptr; }));
+  const auto listed = [&](const std::string& method, const char* button, const char* dialog) {
+    SCOPED_TRACE(method);
+    backend.clearCalls();
+    test::click(inDialog<QWidget>("orgEditDialog", button));
+    ASSERT_TRUE(backend.waitForCalls(kWsOrgs + method, 1));
+    const auto* request = backend.lastCall(kWsOrgs + method)->request.get();
+    const auto* descriptor = request->GetDescriptor();
+    const auto* reflection = request->GetReflection();
+    EXPECT_EQ(reflection->GetString(*request, descriptor->FindFieldByName("inn")), "5029069967");
+    EXPECT_EQ(reflection->GetInt32(*request, descriptor->FindFieldByName("page")), 1);
+    EXPECT_EQ(reflection->GetInt32(*request, descriptor->FindFieldByName("limit")), 20);
+    ASSERT_TRUE(test::waitUntil([&] { return openDialog(QString::fromLatin1(dialog)) != nullptr; }));
+    openDialog(QString::fromLatin1(dialog))->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return openDialog(QString::fromLatin1(dialog)) == nullptr; }));
+  };
+  listed("ListBranches", "orgBranchesButton", "orgBranchesDialog");
+  listed("ListBankAccounts", "orgBankAccountsButton", "orgBankAccountsDialog");
+  openDialog(QStringLiteral("orgEditDialog"))->reject();
+  test::runTask(std::move(edit));
+}
+
 // ----- Members
 
 class WsMembersScreenTest : public WsCatalogueScreensTest {

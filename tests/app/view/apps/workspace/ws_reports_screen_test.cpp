@@ -14,6 +14,7 @@
 
 #include "api/pb/ws_reports.pb.h"
 #include "core/clock.h"
+#include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_reports.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "helpers/services/localizations/language.h"
@@ -27,6 +28,7 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/my_text.h"
+#include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/report_modal_template.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "support/fake_save_dialogs.h"
@@ -412,6 +414,64 @@ TEST_F(WsReportsScreenTest, StockTransfersSendTheFirstPickAsSourceAndTheSecondAs
   AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(contextLines(report).value(0), QStringLiteral("Route: Supplier → Main/Hall"));
+}
+
+// Each pick goes into its own field: the debts' target then creditor, the product card's stock then
+// product, the movements' product, each with the period as it opened.
+TEST_F(WsReportsScreenTest, TheDebtsAndProductReportsSendEachPickInItsPlace) {
+  zenmor::WsProduct bolt;
+  bolt.set_id("p1");
+  bolt.set_name("Bolt");
+  bolt.set_is_active(true);
+  backend.state().area<test::FakeWsProducts>().seedProduct(workspaceId, bolt);
+  auto& stocks = backend.state().area<test::FakeWsStocks>();
+  stocks.seedProduct(workspaceId, "p1", "Bolt");
+  stocks.seedReceipt(workspaceId, hallId, "p1", "5");
+  const auto pickFirstProduct = [&] {
+    AppModalDialog* search = waitForDialog(QStringLiteral("productSearchDialog"));
+    ASSERT_NE(search, nullptr);
+    auto* list = search->findChild<PagedPickerList*>(QStringLiteral("productSearchList"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return list->isLoaded() && list->rows().size() == 1; }));
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+                      list->view()->visualRect(list->view()->model()->index(0, 0)).center());
+  };
+
+  pickers->picks = {{"Main", "Hall"}, {"Supplier"}};
+  choose(QStringLiteral("org_debts"));
+  ASSERT_TRUE(backend.waitForCalls(kService + "GetOrganizationDebts", 1));
+  const auto debts = backend.lastCall(kService + "GetOrganizationDebts")
+                         ->requestAs<zenmor::ReportOrganizationDebtsRequest>();
+  EXPECT_EQ(debts.target_id(), hallId);
+  EXPECT_EQ(debts.creditor_id(), supplierId);
+  AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
+  ASSERT_NE(report, nullptr);
+  close(report);
+
+  pickers->picks = {{"Main", "Hall"}};
+  choose(QStringLiteral("product_card"));
+  pickFirstProduct();
+  applyPeriod();
+  ASSERT_TRUE(backend.waitForCalls(kService + "GetProductCard", 1));
+  const auto card =
+      backend.lastCall(kService + "GetProductCard")->requestAs<zenmor::ReportProductCardRequest>();
+  EXPECT_EQ(card.stock_id(), hallId);
+  EXPECT_EQ(card.product_id(), "p1");
+  EXPECT_EQ(card.period().date_from(), "2025-12-11");
+  EXPECT_EQ(card.period().date_to(), "2026-01-10");
+  report = waitForDialog(QStringLiteral("reportWindow"));
+  ASSERT_NE(report, nullptr);
+  close(report);
+
+  choose(QStringLiteral("product_movements"));
+  pickFirstProduct();
+  applyPeriod();
+  ASSERT_TRUE(backend.waitForCalls(kService + "GetProductMovements", 1));
+  const auto movements =
+      backend.lastCall(kService + "GetProductMovements")->requestAs<zenmor::ReportProductMovementsRequest>();
+  EXPECT_EQ(movements.product_id(), "p1");
+  EXPECT_EQ(movements.period().date_from(), "2025-12-11");
+  EXPECT_EQ(movements.period().date_to(), "2026-01-10");
 }
 
 TEST_F(WsReportsScreenTest, TheSettlementSummaryOpensAtOnceWithoutLines) {

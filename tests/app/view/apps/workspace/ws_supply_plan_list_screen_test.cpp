@@ -34,6 +34,7 @@
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/linked_items_dialog.h"
 #include "helpers/widgets/my_button.h"
+#include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "support/run_task.h"
@@ -399,6 +400,40 @@ TEST_F(WsSupplyPlanListScreenTest, TheAddDialogOffersDocumentsAndSendsThemWithTh
   EXPECT_EQ(created.planned_qty(), "3");
   ASSERT_EQ(created.document_ids_size(), 1);
   EXPECT_EQ(created.document_ids(0), "doc-7");
+}
+
+TEST_F(WsSupplyPlanListScreenTest, AProductMadeInTheSearchIsTheOnePlanned) {
+  selectStock(main);
+  test::click(button("supplyPlanAdd"));
+  ASSERT_EQ(pickerPaths(1), QStringList({"2"}));
+  pickInPicker(QStringLiteral("2"));
+  QWidget* add = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (add = inDialog<QWidget>(QStringLiteral("productSearchAdd"))); }));
+  test::click(add);
+  org_form::FormTextField* name = nullptr;
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return (name = inDialog<org_form::FormTextField>(QStringLiteral("productName"))); }));
+  name->edit()->insert(QStringLiteral("Винт М4"));
+  QTest::keyClick(name->edit(), Qt::Key_Return);
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.WsProductsService/Create", 1));
+  EXPECT_EQ(
+      backend.lastCall("/zenmor.WsProductsService/Create")->requestAs<zenmor::CreateProductRequest>().name(),
+      "Винт М4");
+
+  // The new product is read back and goes straight into the position.
+  QLineEdit* quantity = nullptr;
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return (quantity = inDialog<QLineEdit>(QStringLiteral("receiptQuantityField"))); }));
+  QTest::keyClicks(quantity, QStringLiteral("2"));
+  test::click(inDialog<QWidget>(QStringLiteral("dialogSaveButton")));
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "Create", 1));
+  const auto created = backend.lastCall(kPlans + "Create")->requestAs<zenmor::CreateSupplyPlanRequest>();
+  const auto product =
+      backend.state().area<test::FakeWsProducts>().product(workspaceId, created.product_id());
+  ASSERT_TRUE(product.has_value()) << created.product_id();
+  EXPECT_EQ(product->name(), "Винт М4");
+  EXPECT_EQ(created.provider_id(), supplier);
+  EXPECT_EQ(created.target_id(), main);
 }
 
 TEST_F(WsSupplyPlanListScreenTest, TheMovePickerOffersOnlyTheStocksOwnTreeOutsideItself) {
