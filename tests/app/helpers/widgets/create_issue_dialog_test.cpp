@@ -88,7 +88,8 @@ TEST_F(CreateIssueDialogTest, WithoutAWorkspaceTheTrimmedIssueGoesWithTheLogArch
   const QPointer<CreateIssueDialog> alive(d);
   test::click(send(d));
   test::runTask(std::move(*task));
-  EXPECT_FALSE(alive);
+  // The dialog closes once the issue is sent; it is deleted on a later turn of the event loop.
+  EXPECT_TRUE(test::waitUntil([&] { return alive.isNull(); }));
 
   const auto calls = backend.calls(kCreate);
   ASSERT_EQ(calls.size(), 1u);
