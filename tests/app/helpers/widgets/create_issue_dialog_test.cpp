@@ -88,8 +88,7 @@ TEST_F(CreateIssueDialogTest, WithoutAWorkspaceTheTrimmedIssueGoesWithTheLogArch
   const QPointer<CreateIssueDialog> alive(d);
   test::click(send(d));
   test::runTask(std::move(*task));
-  // The dialog closes once the issue is sent; it is deleted on a later turn of the event loop.
-  EXPECT_TRUE(test::waitUntil([&] { return alive.isNull(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return !alive; }));
 
   const auto calls = backend.calls(kCreate);
   ASSERT_EQ(calls.size(), 1u);
