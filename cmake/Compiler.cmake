@@ -11,6 +11,9 @@ include(CheckLinkerFlag)
 check_linker_flag(CXX "-fuse-ld=lld" ZENMOR_HAVE_LLD)
 if(ZENMOR_HAVE_LLD)
   add_link_options(-fuse-ld=lld)
+  # As the default linker does: start-up code, cold paths and exit code each in a run of their own, so
+  # that a start touches fewer pages of code.
+  add_link_options(-Wl,-z,keep-text-section-prefix)
 endif()
 
 # Flags of our own code; generated code gets none of the warnings (see src/app/api/pb).

@@ -15,7 +15,10 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
 
-Error404Screen::Error404Screen(QWidget* parent) : QWidget(parent), _controller(new Error404Controller()) {
+Error404Screen::Error404Screen(QWidget* parent)
+    : QWidget(parent),
+      _controller(new Error404Controller()),
+      _picture(AppPaths::assetPath(QStringLiteral("assets/images/dummy/auth.jpg"))) {
   setObjectName(QStringLiteral("error404Screen"));
   // The controller lives as long as the page's route.
   NavigationService::navigatorKey().put(_controller, Error404Controller::tag);
@@ -73,15 +76,7 @@ void Error404Screen::timerEvent(QTimerEvent* event) {
 
 void Error404Screen::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  static const QPixmap picture(AppPaths::assetPath(QStringLiteral("assets/images/dummy/auth.jpg")));
-  if (!picture.isNull()) {
-    const QSize scaled = picture.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
-    painter.drawPixmap(QRect((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
-                             scaled.height()),
-                       picture);
-  } else {
-    painter.fillRect(rect(), QColor(0x2B3A4A));
-  }
+  if (!_picture.draw(painter, rect())) painter.fillRect(rect(), QColor(0x2B3A4A));
   painter.fillRect(rect(), QColor(0, 0, 0, 153));
   // Bubbles in green, red and light green, each on its own slow path.
   painter.setRenderHint(QPainter::Antialiasing);

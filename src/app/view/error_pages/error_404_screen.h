@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "helpers/widgets/cover_picture.h"
+
 class Error404Controller;
 class MyText;
 class QPushButton;
@@ -30,4 +32,5 @@ class Error404Screen : public QWidget {
   int _timer = 0;
   qint64 _frame = 0;
   int _themeListener = 0;
+  CoverPicture _picture;
 };

@@ -22,11 +22,6 @@ namespace {
 bool darkMode() {
   return ThemeCustomizer::instance().themeMode == ThemeMode::dark;
 }
-
-const QPixmap& signInPicture() {
-  static const QPixmap picture(AppPaths::assetPath(QStringLiteral("assets/images/dummy/auth.jpg")));
-  return picture;
-}
 }  // namespace
 
 QColor AuthLayout::overlayColor() {
@@ -45,7 +40,10 @@ QColor AuthLayout::cardBorderColor() {
   return color;
 }
 
-AuthLayout::AuthLayout(QWidget* page, QWidget* parent) : QWidget(parent), _page(page) {
+AuthLayout::AuthLayout(QWidget* page, QWidget* parent)
+    : QWidget(parent),
+      _page(page),
+      _picture(AppPaths::assetPath(QStringLiteral("assets/images/dummy/auth.jpg"))) {
   setObjectName(QStringLiteral("authLayout"));
   _card = new PaintedPanel(&AuthLayout::cardColor, &AuthLayout::cardBorderColor, 8, this);
   _card->setObjectName(QStringLiteral("authCard"));
@@ -162,16 +160,7 @@ void AuthLayout::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect body = rect();
   if (_mobile) painter.fillRect(body, Qt::black);
-  const QPixmap& picture = signInPicture();
-  if (!picture.isNull()) {
-    // The picture covers the body, cut evenly at the sides that do not fit.
-    const QSize scaled = picture.size().scaled(body.size(), Qt::KeepAspectRatioByExpanding);
-    const QRect target((body.width() - scaled.width()) / 2, (body.height() - scaled.height()) / 2,
-                       scaled.width(), scaled.height());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(target, picture);
-  } else if (!_mobile) {
-    painter.fillRect(body, QColor(0x2B3A4A));
-  }
+  // The picture covers the body, cut evenly at the sides that do not fit.
+  if (!_picture.draw(painter, body) && !_mobile) painter.fillRect(body, QColor(0x2B3A4A));
   painter.fillRect(body, overlayColor());
 }

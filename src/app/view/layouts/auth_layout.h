@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "helpers/widgets/cover_picture.h"
+
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -48,4 +50,5 @@ class AuthLayout : public QWidget {
   QPointer<CustomPopupMenu> _languageMenu;
   LegalFooter* _footer;
   int _themeListener = 0;
+  CoverPicture _picture;
 };

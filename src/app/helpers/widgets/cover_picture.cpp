@@ -1,0 +1,66 @@
+#include "helpers/widgets/cover_picture.h"
+
+#include <QImage>
+#include <QImageReader>
+#include <QPaintDevice>
+#include <QPainter>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+// The part of `covering` that `pixels` takes in its middle.
+QRect centred(const QSize& covering, const QSize& pixels) {
+  return QRect(QPoint((covering.width() - pixels.width()) / 2, (covering.height() - pixels.height()) / 2),
+               pixels);
+}
+}  // namespace
+
+CoverPicture::CoverPicture(QString path) : _path(std::move(path)) {}
+
+const QPixmap& CoverPicture::pictureFor(const QSize& pixels, qreal ratio) {
+  static const QPixmap none;
+  if (_unreadable || pixels.isEmpty()) return none;
+  if (pixels == _decodedSize) {
+    if (_decodedRatio != ratio) {
+      _decoded.setDevicePixelRatio(ratio);
+      _decodedRatio = ratio;
+    }
+    return _decoded;
+  }
+  QImageReader reader(_path);
+  const QSize full = reader.size();
+  QImage image;
+  if (full.isValid()) {
+    // The reader scales while decoding (a JPEG decoder reads at a fraction of the size) and keeps
+    // only the clip: the full-size picture never exists in memory.
+    const QSize covering = full.scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    reader.setScaledSize(covering);
+    reader.setScaledClipRect(centred(covering, pixels));
+    image = reader.read();
+  } else if (image = reader.read(); !image.isNull()) {
+    // A format that cannot tell its size before decoding: decode whole, then scale and cut.
+    image = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    image = image.copy(centred(image.size(), pixels));
+  }
+  if (image.isNull()) {
+    _unreadable = true;
+    _decoded = QPixmap();
+    _decodedSize = QSize();
+    return none;
+  }
+  image.setDevicePixelRatio(ratio);
+  _decoded = QPixmap::fromImage(std::move(image));
+  _decodedSize = pixels;
+  _decodedRatio = ratio;
+  return _decoded;
+}
+
+bool CoverPicture::draw(QPainter& painter, const QRect& area) {
+  const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1.0;
+  const QSize pixels(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
+  const QPixmap& picture = pictureFor(pixels, ratio);
+  if (picture.isNull()) return false;
+  painter.drawPixmap(area.topLeft(), picture);
+  return true;
+}
