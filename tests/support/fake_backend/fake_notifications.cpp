@@ -302,6 +302,13 @@ void FakeNotifications::setTemplateTotal(int64_t total) {
   state.locked([&](FakeModel&) { _templateTotal = total; });
 }
 
+void FakeNotifications::setBroadcastStatus(const std::string& id, const std::string& status) {
+  state.locked([&](FakeModel&) {
+    for (Sent& sent : _broadcasts)
+      if (sent.message.id() == id) sent.message.set_status(status);
+  });
+}
+
 std::vector<zenmor::Broadcast> FakeNotifications::broadcasts() {
   return state.locked([&](FakeModel&) {
     std::vector<zenmor::Broadcast> all;
@@ -489,7 +496,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       for (const std::string& userId : request.user_ids()) {
         const int removed = purge(
             userId, [&](const Item& held) { return held.message.id() == it->message.notification_id(); });
-        if (removed == 0) errors.push_back("user " + userId + ": not a recipient");
+        if (removed == 0) errors.push_back("user " + userId + " is not a recipient");
         deleted += removed;
       }
       return batchReply(deleted, withScripted(errors), &zenmor::BroadcastBatchDeletedResponse::set_deleted);

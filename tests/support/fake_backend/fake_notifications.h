@@ -28,7 +28,7 @@ namespace test {
 //   pages its recipients, also those the service knows no user id of, with the page count or, when the
 //   test says so, with total pages 0.
 //   Deleting broadcasts and purging a broadcast's inboxes are for root callers only (others get
-//   PERMISSION_DENIED); a purge answers "user <id>: not a recipient" for a user the broadcast did not
+//   PERMISSION_DENIED); a purge answers "user <id> is not a recipient" for a user the broadcast did not
 //   reach.
 class FakeNotifications : public FakeArea {
  public:
@@ -104,6 +104,8 @@ class FakeNotifications : public FakeArea {
   // The total the template list reports instead of the number of templates (a 64-bit count); a negative
   // value reports the real number again.
   void setTemplateTotal(int64_t total);
+  // The broadcast's status changes as the service's own schedule would change it.
+  void setBroadcastStatus(const std::string& id, const std::string& status);
   // The broadcasts as the service holds them now, oldest first.
   std::vector<zenmor::Broadcast> broadcasts();
   std::vector<zenmor::BroadcastTemplate> templates();
