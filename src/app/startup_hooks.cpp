@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "controller/apps/admin/broadcast_dialog_services_setup.h"
 #include "controller/apps/support/issue_dialog_services_setup.h"
 #include "core/launch_in.h"
 #include "helpers/services/desktop_window_events.h"
@@ -60,6 +61,7 @@ void installSessionBackgroundServices() {
   services.setPushRegistration(std::make_shared<PushRegistrationOfSession>());
   setDesktopNotificationTapReceiver(&OsNotificationsService::scheduleOpen);
   installIssueDialogServices();
+  installBroadcastDialogServices();
   AccountMenuActions::instance().showCreateIssue = [](QWidget* parent) {
     launchIn(parent, showCreateIssueDialog(parent), QStringLiteral("create issue dialog"));
   };

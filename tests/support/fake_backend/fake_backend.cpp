@@ -156,6 +156,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
     {
       std::lock_guard lock(mutex);
       call.order = nextOrder++;
+      call.startedAt = std::chrono::steady_clock::now();
       calls.push_back(call);
     }
     std::optional<FakeCaller> caller;
@@ -182,6 +183,13 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
       }
     }
     reactor->send(resolve(reactor, caller));
+  }
+
+  // The answer of the call with that arrival order went out now.
+  void ended(int order) {
+    std::lock_guard lock(mutex);
+    for (FakeCall& recorded : calls)
+      if (recorded.order == order) recorded.endedAt = std::chrono::steady_clock::now();
   }
 
   FakeReply resolve(FakeCallReactor* reactor, const std::optional<FakeCaller>& caller) {
@@ -311,6 +319,7 @@ void FakeCallReactor::OnDone() {
 
 void FakeCallReactor::send(const FakeReply& reply) {
   if (_finished.exchange(true)) return;
+  if (_call.request) _backend->ended(_call.order);  // recorded calls only
   for (const auto& [key, value] : reply.trailers()) _context->AddTrailingMetadata(key, value);
   if (reply.isMessage() || reply.code() == grpc::StatusCode::OK) {
     std::string bytes;

@@ -22,6 +22,9 @@ struct FakeCall {
   // The request decoded with the method's request type.
   std::shared_ptr<const google::protobuf::Message> request;
   std::string rawRequest;
+  // When the request arrived, and when its answer went out (none while the call is held or running).
+  std::chrono::steady_clock::time_point startedAt{};
+  std::optional<std::chrono::steady_clock::time_point> endedAt{};
 
   // The first value of a metadata key.
   std::optional<std::string> header(std::string_view key) const {

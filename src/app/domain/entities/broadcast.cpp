@@ -22,6 +22,11 @@ CreateBroadcastInput NotificationBroadcast::toRepeatDraft() const {
   };
 }
 
+QString BroadcastPickedUser::label() const {
+  if (name.trimmed().isEmpty()) return email;
+  return name + QStringLiteral(" (") + email + u')';
+}
+
 QString BroadcastTemplate::localeTitle(const QString& languageCode) const {
   return localizedText(title, languageCode);
 }

@@ -80,6 +80,24 @@ struct BroadcastInboxRecipient {
   QString name;
 };
 
+// A user as the broadcast user picker lists and returns it.
+struct BroadcastPickedUser {
+  QString id;  // the key of a selection
+  QString email;
+  QString name;  // may be empty
+
+  // "Name (e-mail)" when the trimmed name is not empty, else the e-mail address.
+  QString label() const;
+  bool operator==(const BroadcastPickedUser&) const = default;
+};
+
+// One page of users for the picker, as a page loader answers it.
+struct BroadcastUserPickerPage {
+  QList<BroadcastPickedUser> users;  // in display order
+  qint64 total = 0;                  // over all pages
+  qint64 totalPages = 0;
+};
+
 struct BroadcastReportDevice {
   QString platform;
   QString appVersion;
