@@ -55,5 +55,6 @@ void seedDemoSupport(FakeBackend& backend, DemoSeed& seed);
 void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
 void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
 void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed);
+void seedDemoBroadcasts(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

@@ -18,6 +18,7 @@
 #include "helpers/widgets/app_time_picker.h"
 #include "helpers/widgets/broadcast_form_fields.h"
 #include "helpers/widgets/broadcast_user_picker_dialog.h"
+#include "helpers/widgets/data_label.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/form_modal_template.h"
@@ -284,9 +285,7 @@ QCoro::Task<> purgeFromView(std::shared_ptr<ViewDialogState> s) {
 QWidget* infoLine(const QString& labelKey, const QString& value, bool strong = false) {
   MyTextOptions options;
   if (strong) options.fontWeight = 600;
-  auto* line = new MyText(tr_(labelKey) + QStringLiteral(": ") + value, MyTextType::bodySmall, options);
-  line->setWordWrap(true);
-  return line;
+  return new DataLabel(tr_(labelKey) + QStringLiteral(": ") + value, MyTextType::bodySmall, options);
 }
 
 FormTextActionButton* redAction(QBoxLayout* column, const QString& name, const QString& labelKey) {

@@ -15,6 +15,7 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/markdown_text_input.h"
+#include "helpers/widgets/my_text.h"
 #include "helpers/widgets/org_form_builders.h"
 
 namespace {
