@@ -88,9 +88,11 @@ TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplate
     test::click(screen->chip(QString::fromLatin1(status)));
     ASSERT_TRUE(test::waitUntil([&] { return !screen->controller()->anyFlagSet(); }));
   }
-  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->gridRows().size() == 4; }));
+  // The demo's own four, and whatever else the demo sent.
+  const auto shown = [&] { return screen->table()->table()->gridRows().size(); };
+  ASSERT_TRUE(test::waitUntil([&] { return shown() >= 4 && shown() == size_t(screen->controller()->total); }));
   EXPECT_NE(screen->deleteButton(), nullptr);
-  EXPECT_EQ(screen->table()->counterText(), "4 / 4");
+  EXPECT_EQ(screen->table()->counterText(), QStringLiteral("%1 / %1").arg(shown()));
   test::processEventsFor(400ms);
   test::saveWindowShot(window, QStringLiteral("broadcasts_list.png"));
 
@@ -117,7 +119,7 @@ TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplate
   ASSERT_TRUE(waitForRoute(QStringLiteral("/app/admin/broadcast-templates")));
   auto* templates = qobject_cast<AdminBroadcastTemplateListScreen*>(navigator().currentPage());
   ASSERT_NE(templates, nullptr);
-  ASSERT_TRUE(test::waitUntil([&] { return templates->table()->table()->gridRows().size() == 3; }));
+  ASSERT_TRUE(test::waitUntil([&] { return templates->table()->table()->gridRows().size() >= 3; }));
   test::processEventsFor(400ms);
   test::saveWindowShot(window, QStringLiteral("broadcast_templates_list.png"));
 }

@@ -9,7 +9,7 @@ namespace test {
 
 void seedDemoBroadcasts(FakeBackend& backend, DemoSeed& seed) {
   FakeNotifications& notifications = backend.state().area<FakeNotifications>();
-  notifications.addTemplate({.name = "Плановые работы",
+  notifications.addTemplate({.name = "Ночная профилактика",
                              .titleEn = "Scheduled maintenance",
                              .titleRu = "Плановые работы",
                              .bodyEn = "The service will be **unavailable** tonight from 01:00 to 03:00.",

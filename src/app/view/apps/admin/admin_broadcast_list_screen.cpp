@@ -68,7 +68,9 @@ BroadcastStatusChip::BroadcastStatusChip(const QString& status, QWidget* parent)
   // The chip reacts as a whole: the box only shows the state.
   _box->setAttribute(Qt::WA_TransparentForMouseEvents);
   _box->setFocusPolicy(Qt::NoFocus);
-  _label = new MyText(QString(), MyTextType::bodySmall);
+  MyTextOptions labelOptions;
+  labelOptions.softWrap = false;
+  _label = new MyText(QString(), MyTextType::bodySmall, labelOptions);
   row->addWidget(_box);
   row->addWidget(_label);
 }
