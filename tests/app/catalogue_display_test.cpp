@@ -72,7 +72,7 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   // The organisation registry: the first page of the seeded organisations.
   auto* orgs = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));
   ASSERT_NE(orgs, nullptr);
-  test::processEventsFor(std::chrono::milliseconds(400));
+  test::waitUntil([&] { return orgs->table()->table()->gridRows().size() >= 20u; });
   const std::vector<GenericTableRow>& orgRows = orgs->table()->table()->gridRows();
   ASSERT_EQ(orgRows.size(), 20u);
   EXPECT_TRUE(column(orgRows, u"inn").contains(QStringLiteral("7736207543")));
@@ -86,7 +86,7 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   // The global units, on one page.
   auto* units = openScreen<UnitListScreen>(QStringLiteral("/app/admin/unit_list"));
   ASSERT_NE(units, nullptr);
-  test::processEventsFor(std::chrono::milliseconds(400));
+  test::waitUntil([&] { return units->table()->table()->gridRows().size() >= 12u; });
   const std::vector<GenericTableRow>& unitRows = units->table()->table()->gridRows();
   // The twelve of the demo's catalogue, beside any other area's.
   ASSERT_GE(unitRows.size(), 12u);

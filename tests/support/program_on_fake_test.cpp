@@ -14,6 +14,7 @@
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
 #include "support/memory_token_storage.h"
+#include "support/run_task.h"
 
 namespace test {
 
@@ -31,6 +32,7 @@ void ProgramOnFakeTest::SetUp() {
 }
 
 void ProgramOnFakeTest::TearDown() {
+  settleServiceCalls();
   delete window;
   NavigationService::navigatorKey().resetForTesting();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

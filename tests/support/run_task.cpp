@@ -1,5 +1,7 @@
 #include "run_task.h"
 
+#include "api/pb/grpc_unary_call.h"
+
 namespace test {
 namespace detail {
 bool spinUntil(const bool& done, std::chrono::milliseconds timeout) {
@@ -17,5 +19,9 @@ void processEventsFor(std::chrono::milliseconds duration) {
   while (!deadline.hasExpired()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
   }
+}
+
+void settleServiceCalls(std::chrono::milliseconds timeout) {
+  waitUntil([] { return GrpcPendingCall::callsInFlight() == 0; }, timeout);
 }
 }  // namespace test

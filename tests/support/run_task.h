@@ -63,6 +63,10 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::
 // Processes events for a while (timers, queued calls) without waiting for anything in particular.
 void processEventsFor(std::chrono::milliseconds duration);
 
+// Lets every service call in flight come back and its waiting work run, before a test takes the
+// program's services down: work resumed afterwards would find its objects gone.
+void settleServiceCalls(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
 // Spins the event loop until the predicate holds or the timeout passes; returns the predicate.
 template <typename Pred>
 bool waitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {

@@ -50,6 +50,7 @@ void SessionHarness::restart() {
 }
 
 void SessionHarness::forgetProcessState() {
+  settleServiceCalls();
   SessionCheckService::stop();
   NavigationService::navigatorKey().resetForTesting();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

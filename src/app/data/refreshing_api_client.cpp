@@ -173,6 +173,9 @@ QCoro::Task<TokenPairModel> TokenModes::_refreshDeduplicated(TokenPairModel call
   //    refresh token again would be refused.
   const std::optional<TokenPairModel> current =
       _callbacks.readTokens ? _callbacks.readTokens() : std::nullopt;
+  // Signed out since the caller read its pair: the refusal belongs to a session that is over, and
+  // refreshing its pair now would end, as expired, whatever session comes next.
+  if (!current || current->accessToken.isEmpty()) throw signInRequired();
   if (current && !current->refreshToken.isEmpty() && current->refreshToken != callerPair.refreshToken) {
     logRefreshRequest(QStringLiteral("REFRESH_TOKEN_SKIP"), {{"reason", "tokens_already_refreshed"}});
     co_return *current;

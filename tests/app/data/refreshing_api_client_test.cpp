@@ -255,6 +255,24 @@ TEST_F(RefreshingApiClientTest, ACallerWithAnOlderPairUsesTheNewerOneWithoutRefr
       supportLog(QStringLiteral("REFRESH_TOKEN_SKIP")).contains(QStringLiteral("tokens_already_refreshed")));
 }
 
+TEST_F(RefreshingApiClientTest, ARefusalComingBackAfterSignOutEndsNoSession) {
+  session.signIn(userId);
+  backend.queueReply(kGetCurrentUser, FakeReply::serviceError({.code = 20003,
+                                                               .http = 401,
+                                                               .grpc = grpc::StatusCode::UNAUTHENTICATED,
+                                                               .messageEn = "Invalid token"}));
+  auto gate = backend.gate(kGetCurrentUser);
+  auto call = client.getCurrentUser(QString());
+  ASSERT_TRUE(gate.waitForHeld(1));
+  // The user signs out while the call is out; its refusal belongs to a session that is over.
+  test::runTask(session.tokens->clear());
+  gate.release();
+
+  EXPECT_EQ(test::failureOf(std::move(call)), "Необходима авторизация");
+  EXPECT_EQ(backend.callCount(kRefresh), 0);
+  EXPECT_EQ(session.sessionExpiredRuns, 0);
+}
+
 TEST_F(RefreshingApiClientTest, OnlyRefusedCredentialsLeadToARefreshAndOneRetry) {
   const auto serviceError = [](int code, int http = 401) {
     return FakeReply::serviceError(

@@ -251,8 +251,9 @@ std::optional<FakeReply> FakeIssues::answer(const FakeCall& call, const FakeCall
     } else {
       return std::nullopt;
     }
+    if (auto scripted = _pollScript(method)) return scripted;
     zenmor::Issue* issue = _find(id);
-    if (!issue) return issueNotFound();
+    if (!issue) return _gone();
 
     if (method == "GetIssue") return issueReply(*issue);
     if (method == "CreateIssueComment") {
@@ -268,6 +269,7 @@ std::optional<FakeReply> FakeIssues::answer(const FakeCall& call, const FakeCall
                        [&](const zenmor::IssueComment& comment) { return comment.id() == after; });
       zenmor::PollIssueCommentsResponse response;
       response.set_status(issue->status());
+      response.set_peer_open(_peerOpen);
       for (auto it = held == comments.end() ? comments.begin() : std::next(held); it != comments.end(); ++it)
         *response.add_comments() = *it;
       return FakeReply::message(response);
@@ -322,6 +324,89 @@ std::optional<FakeReply> FakeIssues::answer(const FakeCall& call, const FakeCall
     }
     return fakeNotFound("File not found", "Файл не найден");
   });
+}
+
+// ---- What the issue card's poll meets ----------------------------------------------------------
+
+void FakeIssues::setPeerOpen(bool open) {
+  state.locked([&](FakeModel&) { _peerOpen = open; });
+}
+
+void FakeIssues::setGoneAnswer(GoneAnswer answer) {
+  state.locked([&](FakeModel&) { _goneAnswer = answer; });
+}
+
+void FakeIssues::rateLimitPolls(int polls, RateLimit kind) {
+  state.locked([&](FakeModel&) {
+    _rateLimitedPolls = polls;
+    _rateLimit = kind;
+  });
+}
+
+void FakeIssues::removeIssue(const std::string& id) {
+  state.locked([&](FakeModel&) {
+    std::erase_if(_issues, [&](const zenmor::Issue& issue) { return issue.id() == id; });
+  });
+}
+
+void FakeIssues::removeComment(const std::string& issueId, const std::string& commentId) {
+  state.locked([&](FakeModel&) {
+    zenmor::Issue* issue = _find(issueId);
+    if (!issue) throw std::logic_error("fake issues: no issue " + issueId);
+    auto* comments = issue->mutable_comments();
+    comments->erase(
+        std::remove_if(comments->begin(), comments->end(),
+                       [&](const zenmor::IssueComment& comment) { return comment.id() == commentId; }),
+        comments->end());
+  });
+}
+
+void FakeIssues::resolveIssue(const std::string& id, const std::string& resolverId, const std::string& note) {
+  state.locked([&](FakeModel& model) {
+    zenmor::Issue* issue = _find(id);
+    if (!issue) throw std::logic_error("fake issues: no issue " + id);
+    _clock += 60;
+    issue->set_status("resolved");
+    issue->set_resolved_by(resolverId);
+    issue->set_resolved_email(emailOf(model, resolverId));
+    issue->mutable_resolved_at()->set_seconds(_clock);
+    issue->set_resolution_note(note);
+  });
+}
+
+void FakeIssues::setStatus(const std::string& id, const std::string& status) {
+  state.locked([&](FakeModel&) {
+    zenmor::Issue* issue = _find(id);
+    if (!issue) throw std::logic_error("fake issues: no issue " + id);
+    issue->set_status(status);
+  });
+}
+
+// Under the state's lock.
+std::optional<FakeReply> FakeIssues::_pollScript(const std::string& method) {
+  if (method != "PollIssueComments" || _rateLimitedPolls <= 0) return std::nullopt;
+  --_rateLimitedPolls;
+  if (_rateLimit == RateLimit::http429) {
+    return FakeReply::serviceError({.code = 42900,
+                                    .http = 429,
+                                    .grpc = grpc::StatusCode::RESOURCE_EXHAUSTED,
+                                    .messageEn = "Too many requests",
+                                    .messageRu = "Слишком много запросов"});
+  }
+  return FakeReply::serviceError({.code = 11000,
+                                  .http = 400,
+                                  .grpc = grpc::StatusCode::RESOURCE_EXHAUSTED,
+                                  .messageEn = "Rate limit exceeded",
+                                  .messageRu = "Превышен лимит запросов"});
+}
+
+FakeReply FakeIssues::_gone() const {
+  if (_goneAnswer == GoneAnswer::notFound) return issueNotFound();
+  return FakeReply::serviceError({.code = 30000,
+                                  .http = 404,
+                                  .grpc = grpc::StatusCode::NOT_FOUND,
+                                  .messageEn = "Issue deleted",
+                                  .messageRu = "Обращение удалено"});
 }
 
 }  // namespace test

@@ -47,7 +47,33 @@ class FakeIssues : public FakeArea {
   // The issue as the service would send it; none when there is no such issue.
   std::optional<zenmor::Issue> issue(const std::string& id);
 
+  // ---- What the issue card's poll meets: presence, rate limiting, changes made elsewhere ----------
+
+  // Whether PollIssueComments reports the other side as having the issue open (false until set).
+  void setPeerOpen(bool open);
+  // How a call naming an issue that does not exist is answered: NOT_FOUND (gRPC 5, HTTP 404, the
+  // default), or the service's code 30000 for a deleted issue.
+  enum class GoneAnswer { notFound, deletedCode };
+  void setGoneAnswer(GoneAnswer answer);
+  // The next `polls` PollIssueComments calls answer rate limiting: HTTP 429, or code 11000.
+  enum class RateLimit { http429, code11000 };
+  void rateLimitPolls(int polls, RateLimit kind);
+  // Changes made by another client: the issue deleted, a comment deleted, the issue resolved by
+  // `resolverId` with a note, or given another status.
+  void removeIssue(const std::string& id);
+  void removeComment(const std::string& issueId, const std::string& commentId);
+  void resolveIssue(const std::string& id, const std::string& resolverId, const std::string& note);
+  void setStatus(const std::string& id, const std::string& status);
+
  private:
+  std::optional<FakeReply> _pollScript(const std::string& method);
+  FakeReply _gone() const;
+
+  bool _peerOpen = false;
+  GoneAnswer _goneAnswer = GoneAnswer::notFound;
+  int _rateLimitedPolls = 0;
+  RateLimit _rateLimit = RateLimit::http429;
+
   zenmor::Issue& _open(const FakeModel& model, const NewIssue& issue);
   std::string _comment(const FakeModel& model, zenmor::Issue& issue, const std::string& authorId,
                        const std::string& body,

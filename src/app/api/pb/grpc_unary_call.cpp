@@ -38,6 +38,9 @@ struct GrpcPendingCall::State {
 
 namespace {
 
+// Touched on the UI thread only: counted up when a call starts, down once its completion was handled.
+int inFlight = 0;
+
 // The completion callback. It runs on a gRPC thread, so it only hands the status over to the UI thread,
 // which resumes the waiting coroutine unless that one is gone.
 std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall::State> state) {
@@ -51,6 +54,7 @@ std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall:
         [state = std::move(state), status = std::move(status)]() mutable {
           state->status = std::move(status);
           state->finished = true;
+          --inFlight;
           if (state->abandoned || !state->waiter) return;
           std::exchange(state->waiter, {}).resume();
         },
@@ -101,9 +105,14 @@ GrpcPendingCall::~GrpcPendingCall() {
   }
 }
 
+int GrpcPendingCall::callsInFlight() {
+  return inFlight;
+}
+
 void GrpcPendingCall::start(std::coroutine_handle<> waiter) {
   _state->waiter = waiter;
   _state->started = true;
+  ++inFlight;
   bool ownBuffer = false;
   const grpc::Status encoded = _state->refusal.empty()
                                    ? grpc::SerializationTraits<google::protobuf::MessageLite>::Serialize(

@@ -31,6 +31,11 @@ class GrpcPendingCall {
   GrpcPendingCall& operator=(const GrpcPendingCall&) = delete;
   ~GrpcPendingCall();
 
+  // Calls started whose completion has not yet been handled on the UI thread. A process that takes
+  // its services down without ending (the tests do, between programs) waits for this to reach zero
+  // first: a completion handled later would resume work whose objects are gone.
+  static int callsInFlight();
+
   struct Awaiter {
     GrpcPendingCall* call;
     bool await_ready() const noexcept { return false; }

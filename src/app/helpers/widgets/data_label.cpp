@@ -1,5 +1,9 @@
 #include "helpers/widgets/data_label.h"
 
+#include <QResizeEvent>
+
+#include <algorithm>
+
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/style_notifier.h"
 
@@ -16,4 +20,26 @@ void DataLabel::restyle() {
   QPalette colours = palette();
   colours.setColor(QPalette::WindowText, style.color);
   setPalette(colours);
+}
+
+ElidedDataLabel::ElidedDataLabel(const QString& text, MyTextType type, const MyTextOptions& options,
+                                 QWidget* parent)
+    : DataLabel(QString(), type, options, parent) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setFullText(text);
+}
+
+void ElidedDataLabel::setFullText(const QString& text) {
+  _full = text;
+  setToolTip(text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
+  elide();
+}
+
+void ElidedDataLabel::resizeEvent(QResizeEvent* event) {
+  DataLabel::resizeEvent(event);
+  elide();
+}
+
+void ElidedDataLabel::elide() {
+  setText(fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, width())));
 }

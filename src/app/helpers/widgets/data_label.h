@@ -17,3 +17,22 @@ class DataLabel : public QLabel {
   MyTextType _type;
   MyTextOptions _options;
 };
+
+// One line of the user's own data cut with an ellipsis to the width it gets; the whole text is its
+// tooltip (escaped, so markup in it shows as typed).
+class ElidedDataLabel : public DataLabel {
+  Q_OBJECT
+ public:
+  ElidedDataLabel(const QString& text, MyTextType type, const MyTextOptions& options,
+                  QWidget* parent = nullptr);
+
+  QString fullText() const { return _full; }
+  void setFullText(const QString& text);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void elide();
+  QString _full;
+};

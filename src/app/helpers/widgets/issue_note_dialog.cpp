@@ -19,9 +19,6 @@
 
 namespace {
 
-const QByteArray kClipGlyph =
-    "<path d='M21 11l-8.5 8.5a5 5 0 0 1-7-7L14 4a3.5 3.5 0 0 1 5 5l-8.5 8.5a2 2 0 0 1-3-3L15 7'/>";
-
 QString t(const char* key) {
   return tr_(QString::fromLatin1(key));
 }
@@ -69,7 +66,8 @@ IssueComposeDialog::IssueComposeDialog(AppModalDialog* dialog, const QString& pr
   _ok->setObjectName(QStringLiteral("issueComposeOk"));
   _ok->setOnPressed([this] { submit(); });
   if (_enableAttach) {
-    QWidget* attachContent = document_row::iconLabel(kClipGlyph, issueAttachLabel(0), accent);
+    QWidget* attachContent =
+        document_row::iconLabel(document_row::kPaperclipGlyph, issueAttachLabel(0), accent);
     _attachLabel = attachContent->findChild<MyText*>();
     _attachLabel->setObjectName(QStringLiteral("issueComposeAttachLabel"));
     _attach = new FormOutlinedButton(attachContent);

@@ -88,7 +88,7 @@ TEST_F(CreateIssueDialogTest, WithoutAWorkspaceTheTrimmedIssueGoesWithTheLogArch
   const QPointer<CreateIssueDialog> alive(d);
   test::click(send(d));
   test::runTask(std::move(*task));
-  EXPECT_FALSE(alive);
+  EXPECT_TRUE(test::waitUntil([&] { return !alive; }));
 
   const auto calls = backend.calls(kCreate);
   ASSERT_EQ(calls.size(), 1u);

@@ -4,15 +4,52 @@
 #include "di/service_locator.h"
 #include "domain/usecases/check_use_cases.h"
 #include "domain/usecases/issues_use_cases.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/issue_dialog_services.h"
+#include "utils/acl_role_bits.h"
 
 namespace {
+
+std::shared_ptr<IssuesUseCases> issues() {
+  return getIt().get<IssuesUseCases>();
+}
 
 QCoro::Task<QString> healthVersion() {
   auto asking = getIt().get<CheckUseCases>()->health();
   const HealthStatus health = co_await std::move(asking);
   co_return health.version;
+}
+
+// The issue card's calls and the viewer's rights.
+void installIssueCardServices(IssueDialogServices& services) {
+  services.issuesAvailable = [] { return getIt().isRegistered<IssuesUseCases>(); };
+  services.getIssue = [](QString id) { return issues()->getIssue(std::move(id)); };
+  services.addComment = [](QString body, QList<IssueAttachment> attachments, QString id) {
+    return issues()->addComment(std::move(body), std::move(attachments), std::move(id));
+  };
+  services.pollComments = [](QString after, QString id) {
+    return issues()->pollComments(std::move(after), std::move(id));
+  };
+  services.resolve = [](QList<IssueAttachment> attachments, QString id, std::optional<QString> note) {
+    return issues()->resolve(std::move(attachments), std::move(id), std::move(note));
+  };
+  services.withdraw = [](QString id, std::optional<QString> reason) {
+    return issues()->withdraw(std::move(id), std::move(reason));
+  };
+  services.unresolve = [](QString id) { return issues()->unresolve(std::move(id)); };
+  services.deleteIssue = [](QString id) { return issues()->deleteIssue(std::move(id)); };
+  services.deleteComment = [](QString commentId, QString issueId) {
+    return issues()->deleteComment(std::move(commentId), std::move(issueId));
+  };
+  services.viewer = [] {
+    const AuthService& auth = AuthService::instance();
+    IssueViewer viewer;
+    viewer.userId = auth.userId();
+    viewer.privileged = auth.hasPermissionsAnySync(AclRoleBits::privileged());
+    viewer.root = auth.hasPermissionSync(AclRoleBits::root());
+    return viewer;
+  };
 }
 
 }  // namespace
@@ -37,4 +74,5 @@ void installIssueDialogServices() {
     const WorkspaceSessionService& workspace = WorkspaceSessionService::instance();
     return workspace.isConnected() ? workspace.workspaceId() : QString();
   };
+  installIssueCardServices(services);
 }

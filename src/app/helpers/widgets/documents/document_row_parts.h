@@ -18,6 +18,9 @@ inline const QByteArray kAddGlyph = "<path d='M12 5v14M5 12h14'/>";
 inline const QByteArray kEyeGlyph =
     "<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>";
 inline const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM13 7l4 4'/>";
+inline const QByteArray kPaperclipGlyph =
+    "<path d='M21 11l-8.5 8.5a5 5 0 0 1-7-7L14 4a3.5 3.5 0 0 1 5 5l-8.5 8.5a2 2 0 0 1-3-3L15 7'/>";
+inline const QByteArray kSendGlyph = "<path d='M4 12l16-8-6 16-2-7z'/><path d='M12 13l8-9'/>";
 inline const QByteArray kDeleteGlyph = "<path d='M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13'/>";
 
 // One line of body text, elided.

@@ -11,12 +11,10 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/my_text.h"
 
 namespace {
-
-const QByteArray kPaperclipGlyph =
-    "<path d='M21 11l-8.5 8.5a5 5 0 0 1-7-7L14 4a3.5 3.5 0 0 1 5 5l-8.5 8.5a2 2 0 0 1-3-3L15 7'/>";
 
 DocumentsAttachButton::Parts attachContent() {
   auto* box = new QWidget;
@@ -24,7 +22,7 @@ DocumentsAttachButton::Parts attachContent() {
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   auto* icon = new QLabel;
-  icon->setPixmap(strokeIcon(kPaperclipGlyph, AppTheme::primaryColor(), 18).pixmap(18, 18));
+  icon->setPixmap(strokeIcon(document_row::kPaperclipGlyph, AppTheme::primaryColor(), 18).pixmap(18, 18));
   row->addWidget(icon);
   MyTextOptions o;
   o.fontWeight = 600;
