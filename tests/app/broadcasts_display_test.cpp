@@ -1,5 +1,5 @@
 // The broadcasts screens on a real (virtual) display: the program started against the fake service with
-// the demo data, the demo's root signed in as a user does, then "/app/admin/broadcasts" with every status
+// the demo data, the demo's root signed in, then "/app/admin/broadcasts" with every status
 // shown and the create dialog with a select menu open, and "/app/admin/broadcast-templates".
 // Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
@@ -17,7 +17,6 @@
 #include "helpers/widgets/broadcast_form_fields.h"
 #include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/broadcasts_table_box.h"
-#include "main.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -25,19 +24,10 @@
 #include "view/apps/admin/admin_broadcast_list_screen.h"
 #include "view/apps/admin/admin_broadcast_template_list_screen.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
-#include "widgets/zenmor_text_field.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
-bool waitForRoute(const QString& route) {
-  return test::waitUntil([&] { return navigator().currentRoute() == route; }, std::chrono::seconds(15));
-}
 
 class BroadcastsDisplayTest : public ::testing::Test {
  protected:
@@ -49,15 +39,6 @@ class BroadcastsDisplayTest : public ::testing::Test {
   }
   void TearDown() override { delete window; }
 
-  static void type(const QString& fieldName, const QString& text) {
-    auto* field = navigator().currentPage()->findChild<ZenmorTextField*>(fieldName);
-    ASSERT_NE(field, nullptr) << fieldName.toStdString();
-    field->lineEdit()->setFocus();
-    field->lineEdit()->selectAll();
-    QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
-    QTest::keyClicks(field->lineEdit(), text);
-  }
-
   test::FakeBackend backend;
   test::SessionHarness session{backend};
   test::DemoSeed seed;
@@ -65,23 +46,9 @@ class BroadcastsDisplayTest : public ::testing::Test {
 };
 
 TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplates) {
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
-  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login")));
-  ASSERT_TRUE(test::waitUntil([] {
-    auto* email = navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("emailField"));
-    return email && email->isVisible();
-  }));
-  type(QStringLiteral("emailField"), QString::fromStdString(seed.root.email));
-  type(QStringLiteral("passwordField"), QString::fromStdString(seed.root.password));
-  QTest::keyClick(
-      navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("passwordField"))->lineEdit(),
-      Qt::Key_Return);
-  ASSERT_TRUE(waitForRoute(QStringLiteral("/app/contact/member_list")));
-
   // The broadcasts, every status ticked.
-  navigator().offAllNamed(QStringLiteral("/app/admin/broadcasts"));
-  ASSERT_TRUE(waitForRoute(QStringLiteral("/app/admin/broadcasts")));
-  auto* screen = qobject_cast<AdminBroadcastListScreen*>(navigator().currentPage());
+  auto* screen = qobject_cast<AdminBroadcastListScreen*>(
+      test::openDemoRouteAs(seed.root, window, QStringLiteral("/app/admin/broadcasts")));
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return !screen->controller()->isLoading; }));
   for (const char* status : {"sent", "canceled"}) {
@@ -90,7 +57,8 @@ TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplate
   }
   // The demo's own four, and whatever else the demo sent.
   const auto shown = [&] { return screen->table()->table()->gridRows().size(); };
-  ASSERT_TRUE(test::waitUntil([&] { return shown() >= 4 && shown() == size_t(screen->controller()->total); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return shown() >= 4 && shown() == size_t(screen->controller()->total); }));
   EXPECT_NE(screen->deleteButton(), nullptr);
   EXPECT_EQ(screen->table()->counterText(), QStringLiteral("%1 / %1").arg(shown()));
   test::processEventsFor(400ms);
@@ -115,9 +83,8 @@ TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplate
   test::processEventsFor(100ms);
 
   // The templates.
-  navigator().offAllNamed(QStringLiteral("/app/admin/broadcast-templates"));
-  ASSERT_TRUE(waitForRoute(QStringLiteral("/app/admin/broadcast-templates")));
-  auto* templates = qobject_cast<AdminBroadcastTemplateListScreen*>(navigator().currentPage());
+  auto* templates = qobject_cast<AdminBroadcastTemplateListScreen*>(
+      test::openRouteOnScreen(QStringLiteral("/app/admin/broadcast-templates")));
   ASSERT_NE(templates, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return templates->table()->table()->gridRows().size() >= 3; }));
   test::processEventsFor(400ms);
