@@ -5,6 +5,8 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "helpers/services/session/route_middlewares.h"
 #include "utils/acl_role_bits.h"
+#include "view/apps/admin/admin_broadcast_list_screen.h"
+#include "view/apps/admin/admin_broadcast_template_list_screen.h"
 #include "view/apps/admin/admin_inbox_list_screen.h"
 #include "view/apps/admin/admin_tariff_list_screen.h"
 #include "view/apps/admin/member_list_screen.h"
@@ -99,8 +101,8 @@ std::vector<GetPage> getPageRoute() {
       {"/app/notifications", screen<NotificationsListScreen>(), {auth}},
       {"/app/issues/mine", screen<MyIssuesScreen>(), {auth}},
       {"/app/admin/issues", screen<AdminIssuesScreen>(), {auth, privileged}},
-      {"/app/admin/broadcasts", appPlaceholder("admin_broadcasts"), {auth, privileged}},
-      {"/app/admin/broadcast-templates", appPlaceholder("admin_broadcast_templates"), {auth, privileged}},
+      {"/app/admin/broadcasts", screen<AdminBroadcastListScreen>(), {auth, privileged}},
+      {"/app/admin/broadcast-templates", screen<AdminBroadcastTemplateListScreen>(), {auth, privileged}},
       {"/app/admin/inbox", screen<AdminInboxListScreen>(), {auth, rootOnly}},
       {"/app/ws/users", screen<WsMembersScreen>(), {workspace}},
       {"/app/ws/orgs", screen<WsOrgListScreen>(), {workspace}},

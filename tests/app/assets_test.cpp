@@ -163,11 +163,19 @@ bool hasBothLanguages(const QJsonValue& entry) {
 }
 
 const QStringList kTranslationGroups = {
-    "assets/lang/01_csv_tr.json",     "assets/lang/1_button_tr.json",      "assets/lang/1_general_tr.json",
-    "assets/lang/1_auth_tr.json",     "assets/lang/1_admin_tr.json",       "assets/lang/1_units_tr.json",
-    "assets/lang/1_products_tr.json", "assets/lang/1_profile_tr.json",     "assets/lang/1_report_tr.json",
-    "assets/lang/tools_tr.json",      "assets/lang/1_ws_features_tr.json", "assets/lang/1_support_tr.json",
-    "assets/lang/1_inbox_tr.json",
+    "assets/lang/01_csv_tr.json",        "assets/lang/1_button_tr.json",
+    "assets/lang/1_general_tr.json",     "assets/lang/1_auth_tr.json",
+    "assets/lang/1_admin_tr.json",       "assets/lang/1_units_tr.json",
+    "assets/lang/1_products_tr.json",    "assets/lang/1_profile_tr.json",
+    "assets/lang/1_report_tr.json",      "assets/lang/tools_tr.json",
+    "assets/lang/1_ws_features_tr.json", "assets/lang/1_support_tr.json",
+    "assets/lang/1_inbox_tr.json",       "assets/lang/01_csv_tr.json",
+    "assets/lang/1_button_tr.json",      "assets/lang/1_general_tr.json",
+    "assets/lang/1_auth_tr.json",        "assets/lang/1_admin_tr.json",
+    "assets/lang/1_units_tr.json",       "assets/lang/1_products_tr.json",
+    "assets/lang/1_profile_tr.json",     "assets/lang/1_report_tr.json",
+    "assets/lang/tools_tr.json",         "assets/lang/1_ws_features_tr.json",
+    "assets/lang/1_support_tr.json",     "assets/lang/1_broadcasts_tr.json",
 };
 
 // Entries of the files in order, a later file's entry replacing an earlier one.

@@ -17,21 +17,38 @@
 
 namespace test {
 
-QWidget* openDemoWorkspaceRoute(const DemoSeed& seed, QMainWindow* window, const QString& route) {
-  Navigator& navigator = NavigationService::navigatorKey();
+namespace {
+
+void startSignedIn(const DemoAccount& account, QMainWindow* window) {
   runTask(appMain({QStringLiteral("zenmor")}, window));
   const auto signInError = runTask(AuthService::instance().loginUser(
-      {{QStringLiteral("email"), QString::fromStdString(seed.member.email)},
-       {QStringLiteral("password"), QString::fromStdString(seed.member.password)}}));
+      {{QStringLiteral("email"), QString::fromStdString(account.email)},
+       {QStringLiteral("password"), QString::fromStdString(account.password)}}));
   EXPECT_EQ(signInError, std::nullopt);
-  runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
-                                                      QString::fromStdString(seed.workspaceName)));
+}
+
+}  // namespace
+
+QWidget* openRouteOnScreen(const QString& route) {
+  Navigator& navigator = NavigationService::navigatorKey();
   navigator.offAllNamed(route);
   const bool opened = waitUntil([&] { return navigator.currentRoute() == route && navigator.currentPage(); },
                                 std::chrono::seconds(15));
   EXPECT_TRUE(opened) << route.toStdString() << " did not open; the route is "
                       << navigator.currentRoute().toStdString();
   return opened ? navigator.currentPage() : nullptr;
+}
+
+QWidget* openDemoWorkspaceRoute(const DemoSeed& seed, QMainWindow* window, const QString& route) {
+  startSignedIn(seed.member, window);
+  runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
+                                                      QString::fromStdString(seed.workspaceName)));
+  return openRouteOnScreen(route);
+}
+
+QWidget* openDemoRouteAs(const DemoAccount& account, QMainWindow* window, const QString& route) {
+  startSignedIn(account, window);
+  return openRouteOnScreen(route);
 }
 
 void saveWindowShot(QWidget* window, const QString& name) {

@@ -10,12 +10,19 @@ class QWidget;
 
 namespace test {
 
+struct DemoAccount;
 struct DemoSeed;
 
 // Starts the program in `window`, signs the demo's member in, enters the demo workspace and opens `route`
 // there. Returns the page the route shows, or nullptr when it did not open in time (the failure is
 // reported to the running test).
 QWidget* openDemoWorkspaceRoute(const DemoSeed& seed, QMainWindow* window, const QString& route);
+
+// Starts the program in `window`, signs `account` in and opens `route`. Returns the page as above.
+QWidget* openDemoRouteAs(const DemoAccount& account, QMainWindow* window, const QString& route);
+
+// Opens another route in the running program. Returns the page as above.
+QWidget* openRouteOnScreen(const QString& route);
 
 // Saves the window as `name` in $ZENMOR_SCREENSHOT_DIR (nothing when it is not set), with the dialogs
 // open over it drawn where they stand: they are windows of their own, and a display without a

@@ -23,6 +23,7 @@ DemoSeed seedDemo(FakeBackend& backend) {
   seedDemoTariffs(backend, seed);
   seedDemoProfile(backend, seed);
   seedDemoAdminUsers(backend, seed);
+  seedDemoBroadcasts(backend, seed);
   return seed;
 }
 

@@ -58,5 +58,6 @@ void seedDemoNotifications(FakeBackend& backend, DemoSeed& seed);
 void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed);
 void seedDemoProfile(FakeBackend& backend, DemoSeed& seed);
 void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed);
+void seedDemoBroadcasts(FakeBackend& backend, DemoSeed& seed);
 
 }  // namespace test

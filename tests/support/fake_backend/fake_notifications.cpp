@@ -111,6 +111,41 @@ FakeReply batchReply(int count, const std::vector<std::string>& errors, void (Re
   return FakeReply::message(response);
 }
 
+// --- broadcasts administration
+
+// The root role's bit (GetAclInfo names root 1).
+bool isRootAccount(const FakeModel& model, const std::string& userId) {
+  const auto it = model.accounts.find(userId);
+  return it != model.accounts.end() && (it->second.acl & (int64_t{1} << 1)) != 0;
+}
+
+bool isRootOnly(const std::string& method) {
+  return method == "DeleteBroadcastsBatch" || method == "PurgeBroadcastRecipientsBatch";
+}
+
+FakeReply rootRequired() {
+  return FakeReply::serviceError({.code = 40300,
+                                  .http = 403,
+                                  .grpc = grpc::StatusCode::PERMISSION_DENIED,
+                                  .messageEn = "Only root may do this",
+                                  .messageRu = "Только для root"});
+}
+
+template <typename Message>
+void setTexts(Message& message, const std::string& titleEn, const std::string& titleRu,
+              const std::string& bodyEn, const std::string& bodyRu) {
+  const auto add = [](auto* list, const std::string& key, const std::string& value) {
+    if (value.empty()) return;
+    auto* entry = list->Add();
+    entry->set_key(key);
+    entry->set_value(value);
+  };
+  add(message.mutable_title(), "en", titleEn);
+  add(message.mutable_title(), "ru", titleRu);
+  add(message.mutable_body(), "en", bodyEn);
+  add(message.mutable_body(), "ru", bodyRu);
+}
+
 }  // namespace
 
 FakeNotifications::FakeNotifications(FakeServiceState& state) : FakeArea(state) {}
@@ -222,6 +257,92 @@ std::string FakeNotifications::addTemplate(const std::string& name, const std::s
   });
 }
 
+// --- broadcasts administration
+
+std::string FakeNotifications::addBroadcast(const NewBroadcast& spec) {
+  return state.locked([&](FakeModel& model) {
+    _clock += 60;
+    Sent sent;
+    zenmor::Broadcast& broadcast = sent.message;
+    broadcast.set_id(FakeModel::newId());
+    setTexts(broadcast, spec.titleEn, spec.titleRu, spec.bodyEn, spec.bodyRu);
+    broadcast.set_body_format("markdown");
+    broadcast.set_target(spec.target);
+    for (const std::string& platform : spec.platforms) broadcast.add_platforms(platform);
+    broadcast.set_version(spec.version);
+    broadcast.set_created_by(spec.createdBy);
+    broadcast.set_created_by_email(emailOf(model, spec.createdBy));
+    broadcast.mutable_created_at()->set_seconds(_clock);
+    if (spec.target == "ids") {
+      sent.recipients = spec.userIds;
+      for (const std::string& id : spec.userIds) broadcast.add_user_ids(id);
+    } else {
+      for (const auto& [userId, account] : model.accounts) sent.recipients.push_back(userId);
+    }
+    if (spec.status == "sent") {
+      _deliver(model, sent);
+    } else {
+      broadcast.set_status(spec.status);
+      broadcast.mutable_send_at()->set_seconds(now() + 24 * 3600);
+    }
+    _broadcasts.push_back(std::move(sent));
+    return _broadcasts.back().message.id();
+  });
+}
+
+std::string FakeNotifications::addTemplate(const NewTemplate& spec) {
+  return state.locked([&](FakeModel&) {
+    _clock += 60;
+    zenmor::BroadcastTemplate created;
+    created.set_id(FakeModel::newId());
+    created.set_name(spec.name);
+    setTexts(created, spec.titleEn, spec.titleRu, spec.bodyEn, spec.bodyRu);
+    created.set_body_format("markdown");
+    created.set_target(spec.target);
+    for (const std::string& platform : spec.platforms) created.add_platforms(platform);
+    created.set_version(spec.version);
+    created.mutable_created_at()->set_seconds(_clock);
+    if (spec.updated) created.mutable_updated_at()->set_seconds(_clock);
+    _templates.push_back(created);
+    return created.id();
+  });
+}
+
+void FakeNotifications::scriptBatchErrors(const std::string& method, std::vector<std::string> errors) {
+  state.locked([&](FakeModel&) { _scriptedErrors[method] = std::move(errors); });
+}
+
+void FakeNotifications::setTemplateTotal(int64_t total) {
+  state.locked([&](FakeModel&) { _templateTotal = total; });
+}
+
+void FakeNotifications::setBroadcastStatus(const std::string& id, const std::string& status) {
+  state.locked([&](FakeModel&) {
+    for (Sent& sent : _broadcasts)
+      if (sent.message.id() == id) sent.message.set_status(status);
+  });
+}
+
+std::vector<zenmor::Broadcast> FakeNotifications::broadcasts() {
+  return state.locked([&](FakeModel&) {
+    std::vector<zenmor::Broadcast> all;
+    for (const Sent& sent : _broadcasts) all.push_back(sent.message);
+    return all;
+  });
+}
+
+std::vector<zenmor::BroadcastTemplate> FakeNotifications::templates() {
+  return state.locked([&](FakeModel&) { return _templates; });
+}
+
+std::vector<std::string> FakeNotifications::_takeScriptedErrors(const std::string& method) {
+  const auto it = _scriptedErrors.find(method);
+  if (it == _scriptedErrors.end()) return {};
+  std::vector<std::string> errors = std::move(it->second);
+  _scriptedErrors.erase(it);
+  return errors;
+}
+
 void FakeNotifications::setReportPageCount(bool given) {
   state.locked([&](FakeModel&) { _reportPageCount = given; });
 }
@@ -253,6 +374,12 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
   if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
   const std::string method = call.path.substr(prefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
+    if (isRootOnly(method) && !isRootAccount(model, caller->userId)) return rootRequired();
+    // Scripted error texts join the answer of the next batch of that method.
+    const auto withScripted = [&](std::vector<std::string> errors) {
+      for (std::string& text : _takeScriptedErrors(method)) errors.push_back(std::move(text));
+      return errors;
+    };
     std::vector<Item>& mine = _inbox(caller->userId);
     const auto findItem = [](std::vector<Item>& inbox, const std::string& id) {
       return std::find_if(inbox.begin(), inbox.end(),
@@ -411,10 +538,10 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       for (const std::string& userId : request.user_ids()) {
         const int removed = purge(
             userId, [&](const Item& held) { return held.message.id() == it->message.notification_id(); });
-        if (removed == 0) errors.push_back("user " + userId + ": not a recipient");
+        if (removed == 0) errors.push_back("user " + userId + " is not a recipient");
         deleted += removed;
       }
-      return batchReply(deleted, errors, &zenmor::BroadcastBatchDeletedResponse::set_deleted);
+      return batchReply(deleted, withScripted(errors), &zenmor::BroadcastBatchDeletedResponse::set_deleted);
     }
 
     // --- templates
@@ -423,6 +550,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       zenmor::BroadcastTemplatesListResponse response;
       writePage(response, _templates, request.page(), request.limit(), true,
                 [&](const zenmor::BroadcastTemplate& found) { *response.add_templates() = found; });
+      if (_templateTotal >= 0) response.set_total(_templateTotal);
       return FakeReply::message(response);
     }
     if (method == "GetBroadcastTemplate" || method == "UpdateBroadcastTemplate") {
@@ -463,7 +591,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
         _templates.erase(it);
         ++deleted;
       }
-      return batchReply(deleted, errors, &zenmor::BroadcastBatchDeletedResponse::set_deleted);
+      return batchReply(deleted, withScripted(errors), &zenmor::BroadcastBatchDeletedResponse::set_deleted);
     }
 
     // --- broadcasts
@@ -552,6 +680,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
         }
       }
       for (const std::string& id : gone) _broadcasts.erase(findBroadcast(id));
+      errors = withScripted(errors);
       if (method == "DeleteBroadcastsBatch")
         return batchReply(count, errors, &zenmor::BroadcastBatchDeletedResponse::set_deleted);
       return batchReply(count, errors, &zenmor::BroadcastBatchCanceledResponse::set_canceled);

@@ -27,6 +27,9 @@ namespace test {
 //   its users (target "ids") or to every account, as one notification in each inbox. Its delivery report
 //   pages its recipients, also those the service knows no user id of, with the page count or, when the
 //   test says so, with total pages 0.
+//   Deleting broadcasts and purging a broadcast's inboxes are for root callers only (others get
+//   PERMISSION_DENIED); a purge answers "user <id> is not a recipient" for a user the broadcast did not
+//   reach.
 class FakeNotifications : public FakeArea {
  public:
   explicit FakeNotifications(FakeServiceState& state);
@@ -87,6 +90,47 @@ class FakeNotifications : public FakeArea {
   void failBatchRead(const std::string& notificationId, const std::string& error);
   void clearBatchReadFailures();
 
+  // --- broadcasts administration
+  // A broadcast as the broadcasts screen lists it: texts in both languages, audience, platforms, version
+  // and status ("pending" with a send time a day ahead, "sent" delivered to its users, "canceled").
+  struct NewBroadcast {
+    std::string titleEn{};
+    std::string titleRu{};
+    std::string bodyEn{};
+    std::string bodyRu{};
+    std::string target = "all";
+    std::vector<std::string> userIds{};  // the recipients of target "ids"; every account otherwise
+    std::vector<std::string> platforms{};
+    std::string version{};
+    std::string status = "sent";
+    std::string createdBy{};  // an account id; its e-mail is the author's
+  };
+  std::string addBroadcast(const NewBroadcast& broadcast);
+  // A template with every field the templates screen shows; yields its id.
+  struct NewTemplate {
+    std::string name{};
+    std::string titleEn{};
+    std::string titleRu{};
+    std::string bodyEn{};
+    std::string bodyRu{};
+    std::string target{};
+    std::vector<std::string> platforms{};
+    std::string version{};
+    bool updated = true;  // false: the template has no update time
+  };
+  std::string addTemplate(const NewTemplate& created);
+  // The next answer of the batch method ("CancelBroadcastsBatch", "DeleteBroadcastsBatch",
+  // "PurgeBroadcastRecipientsBatch", "DeleteBroadcastTemplatesBatch") also carries these error texts.
+  void scriptBatchErrors(const std::string& method, std::vector<std::string> errors);
+  // The total the template list reports instead of the number of templates (a 64-bit count); a negative
+  // value reports the real number again.
+  void setTemplateTotal(int64_t total);
+  // The broadcast's status changes as the service's own schedule would change it.
+  void setBroadcastStatus(const std::string& id, const std::string& status);
+  // The broadcasts as the service holds them now, oldest first.
+  std::vector<zenmor::Broadcast> broadcasts();
+  std::vector<zenmor::BroadcastTemplate> templates();
+
  private:
   struct Item;  // a notification in one inbox, with its texts in both languages
   struct Sent;  // a broadcast with its recipients
@@ -103,7 +147,11 @@ class FakeNotifications : public FakeArea {
   std::map<std::string, std::vector<ReportDevice>> _reportDevices;
   std::map<std::string, std::string> _reportPush;
   std::map<std::string, std::string> _batchReadFailures;  // notification id -> error text
-  int64_t _clock = 1767225600;                            // 2026-01-01
+  // Broadcasts administration: scripted batch errors by method, the reported template total.
+  std::vector<std::string> _takeScriptedErrors(const std::string& method);
+  std::map<std::string, std::vector<std::string>> _scriptedErrors;
+  int64_t _templateTotal = -1;
+  int64_t _clock = 1767225600;  // 2026-01-01
 };
 
 }  // namespace test

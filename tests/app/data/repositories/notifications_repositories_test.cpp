@@ -65,6 +65,7 @@ class NotificationsRepositoriesTest : public test::FakeSessionTest {
 
   NotificationsUseCases notifications{std::make_shared<NotificationsRepositoryImpl>(
       session.authorizedClient, [] { return ThemeCustomizer::instance().currentLanguage.code(); })};
+  // Root (bit 1) as well: deleting broadcasts and purging their inboxes are root's.
   std::string userId = backend.state().addAccount(
       {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 1 | (1 << 1)});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});

@@ -32,7 +32,7 @@ const QStringList& groupFiles() {
       QStringLiteral("assets/lang/1_products_tr.json"),    QStringLiteral("assets/lang/1_profile_tr.json"),
       QStringLiteral("assets/lang/1_report_tr.json"),      QStringLiteral("assets/lang/tools_tr.json"),
       QStringLiteral("assets/lang/1_ws_features_tr.json"), QStringLiteral("assets/lang/1_support_tr.json"),
-      QStringLiteral("assets/lang/1_inbox_tr.json"),
+      QStringLiteral("assets/lang/1_inbox_tr.json"),       QStringLiteral("assets/lang/1_broadcasts_tr.json"),
   };
   return files;
 }
