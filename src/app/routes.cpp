@@ -32,7 +32,6 @@
 #include "view/auth/verify_email_screen.h"
 #include "view/error_pages/error_404_screen.h"
 #include "view/home_screen.h"
-#include "view/placeholder_page.h"
 
 QMap<QString, QList<int>>& routeAclAll() {
   static QMap<QString, QList<int>> map;
@@ -48,15 +47,6 @@ namespace {
 using Guards = std::vector<std::shared_ptr<const RouteMiddleware>>;
 using PageFactory = std::function<QWidget*(const RouteSettings&)>;
 
-// Screens that have not been built yet: a plain page with the screen's title, in the frame it will have.
-PageFactory placeholder(const char* titleKey, PlaceholderPage::Frame frame) {
-  const QString key = QString::fromLatin1(titleKey);
-  return
-      [key, frame](const RouteSettings& route) -> QWidget* { return new PlaceholderPage(key, route, frame); };
-}
-PageFactory appPlaceholder(const char* titleKey) {
-  return placeholder(titleKey, PlaceholderPage::Frame::app);
-}
 template <typename Screen>
 PageFactory screen() {
   return [](const RouteSettings&) -> QWidget* { return new Screen(); };
