@@ -35,6 +35,21 @@ GenericTableCellRenderer notificationStatusCellRenderer() {
   };
 }
 
+GenericTableCellRenderer notificationTitleCellRenderer() {
+  return [](const GenericTableCellPaint& cell) {
+    if (!cell.painter || !cell.row) return;
+    QFont font = cell.font;
+    font.setWeight(cell.row->value(u"unread").toBool() ? QFont::Bold : QFont::Medium);
+    cell.painter->save();
+    cell.painter->setFont(font);
+    cell.painter->setPen(cell.textColor);
+    const QString text = cell.value.toString();
+    cell.painter->drawText(cell.rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                           QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.rect.width()));
+    cell.painter->restore();
+  };
+}
+
 std::optional<QColor> notificationRowTint(bool unread) {
   if (!unread) return std::nullopt;
   QColor tint = kNotificationUnreadBlue;

@@ -23,5 +23,9 @@ void paintNotificationStatusBadge(QPainter& painter, const QRect& cell, const QS
 // chooses the colours.
 GenericTableCellRenderer notificationStatusCellRenderer();
 
+// A cell renderer for a notification's title: plain text, elided, bold while the row's "unread" cell
+// holds and medium once read.
+GenericTableCellRenderer notificationTitleCellRenderer();
+
 // The tint of an unread row (blue at alpha 36); none for a read one.
 std::optional<QColor> notificationRowTint(bool unread);

@@ -10,26 +10,6 @@
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/notification_status_badge.h"
 
-namespace {
-
-// The title at weight 700 while unread, 500 once read.
-GenericTableCellRenderer titleRenderer() {
-  return [](const GenericTableCellPaint& cell) {
-    if (!cell.painter || !cell.row) return;
-    QFont font = cell.font;
-    font.setWeight(cell.row->value(u"unread").toBool() ? QFont::Bold : QFont::Medium);
-    cell.painter->save();
-    cell.painter->setFont(font);
-    cell.painter->setPen(cell.textColor);
-    const QString text = cell.value.toString();
-    cell.painter->drawText(cell.rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                           QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.rect.width()));
-    cell.painter->restore();
-  };
-}
-
-}  // namespace
-
 AdminInboxTableBox::AdminInboxTableBox(AdminInboxListController* controller,
                                        std::function<void(const AppNotification&)> onOpen, QWidget* parent)
     : QWidget(parent), _controller(controller), _onOpen(std::move(onOpen)) {
@@ -71,7 +51,7 @@ void AdminInboxTableBox::rebuild() {
   GenericTableColumn check = column("check", QString(), 80, 80);
   check.isCheckColumn = true;
   GenericTableColumn name = column("name", tr_(QStringLiteral("notifications_col_name")), 320, 160);
-  name.renderer = titleRenderer();
+  name.renderer = notificationTitleCellRenderer();
   GenericTableColumn status = column("status", tr_(QStringLiteral("status")), 160, 120);
   status.renderer = notificationStatusCellRenderer();
   props.columns = {check, name, column("recipient", tr_(QStringLiteral("admin_inbox_recipient")), 220, 140),

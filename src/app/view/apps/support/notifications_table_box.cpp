@@ -23,20 +23,6 @@ GenericTableColumn column(const char* field, const char* titleKey, double width,
   return result;
 }
 
-// The title as plain text, bold while unread.
-void paintTitle(const GenericTableCellPaint& cell) {
-  if (!cell.painter || !cell.row) return;
-  QFont font = cell.font;
-  font.setWeight(cell.row->value(u"unread").toBool() ? QFont::Bold : QFont::Medium);
-  cell.painter->save();
-  cell.painter->setFont(font);
-  cell.painter->setPen(cell.textColor);
-  const QString text = cell.value.toString();
-  cell.painter->drawText(cell.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.rect.width()));
-  cell.painter->restore();
-}
-
 GenericTableRow rowOf(const AppNotification& item, bool checked) {
   const bool unread = !item.readAt;
   QString title = notificationPlainText(item.title);
@@ -76,7 +62,7 @@ void NotificationsTableBox::rebuild() {
   GenericTableProps props;
   props.tableId = tableKey;
   GenericTableColumn name = column("name", "notifications_col_name", 360, 180);
-  name.renderer = &paintTitle;
+  name.renderer = notificationTitleCellRenderer();
   GenericTableColumn status = column("status", "status", 180, 120);
   status.renderer = notificationStatusCellRenderer();
   props.columns = {column("check", nullptr, 80, 80), std::move(name), std::move(status),
