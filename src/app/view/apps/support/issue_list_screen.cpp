@@ -15,6 +15,7 @@
 #include "helpers/widgets/broadcast_user_picker_dialog.h"
 #include "helpers/widgets/create_issue_dialog.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/issue_card_dialog.h"
 #include "helpers/widgets/issue_note_dialog.h"
 #include "helpers/widgets/issues_table_box.h"
@@ -36,11 +37,6 @@ const QColor& kRed = list_screen::kRed600;
 
 QCoro::Task<> discard(QCoro::Task<bool> task) {
   co_await std::move(task);
-}
-
-QString countText(int count) {
-  if (count < 1) return QString();
-  return count > 99 ? QStringLiteral("99+") : QString::number(count);
 }
 
 }  // namespace
@@ -91,22 +87,11 @@ IssueListScreen::IssueListScreen(bool admin, QWidget* parent) : QWidget(parent),
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_frame);
 
-  _badge = new QLabel;
-  _badge->setObjectName(QStringLiteral("issueListCountBadge"));
-  _badge->setAlignment(Qt::AlignCenter);
-  _badge->setStyleSheet(
-      QStringLiteral("QLabel{background:#E53935;color:white;border-radius:9px;padding:0 "
-                     "6px;min-width:6px;font-weight:600;}"));
-  _badge->setFixedHeight(18);
-  _frame->setHeaderBadge(_badge);
+  // The open requests (the mine view) or those awaiting support (the administrators'), beside the title.
   ObservableInt* count = isAdmin ? &AdminIssuesBadgeService::instance().count() : &controller->activeCount;
-  const auto showCount = [badge = QPointer<QLabel>(_badge)](int value) {
-    if (!badge) return;
-    badge->setText(countText(value));
-    badge->setVisible(value >= 1);
-  };
-  connect(count, &ObservableInt::changed, _badge, showCount);
-  showCount(count->value());
+  _badge = new InboxUnreadPill(count);
+  _badge->setObjectName(QStringLiteral("issueListCountBadge"));
+  _frame->setHeaderBadge(_badge);
 
   connect(_frame->headerRefresh(), &QToolButton::clicked, this, [this] {
     if (_controller && _controller->isIdle()) _controller->launch(_controller->loadFirst(false));

@@ -13,6 +13,7 @@
 class AdminListScreenFrame;
 class IssuesTableBox;
 class QLabel;
+class InboxUnreadPill;
 class QToolButton;
 
 // One chip of the status filter: a check box with the status's label; a tap anywhere on it toggles the
@@ -65,7 +66,7 @@ class IssueListScreen : public QWidget {
   QWidget* _filter = nullptr;
   std::vector<IssueStatusFilterChip*> _chips;
   std::vector<Bulk> _bulk;
-  QLabel* _badge = nullptr;
+  InboxUnreadPill* _badge = nullptr;
 };
 
 // "/app/issues/mine".

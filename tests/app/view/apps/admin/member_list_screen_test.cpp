@@ -178,7 +178,8 @@ TEST_F(MemberListScreenTest, TypingSearchesOnceAfterThePauseAndTheHeaderBoxSelec
   const qint64 typed = clock.elapsed();
   ASSERT_LT(typed, 300);
   ASSERT_TRUE(backend.waitForCalls(kList, 1));
-  EXPECT_GE(clock.elapsed() - typed, 315);
+  // Qt's coarse timers may fire up to 5 % early.
+  EXPECT_GE(clock.elapsed() - typed, 304);
   settle(400ms);
   EXPECT_EQ(backend.callCount(kList), 1);
   const auto request = backend.lastCall(kList)->requestAs<zenmor::ListUsersRequest>();

@@ -21,6 +21,7 @@
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/issues_table_box.h"
 #include "helpers/widgets/my_text.h"
 #include "support/issue_lists_test.h"
@@ -117,8 +118,8 @@ TEST_F(IssueListScreenTest, EachViewShowsItsColumnsButtonsAndCount) {
     EXPECT_EQ(bulk, c.bulkButtons);
     EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("listScreenToolbar"))->isVisible(), screen->isAdmin);
     if (!screen->isAdmin) {
-      auto* badge = screen->findChild<QLabel*>(QStringLiteral("issueListCountBadge"));
-      EXPECT_EQ(badge->text(), c.badge);
+      auto* badge = screen->findChild<InboxUnreadPill*>(QStringLiteral("issueListCountBadge"));
+      EXPECT_EQ(badge->label(), c.badge);
       EXPECT_TRUE(badge->isVisible());
       EXPECT_EQ(cell(screen, 0, "summary"), QStringLiteral("В работе"));
       EXPECT_EQ(cell(screen, 0, "status"), QStringLiteral("In progress"));

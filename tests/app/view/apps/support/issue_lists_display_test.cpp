@@ -16,6 +16,7 @@
 #include "helpers/services/session/admin_issues_badge_service.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/issues_table_box.h"
 #include "main.h"
 #include "support/display_test_support.h"
@@ -74,10 +75,10 @@ TEST_F(IssueListsDisplayTest, TheMemberSeesOwnIssuesWithTheCreateButtonAndTheOpe
   QWidget* create = screen->findChild<QWidget*>(QStringLiteral("issueCreateButton"));
   ASSERT_NE(create, nullptr);
   EXPECT_TRUE(create->isVisible());
-  auto* badge = screen->findChild<QLabel*>(QStringLiteral("issueListCountBadge"));
+  auto* badge = screen->findChild<InboxUnreadPill*>(QStringLiteral("issueListCountBadge"));
   ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->activeCount.value() > 0; }));
   EXPECT_TRUE(badge->isVisible());
-  EXPECT_EQ(badge->text(), QString::number(screen->controller()->activeCount.value()));
+  EXPECT_EQ(badge->label(), QString::number(screen->controller()->activeCount.value()));
   // Only the member's own issues, the one support commented on marked.
   for (const UserIssue& issue : screen->controller()->items)
     EXPECT_EQ(issue.reporterId, QString::fromStdString(seed.member.id));
@@ -107,7 +108,7 @@ TEST_F(IssueListsDisplayTest, TheAdministratorSeesEveryonesIssuesAndTheLeftBarsC
       leftBarShowsIt = leftBarShowsIt || item->shownBadge() == count;
     return leftBarShowsIt;
   }));
-  EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("issueListCountBadge"))->text(), count);
+  EXPECT_EQ(screen->findChild<InboxUnreadPill*>(QStringLiteral("issueListCountBadge"))->label(), count);
   test::processEventsFor(300ms);
   saveShot(QStringLiteral("issues_admin.png"));
 
