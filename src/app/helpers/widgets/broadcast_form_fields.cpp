@@ -386,9 +386,11 @@ BroadcastLabeledCheckbox::BroadcastLabeledCheckbox(bool ticked, const QString& l
   if (!label.isEmpty()) {
     MyTextOptions options;
     options.fontWeight = 500;
-    row->addWidget(new MyText(label, MyTextType::bodySmall, options));
+    // The label takes the rest of the row: squeezed beside a stretch, a short word would wrap.
+    row->addWidget(new MyText(label, MyTextType::bodySmall, options), 1);
+  } else {
+    row->addStretch(1);
   }
-  row->addStretch(1);
   if (_onChanged) {
     setCursor(Qt::PointingHandCursor);
     connect(_box, &QCheckBox::clicked, this, [this](bool checked) { toggle(checked); });
