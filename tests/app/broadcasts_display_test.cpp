@@ -29,21 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class BroadcastsDisplayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
-    seed = test::seedDemo(backend);
-    window->resize(1280, 800);
-    window->show();
-  }
-  void TearDown() override { delete window; }
-
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  test::DemoSeed seed;
-  QMainWindow* window = new QMainWindow();
-};
+class BroadcastsDisplayTest : public test::DemoWindowTest {};
 
 TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplates) {
   // The broadcasts, every status ticked.

@@ -30,16 +30,8 @@ bool waitForRoute(const QString& route) {
   return test::waitUntil([&] { return navigator().currentRoute() == route; }, std::chrono::seconds(15));
 }
 
-class DemoDisplayTest : public ::testing::Test {
+class DemoDisplayTest : public test::DemoWindowTest {
  protected:
-  void SetUp() override {
-    AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
-    seed = test::seedDemo(backend);
-    window->resize(1280, 800);
-    window->show();
-  }
-  void TearDown() override { delete window; }
-
   // Types into a field of the current page as a user does, after clearing it.
   static void type(const QString& fieldName, const QString& text) {
     auto* field = navigator().currentPage()->findChild<ZenmorTextField*>(fieldName);
@@ -49,11 +41,6 @@ class DemoDisplayTest : public ::testing::Test {
     QTest::keyClick(field->lineEdit(), Qt::Key_Delete);
     QTest::keyClicks(field->lineEdit(), text);
   }
-
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  test::DemoSeed seed;
-  QMainWindow* window = new QMainWindow();
 };
 
 TEST_F(DemoDisplayTest, EveryDemoAccountSignsInOntoItsLandingScreen) {

@@ -39,21 +39,7 @@ AppModalDialog* shownDialog(const QString& name) {
   return found;
 }
 
-class ReportsDisplayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
-    seed = test::seedDemo(backend);
-    window->resize(1280, 800);
-    window->show();
-  }
-  void TearDown() override { delete window; }
-
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  test::DemoSeed seed;
-  QMainWindow* window = new QMainWindow();
-};
+class ReportsDisplayTest : public test::DemoWindowTest {};
 
 TEST_F(ReportsDisplayTest, TheReportsScreenAndAReportWindowOverTheFakesAnswer) {
   auto* screen = qobject_cast<WsReportsScreen*>(

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app_paths.h"
 #include "demo_seed/demo_seed.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
@@ -62,6 +63,13 @@ void saveWindowShot(QWidget* window, const QString& name) {
   }
   painter.end();
   shot.save(QDir(dir).filePath(name));
+}
+
+void DemoWindowTest::SetUp() {
+  AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
+  seed = seedDemo(backend);
+  window->resize(1280, 800);
+  window->show();
 }
 
 }  // namespace test

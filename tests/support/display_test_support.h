@@ -3,15 +3,18 @@
 // What the tests of the program on a real (virtual) display share: entering the demo workspace as its
 // member does, and photographs of the window for $ZENMOR_SCREENSHOT_DIR.
 
+#include <QMainWindow>
 #include <QString>
 
-class QMainWindow;
+#include <gtest/gtest.h>
+
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "session_harness.h"
+
 class QWidget;
 
 namespace test {
-
-struct DemoAccount;
-struct DemoSeed;
 
 // Starts the program in `window`, signs the demo's member in, enters the demo workspace and opens `route`
 // there. Returns the page the route shows, or nullptr when it did not open in time (the failure is
@@ -28,5 +31,18 @@ QWidget* openRouteOnScreen(const QString& route);
 // open over it drawn where they stand: they are windows of their own, and a display without a
 // compositor would show black behind them.
 void saveWindowShot(QWidget* window, const QString& name);
+
+// The display tests' fixture: the fake service with the demo data, the process wired to it, and an
+// English 1280 x 800 main window for the program, shown.
+class DemoWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override { delete window; }
+
+  FakeBackend backend;
+  SessionHarness session{backend};
+  DemoSeed seed;
+  QMainWindow* window = new QMainWindow();
+};
 
 }  // namespace test

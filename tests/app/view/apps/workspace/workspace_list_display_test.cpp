@@ -50,28 +50,19 @@ QStringList names(WorkspacesTableBox* table) {
   return shown;
 }
 
-class WorkspaceListDisplayTest : public ::testing::Test {
+class WorkspaceListDisplayTest : public test::DemoWindowTest {
  protected:
   void SetUp() override {
-    AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
-    seed = test::seedDemo(backend);
-    window->resize(1280, 800);
-    window->show();
+    test::DemoWindowTest::SetUp();
     test::runTask(appMain({QStringLiteral("zenmor")}, window));
     ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/auth/login"; }));
   }
-  void TearDown() override { delete window; }
 
   void signIn(const test::DemoAccount& account) {
     test::runTask(AuthService::instance().loginUser(
         {{QStringLiteral("email"), QString::fromStdString(account.email)},
          {QStringLiteral("password"), QString::fromStdString(account.password)}}));
   }
-
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  test::DemoSeed seed;
-  QMainWindow* window = new QMainWindow();
 };
 
 TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDialog) {
