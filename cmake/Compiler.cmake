@@ -19,6 +19,11 @@ endif()
 # Flags of our own code; generated code gets none of the warnings (see src/app/api/pb).
 add_library(zenmor_flags INTERFACE)
 target_compile_options(zenmor_flags INTERFACE -Wall -Wextra $<$<BOOL:${ZENMOR_WERROR}>:-Werror>)
+# In a batch every source but the first counts as a header, and GCC then warns about each coroutine frame
+# that holds a type of the file's anonymous namespace; compiled alone the same file draws no warning.
+if(ZENMOR_UNITY_BUILD)
+  target_compile_options(zenmor_flags INTERFACE -Wno-subobject-linkage)
+endif()
 
 add_compile_options(-fstack-protector-strong)
 add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)

@@ -30,17 +30,13 @@
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 template <typename Screen>
 Screen* openScreen(const QString& route) {
-  navigator().offAllNamed(route);
+  NavigationService::navigatorKey().offAllNamed(route);
   Screen* screen = nullptr;
   const bool opened = test::waitUntil(
       [&] {
-        QWidget* page = navigator().currentPage();
+        QWidget* page = NavigationService::navigatorKey().currentPage();
         screen = page ? qobject_cast<Screen*>(page) : nullptr;
         if (!screen && page) screen = page->template findChild<Screen*>();
         return screen && screen->table()->isGridLoaded();
@@ -112,7 +108,7 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   test::saveWindowShot(window, QStringLiteral("admin_unit_list_menu.png"));
 
   test::runTask(AuthService::instance().logout());
-  navigator().offAllNamed(QStringLiteral("/"));
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   delete window;
 }
 

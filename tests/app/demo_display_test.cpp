@@ -22,19 +22,16 @@
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 bool waitForRoute(const QString& route) {
-  return test::waitUntil([&] { return navigator().currentRoute() == route; }, std::chrono::seconds(15));
+  return test::waitUntil([&] { return NavigationService::navigatorKey().currentRoute() == route; },
+                         std::chrono::seconds(15));
 }
 
 class DemoDisplayTest : public test::DemoWindowTest {
  protected:
   // Types into a field of the current page as a user does, after clearing it.
   static void type(const QString& fieldName, const QString& text) {
-    auto* field = navigator().currentPage()->findChild<ZenmorTextField*>(fieldName);
+    auto* field = NavigationService::navigatorKey().currentPage()->findChild<ZenmorTextField*>(fieldName);
     ASSERT_NE(field, nullptr) << fieldName.toStdString();
     field->lineEdit()->setFocus();
     field->lineEdit()->selectAll();
@@ -59,7 +56,8 @@ TEST_F(DemoDisplayTest, EveryDemoAccountSignsInOntoItsLandingScreen) {
     // Signed out, the program opens on the sign-in screen.
     ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login")));
     ASSERT_TRUE(test::waitUntil([] {
-      auto* email = navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("emailField"));
+      auto* email = NavigationService::navigatorKey().currentPage()->findChild<ZenmorTextField*>(
+          QStringLiteral("emailField"));
       return email && email->isVisible();
     }));
     if (&c == &cases[0]) {
@@ -69,16 +67,18 @@ TEST_F(DemoDisplayTest, EveryDemoAccountSignsInOntoItsLandingScreen) {
 
     type(QStringLiteral("emailField"), QString::fromStdString(c.account.email));
     type(QStringLiteral("passwordField"), QString::fromStdString(c.account.password));
-    QTest::keyClick(
-        navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("passwordField"))->lineEdit(),
-        Qt::Key_Return);
+    QTest::keyClick(NavigationService::navigatorKey()
+                        .currentPage()
+                        ->findChild<ZenmorTextField*>(QStringLiteral("passwordField"))
+                        ->lineEdit(),
+                    Qt::Key_Return);
 
-    ASSERT_TRUE(waitForRoute(c.landing)) << navigator().currentRoute().toStdString();
+    ASSERT_TRUE(waitForRoute(c.landing)) << NavigationService::navigatorKey().currentRoute().toStdString();
     EXPECT_TRUE(AuthService::instance().isSignedIn());
     if (&c == &cases[0]) test::saveWindowShot(window, QStringLiteral("demo_member_landing.png"));
 
     test::runTask(AuthService::instance().logout());
-    navigator().offAllNamed(QStringLiteral("/"));
+    NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   }
 }
 

@@ -22,14 +22,10 @@
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 AppModalDialog* shownDialog(const QString& name) {
   AppModalDialog* found = nullptr;
   test::waitUntil([&] {
-    QWidget* page = navigator().currentPage();
+    QWidget* page = NavigationService::navigatorKey().currentPage();
     if (!page) return false;
     for (auto* dialog : page->findChildren<AppModalDialog*>(name)) {
       if (dialog->isVisible()) found = dialog;

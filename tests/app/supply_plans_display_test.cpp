@@ -22,10 +22,6 @@
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 TEST(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
   test::FakeBackend backend;
@@ -38,7 +34,7 @@ TEST(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   WsSupplyPlanListScreen* screen = nullptr;
   ASSERT_TRUE(test::waitUntil(
       [&] {
-        screen = qobject_cast<WsSupplyPlanListScreen*>(navigator().currentPage());
+        screen = qobject_cast<WsSupplyPlanListScreen*>(NavigationService::navigatorKey().currentPage());
         return screen && !screen->controller()->roots().isEmpty();
       },
       std::chrono::seconds(15)));

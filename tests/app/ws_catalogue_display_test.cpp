@@ -38,10 +38,6 @@
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 void saveShot(QWidget* window, const QString& name) {
   test::saveWindowShot(window, name);
 }
@@ -57,10 +53,13 @@ std::optional<QString> cellWhere(GenericTable* table, const char* field, const Q
 
 template <typename Screen>
 Screen* openRoute(const QString& route) {
-  navigator().offAllNamed(route);
+  NavigationService::navigatorKey().offAllNamed(route);
   Screen* screen = nullptr;
-  test::waitUntil([&] { return (screen = qobject_cast<Screen*>(navigator().currentPage())) != nullptr; },
-                  std::chrono::seconds(15));
+  test::waitUntil(
+      [&] {
+        return (screen = qobject_cast<Screen*>(NavigationService::navigatorKey().currentPage())) != nullptr;
+      },
+      std::chrono::seconds(15));
   return screen;
 }
 
@@ -133,7 +132,7 @@ TEST(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFak
         .save(QDir(dir).filePath("ws_member_card.png"));
 
   test::runTask(AuthService::instance().logout());
-  navigator().offAllNamed(QStringLiteral("/"));
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   delete window;
 }
 

@@ -30,12 +30,8 @@
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 void type(const QString& fieldName, const QString& text) {
-  auto* field = navigator().currentPage()->findChild<ZenmorTextField*>(fieldName);
+  auto* field = NavigationService::navigatorKey().currentPage()->findChild<ZenmorTextField*>(fieldName);
   ASSERT_NE(field, nullptr) << fieldName.toStdString();
   field->lineEdit()->setFocus();
   field->lineEdit()->selectAll();
@@ -44,7 +40,7 @@ void type(const QString& fieldName, const QString& text) {
 }
 
 WsStockListScreen* stockScreen() {
-  QWidget* page = navigator().currentPage();
+  QWidget* page = NavigationService::navigatorKey().currentPage();
   if (!page) return nullptr;
   if (auto* screen = qobject_cast<WsStockListScreen*>(page)) return screen;
   return page->findChild<WsStockListScreen*>();
@@ -62,25 +58,29 @@ TEST(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
 
   ASSERT_TRUE(test::waitUntil(
       [] {
-        auto* email =
-            navigator().currentPage()
-                ? navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("emailField"))
-                : nullptr;
+        auto* email = NavigationService::navigatorKey().currentPage()
+                          ? NavigationService::navigatorKey().currentPage()->findChild<ZenmorTextField*>(
+                                QStringLiteral("emailField"))
+                          : nullptr;
         return email && email->isVisible();
       },
       std::chrono::seconds(15)));
   type(QStringLiteral("emailField"), QString::fromStdString(seed.member.email));
   type(QStringLiteral("passwordField"), QString::fromStdString(seed.member.password));
-  QTest::keyClick(
-      navigator().currentPage()->findChild<ZenmorTextField*>(QStringLiteral("passwordField"))->lineEdit(),
-      Qt::Key_Return);
-  ASSERT_TRUE(
-      test::waitUntil([] { return navigator().currentRoute() == QStringLiteral("/app/workspace/list"); },
-                      std::chrono::seconds(15)));
+  QTest::keyClick(NavigationService::navigatorKey()
+                      .currentPage()
+                      ->findChild<ZenmorTextField*>(QStringLiteral("passwordField"))
+                      ->lineEdit(),
+                  Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil(
+      [] {
+        return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/workspace/list");
+      },
+      std::chrono::seconds(15)));
 
   test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
                                                             QString::fromStdString(seed.workspaceName)));
-  navigator().offAllNamed(QStringLiteral("/app/ws/warehouses"));
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/ws/warehouses"));
   ASSERT_TRUE(test::waitUntil([] { return stockScreen() && !stockScreen()->controller()->isTreeLoading(); }));
   WsStockListScreen* screen = stockScreen();
   StockTreeView* tree = screen->treeView();
@@ -131,7 +131,7 @@ TEST(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
   for (auto* d : window->findChildren<AppModalDialog*>(QStringLiteral("productJournalDialog"))) d->reject();
 
   test::runTask(AuthService::instance().logout());
-  navigator().offAllNamed(QStringLiteral("/"));
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   delete window;
 }
 

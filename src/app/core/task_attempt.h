@@ -72,3 +72,13 @@ inline QString exceptionText(const std::exception_ptr& error) {
   }
   return QStringLiteral("unknown error");
 }
+
+// A finished task answering false: the answer of a callback that has nothing to do.
+inline QCoro::Task<bool> falseTask() {
+  co_return false;
+}
+
+// The task awaited, its answer dropped.
+inline QCoro::Task<> discard(QCoro::Task<bool> task) {
+  co_await std::move(task);
+}

@@ -28,7 +28,7 @@ BroadcastBatchDeletedResult deletedOf(const zenmor::BroadcastBatchDeletedRespons
 
 // The texts of a language map as the request's key/value entries, in the map's order.
 template <typename Entries>
-void addTexts(const LocaleTexts& texts, Entries* entries) {
+void addLocaleTexts(const LocaleTexts& texts, Entries* entries) {
   for (const auto& [language, text] : texts) {
     auto* entry = entries->Add();
     entry->set_key(utf8(language));
@@ -40,8 +40,8 @@ void addTexts(const LocaleTexts& texts, Entries* entries) {
 template <typename Request>
 void fillTemplate(Request& request, const BroadcastTemplateInput& input) {
   request.set_name(utf8(input.name));
-  addTexts(input.title, request.mutable_title());
-  addTexts(input.body, request.mutable_body());
+  addLocaleTexts(input.title, request.mutable_title());
+  addLocaleTexts(input.body, request.mutable_body());
   request.set_body_format("markdown");
   request.set_target(utf8(input.target));
   grpc_api_detail::addTexts(input.platforms, request.mutable_platforms());
@@ -260,8 +260,8 @@ QCoro::Task<BroadcastModel> GrpcNotificationsApi::createBroadcast(QString token,
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::CreateBroadcastRequest request;
   request.set_template_id(utf8(input.templateId));
-  addTexts(input.title, request.mutable_title());
-  addTexts(input.body, request.mutable_body());
+  addLocaleTexts(input.title, request.mutable_title());
+  addLocaleTexts(input.body, request.mutable_body());
   request.set_body_format(utf8(input.bodyFormat));
   request.set_target(utf8(input.target));
   grpc_api_detail::addTexts(input.userIds, request.mutable_user_ids());

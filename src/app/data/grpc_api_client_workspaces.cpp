@@ -17,8 +17,6 @@ TokenPairModel pairOf(const zenmor::TokenPairResponse& reply) {
   return TokenPairModel::fromProto(reply);
 }
 
-constexpr auto messageOf = &GrpcApiCalls::messageOf;
-
 // Workspace lists always come in pages of 20.
 constexpr qint64 workspacePageLimit = 20;
 
@@ -53,7 +51,8 @@ QCoro::Task<TokenPairModel> GrpcWorkspaceApi::createAndConnect(QString token, QS
 QCoro::Task<QString> GrpcWorkspaceApi::disconnect(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.Disconnect"), zenmor::DisconnectRequest(),
-                                  &zenmor::WorkspaceServiceClient::disconnect, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::disconnect, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<ListWorkspacesDetailResponseDto> GrpcWorkspaceApi::listWorkspacesPaginated(
@@ -104,7 +103,7 @@ QCoro::Task<QString> GrpcWorkspaceApi::updateWorkspace(QString token, QString de
   request.set_name(utf8(name));
   request.set_description(utf8(description));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.Update"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::update, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::update, options, GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::activateWorkspace(QString token, QString reason, QString workspaceId) {
@@ -113,7 +112,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::activateWorkspace(QString token, QString 
   request.set_workspace_id(utf8(workspaceId));
   request.set_reason(utf8(reason));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.Activate"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::activate, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::activate, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::deActivateWorkspace(QString token, QString reason,
@@ -123,7 +123,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::deActivateWorkspace(QString token, QStrin
   request.set_workspace_id(utf8(workspaceId));
   request.set_reason(utf8(reason));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.DeActivate"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::deActivate, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::deActivate, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::setDeleteWorkspace(QString token, QString workspaceId) {
@@ -131,7 +132,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::setDeleteWorkspace(QString token, QString
   zenmor::SetDeleteWorkspaceRequest request;
   request.set_workspace_id(utf8(workspaceId));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.SetDelete"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::setDelete, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::setDelete, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::unDeleteWorkspace(QString token, QString reason, QString workspaceId) {
@@ -140,7 +142,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::unDeleteWorkspace(QString token, QString 
   request.set_workspace_id(utf8(workspaceId));
   request.set_reason(utf8(reason));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.UnDelete"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::unDelete, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::unDelete, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::deleteWorkspace(QString token, QString workspaceId) {
@@ -148,7 +151,7 @@ QCoro::Task<QString> GrpcWorkspaceApi::deleteWorkspace(QString token, QString wo
   zenmor::DeleteWorkspaceRequest request;
   request.set_workspace_id(utf8(workspaceId));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.Delete"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::delete_, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::delete_, options, GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<ListMembersResponseDto> GrpcWorkspaceApi::listMembers(QString token, qint64 limit,
@@ -177,7 +180,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::addMemberByEmail(QString token, qint64 ac
   request.set_email(utf8(email));
   request.set_acl(acl);
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.AddMemberByEmail"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::addMemberByEmail, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::addMemberByEmail, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::updateMemberACL(QString token, QString memberId, qint64 newAcl,
@@ -188,7 +192,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::updateMemberACL(QString token, QString me
   request.set_member_id(utf8(memberId));
   request.set_new_acl(newAcl);
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.UpdateMemberACL"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::updateMemberACL, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::updateMemberACL, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::removeMember(QString token, QString memberId, QString workspaceId) {
@@ -197,7 +202,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::removeMember(QString token, QString membe
   request.set_workspace_id(utf8(workspaceId));
   request.set_member_id(utf8(memberId));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.RemoveMember"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::removeMember, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::removeMember, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::transferOwnership(QString token, QString newOwnerEmail,
@@ -207,7 +213,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::transferOwnership(QString token, QString 
   request.set_workspace_id(utf8(workspaceId));
   request.set_new_owner_email(utf8(newOwnerEmail));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.TransferOwnership"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::transferOwnership, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::transferOwnership, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::createInvite(QString token, qint64 acl,
@@ -229,7 +236,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::createInvite(QString token, qint64 acl,
   if (auto timestamp = GrpcApiCalls::dateToTimestamp(expiry))
     *request.mutable_expires_at() = std::move(*timestamp);
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.CreateInvite"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::createInvite, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::createInvite, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<ListInvitesResponseDto> GrpcWorkspaceApi::listInvites(QString token, qint64 limit,
@@ -257,7 +265,8 @@ QCoro::Task<QString> GrpcWorkspaceApi::deactivateInvite(QString token, QString i
   request.set_workspace_id(utf8(workspaceId));
   request.set_invite_id(utf8(inviteId));
   co_return co_await _grpc().call(QStringLiteral("WorkspaceService.DeactivateInvite"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::deactivateInvite, options, messageOf);
+                                  &zenmor::WorkspaceServiceClient::deactivateInvite, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<ListActivityJournalResponseDto> GrpcWorkspaceApi::listActivityJournal(QString token, qint64 limit,

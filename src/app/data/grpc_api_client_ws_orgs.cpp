@@ -10,8 +10,6 @@ using namespace grpc_api_detail;
 
 namespace {
 
-constexpr auto messageOf = &GrpcApiCalls::messageOf;
-
 // The sub-record lists of an organisation: page 1 of 20 unless asked otherwise.
 constexpr qint64 defaultPage = 1;
 constexpr qint64 defaultLimit = 20;
@@ -26,9 +24,9 @@ WsOrgModel orgOf(const zenmor::WsOrgResponse& reply) {
 
 // The list requests of bank accounts and branches share their fields.
 template <typename Request>
-Request subListRequest(const QString& inn, std::optional<qint64> limit, std::optional<qint64> page,
-                       const std::optional<QString>& search, const std::optional<QString>& sortBy,
-                       const std::optional<QString>& sortOrder) {
+Request wsSubListRequest(const QString& inn, std::optional<qint64> limit, std::optional<qint64> page,
+                         const std::optional<QString>& search, const std::optional<QString>& sortBy,
+                         const std::optional<QString>& sortOrder) {
   Request request;
   request.set_inn(utf8(inn));
   request.set_page(static_cast<qint32>(page.value_or(defaultPage)));
@@ -120,14 +118,14 @@ QCoro::Task<QString> GrpcWsOrgsApi::updateWsOrg(
   request.set_is_own(isOwn.value_or(false));
   request.set_notes(textOr(notes));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.Update"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::update, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::update, options, GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::deleteWsOrg(QString token, QString inn) {
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.Delete"),
                                   innRequest<zenmor::DeleteWsOrgRequest>(inn),
-                                  &zenmor::WsOrgsServiceClient::delete_, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::delete_, options, GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<DeleteWsOrgBatchResultDto> GrpcWsOrgsApi::deleteWsOrgBatch(QString token, QStringList inns) {
@@ -147,7 +145,7 @@ QCoro::Task<ListWsBankAccountsResponseDto> GrpcWsOrgsApi::listWsBankAccounts(
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(
       QStringLiteral("WsOrgsService.ListBankAccounts"),
-      subListRequest<zenmor::ListWsBankAccountsRequest>(inn, limit, page, search, sortBy, sortOrder),
+      wsSubListRequest<zenmor::ListWsBankAccountsRequest>(inn, limit, page, search, sortBy, sortOrder),
       &zenmor::WsOrgsServiceClient::listBankAccounts, options,
       [](const zenmor::ListWsBankAccountsResponse& reply) {
         return ListWsBankAccountsResponseDto::fromProto(reply);
@@ -161,7 +159,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::createWsBankAccount(QString token, QString b
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.CreateBankAccount"),
                                   bankAccountRequest<zenmor::CreateWsBankAccountRequest>(
                                       bankName, bik, correspondentAccount, inn, kpp, settlementAccount),
-                                  &zenmor::WsOrgsServiceClient::createBankAccount, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::createBankAccount, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::updateWsBankAccount(QString token, QString bankName, QString bik,
@@ -171,7 +170,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::updateWsBankAccount(QString token, QString b
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.UpdateBankAccount"),
                                   bankAccountRequest<zenmor::UpdateWsBankAccountRequest>(
                                       bankName, bik, correspondentAccount, inn, kpp, settlementAccount),
-                                  &zenmor::WsOrgsServiceClient::updateBankAccount, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::updateBankAccount, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::deleteWsBankAccount(QString token, QString inn,
@@ -181,7 +181,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::deleteWsBankAccount(QString token, QString i
   request.set_inn(utf8(inn));
   request.set_settlement_account(utf8(settlementAccount));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.DeleteBankAccount"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::deleteBankAccount, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::deleteBankAccount, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<ListWsBranchesResponseDto> GrpcWsOrgsApi::listWsBranches(
@@ -190,7 +191,7 @@ QCoro::Task<ListWsBranchesResponseDto> GrpcWsOrgsApi::listWsBranches(
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(
       QStringLiteral("WsOrgsService.ListBranches"),
-      subListRequest<zenmor::ListWsBranchesRequest>(inn, limit, page, search, sortBy, sortOrder),
+      wsSubListRequest<zenmor::ListWsBranchesRequest>(inn, limit, page, search, sortBy, sortOrder),
       &zenmor::WsOrgsServiceClient::listBranches, options, [](const zenmor::ListWsBranchesResponse& reply) {
         return ListWsBranchesResponseDto::fromProto(reply);
       });
@@ -201,7 +202,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::createWsBranch(QString token, QString addres
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.CreateBranch"),
                                   branchRequest<zenmor::CreateWsBranchRequest>(addressFull, inn, kpp),
-                                  &zenmor::WsOrgsServiceClient::createBranch, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::createBranch, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::updateWsBranch(QString token, QString addressFull, QString inn,
@@ -209,7 +211,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::updateWsBranch(QString token, QString addres
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.UpdateBranch"),
                                   branchRequest<zenmor::UpdateWsBranchRequest>(addressFull, inn, kpp),
-                                  &zenmor::WsOrgsServiceClient::updateBranch, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::updateBranch, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::deleteWsBranch(QString token, QString inn, QString kpp) {
@@ -218,7 +221,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::deleteWsBranch(QString token, QString inn, Q
   request.set_inn(utf8(inn));
   request.set_kpp(utf8(kpp));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.DeleteBranch"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::deleteBranch, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::deleteBranch, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QStringList> GrpcWsOrgsApi::getWsEmails(QString token, QString inn) {
@@ -235,7 +239,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::createWsEmail(QString token, QString email, 
   request.set_inn(utf8(inn));
   request.set_email(utf8(email));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.CreateEmail"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::createEmail, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::createEmail, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::updateWsEmail(QString token, QString inn, QString newEmail,
@@ -246,7 +251,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::updateWsEmail(QString token, QString inn, QS
   request.set_old_email(utf8(oldEmail));
   request.set_new_email(utf8(newEmail));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.UpdateEmail"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::updateEmail, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::updateEmail, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::deleteWsEmail(QString token, QString email, QString inn) {
@@ -255,7 +261,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::deleteWsEmail(QString token, QString email, 
   request.set_inn(utf8(inn));
   request.set_email(utf8(email));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.DeleteEmail"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::deleteEmail, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::deleteEmail, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QStringList> GrpcWsOrgsApi::getWsPhones(QString token, QString inn) {
@@ -272,7 +279,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::createWsPhone(QString token, QString inn, QS
   request.set_inn(utf8(inn));
   request.set_phone(utf8(phone));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.CreatePhone"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::createPhone, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::createPhone, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::updateWsPhone(QString token, QString inn, QString newPhone,
@@ -283,7 +291,8 @@ QCoro::Task<QString> GrpcWsOrgsApi::updateWsPhone(QString token, QString inn, QS
   request.set_old_phone(utf8(oldPhone));
   request.set_new_phone(utf8(newPhone));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.UpdatePhone"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::updatePhone, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::updatePhone, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::deleteWsPhone(QString token, QString inn, QString phone) {
@@ -292,5 +301,6 @@ QCoro::Task<QString> GrpcWsOrgsApi::deleteWsPhone(QString token, QString inn, QS
   request.set_inn(utf8(inn));
   request.set_phone(utf8(phone));
   co_return co_await _grpc().call(QStringLiteral("WsOrgsService.DeletePhone"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::deletePhone, options, messageOf);
+                                  &zenmor::WsOrgsServiceClient::deletePhone, options,
+                                  GrpcApiCalls::messageOf);
 }

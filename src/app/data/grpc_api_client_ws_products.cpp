@@ -10,8 +10,6 @@ using namespace grpc_api_detail;
 
 namespace {
 
-constexpr auto messageOf = &GrpcApiCalls::messageOf;
-
 zenmor::SetActiveProductRequest setActive(const QString& id, bool active) {
   zenmor::SetActiveProductRequest request;
   request.set_id(utf8(id));
@@ -116,7 +114,7 @@ QCoro::Task<QString> GrpcWsProductsApi::updateProduct(QString token, QString art
   request.set_article(utf8(article));
   request.set_description(utf8(description));
   co_return co_await _grpc().call(QStringLiteral("WsProductsService.Update"), std::move(request),
-                                  &zenmor::WsProductsServiceClient::update, options, messageOf);
+                                  &zenmor::WsProductsServiceClient::update, options, GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsProductsApi::updateProductUnits(QString token, QString id, UnitDataModel units) {
@@ -125,19 +123,22 @@ QCoro::Task<QString> GrpcWsProductsApi::updateProductUnits(QString token, QStrin
   request.set_id(utf8(id));
   *request.mutable_units() = units.toProto();
   co_return co_await _grpc().call(QStringLiteral("WsProductsService.UpdateUnits"), std::move(request),
-                                  &zenmor::WsProductsServiceClient::updateUnits, options, messageOf);
+                                  &zenmor::WsProductsServiceClient::updateUnits, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsProductsApi::activateProduct(QString token, QString id) {
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(QStringLiteral("WsProductsService.SetActive"), setActive(id, true),
-                                  &zenmor::WsProductsServiceClient::setActive, options, messageOf);
+                                  &zenmor::WsProductsServiceClient::setActive, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsProductsApi::deactivateProduct(QString token, QString id) {
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(QStringLiteral("WsProductsService.SetActive"), setActive(id, false),
-                                  &zenmor::WsProductsServiceClient::setActive, options, messageOf);
+                                  &zenmor::WsProductsServiceClient::setActive, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<ActivateProductBatchResultDto> GrpcWsProductsApi::activateProductBatch(QString token,
@@ -166,7 +167,8 @@ QCoro::Task<QString> GrpcWsProductsApi::deleteProduct(QString token, QString id)
   zenmor::DeleteProductRequest request;
   request.set_id(utf8(id));
   co_return co_await _grpc().call(QStringLiteral("WsProductsService.Delete"), std::move(request),
-                                  &zenmor::WsProductsServiceClient::delete_, options, messageOf);
+                                  &zenmor::WsProductsServiceClient::delete_, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<DeleteProductBatchResultDto> GrpcWsProductsApi::deleteProductBatch(QString token,
@@ -215,5 +217,6 @@ QCoro::Task<QString> GrpcWsProductsApi::deleteAnalog(QString token, QString id) 
   zenmor::DeleteProductAnalogRequest request;
   request.set_id(utf8(id));
   co_return co_await _grpc().call(QStringLiteral("WsProductsService.DeleteAnalog"), std::move(request),
-                                  &zenmor::WsProductsServiceClient::deleteAnalog, options, messageOf);
+                                  &zenmor::WsProductsServiceClient::deleteAnalog, options,
+                                  GrpcApiCalls::messageOf);
 }

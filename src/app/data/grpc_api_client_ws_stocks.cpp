@@ -9,8 +9,6 @@ using namespace grpc_api_detail;
 
 namespace {
 
-constexpr auto messageOf = &GrpcApiCalls::messageOf;
-
 // The journal of the whole workspace always comes in pages of 20.
 constexpr qint32 journalFullPageLimit = 20;
 
@@ -79,7 +77,8 @@ QCoro::Task<QString> GrpcWsStocksApi::createStock(QString token, QString inn, bo
   request.set_path(utf8(path));
   request.set_is_provider(isProvider);
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.CreateStock"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::createStock, options, messageOf);
+                                  &zenmor::WsStocksServiceClient::createStock, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsStocksApi::updateStock(QString token, QString id, QString name) {
@@ -88,7 +87,8 @@ QCoro::Task<QString> GrpcWsStocksApi::updateStock(QString token, QString id, QSt
   request.set_id(utf8(id));
   request.set_name(utf8(name));
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.UpdateStock"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::updateStock, options, messageOf);
+                                  &zenmor::WsStocksServiceClient::updateStock, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsStocksApi::moveStock(QString token, QString id, QString newParentId) {
@@ -97,7 +97,8 @@ QCoro::Task<QString> GrpcWsStocksApi::moveStock(QString token, QString id, QStri
   request.set_id(utf8(id));
   request.set_new_parent_id(utf8(newParentId));
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.MoveStock"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::moveStock, options, messageOf);
+                                  &zenmor::WsStocksServiceClient::moveStock, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsStocksApi::blockStock(QString token, QString id) {
@@ -105,7 +106,8 @@ QCoro::Task<QString> GrpcWsStocksApi::blockStock(QString token, QString id) {
   zenmor::BlockStockRequest request;
   request.set_id(utf8(id));
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.BlockStock"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::blockStock, options, messageOf);
+                                  &zenmor::WsStocksServiceClient::blockStock, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsStocksApi::unblockStock(QString token, QString id) {
@@ -113,7 +115,8 @@ QCoro::Task<QString> GrpcWsStocksApi::unblockStock(QString token, QString id) {
   zenmor::UnblockStockRequest request;
   request.set_id(utf8(id));
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.UnblockStock"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::unblockStock, options, messageOf);
+                                  &zenmor::WsStocksServiceClient::unblockStock, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsStocksApi::deleteStock(QString token, QString id) {
@@ -121,7 +124,8 @@ QCoro::Task<QString> GrpcWsStocksApi::deleteStock(QString token, QString id) {
   zenmor::DeleteStockRequest request;
   request.set_id(utf8(id));
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.DeleteStock"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::deleteStock, options, messageOf);
+                                  &zenmor::WsStocksServiceClient::deleteStock, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<ListStockProductsResponseDto> GrpcWsStocksApi::listProductsPaginated(
@@ -168,7 +172,8 @@ QCoro::Task<QString> GrpcWsStocksApi::createJournalEntry(QString token,
   if (note) request.set_note(utf8(*note));
   addDocumentIds(documentIds, request.mutable_document_ids());
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.CreateJournalEntry"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::createJournalEntry, options, messageOf);
+                                  &zenmor::WsStocksServiceClient::createJournalEntry, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<MoveProductResult> GrpcWsStocksApi::moveProduct(
@@ -300,7 +305,8 @@ QCoro::Task<QString> GrpcWsStocksApi::deleteJournalEntry(QString token, QString 
   zenmor::DeleteJournalEntryRequest request;
   request.set_id(utf8(id));
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.DeleteJournalEntry"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::deleteJournalEntry, options, messageOf);
+                                  &zenmor::WsStocksServiceClient::deleteJournalEntry, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<MoveProductResult> GrpcWsStocksApi::deleteJournalBatch(QString token, QStringList ids) {

@@ -9,8 +9,6 @@ using namespace grpc_api_detail;
 
 namespace {
 
-constexpr auto messageOf = &GrpcApiCalls::messageOf;
-
 // One listing holds every position of a target stock (at most 1000) and at most 100 substitutions of
 // a position; there is no second page.
 constexpr qint32 positionsLimit = 1000;
@@ -20,8 +18,8 @@ SubstitutionModel substitutionOf(const zenmor::SubstitutionResponse& reply) {
   return SubstitutionModel::fromProto(reply.substitution());
 }
 
-void addDocumentIds(const std::optional<QStringList>& documentIds,
-                    google::protobuf::RepeatedPtrField<std::string>* field) {
+void addPlanDocumentIds(const std::optional<QStringList>& documentIds,
+                        google::protobuf::RepeatedPtrField<std::string>* field) {
   if (!documentIds) return;
   for (const QString& id : *documentIds) field->Add(utf8(id));
 }
@@ -56,9 +54,10 @@ QCoro::Task<QString> GrpcWsSupplyPlansApi::createSupplyPlan(QString token,
   request.set_product_id(utf8(productId));
   request.set_planned_qty(utf8(plannedQty));
   if (note) request.set_note(utf8(*note));
-  addDocumentIds(documentIds, request.mutable_document_ids());
+  addPlanDocumentIds(documentIds, request.mutable_document_ids());
   co_return co_await _grpc().call(QStringLiteral("WsSupplyPlansService.Create"), std::move(request),
-                                  &zenmor::WsSupplyPlansServiceClient::create, options, messageOf);
+                                  &zenmor::WsSupplyPlansServiceClient::create, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsSupplyPlansApi::updateSupplyPlan(QString token, QString id,
@@ -74,7 +73,8 @@ QCoro::Task<QString> GrpcWsSupplyPlansApi::updateSupplyPlan(QString token, QStri
   request.set_planned_qty(utf8(plannedQty));
   if (note) request.set_note(utf8(*note));
   co_return co_await _grpc().call(QStringLiteral("WsSupplyPlansService.Update"), std::move(request),
-                                  &zenmor::WsSupplyPlansServiceClient::update, options, messageOf);
+                                  &zenmor::WsSupplyPlansServiceClient::update, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<BatchResultDto> GrpcWsSupplyPlansApi::deleteSupplyPlanBatch(QString token, QStringList ids) {
@@ -95,7 +95,7 @@ QCoro::Task<BatchResultDto> GrpcWsSupplyPlansApi::createSupplyPlanCSV(QString to
   request.set_provider_id(utf8(providerId));
   request.set_target_id(utf8(targetId));
   request.set_data(data.constData(), static_cast<std::size_t>(data.size()));
-  addDocumentIds(documentIds, request.mutable_document_ids());
+  addPlanDocumentIds(documentIds, request.mutable_document_ids());
   co_return co_await _grpc().call(
       QStringLiteral("WsSupplyPlansService.CreateCSV"), std::move(request),
       &zenmor::WsSupplyPlansServiceClient::createCSV, options,
@@ -132,7 +132,7 @@ QCoro::Task<SubstitutionModel> GrpcWsSupplyPlansApi::createSubstitution(
   request.set_qty_planned(utf8(qtyPlanned));
   request.set_qty_substitute(utf8(qtySubstitute));
   if (reason) request.set_reason(utf8(*reason));
-  addDocumentIds(documentIds, request.mutable_document_ids());
+  addPlanDocumentIds(documentIds, request.mutable_document_ids());
   co_return co_await _grpc().call(QStringLiteral("WsSupplyPlansService.CreateSubstitution"),
                                   std::move(request), &zenmor::WsSupplyPlansServiceClient::createSubstitution,
                                   options, substitutionOf);

@@ -7,10 +7,6 @@
 
 using namespace grpc_api_detail;
 
-namespace {
-constexpr auto messageOf = &GrpcApiCalls::messageOf;
-}  // namespace
-
 QCoro::Task<ListWsUnitsResponseDto> GrpcWsUnitsApi::listWsUnits(QString token, qint64 limit, qint64 page,
                                                                 std::optional<QString> search,
                                                                 std::optional<QString>,
@@ -54,7 +50,7 @@ QCoro::Task<QString> GrpcWsUnitsApi::createWsUnit(QString token, QString name, U
   request.set_name(utf8(name));
   *request.mutable_units() = units.toProto();
   co_return co_await _grpc().call(QStringLiteral("WsUnitsService.Create"), std::move(request),
-                                  &zenmor::WsUnitsServiceClient::create, options, messageOf);
+                                  &zenmor::WsUnitsServiceClient::create, options, GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsUnitsApi::createWsUnitJSON(QString token, QByteArray data) {
@@ -62,7 +58,8 @@ QCoro::Task<QString> GrpcWsUnitsApi::createWsUnitJSON(QString token, QByteArray 
   zenmor::CreateWsUnitJSONRequest request;
   request.set_data(data.constData(), static_cast<std::size_t>(data.size()));
   co_return co_await _grpc().call(QStringLiteral("WsUnitsService.CreateJSON"), std::move(request),
-                                  &zenmor::WsUnitsServiceClient::createJSON, options, messageOf);
+                                  &zenmor::WsUnitsServiceClient::createJSON, options,
+                                  GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsUnitsApi::updateWsUnit(QString token, qint64 id, QString name,
@@ -73,7 +70,7 @@ QCoro::Task<QString> GrpcWsUnitsApi::updateWsUnit(QString token, qint64 id, QStr
   request.set_name(utf8(name));
   *request.mutable_units() = units.toProto();
   co_return co_await _grpc().call(QStringLiteral("WsUnitsService.Update"), std::move(request),
-                                  &zenmor::WsUnitsServiceClient::update, options, messageOf);
+                                  &zenmor::WsUnitsServiceClient::update, options, GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<QString> GrpcWsUnitsApi::deleteWsUnit(QString token, qint64 id) {
@@ -81,7 +78,7 @@ QCoro::Task<QString> GrpcWsUnitsApi::deleteWsUnit(QString token, qint64 id) {
   zenmor::DeleteWsUnitRequest request;
   request.set_id(static_cast<qint32>(id));
   co_return co_await _grpc().call(QStringLiteral("WsUnitsService.Delete"), std::move(request),
-                                  &zenmor::WsUnitsServiceClient::delete_, options, messageOf);
+                                  &zenmor::WsUnitsServiceClient::delete_, options, GrpcApiCalls::messageOf);
 }
 
 QCoro::Task<DeleteWsUnitBatchResultDto> GrpcWsUnitsApi::deleteWsUnitBatch(QString token, QList<qint64> ids) {

@@ -5,8 +5,6 @@
 #include "data/refreshing_api_client_modes.h"
 #include "domain/entities/legal.h"
 
-using Api = AuthApiClient;
-
 QCoro::Task<TokenPairModel> RefreshingAuthApi::login(QString email, QString password) {
   return open(&Api::login, std::move(email), std::move(password));
 }

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's AuthService operations, one line each in refreshing_api_client_auth.cpp.
 class RefreshingAuthApi : public virtual AuthApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = AuthApiClient;
+
  public:
   QCoro::Task<TokenPairModel> login(QString email, QString password) override;
   QCoro::Task<QString> registerUser(QString email, QString language, LegalAcceptance legal, QString name,

@@ -5,8 +5,6 @@
 #include "data/models/billing_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = BillingApiClient;
-
 QCoro::Task<BillingPlanModel> RefreshingBillingApi::getPlan(QString, QString id) {
   return user(&Api::getPlan, std::move(id));
 }

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's BillingService operations: every one with the user's token.
 class RefreshingBillingApi : public virtual BillingApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = BillingApiClient;
+
  public:
   QCoro::Task<BillingPlanModel> getPlan(QString token, QString id) override;
   QCoro::Task<ListPlansResponseDto> listPlans(QString token, qint64 limit, std::optional<qint64> page,

@@ -3,8 +3,6 @@
 #include "data/models/auth_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = CheckApiClient;
-
 QCoro::Task<HealthResponseModel> RefreshingCheckApi::health() {
   return open(&Api::health);
 }

@@ -4,8 +4,6 @@
 #include "data/models/document_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = DocumentsApiClient;
-
 QCoro::Task<QList<DocumentModel>> RefreshingDocumentsApi::listDocumentsByEntity(QString, QString entityId,
                                                                                 QString entityType) {
   return active(&Api::listDocumentsByEntity, std::move(entityId), std::move(entityType));

@@ -6,6 +6,10 @@
 // RefreshingApiClient's DocumentsService operations: the workspace token while one is held, else the
 // user's.
 class RefreshingDocumentsApi : public virtual DocumentsApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = DocumentsApiClient;
+
  public:
   QCoro::Task<QList<DocumentModel>> listDocumentsByEntity(QString token, QString entityId,
                                                           QString entityType) override;

@@ -3,8 +3,6 @@
 #include "data/models/user_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = InfoApiClient;
-
 QCoro::Task<QList<AclRoleModel>> RefreshingInfoApi::getAclInfo() {
   return open(&Api::getAclInfo);
 }

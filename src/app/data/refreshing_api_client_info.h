@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's InfoService operations, one line each in refreshing_api_client_info.cpp.
 class RefreshingInfoApi : public virtual InfoApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = InfoApiClient;
+
  public:
   QCoro::Task<QList<AclRoleModel>> getAclInfo() override;
   QCoro::Task<QList<AclRoleModel>> getAclWsInfo() override;

@@ -4,8 +4,6 @@
 #include "data/models/issues_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = IssuesApiClient;
-
 QCoro::Task<IssuesListDto> RefreshingIssuesApi::listIssues(QString, qint64 limit, qint64 page,
                                                            std::optional<QString> status) {
   return user(&Api::listIssues, std::move(limit), std::move(page), std::move(status));

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's IssuesService operations: every one with the user's token.
 class RefreshingIssuesApi : public virtual IssuesApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = IssuesApiClient;
+
  public:
   QCoro::Task<IssuesListDto> listIssues(QString token, qint64 limit, qint64 page,
                                         std::optional<QString> status) override;

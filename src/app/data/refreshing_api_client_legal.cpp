@@ -3,8 +3,6 @@
 #include "data/refreshing_api_client_modes.h"
 #include "domain/entities/legal.h"
 
-using Api = LegalApiClient;
-
 QCoro::Task<LegalBundle> RefreshingLegalApi::getCurrentLegalBundle() {
   return open(&Api::getCurrentLegalBundle);
 }

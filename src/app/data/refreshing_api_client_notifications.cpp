@@ -5,8 +5,6 @@
 #include "data/refreshing_api_client_modes.h"
 #include "domain/entities/notification.h"
 
-using Api = NotificationsApiClient;
-
 QCoro::Task<NotificationsListDto> RefreshingNotificationsApi::listNotifications(
     QString, QString language, qint64 limit, bool onlyUnread, qint64 page, std::optional<QString> platform,
     std::optional<QString> version) {

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's NotificationsService operations: every one with the user's token.
 class RefreshingNotificationsApi : public virtual NotificationsApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = NotificationsApiClient;
+
  public:
   QCoro::Task<NotificationsListDto> listNotifications(QString token, QString language, qint64 limit,
                                                       bool onlyUnread, qint64 page,

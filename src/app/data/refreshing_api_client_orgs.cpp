@@ -4,8 +4,6 @@
 #include "data/models/org_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = OrgsApiClient;
-
 QCoro::Task<OrgsListPaginatedDto> RefreshingOrgsApi::listOrgs(QString, qint64 limit, qint64 page,
                                                               std::optional<QString> search,
                                                               std::optional<QString> sortBy,

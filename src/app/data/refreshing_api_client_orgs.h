@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's OrgsService operations: every one with the user's token.
 class RefreshingOrgsApi : public virtual OrgsApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = OrgsApiClient;
+
  public:
   QCoro::Task<OrgsListPaginatedDto> listOrgs(QString token, qint64 limit, qint64 page,
                                              std::optional<QString> search, std::optional<QString> sortBy,

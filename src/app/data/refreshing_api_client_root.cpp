@@ -3,8 +3,6 @@
 #include "data/models/user_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = RootApiClient;
-
 QCoro::Task<UsersListPaginatedDto> RefreshingRootApi::listUsers(QString, qint64 limit, qint64 page,
                                                                 std::optional<QString> search,
                                                                 std::optional<QString> sortBy,

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's RootService operations: every one with the user's token.
 class RefreshingRootApi : public virtual RootApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = RootApiClient;
+
  public:
   QCoro::Task<UsersListPaginatedDto> listUsers(QString token, qint64 limit, qint64 page,
                                                std::optional<QString> search, std::optional<QString> sortBy,

@@ -4,8 +4,6 @@
 #include "data/models/talvex_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = TalvexApiClient;
-
 QCoro::Task<TalvexConvertResultModel> RefreshingTalvexApi::convert(QString, QByteArray bytes,
                                                                    QString filename) {
   return user(&Api::convert, std::move(bytes), std::move(filename));

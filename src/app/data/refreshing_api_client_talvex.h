@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's TalvexService operations: every one with the user's token.
 class RefreshingTalvexApi : public virtual TalvexApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = TalvexApiClient;
+
  public:
   QCoro::Task<TalvexConvertResultModel> convert(QString token, QByteArray bytes, QString filename) override;
   QCoro::Task<TalvexConversionsListDto> listConversions(QString token, qint64 limit, qint64 page,

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's UnitsService operations: every one with the user's token.
 class RefreshingUnitsApi : public virtual UnitsApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = UnitsApiClient;
+
  public:
   QCoro::Task<UnitsListPaginatedDto> listUnits(QString token, qint64 limit, qint64 page,
                                                std::optional<QString> search, std::optional<QString> sortBy,

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's UserService operations, one line each in refreshing_api_client_user.cpp.
 class RefreshingUserApi : public virtual UserApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = UserApiClient;
+
  public:
   QCoro::Task<UserModel> getCurrentUser(QString token) override;
   QCoro::Task<> updateName(QString token, QString name) override;

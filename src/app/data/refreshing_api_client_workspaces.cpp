@@ -6,8 +6,6 @@
 #include "data/models/workspace_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = WorkspaceApiClient;
-
 namespace {
 // What the decorator sends whatever its callers ask: workspace lists in pages of 20, invitations and
 // the activity journal as their first 100 entries.

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's WorkspaceService operations, one line each in refreshing_api_client_workspaces.cpp.
 class RefreshingWorkspaceApi : public virtual WorkspaceApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = WorkspaceApiClient;
+
  public:
   QCoro::Task<TokenPairModel> connect(QString token, QString workspaceId) override;
   QCoro::Task<TokenPairModel> connectByInvite(QString token, QString inviteToken) override;

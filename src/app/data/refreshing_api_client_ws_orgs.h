@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's WsOrgsService operations, one block each in refreshing_api_client_ws_orgs.cpp.
 class RefreshingWsOrgsApi : public virtual WsOrgsApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = WsOrgsApiClient;
+
  public:
   QCoro::Task<ListWsOrgsResponseDto> listWsOrgs(QString token, qint64 limit, qint64 page,
                                                 std::optional<QString> search, std::optional<QString> sortBy,

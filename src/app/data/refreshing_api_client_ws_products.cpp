@@ -5,8 +5,6 @@
 #include "data/models/unit_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = ProductsApiClient;
-
 QCoro::Task<ProductsListPaginatedDto> RefreshingWsProductsApi::listProducts(
     QString, qint64 limit, std::optional<bool> onlyActive, qint64 page, std::optional<QString> search,
     std::optional<QString> sortBy, std::optional<QString> sortOrder) {

@@ -6,6 +6,10 @@
 // RefreshingApiClient's WsProductsService operations, one block each in
 // refreshing_api_client_ws_products.cpp.
 class RefreshingWsProductsApi : public virtual ProductsApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = ProductsApiClient;
+
  public:
   QCoro::Task<ProductsListPaginatedDto> listProducts(QString token, qint64 limit,
                                                      std::optional<bool> onlyActive, qint64 page,

@@ -3,8 +3,6 @@
 #include "data/models/ws_reports_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = WsReportsApiClient;
-
 QCoro::Task<AbcAnalysisResponseDto> RefreshingWsReportsApi::getAbcAnalysis(QString, QString dateFrom,
                                                                            QString dateTo, QString stockId) {
   return workspace(&Api::getAbcAnalysis, std::move(dateFrom), std::move(dateTo), std::move(stockId));

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's WsReportsService operations, one block each in refreshing_api_client_ws_reports.cpp.
 class RefreshingWsReportsApi : public virtual WsReportsApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = WsReportsApiClient;
+
  public:
   QCoro::Task<AbcAnalysisResponseDto> getAbcAnalysis(QString token, QString dateFrom, QString dateTo,
                                                      QString stockId) override;

@@ -4,8 +4,6 @@
 #include "data/refreshing_api_client_modes.h"
 #include "domain/entities/ws_stock.h"
 
-using Api = WsStocksApiClient;
-
 QCoro::Task<QList<StockModel>> RefreshingWsStocksApi::listTopLevelStocks(QString) {
   return active(&Api::listTopLevelStocks);
 }

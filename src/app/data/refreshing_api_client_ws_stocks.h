@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's WsStocksService operations, one block each in refreshing_api_client_ws_stocks.cpp.
 class RefreshingWsStocksApi : public virtual WsStocksApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = WsStocksApiClient;
+
  public:
   QCoro::Task<QList<StockModel>> listTopLevelStocks(QString token) override;
   QCoro::Task<QList<StockModel>> listNextLevelStocks(QString token, QString parentId) override;

@@ -4,8 +4,6 @@
 #include "data/models/supply_plan_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = WsSupplyPlansApiClient;
-
 QCoro::Task<ListSupplyPlansPaginatedResponseDto> RefreshingWsSupplyPlansApi::listSupplyPlansPaginated(
     QString, qint64 limit, std::optional<qint64> page, std::optional<QString> search, QString targetId) {
   return active(&Api::listSupplyPlansPaginated, limit, std::move(page), std::move(search),

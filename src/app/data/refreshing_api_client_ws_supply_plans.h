@@ -6,6 +6,10 @@
 // RefreshingApiClient's WsSupplyPlansService operations, one block each in
 // refreshing_api_client_ws_supply_plans.cpp.
 class RefreshingWsSupplyPlansApi : public virtual WsSupplyPlansApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = WsSupplyPlansApiClient;
+
  public:
   QCoro::Task<ListSupplyPlansPaginatedResponseDto> listSupplyPlansPaginated(QString token, qint64 limit,
                                                                             std::optional<qint64> page,

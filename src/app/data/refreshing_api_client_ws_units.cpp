@@ -4,8 +4,6 @@
 #include "data/models/unit_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-using Api = WsUnitsApiClient;
-
 QCoro::Task<ListWsUnitsResponseDto> RefreshingWsUnitsApi::listWsUnits(QString, qint64 limit, qint64 page,
                                                                       std::optional<QString> search,
                                                                       std::optional<QString> sortBy,

@@ -5,6 +5,10 @@
 
 // RefreshingApiClient's WsUnitsService operations, one block each in refreshing_api_client_ws_units.cpp.
 class RefreshingWsUnitsApi : public virtual WsUnitsApiClient, protected RefreshingArea {
+ protected:
+  // The interface whose operations these wrap.
+  using Api = WsUnitsApiClient;
+
  public:
   QCoro::Task<ListWsUnitsResponseDto> listWsUnits(QString token, qint64 limit, qint64 page,
                                                   std::optional<QString> search,

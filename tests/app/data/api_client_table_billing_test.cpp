@@ -9,17 +9,17 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString planId = QString::fromLatin1(test::FakeBilling::basicPlanId);
+const QString billingPlanId = QString::fromLatin1(test::FakeBilling::basicPlanId);
 const QString otherPlan = QStringLiteral("7f1c2d9e-0000-4000-8000-0000000000b9");
 // Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
-const QStringList plans{planId};
+const QStringList plans{billingPlanId};
 const QStringList otherPlans{otherPlan};
 
-const test::ApiRowGroup rows(
+const test::ApiRowGroup billingRows(
     "BillingService",
     {
         {"GetPlan", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getPlan(QString(), planId); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getPlan(QString(), billingPlanId); }},
         {"ListPlans", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.listPlans(QString(), 20, std::nullopt, std::nullopt, std::nullopt);
@@ -31,11 +31,11 @@ const test::ApiRowGroup rows(
          }},
         {"UpdatePlan", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updatePlan(QString(), QStringLiteral("Один склад"), planId, 5,
+           co_await c.updatePlan(QString(), QStringLiteral("Один склад"), billingPlanId, 5,
                                  QStringLiteral("Базовый"), 30, QStringLiteral("990.00"));
          }},
         {"ActivatePlan", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.activatePlan(QString(), planId); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.activatePlan(QString(), billingPlanId); }},
         {"ActivatePlanBatch", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.activatePlanBatch(QString(), plans); }},
         {"DeActivatePlan", TokenMode::user, 20,
@@ -52,7 +52,7 @@ const test::ApiRowGroup rows(
          }},
         {"Subscribe", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.subscribeForWorkspace(QString(), planId, x.workspaceId);
+           co_await c.subscribeForWorkspace(QString(), billingPlanId, x.workspaceId);
          }},
         {"EnableAutoRenew", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {

@@ -20,7 +20,7 @@ QString documentOf(const Context& x) {
       "накладная.pdf", "%PDF-1.7", journalEntry.toStdString(), entryId.toStdString()));
 }
 
-const test::ApiRowGroup rows(
+const test::ApiRowGroup documentsRows(
     "DocumentsService",
     {
         {"Upload", TokenMode::active, 180,

@@ -1,6 +1,6 @@
 // The operation table: support issues, all with the user's token, also while a workspace is held; the
 // creation and both downloads with the 180 s deadline of file transfers, comments and resolutions with it
-// only when they carry attachments (the rows carry none; the repository tests send both kinds).
+// only when they carry attachments (the issuesRows carry none; the repository tests send both kinds).
 #include "api/pb/issues.pb.h"
 #include "data/api_client.h"
 #include "data/models/issues_models.h"
@@ -30,7 +30,7 @@ QStringList issuesOf(const Context& x) {
   return {issueOf(x)};
 }
 
-const test::ApiRowGroup rows(
+const test::ApiRowGroup issuesRows(
     "IssuesService",
     {
         {"ListIssues", TokenMode::user, 20,

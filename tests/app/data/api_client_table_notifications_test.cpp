@@ -40,7 +40,7 @@ BroadcastTemplateInput templateInput() {
   return input;
 }
 
-const test::ApiRowGroup rows(
+const test::ApiRowGroup notificationsRows(
     "NotificationsService",
     {
         {"ListNotifications", TokenMode::user, 20,

@@ -8,16 +8,16 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString inn = QStringLiteral("7707083893");
+const QString orgsInn = QStringLiteral("7707083893");
 const OrgModel org{
-    .inn = inn, .ogrn = QStringLiteral("1027700132195"), .fullName = QStringLiteral("ПАО Сбербанк")};
+    .inn = orgsInn, .ogrn = QStringLiteral("1027700132195"), .fullName = QStringLiteral("ПАО Сбербанк")};
 // Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
-const QStringList inns{inn};
+const QStringList inns{orgsInn};
 const QStringList active{QStringLiteral("ACTIVE")};
-const OrgBankAccountModel account{};
+const OrgBankAccountModel orgsAccount{};
 const OrgBranchModel branch{};
 
-const test::ApiRowGroup rows(
+const test::ApiRowGroup orgsRows(
     "OrgsService",
     {
         {"List", TokenMode::user, 20,
@@ -30,7 +30,7 @@ const test::ApiRowGroup rows(
                                  std::nullopt, active, std::nullopt);
          }},
         {"Get", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getOrg(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getOrg(QString(), orgsInn); }},
         {"ListINNs", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.listINNs(QString()); }},
         {"Create", TokenMode::user, 20,
@@ -38,70 +38,74 @@ const test::ApiRowGroup rows(
         {"Update", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.updateOrg(QString(), org); }},
         {"Delete", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deleteOrg(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteOrg(QString(), orgsInn); }},
         {"DeleteBatch", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteOrgBatch(QString(), inns); }},
         {"FetchCreate", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.fetchCreate(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.fetchCreate(QString(), orgsInn); }},
         {"FetchUpdate", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.fetchUpdate(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.fetchUpdate(QString(), orgsInn); }},
         {"FetchUpdateBatch", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.fetchUpdateBatch(QString(), inns); }},
         {"ListBankAccounts", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listBankAccounts(QString(), inn, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                       std::nullopt);
+           co_await c.listBankAccounts(QString(), orgsInn, std::nullopt, std::nullopt, std::nullopt,
+                                       std::nullopt, std::nullopt);
          }},
         {"CreateBankAccount", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.createBankAccount(QString(), account, inn); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.createBankAccount(QString(), orgsAccount, orgsInn);
+         }},
         {"UpdateBankAccount", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.updateBankAccount(QString(), account, inn); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.updateBankAccount(QString(), orgsAccount, orgsInn);
+         }},
         {"DeleteBankAccount", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteBankAccount(QString(), inn, QStringLiteral("40702810900000000001"));
+           co_await c.deleteBankAccount(QString(), orgsInn, QStringLiteral("40702810900000000001"));
          }},
         {"ListBranches", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listBranches(QString(), inn, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+           co_await c.listBranches(QString(), orgsInn, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
                                    std::nullopt);
          }},
         {"CreateBranch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.createBranch(QString(), branch, inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.createBranch(QString(), branch, orgsInn); }},
         {"UpdateBranch", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.updateBranch(QString(), branch, inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.updateBranch(QString(), branch, orgsInn); }},
         {"DeleteBranch", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteBranch(QString(), inn, QStringLiteral("773601001"));
+           co_await c.deleteBranch(QString(), orgsInn, QStringLiteral("773601001"));
          }},
         {"GetEmails", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getEmails(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getEmails(QString(), orgsInn); }},
         {"CreateEmail", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createEmail(QString(), QStringLiteral("info@example.com"), inn);
+           co_await c.createEmail(QString(), QStringLiteral("info@example.com"), orgsInn);
          }},
         {"UpdateEmail", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateEmail(QString(), inn, QStringLiteral("new@example.com"),
+           co_await c.updateEmail(QString(), orgsInn, QStringLiteral("new@example.com"),
                                   QStringLiteral("old@example.com"));
          }},
         {"DeleteEmail", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteEmail(QString(), QStringLiteral("info@example.com"), inn);
+           co_await c.deleteEmail(QString(), QStringLiteral("info@example.com"), orgsInn);
          }},
         {"GetPhones", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getPhones(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getPhones(QString(), orgsInn); }},
         {"CreatePhone", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createPhone(QString(), inn, QStringLiteral("+74950000000"));
+           co_await c.createPhone(QString(), orgsInn, QStringLiteral("+74950000000"));
          }},
         {"UpdatePhone", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updatePhone(QString(), inn, QStringLiteral("+74950000001"),
+           co_await c.updatePhone(QString(), orgsInn, QStringLiteral("+74950000001"),
                                   QStringLiteral("+74950000000"));
          }},
         {"DeletePhone", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deletePhone(QString(), inn, QStringLiteral("+74950000000"));
+           co_await c.deletePhone(QString(), orgsInn, QStringLiteral("+74950000000"));
          }},
     });
 

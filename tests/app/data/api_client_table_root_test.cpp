@@ -1,5 +1,5 @@
-// The operation table: the administration of user accounts, all with the user's token. The rows that
-// change an account change the signed-in one only in ways the other rows do not notice.
+// The operation table: the administration of user accounts, all with the user's token. The rootRows that
+// change an account change the signed-in one only in ways the other rootRows do not notice.
 #include "data/api_client.h"
 #include "data/models/user_models.h"
 #include "support/api_client_table.h"
@@ -13,7 +13,7 @@ const QString stranger = QStringLiteral("7f1c2d9e-0000-4000-8000-0000000000c1");
 const QStringList strangers{stranger};
 const QByteArray image("\x89PNG", 4);
 
-const test::ApiRowGroup rows(
+const test::ApiRowGroup rootRows(
     "RootService",
     {
         {"ListUsers", TokenMode::user, 20,

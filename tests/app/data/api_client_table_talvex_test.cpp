@@ -17,7 +17,7 @@ QString conversionOf(const Context& x) {
       x.state->area<test::FakeTalvex>().addConversion(x.userId.toStdString(), "orders.json", "[]"));
 }
 
-const test::ApiRowGroup rows(
+const test::ApiRowGroup talvexRows(
     "TalvexService",
     {
         {"Convert", TokenMode::user, 20,

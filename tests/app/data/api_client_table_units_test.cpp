@@ -8,11 +8,11 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const UnitDataModel pieces{.base = {QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")}};
+const UnitDataModel unitsPieces{.base = {QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")}};
 // Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
 const QList<qint64> ids{1, 2};
 
-const test::ApiRowGroup rows(
+const test::ApiRowGroup unitsRows(
     "UnitsService",
     {
         {"List", TokenMode::user, 20,
@@ -25,7 +25,7 @@ const test::ApiRowGroup rows(
          [](ApiClient& c, const Context&) -> Task { co_await c.getUnitBatch(QString(), ids); }},
         {"Create", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createUnit(QString(), QStringLiteral("Штуки"), pieces);
+           co_await c.createUnit(QString(), QStringLiteral("Штуки"), unitsPieces);
          }},
         {"CreateJSON", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -33,7 +33,7 @@ const test::ApiRowGroup rows(
          }},
         {"Update", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateUnit(QString(), 1, QStringLiteral("Штуки"), pieces);
+           co_await c.updateUnit(QString(), 1, QStringLiteral("Штуки"), unitsPieces);
          }},
         {"Delete", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteUnit(QString(), 1); }},

@@ -8,9 +8,9 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString inn = QStringLiteral("7707083893");
+const QString wsOrgsInn = QStringLiteral("7707083893");
 const QString kpp = QStringLiteral("773601001");
-const QString account = QStringLiteral("40702810900000000001");
+const QString wsOrgsAccount = QStringLiteral("40702810900000000001");
 const QString bik = QStringLiteral("044525225");
 const QString corr = QStringLiteral("30101810400000000225");
 
@@ -22,82 +22,84 @@ const test::ApiRowGroup wsOrgs(
            co_await c.listWsOrgs(QString(), 20, 1, std::nullopt, std::nullopt, std::nullopt);
          }},
         {"Get", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getWsOrg(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getWsOrg(QString(), wsOrgsInn); }},
         {"CopyGlobal", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.copyGlobalOrg(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.copyGlobalOrg(QString(), wsOrgsInn); }},
         {"Update", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.updateWsOrg(QString(), std::nullopt, std::nullopt, std::nullopt,
-                                  QStringLiteral("ООО Ромашка"), inn, std::nullopt, std::nullopt,
+                                  QStringLiteral("ООО Ромашка"), wsOrgsInn, std::nullopt, std::nullopt,
                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt);
          }},
         {"Delete", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deleteWsOrg(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteWsOrg(QString(), wsOrgsInn); }},
         {"DeleteBatch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           const QStringList ids = QStringList{inn};
+           const QStringList ids = QStringList{wsOrgsInn};
            co_await c.deleteWsOrgBatch(QString(), ids);
          }},
         {"ListBankAccounts", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listWsBankAccounts(QString(), inn, std::nullopt, std::nullopt, std::nullopt,
+           co_await c.listWsBankAccounts(QString(), wsOrgsInn, std::nullopt, std::nullopt, std::nullopt,
                                          std::nullopt, std::nullopt);
          }},
         {"CreateBankAccount", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsBankAccount(QString(), QStringLiteral("Банк"), bik, corr, inn, kpp, account);
+           co_await c.createWsBankAccount(QString(), QStringLiteral("Банк"), bik, corr, wsOrgsInn, kpp,
+                                          wsOrgsAccount);
          }},
         {"UpdateBankAccount", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsBankAccount(QString(), QStringLiteral("Банк"), bik, corr, inn, kpp, account);
+           co_await c.updateWsBankAccount(QString(), QStringLiteral("Банк"), bik, corr, wsOrgsInn, kpp,
+                                          wsOrgsAccount);
          }},
         {"DeleteBankAccount", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteWsBankAccount(QString(), inn, account);
+           co_await c.deleteWsBankAccount(QString(), wsOrgsInn, wsOrgsAccount);
          }},
         {"ListBranches", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listWsBranches(QString(), inn, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                     std::nullopt);
+           co_await c.listWsBranches(QString(), wsOrgsInn, std::nullopt, std::nullopt, std::nullopt,
+                                     std::nullopt, std::nullopt);
          }},
         {"CreateBranch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsBranch(QString(), QStringLiteral("Москва"), inn, kpp);
+           co_await c.createWsBranch(QString(), QStringLiteral("Москва"), wsOrgsInn, kpp);
          }},
         {"UpdateBranch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsBranch(QString(), QStringLiteral("Москва"), inn, kpp);
+           co_await c.updateWsBranch(QString(), QStringLiteral("Москва"), wsOrgsInn, kpp);
          }},
         {"DeleteBranch", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deleteWsBranch(QString(), inn, kpp); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteWsBranch(QString(), wsOrgsInn, kpp); }},
         {"GetEmails", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getWsEmails(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getWsEmails(QString(), wsOrgsInn); }},
         {"CreateEmail", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsEmail(QString(), QStringLiteral("a@example.com"), inn);
+           co_await c.createWsEmail(QString(), QStringLiteral("a@example.com"), wsOrgsInn);
          }},
         {"UpdateEmail", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsEmail(QString(), inn, QStringLiteral("b@example.com"),
+           co_await c.updateWsEmail(QString(), wsOrgsInn, QStringLiteral("b@example.com"),
                                     QStringLiteral("a@example.com"));
          }},
         {"DeleteEmail", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteWsEmail(QString(), QStringLiteral("a@example.com"), inn);
+           co_await c.deleteWsEmail(QString(), QStringLiteral("a@example.com"), wsOrgsInn);
          }},
         {"GetPhones", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getWsPhones(QString(), inn); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getWsPhones(QString(), wsOrgsInn); }},
         {"CreatePhone", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsPhone(QString(), inn, QStringLiteral("+7 900"));
+           co_await c.createWsPhone(QString(), wsOrgsInn, QStringLiteral("+7 900"));
          }},
         {"UpdatePhone", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsPhone(QString(), inn, QStringLiteral("+7 901"), QStringLiteral("+7 900"));
+           co_await c.updateWsPhone(QString(), wsOrgsInn, QStringLiteral("+7 901"), QStringLiteral("+7 900"));
          }},
         {"DeletePhone", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteWsPhone(QString(), inn, QStringLiteral("+7 900"));
+           co_await c.deleteWsPhone(QString(), wsOrgsInn, QStringLiteral("+7 900"));
          }},
     });
 

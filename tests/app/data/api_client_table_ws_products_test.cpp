@@ -9,10 +9,10 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString productId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+const QString wsProductsProductId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
 const QString analogId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000022");
 
-UnitDataModel pieces() {
+UnitDataModel wsProductsPieces() {
   UnitDataModel units;
   units.base = UnitItemModel{QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")};
   return units;
@@ -28,16 +28,17 @@ const test::ApiRowGroup wsProducts(
         {"ListIDs", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.listProductIDs(QString()); }},
         {"Get", TokenMode::workspacePair, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getProduct(QString(), productId); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getProduct(QString(), wsProductsProductId); }},
         {"GetBatch", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           const QStringList ids = QStringList{productId};
+           const QStringList ids = QStringList{wsProductsProductId};
            co_await c.getProductBatch(QString(), ids);
          }},
         {"Create", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.createProduct(QString(), QStringLiteral("A-1"), QString(), QStringLiteral("Болт М6"),
-                                    std::nullopt, QStringLiteral("М6"), QStringLiteral("Болт"), pieces());
+                                    std::nullopt, QStringLiteral("М6"), QStringLiteral("Болт"),
+                                    wsProductsPieces());
          }},
         {"CreateCSV", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -46,31 +47,38 @@ const test::ApiRowGroup wsProducts(
         {"Update", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.updateProduct(QString(), QStringLiteral("A-1"), QString(), QStringLiteral("Болт М6"),
-                                    productId, QStringLiteral("М6"), QStringLiteral("Болт"));
+                                    wsProductsProductId, QStringLiteral("М6"), QStringLiteral("Болт"));
          }},
         {"UpdateUnits", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateProductUnits(QString(), productId, pieces());
+           co_await c.updateProductUnits(QString(), wsProductsProductId, wsProductsPieces());
          }},
         {"SetActive", TokenMode::workspacePair, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.activateProduct(QString(), productId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.activateProduct(QString(), wsProductsProductId);
+         }},
         {"SetActiveBatch", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           const QStringList ids = QStringList{productId};
+           const QStringList ids = QStringList{wsProductsProductId};
            co_await c.activateProductBatch(QString(), ids);
          }},
         {"Delete", TokenMode::workspacePair, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deleteProduct(QString(), productId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.deleteProduct(QString(), wsProductsProductId);
+         }},
         {"DeleteBatch", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           const QStringList ids = QStringList{productId};
+           const QStringList ids = QStringList{wsProductsProductId};
            co_await c.deleteProductBatch(QString(), ids);
          }},
         {"ListAnalogs", TokenMode::workspacePair, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.listAnalogs(QString(), productId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listAnalogs(QString(), wsProductsProductId);
+         }},
         {"CreateAnalog", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createAnalog(QString(), analogId, true, std::nullopt, productId, QStringLiteral("0.5"));
+           co_await c.createAnalog(QString(), analogId, true, std::nullopt, wsProductsProductId,
+                                   QStringLiteral("0.5"));
          }},
         {"DeleteAnalog", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteAnalog(QString(), analogId); }},

@@ -7,9 +7,9 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString stockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
-const QString otherStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
-const QString productId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+const QString wsReportsStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
+const QString wsReportsOtherStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
+const QString wsReportsProductId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
 const QString from = QStringLiteral("2026-01-01");
 const QString to = QStringLiteral("2026-01-31");
 
@@ -18,7 +18,7 @@ const test::ApiRowGroup wsReports(
     {
         {"GetAbcAnalysis", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getAbcAnalysis(QString(), from, to, stockId);
+           co_await c.getAbcAnalysis(QString(), from, to, wsReportsStockId);
          }},
         {"GetUserActivity", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.getUserActivity(QString(), from, to); }},
@@ -26,58 +26,66 @@ const test::ApiRowGroup wsReports(
          [](ApiClient& c, const Context&) -> Task { co_await c.getStornoReport(QString(), from, to); }},
         {"GetInventoryReport", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getInventoryReport(QString(), from, to, stockId);
+           co_await c.getInventoryReport(QString(), from, to, wsReportsStockId);
          }},
         {"GetOrganizationDebts", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getOrganizationDebts(QString(), stockId, otherStockId);
+           co_await c.getOrganizationDebts(QString(), wsReportsStockId, wsReportsOtherStockId);
          }},
         {"GetSettlementSummary", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.getSettlementSummary(QString()); }},
         {"GetSettlementByTarget", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getSettlementByTarget(QString(), otherStockId);
+           co_await c.getSettlementByTarget(QString(), wsReportsOtherStockId);
          }},
         {"GetSettlementByProvider", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getSettlementByProvider(QString(), stockId);
+           co_await c.getSettlementByProvider(QString(), wsReportsStockId);
          }},
         {"GetOutgoing", TokenMode::workspace, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getOutgoing(QString(), from, to, stockId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getOutgoing(QString(), from, to, wsReportsStockId);
+         }},
         {"GetIncoming", TokenMode::workspace, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getIncoming(QString(), from, to, stockId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getIncoming(QString(), from, to, wsReportsStockId);
+         }},
         {"GetStockTransfers", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getStockTransfers(QString(), from, to, otherStockId, stockId);
+           co_await c.getStockTransfers(QString(), from, to, wsReportsOtherStockId, wsReportsStockId);
          }},
         {"GetProductMovements", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getProductMovements(QString(), from, to, productId);
+           co_await c.getProductMovements(QString(), from, to, wsReportsProductId);
          }},
         {"GetProductCard", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getProductCard(QString(), from, to, productId, stockId);
+           co_await c.getProductCard(QString(), from, to, wsReportsProductId, wsReportsStockId);
          }},
         {"GetTurnover", TokenMode::workspace, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getTurnover(QString(), from, to, stockId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getTurnover(QString(), from, to, wsReportsStockId);
+         }},
         {"GetOrgBalance", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.getOrgBalance(QString(), QStringLiteral("7707083893"));
          }},
         {"GetMultiStockBalance", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           const QStringList ids = QStringList{stockId, otherStockId};
+           const QStringList ids = QStringList{wsReportsStockId, wsReportsOtherStockId};
            co_await c.getMultiStockBalance(QString(), ids);
          }},
         {"GetSupplyStatement", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           const QStringList ids = QStringList{stockId, otherStockId};
-           co_await c.getSupplyStatement(QString(), ids, otherStockId);
+           const QStringList ids = QStringList{wsReportsStockId, wsReportsOtherStockId};
+           co_await c.getSupplyStatement(QString(), ids, wsReportsOtherStockId);
          }},
         {"GetOverSupply", TokenMode::workspace, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getOverSupply(QString(), stockId); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.getOverSupply(QString(), wsReportsStockId); }},
         {"GetSupplyFulfillment", TokenMode::workspace, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getSupplyFulfillment(QString(), stockId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getSupplyFulfillment(QString(), wsReportsStockId);
+         }},
     });
 
 }  // namespace

@@ -8,9 +8,9 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString stockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
-const QString otherStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
-const QString productId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+const QString wsStocksStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
+const QString wsStocksOtherStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
+const QString wsStocksProductId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
 
 const test::ApiRowGroup wsStocks(
     "WsStocksService",
@@ -18,9 +18,13 @@ const test::ApiRowGroup wsStocks(
         {"ListTopLevelStocks", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.listTopLevelStocks(QString()); }},
         {"ListNextLevelStocks", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.listNextLevelStocks(QString(), stockId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listNextLevelStocks(QString(), wsStocksStockId);
+         }},
         {"ListStockSubtree", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.listStockSubtree(QString(), stockId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.listStockSubtree(QString(), wsStocksStockId);
+         }},
         {"CreateStock", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.createStock(QString(), QStringLiteral("7707083893"), false, QStringLiteral("Склад"),
@@ -28,53 +32,57 @@ const test::ApiRowGroup wsStocks(
          }},
         {"UpdateStock", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateStock(QString(), stockId, QStringLiteral("Склад 2"));
+           co_await c.updateStock(QString(), wsStocksStockId, QStringLiteral("Склад 2"));
          }},
         {"MoveStock", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.moveStock(QString(), stockId, otherStockId);
+           co_await c.moveStock(QString(), wsStocksStockId, wsStocksOtherStockId);
          }},
         {"BlockStock", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.blockStock(QString(), stockId); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.blockStock(QString(), wsStocksStockId); }},
         {"UnblockStock", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.unblockStock(QString(), stockId); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.unblockStock(QString(), wsStocksStockId); }},
         {"DeleteStock", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deleteStock(QString(), stockId); }},
+         [](ApiClient& c, const Context&) -> Task { co_await c.deleteStock(QString(), wsStocksStockId); }},
         {"ListProductsPaginated", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.listProductsPaginated(QString(), 50, 1, std::nullopt, std::nullopt, std::nullopt,
-                                            stockId);
+                                            wsStocksStockId);
          }},
         {"GetStockBalances", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.getStockBalances(QString(), stockId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.getStockBalances(QString(), wsStocksStockId);
+         }},
         {"CreateJournalEntry", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.createJournalEntry(QString(), std::nullopt, std::nullopt, productId,
-                                         QStringLiteral("5"), stockId, x.userId);
+           co_await c.createJournalEntry(QString(), std::nullopt, std::nullopt, wsStocksProductId,
+                                         QStringLiteral("5"), wsStocksStockId, x.userId);
          }},
         {"MoveProduct", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           const QList<MoveProductItemDto> items{{productId, QStringLiteral("1.5")}};
-           co_await c.moveProduct(QString(), std::nullopt, stockId, items, std::nullopt, otherStockId,
-                                  x.userId);
+           const QList<MoveProductItemDto> items{{wsStocksProductId, QStringLiteral("1.5")}};
+           co_await c.moveProduct(QString(), std::nullopt, wsStocksStockId, items, std::nullopt,
+                                  wsStocksOtherStockId, x.userId);
          }},
         {"InventoryStock", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           const QList<InventoryItemDto> items{{productId, QStringLiteral("3")}};
-           co_await c.inventoryStock(QString(), std::nullopt, items, std::nullopt, stockId, x.userId);
+           const QList<InventoryItemDto> items{{wsStocksProductId, QStringLiteral("3")}};
+           co_await c.inventoryStock(QString(), std::nullopt, items, std::nullopt, wsStocksStockId, x.userId);
          }},
         {"AddProductCSV", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.addProductCSV(QString(), QByteArray("id;qty\n"), std::nullopt, stockId, x.userId);
+           co_await c.addProductCSV(QString(), QByteArray("id;qty\n"), std::nullopt, wsStocksStockId,
+                                    x.userId);
          }},
         {"InventoryCSV", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.inventoryCSV(QString(), QByteArray("id;qty\n"), std::nullopt, stockId, x.userId);
+           co_await c.inventoryCSV(QString(), QByteArray("id;qty\n"), std::nullopt, wsStocksStockId,
+                                   x.userId);
          }},
         {"ListJournal", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listJournal(QString(), 100, 1, productId, QStringLiteral("created_at"),
-                                  QStringLiteral("desc"), stockId, std::nullopt, std::nullopt);
+           co_await c.listJournal(QString(), 100, 1, wsStocksProductId, QStringLiteral("created_at"),
+                                  QStringLiteral("desc"), wsStocksStockId, std::nullopt, std::nullopt);
          }},
         {"ListJournalFull", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -84,13 +92,15 @@ const test::ApiRowGroup wsStocks(
          [](ApiClient& c, const Context&) -> Task { co_await c.listJournalIDs(QString()); }},
         {"StornoJournalEntry", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.stornoJournalEntry(QString(), std::nullopt, productId, std::nullopt, x.userId);
+           co_await c.stornoJournalEntry(QString(), std::nullopt, wsStocksProductId, std::nullopt, x.userId);
          }},
         {"DeleteJournalEntry", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.deleteJournalEntry(QString(), productId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.deleteJournalEntry(QString(), wsStocksProductId);
+         }},
         {"DeleteJournalBatch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           const QStringList ids = QStringList{productId};
+           const QStringList ids = QStringList{wsStocksProductId};
            co_await c.deleteJournalBatch(QString(), ids);
          }},
     });

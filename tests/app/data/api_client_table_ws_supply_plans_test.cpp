@@ -10,8 +10,8 @@ using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
 const QString providerId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
 const QString targetId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
-const QString productId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
-const QString planId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000031");
+const QString wsSupplyPlansProductId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+const QString wsSupplyPlansPlanId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000031");
 
 const test::ApiRowGroup wsSupplyPlans(
     "WsSupplyPlansService",
@@ -22,17 +22,17 @@ const test::ApiRowGroup wsSupplyPlans(
          }},
         {"Create", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createSupplyPlan(QString(), std::nullopt, std::nullopt, QStringLiteral("10"), productId,
-                                       providerId, targetId);
+           co_await c.createSupplyPlan(QString(), std::nullopt, std::nullopt, QStringLiteral("10"),
+                                       wsSupplyPlansProductId, providerId, targetId);
          }},
         {"Update", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateSupplyPlan(QString(), planId, QStringLiteral("срочно"), QStringLiteral("12"),
-                                       productId, providerId, targetId);
+           co_await c.updateSupplyPlan(QString(), wsSupplyPlansPlanId, QStringLiteral("срочно"),
+                                       QStringLiteral("12"), wsSupplyPlansProductId, providerId, targetId);
          }},
         {"DeleteBatch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           const QStringList ids = QStringList{planId};
+           const QStringList ids = QStringList{wsSupplyPlansPlanId};
            co_await c.deleteSupplyPlanBatch(QString(), ids);
          }},
         {"CreateCSV", TokenMode::active, 20,
@@ -42,15 +42,17 @@ const test::ApiRowGroup wsSupplyPlans(
          }},
         {"ListSubstitutions", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listSubstitutions(QString(), true, 100, planId);
+           co_await c.listSubstitutions(QString(), true, 100, wsSupplyPlansPlanId);
          }},
         {"CreateSubstitution", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createSubstitution(QString(), std::nullopt, planId, QStringLiteral("2"),
-                                         QStringLiteral("3"), std::nullopt, productId);
+           co_await c.createSubstitution(QString(), std::nullopt, wsSupplyPlansPlanId, QStringLiteral("2"),
+                                         QStringLiteral("3"), std::nullopt, wsSupplyPlansProductId);
          }},
         {"CancelSubstitution", TokenMode::active, 20,
-         [](ApiClient& c, const Context&) -> Task { co_await c.cancelSubstitution(QString(), planId); }},
+         [](ApiClient& c, const Context&) -> Task {
+           co_await c.cancelSubstitution(QString(), wsSupplyPlansPlanId);
+         }},
     });
 
 }  // namespace

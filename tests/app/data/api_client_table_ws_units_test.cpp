@@ -9,7 +9,7 @@ namespace {
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
 
-UnitDataModel pieces() {
+UnitDataModel wsUnitsPieces() {
   UnitDataModel units;
   units.base = UnitItemModel{QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")};
   return units;
@@ -31,7 +31,7 @@ const test::ApiRowGroup wsUnits(
          }},
         {"Create", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsUnit(QString(), QStringLiteral("Штуки"), pieces());
+           co_await c.createWsUnit(QString(), QStringLiteral("Штуки"), wsUnitsPieces());
          }},
         {"CreateJSON", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -39,7 +39,7 @@ const test::ApiRowGroup wsUnits(
          }},
         {"Update", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsUnit(QString(), 1, QStringLiteral("Штуки"), pieces());
+           co_await c.updateWsUnit(QString(), 1, QStringLiteral("Штуки"), wsUnitsPieces());
          }},
         {"Delete", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteWsUnit(QString(), 1); }},

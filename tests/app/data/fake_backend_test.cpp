@@ -7,6 +7,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/user.grpc.pb.h"
 #include "api/pb/workspaces.grpc.pb.h"
+#include "support/rpc_paths.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -25,9 +26,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string kGetCurrentUser = "/zenmor.UserService/GetCurrentUser";
-const std::string kUpdateName = "/zenmor.UserService/UpdateName";
 
 void setDeadline(grpc::ClientContext& context, std::chrono::milliseconds timeout) {
   context.set_deadline(std::chrono::system_clock::now() + timeout);
@@ -104,7 +102,7 @@ TEST_F(FakeBackendTest, RecordsMetadataDeadlineAndTheDecodedRequest) {
   zenmor::MessageResponse response;
   ASSERT_TRUE(stub->UpdateName(&context, request, &response).ok());
 
-  const auto call = backend.lastCall(kUpdateName);
+  const auto call = backend.lastCall(rpc::kUserUpdateName);
   ASSERT_TRUE(call);
   EXPECT_EQ(call->authorization(), "Bearer abc");
   EXPECT_EQ(call->bearerToken(), "abc");
@@ -116,19 +114,19 @@ TEST_F(FakeBackendTest, RecordsMetadataDeadlineAndTheDecodedRequest) {
   // Without a deadline and without a token.
   grpc::ClientContext bare;
   ASSERT_TRUE(stub->UpdateName(&bare, request, &response).ok());
-  EXPECT_FALSE(backend.lastCall(kUpdateName)->deadline);
-  EXPECT_FALSE(backend.lastCall(kUpdateName)->authorization());
+  EXPECT_FALSE(backend.lastCall(rpc::kUserUpdateName)->deadline);
+  EXPECT_FALSE(backend.lastCall(rpc::kUserUpdateName)->authorization());
 }
 
 TEST_F(FakeBackendTest, AnswersQueuedRepliesInOrderThenTheHandler) {
   backend.setTokenCheck(false);
   zenmor::MessageResponse first;
   first.set_message("first");
-  backend.queueReply(kUpdateName, first);
+  backend.queueReply(rpc::kUserUpdateName, first);
   backend.queueReply(
-      kUpdateName,
+      rpc::kUserUpdateName,
       test::FakeReply::status(grpc::StatusCode::PERMISSION_DENIED, "no").withTrailer("http-status", "403"));
-  backend.on<zenmor::UpdateNameRequest>(kUpdateName, [](const zenmor::UpdateNameRequest& request) {
+  backend.on<zenmor::UpdateNameRequest>(rpc::kUserUpdateName, [](const zenmor::UpdateNameRequest& request) {
     zenmor::MessageResponse echo;
     echo.set_message("hello " + request.name());
     return test::FakeReply::message(echo);
@@ -165,7 +163,7 @@ TEST_F(FakeBackendTest, AnswersQueuedRepliesInOrderThenTheHandler) {
 
 TEST_F(FakeBackendTest, GateHoldsCallsUntilReleased) {
   backend.setTokenCheck(false);
-  auto gate = backend.gate(kUpdateName);
+  auto gate = backend.gate(rpc::kUserUpdateName);
   auto stub = zenmor::UserService::NewStub(channel);
   const auto callInThread = [&] {
     return std::async(std::launch::async, [&] {
@@ -188,12 +186,12 @@ TEST_F(FakeBackendTest, GateHoldsCallsUntilReleased) {
 
   // An open gate lets later calls through at once.
   EXPECT_EQ(callInThread().get(), grpc::StatusCode::OK);
-  EXPECT_EQ(backend.callCount(kUpdateName), 3);
+  EXPECT_EQ(backend.callCount(rpc::kUserUpdateName), 3);
 }
 
 TEST_F(FakeBackendTest, HeldCallOfAClientThatGaveUpEndsWithTheClientsDeadline) {
   backend.setTokenCheck(false);
-  auto gate = backend.gate(kUpdateName);
+  auto gate = backend.gate(rpc::kUserUpdateName);
   auto stub = zenmor::UserService::NewStub(channel);
   grpc::ClientContext context;
   setDeadline(context, 300ms);
@@ -206,18 +204,20 @@ TEST_F(FakeBackendTest, HeldCallOfAClientThatGaveUpEndsWithTheClientsDeadline) {
 TEST_F(FakeBackendTest, StopsAndServesAgainOnTheSamePort) {
   backend.setTokenCheck(false);
   const int port = backend.port();
-  auto gate = backend.gate(kUpdateName);
-  auto held = std::async(std::launch::async, [&] { return rawCall(*channel, kUpdateName, "").error_code(); });
+  auto gate = backend.gate(rpc::kUserUpdateName);
+  auto held = std::async(std::launch::async,
+                         [&] { return rawCall(*channel, rpc::kUserUpdateName, "").error_code(); });
   ASSERT_TRUE(gate.waitForHeld(1));
 
   backend.stop();
   EXPECT_EQ(held.get(), grpc::StatusCode::UNAVAILABLE);
-  EXPECT_EQ(rawCall(*backend.channel(), kGetCurrentUser, "").error_code(), grpc::StatusCode::UNAVAILABLE);
+  EXPECT_EQ(rawCall(*backend.channel(), rpc::kUserGetCurrentUser, "").error_code(),
+            grpc::StatusCode::UNAVAILABLE);
 
   backend.start();
   EXPECT_EQ(backend.port(), port);
   gate.release();
-  EXPECT_TRUE(rawCall(*backend.channel(), kGetCurrentUser, "").ok());
+  EXPECT_TRUE(rawCall(*backend.channel(), rpc::kUserGetCurrentUser, "").ok());
 }
 
 TEST_F(FakeBackendTest, SpeaksOnlyTlsWithItsOwnCertificate) {
@@ -240,7 +240,7 @@ TEST_F(FakeBackendTest, SpeaksOnlyTlsWithItsOwnCertificate) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const grpc::Status status = rawCall(*c.channel, kGetCurrentUser, "");
+    const grpc::Status status = rawCall(*c.channel, rpc::kUserGetCurrentUser, "");
     EXPECT_EQ(status.ok(), c.ok) << status.error_message();
     if (!c.ok) {
       EXPECT_EQ(status.error_code(), grpc::StatusCode::UNAVAILABLE);

@@ -32,10 +32,6 @@ namespace {
 
 using test::FakeReply;
 
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 class GrpcApiClientOperationsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -169,7 +165,7 @@ TEST_F(GrpcApiClientOperationsTest, LegalAcceptanceCarriesTheClientIdentifier) {
   EXPECT_EQ(reg.legal().items(1).kind(), "privacy");
   EXPECT_EQ(reg.legal().items(1).version(), "2");
   EXPECT_EQ(reg.legal().page_url(), "https://zenmor.test/signup");
-  EXPECT_EQ(q(reg.legal().user_agent()), config::clientId());
+  EXPECT_EQ(QString::fromStdString(reg.legal().user_agent()), config::clientId());
 
   struct Case {
     const char* name;
@@ -188,7 +184,7 @@ TEST_F(GrpcApiClientOperationsTest, LegalAcceptanceCarriesTheClientIdentifier) {
     EXPECT_EQ(request.has_legal(), c.hasLegal);
     if (c.hasLegal) {
       EXPECT_EQ(request.legal().items_size(), 0);
-      EXPECT_EQ(q(request.legal().user_agent()), config::clientId());
+      EXPECT_EQ(QString::fromStdString(request.legal().user_agent()), config::clientId());
     }
   }
 }
@@ -256,7 +252,7 @@ TEST_F(GrpcApiClientOperationsTest, TurnsAnswersIntoResults) {
   EXPECT_EQ(test::runTask(client.updateWorkspace(token, QStringLiteral("d"), QStringLiteral("n"), ws)),
             QStringLiteral("Workspace updated"));
   const auto update = lastRequest<zenmor::UpdateWorkspaceRequest>("/zenmor.WorkspaceService/Update");
-  EXPECT_EQ(q(update.workspace_id()), ws);
+  EXPECT_EQ(QString::fromStdString(update.workspace_id()), ws);
   EXPECT_EQ(update.name(), "n");
   EXPECT_EQ(update.description(), "d");
 
@@ -283,7 +279,7 @@ TEST_F(GrpcApiClientOperationsTest, ListingsSendTheirFixedPagesAndSorts) {
   auto members = lastRequest<zenmor::ListMembersRequest>("/zenmor.WorkspaceService/ListMembers");
   EXPECT_EQ(members.page(), 1);
   EXPECT_EQ(members.limit(), 25);
-  EXPECT_EQ(q(members.workspace_id()), ws);
+  EXPECT_EQ(QString::fromStdString(members.workspace_id()), ws);
   test::runTask(client.listMembers(token, 100, 3, QStringLiteral("ann"), ws));
   members = lastRequest<zenmor::ListMembersRequest>("/zenmor.WorkspaceService/ListMembers");
   EXPECT_EQ(members.page(), 3);
@@ -346,7 +342,9 @@ TEST_F(GrpcApiClientOperationsTest, ConnectingYieldsTheWorkspacePair) {
   const TokenPairModel expected{QStringLiteral("ws-a"), QStringLiteral("ws-r")};
   EXPECT_EQ(test::runTask(client.connect(token, ws)), expected);
   EXPECT_EQ(
-      q(lastRequest<zenmor::ConnectWorkspaceRequest>("/zenmor.WorkspaceService/Connect").workspace_id()), ws);
+      QString::fromStdString(
+          lastRequest<zenmor::ConnectWorkspaceRequest>("/zenmor.WorkspaceService/Connect").workspace_id()),
+      ws);
   EXPECT_EQ(test::runTask(client.connectByInvite(token, QStringLiteral("inv-1"))), expected);
   EXPECT_EQ(
       lastRequest<zenmor::ConnectByInviteRequest>("/zenmor.WorkspaceService/ConnectByInvite").invite_token(),

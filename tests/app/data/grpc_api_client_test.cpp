@@ -20,6 +20,7 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_client.h"
 #include "helpers/theme/theme_customizer.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -37,8 +38,6 @@ namespace {
 
 using test::FakeReply;
 using namespace std::chrono_literals;
-
-const std::string kGetCurrentUser = "/zenmor.UserService/GetCurrentUser";
 
 // The frame's shared conversions.
 using Frame = GrpcApiCalls;
@@ -104,7 +103,7 @@ TEST_F(GrpcApiClientTest, SendsEachCallWithItsPathTokenAndDeadline) {
        }},
       {"legal bundle, public", "/zenmor.LegalService/GetCurrentBundle", false, 20,
        [](GrpcApiClient& c, QString) -> QCoro::Task<> { co_await c.getCurrentLegalBundle(); }},
-      {"current user", kGetCurrentUser, true, 20,
+      {"current user", rpc::kUserGetCurrentUser, true, 20,
        [](GrpcApiClient& c, QString token) -> QCoro::Task<> { co_await c.getCurrentUser(token); }},
       {"password change", "/zenmor.UserService/ChangePassword", true, 20,
        [](GrpcApiClient& c, QString token) {
@@ -227,7 +226,7 @@ TEST_F(GrpcApiClientTest, ServiceErrorsArriveAsApiException) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    backend.queueReply(kGetCurrentUser, c.reply);
+    backend.queueReply(rpc::kUserGetCurrentUser, c.reply);
     const ApiException e = failureOf(client.getCurrentUser(token));
     EXPECT_EQ(e.http, c.http);
     EXPECT_EQ(e.code, c.code);
@@ -236,7 +235,7 @@ TEST_F(GrpcApiClientTest, ServiceErrorsArriveAsApiException) {
     EXPECT_EQ(e.clientKey, c.clientKey);
   }
   // The first case in full: both texts, English first, and the detail.
-  backend.queueReply(kGetCurrentUser, cases[0].reply);
+  backend.queueReply(rpc::kUserGetCurrentUser, cases[0].reply);
   const ApiException full = failureOf(client.getCurrentUser(token));
   ASSERT_TRUE(full.texts);
   ASSERT_EQ(full.texts->size(), 2);
@@ -320,10 +319,11 @@ TEST_F(GrpcApiClientTest, LogsEachCallAsRequestAndResponse) {
       });
   const QString token = QString::fromStdString(backend.state().signIn(userId).accessToken);
   test::runTask(client.getCurrentUser(token));
-  backend.queueReply(kGetCurrentUser, FakeReply::serviceError({.code = 20003,
-                                                               .http = 401,
-                                                               .grpc = grpc::StatusCode::UNAUTHENTICATED,
-                                                               .messageEn = "Invalid token"}));
+  backend.queueReply(rpc::kUserGetCurrentUser,
+                     FakeReply::serviceError({.code = 20003,
+                                              .http = 401,
+                                              .grpc = grpc::StatusCode::UNAUTHENTICATED,
+                                              .messageEn = "Invalid token"}));
   EXPECT_THROW(test::runTask(client.getCurrentUser(token)), ApiException);
 
   const QString log = supportLog(QStringLiteral("[16 UNAUTHENTICATED]"));

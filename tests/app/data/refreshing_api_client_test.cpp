@@ -26,6 +26,7 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
 #include "support/memory_token_storage.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
 
@@ -33,16 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeReply;
-
-const std::string kGetCurrentUser = "/zenmor.UserService/GetCurrentUser";
-const std::string kRefresh = "/zenmor.AuthService/RefreshToken";
-const std::string kConnect = "/zenmor.WorkspaceService/Connect";
-const std::string kDisconnect = "/zenmor.WorkspaceService/Disconnect";
-const std::string kAddMember = "/zenmor.WorkspaceService/AddMemberByEmail";
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 std::string bearerOf(const test::FakeCall& call) {
   return call.bearerToken().value_or("<none>");
@@ -80,7 +71,7 @@ TEST_F(RefreshingApiClientTest, ConcurrentCallsMeetingAnExpiredTokenShareOneRefr
     if (c.serviceRefuses) backend.state().expireToken(old.accessToken);
 
     // The refresh is held until the second caller has come to it.
-    auto refreshGate = backend.gate(kRefresh);
+    auto refreshGate = backend.gate(rpc::kAuthRefreshToken);
     auto first = client.getCurrentUser(QString());
     auto second = client.getCurrentUser(QString());
     ASSERT_TRUE(refreshGate.waitForHeld(1));
@@ -91,14 +82,15 @@ TEST_F(RefreshingApiClientTest, ConcurrentCallsMeetingAnExpiredTokenShareOneRefr
 
     EXPECT_EQ(test::runTask(std::move(first)).email, QStringLiteral("anna@example.com"));
     EXPECT_EQ(test::runTask(std::move(second)).email, QStringLiteral("anna@example.com"));
-    EXPECT_EQ(backend.callCount(kRefresh), 1);
-    EXPECT_EQ(backend.lastCall(kRefresh)->requestAs<zenmor::RefreshTokenRequest>().refresh_token(),
-              old.refreshToken);
+    EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 1);
+    EXPECT_EQ(
+        backend.lastCall(rpc::kAuthRefreshToken)->requestAs<zenmor::RefreshTokenRequest>().refresh_token(),
+        old.refreshToken);
 
     const std::string fresh = userAccess();
     EXPECT_NE(fresh, old.accessToken);
     EXPECT_EQ(session.storage->pair->accessToken.toStdString(), fresh);
-    const auto calls = backend.calls(kGetCurrentUser);
+    const auto calls = backend.calls(rpc::kUserGetCurrentUser);
     ASSERT_EQ(calls.size(), c.serviceRefuses ? 4u : 2u);
     EXPECT_EQ(bearerOf(calls[calls.size() - 2]), fresh);
     EXPECT_EQ(bearerOf(calls[calls.size() - 1]), fresh);
@@ -126,7 +118,7 @@ TEST_F(RefreshingApiClientTest, ARefusedRefreshEndsTheSessionOnceForEveryCaller)
   backend.state().expireToken(old.accessToken);
   backend.state().revokeToken(old.refreshToken);
 
-  auto refreshGate = backend.gate(kRefresh);
+  auto refreshGate = backend.gate(rpc::kAuthRefreshToken);
   auto first = client.getCurrentUser(QString());
   auto second = client.getCurrentUser(QString());
   auto third = client.listAllWorkspaceIDs(QString());
@@ -138,7 +130,7 @@ TEST_F(RefreshingApiClientTest, ARefusedRefreshEndsTheSessionOnceForEveryCaller)
   EXPECT_EQ(test::failureOf(std::move(first)), expired);
   EXPECT_EQ(test::failureOf(std::move(second)), expired);
   EXPECT_EQ(test::failureOf(std::move(third)), expired);
-  EXPECT_EQ(backend.callCount(kRefresh), 1);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 1);
   EXPECT_EQ(session.sessionExpiredRuns, 1);
   EXPECT_EQ(session.tokens->cached(), std::nullopt);
   EXPECT_EQ(session.wsTokens->cached(), std::nullopt);
@@ -158,7 +150,7 @@ TEST_F(RefreshingApiClientTest, ARefusedRefreshEndsTheSessionOnceForEveryCaller)
 TEST_F(RefreshingApiClientTest, AMissingRefreshTokenEndsTheSessionWithoutACall) {
   backend.state().setAccessTokenLifetime(2s);
   const test::FakeTokenPair pair = session.signIn(userId);
-  test::runTask(session.tokens->save({q(pair.accessToken), QString()}));
+  test::runTask(session.tokens->save({QString::fromStdString(pair.accessToken), QString()}));
 
   EXPECT_EQ(test::failureOf(client.getCurrentUser(QString())),
             "SessionExpired: Сессия истекла, выполните вход заново");
@@ -200,7 +192,7 @@ TEST_F(RefreshingApiClientTest, ARefreshLostOnTheNetworkKeepsTheSession) {
   }
   ASSERT_TRUE(user);
   EXPECT_EQ(user->name, QStringLiteral("Анна Иванова"));
-  EXPECT_EQ(backend.callCount(kRefresh), 1);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 1);
   EXPECT_EQ(session.sessionExpiredRuns, 0);
 }
 
@@ -211,17 +203,22 @@ TEST_F(RefreshingApiClientTest, OnlyATokenWithinFiveSecondsOfItsExpiryIsRefreshe
     bool malformed;
     std::vector<std::string> paths;  // what reaches the service, in order
   } cases[] = {
-      {"expires in 3 s", 3s, false, {kRefresh, kGetCurrentUser}},
-      {"expires in 60 s", 60s, false, {kGetCurrentUser}},
+      {"expires in 3 s", 3s, false, {rpc::kAuthRefreshToken, rpc::kUserGetCurrentUser}},
+      {"expires in 60 s", 60s, false, {rpc::kUserGetCurrentUser}},
       // Not readable, so not expired: sent as it is, refused, then refreshed.
-      {"malformed", 15min, true, {kGetCurrentUser, kRefresh, kGetCurrentUser}},
+      {"malformed",
+       15min,
+       true,
+       {rpc::kUserGetCurrentUser, rpc::kAuthRefreshToken, rpc::kUserGetCurrentUser}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend.state().setAccessTokenLifetime(c.lifetime);
     const test::FakeTokenPair pair = session.signIn(userId);
     backend.state().setAccessTokenLifetime(15min);
-    if (c.malformed) test::runTask(session.tokens->save({QStringLiteral("not-a-jwt"), q(pair.refreshToken)}));
+    if (c.malformed)
+      test::runTask(
+          session.tokens->save({QStringLiteral("not-a-jwt"), QString::fromStdString(pair.refreshToken)}));
     backend.clearCalls();
 
     EXPECT_EQ(test::runTask(client.getCurrentUser(QString())).email, QStringLiteral("anna@example.com"));
@@ -231,17 +228,18 @@ TEST_F(RefreshingApiClientTest, OnlyATokenWithinFiveSecondsOfItsExpiryIsRefreshe
     if (c.malformed) {
       EXPECT_EQ(bearerOf(backend.calls()[0]), "not-a-jwt");
     }
-    EXPECT_EQ(bearerOf(*backend.lastCall(kGetCurrentUser)), userAccess());
+    EXPECT_EQ(bearerOf(*backend.lastCall(rpc::kUserGetCurrentUser)), userAccess());
   }
 }
 
 TEST_F(RefreshingApiClientTest, ACallerWithAnOlderPairUsesTheNewerOneWithoutRefreshing) {
   session.signIn(userId);
-  backend.queueReply(kGetCurrentUser, FakeReply::serviceError({.code = 20002,
-                                                               .http = 401,
-                                                               .grpc = grpc::StatusCode::UNAUTHENTICATED,
-                                                               .messageEn = "Token expired"}));
-  auto gate = backend.gate(kGetCurrentUser);
+  backend.queueReply(rpc::kUserGetCurrentUser,
+                     FakeReply::serviceError({.code = 20002,
+                                              .http = 401,
+                                              .grpc = grpc::StatusCode::UNAUTHENTICATED,
+                                              .messageEn = "Token expired"}));
+  auto gate = backend.gate(rpc::kUserGetCurrentUser);
   auto call = client.getCurrentUser(QString());
   ASSERT_TRUE(gate.waitForHeld(1));
   // Meanwhile another client of the same session refreshed the pair.
@@ -249,19 +247,20 @@ TEST_F(RefreshingApiClientTest, ACallerWithAnOlderPairUsesTheNewerOneWithoutRefr
   gate.release();
 
   EXPECT_EQ(test::runTask(std::move(call)).email, QStringLiteral("anna@example.com"));
-  EXPECT_EQ(backend.callCount(kRefresh), 0);
-  EXPECT_EQ(bearerOf(*backend.lastCall(kGetCurrentUser)), newer.accessToken);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 0);
+  EXPECT_EQ(bearerOf(*backend.lastCall(rpc::kUserGetCurrentUser)), newer.accessToken);
   EXPECT_TRUE(
       supportLog(QStringLiteral("REFRESH_TOKEN_SKIP")).contains(QStringLiteral("tokens_already_refreshed")));
 }
 
 TEST_F(RefreshingApiClientTest, ARefusalComingBackAfterSignOutEndsNoSession) {
   session.signIn(userId);
-  backend.queueReply(kGetCurrentUser, FakeReply::serviceError({.code = 20003,
-                                                               .http = 401,
-                                                               .grpc = grpc::StatusCode::UNAUTHENTICATED,
-                                                               .messageEn = "Invalid token"}));
-  auto gate = backend.gate(kGetCurrentUser);
+  backend.queueReply(rpc::kUserGetCurrentUser,
+                     FakeReply::serviceError({.code = 20003,
+                                              .http = 401,
+                                              .grpc = grpc::StatusCode::UNAUTHENTICATED,
+                                              .messageEn = "Invalid token"}));
+  auto gate = backend.gate(rpc::kUserGetCurrentUser);
   auto call = client.getCurrentUser(QString());
   ASSERT_TRUE(gate.waitForHeld(1));
   // The user signs out while the call is out; its refusal belongs to a session that is over.
@@ -269,7 +268,7 @@ TEST_F(RefreshingApiClientTest, ARefusalComingBackAfterSignOutEndsNoSession) {
   gate.release();
 
   EXPECT_EQ(test::failureOf(std::move(call)), "Необходима авторизация");
-  EXPECT_EQ(backend.callCount(kRefresh), 0);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 0);
   EXPECT_EQ(session.sessionExpiredRuns, 0);
 }
 
@@ -307,7 +306,7 @@ TEST_F(RefreshingApiClientTest, OnlyRefusedCredentialsLeadToARefreshAndOneRetry)
     SCOPED_TRACE(c.name);
     session.signIn(userId);
     backend.clearCalls();
-    for (const FakeReply& reply : c.replies) backend.queueReply(kGetCurrentUser, reply);
+    for (const FakeReply& reply : c.replies) backend.queueReply(rpc::kUserGetCurrentUser, reply);
 
     const std::string failure = test::failureOf(client.getCurrentUser(QString()));
     if (c.failure.empty()) {
@@ -315,8 +314,8 @@ TEST_F(RefreshingApiClientTest, OnlyRefusedCredentialsLeadToARefreshAndOneRetry)
     } else {
       EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
     }
-    EXPECT_EQ(backend.callCount(kRefresh), c.refreshes);
-    EXPECT_EQ(backend.callCount(kGetCurrentUser), 1 + c.refreshes);
+    EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), c.refreshes);
+    EXPECT_EQ(backend.callCount(rpc::kUserGetCurrentUser), 1 + c.refreshes);
   }
 }
 
@@ -335,7 +334,7 @@ struct RawFailureClient : GrpcApiClient {
 };
 
 TEST_F(RefreshingApiClientTest, RawGrpcErrorsOfBatchAnswersAreRenewedLikeTheirStatus) {
-  auto raw = std::make_shared<RawFailureClient>(q(backend.target()),
+  auto raw = std::make_shared<RawFailureClient>(QString::fromStdString(backend.target()),
                                                 QByteArray::fromStdString(backend.caCertificatePem()));
   test::AuthorizedClientHarness rawSession(backend, raw);
   struct Case {
@@ -351,7 +350,7 @@ TEST_F(RefreshingApiClientTest, RawGrpcErrorsOfBatchAnswersAreRenewedLikeTheirSt
     raw->status = c.status;
     const std::string failure = test::failureOf(rawSession.authorizedClient->getCurrentUser(QString()));
     EXPECT_EQ(failure, c.refreshes ? "no failure" : "gRPC status 13: token expired");
-    EXPECT_EQ(backend.callCount(kRefresh), c.refreshes);
+    EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), c.refreshes);
   }
 }
 
@@ -359,7 +358,7 @@ TEST_F(RefreshingApiClientTest, EachOperationGoesOutWithTheTokenOfItsMode) {
   const std::string workspaceId = addWorkspace();
   session.signIn(userId);
   session.connectWorkspace(userId, workspaceId);
-  const QString ws = q(workspaceId);
+  const QString ws = QString::fromStdString(workspaceId);
   enum Token { none, user, workspace };
   const struct Case {
     const char* name;
@@ -375,19 +374,19 @@ TEST_F(RefreshingApiClientTest, EachOperationGoesOutWithTheTokenOfItsMode) {
        [](RefreshingApiClient& c) -> QCoro::Task<> {
          co_await c.validAccessToken(QStringLiteral("ignored"));
        }},
-      {"current user", kGetCurrentUser, user,
+      {"current user", rpc::kUserGetCurrentUser, user,
        [](RefreshingApiClient& c) -> QCoro::Task<> { co_await c.getCurrentUser(QString()); }},
       {"members", "/zenmor.WorkspaceService/ListMembers", user,
        [ws](RefreshingApiClient& c) -> QCoro::Task<> {
          co_await c.listMembers(QString(), 100, std::nullopt, std::nullopt, ws);
        }},
-      {"adding a member", kAddMember, workspace,
+      {"adding a member", rpc::kWorkspaceAddMemberByEmail, workspace,
        [ws](RefreshingApiClient& c) -> QCoro::Task<> {
          co_await c.addMemberByEmail(QString(), 4, QStringLiteral("boris@example.com"), ws);
        }},
-      {"connect", kConnect, user,
+      {"connect", rpc::kWorkspaceConnect, user,
        [ws](RefreshingApiClient& c) -> QCoro::Task<> { co_await c.connect(QString(), ws); }},
-      {"disconnect, while a workspace is held", kDisconnect, workspace,
+      {"disconnect, while a workspace is held", rpc::kWorkspaceDisconnect, workspace,
        [](RefreshingApiClient& c) -> QCoro::Task<> { co_await c.disconnect(QString()); }},
   };
   for (const Case& c : cases) {
@@ -403,13 +402,13 @@ TEST_F(RefreshingApiClientTest, EachOperationGoesOutWithTheTokenOfItsMode) {
   // Without a workspace, disconnecting sends the user token.
   session.wsTokens->clear();
   test::runTask(client.disconnect(QString()));
-  EXPECT_EQ(bearerOf(*backend.lastCall(kDisconnect)), userAccess());
+  EXPECT_EQ(bearerOf(*backend.lastCall(rpc::kWorkspaceDisconnect)), userAccess());
 }
 
 TEST_F(RefreshingApiClientTest, ALostWorkspaceContextReconnectsTheWorkspaceAndRetriesOnce) {
   const std::string workspaceId = addWorkspace();
   const test::FakeTokenPair user = session.signIn(userId);
-  const QString ws = q(workspaceId);
+  const QString ws = QString::fromStdString(workspaceId);
   const QString email = QStringLiteral("boris@example.com");
 
   // Active-token mode and workspace-token mode alike.
@@ -418,9 +417,9 @@ TEST_F(RefreshingApiClientTest, ALostWorkspaceContextReconnectsTheWorkspaceAndRe
     std::string path;
     std::function<QCoro::Task<>(RefreshingApiClient&)> call;
   } cases[] = {
-      {"disconnect", kDisconnect,
+      {"disconnect", rpc::kWorkspaceDisconnect,
        [](RefreshingApiClient& c) -> QCoro::Task<> { co_await c.disconnect(QString()); }},
-      {"adding a member", kAddMember,
+      {"adding a member", rpc::kWorkspaceAddMemberByEmail,
        [&](RefreshingApiClient& c) -> QCoro::Task<> {
          co_await c.addMemberByEmail(QString(), 4, email, ws);
        }},
@@ -432,7 +431,7 @@ TEST_F(RefreshingApiClientTest, ALostWorkspaceContextReconnectsTheWorkspaceAndRe
     backend.clearCalls();
 
     ASSERT_NO_THROW(test::runTask(c.call(client)));
-    const auto reconnects = backend.calls(kConnect);
+    const auto reconnects = backend.calls(rpc::kWorkspaceConnect);
     ASSERT_EQ(reconnects.size(), 1u);
     EXPECT_EQ(bearerOf(reconnects[0]), user.accessToken);
     EXPECT_EQ(reconnects[0].requestAs<zenmor::ConnectWorkspaceRequest>().workspace_id(), workspaceId);
@@ -441,19 +440,19 @@ TEST_F(RefreshingApiClientTest, ALostWorkspaceContextReconnectsTheWorkspaceAndRe
     EXPECT_EQ(bearerOf(attempts[0]), lost.accessToken);
     EXPECT_EQ(bearerOf(attempts[1]), wsAccess());
     EXPECT_NE(wsAccess(), lost.accessToken);
-    EXPECT_EQ(backend.callCount(kRefresh), 0);
+    EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 0);
   }
 
   // A second refusal after the reconnect reaches the caller.
   session.connectWorkspace(userId, workspaceId);
   backend.clearCalls();
   const auto lostContext = FakeReply::serviceError({.code = 21028, .http = 409, .messageEn = "Context lost"});
-  backend.queueReply(kAddMember, lostContext);
-  backend.queueReply(kAddMember, lostContext);
+  backend.queueReply(rpc::kWorkspaceAddMemberByEmail, lostContext);
+  backend.queueReply(rpc::kWorkspaceAddMemberByEmail, lostContext);
   EXPECT_NE(test::failureOf(client.addMemberByEmail(QString(), 4, email, ws)).find("code: 21028"),
             std::string::npos);
-  EXPECT_EQ(backend.callCount(kConnect), 1);
-  EXPECT_EQ(backend.callCount(kAddMember), 2);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceConnect), 1);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceAddMemberByEmail), 2);
 }
 
 TEST_F(RefreshingApiClientTest, ConcurrentCallsShareOneWorkspaceReconnect) {
@@ -463,17 +462,19 @@ TEST_F(RefreshingApiClientTest, ConcurrentCallsShareOneWorkspaceReconnect) {
   backend.state().loseWorkspaceContext(lost.accessToken);
   backend.clearCalls();
 
-  auto connectGate = backend.gate(kConnect);
-  auto first = client.addMemberByEmail(QString(), 4, QStringLiteral("a@example.com"), q(workspaceId));
-  auto second = client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"), q(workspaceId));
+  auto connectGate = backend.gate(rpc::kWorkspaceConnect);
+  auto first = client.addMemberByEmail(QString(), 4, QStringLiteral("a@example.com"),
+                                       QString::fromStdString(workspaceId));
+  auto second = client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"),
+                                        QString::fromStdString(workspaceId));
   ASSERT_TRUE(connectGate.waitForHeld(1));
-  ASSERT_TRUE(backend.waitForCalls(kAddMember, 2));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWorkspaceAddMemberByEmail, 2));
   test::processEventsFor(300ms);  // the second refusal arrives and joins the reconnect
   connectGate.release();
   EXPECT_NO_THROW(test::runTask(std::move(first)));
   EXPECT_NO_THROW(test::runTask(std::move(second)));
-  EXPECT_EQ(backend.callCount(kConnect), 1);
-  const auto calls = backend.calls(kAddMember);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceConnect), 1);
+  const auto calls = backend.calls(rpc::kWorkspaceAddMemberByEmail);
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(bearerOf(calls[2]), wsAccess());
   EXPECT_EQ(bearerOf(calls[3]), wsAccess());
@@ -482,7 +483,7 @@ TEST_F(RefreshingApiClientTest, ConcurrentCallsShareOneWorkspaceReconnect) {
 TEST_F(RefreshingApiClientTest, WorkspaceRenewalWithoutAWorkspace) {
   const std::string workspaceId = addWorkspace();
   session.signIn(userId);
-  const QString ws = q(workspaceId);
+  const QString ws = QString::fromStdString(workspaceId);
 
   // Workspace-token mode needs a workspace before anything is sent.
   backend.clearCalls();
@@ -491,16 +492,16 @@ TEST_F(RefreshingApiClientTest, WorkspaceRenewalWithoutAWorkspace) {
   EXPECT_EQ(backend.callCount(), 0);
 
   // Active-token mode on the user token: a lost context refreshes the user token instead.
-  backend.queueReply(kDisconnect,
+  backend.queueReply(rpc::kWorkspaceDisconnect,
                      FakeReply::serviceError({.code = 21024, .http = 409, .messageEn = "Context lost"}));
   EXPECT_NO_THROW(test::runTask(client.disconnect(QString())));
-  EXPECT_EQ(backend.callCount(kRefresh), 1);
-  EXPECT_EQ(backend.callCount(kConnect), 0);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 1);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceConnect), 0);
 
   // A workspace pair without a connected workspace cannot be reconnected.
   session.connectWorkspace(userId, workspaceId);
   session.connectedWorkspaceId.clear();
-  backend.queueReply(kAddMember,
+  backend.queueReply(rpc::kWorkspaceAddMemberByEmail,
                      FakeReply::serviceError({.code = 21024, .http = 409, .messageEn = "Context lost"}));
   EXPECT_EQ(test::failureOf(client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"), ws)),
             "Нет активного подключения к рабочему пространству");
@@ -514,12 +515,13 @@ TEST_F(RefreshingApiClientTest, AnExpiringWorkspaceTokenIsReconnectedBeforeTheCa
   backend.state().setAccessTokenLifetime(15min);
   backend.clearCalls();
 
-  test::runTask(client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"), q(workspaceId)));
+  test::runTask(client.addMemberByEmail(QString(), 4, QStringLiteral("b@example.com"),
+                                        QString::fromStdString(workspaceId)));
   std::vector<std::string> paths;
   for (const auto& call : backend.calls()) paths.push_back(call.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{kConnect, kAddMember}));
+  EXPECT_EQ(paths, (std::vector<std::string>{rpc::kWorkspaceConnect, rpc::kWorkspaceAddMemberByEmail}));
   EXPECT_NE(wsAccess(), expiring.accessToken);
-  EXPECT_EQ(bearerOf(*backend.lastCall(kAddMember)), wsAccess());
+  EXPECT_EQ(bearerOf(*backend.lastCall(rpc::kWorkspaceAddMemberByEmail)), wsAccess());
 }
 
 }  // namespace

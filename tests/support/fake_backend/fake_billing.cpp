@@ -4,6 +4,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
 
@@ -19,7 +20,7 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.BillingService/";
+const std::string billingPrefix = "/zenmor.BillingService/";
 
 // "100.50" → 10050; digits past the second place are dropped.
 long long centsOf(const std::string& amount) {
@@ -60,15 +61,6 @@ FakeReply notPrivileged() {
                                   .grpc = grpc::StatusCode::PERMISSION_DENIED,
                                   .messageEn = "Insufficient rights",
                                   .messageRu = "Недостаточно прав"});
-}
-
-bool containsFolded(const std::string& text, const std::string& part) {
-  return QString::fromStdString(text).contains(QString::fromStdString(part), Qt::CaseInsensitive);
-}
-
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 void writeBalance(const std::string& workspaceId, const FakeBilling::Workspace& workspace,
@@ -204,8 +196,8 @@ void FakeBilling::writeDetail(const std::string& workspaceId, zenmor::WorkspaceD
 }
 
 std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (!caller || call.path.rfind(billingPrefix, 0) != 0) return std::nullopt;
+  const std::string method = call.path.substr(billingPrefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
     const auto book = [&](const std::string& workspaceId, const std::string& type, long long cents,
                           const std::string& description) {

@@ -12,7 +12,7 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.DocumentsService/";
+const std::string documentsPrefix = "/zenmor.DocumentsService/";
 
 std::string contentTypeOf(const std::string& filename) {
   const auto dot = filename.rfind('.');
@@ -101,8 +101,8 @@ std::optional<FakeDocuments::Document> FakeDocuments::document(const std::string
 }
 
 std::optional<FakeReply> FakeDocuments::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (!caller || call.path.rfind(documentsPrefix, 0) != 0) return std::nullopt;
+  const std::string method = call.path.substr(documentsPrefix.size());
   return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
     const auto find = [&](const std::string& id) {
       return std::find_if(_documents.begin(), _documents.end(),

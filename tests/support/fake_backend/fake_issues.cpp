@@ -5,21 +5,17 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/issues.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.IssuesService/";
+const std::string issuesPrefix = "/zenmor.IssuesService/";
 using Files = std::vector<std::pair<std::string, std::string>>;
 
 FakeReply issueNotFound() {
   return fakeNotFound("Issue not found", "Обращение не найдено");
-}
-
-std::string emailOf(const FakeModel& model, const std::string& userId) {
-  const auto it = model.accounts.find(userId);
-  return it == model.accounts.end() ? std::string() : it->second.email;
 }
 
 template <typename Uploads>
@@ -32,15 +28,6 @@ Files filesOf(const Uploads& uploads) {
 FakeReply issueReply(const zenmor::Issue& issue) {
   zenmor::IssueResponse response;
   *response.mutable_issue() = issue;
-  return FakeReply::message(response);
-}
-
-// A batch answer: the number handled, then one error text per unknown id.
-template <typename Response>
-FakeReply batchReply(int count, const std::vector<std::string>& errors, void (Response::*setCount)(int32_t)) {
-  Response response;
-  (response.*setCount)(count);
-  for (const std::string& error : errors) response.add_errors(error);
   return FakeReply::message(response);
 }
 
@@ -153,8 +140,8 @@ std::optional<zenmor::Issue> FakeIssues::issue(const std::string& id) {
 }
 
 std::optional<FakeReply> FakeIssues::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (!caller || call.path.rfind(issuesPrefix, 0) != 0) return std::nullopt;
+  const std::string method = call.path.substr(issuesPrefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
     // Each of the ids: `change` on a known issue counts it, an unknown one gets an error text.
     const auto eachIssue = [&](const auto& ids, const auto& change) {

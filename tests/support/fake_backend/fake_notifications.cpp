@@ -8,6 +8,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/notifications.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
@@ -25,7 +26,7 @@ struct FakeNotifications::Sent {
 
 namespace {
 
-const std::string prefix = "/zenmor.NotificationsService/";
+const std::string notificationsPrefix = "/zenmor.NotificationsService/";
 
 // The page `page` (from 1) of `all`, `limit` a page, through `write`; then the paging fields.
 template <typename Response, typename Items, typename Write>
@@ -75,15 +76,6 @@ void applyTemplate(const Request& request, zenmor::BroadcastTemplate& target) {
   target.set_version(request.version());
 }
 
-bool containsFolded(const std::string& text, const std::string& part) {
-  return QString::fromStdString(text).contains(QString::fromStdString(part), Qt::CaseInsensitive);
-}
-
-std::string emailOf(const FakeModel& model, const std::string& userId) {
-  const auto it = model.accounts.find(userId);
-  return it == model.accounts.end() ? std::string() : it->second.email;
-}
-
 int64_t now() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -101,14 +93,6 @@ FakeReply rootOnly() {
                                   .grpc = grpc::StatusCode::PERMISSION_DENIED,
                                   .messageEn = "Insufficient rights",
                                   .messageRu = "Недостаточно прав"});
-}
-
-template <typename Response>
-FakeReply batchReply(int count, const std::vector<std::string>& errors, void (Response::*setCount)(int32_t)) {
-  Response response;
-  (response.*setCount)(count);
-  for (const std::string& error : errors) response.add_errors(error);
-  return FakeReply::message(response);
 }
 
 // --- broadcasts administration
@@ -371,8 +355,8 @@ void FakeNotifications::clearBatchReadFailures() {
 }
 
 std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (!caller || call.path.rfind(notificationsPrefix, 0) != 0) return std::nullopt;
+  const std::string method = call.path.substr(notificationsPrefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
     if (isRootOnly(method) && !isRootAccount(model, caller->userId)) return rootRequired();
     // Scripted error texts join the answer of the next batch of that method.

@@ -3,12 +3,13 @@
 #include "api/pb/common.pb.h"
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_catalogue_records.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.OrgsService/";
+const std::string orgsPrefix = "/zenmor.OrgsService/";
 
 struct RegistryRequests {
   using Branch = zenmor::OrgBranch;
@@ -60,11 +61,6 @@ void copyRequisites(const Request& r, zenmor::Org& org) {
 }
 
 // The INN field of a sub-record request.
-std::string requestInn(const FakeCall& call) {
-  const auto* field = call.request->GetDescriptor()->FindFieldByName("inn");
-  return field ? call.request->GetReflection()->GetString(*call.request, field) : std::string();
-}
-
 }  // namespace
 
 void FakeOrgs::seedOrg(zenmor::Org org) {
@@ -99,8 +95,8 @@ const zenmor::Org* FakeOrgs::findLocked(const std::string& inn) const {
 }
 
 std::optional<FakeReply> FakeOrgs::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (call.path.compare(0, orgsPrefix.size(), orgsPrefix) != 0 || !caller) return std::nullopt;
+  const std::string method = call.path.substr(orgsPrefix.size());
   return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
     if (method == "List") {
       const auto& r = call.requestAs<zenmor::ListOrgsRequest>();

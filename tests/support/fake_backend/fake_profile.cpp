@@ -3,6 +3,7 @@
 #include "api/pb/auth.pb.h"
 #include "api/pb/user.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_service_state.h"
 
@@ -16,11 +17,6 @@ namespace test {
 namespace {
 
 const std::string userPrefix = "/zenmor.UserService/";
-
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 bool isWeak(const std::string& password) {
   const bool letter =

@@ -4,6 +4,7 @@
 #include "api/pb/root.pb.h"
 #include "api/pb/user.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 #include <QByteArray>
@@ -17,7 +18,7 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.RootService/";
+const std::string rootPrefix = "/zenmor.RootService/";
 
 // Case-insensitive, Cyrillic included.
 bool contains(const std::string& text, const std::string& part) {
@@ -33,11 +34,6 @@ std::vector<const FakeAccount*> matching(const FakeModel& model, const std::stri
   }
   std::sort(found.begin(), found.end(), [](const auto* a, const auto* b) { return a->email < b->email; });
   return found;
-}
-
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
 }
 
 void writeTime(int64_t seconds, google::protobuf::Timestamp* (zenmor::User::*field)(), zenmor::User* user) {
@@ -143,8 +139,8 @@ std::optional<FakeReply> FakeRoot::answer(const FakeCall& call, const FakeCaller
       return FakeReply::message(response);
     });
   }
-  if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (!caller || call.path.rfind(rootPrefix, 0) != 0) return std::nullopt;
+  const std::string method = call.path.substr(rootPrefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
     const auto find = [&](const std::string& id) -> FakeAccount* {
       const auto it = model.accounts.find(id);

@@ -12,7 +12,7 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.TalvexService/";
+const std::string talvexPrefix = "/zenmor.TalvexService/";
 const std::string xlsxType = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
 
 std::string isoText(int64_t seconds) {
@@ -74,8 +74,8 @@ std::string FakeTalvex::addConversion(const std::string& userId, const std::stri
 }
 
 std::optional<FakeReply> FakeTalvex::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (!caller || call.path.rfind(talvexPrefix, 0) != 0) return std::nullopt;
+  const std::string method = call.path.substr(talvexPrefix.size());
   return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
     // Only the caller's own conversions are found.
     const auto find = [&](const std::string& id) {

@@ -10,7 +10,7 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.UnitsService/";
+const std::string unitsPrefix = "/zenmor.UnitsService/";
 
 zenmor::Unit* findUnit(std::vector<zenmor::Unit>& units, int id) {
   for (auto& unit : units)
@@ -74,8 +74,8 @@ std::optional<zenmor::Unit> FakeUnits::unit(int id) {
 }
 
 std::optional<FakeReply> FakeUnits::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (call.path.compare(0, unitsPrefix.size(), unitsPrefix) != 0 || !caller) return std::nullopt;
+  const std::string method = call.path.substr(unitsPrefix.size());
   return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
     if (method == "List") {
       const auto& r = call.requestAs<zenmor::ListUnitsRequest>();

@@ -3,6 +3,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 #include <algorithm>
@@ -12,21 +13,10 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.WorkspaceService/";
+const std::string workspaceAdminPrefix = "/zenmor.WorkspaceService/";
 constexpr int kUnlimitedUses = 1'000'000;
 
-int64_t nowSeconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
-}
-
-const FakeAccount* accountByEmail(const FakeModel& model, const std::string& email) {
+const FakeAccount* findAccountByEmail(const FakeModel& model, const std::string& email) {
   const std::string wanted = lowered(email);
   for (const auto& [id, account] : model.accounts) {
     if (lowered(account.email) == wanted) return &account;
@@ -85,8 +75,8 @@ void FakeWorkspaceAdmin::addEvent(const std::string& workspaceId, const std::str
 }
 
 std::optional<FakeReply> FakeWorkspaceAdmin::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (!caller || call.path.rfind(prefix, 0) != 0) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (!caller || call.path.rfind(workspaceAdminPrefix, 0) != 0) return std::nullopt;
+  const std::string method = call.path.substr(workspaceAdminPrefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
     const auto workspaceOf = [&](const std::string& id) -> FakeWorkspace* {
       const auto it = model.workspaces.find(id);
@@ -99,7 +89,7 @@ std::optional<FakeReply> FakeWorkspaceAdmin::answer(const FakeCall& call, const 
     if (method == "AddMemberByEmail") {
       const auto& request = call.requestAs<zenmor::AddMemberByEmailRequest>();
       FakeWorkspace* workspace = workspaceOf(request.workspace_id());
-      const FakeAccount* account = accountByEmail(model, request.email());
+      const FakeAccount* account = findAccountByEmail(model, request.email());
       // An unknown workspace or address is passed over, as the service's single commands do.
       if (!workspace || !account) return fakeMessageReply("Member added");
       auto& members = workspace->memberIds;
@@ -130,7 +120,7 @@ std::optional<FakeReply> FakeWorkspaceAdmin::answer(const FakeCall& call, const 
     if (method == "TransferOwnership") {
       const auto& request = call.requestAs<zenmor::TransferOwnershipRequest>();
       FakeWorkspace* workspace = workspaceOf(request.workspace_id());
-      const FakeAccount* account = accountByEmail(model, request.new_owner_email());
+      const FakeAccount* account = findAccountByEmail(model, request.new_owner_email());
       if (!workspace || !account) return fakeMessageReply("Ownership transferred");  // passed over, as above
       workspace->ownerId = account->id;
       auto& members = workspace->memberIds;

@@ -4,6 +4,7 @@
 #include "api/pb/workspaces.pb.h"
 #include "fake_backend/fake_billing.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 #include <QString>
@@ -85,12 +86,6 @@ FakeReply allIds(FakeModel& model, const FakeCaller& caller) {
 bool isMember(const FakeWorkspace& workspace, const std::string& userId) {
   const auto& members = workspace.memberIds;
   return std::find(members.begin(), members.end(), userId) != members.end();
-}
-
-std::string lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return char(std::tolower(c)); });
-  return text;
 }
 
 int pageCount(std::size_t total, int limit) {

@@ -3,13 +3,14 @@
 #include "api/pb/common.pb.h"
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_catalogue_records.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.WsOrgsService/";
+const std::string wsOrgsPrefix = "/zenmor.WsOrgsService/";
 
 struct WorkspaceRequests {
   using Branch = zenmor::WsOrgBranchMessage;
@@ -30,7 +31,7 @@ struct WorkspaceRequests {
   using DeleteEmail = zenmor::DeleteWsEmailRequest;
 };
 
-std::string innOf(const zenmor::WsOrg& org) {
+std::string wsInnOf(const zenmor::WsOrg& org) {
   return org.inn();
 }
 
@@ -69,11 +70,6 @@ zenmor::WsOrg copyOf(const zenmor::Org& g, const std::string& workspaceId) {
   return org;
 }
 
-std::string requestInn(const FakeCall& call) {
-  const auto* field = call.request->GetDescriptor()->FindFieldByName("inn");
-  return field ? call.request->GetReflection()->GetString(*call.request, field) : std::string();
-}
-
 template <typename Request>
 void copyBankAccount(const Request& r, zenmor::WsOrgBankAccountMessage& account) {
   account.set_kpp(r.kpp());
@@ -98,7 +94,7 @@ std::optional<FakeReply> answerStore(std::vector<zenmor::WsOrg>& store, const st
   }
   if (method == "CopyGlobal") {
     const std::string inn = call.requestAs<zenmor::CopyGlobalOrgRequest>().inn();
-    if (catalogue::findBy(store, inn, innOf)) return catalogue::alreadyExists("organisation " + inn);
+    if (catalogue::findBy(store, inn, wsInnOf)) return catalogue::alreadyExists("organisation " + inn);
     const zenmor::Org* global = registry.findLocked(inn);
     if (!global) return catalogue::notFound("organisation " + inn);
     store.push_back(copyOf(*global, workspaceId));
@@ -118,7 +114,7 @@ std::optional<FakeReply> answerStore(std::vector<zenmor::WsOrg>& store, const st
     return FakeReply::message(response);
   }
   const std::string inn = requestInn(call);
-  auto* org = catalogue::findBy(store, inn, innOf);
+  auto* org = catalogue::findBy(store, inn, wsInnOf);
   if (!org) return catalogue::notFound("organisation " + inn);
   if (method == "Get") {
     zenmor::WsOrgResponse response;
@@ -200,13 +196,13 @@ std::optional<zenmor::WsOrg> FakeWsOrgs::org(const std::string& workspaceId, con
 }
 
 const zenmor::WsOrg* FakeWsOrgs::findLocked(const std::string& workspaceId, const std::string& inn) {
-  return catalogue::findBy(_stores[workspaceId], inn, innOf);
+  return catalogue::findBy(_stores[workspaceId], inn, wsInnOf);
 }
 
 std::optional<FakeReply> FakeWsOrgs::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (call.path.compare(0, wsOrgsPrefix.size(), wsOrgsPrefix) != 0 || !caller) return std::nullopt;
   if (caller->workspaceId.empty()) return catalogue::workspaceContextRequired();
-  const std::string method = call.path.substr(prefix.size());
+  const std::string method = call.path.substr(wsOrgsPrefix.size());
   return state.locked([&](FakeModel&) {
     return answerStore(_stores[caller->workspaceId], caller->workspaceId, method, call,
                        state.area<FakeOrgs>());

@@ -10,7 +10,7 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.WsProductsService/";
+const std::string wsProductAnalogsPrefix = "/zenmor.WsProductsService/";
 
 // Owner, assistant and manager (bits 3, 2 and 1).
 constexpr int64_t kWriteBits = (1 << 3) | (1 << 2) | (1 << 1);
@@ -46,8 +46,9 @@ std::vector<zenmor::ProductAnalog> FakeWsProductAnalogs::analogs(const std::stri
 }
 
 std::optional<FakeReply> FakeWsProductAnalogs::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
-  const std::string method = call.path.substr(prefix.size());
+  if (call.path.compare(0, wsProductAnalogsPrefix.size(), wsProductAnalogsPrefix) != 0 || !caller)
+    return std::nullopt;
+  const std::string method = call.path.substr(wsProductAnalogsPrefix.size());
   if (method != "ListAnalogs" && method != "CreateAnalog" && method != "DeleteAnalog") return std::nullopt;
   if (caller->workspaceId.empty()) return catalogue::workspaceContextRequired();
   FakeWsProducts& products = state.area<FakeWsProducts>();

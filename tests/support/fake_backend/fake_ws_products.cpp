@@ -10,7 +10,7 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.WsProductsService/";
+const std::string wsProductsPrefix = "/zenmor.WsProductsService/";
 
 std::string idOf(const zenmor::WsProduct& product) {
   return product.id();
@@ -102,9 +102,9 @@ std::vector<std::string> FakeWsProducts::csvUploads(const std::string& workspace
 }
 
 std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (call.path.compare(0, wsProductsPrefix.size(), wsProductsPrefix) != 0 || !caller) return std::nullopt;
   if (caller->workspaceId.empty()) return catalogue::workspaceContextRequired();
-  const std::string method = call.path.substr(prefix.size());
+  const std::string method = call.path.substr(wsProductsPrefix.size());
   return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
     auto& store = _stores[caller->workspaceId];
     const auto erase = [&](const std::string& id) {

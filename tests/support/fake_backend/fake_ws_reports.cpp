@@ -5,7 +5,7 @@
 
 namespace test {
 namespace {
-const std::string prefix = "/zenmor.WsReportsService/";
+const std::string wsReportsPrefix = "/zenmor.WsReportsService/";
 }  // namespace
 
 void FakeWsReports::setAnswer(const std::string& workspaceId, const std::string& method,
@@ -18,9 +18,9 @@ void FakeWsReports::setReply(const std::string& workspaceId, const std::string& 
 }
 
 std::optional<FakeReply> FakeWsReports::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (call.path.compare(0, wsReportsPrefix.size(), wsReportsPrefix) != 0 || !caller) return std::nullopt;
   if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();
-  const std::string method = call.path.substr(prefix.size());
+  const std::string method = call.path.substr(wsReportsPrefix.size());
   return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
     const auto workspace = _answers.find(caller->workspaceId);
     if (workspace == _answers.end()) return std::nullopt;

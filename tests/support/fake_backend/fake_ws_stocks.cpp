@@ -14,10 +14,10 @@ namespace test {
 namespace {
 
 constexpr int operationOfOtherUser = 40300;
-const std::string prefix = "/zenmor.WsStocksService/";
+const std::string wsStocksPrefix = "/zenmor.WsStocksService/";
 constexpr int64_t unit = 1000000;
 
-using Store = FakeWsStocks::Store;
+using StocksStore = FakeWsStocks::Store;
 using Stock = FakeWsStocks::Stock;
 using Entry = FakeWsStocks::Entry;
 
@@ -44,18 +44,18 @@ bool pathLess(const std::string& a, const std::string& b) {
   }
 }
 
-const Stock* stockByPath(const Store& store, const std::string& path) {
+const Stock* stockByPath(const StocksStore& store, const std::string& path) {
   for (const auto& [id, stock] : store.stocks)
     if (stock.path == path) return &stock;
   return nullptr;
 }
 
-bool hasChildren(const Store& store, const Stock& stock) {
+bool hasChildren(const StocksStore& store, const Stock& stock) {
   return std::any_of(store.stocks.begin(), store.stocks.end(),
                      [&](const auto& entry) { return isBelow(entry.second.path, stock.path); });
 }
 
-void writeStock(const Store& store, const std::string& workspaceId, const Stock& stock,
+void writeStock(const StocksStore& store, const std::string& workspaceId, const Stock& stock,
                 zenmor::StockMessage* out) {
   out->set_id(stock.id);
   out->set_workspace_id(workspaceId);
@@ -69,7 +69,7 @@ void writeStock(const Store& store, const std::string& workspaceId, const Stock&
 
 // The stocks for which `keep` holds, by path.
 template <typename Keep>
-FakeReply stockList(const Store& store, const std::string& workspaceId, Keep keep) {
+FakeReply stockList(const StocksStore& store, const std::string& workspaceId, Keep keep) {
   std::vector<const Stock*> found;
   for (const auto& [id, stock] : store.stocks)
     if (keep(stock)) found.push_back(&stock);
@@ -80,18 +80,18 @@ FakeReply stockList(const Store& store, const std::string& workspaceId, Keep kee
   return FakeReply::message(response);
 }
 
-int64_t balanceOf(const Store& store, const std::string& stockId, const std::string& productId) {
+int64_t balanceOf(const StocksStore& store, const std::string& stockId, const std::string& productId) {
   const auto stock = store.balances.find(stockId);
   if (stock == store.balances.end()) return 0;
   const auto product = stock->second.find(productId);
   return product == stock->second.end() ? 0 : FakeWsStocks::parseQuantity(product->second).value_or(0);
 }
 
-void setBalance(Store& store, const std::string& stockId, const std::string& productId, int64_t value) {
+void setBalance(StocksStore& store, const std::string& stockId, const std::string& productId, int64_t value) {
   store.balances[stockId][productId] = FakeWsStocks::quantityText(value);
 }
 
-void moveBalance(Store& store, const Entry& entry, int64_t sign) {
+void moveBalance(StocksStore& store, const Entry& entry, int64_t sign) {
   const int64_t quantity = FakeWsStocks::parseQuantity(entry.quantity).value_or(0) * sign;
   if (!entry.stockDtId.empty())
     setBalance(store, entry.stockDtId, entry.productId,
@@ -101,19 +101,19 @@ void moveBalance(Store& store, const Entry& entry, int64_t sign) {
                balanceOf(store, entry.stockKtId, entry.productId) - quantity);
 }
 
-Entry& record(Store& store, Entry entry) {
+Entry& record(StocksStore& store, Entry entry) {
   entry.id = FakeModel::newId();
   entry.createdAt = ++store.clock;
   store.journal.push_back(std::move(entry));
   return store.journal.back();
 }
 
-std::string productName(const Store& store, const std::string& productId) {
+std::string productName(const StocksStore& store, const std::string& productId) {
   const auto it = store.productNames.find(productId);
   return it == store.productNames.end() ? productId : it->second;
 }
 
-void writeEntry(const Store& store, const std::string& workspaceId, const Entry& entry,
+void writeEntry(const StocksStore& store, const std::string& workspaceId, const Entry& entry,
                 zenmor::StockJournalMessage* out) {
   out->set_id(entry.id);
   out->set_workspace_id(workspaceId);
@@ -131,7 +131,7 @@ void writeEntry(const Store& store, const std::string& workspaceId, const Entry&
   out->set_product_name(productName(store, entry.productId));
 }
 
-void writeFullEntry(const FakeModel& model, const Store& store, const std::string& workspaceId,
+void writeFullEntry(const FakeModel& model, const StocksStore& store, const std::string& workspaceId,
                     const Entry& entry, zenmor::StockJournalFullMessage* out) {
   if (const auto user = model.accounts.find(entry.userId); user != model.accounts.end()) {
     out->set_user_name(user->second.name);
@@ -172,7 +172,8 @@ void writeFullEntry(const FakeModel& model, const Store& store, const std::strin
   }
 }
 
-std::vector<std::pair<std::string, std::string>> balancesOf(const Store& store, const std::string& stockId,
+std::vector<std::pair<std::string, std::string>> balancesOf(const StocksStore& store,
+                                                            const std::string& stockId,
                                                             const std::string& search) {
   std::vector<std::pair<std::string, std::string>> rows;
   const auto stock = store.balances.find(stockId);
@@ -184,7 +185,7 @@ std::vector<std::pair<std::string, std::string>> balancesOf(const Store& store, 
   return rows;
 }
 
-void writeBalance(const Store& store, const std::pair<std::string, std::string>& row,
+void writeBalance(const StocksStore& store, const std::pair<std::string, std::string>& row,
                   zenmor::StockProductEntry* out) {
   out->set_product_id(row.first);
   out->set_product_name(productName(store, row.first));
@@ -193,7 +194,7 @@ void writeBalance(const Store& store, const std::pair<std::string, std::string>&
 
 // A transfer line beyond the balance fails alone.
 template <typename Response, typename Items>
-Response moveLines(Store& store, const Items& items, const std::string& from, const std::string& to,
+Response moveLines(StocksStore& store, const Items& items, const std::string& from, const std::string& to,
                    const std::string& userId, const std::string& note) {
   Response response;
   int count = 0;
@@ -221,7 +222,7 @@ Response moveLines(Store& store, const Items& items, const std::string& from, co
 }
 
 // An inventory line sets the balance; the journal records the difference.
-bool inventoryLine(Store& store, const std::string& stockId, const std::string& productId,
+bool inventoryLine(StocksStore& store, const std::string& stockId, const std::string& productId,
                    const std::string& quantityText, const std::string& userId, const std::string& note) {
   const auto counted = FakeWsStocks::parseQuantity(quantityText);
   if (!counted || *counted < 0) return false;
@@ -234,7 +235,8 @@ bool inventoryLine(Store& store, const std::string& stockId, const std::string& 
 }
 
 // The rows of a stock CSV after its header line: "productId;quantity".
-zenmor::InventoryStockResponse csvRows(Store& store, const zenmor::StockCSVRequest& request, bool inventory) {
+zenmor::InventoryStockResponse csvRows(StocksStore& store, const zenmor::StockCSVRequest& request,
+                                       bool inventory) {
   zenmor::InventoryStockResponse response;
   std::istringstream lines(request.data());
   std::string line;
@@ -270,7 +272,7 @@ zenmor::InventoryStockResponse csvRows(Store& store, const zenmor::StockCSVReque
 }
 
 // Records the reversing storno entry of an existing entry and cancels the original.
-Entry& stornoOf(Store& store, const std::string& entryId, const std::string& userId,
+Entry& stornoOf(StocksStore& store, const std::string& entryId, const std::string& userId,
                 const std::string& note) {
   const auto it = std::find_if(store.journal.begin(), store.journal.end(),
                                [&](const Entry& e) { return e.id == entryId; });
@@ -300,8 +302,9 @@ std::optional<std::string> operationUserId(const std::string& method, const Fake
   return std::nullopt;
 }
 
-std::optional<FakeReply> answerStore(const FakeModel& model, Store& store, const std::string& workspaceId,
-                                     const std::string& method, const FakeCall& call) {
+std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
+                                     const std::string& workspaceId, const std::string& method,
+                                     const FakeCall& call) {
   if (method == "ListTopLevelStocks") {
     return stockList(store, workspaceId,
                      [](const Stock& s) { return s.path.find('.') == std::string::npos; });
@@ -530,7 +533,7 @@ std::string FakeWsStocks::seedStorno(const std::string& workspaceId, const std::
 }
 
 const FakeWsStocks::Store& FakeWsStocks::store(const std::string& workspaceId) {
-  return state.locked([&](FakeModel&) -> const Store& { return _stores[workspaceId]; });
+  return state.locked([&](FakeModel&) -> const StocksStore& { return _stores[workspaceId]; });
 }
 
 std::optional<int64_t> FakeWsStocks::parseQuantity(const std::string& text) {
@@ -596,7 +599,7 @@ void FakeWsStocks::seedProduct(const std::string& workspaceId, const std::string
 void FakeWsStocks::seedReceipt(const std::string& workspaceId, const std::string& stockId,
                                const std::string& productId, const std::string& quantity) {
   state.locked([&](FakeModel&) {
-    Store& store = _stores[workspaceId];
+    StocksStore& store = _stores[workspaceId];
     moveBalance(store,
                 record(store, Entry{.productId = productId, .quantity = quantity, .stockDtId = stockId}), 1);
   });
@@ -605,7 +608,7 @@ void FakeWsStocks::seedReceipt(const std::string& workspaceId, const std::string
 void FakeWsStocks::seedInventory(const std::string& workspaceId, const std::string& stockId,
                                  const std::string& productId, const std::string& difference) {
   state.locked([&](FakeModel&) {
-    Store& store = _stores[workspaceId];
+    StocksStore& store = _stores[workspaceId];
     moveBalance(
         store,
         record(
@@ -616,9 +619,9 @@ void FakeWsStocks::seedInventory(const std::string& workspaceId, const std::stri
 }
 
 std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (call.path.compare(0, wsStocksPrefix.size(), wsStocksPrefix) != 0 || !caller) return std::nullopt;
   if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();
-  const std::string method = call.path.substr(prefix.size());
+  const std::string method = call.path.substr(wsStocksPrefix.size());
   if (const auto userId = operationUserId(method, call); userId && *userId != caller->userId) {
     // A product operation or a storno books for the signed-in user only. The refusal carries no text
     // of its own.

@@ -13,9 +13,9 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.WsSupplyPlansService/";
+const std::string wsSupplyPlansPrefix = "/zenmor.WsSupplyPlansService/";
 
-using Store = FakeWsSupplyPlans::Store;
+using PlansStore = FakeWsSupplyPlans::Store;
 using Position = FakeWsSupplyPlans::Position;
 using Substitution = FakeWsSupplyPlans::Substitution;
 
@@ -84,7 +84,7 @@ void writeSubstitution(const std::string& workspaceId, const Substitution& subst
   writeDocuments(substitution.documentIds, out->mutable_documents());
 }
 
-Position* findPosition(Store& store, const std::string& id) {
+Position* findPosition(PlansStore& store, const std::string& id) {
   const auto it = std::find_if(store.positions.begin(), store.positions.end(),
                                [&](const Position& p) { return p.id == id; });
   return it == store.positions.end() ? nullptr : &*it;
@@ -120,7 +120,8 @@ std::vector<std::string> csvCells(const std::string& line) {
 // The rows after the header: name, full name, model, article, description, manufacturer INN, unit,
 // planned quantity, note. A row with another number of cells or a quantity that is no positive number
 // fails alone.
-zenmor::SupplyPlanBatchResponse csvRows(Store& store, const zenmor::CreateSupplyPlanCSVRequest& request) {
+zenmor::SupplyPlanBatchResponse csvRows(PlansStore& store,
+                                        const zenmor::CreateSupplyPlanCSVRequest& request) {
   zenmor::SupplyPlanBatchResponse response;
   std::istringstream lines(request.data());
   std::string line;
@@ -153,7 +154,7 @@ zenmor::SupplyPlanBatchResponse csvRows(Store& store, const zenmor::CreateSupply
   return response;
 }
 
-std::optional<FakeReply> answerStore(Store& store, const Names& names, const FakeCaller& caller,
+std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, const FakeCaller& caller,
                                      const std::string& method, const FakeCall& call) {
   if (method == "ListPaginated") {
     const auto& request = call.requestAs<zenmor::ListSupplyPlansPaginatedRequest>();
@@ -296,7 +297,7 @@ std::string FakeWsSupplyPlans::seedSubstitution(const std::string& workspaceId, 
   if (substitution.id.empty()) substitution.id = FakeModel::newId();
   const std::string id = substitution.id;
   state.locked([&](FakeModel&) {
-    Store& store = _stores[workspaceId];
+    PlansStore& store = _stores[workspaceId];
     if (!substitution.createdAt) substitution.createdAt = ++store.clock;
     store.substitutions.push_back(std::move(substitution));
   });
@@ -308,9 +309,10 @@ FakeWsSupplyPlans::Store FakeWsSupplyPlans::store(const std::string& workspaceId
 }
 
 std::optional<FakeReply> FakeWsSupplyPlans::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (call.path.compare(0, wsSupplyPlansPrefix.size(), wsSupplyPlansPrefix) != 0 || !caller)
+    return std::nullopt;
   if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();
-  const std::string method = call.path.substr(prefix.size());
+  const std::string method = call.path.substr(wsSupplyPlansPrefix.size());
   FakeWsStocks& stocks = state.area<FakeWsStocks>();
   return state.locked([&](FakeModel& model) {
     const Names names{stocks.storeOf(caller->workspaceId), &model};

@@ -11,7 +11,7 @@
 namespace test {
 namespace {
 
-const std::string prefix = "/zenmor.WsUnitsService/";
+const std::string wsUnitsPrefix = "/zenmor.WsUnitsService/";
 
 zenmor::WsUnit* findUnit(std::vector<zenmor::WsUnit>& units, int id) {
   for (auto& unit : units)
@@ -47,9 +47,9 @@ std::optional<std::string> FakeWsUnits::lastJson() {
 }
 
 std::optional<FakeReply> FakeWsUnits::answer(const FakeCall& call, const FakeCaller* caller) {
-  if (call.path.compare(0, prefix.size(), prefix) != 0 || !caller) return std::nullopt;
+  if (call.path.compare(0, wsUnitsPrefix.size(), wsUnitsPrefix) != 0 || !caller) return std::nullopt;
   if (caller->workspaceId.empty()) return catalogue::workspaceContextRequired();
-  const std::string method = call.path.substr(prefix.size());
+  const std::string method = call.path.substr(wsUnitsPrefix.size());
   return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
     auto& store = _stores[caller->workspaceId];
     const auto erase = [&](int id) {

@@ -12,6 +12,9 @@ class MyFormValidator;
 
 // Helpers shared by the controllers of the open sign-in pages.
 
+// The name of the e-mail field of their forms.
+inline const QString kEmailField = QStringLiteral("email");
+
 // The address as the service knows it: trimmed and lower-cased.
 QString normalizeEmail(const QString& address);
 // The lower-case code of the current UI language: the language of the service's mails.

@@ -11,18 +11,15 @@
 #include "helpers/services/storage/local_storage.h"
 #include "widgets/zenmor_text_field.h"
 
-namespace {
-const QString kEmail = QStringLiteral("email");
-}  // namespace
-
 ForgotPasswordController::ForgotPasswordController(QObject* parent) : MyController(parent) {}
 
 void ForgotPasswordController::onInit(QWidget* formWidget, ZenmorTextField* email) {
-  QString initial = NavigationService::navigatorKey().parameters().value(kEmail);
+  QString initial = NavigationService::navigatorKey().parameters().value(kEmailField);
   if (initial.isEmpty() && LocalStorage::isReady()) initial = LocalStorage::getLastAuthEmail();
   _form.setForm(formWidget);
-  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyEmailValidator>()}, QStringLiteral("Email"));
-  email->setValidator(_form.getValidation(kEmail));
+  _form.addField(kEmailField, email->lineEdit(), {std::make_shared<MyEmailValidator>()},
+                 QStringLiteral("Email"));
+  email->setValidator(_form.getValidation(kEmailField));
   email->setText(initial);
 }
 
@@ -42,7 +39,7 @@ QCoro::Task<> ForgotPasswordController::onLogin() {
   const BusyScope busy = busyWhile(_busy, QStringLiteral("submit-btn"));
 
   // 1. The address as the service knows it, remembered before the request.
-  const QString email = normalizeEmail(_form.getData()[kEmail]);
+  const QString email = normalizeEmail(_form.getData()[kEmailField]);
   co_await guard(LocalStorage::setLastAuthEmail(email));
 
   // 2. Ask for the mail in the language of the page.
@@ -50,7 +47,7 @@ QCoro::Task<> ForgotPasswordController::onLogin() {
   auto request = getIt().get<AuthUseCases>()->requestPasswordReset(email, currentLanguageCode());
   if (const StepFailure failure = co_await failureOf(std::move(request))) {
     const QString failedKey = QStringLiteral("auth.password.reset.failed");
-    showFieldErrors(_form, {{kEmail, requestFailureText(failure.error, failedKey)}});
+    showFieldErrors(_form, {{kEmailField, requestFailureText(failure.error, failedKey)}});
     co_return;
   }
   _form.clearFormData();

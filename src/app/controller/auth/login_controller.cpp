@@ -23,7 +23,6 @@
 #include "widgets/zenmor_text_field.h"
 
 namespace {
-const QString kEmail = QStringLiteral("email");
 const QString kPassword = QStringLiteral("password");
 
 Navigator& navigator() {
@@ -50,17 +49,17 @@ void LoginController::onInit(QWidget* formWidget, ZenmorTextField* email, Zenmor
   _rememberMe = LocalStorage::isReady() && LocalStorage::getRememberMe();
 
   // 1. The address: the route's parameter wins over the stored one.
-  const QString fromRoute = navigator().parameters().value(kEmail);
+  const QString fromRoute = navigator().parameters().value(kEmailField);
   QString initialEmail = fromRoute;
   if (initialEmail.isEmpty() && LocalStorage::isReady()) initialEmail = LocalStorage::getLastAuthEmail();
 
   // 2. The form's fields, rules and required labels.
   _form.setForm(formWidget);
-  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyEmailValidator>()},
+  _form.addField(kEmailField, email->lineEdit(), {std::make_shared<MyEmailValidator>()},
                  tr_(QStringLiteral("email_address")));
   _form.addField(kPassword, password->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)},
                  tr_(QStringLiteral("password")));
-  email->setValidator(_form.getValidation(kEmail));
+  email->setValidator(_form.getValidation(kEmailField));
   password->setValidator(_form.getValidation(kPassword));
   email->setText(initialEmail);
 
@@ -91,7 +90,7 @@ QCoro::Task<> LoginController::onLogin() {
   _form.clearErrors();
   if (!_form.validateForm()) co_return;
   std::map<QString, QString> data = _form.getData();
-  const QString email = normalizeEmail(data[kEmail]);
+  const QString email = normalizeEmail(data[kEmailField]);
   const QString password = data[kPassword];
 
   // 2. The address is remembered before the request, so that a failed sign-in keeps it too.
@@ -111,7 +110,7 @@ QCoro::Task<> LoginController::onLogin() {
   // 3. Sign in.
   const std::optional<AuthService::FieldErrors> answer =
       co_await guard(AuthService::instance().loginUser(data));
-  const SignInOutcome outcome = SignInOutcome::read(answer, data[kEmail]);
+  const SignInOutcome outcome = SignInOutcome::read(answer, data[kEmailField]);
   if (outcome.kind == SignInOutcome::Kind::signedIn) {
     _form.clearFormData();
     try {

@@ -37,7 +37,7 @@ std::optional<QString> trimmedText(const QVariantMap& map, const QString& key) {
   return text;
 }
 
-std::optional<QString> nonEmpty(const QString& text) {
+std::optional<QString> nonEmptyText(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
   return text;
 }
@@ -95,7 +95,7 @@ QCoro::Task<> OAuthCallbackController::_completeFromCallback() {
   Completion completion;
   completion.code = code;
   completion.state = state;
-  completion.deviceId = nonEmpty(deviceId);
+  completion.deviceId = nonEmptyText(deviceId);
   auto task = _complete(std::move(completion));
   co_await std::move(task);
 }

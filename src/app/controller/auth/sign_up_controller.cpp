@@ -16,7 +16,6 @@
 
 namespace {
 const QString kName = QStringLiteral("name");
-const QString kEmail = QStringLiteral("email");
 const QString kPassword = QStringLiteral("password");
 const QString kConfirm = QStringLiteral("confirm_password");
 }  // namespace
@@ -31,12 +30,12 @@ void SignUpController::onInit(QWidget* formWidget, ZenmorTextField* name, Zenmor
                               ZenmorTextField* password, ZenmorTextField* confirmPassword) {
   _form.setForm(formWidget);
   _form.addField(kName, name->lineEdit(), {std::make_shared<MyNameValidator>()}, QStringLiteral("Name"));
-  _form.addField(kEmail, email->lineEdit(), {std::make_shared<MyRussianEmailValidator>()},
+  _form.addField(kEmailField, email->lineEdit(), {std::make_shared<MyRussianEmailValidator>()},
                  QStringLiteral("Email"));
   _form.addField(kPassword, password->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)});
   _form.addField(kConfirm, confirmPassword->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)});
   name->setValidator(_form.getValidation(kName));
-  email->setValidator(_form.getValidation(kEmail));
+  email->setValidator(_form.getValidation(kEmailField));
   password->setValidator(_form.getValidation(kPassword));
   confirmPassword->setValidator(_form.getValidation(kConfirm));
 }
@@ -67,7 +66,7 @@ QCoro::Task<> SignUpController::onLogin() {
   if (!_form.validateForm()) co_return;
   std::map<QString, QString> data = _form.getData();
   const QString name = data[kName];
-  const QString email = normalizeEmail(data[kEmail]);
+  const QString email = normalizeEmail(data[kEmailField]);
   const QString password = data[kPassword];
   const QString confirmation = data[kConfirm];
   const QString language = currentLanguageCode();
@@ -98,5 +97,5 @@ QCoro::Task<> SignUpController::onLogin() {
     co_return;
   }
   const QString failedKey = QStringLiteral("auth.register.failed");
-  showFieldErrors(_form, {{kEmail, requestFailureText(failure.error, failedKey)}});
+  showFieldErrors(_form, {{kEmailField, requestFailureText(failure.error, failedKey)}});
 }

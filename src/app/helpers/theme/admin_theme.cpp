@@ -10,7 +10,7 @@ QColor rgb(QRgb value) {
   return QColor::fromRgb(value);
 }
 
-AdminTheme makeLight() {
+AdminTheme makeLightAdmin() {
   AdminTheme t;
   t.leftBarTheme = {rgb(0xFFFFFF), rgb(0x313A46), rgb(0x6C757D), rgb(0x1E88E5), argb(0x331E88E5)};
   t.rightBarTheme = {rgb(0xFFFFFF), rgb(0xDEE2E6), argb(0x773A86FF)};
@@ -20,7 +20,7 @@ AdminTheme makeLight() {
   return t;
 }
 
-AdminTheme makeDark() {
+AdminTheme makeDarkAdmin() {
   AdminTheme t;
   t.leftBarTheme = {rgb(0x282C32), rgb(0xDCDCDC), rgb(0x879BAF), rgb(0xA5D6FF), rgb(0x1E88E5)};
   t.rightBarTheme = {rgb(0x444D57), rgb(0x515A65), rgb(0x3A86FF)};
@@ -30,26 +30,26 @@ AdminTheme makeDark() {
   return t;
 }
 
-const AdminTheme*& current() {
+const AdminTheme*& currentAdmin() {
   static const AdminTheme* theme = &AdminTheme::light();
   return theme;
 }
 }  // namespace
 
 const AdminTheme& AdminTheme::light() {
-  static const AdminTheme t = makeLight();
+  static const AdminTheme t = makeLightAdmin();
   return t;
 }
 
 const AdminTheme& AdminTheme::dark() {
-  static const AdminTheme t = makeDark();
+  static const AdminTheme t = makeDarkAdmin();
   return t;
 }
 
 const AdminTheme& AdminTheme::theme() {
-  return *current();
+  return *currentAdmin();
 }
 
 void AdminTheme::setTheme() {
-  current() = ThemeCustomizer::instance().themeMode == ThemeMode::dark ? &dark() : &light();
+  currentAdmin() = ThemeCustomizer::instance().themeMode == ThemeMode::dark ? &dark() : &light();
 }

@@ -8,11 +8,6 @@
 #include "helpers/theme/app_theme.h"
 
 namespace {
-QColor withAlpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
-
 constexpr int kSliderThumb = 20;
 }  // namespace
 

@@ -5,11 +5,6 @@
 namespace {
 constexpr QRgb kPrimary = 0x1E88E5;
 
-QColor withAlpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
-
 void fillShared(ToolkitTheme& t) {
   t.primary = QColor::fromRgb(kPrimary);
   t.onPrimary = Qt::white;

@@ -3,6 +3,12 @@
 #include <QColor>
 #include <QPalette>
 
+// The colour with the given alpha (0..255).
+inline QColor withAlpha(QColor color, int alpha) {
+  color.setAlpha(alpha);
+  return color;
+}
+
 // One complete look of the toolkit (Material 2 design, primary colour #1E88E5, a colour scheme
 // from that seed for its brightness). Widgets of the kit read their colours from here; the palette
 // and the application style give plain Qt widgets the same look.

@@ -10,7 +10,7 @@
 namespace {
 
 constexpr int kAvatarMaxSide = 1024;
-constexpr int kAttempts = 5;
+constexpr int kPickAttempts = 5;
 
 // "photo.png" gives "photo.jpg", ".hidden" gives ".hidden.jpg", "scan" gives "scan.jpg".
 QString withJpgExtension(const QString& name) {
@@ -22,7 +22,7 @@ QString withJpgExtension(const QString& name) {
 // any picked file.
 QCoro::Task<QByteArray> readXFileWithRetry(std::shared_ptr<PickedFile> file) {
   std::optional<QString> lastFailure;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kPickAttempts; ++attempt) {
     if (attempt > 0) co_await waitBeforeReadAttempt(attempt);
     try {
       QByteArray bytes = readSecondaryViewBytes(*file);

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kAttempts = 5;
+constexpr int kReadAttempts = 5;
 
 std::function<QCoro::Task<>(int)>& waitOverride() {
   static std::function<QCoro::Task<>(int)> wait;
@@ -98,7 +98,7 @@ void setReadRetryWaitForTesting(std::function<QCoro::Task<>(int)> wait) {
 
 QCoro::Task<std::optional<QByteArray>> readPlatformFileBytes(std::shared_ptr<PickedFile> file) {
   std::optional<QString> lastFailure;
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
     if (attempt > 0) co_await waitBeforeReadAttempt(attempt);
     if (auto bytes = tryWay([&] { return file->readAll(); }, lastFailure)) co_return bytes;
     const QUrl uri = file->uri();

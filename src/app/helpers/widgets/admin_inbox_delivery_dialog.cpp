@@ -12,6 +12,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/utils/issue_labels.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-const QColor kBlue(0x1E, 0x88, 0xE5);
-const QColor kGreen(0x2E, 0x7D, 0x32);
 const QByteArray kOpenGlyph =
     "<path d='M14 4h6v6'/><path d='M20 4l-9 9'/><path d='M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 "
     "1-1h5'/>";
@@ -103,11 +102,11 @@ AdminInboxDeliveryDialog::AdminInboxDeliveryDialog(AppNotification notification,
   _view = new QToolButton;
   _view->setObjectName(QStringLiteral("adminInboxView"));
   _view->setFixedSize(40, 40);
-  _view->setIcon(strokeIcon(kOpenGlyph, kBlue, 20));
+  _view->setIcon(strokeIcon(kOpenGlyph, palette::kBlue600, 20));
   _view->setToolTip(tr_(QStringLiteral("admin_inbox_view")));
   _view->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 8px; }"
                                       "QToolButton:disabled { border-color: #33888888; }")
-                           .arg(kBlue.name()));
+                           .arg(palette::kBlue600.name()));
   _view->setEnabled(canView());
   connect(_view, &QToolButton::clicked, this,
           [this] { launchIn(this, view(), QStringLiteral("delivery report content")); });
@@ -237,13 +236,13 @@ void AdminInboxDeliveryDialog::repaint() {
   _recipientText->setText(label);
   _recipientText->setVisible(!label.trimmed().isEmpty());
   if (readAt())
-    paintChip(_readChip, tr_(QStringLiteral("notifications_status_read")), kGreen);
+    paintChip(_readChip, tr_(QStringLiteral("notifications_status_read")), palette::kGreen800);
   else
-    paintChip(_readChip, tr_(QStringLiteral("notifications_status_unread")), kBlue);
+    paintChip(_readChip, tr_(QStringLiteral("notifications_status_unread")), palette::kBlue600);
   const bool push = _recipient && !_recipient->pushStatus.isEmpty();
   if (push)
     paintChip(_pushChip, broadcastPushStatusLabel(_recipient->pushStatus),
-              _recipient->pushStatus == u"sent" ? kGreen : kBlue);
+              _recipient->pushStatus == u"sent" ? palette::kGreen800 : palette::kBlue600);
   _pushChip->setVisible(push);
   _table->rebuild(tableProps());
 }

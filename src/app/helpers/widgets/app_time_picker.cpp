@@ -31,11 +31,6 @@ QFont inter(int pixelSize, int weight) {
   return font;
 }
 
-QColor withAlpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
-
 QString twoDigits(int value) {
   return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
@@ -109,7 +104,7 @@ class ModeIcon : public QWidget {
   bool _keyboard = true;
 };
 
-QLabel* buttonLabel(const QString& text) {
+QLabel* pickerButtonLabel(const QString& text) {
   auto* label = new QLabel(text);
   label->setFont(inter(14, 600));
   QPalette palette = label->palette();
@@ -295,10 +290,10 @@ AppTimePicker::AppTimePicker(QTime initialTime, QWidget* parent)
   _modeButton->setOnPressed([this] { setInputMode(!_inputMode); });
   actions->addWidget(_modeButton);
   actions->addStretch(1);
-  _cancelButton = textButton(buttonLabel(tr_(QStringLiteral("cancel"))));
+  _cancelButton = textButton(pickerButtonLabel(tr_(QStringLiteral("cancel"))));
   _cancelButton->setObjectName(QStringLiteral("timePickerCancelButton"));
   _cancelButton->setOnPressed([this] { emit cancelled(); });
-  _okButton = textButton(buttonLabel(tr_(QStringLiteral("ok"))));
+  _okButton = textButton(pickerButtonLabel(tr_(QStringLiteral("ok"))));
   _okButton->setObjectName(QStringLiteral("timePickerOkButton"));
   _okButton->setOnPressed([this] { confirm(); });
   actions->addWidget(_cancelButton);

@@ -52,7 +52,7 @@ QVBoxLayout* columnOf(QWidget* widget, int spacing) {
 
 // A left-aligned outlined button 260 px wide; its label is kept for later texts.
 FormOutlinedButton* leftOutlinedButton(QBoxLayout* column, const QString& name, MyText** label) {
-  *label = org_form::buttonLabel(QString(), AppTheme::primaryColor());
+  *label = buttonLabel(QString(), AppTheme::primaryColor());
   auto* button = new FormOutlinedButton(*label);
   button->setObjectName(name);
   button->setFixedWidth(kColumnWidth);
@@ -295,8 +295,7 @@ FormTextActionButton* redAction(QBoxLayout* column, const QString& name, const Q
   layout->addStretch(1);
   FormTextActionButtonOptions options;
   options.progressColor = formDestructiveColor();
-  auto* button =
-      new FormTextActionButton(org_form::buttonLabel(tr_(labelKey), formDestructiveColor()), options);
+  auto* button = new FormTextActionButton(buttonLabel(tr_(labelKey), formDestructiveColor()), options);
   button->setObjectName(name);
   layout->addWidget(button);
   column->addWidget(row);
@@ -482,10 +481,10 @@ QCoro::Task<bool> showBroadcastViewDialog(QWidget* parent, NotificationBroadcast
                                QStringLiteral("admin_broadcast_inbox_purge"));
 
   auto* repeat = new FormOutlinedButton(
-      org_form::buttonLabel(tr_(QStringLiteral("admin_broadcast_repeat")), AppTheme::primaryColor()));
+      buttonLabel(tr_(QStringLiteral("admin_broadcast_repeat")), AppTheme::primaryColor()));
   repeat->setObjectName(QStringLiteral("broadcastViewRepeat"));
   s->repeatButton = repeat;
-  auto* close = new FormPrimaryButton(org_form::buttonLabel(tr_(QStringLiteral("close")), Qt::white));
+  auto* close = new FormPrimaryButton(buttonLabel(tr_(QStringLiteral("close")), Qt::white));
   close->setObjectName(QStringLiteral("broadcastViewClose"));
   close->setOnPressed([weak] {
     if (auto state = weak.lock(); state && state->dialog) state->dialog->reject();

@@ -26,8 +26,6 @@ namespace {
 
 const QByteArray kChevronGlyph = "<path d='M6 9l6 6 6-6'/>";
 const QByteArray kCheckGlyph = "<path d='M5 12l5 5L20 7'/>";
-const QByteArray kEyeGlyph =
-    "<path d='M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>";
 const QByteArray kPencilGlyph = "<path d='M4 20h4L19 9l-4-4L4 16v4z'/><path d='M13.5 6.5l4 4'/>";
 
 constexpr int kMenuRow = 44;
@@ -38,11 +36,6 @@ const QStringList& platformOrder() {
   static const QStringList order{QStringLiteral("web"),   QStringLiteral("android"), QStringLiteral("ios"),
                                  QStringLiteral("linux"), QStringLiteral("windows"), QStringLiteral("macos")};
   return order;
-}
-
-QColor withAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
 }
 
 QColor boxFill(bool light) {
@@ -60,7 +53,7 @@ MyText* mutedHint(const QString& key) {
   return new MyText(key, MyTextType::bodySmall, options);
 }
 
-QVBoxLayout* columnOf(QWidget* owner, int spacing) {
+QVBoxLayout* fieldColumnOf(QWidget* owner, int spacing) {
   auto* column = new QVBoxLayout(owner);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(spacing);
@@ -143,7 +136,7 @@ QRect broadcastSelectMenuRect(const QRect& box, const QSize& window, int rowCoun
 
 BroadcastSelectFieldBase::BroadcastSelectFieldBase(const QString& label, bool enabled, QWidget* parent)
     : QWidget(parent), _enabled(enabled) {
-  auto* column = columnOf(this, 6);
+  auto* column = fieldColumnOf(this, 6);
   column->addWidget(broadcastFormLabel(label));
   _box = new QFrame;
   _box->setObjectName(QStringLiteral("broadcastSelectBox"));
@@ -218,7 +211,7 @@ void BroadcastSelectFieldBase::openMenu() {
   shadow->setOffset(0, 4);
   shadow->setColor(withAlpha(Qt::black, 60));
   panel->setGraphicsEffect(shadow);
-  auto* rows = columnOf(panel, 0);
+  auto* rows = fieldColumnOf(panel, 0);
   rows->setContentsMargins(0, kMenuGap, 0, kMenuGap);
   MyTextOptions rowText;
   rowText.fontWeight = 600;
@@ -294,7 +287,7 @@ bool BroadcastSelectFieldBase::eventFilter(QObject* watched, QEvent* event) {
 BroadcastMarkdownField::BroadcastMarkdownField(const QString& label, MarkdownTextController* controller,
                                                bool readOnly, QWidget* parent)
     : QWidget(parent), _label(label), _readOnly(readOnly) {
-  auto* column = columnOf(this, 6);
+  auto* column = fieldColumnOf(this, 6);
   column->addWidget(broadcastFormLabel(label));
   _box = new QFrame;
   _box->setObjectName(QStringLiteral("broadcastMarkdownBox"));
@@ -308,7 +301,8 @@ BroadcastMarkdownField::BroadcastMarkdownField(const QString& label, MarkdownTex
   _preview->setFont(MyText::styleFor(MyTextType::bodyMedium, {}).font);
   row->addWidget(_preview, 1);
   _icon = new QLabel;
-  _icon->setPixmap(strokeIconPixmap(readOnly ? kEyeGlyph : kPencilGlyph, AppTheme::theme().onSurface, 16));
+  _icon->setPixmap(
+      strokeIconPixmap(readOnly ? stroke_glyph::kEye : kPencilGlyph, AppTheme::theme().onSurface, 16));
   row->addWidget(_icon, 0, Qt::AlignTop);
   column->addWidget(_box);
   _box->installEventFilter(this);
@@ -423,7 +417,7 @@ void BroadcastLabeledCheckbox::mouseReleaseEvent(QMouseEvent* event) {
 BroadcastPlatformsField::BroadcastPlatformsField(QStringList platforms,
                                                  std::function<void(QStringList)> onChanged, QWidget* parent)
     : QWidget(parent), _platforms(std::move(platforms)), _onChanged(std::move(onChanged)) {
-  auto* column = columnOf(this, 4);
+  auto* column = fieldColumnOf(this, 4);
   column->addWidget(broadcastFormLabel(QStringLiteral("admin_broadcast_platforms")));
   column->addWidget(mutedHint(QStringLiteral("admin_broadcast_platforms_hint")));
   column->addSpacing(4);
@@ -477,10 +471,10 @@ BroadcastLocaleFields::BroadcastLocaleFields(MarkdownTextController* titleEn, Ma
                                              MarkdownTextController* bodyEn, MarkdownTextController* bodyRu,
                                              bool readOnly, QWidget* parent)
     : QWidget(parent) {
-  auto* column = columnOf(this, 14);
+  auto* column = fieldColumnOf(this, 14);
   const auto title = [&](const QString& label, MarkdownTextController* controller, const QString& name) {
     auto* block = new QWidget;
-    auto* inner = columnOf(block, 6);
+    auto* inner = fieldColumnOf(block, 6);
     inner->addWidget(broadcastFormLabel(label));
     auto* edit = new QLineEdit;
     edit->setObjectName(name);
@@ -505,7 +499,7 @@ BroadcastLocaleFields::BroadcastLocaleFields(MarkdownTextController* titleEn, Ma
 
 BroadcastVersionField::BroadcastVersionField(MarkdownTextController* controller, QWidget* parent)
     : QWidget(parent) {
-  auto* column = columnOf(this, 4);
+  auto* column = fieldColumnOf(this, 4);
   column->addWidget(broadcastFormLabel(QStringLiteral("admin_broadcast_version")));
   column->addWidget(mutedHint(QStringLiteral("admin_broadcast_version_hint")));
   column->addSpacing(2);

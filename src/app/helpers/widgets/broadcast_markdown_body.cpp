@@ -22,6 +22,7 @@
 #include "helpers/services/url_service.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/style_notifier.h"
 #include "helpers/utils/markdown_edit.h"
 #include "helpers/widgets/markdown_html_text_node.h"
@@ -44,7 +45,6 @@ constexpr int kMaxSegments = 100;
 constexpr int kMaxNesting = 8;
 
 constexpr int kTaskIndexProperty = QTextFormat::UserProperty + 1;
-const QColor kAccent = QColor::fromRgb(0x1E88E5);
 
 bool isTaskItemLine(QStringView rest) {
   // ^(?:[-+*]|\d+[.)])\s+\[(?: |x|X)\]
@@ -644,7 +644,7 @@ DocumentBuilder::Look segmentLook(Qt::Alignment alignment) {
   look.text.setFont(body.font);
   look.text.setForeground(theme.onSurface);
   look.link = look.text;
-  look.link.setForeground(kAccent);
+  look.link.setForeground(palette::kBlue600);
   look.link.setFontWeight(600);
   look.link.setFontUnderline(false);
   look.onSurface = theme.onSurface;

@@ -230,12 +230,11 @@ BroadcastUserPickerDialog::BroadcastUserPickerDialog(AppModalDialog* dialog,
     toggle(user, !isPicked(user.id));
   });
 
-  auto* ok = new FormPrimaryButton(org_form::buttonLabel(tr_(QStringLiteral("ok")), Qt::white));
+  auto* ok = new FormPrimaryButton(buttonLabel(tr_(QStringLiteral("ok")), Qt::white));
   ok->setObjectName(QStringLiteral("broadcastUserOk"));
   ok->setOnPressed([this] { confirm(); });
   column->addWidget(ok);
-  auto* cancel =
-      new FormOutlinedButton(org_form::buttonLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
+  auto* cancel = new FormOutlinedButton(buttonLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
   cancel->setObjectName(QStringLiteral("broadcastUserCancel"));
   cancel->setOnPressed([dialog = _dialog] {
     if (dialog) dialog->reject();

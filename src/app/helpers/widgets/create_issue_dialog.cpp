@@ -27,15 +27,11 @@
 
 namespace {
 
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
 MyText* text(const char* key, MyTextType type, int weight = 400, bool muted = false) {
   MyTextOptions o;
   o.fontWeight = weight;
   o.muted = muted;
-  auto* label = new MyText(t(key), type, o);
+  auto* label = new MyText(tr_(key), type, o);
   return label;
 }
 
@@ -65,7 +61,7 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
   column->addSpacing(8);
   _summary = new QLineEdit;
   _summary->setObjectName(QStringLiteral("issueSummaryField"));
-  _summary->setPlaceholderText(t("issue_summary_hint"));
+  _summary->setPlaceholderText(tr_("issue_summary_hint"));
   _summary->setMinimumHeight(40);
   connect(_summary, &QLineEdit::textChanged, this, [this] { refresh(); });
   column->addWidget(_summary);
@@ -76,7 +72,7 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
   ShiftEnterTextFieldOptions descriptionOptions;
   descriptionOptions.minLines = 4;
   descriptionOptions.maxLines = 8;
-  descriptionOptions.hint = t("issue_description_hint");
+  descriptionOptions.hint = tr_("issue_description_hint");
   _description = new ShiftEnterTextField(descriptionOptions);
   _description->setObjectName(QStringLiteral("issueDescriptionField"));
   _description->setOnSubmit([this] {
@@ -91,7 +87,7 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
   column->addWidget(_spinner);
   MyTextOptions warningOptions;
   warningOptions.color = formDestructiveColor();
-  _warning = new MyText(t("issue_log_warning"), MyTextType::bodySmall, warningOptions);
+  _warning = new MyText(tr_("issue_log_warning"), MyTextType::bodySmall, warningOptions);
   _warning->setObjectName(QStringLiteral("issueLogWarning"));
   column->addWidget(_warning);
 
@@ -115,7 +111,7 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
 
   column->addSpacing(16);
   const QColor accent = AppTheme::primaryColor();
-  _attachLabel = document_row::buttonLabel(issueAttachLabel(0), accent);
+  _attachLabel = buttonLabel(issueAttachLabel(0), accent);
   _attachLabel->setObjectName(QStringLiteral("issueAttachLabel"));
   _attach = new FormOutlinedButton(_attachLabel);
   _attach->setObjectName(QStringLiteral("issueAttach"));
@@ -123,7 +119,7 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
   _attach->setOnPressed([this] { pickFiles(); });
   column->addWidget(_attach, 0, Qt::AlignHCenter);
   column->addSpacing(10);
-  _send = new FormPrimaryButton(document_row::buttonLabel(t("send"), Qt::white));
+  _send = new FormPrimaryButton(buttonLabel(tr_("send"), Qt::white));
   _send->setObjectName(QStringLiteral("issueSend"));
   _send->setFixedWidth(260);
   _send->setOnPressed([this] {
@@ -232,7 +228,7 @@ QCoro::Task<> showCreateIssueDialog(QWidget* parent) {
   auto* dialog = new AppModalDialog(parent);
   dialog->setObjectName(QStringLiteral("createIssueDialog"));
   ReportModalOptions frame;
-  frame.title = t("issue_create_title");
+  frame.title = tr_("issue_create_title");
   frame.initialWidth = 560;
   frame.initialHeight = 640;
   frame.minWidth = 320;

@@ -24,16 +24,6 @@ FormModalOptions confirmFrame(const QString& title, double minHeight) {
   return o;
 }
 
-MyText* buttonLabel(const QString& text, std::optional<QColor> color) {
-  MyTextOptions o;
-  o.fontWeight = 600;
-  o.color = color;
-  o.maxLines = 1;
-  o.overflow = TextOverflow::ellipsis;
-  o.softWrap = false;
-  return new MyText(text, MyTextType::bodyMedium, o);
-}
-
 MyText* messageText(const QString& message) {
   auto* text = new MyText(message, MyTextType::bodyMedium);
   text->setObjectName(QStringLiteral("confirmMessage"));

@@ -12,11 +12,6 @@
 #include "helpers/widgets/busy_spinner.h"
 
 namespace {
-QColor withAlpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
-
 bool isTextInput(const QWidget* w) {
   return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
          qobject_cast<const QTextEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w);

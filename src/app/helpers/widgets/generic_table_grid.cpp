@@ -45,11 +45,6 @@ bool isControlField(const QString& field) {
   return field == u"check" || field == u"action" || field == u"documents";
 }
 
-QColor withAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
-
 QColor accentBlue() {
   return AppTheme::primaryColor();
 }

@@ -31,7 +31,6 @@ namespace generic_table_parts {
 
 constexpr double kSpinnerStroke = 2.2;
 
-QColor withAlpha(QColor color, int alpha);
 QColor accentBlue();
 QColor spinnerColor();
 // Fields whose cells hold their own controls: no hand cursor over them.

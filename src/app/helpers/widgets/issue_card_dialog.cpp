@@ -43,10 +43,6 @@ constexpr int kScrollMs = 220;
 constexpr int kHoldEndMs = 1000;
 constexpr double kCommentWidthShare = 0.76;
 
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
 IssueDialogServices& services() {
   return IssueDialogServices::instance();
 }
@@ -140,7 +136,7 @@ QWidget* buildBubble(const BubbleSpec& spec) {
       clip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
       clip->setAutoRaise(true);
       clip->setCursor(Qt::PointingHandCursor);
-      clip->setToolTip(t("issue_files_title"));
+      clip->setToolTip(tr_("issue_files_title"));
       QObject::connect(clip, &QToolButton::clicked, clip, [open = spec.openFiles] { open(); });
       side->addWidget(clip, 0, Qt::AlignRight);
     } else {
@@ -161,9 +157,9 @@ QWidget* buildBubble(const BubbleSpec& spec) {
 QString commentAuthor(const IssueComment& comment, bool privileged) {
   if (comment.authorKind == u"admin") {
     if (privileged && !comment.authorEmail.isEmpty()) return comment.authorEmail;
-    return t("issue_comment_author_admin");
+    return tr_("issue_comment_author_admin");
   }
-  return comment.authorEmail.isEmpty() ? t("issue_comment_author_user") : comment.authorEmail;
+  return comment.authorEmail.isEmpty() ? tr_("issue_comment_author_user") : comment.authorEmail;
 }
 
 }  // namespace
@@ -286,7 +282,7 @@ void IssueCardDialog::handleIssueMissing(QPointer<IssueCardDialog> card, const Q
   IssuesListSync::instance().notifyRemoved(issueId);
   refreshInboxInBackground();
   AppTooltipNotifier::instance().showResolved(
-      {AppMessageStatus::warn, t("issue_deleted"), QStringLiteral("issue_deleted")});
+      {AppMessageStatus::warn, tr_("issue_deleted"), QStringLiteral("issue_deleted")});
   if (card) card->closeWithTrue();
 }
 
@@ -526,7 +522,7 @@ void IssueCardDialog::pickCommentFiles() {
 
 QCoro::Task<> IssueCardDialog::runPickFiles() {
   const QPointer<IssueCardDialog> self(this);
-  auto picking = showIssueAttachmentsDialog(this, _attached, t("issue_comment_attachments"));
+  auto picking = showIssueAttachmentsDialog(this, _attached, tr_("issue_comment_attachments"));
   const std::optional<QList<IssueAttachment>> files = co_await std::move(picking);
   if (!self || !isOpen() || !files) co_return;
   _attached = *files;
@@ -580,7 +576,7 @@ void IssueCardDialog::withdrawIssue() {
 
 QCoro::Task<> IssueCardDialog::runWithdraw() {
   const QPointer<IssueCardDialog> self(this);
-  auto asking = showIssueNoteDialog(this, t("issue_withdraw_reason"), t("issue_withdraw_title"));
+  auto asking = showIssueNoteDialog(this, tr_("issue_withdraw_reason"), tr_("issue_withdraw_title"));
   const std::optional<QString> reason = co_await std::move(asking);
   if (!self || !isOpen() || !reason || locked()) co_return;
   const QString text = reason->trimmed();
@@ -597,8 +593,8 @@ void IssueCardDialog::reopenIssue() {
 
 QCoro::Task<> IssueCardDialog::runReopen() {
   const QPointer<IssueCardDialog> self(this);
-  auto asking =
-      showActionConfirmDialog(this, t("issue_reopen_warning"), t("issue_reopen_title"), t("issue_reopen"));
+  auto asking = showActionConfirmDialog(this, tr_("issue_reopen_warning"), tr_("issue_reopen_title"),
+                                        tr_("issue_reopen"));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || !isOpen() || confirmed != true || locked()) co_return;
   stopLiveTimer();
@@ -643,7 +639,7 @@ void IssueCardDialog::deleteIssue() {
 
 QCoro::Task<> IssueCardDialog::runDelete() {
   const QPointer<IssueCardDialog> self(this);
-  auto asking = showDeleteConfirmDialog(this, t("issue_delete_title"), t("issue_delete_warning"));
+  auto asking = showDeleteConfirmDialog(this, tr_("issue_delete_title"), tr_("issue_delete_warning"));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || !isOpen() || confirmed != true || locked()) co_return;
   const ClosingCall remove = [](QString id) { return services().deleteIssue(std::move(id)); };
@@ -658,7 +654,7 @@ void IssueCardDialog::deleteComment(const QString& commentId) {
 QCoro::Task<> IssueCardDialog::runDeleteComment(QString commentId) {
   const QPointer<IssueCardDialog> self(this);
   auto asking =
-      showDeleteConfirmDialog(this, t("issue_comment_delete_title"), t("issue_comment_delete_warning"));
+      showDeleteConfirmDialog(this, tr_("issue_comment_delete_title"), tr_("issue_comment_delete_warning"));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || !isOpen() || confirmed != true) co_return;
   const QString id = shownId();
@@ -723,7 +719,7 @@ QWidget* IssueCardDialog::buildHeader(const IssueCardRules& rules) {
   const QColor accent = AppTheme::primaryColor();
   const auto textButton = [&](const char* key, const char* name, bool primary, bool spinner,
                               void (IssueCardDialog::*action)()) {
-    QWidget* label = document_row::buttonLabel(t(key), primary ? QColor(Qt::white) : accent);
+    QWidget* label = buttonLabel(tr_(key), primary ? QColor(Qt::white) : accent);
     FormButtonBase* button = primary ? static_cast<FormButtonBase*>(new FormPrimaryButton(label))
                                      : static_cast<FormButtonBase*>(new FormOutlinedButton(label));
     button->setObjectName(QString::fromLatin1(name));
@@ -770,7 +766,7 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
       spinner->setObjectName(QStringLiteral("issueCardSpinner"));
       _threadLayout->addWidget(spinner, 0, Qt::AlignCenter);
     } else {
-      auto* none = new MyText(t("no_data"), MyTextType::bodyMedium, {});
+      auto* none = new MyText(tr_("no_data"), MyTextType::bodyMedium, {});
       none->setObjectName(QStringLiteral("issueCardNoData"));
       _threadLayout->addWidget(none, 0, Qt::AlignCenter);
     }
@@ -798,7 +794,7 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
   _threadLayout->addWidget(status);
 
   BubbleSpec opening;
-  opening.label = issue.reporterEmail.isEmpty() ? t("issue_comment_author_user") : issue.reporterEmail;
+  opening.label = issue.reporterEmail.isEmpty() ? tr_("issue_comment_author_user") : issue.reporterEmail;
   opening.text = issue.description;
   opening.date = issue.createdAt;
   const QList<IssueFile> openingFiles = issue.openingFiles();
@@ -813,7 +809,7 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
   _threadLayout->addWidget(openingBubble);
 
   if (!issue.comments.isEmpty()) {
-    _threadLayout->addWidget(new MyText(t("issue_comments_title"), MyTextType::titleSmall, {}));
+    _threadLayout->addWidget(new MyText(tr_("issue_comments_title"), MyTextType::titleSmall, {}));
     for (const IssueComment& comment : issue.comments) {
       const bool supportSide = comment.authorKind == u"admin";
       BubbleSpec spec;
@@ -847,7 +843,7 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
 
   if (issue.hasResolution()) {
     BubbleSpec resolution;
-    resolution.label = t("issue_resolution");
+    resolution.label = tr_("issue_resolution");
     resolution.text = issue.resolutionNote;
     resolution.date = issue.resolvedAt;
     const QList<IssueFile> files = issue.resolutionFiles();
@@ -890,7 +886,7 @@ QWidget* IssueCardDialog::buildComposer() {
   row->setSpacing(6);
 
   ShiftEnterTextFieldOptions options;
-  options.hint = t("issue_comment_hint");
+  options.hint = tr_("issue_comment_hint");
   _field = new ShiftEnterTextField(options);
   _field->setObjectName(QStringLiteral("issueCommentField"));
   _field->setFixedHeight(48);
@@ -919,7 +915,7 @@ QWidget* IssueCardDialog::buildComposer() {
   _send->setIconSize(QSize(22, 22));
   _send->setAutoRaise(true);
   _send->setCursor(Qt::PointingHandCursor);
-  _send->setToolTip(t("issue_comment_send"));
+  _send->setToolTip(tr_("issue_comment_send"));
   connect(_send, &QToolButton::clicked, this, [this] { sendComment(); });
   row->addWidget(_send);
   _sendSpinner = new BusySpinner(24, 2);
@@ -931,7 +927,7 @@ QWidget* IssueCardDialog::buildComposer() {
 void IssueCardDialog::refreshComposer() {
   _field->setEnabled(!_busy);
   _attach->setEnabled(!locked());
-  _attach->setToolTip(_attached.isEmpty() ? t("issue_attach_files") : issueAttachLabel(_attached.size()));
+  _attach->setToolTip(_attached.isEmpty() ? tr_("issue_attach_files") : issueAttachLabel(_attached.size()));
   _attachCount->setText(_attached.isEmpty() ? QString() : QString::number(_attached.size()));
   _attachCount->setVisible(!_attached.isEmpty());
   _send->setEnabled(canSendComment());

@@ -36,10 +36,6 @@ namespace {
 
 using namespace document_row;
 
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
 void showError(std::exception_ptr error, const char* fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(std::move(error), QString::fromLatin1(fallbackKey));
 }
@@ -127,13 +123,13 @@ IssueFilesDialog::IssueFilesDialog(AppModalDialog* dialog, std::optional<QString
   auto* top = new QHBoxLayout;
   top->setSpacing(12);
   auto* downloadAllButton =
-      new FormOutlinedButton(iconLabel(kDownloadGlyph, t("ws_document_download_all"), accent));
+      new FormOutlinedButton(iconLabel(kDownloadGlyph, tr_("ws_document_download_all"), accent));
   downloadAllButton->setObjectName(QStringLiteral("issueFilesDownloadAll"));
   downloadAllButton->setOnPressed([this] { downloadAll(); });
   _downloadAllButton = downloadAllButton;
   top->addWidget(downloadAllButton, 1);
   if (_draftMode) {
-    auto* add = new FormOutlinedButton(iconLabel(kAddGlyph, t("add"), accent));
+    auto* add = new FormOutlinedButton(iconLabel(kAddGlyph, tr_("add"), accent));
     add->setObjectName(QStringLiteral("issueFilesAdd"));
     add->setOnPressed([this] { attachFiles(); });
     _addButton = add;
@@ -159,17 +155,17 @@ IssueFilesDialog::IssueFilesDialog(AppModalDialog* dialog, std::optional<QString
     if (_dialog && !busy()) _dialog->reject();
   };
   if (_draftMode) {
-    auto* next = new FormPrimaryButton(buttonLabel(t("ws_document_continue"), Qt::white));
+    auto* next = new FormPrimaryButton(buttonLabel(tr_("ws_document_continue"), Qt::white));
     next->setOnPressed([this] {
       if (_dialog && !busy()) _dialog->closeWith(attachments());
     });
     addFooter(next, "issueFilesContinue");
     column->addSpacing(10);
-    auto* back = new FormOutlinedButton(buttonLabel(t("cancel"), accent));
+    auto* back = new FormOutlinedButton(buttonLabel(tr_("cancel"), accent));
     back->setOnPressed(cancel);
     addFooter(back, "issueFilesCancel");
   } else {
-    auto* close = new FormPrimaryButton(buttonLabel(t("cancel"), Qt::white));
+    auto* close = new FormPrimaryButton(buttonLabel(tr_("cancel"), Qt::white));
     close->setOnPressed(cancel);
     addFooter(close, "issueFilesCancel");
   }
@@ -203,7 +199,7 @@ void IssueFilesDialog::rebuildList() {
     MyTextOptions o;
     o.muted = true;
     o.textAlign = Qt::AlignHCenter;
-    auto* empty = new MyText(t("issue_files_empty"), MyTextType::bodyMedium, o);
+    auto* empty = new MyText(tr_("issue_files_empty"), MyTextType::bodyMedium, o);
     empty->setObjectName(QStringLiteral("issueFilesEmpty"));
     layout->addStretch(1);
     layout->addWidget(empty);
@@ -369,7 +365,8 @@ QCoro::Task<> IssueFilesDialog::runDownloadAll() {
   }
   if (!self) co_return;
   if (!failure) {
-    auto saving = attempt(saveBytesWithDialog(this, t("issue_files_archive_filename"), zipNamedFiles(files)));
+    auto saving =
+        attempt(saveBytesWithDialog(this, tr_("issue_files_archive_filename"), zipNamedFiles(files)));
     Attempt<bool> saved = co_await std::move(saving);
     if (saved.failed()) failure = saved.error;
   }
@@ -402,7 +399,8 @@ void IssueFilesDialog::deleteDraft(int index) {
 QCoro::Task<> IssueFilesDialog::runDelete(int index) {
   const QPointer<IssueFilesDialog> self(this);
   const QString name = _drafts[index].name;
-  auto asking = showDeleteConfirmDialog(this, t("ws_document_delete_title"), t("ws_document_delete_warning"));
+  auto asking =
+      showDeleteConfirmDialog(this, tr_("ws_document_delete_title"), tr_("ws_document_delete_warning"));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || confirmed != true || index >= _drafts.size() || _drafts[index].name != name) co_return;
   _drafts.removeAt(index);
@@ -440,7 +438,7 @@ QCoro::Task<std::optional<QList<IssueAttachment>>> showIssueAttachmentsDialog(QW
   co_await std::move(turn);
   if (parent && !owner) co_return std::nullopt;
   IssueFilesDialog* body = nullptr;
-  AppModalDialog* dialog = filesDialog(parent, title.value_or(t("issue_files_title")), &body, std::nullopt,
+  AppModalDialog* dialog = filesDialog(parent, title.value_or(tr_("issue_files_title")), &body, std::nullopt,
                                        std::move(drafts), {}, true);
   const std::any result = co_await runModalDialog(dialog);
   if (const auto* list = std::any_cast<QList<IssueAttachment>>(&result)) co_return *list;
@@ -450,6 +448,6 @@ QCoro::Task<std::optional<QList<IssueAttachment>>> showIssueAttachmentsDialog(QW
 QCoro::Task<> showIssueRemoteFilesDialog(QWidget* parent, QList<IssueFile> files, QString issueId) {
   IssueFilesDialog* body = nullptr;
   AppModalDialog* dialog =
-      filesDialog(parent, t("issue_files_title"), &body, std::move(issueId), {}, std::move(files), false);
+      filesDialog(parent, tr_("issue_files_title"), &body, std::move(issueId), {}, std::move(files), false);
   co_await runModalDialog(dialog);
 }

@@ -19,10 +19,6 @@
 
 namespace {
 
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
 // A portrait phone screen: the shortest side under 600 and at least as tall as wide.
 bool stackPortraitActions(const QWidget* widget) {
   const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
@@ -34,7 +30,7 @@ bool stackPortraitActions(const QWidget* widget) {
 }  // namespace
 
 QString issueAttachLabel(qsizetype count) {
-  if (count == 0) return t("issue_attach_files");
+  if (count == 0) return tr_("issue_attach_files");
   return tr_(QStringLiteral("issue_files_count"), {{QStringLiteral("count"), QString::number(count)}});
 }
 
@@ -62,7 +58,7 @@ IssueComposeDialog::IssueComposeDialog(AppModalDialog* dialog, const QString& pr
   column->addSpacing(12);
 
   const QColor accent = AppTheme::primaryColor();
-  _ok = new FormPrimaryButton(document_row::buttonLabel(t("ok"), Qt::white));
+  _ok = new FormPrimaryButton(buttonLabel(tr_("ok"), Qt::white));
   _ok->setObjectName(QStringLiteral("issueComposeOk"));
   _ok->setOnPressed([this] { submit(); });
   if (_enableAttach) {
@@ -141,14 +137,14 @@ QCoro::Task<std::optional<IssueComposeResult>> showIssueComposeDialog(QWidget* p
 
 QCoro::Task<std::optional<IssueComposeResult>> showIssueBulkCommentDialog(QWidget* parent) {
   auto showing =
-      showIssueComposeDialog(parent, t("issue_comment_hint"), t("issue_bulk_comment_title"), true, true);
+      showIssueComposeDialog(parent, tr_("issue_comment_hint"), tr_("issue_bulk_comment_title"), true, true);
   co_return co_await std::move(showing);
 }
 
 QCoro::Task<std::optional<IssueComposeResult>> showIssueResolveNoteDialog(QWidget* parent, bool bulk) {
   auto showing =
-      showIssueComposeDialog(parent, t("issue_resolve_note"),
-                             t(bulk ? "issue_bulk_resolve_title" : "issue_resolve_title"), true, false);
+      showIssueComposeDialog(parent, tr_("issue_resolve_note"),
+                             tr_(bulk ? "issue_bulk_resolve_title" : "issue_resolve_title"), true, false);
   co_return co_await std::move(showing);
 }
 

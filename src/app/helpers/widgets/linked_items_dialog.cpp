@@ -12,7 +12,7 @@
 #include "helpers/widgets/my_text.h"
 
 namespace {
-MyText* label(const QString& text, const QColor& color) {
+MyText* linkedLabel(const QString& text, const QColor& color) {
   MyTextOptions o;
   o.fontWeight = 600;
   o.color = color;
@@ -114,11 +114,11 @@ void LinkedItemsListBody::rebuild() {
   // 2. The buttons under it.
   column->addSpacing(14);
   if (_options.canAdd) {
-    _add = new FormPrimaryButton(label(_options.addLabel, Qt::white));
+    _add = new FormPrimaryButton(linkedLabel(_options.addLabel, Qt::white));
     _add->setObjectName(QStringLiteral("linkedItemsAddButton"));
     _add->setOnPressed(_options.onAdd);
   }
-  _cancel = new FormOutlinedButton(label(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
+  _cancel = new FormOutlinedButton(linkedLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
   _cancel->setObjectName(QStringLiteral("linkedItemsCancelButton"));
   _cancel->setOnPressed(_options.onCancel);
   column->addLayout(buttonColumn(_add, _cancel));
@@ -134,10 +134,10 @@ LinkedItemFormScaffold::LinkedItemFormScaffold(const LinkedItemFormScaffoldOptio
   column->setAlignment(Qt::AlignTop);
   for (QWidget* field : options.fields) column->addWidget(field);
   column->addSpacing(20);
-  _save = new FormPrimaryButton(label(tr_(QStringLiteral("save")), Qt::white));
+  _save = new FormPrimaryButton(linkedLabel(tr_(QStringLiteral("save")), Qt::white));
   _save->setObjectName(QStringLiteral("linkedItemSaveButton"));
   _save->setOnPressed(options.onSave);
-  _cancel = new FormOutlinedButton(label(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
+  _cancel = new FormOutlinedButton(linkedLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
   _cancel->setObjectName(QStringLiteral("linkedItemCancelButton"));
   _cancel->setOnPressed(options.onCancel);
   column->addLayout(buttonColumn(_save, _cancel));

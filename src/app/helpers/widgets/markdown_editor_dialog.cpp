@@ -13,6 +13,7 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/broadcast_markdown_body.h"
@@ -24,13 +25,7 @@
 
 namespace {
 
-const QColor kAccent = QColor::fromRgb(0x1E88E5);
 constexpr int kHandleHeight = 8;
-
-QColor withAlpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
 
 // The drag handle: a short rounded bar in the middle of an 8 px strip.
 class SplitHandle : public QWidget {
@@ -50,14 +45,6 @@ class SplitHandle : public QWidget {
     p.drawRoundedRect(QRectF((width() - 40) / 2.0, (height() - 4) / 2.0, 40, 4), 2, 2);
   }
 };
-
-MyText* buttonLabel(const QString& text, const QColor& color) {
-  MyTextOptions o;
-  o.fontWeight = 600;
-  o.color = color;
-  o.softWrap = false;
-  return new MyText(text, MyTextType::bodyMedium, o);
-}
 
 }  // namespace
 
@@ -88,7 +75,7 @@ MarkdownEditorDialog::MarkdownEditorDialog(AppModalDialog* dialog, const QString
   _previewBox->setObjectName(QStringLiteral("markdownPreview"));
   _previewBox->setStyleSheet(
       QStringLiteral("QFrame#markdownPreview { border: 1px solid %1; border-radius: 8px; }")
-          .arg(withAlpha(kAccent, 80).name(QColor::HexArgb)));
+          .arg(withAlpha(palette::kBlue600, 80).name(QColor::HexArgb)));
   auto* previewLayout = new QVBoxLayout(_previewBox);
   previewLayout->setContentsMargins(10, 10, 10, 10);
   _previewScroll = new QScrollArea;
@@ -147,13 +134,15 @@ void MarkdownEditorDialog::restyleChips() {
   };
   for (int i = 0; i < _chips.size(); ++i) {
     const bool current = int(_mode) == i;
-    static_cast<QPushButton*>(_chips[i])->setIcon(strokeIcon(glyphs[i], current ? kAccent : onSurface, 16));
+    static_cast<QPushButton*>(_chips[i])->setIcon(
+        strokeIcon(glyphs[i], current ? palette::kBlue600 : onSurface, 16));
     static_cast<QPushButton*>(_chips[i])->setIconSize(QSize(16, 16));
     _chips[i]->setStyleSheet(
         QStringLiteral(
             "QPushButton { background: %1; color: %2; font-weight: %3; border: none; border-radius: 8px; }")
-            .arg(current ? withAlpha(kAccent, 26).name(QColor::HexArgb) : QStringLiteral("transparent"),
-                 current ? kAccent.name() : onSurface.name(),
+            .arg(current ? withAlpha(palette::kBlue600, 26).name(QColor::HexArgb)
+                         : QStringLiteral("transparent"),
+                 current ? palette::kBlue600.name() : onSurface.name(),
                  current ? QStringLiteral("700") : QStringLiteral("500")));
   }
 }

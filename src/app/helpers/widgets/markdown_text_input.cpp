@@ -20,6 +20,7 @@
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
@@ -29,10 +30,8 @@
 
 namespace {
 
-const QColor kAccent = QColor::fromRgb(0x1E88E5);
-
 QColor accentAt(int alpha) {
-  QColor c = kAccent;
+  QColor c = palette::kBlue600;
   c.setAlpha(alpha);
   return c;
 }
@@ -156,7 +155,7 @@ class ToolbarOverflowHint : public QWidget {
   std::function<void()> _onClick;
 };
 
-MyText* label(const QString& text, std::optional<QColor> color = {}, int weight = 600) {
+MyText* inputLabel(const QString& text, std::optional<QColor> color = {}, int weight = 600) {
   MyTextOptions o;
   o.fontWeight = weight;
   o.color = color;
@@ -194,10 +193,10 @@ QWidget* stackedFormActions(const QString& labelKey, AppModalDialog* dialog) {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
-  auto* ok = new FormPrimaryButton(label(tr_(labelKey), QColor(Qt::white)));
+  auto* ok = new FormPrimaryButton(inputLabel(tr_(labelKey), QColor(Qt::white)));
   ok->setObjectName(QStringLiteral("markdownDialogOk"));
   ok->setOnPressed([dialog] { dialog->closeWith(true); });
-  auto* cancel = new FormOutlinedButton(label(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
+  auto* cancel = new FormOutlinedButton(inputLabel(tr_(QStringLiteral("cancel")), AppTheme::primaryColor()));
   cancel->setObjectName(QStringLiteral("markdownDialogCancel"));
   cancel->setOnPressed([dialog] { dialog->closeWith(false); });
   for (QWidget* b : {static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel)}) {
@@ -319,7 +318,7 @@ QWidget* MarkdownTextInput::buildToolbar(const QList<MarkdownType>& actions) {
 QToolButton* MarkdownTextInput::toolButton(MarkdownType type, std::function<void()> onPress) {
   auto* button = new QToolButton;
   button->setObjectName(toolName(type));
-  button->setIcon(glyphIcon(glyphOf(type), kAccent, 18));
+  button->setIcon(glyphIcon(glyphOf(type), palette::kBlue600, 18));
   button->setIconSize(QSize(18, 18));
   button->setAutoRaise(true);
   button->setFixedSize(36, 36);
@@ -422,7 +421,7 @@ QWidget* MarkdownTextInput::headingTool() {
     f.setPixelSize(pixelSize);
     f.setWeight(QFont::Bold);
     b->setFont(f);
-    b->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(kAccent.name()));
+    b->setStyleSheet(QStringLiteral("QToolButton { color: %1; }").arg(palette::kBlue600.name()));
     b->setFixedHeight(36);
     b->setMinimumWidth(30);
     return b;
@@ -450,7 +449,7 @@ QWidget* MarkdownTextInput::headingTool() {
   }
   auto* close = new QToolButton;
   close->setObjectName(QStringLiteral("markdownHeadingCollapse"));
-  close->setIcon(glyphIcon("M6 6l12 12M18 6L6 18", kAccent, 16));
+  close->setIcon(glyphIcon("M6 6l12 12M18 6L6 18", palette::kBlue600, 16));
   close->setAutoRaise(true);
   close->setFocusPolicy(Qt::NoFocus);
   levels->addWidget(close);

@@ -33,13 +33,6 @@ constexpr int kSideBySideFrom = 560;
 constexpr int kChipSize = 36;
 constexpr int kPasswordWidth = 260;
 
-const QByteArray kUploadGlyph =
-    QByteArrayLiteral("<path d='M12 16V4'/><path d='M7 9l5-5 5 5'/><path d='M5 20h14'/>");
-const QByteArray kDeleteGlyph = QByteArrayLiteral(
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>");
-const QByteArray kEyeGlyph =
-    "<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>";
 const QByteArray kEyeOffGlyph =
     "<path d='M2 12s4-7 10-7c2 0 3.8.7 5.3 1.7M22 12s-4 7-10 7c-2 0-3.8-.7-5.3-1.7'/><path d='M3 3l18 18'/>";
 
@@ -269,7 +262,7 @@ QCoro::Task<> submitPassword(std::shared_ptr<PasswordState> s) {
 }
 
 MyText* buttonText(const char* key, const QColor& color) {
-  return org_form::buttonLabel(tr_(QString::fromLatin1(key)), color);
+  return buttonLabel(tr_(QString::fromLatin1(key)), color);
 }
 
 struct FrameSize {
@@ -393,11 +386,11 @@ QCoro::Task<> showEditUserDialog(QWidget* parent, MemberListController* controll
   auto* chips = new QHBoxLayout;
   chips->setSpacing(8);
   chips->addStretch(1);
-  s->uploadChip = avatarChip(QStringLiteral("editUserAvatarUpload"), kUploadGlyph, AppTheme::primaryColor(),
-                             QStringLiteral("profile_avatar_upload"));
+  s->uploadChip = avatarChip(QStringLiteral("editUserAvatarUpload"), stroke_glyph::kUpload,
+                             AppTheme::primaryColor(), QStringLiteral("profile_avatar_upload"));
   chips->addWidget(s->uploadChip);
-  s->deleteChip = avatarChip(QStringLiteral("editUserAvatarDelete"), kDeleteGlyph, formDestructiveColor(),
-                             QStringLiteral("profile_avatar_delete"));
+  s->deleteChip = avatarChip(QStringLiteral("editUserAvatarDelete"), stroke_glyph::kTrash,
+                             formDestructiveColor(), QStringLiteral("profile_avatar_delete"));
   chips->addWidget(s->deleteChip);
   chips->addStretch(1);
   avatarLayout->addLayout(chips);
@@ -484,7 +477,7 @@ QCoro::Task<> showAdminChangePasswordDialog(QWidget* parent, MemberListControlle
     state->obscure = !state->obscure;
     state->field->setObscureText(state->obscure);
     state->field->suffixAction()->setIcon(
-        strokeIcon(state->obscure ? kEyeOffGlyph : kEyeGlyph, AppTheme::theme().onSurface, 20));
+        strokeIcon(state->obscure ? kEyeOffGlyph : stroke_glyph::kEye, AppTheme::theme().onSurface, 20));
   };
   s->field = new ZenmorTextField(tr_(QStringLiteral("admin_new_password")), options);
   s->field->setObjectName(QStringLiteral("adminPasswordField"));

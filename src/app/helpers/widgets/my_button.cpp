@@ -15,10 +15,6 @@
 namespace {
 constexpr int kPaddedTarget = 40;
 
-QColor withAlpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
 }  // namespace
 
 MyButtonStyle MyButton::styleFor(const MyButtonOptions& o) {

@@ -174,3 +174,13 @@ void MyText::paintEvent(QPaintEvent*) {
     top += step;
   }
 }
+
+MyText* buttonLabel(const QString& text, std::optional<QColor> color, int weight) {
+  MyTextOptions o;
+  o.fontWeight = weight;
+  o.color = std::move(color);
+  o.maxLines = 1;
+  o.overflow = TextOverflow::ellipsis;
+  o.softWrap = false;
+  return new MyText(text, MyTextType::bodyMedium, o);
+}

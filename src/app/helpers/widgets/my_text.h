@@ -74,3 +74,7 @@ class MyText : public QWidget {
   MyTextOptions _options;
   TextStyle _style;
 };
+
+// A semi-bold one-line button label, elided when too long (white on primary buttons, the accent on
+// outlined ones, red on delete buttons); the text colour of the theme without a colour.
+MyText* buttonLabel(const QString& text, std::optional<QColor> color = std::nullopt, int weight = 600);

@@ -44,10 +44,6 @@ Tables& tables() {
   return t;
 }
 
-QColor withAlpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
 }  // namespace
 
 void MyTextStyle::resetFontStyles() {

@@ -77,10 +77,6 @@ ContactKind phoneKind() {
           QStringLiteral("☎")};
 }
 
-void showInfo(const QString& key) {
-  AppTooltipNotifier::instance().showResolved({AppMessageStatus::info, tr_(key), std::nullopt});
-}
-
 // ----- the form of one value
 
 // The value the form saves, or the message that refuses it.
@@ -286,7 +282,7 @@ QCoro::Task<> doAdd(std::shared_ptr<ContactListState> s) {
   s->busy = false;
   if (created) {
     s->items.append(value);
-    showInfo(s->kind.addedKey);
+    AppTooltipNotifier::instance().showText(tr_(s->kind.addedKey));
   }
   s->repaint();
 }
@@ -317,7 +313,7 @@ QCoro::Task<> doEdit(std::shared_ptr<ContactListState> s, int index) {
   if (!result || !s->dialog) co_return;
   if (result->deleted) {
     s->repaint();
-    showInfo(s->kind.deletedKey);
+    AppTooltipNotifier::instance().showText(tr_(s->kind.deletedKey));
     co_return;
   }
   if (!result->value || s->busy) co_return;
@@ -333,7 +329,7 @@ QCoro::Task<> doEdit(std::shared_ptr<ContactListState> s, int index) {
   s->busy = false;
   if (updated && index < s->items.size()) {
     s->items[index] = value;
-    showInfo(s->kind.updatedKey);
+    AppTooltipNotifier::instance().showText(tr_(s->kind.updatedKey));
   }
   s->repaint();
 }

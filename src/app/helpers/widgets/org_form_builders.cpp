@@ -44,16 +44,6 @@ QString two(int value) {
 }
 }  // namespace
 
-MyText* buttonLabel(const QString& text, const QColor& color) {
-  MyTextOptions o;
-  o.fontWeight = 600;
-  o.color = color;
-  o.maxLines = 1;
-  o.overflow = TextOverflow::ellipsis;
-  o.softWrap = false;
-  return new MyText(text, MyTextType::bodyMedium, o);
-}
-
 QWidget* buildSectionHeader(const ContentTheme& theme, const QString& titleKey) {
   auto* header = new QWidget;
   auto* column = new QVBoxLayout(header);

@@ -31,10 +31,6 @@ class QPlainTextEdit;
 
 namespace org_form {
 
-// A semi-bold one-line button label (white on primary buttons, the accent on outlined ones, red on
-// delete buttons).
-MyText* buttonLabel(const QString& text, const QColor& color);
-
 // A rule, the title in bold with 12 px on each side, a second rule; 20 px above and 12 px below.
 QWidget* buildSectionHeader(const ContentTheme& theme, const QString& titleKey);
 

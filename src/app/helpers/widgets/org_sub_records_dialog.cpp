@@ -35,10 +35,6 @@ std::optional<QString> nonEmpty(const QString& text) {
   return text;
 }
 
-void showInfo(const QString& key) {
-  AppTooltipNotifier::instance().showResolved({AppMessageStatus::info, tr_(key), std::nullopt});
-}
-
 // ----- the form of one record
 
 // One open form. Its result is whether a record was created, changed or
@@ -78,7 +74,7 @@ QCoro::Task<> runWrite(FormPtr s, std::function<QCoro::Task<>()> write, QString 
     s->repaint();
     co_return;
   }
-  showInfo(successKey);
+  AppTooltipNotifier::instance().showText(tr_(successKey));
   if (s->dialog) s->dialog->closeWith(true);
 }
 
@@ -392,8 +388,8 @@ QCoro::Task<> runSubRecordList(QWidget* parent, SubRecordListSpec spec) {
   centred.textAlign = Qt::AlignCenter;
   centred.xMuted = true;
   failedColumn->addWidget(new MyText(QStringLiteral("admin_org_not_found"), MyTextType::bodyMedium, centred));
-  auto* retry = new FormTextActionButton(
-      org_form::buttonLabel(tr_(QStringLiteral("refresh")), AppTheme::primaryColor()));
+  auto* retry =
+      new FormTextActionButton(buttonLabel(tr_(QStringLiteral("refresh")), AppTheme::primaryColor()));
   retry->setObjectName(QStringLiteral("subRecordRefresh"));
   const QPointer<PagedPickerList> listGuard(list);
   retry->setOnPressed([listGuard] {

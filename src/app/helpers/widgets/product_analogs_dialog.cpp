@@ -20,6 +20,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/decimal_text.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -36,22 +37,12 @@ using stock_dialogs::StyledFieldOptions;
 
 namespace {
 
-const QColor kBlue(0x1E, 0x88, 0xE5);
-const QColor kOrange(0xF5, 0x7C, 0x00);
-const QColor kRed(0xDC, 0x35, 0x45);
-
 const QByteArray kLinkGlyph =
     "<path d='M10 14a4 4 0 0 0 5.7 0l3-3a4 4 0 0 0-5.7-5.7l-1 1M14 10a4 4 0 0 0-5.7 0l-3 3a4 4 0 0 0 "
     "5.7 5.7l1-1'/>";
-const QByteArray kDeleteGlyph = "<path d='M5 7h14M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3'/>";
 
 QString valueOr(const std::optional<QString>& text) {
   return text.value_or(QString());
-}
-
-void showInfo(const QString& key) {
-  AppTooltipNotifier::instance().showResolved(
-      ResolvedAppMessage{.status = AppMessageStatus::info, .text = tr_(key), .key = std::nullopt});
 }
 
 // The product at the other end of a link, as the dialog's product sees it.
@@ -84,11 +75,11 @@ struct AnalogsState : QObject {
   QWidget* buildTile(const ProductAnalog& link, bool write);
 };
 
-using StatePtr = QPointer<AnalogsState>;
+using AnalogsStatePtr = QPointer<AnalogsState>;
 
 // The articles of the other ends that have no model, asked once per product; a failure leaves the
 // tiles with the names.
-QCoro::Task<> loadMissingArticles(StatePtr state) {
+QCoro::Task<> loadMissingArticles(AnalogsStatePtr state) {
   if (!state) co_return;
   QStringList ids;
   for (const ProductAnalog& link : state->analogs) {
@@ -104,7 +95,7 @@ QCoro::Task<> loadMissingArticles(StatePtr state) {
   state->repaint();
 }
 
-QCoro::Task<> load(StatePtr state) {
+QCoro::Task<> load(AnalogsStatePtr state) {
   if (!state) co_return;
   state->loading = true;
   state->repaint();
@@ -144,8 +135,8 @@ struct AnalogForm {
   }
 };
 
-QCoro::Task<> saveAnalog(StatePtr state, std::shared_ptr<AnalogForm> form, Product picked, QString ratio,
-                         bool bidirectional, std::optional<QString> note) {
+QCoro::Task<> saveAnalog(AnalogsStatePtr state, std::shared_ptr<AnalogForm> form, Product picked,
+                         QString ratio, bool bidirectional, std::optional<QString> note) {
   if (!state) co_return;
   auto call = state->services.createAnalog(picked.id, bidirectional, std::move(note), state->product.id,
                                            std::move(ratio));
@@ -154,7 +145,7 @@ QCoro::Task<> saveAnalog(StatePtr state, std::shared_ptr<AnalogForm> form, Produ
     AppTooltipNotifier::instance().showErrorFromException(outcome.error,
                                                           QStringLiteral("analogs.create.failed"));
   } else if (state && state->isOpen()) {
-    showInfo(QStringLiteral("ws_analog_created"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_analog_created")));
     if (form->dialog) form->dialog->accept();
     auto again = load(state);
     co_await std::move(again);
@@ -174,7 +165,7 @@ QWidget* ratioField(QLineEdit* field) {
   return column;
 }
 
-QCoro::Task<> showAnalogForm(StatePtr state, Product picked) {
+QCoro::Task<> showAnalogForm(AnalogsStatePtr state, Product picked) {
   if (!state || !state->isOpen()) co_return;
   auto* dialog = new AppModalDialog(state->dialog);
   dialog->setObjectName(QStringLiteral("productAnalogFormDialog"));
@@ -240,7 +231,7 @@ QCoro::Task<> showAnalogForm(StatePtr state, Product picked) {
   co_await runModalDialog(dialog);
 }
 
-QCoro::Task<> addAnalog(StatePtr state) {
+QCoro::Task<> addAnalog(AnalogsStatePtr state) {
   if (!state || !state->isOpen()) co_return;
   auto picked = std::make_shared<std::optional<Product>>();
   ProductSelectedCallback onSelected = [picked](AppModalDialog* search, const Product& product) {
@@ -259,11 +250,11 @@ QCoro::Task<> addAnalog(StatePtr state) {
   co_await std::move(form);
 }
 
-void startAdd(const StatePtr& state) {
+void startAdd(const AnalogsStatePtr& state) {
   if (state && state->canWrite()) launchIn(state.data(), addAnalog(state), QStringLiteral("analog add"));
 }
 
-QCoro::Task<> confirmDelete(StatePtr state, ProductAnalog link) {
+QCoro::Task<> confirmDelete(AnalogsStatePtr state, ProductAnalog link) {
   if (!state || !state->isOpen()) co_return;
   auto ask = showDeleteConfirmDialog(state->dialog, tr_(QStringLiteral("ws_analog_delete_title")),
                                      tr_(QStringLiteral("ws_analog_delete_warning")));
@@ -282,7 +273,7 @@ QCoro::Task<> confirmDelete(StatePtr state, ProductAnalog link) {
       if (analog.id != link.id) kept.append(analog);
     state->analogs = std::move(kept);
     state->repaint();
-    showInfo(QStringLiteral("ws_analog_deleted"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_analog_deleted")));
   }
   if (!state || !state->isOpen()) co_return;
   state->deleting.remove(link.id);
@@ -290,7 +281,7 @@ QCoro::Task<> confirmDelete(StatePtr state, ProductAnalog link) {
 }
 
 QWidget* AnalogsState::buildTile(const ProductAnalog& link, bool write) {
-  const StatePtr self(this);
+  const AnalogsStatePtr self(this);
   const OtherEnd other = otherEndOf(link);
   auto* tile = new QWidget;
   tile->setObjectName(QStringLiteral("productAnalogTile:") + link.id);
@@ -298,7 +289,7 @@ QWidget* AnalogsState::buildTile(const ProductAnalog& link, bool write) {
   layout->setContentsMargins(12, 8, 12, 8);
   layout->setSpacing(12);
   auto* icon = new QLabel;
-  icon->setPixmap(strokeIconPixmap(kLinkGlyph, kBlue, 22));
+  icon->setPixmap(strokeIconPixmap(kLinkGlyph, palette::kBlue600, 22));
   layout->addWidget(icon, 0, Qt::AlignTop);
 
   auto* texts = new QWidget;
@@ -327,12 +318,13 @@ QWidget* AnalogsState::buildTile(const ProductAnalog& link, bool write) {
   ratio->setWordWrap(false);
   lineLayout->addWidget(ratio);
   if (link.isBidirectional) {
-    auto* badge = new LinkedItemBadge(tr_(QStringLiteral("ws_analog_bidirectional_badge")), kBlue);
+    auto* badge =
+        new LinkedItemBadge(tr_(QStringLiteral("ws_analog_bidirectional_badge")), palette::kBlue600);
     badge->setObjectName(QStringLiteral("productAnalogBidirectionalBadge"));
     lineLayout->addWidget(badge);
   }
   if (link.inverted) {
-    auto* badge = new LinkedItemBadge(tr_(QStringLiteral("ws_analog_inverted_badge")), kOrange);
+    auto* badge = new LinkedItemBadge(tr_(QStringLiteral("ws_analog_inverted_badge")), palette::kOrange700);
     badge->setObjectName(QStringLiteral("productAnalogInvertedBadge"));
     lineLayout->addWidget(badge);
   }
@@ -353,7 +345,7 @@ QWidget* AnalogsState::buildTile(const ProductAnalog& link, bool write) {
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("productAnalogDelete"));
     remove->setAutoRaise(true);
-    remove->setIcon(strokeIcon(kDeleteGlyph, kRed, 18));
+    remove->setIcon(strokeIcon(stroke_glyph::kTrash, palette::kDangerRed, 18));
     remove->setToolTip(tr_(QStringLiteral("delete")));
     remove->setCursor(Qt::PointingHandCursor);
     QObject::connect(remove, &QToolButton::clicked, this, [self, link] {
@@ -367,7 +359,7 @@ QWidget* AnalogsState::buildTile(const ProductAnalog& link, bool write) {
 
 void AnalogsState::repaint() {
   if (!body) return;
-  const StatePtr self(this);
+  const AnalogsStatePtr self(this);
   const bool write = canWrite();
   const QList<ProductAnalog> links = analogs;
   LinkedItemsListBodyOptions options;
@@ -423,7 +415,7 @@ QCoro::Task<> showProductAnalogsDialogWith(QWidget* parent, Product product, Pro
   state->listProducts = std::move(listProducts);
   state->services = std::move(services);
   state->dialog = dialog;
-  const StatePtr self(state);
+  const AnalogsStatePtr self(state);
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);

@@ -66,7 +66,7 @@ struct ProductFormState {
   }
 };
 
-using StatePtr = std::shared_ptr<ProductFormState>;
+using FormStatePtr = std::shared_ptr<ProductFormState>;
 
 // ----- the boxes of the manufacturer and the unit
 
@@ -129,7 +129,7 @@ void fillBox(QWidget* box, const QList<QWidget*>& lines, const QList<QToolButton
 
 // ----- the manufacturer
 
-QCoro::Task<> searchManufacturer(StatePtr s) {
+QCoro::Task<> searchManufacturer(FormStatePtr s) {
   if (!s->dialog) co_return;
   const std::weak_ptr<ProductFormState> weak = s;
   OrgSelectedCallback onSelected = [weak](AppModalDialog* search, const Org& org) {
@@ -154,7 +154,7 @@ QCoro::Task<bool> saveManufacturer(std::weak_ptr<ProductFormState> weak,
   co_return saved;
 }
 
-QCoro::Task<> editManufacturer(StatePtr s) {
+QCoro::Task<> editManufacturer(FormStatePtr s) {
   if (!s->dialog || !s->manufacturer) co_return;
   const ManufacturerCallbacks& m = s->manufacturerCallbacks;
   const std::weak_ptr<ProductFormState> weak = s;
@@ -194,7 +194,7 @@ QCoro::Task<bool> saveExtendedUnit(std::weak_ptr<ProductFormState> weak, UnitSav
   co_return saved;
 }
 
-QCoro::Task<> editUnit(StatePtr s) {
+QCoro::Task<> editUnit(FormStatePtr s) {
   if (!s->dialog || !s->unit) co_return;
   const std::weak_ptr<ProductFormState> weak = s;
   UnitEditDialogOptions options;
@@ -214,7 +214,7 @@ QCoro::Task<> editUnit(StatePtr s) {
   co_await showUnitEditDialog(s->dialog, onSave, *s->unit, options);
 }
 
-QCoro::Task<> createLocalUnit(StatePtr s) {
+QCoro::Task<> createLocalUnit(FormStatePtr s) {
   if (!s->dialog) co_return;
   const std::weak_ptr<ProductFormState> weak = s;
   UnitSaveCallback onCreate = [weak](QWidget*, QString name, UnitData data) -> QCoro::Task<bool> {
@@ -286,7 +286,7 @@ QCoro::Task<UnitPickerOutcome> showUnitPickerDialog(QWidget* parent, UnitCallbac
   co_return UnitPickerOutcome::none;
 }
 
-QCoro::Task<> pickUnit(StatePtr s) {
+QCoro::Task<> pickUnit(FormStatePtr s) {
   if (!s->dialog) co_return;
   const std::weak_ptr<ProductFormState> weak = s;
   std::function<void(const Unit&)> onPick = [weak](const Unit& unit) {
@@ -302,7 +302,7 @@ QCoro::Task<> pickUnit(StatePtr s) {
 // ----- the form
 
 // A box button's action: runs the work unless the form is gone or saving.
-std::function<void()> boxAction(std::weak_ptr<ProductFormState> weak, QCoro::Task<> (*work)(StatePtr),
+std::function<void()> boxAction(std::weak_ptr<ProductFormState> weak, QCoro::Task<> (*work)(FormStatePtr),
                                 const char* what) {
   return [weak, work, what] {
     if (auto state = weak.lock(); state && !state->saving) {
@@ -323,7 +323,7 @@ std::function<void()> clearAction(std::weak_ptr<ProductFormState> weak,
   };
 }
 
-void repaintManufacturerBox(const StatePtr& s) {
+void repaintManufacturerBox(const FormStatePtr& s) {
   if (!s->manufacturerBox) return;
   const std::weak_ptr<ProductFormState> weak = s;
   QList<QWidget*> lines;
@@ -350,7 +350,7 @@ void repaintManufacturerBox(const StatePtr& s) {
   fillBox(s->manufacturerBox, lines, buttons);
 }
 
-void repaintUnitBox(const StatePtr& s) {
+void repaintUnitBox(const FormStatePtr& s) {
   if (!s->unitBox) return;
   const std::weak_ptr<ProductFormState> weak = s;
   QList<QWidget*> lines;
@@ -385,7 +385,7 @@ void repaintUnitBox(const StatePtr& s) {
   fillBox(s->unitBox, lines, buttons);
 }
 
-QCoro::Task<> doSubmit(StatePtr s) {
+QCoro::Task<> doSubmit(FormStatePtr s) {
   if (s->saving || !s->dialog) co_return;
   if (s->name->text().trimmed().isEmpty()) {
     AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("admin_product_name_required")));

@@ -16,14 +16,14 @@
 
 namespace {
 
-bool hasText(const std::optional<QString>& text) {
+bool hasSearchText(const std::optional<QString>& text) {
   return text && !text->isEmpty();
 }
 
 PickerRow productRow(const Product& product) {
   QStringList parts;
-  if (hasText(product.model)) parts.append(*product.model);
-  if (hasText(product.article))
+  if (hasSearchText(product.model)) parts.append(*product.model);
+  if (hasSearchText(product.article))
     parts.append(tr_(QStringLiteral("ws_stock_article_prefix")) + QLatin1Char(' ') + *product.article);
   if (product.units)
     parts.append(tr_(QStringLiteral("ws_stock_unit_prefix")) + QLatin1Char(' ') + product.units->base.name);
@@ -33,15 +33,6 @@ PickerRow productRow(const Product& product) {
   row.icon = PickerIcon::product;
   row.item = product;
   return row;
-}
-
-MyText* buttonLabel(const QString& text, const QColor& color) {
-  MyTextOptions o;
-  o.fontWeight = 600;
-  o.color = color;
-  o.maxLines = 1;
-  o.softWrap = false;
-  return new MyText(text, MyTextType::bodyMedium, o);
 }
 
 QCoro::Task<PickerPage> loadProductPage(ProductPageLoader load, int page, int limit,

@@ -18,21 +18,6 @@
 namespace stock_dialogs {
 namespace {
 
-MyText* buttonLabel(const QString& text, const QColor& color) {
-  MyTextOptions o;
-  o.fontWeight = 600;
-  o.color = color;
-  o.maxLines = 1;
-  o.overflow = TextOverflow::ellipsis;
-  o.softWrap = false;
-  return new MyText(text, MyTextType::bodyMedium, o);
-}
-
-QColor withAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
-
 // Keeps the field's text to what the filter lets through, for typing and pasting alike.
 void attachInputFilter(QLineEdit* field, std::function<QString(const QString&)> filter) {
   QObject::connect(field, &QLineEdit::textChanged, field, [field, filter](const QString& text) {

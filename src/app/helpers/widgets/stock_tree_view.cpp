@@ -13,11 +13,6 @@ namespace {
 
 const QColor kProviderOrange(0xFB, 0x8C, 0x00);
 
-QColor withAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
-
 enum class StockIcon { organisation, provider, stock };
 
 // Line icons of 20 px: a building for a stock without a path, a truck for a provider, a box else.

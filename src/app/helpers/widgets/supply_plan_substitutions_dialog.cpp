@@ -13,6 +13,7 @@
 #include "core/task_attempt.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/decimal_text.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -29,14 +30,7 @@ using namespace stock_dialogs;
 
 namespace {
 
-const QColor kAccent(0x1E, 0x88, 0xE5);
-const QColor kRed(0xDC, 0x35, 0x45);
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kGrey(0x75, 0x75, 0x75);
-
 const QByteArray kSwapGlyph = "<path d='M4 8h13l-3-3M20 16H7l3 3'/>";
-const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM14 6l4 4'/>";
-const QByteArray kClearGlyph = "<path d='M6 6l12 12M18 6L6 18'/>";
 const QByteArray kChevronGlyph = "<path d='M9 6l6 6-6 6'/>";
 const QByteArray kDocumentGlyph = "<path d='M6 3h8l4 4v14H6zM14 3v4h4M9 12h6M9 16h6'/>";
 const QByteArray kJournalGlyph = "<path d='M5 3h12a2 2 0 0 1 2 2v16H7a2 2 0 0 1-2-2zM9 8h6M9 12h6'/>";
@@ -57,8 +51,8 @@ bool isPositiveQuantity(const QString& text) {
   return value && decimal_text::compare(*value, decimal_text::Decimal{}) > 0;
 }
 
-QToolButton* iconButton(const QByteArray& glyph, const QColor& color, const QString& tooltipKey,
-                        const QString& name) {
+QToolButton* substitutionIconButton(const QByteArray& glyph, const QColor& color, const QString& tooltipKey,
+                                    const QString& name) {
   auto* button = new QToolButton;
   button->setObjectName(name);
   button->setAutoRaise(true);
@@ -105,9 +99,9 @@ struct DialogState : QObject {
   QWidget* buildRow(const SupplyPlanSubstitutionRow& row);
 };
 
-using StatePtr = QPointer<DialogState>;
+using SubstitutionsStatePtr = QPointer<DialogState>;
 
-QCoro::Task<> load(StatePtr state) {
+QCoro::Task<> load(SubstitutionsStatePtr state) {
   if (!state) co_return;
   state->loading = true;
   state->repaint();
@@ -132,12 +126,12 @@ QCoro::Task<> load(StatePtr state) {
   state->repaint();
 }
 
-void startLoad(const StatePtr& state) {
+void startLoad(const SubstitutionsStatePtr& state) {
   if (state) launchIn(state.data(), load(state), QStringLiteral("substitutions load"));
 }
 
 // Awaits a neighbouring dialog and reloads afterwards when asked to.
-QCoro::Task<> openThenReload(StatePtr state, QCoro::Task<> opened, bool reload) {
+QCoro::Task<> openThenReload(SubstitutionsStatePtr state, QCoro::Task<> opened, bool reload) {
   co_await std::move(opened);
   if (reload && state && state->dialog) {
     auto again = load(state);
@@ -145,7 +139,7 @@ QCoro::Task<> openThenReload(StatePtr state, QCoro::Task<> opened, bool reload) 
   }
 }
 
-QCoro::Task<> saveSubstitution(StatePtr state, QPointer<AppModalDialog> form,
+QCoro::Task<> saveSubstitution(SubstitutionsStatePtr state, QPointer<AppModalDialog> form,
                                QPointer<LinkedItemFormScaffold> scaffold, SupplyPlanSubstitutionRow row,
                                std::optional<SupplyPlanSubstitutionView> existing, QString planned,
                                QString substitute, std::optional<QString> reason,
@@ -192,7 +186,7 @@ QCoro::Task<> saveSubstitution(StatePtr state, QPointer<AppModalDialog> form,
   co_await std::move(again);
 }
 
-QCoro::Task<> showSubstitutionForm(StatePtr state, SupplyPlanSubstitutionRow row,
+QCoro::Task<> showSubstitutionForm(SubstitutionsStatePtr state, SupplyPlanSubstitutionRow row,
                                    std::optional<SupplyPlanSubstitutionView> existing) {
   if (!state || !state->dialog) co_return;
   auto* form = new AppModalDialog(state->dialog);
@@ -291,7 +285,7 @@ QCoro::Task<> showSubstitutionForm(StatePtr state, SupplyPlanSubstitutionRow row
   co_await runModalDialog(form);
 }
 
-QCoro::Task<> clearSubstitution(StatePtr state, SupplyPlanSubstitutionRow row) {
+QCoro::Task<> clearSubstitution(SubstitutionsStatePtr state, SupplyPlanSubstitutionRow row) {
   if (!state || !row.active) co_return;
   auto ask = showDeleteConfirmDialog(state->dialog, tr_(QStringLiteral("ws_substitution_cancel_title")),
                                      tr_(QStringLiteral("ws_substitution_cancel_warning")));
@@ -328,14 +322,14 @@ Product planProduct(const SupplyPlan& plan) {
   return product;
 }
 
-void openAnalogs(const StatePtr& state) {
+void openAnalogs(const SubstitutionsStatePtr& state) {
   if (!state || !state->services.openAnalogs) return;
   auto opened = state->services.openAnalogs(state->dialog, planProduct(state->plan), state->listProducts);
   launchIn(state.data(), openThenReload(state, std::move(opened), true), QStringLiteral("analogs dialog"));
 }
 
 QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
-  const StatePtr self(this);
+  const SubstitutionsStatePtr self(this);
   const bool write = canWrite();
   const bool active = row.active.has_value();
   std::function<void()> onTap;
@@ -356,7 +350,7 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
   auto* icon = new QLabel;
   QColor iconColor = AdminTheme::theme().contentTheme.onBackground;
   if (!active) iconColor.setAlpha(100);
-  icon->setPixmap(strokeIconPixmap(kSwapGlyph, active ? kAccent : iconColor, 22));
+  icon->setPixmap(strokeIconPixmap(kSwapGlyph, active ? palette::kBlue600 : iconColor, 22));
   layout->addWidget(icon, 0, Qt::AlignTop);
 
   auto* texts = new QWidget;
@@ -392,7 +386,7 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
   }
   auto* badge = new LinkedItemBadge(tr_(active ? QStringLiteral("ws_substitution_status_active")
                                                : QStringLiteral("ws_substitution_status_inactive")),
-                                    active ? kGreen : kGrey);
+                                    active ? palette::kGreen800 : palette::kGrey600);
   badge->setObjectName(QStringLiteral("substitutionRowBadge"));
   firstLine->addWidget(badge);
   firstLine->addStretch(1);
@@ -419,7 +413,7 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
     auto* documents = new QToolButton;
     documents->setObjectName(QStringLiteral("substitutionDocuments"));
     documents->setAutoRaise(true);
-    documents->setIcon(strokeIcon(kDocumentGlyph, kAccent, 16));
+    documents->setIcon(strokeIcon(kDocumentGlyph, palette::kBlue600, 16));
     documents->setText(QString::number(substitution.documents.size()));
     documents->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     documents->setEnabled(bool(services.openDocuments));
@@ -432,16 +426,18 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
     });
     layout->addWidget(documents, 0, Qt::AlignVCenter);
     if (write) {
-      auto* edit = iconButton(kEditGlyph, kAccent, QStringLiteral("ws_substitution_edit"),
-                              QStringLiteral("substitutionEdit"));
+      auto* edit =
+          substitutionIconButton(stroke_glyph::kEdit, palette::kBlue600,
+                                 QStringLiteral("ws_substitution_edit"), QStringLiteral("substitutionEdit"));
       QObject::connect(edit, &QToolButton::clicked, this, [self, row] {
         if (self && self->canWrite())
           launchIn(self.data(), showSubstitutionForm(self, row, row.active),
                    QStringLiteral("substitution form"));
       });
       layout->addWidget(edit, 0, Qt::AlignVCenter);
-      auto* clear = iconButton(kClearGlyph, kRed, QStringLiteral("ws_substitution_clear"),
-                               QStringLiteral("substitutionClear"));
+      auto* clear = substitutionIconButton(stroke_glyph::kClose, palette::kDangerRed,
+                                           QStringLiteral("ws_substitution_clear"),
+                                           QStringLiteral("substitutionClear"));
       QObject::connect(clear, &QToolButton::clicked, this, [self, row] {
         if (self) launchIn(self.data(), clearSubstitution(self, row), QStringLiteral("substitution cancel"));
       });
@@ -460,7 +456,7 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
 void DialogState::repaint() {
   if (!body) return;
   const QList<SupplyPlanSubstitutionRow> rows = supplyPlanSubstitutionRows(analogs, substitutions);
-  const StatePtr self(this);
+  const SubstitutionsStatePtr self(this);
   LinkedItemsListBodyOptions options;
   options.loading = loading;
   options.empty = rows.isEmpty();
@@ -486,7 +482,7 @@ QWidget* headerButton(const QByteArray& glyph, const QString& labelKey, const QS
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   auto* icon = new QLabel;
-  icon->setPixmap(strokeIconPixmap(glyph, kAccent, 16));
+  icon->setPixmap(strokeIconPixmap(glyph, palette::kBlue600, 16));
   row->addWidget(icon);
   row->addWidget(new MyText(labelKey, MyTextType::labelLarge));
   auto* button = new FormOutlinedButton(label, options);
@@ -556,7 +552,7 @@ QCoro::Task<> showSupplyPlanSubstitutionsDialog(QWidget* parent, SupplyPlan plan
   state->listProducts = std::move(listProducts);
   state->services = std::move(services);
   state->dialog = dialog;
-  const StatePtr self(state);
+  const SubstitutionsStatePtr self(state);
 
   auto* content = new QWidget;
   auto* column = new QVBoxLayout(content);

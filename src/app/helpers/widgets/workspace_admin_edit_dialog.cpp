@@ -56,10 +56,7 @@ QString fmtIsoMinutes(const MicroDateTime& value) {
 
 namespace {
 
-constexpr int kButtonWidth = 260;
-
 const QByteArray kPenGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM13 7l4 4'/>";
-const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
 const QByteArray kMinusGlyph = "<path d='M5 12h14'/>";
 const QByteArray kUsersGlyph =
     "<path d='M9 11a4 4 0 1 0 0-8 4 4 0 0 0 0 8zM2 21v-1a6 6 0 0 1 12 0v1M16 3a4 4 0 0 1 0 8M22 21v-1a6 6 0 "
@@ -67,12 +64,7 @@ const QByteArray kUsersGlyph =
     "0-4-5.6'/>";
 const QByteArray kTicketGlyph = "<path d='M3 7h18v4a2 2 0 0 0 0 4v4H3v-4a2 2 0 0 0 0-4zM13 7v12'/>";
 const QByteArray kHistoryGlyph = "<path d='M3 12a9 9 0 1 0 3-6.7L3 8M3 3v5h5M12 7v5l3 3'/>";
-const QByteArray kCalendarGlyph = "<path d='M4 6h16v14H4zM4 10h16M8 3v5M16 3v5'/>";
 const QByteArray kReceiptGlyph = "<path d='M6 3h12v18l-3-2-3 2-3-2-3 2zM9 8h6M9 12h6M9 16h4'/>";
-
-const ContentTheme& theme() {
-  return AdminTheme::theme().contentTheme;
-}
 
 // Empties a holder's layout and deletes what it held.
 QVBoxLayout* refill(QWidget* holder) {
@@ -401,7 +393,7 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
   column->addWidget(sectionButton(QStringLiteral("workspace_events_btn"), kHistoryGlyph,
                                   opener(callbacks.onEvents, QStringLiteral("workspace events"))));
   column->addWidget(
-      sectionButton(QStringLiteral("workspace_subscriptions_btn"), kCalendarGlyph,
+      sectionButton(QStringLiteral("workspace_subscriptions_btn"), stroke_glyph::kCalendar,
                     opener(callbacks.onSubscriptions, QStringLiteral("workspace subscriptions"))));
   column->addWidget(
       sectionButton(QStringLiteral("workspace_transactions_btn"), kReceiptGlyph,
@@ -543,7 +535,7 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
           }
         } else {
           if (up) {
-            controlRow->addWidget(iconButton(QStringLiteral("wsTopUpButton"), kPlusGlyph, kGreen,
+            controlRow->addWidget(iconButton(QStringLiteral("wsTopUpButton"), stroke_glyph::kPlus, kGreen,
                                              tr_(QStringLiteral("workspace_top_up_balance")), up));
           }
           if (down) {

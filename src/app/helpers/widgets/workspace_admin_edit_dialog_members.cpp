@@ -105,18 +105,11 @@ namespace {
 
 constexpr int kSearchDelayMs = 400;
 constexpr int kTileHeight = 72;
-constexpr int kButtonWidth = 260;
 constexpr int kTokenTileLength = 20;
 
 const QByteArray kUserGlyph = "<path d='M12 12a4 4 0 1 0 0-8 4 4 0 0 0 0 8zM4 21v-1a8 8 0 0 1 16 0v1'/>";
 const QByteArray kInviteGlyph = "<path d='M3 7h18v4a2 2 0 0 0 0 4v4H3v-4a2 2 0 0 0 0-4zM13 7v12'/>";
 const QByteArray kCopyGlyph = "<path d='M8 8h12v12H8zM4 16V4h12'/>";
-const QByteArray kCalendarGlyph = "<path d='M4 6h16v14H4zM4 10h16M8 3v5M16 3v5'/>";
-const QByteArray kClearGlyph = "<path d='M6 6l12 12M18 6L6 18'/>";
-
-const ContentTheme& theme() {
-  return AdminTheme::theme().contentTheme;
-}
 
 QList<int> bitsOf(const QSet<int>& ticked) {
   QList<int> bits(ticked.begin(), ticked.end());
@@ -521,15 +514,15 @@ QCoro::Task<bool> showCreateInviteDialog(QWidget* context, WorkspaceInvitationsC
                       18)
                    .name(QColor::HexArgb)));
   expiryLayout->addWidget(expiry, 1);
-  QWidget* clear = iconButton(QStringLiteral("wsInviteExpiryClear"), kClearGlyph, formDestructiveColor(),
-                              tr_(QStringLiteral("cancel")), [state, expiry] {
+  QWidget* clear = iconButton(QStringLiteral("wsInviteExpiryClear"), stroke_glyph::kClose,
+                              formDestructiveColor(), tr_(QStringLiteral("cancel")), [state, expiry] {
                                 state->expiry.reset();
                                 expiry->clear();
                                 state->repaint();
                               });
   expiryLayout->addWidget(clear);
   QWidget* calendar =
-      iconButton(QStringLiteral("wsInviteExpiryPick"), kCalendarGlyph, kBlue,
+      iconButton(QStringLiteral("wsInviteExpiryPick"), stroke_glyph::kCalendar, kBlue,
                  tr_(QStringLiteral("workspace_invite_expires")), [guard, state, expiry] {
                    if (!guard) return;
                    // No invitation is born expired: the first day offered is tomorrow.

@@ -14,6 +14,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
+#include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
@@ -24,30 +25,24 @@ namespace {
 
 constexpr int kSearchHeight = 48;
 constexpr int kListHeight = 340;
-constexpr int kButtonWidth = 260;
 constexpr int kRolesMaxHeight = 220;
-
-QColor alpha(QColor color, int value) {
-  color.setAlpha(value);
-  return color;
-}
 
 QString argb(const QColor& color) {
   return color.name(QColor::HexArgb);
 }
 
-const ContentTheme& theme() {
-  return AdminTheme::theme().contentTheme;
-}
-
 QFrame* line() {
   auto* rule = new QFrame;
   rule->setFixedHeight(1);
-  rule->setStyleSheet(QStringLiteral("background: %1;").arg(argb(alpha(theme().onBackground, 40))));
+  rule->setStyleSheet(QStringLiteral("background: %1;").arg(argb(withAlpha(theme().onBackground, 40))));
   return rule;
 }
 
 }  // namespace
+
+const ContentTheme& theme() {
+  return AdminTheme::theme().contentTheme;
+}
 
 QCoro::Task<> runOwned(std::function<QCoro::Task<>()> work) {
   co_await work();
@@ -97,7 +92,7 @@ QLabel* badge(const QString& text, const QColor& color) {
   pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                      "border-radius: 10px; padding: 2px 10px; font-weight: 700; "
                                      "font-size: 12px; }")
-                          .arg(argb(color), argb(alpha(color, 25)), argb(alpha(color, 80))));
+                          .arg(argb(color), argb(withAlpha(color, 25)), argb(withAlpha(color, 80))));
   return pill;
 }
 
@@ -133,7 +128,7 @@ QLabel* smallMutedLabel(const QString& text) {
 namespace {
 QString filledFieldStyle() {
   return QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 0 12px; }")
-      .arg(argb(alpha(theme().onBackground, 18)));
+      .arg(argb(withAlpha(theme().onBackground, 18)));
 }
 }  // namespace
 
@@ -182,7 +177,7 @@ QWidget* iconButton(const QString& objectName, const QByteArray& glyph, const QC
   button->setToolTip(tooltip);
   button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }"
                                        "QToolButton:hover { background: %2; }")
-                            .arg(argb(alpha(color, 30)), argb(alpha(color, 55))));
+                            .arg(argb(withAlpha(color, 30)), argb(withAlpha(color, 55))));
   QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] {
     if (onPressed) onPressed();
   });
@@ -315,7 +310,7 @@ WsRolesSelectorBox::WsRolesSelectorBox(QList<AclRole> roles, QSet<int> ticked,
   setObjectName(QStringLiteral("wsRolesSelector"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#wsRolesSelector { background: %1; border-radius: 8px; }")
-                    .arg(argb(alpha(theme().onBackground, 12))));
+                    .arg(argb(withAlpha(theme().onBackground, 12))));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(8, 8, 8, 8);
   if (_roles.isEmpty()) {

@@ -31,6 +31,11 @@ class FormOutlinedButton;
 
 namespace workspace_edit {
 
+// The width of the dialogs' buttons.
+inline constexpr int kButtonWidth = 260;
+// The content colours of the administrators' theme.
+const ContentTheme& theme();
+
 // A centred, bold and muted title between two thin lines.
 QWidget* sectionHeader(const QString& titleKey);
 // A pill: the label bold in the colour on the colour at alpha 25, its border at alpha 80.

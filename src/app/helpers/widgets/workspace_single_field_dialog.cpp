@@ -55,9 +55,9 @@ WorkspaceSingleFieldDialog::WorkspaceSingleFieldDialog(QWidget* parent, const Te
   column->addWidget(stock_dialogs::_buildStyledField(_field, theme, texts.label, texts.label, fieldOptions));
   column->addSpacing(20);
 
-  _submit = new FormPrimaryButton(org_form::buttonLabel(texts.submitLabel, Qt::white));
+  _submit = new FormPrimaryButton(buttonLabel(texts.submitLabel, Qt::white));
   _submit->setObjectName(QStringLiteral("singleFieldSubmit"));
-  _cancel = new FormOutlinedButton(org_form::buttonLabel(tr_(QStringLiteral("cancel")), theme.primary));
+  _cancel = new FormOutlinedButton(buttonLabel(tr_(QStringLiteral("cancel")), theme.primary));
   _cancel->setObjectName(QStringLiteral("singleFieldCancel"));
   column->addWidget(new ButtonPair(_submit, _cancel));
 

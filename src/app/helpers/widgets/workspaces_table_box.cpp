@@ -6,6 +6,8 @@
 
 #include "controller/apps/workspace/workspace_list_controller.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/palette.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/decimal_text.h"
 
 namespace {
@@ -18,17 +20,10 @@ constexpr int kButtonGap = 4;
 constexpr int kActionIconSize = 13;
 constexpr int kActionPadding = 5;
 
-const QColor kBlue = QColor::fromRgb(0x1E88E5);
-const QColor kRed = QColor::fromRgb(0xDC3545);
-const QColor kGreen = QColor::fromRgb(0x388E3C);
-const QColor kOrange = QColor::fromRgb(0xF57C00);
-
 // The glyphs of the row actions.
 const QByteArray kEnterGlyph = "<path d='M10 4h9v16h-9M3 12h11M10 8l4 4-4 4'/>";
-const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM13 7l4 4'/>";
 const QByteArray kUnblockGlyph = "<path d='M5 11h14v10H5zM8 11V7a4 4 0 0 1 7.5-2'/>";
 const QByteArray kBlockGlyph = "<path d='M5 11h14v10H5zM8 11V7a4 4 0 0 1 8 0v4'/>";
-const QByteArray kDeleteGlyph = "<path d='M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13M10 11v6M14 11v6'/>";
 const QByteArray kBillingBlockGlyph = "<path d='M3 6h18v12H3zM3 10h18M5 5l14 14'/>";
 const QByteArray kBillingActivateGlyph = "<path d='M3 6h18v12H3zM3 10h18M8 15l2 2 4-4'/>";
 
@@ -286,35 +281,38 @@ std::vector<PagedTableAction> WorkspacesTableBox::_actions(const WorkspaceDetail
     action.tooltip = tr_(name);
     action.iconSize = kActionIconSize;
     action.padding = kActionPadding;
-    action.backgroundAlpha = (color == kGreen || color == kOrange) ? 60 : 40;
+    action.backgroundAlpha = (color == palette::kGreen700 || color == palette::kOrange700) ? 60 : 40;
     actions.push_back(std::move(action));
   };
   if (_mode == WorkspaceTableMode::user) {
     const bool owner = _controller && _controller->isOwner(w);
     if (_callbacks.onConnect)
-      add(QStringLiteral("workspace_connect"), kEnterGlyph, kBlue, _callbacks.onConnect);
+      add(QStringLiteral("workspace_connect"), kEnterGlyph, palette::kBlue600, _callbacks.onConnect);
     if (_controller && _controller->canEdit(detail))
-      add(QStringLiteral("workspace_edit_title"), kEditGlyph, kBlue, _callbacks.onEdit);
+      add(QStringLiteral("workspace_edit_title"), stroke_glyph::kEdit, palette::kBlue600, _callbacks.onEdit);
     if (owner && w.isDelete)
-      add(QStringLiteral("workspace_unblock_title"), kUnblockGlyph, kGreen, _callbacks.onUnblock);
+      add(QStringLiteral("workspace_unblock_title"), kUnblockGlyph, palette::kGreen700, _callbacks.onUnblock);
     if (owner && !w.isDelete)
-      add(QStringLiteral("workspace_block_title"), kBlockGlyph, kOrange, _callbacks.onBlock);
-    if (owner) add(QStringLiteral("workspace_delete_title"), kDeleteGlyph, kRed, _callbacks.onDelete);
+      add(QStringLiteral("workspace_block_title"), kBlockGlyph, palette::kOrange700, _callbacks.onBlock);
+    if (owner)
+      add(QStringLiteral("workspace_delete_title"), stroke_glyph::kTrash, palette::kDangerRed,
+          _callbacks.onDelete);
     return actions;
   }
-  add(QStringLiteral("workspace_edit_title"), kEditGlyph, kBlue, _callbacks.onEdit);
+  add(QStringLiteral("workspace_edit_title"), stroke_glyph::kEdit, palette::kBlue600, _callbacks.onEdit);
   if (w.isActive && _callbacks.onBillingBlock)
-    add(QStringLiteral("workspace_billing_block_title"), kBillingBlockGlyph, kOrange,
+    add(QStringLiteral("workspace_billing_block_title"), kBillingBlockGlyph, palette::kOrange700,
         _callbacks.onBillingBlock);
   if (!w.isActive && _callbacks.onBillingActivate)
-    add(QStringLiteral("workspace_billing_activate_title"), kBillingActivateGlyph, kGreen,
+    add(QStringLiteral("workspace_billing_activate_title"), kBillingActivateGlyph, palette::kGreen700,
         _callbacks.onBillingActivate);
   if (w.isDelete) {
-    add(QStringLiteral("workspace_unblock_title"), kUnblockGlyph, kGreen, _callbacks.onUnblock);
+    add(QStringLiteral("workspace_unblock_title"), kUnblockGlyph, palette::kGreen700, _callbacks.onUnblock);
   } else {
-    add(QStringLiteral("workspace_block_title"), kBlockGlyph, kOrange, _callbacks.onBlock);
+    add(QStringLiteral("workspace_block_title"), kBlockGlyph, palette::kOrange700, _callbacks.onBlock);
   }
-  add(QStringLiteral("workspace_delete_title"), kDeleteGlyph, kRed, _callbacks.onDelete);
+  add(QStringLiteral("workspace_delete_title"), stroke_glyph::kTrash, palette::kDangerRed,
+      _callbacks.onDelete);
   return actions;
 }
 

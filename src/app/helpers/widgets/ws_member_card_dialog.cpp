@@ -12,6 +12,7 @@
 #include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/data_label.h"
@@ -23,8 +24,6 @@ namespace {
 
 const QByteArray kUserGlyph =
     QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21c0-4 4-6 8-6s8 2 8 6'/>");
-const QColor kOnline(0x2E, 0x7D, 0x32);
-const QColor kOffline(0xDC, 0x35, 0x45);
 
 // The card's avatar circle.
 class CardAvatar : public QWidget {
@@ -179,7 +178,7 @@ WsMemberCardBody::WsMemberCardBody(WorkspaceMember member, QWidget* parent)
                     QStringLiteral("memberCardRoleField")));
   MyTextOptions statusOptions;
   statusOptions.fontWeight = 600;
-  statusOptions.color = _member.online ? kOnline : kOffline;
+  statusOptions.color = _member.online ? palette::kGreen800 : palette::kDangerRed;
   auto* status =
       new MyText(_member.online ? QStringLiteral("ws_status_online") : QStringLiteral("ws_status_offline"),
                  MyTextType::bodyMedium, statusOptions);

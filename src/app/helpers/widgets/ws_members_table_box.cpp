@@ -7,12 +7,11 @@
 
 #include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/palette.h"
 #include "helpers/widgets/ws_member_card_dialog.h"
 
 namespace {
 
-const QColor kOnline(0x2E, 0x7D, 0x32);
-const QColor kOffline(0xDC, 0x35, 0x45);
 constexpr double kAvatarRadius = 12;
 
 QFont cellFont(const QFont& base, bool semiBold) {
@@ -80,7 +79,7 @@ std::vector<GenericTableColumn> WsMembersTableBox::buildColumns() {
     QPainter& painter = *cell.painter;
     painter.save();
     painter.setFont(cellFont(cell.font, true));
-    painter.setPen(online ? kOnline : kOffline);
+    painter.setPen(online ? palette::kGreen800 : palette::kDangerRed);
     const QString text =
         tr_(online ? QStringLiteral("ws_status_online") : QStringLiteral("ws_status_offline"));
     painter.drawText(cell.rect, Qt::AlignLeft | Qt::AlignVCenter,

@@ -28,7 +28,7 @@ std::optional<QString> nonEmpty(const std::optional<QString>& id) {
   return id;
 }
 
-QString orEmpty(const std::optional<QString>& value) {
+QString textOrEmpty(const std::optional<QString>& value) {
   return value.value_or(QString());
 }
 
@@ -48,12 +48,12 @@ GenericTableRow rowForEntry(const ProductJournalContext& context, const StockJou
       {QStringLiteral("documents"), entry.id},
       {QStringLiteral("quantity"), journalQuantityDisplay(entry, countedQuantity, stockId)},
       {QStringLiteral("is_active"), journalMovementSign(entry, stockId)},
-      {QStringLiteral("note"), orEmpty(entry.note)},
+      {QStringLiteral("note"), textOrEmpty(entry.note)},
   };
   if (context.isSupplyPlanJournal()) {
-    cells.emplace_back(QStringLiteral("product_name"), orEmpty(entry.productName));
-    cells.emplace_back(QStringLiteral("product_model"), orEmpty(entry.productModel));
-    cells.emplace_back(QStringLiteral("product_article"), orEmpty(entry.productArticle));
+    cells.emplace_back(QStringLiteral("product_name"), textOrEmpty(entry.productName));
+    cells.emplace_back(QStringLiteral("product_model"), textOrEmpty(entry.productModel));
+    cells.emplace_back(QStringLiteral("product_article"), textOrEmpty(entry.productArticle));
     // The planned product came, or one of its substitutes.
     cells.emplace_back(
         QStringLiteral("delivery_kind"),

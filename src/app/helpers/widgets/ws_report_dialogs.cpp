@@ -45,13 +45,12 @@ class ReportWindowButtons : public QWidget {
     FormOutlinedButtonOptions outlined;
     outlined.width = 200;
     outlined.color = theme.primary;
-    _save =
-        new FormOutlinedButton(org_form::buttonLabel(tr_(QStringLiteral("save")), theme.primary), outlined);
+    _save = new FormOutlinedButton(buttonLabel(tr_(QStringLiteral("save")), theme.primary), outlined);
     _save->setObjectName(QStringLiteral("reportSaveButton"));
     _save->setOnPressed(std::move(onSave));
     FormPrimaryButtonOptions primary;
     primary.width = 200;
-    _cancel = new FormPrimaryButton(org_form::buttonLabel(tr_(QStringLiteral("cancel")), Qt::white), primary);
+    _cancel = new FormPrimaryButton(buttonLabel(tr_(QStringLiteral("cancel")), Qt::white), primary);
     _cancel->setObjectName(QStringLiteral("reportCancelButton"));
     _cancel->setOnPressed(std::move(onCancel));
     _layout = new QBoxLayout(QBoxLayout::LeftToRight, this);

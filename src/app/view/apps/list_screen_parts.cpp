@@ -20,7 +20,6 @@
 namespace list_screen {
 
 int pageGapFor(double logicalWidth) {
-  constexpr int kPageSpacing = 24;
   if (!std::isfinite(logicalWidth)) return -1;
   const double rounded = std::round(logicalWidth / 20) * 20;
   return rounded >= 1200 ? kPageSpacing : kPageSpacing / 2;

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include "helpers/theme/stroke_icon.h"
+
 class MyText;
 class QToolButton;
 class QVBoxLayout;
@@ -32,9 +34,10 @@ inline const QColor kGreen(0x4C, 0xAF, 0x50);
 inline const QColor kOrange(0xFF, 0x98, 0x00);
 inline const QColor kAmber700(0xFF, 0xA0, 0x00);
 inline const QColor kRed600(0xE5, 0x39, 0x35);
-inline const QByteArray kDeleteGlyph = QByteArrayLiteral(
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>");
+
+// The gap between the parts of a list page, and the size of its floating button.
+inline constexpr int kPageSpacing = 24;
+inline constexpr int kFabSize = 56;
 
 // The frame puts its floating button 16 px from its corner; these insets make the 44 and 56.
 inline constexpr int kFloatingRightInset = 28;

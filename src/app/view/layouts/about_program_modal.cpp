@@ -8,6 +8,8 @@
 #include "core/config.h"
 #include "core/dev_log.h"
 #include "core/launch_in.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/form_modal_template.h"
@@ -17,12 +19,6 @@
 #include "view/layouts/shell_style.h"
 
 namespace {
-const QColor kAccent(0x1E88E5);
-
-QColor withAlpha(QColor color, int alpha) {
-  color.setAlpha(alpha);
-  return color;
-}
 
 QWidget* divider(QWidget* parent, const QColor& text) {
   auto* line = new QFrame(parent);
@@ -34,7 +30,7 @@ QWidget* divider(QWidget* parent, const QColor& text) {
 MyText* sectionTitle(const char* key, QWidget* parent) {
   MyTextOptions options;
   options.fontWeight = 700;
-  options.color = kAccent;
+  options.color = palette::kBlue600;
   return new MyText(QString::fromLatin1(key), MyTextType::labelLarge, options, parent);
 }
 
@@ -51,8 +47,8 @@ QWidget* aboutBody(const AboutInfo& info, QWidget* parent) {
   tile->setFixedSize(64, 64);
   tile->setAlignment(Qt::AlignCenter);
   tile->setStyleSheet(
-      QStringLiteral("background:%1;border-radius:16px;").arg(cssColor(withAlpha(kAccent, 28))));
-  tile->setPixmap(shellIconPixmap(ShellIcon::warehouse, kAccent, 32, 2.0));
+      QStringLiteral("background:%1;border-radius:16px;").arg(cssColor(withAlpha(palette::kBlue600, 28))));
+  tile->setPixmap(shellIconPixmap(ShellIcon::warehouse, palette::kBlue600, 32, 2.0));
   column->addWidget(tile, 0, Qt::AlignHCenter);
   column->addSpacing(12);
   MyTextOptions centred;
@@ -84,7 +80,7 @@ QWidget* aboutBody(const AboutInfo& info, QWidget* parent) {
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 4, 0, 4);
     auto* icon = new QLabel(body);
-    icon->setPixmap(shellIconPixmap(ShellIcon::information, kAccent, 16, 2.0));
+    icon->setPixmap(shellIconPixmap(ShellIcon::information, palette::kBlue600, 16, 2.0));
     icon->setContentsMargins(0, 2, 0, 0);
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addSpacing(10);
@@ -125,13 +121,14 @@ QWidget* aboutBody(const AboutInfo& info, QWidget* parent) {
   column->addSpacing(8);
   auto* contact = new QHBoxLayout();
   auto* mail = new QLabel(body);
-  mail->setPixmap(shellIconPixmap(ShellIcon::mail, kAccent, 16, 2.0));
+  mail->setPixmap(shellIconPixmap(ShellIcon::mail, palette::kBlue600, 16, 2.0));
   contact->addWidget(mail);
   contact->addSpacing(8);
   auto* address = new QLabel(config::contactEmail(), body);
   address->setTextFormat(Qt::PlainText);
   address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  address->setStyleSheet(QStringLiteral("color:%1;font-size:14px;font-weight:700;").arg(kAccent.name()));
+  address->setStyleSheet(
+      QStringLiteral("color:%1;font-size:14px;font-weight:700;").arg(palette::kBlue600.name()));
   contact->addWidget(address, 1);
   column->addLayout(contact);
   return body;

@@ -22,6 +22,7 @@
 #include "helpers/services/url_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/clear_layout.h"
 #include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/shell_style.h"
@@ -29,19 +30,6 @@
 namespace {
 QString css(const QColor& color) {
   return cssColor(color);
-}
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* child = layout->takeAt(0)) {
-    if (QWidget* widget = child->widget()) {
-      // The widget may be running the handler that led here: it leaves now and is deleted later.
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    if (QLayout* inner = child->layout()) clearLayout(inner);
-    delete child;
-  }
 }
 
 QPixmap logoPixmap(int size) {

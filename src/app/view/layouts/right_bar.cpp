@@ -11,24 +11,10 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/clear_layout.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"
 #include "widgets/custom_switch.h"
-
-namespace {
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* child = layout->takeAt(0)) {
-    if (QWidget* widget = child->widget()) {
-      // The widget may be running the handler that led here: it leaves now and is deleted later.
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    if (QLayout* inner = child->layout()) clearLayout(inner);
-    delete child;
-  }
-}
-}  // namespace
 
 RightBar::RightBar(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("rightBar"));

@@ -21,6 +21,7 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/clear_layout.h"
 #include "helpers/widgets/my_text.h"
 #include "view/layouts/avatar.h"
 #include "view/layouts/notifications_entry.h"
@@ -28,20 +29,6 @@
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"
 #include "widgets/custom_popup_menu.h"
-
-namespace {
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* child = layout->takeAt(0)) {
-    if (QWidget* widget = child->widget()) {
-      // The widget may be running the handler that led here: it leaves now and is deleted later.
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    delete child;
-  }
-}
-}  // namespace
 
 TopBar::TopBar(QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("topBar"));

@@ -7,12 +7,11 @@
 #include "controller/auth/oauth_callback_controller.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/oauth/oauth_urls.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 
 namespace {
-
-const std::string kCompletePath = "/zenmor.AuthService/OAuthComplete";
 
 struct Sent {
   const char* code;
@@ -98,9 +97,9 @@ TEST(OAuthCallbackInputsTest, EachInputOfTheCallbackCompletesWithWhatItCarries) 
     EXPECT_TRUE(controller.errorMessage().has_value());
     // A pending token is taken once.
     EXPECT_EQ(OAuthCallbackController::takePendingNativeAccessToken(), std::nullopt);
-    ASSERT_EQ(backend.callCount(kCompletePath), c.sent ? 1 : 0);
+    ASSERT_EQ(backend.callCount(rpc::kAuthOAuthComplete), c.sent ? 1 : 0);
     if (!c.sent) continue;
-    const auto request = backend.lastCall(kCompletePath)->requestAs<zenmor::OAuthCompleteRequest>();
+    const auto request = backend.lastCall(rpc::kAuthOAuthComplete)->requestAs<zenmor::OAuthCompleteRequest>();
     EXPECT_EQ(QString::fromStdString(request.provider()), c.provider);
     EXPECT_EQ(request.code(), c.sent->code);
     EXPECT_EQ(request.state(), c.sent->state);

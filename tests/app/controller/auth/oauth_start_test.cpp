@@ -17,15 +17,13 @@
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
 
 namespace {
-
-const std::string kStartPath = "/zenmor.AuthService/OAuthStart";
-const std::string kCompletePath = "/zenmor.AuthService/OAuthComplete";
 
 class OAuthStartTest : public test::SignInPagesTest {
  protected:
@@ -44,7 +42,7 @@ class OAuthStartTest : public test::SignInPagesTest {
     zenmor::OAuthStartResponse started;
     started.set_authorize_url(authorizeUrl);
     started.set_state("state-from-service");
-    backend.queueReply(kStartPath, started);
+    backend.queueReply(rpc::kAuthOAuthStart, started);
   }
   // The host's window: records the call and answers with `answer` (or fails with `error`).
   void hostAnswers(QVariant answer, QString error = {}) {
@@ -80,7 +78,7 @@ TEST_F(OAuthStartTest, TheCallbackOpensTheProvidersPageAndKeepsTheSignInBusyUnti
 
   ASSERT_TRUE(test::waitUntil([] { return navigator().currentPath() == u"/auth/oauth/vk"; }));
   EXPECT_EQ(navigator().stack(), QStringList({u"/auth/login"_qs, u"/auth/oauth/vk?code=c-1&state=s-1"_qs}));
-  const auto start = backend.lastCall(kStartPath)->requestAs<zenmor::OAuthStartRequest>();
+  const auto start = backend.lastCall(rpc::kAuthOAuthStart)->requestAs<zenmor::OAuthStartRequest>();
   EXPECT_EQ(start.provider(), "vk");
   EXPECT_EQ(QString::fromStdString(start.redirect_uri()), oauthRedirectUri(u"vk"_qs));
   ASSERT_EQ(hostCalls.size(), 1);
@@ -93,11 +91,11 @@ TEST_F(OAuthStartTest, TheCallbackOpensTheProvidersPageAndKeepsTheSignInBusyUnti
   ASSERT_TRUE(controller()->isBusy());
   test::runTask(controller()->startOAuth(u"yandex"_qs));
   test::runTask(controller()->onLogin());
-  EXPECT_EQ(backend.callCount(kStartPath), 1);
+  EXPECT_EQ(backend.callCount(rpc::kAuthOAuthStart), 1);
   EXPECT_EQ(backend.callCount("/zenmor.AuthService/Login"), 0);
 
   // The page has gone: the sign-in page is free again.
-  ASSERT_TRUE(backend.waitForCalls(kCompletePath, 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kAuthOAuthComplete, 1));
   navigator().back();
   // A closed route's page is deleted on the next turn of the application's event loop.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -135,7 +133,7 @@ TEST_F(OAuthStartTest, AWindowThatDidNotLeadToACallbackEndsTheAttemptAtOnce) {
     for (int attempt = 0; attempt < 2; ++attempt) {
       startWith(c.authorizeUrl);
       click("yandex-id-button");
-      ASSERT_TRUE(backend.waitForCalls(kStartPath, attempt + 1));
+      ASSERT_TRUE(backend.waitForCalls(rpc::kAuthOAuthStart, attempt + 1));
       ASSERT_TRUE(idle());
     }
     EXPECT_EQ(hostCalls.size(), 2 * c.hostCalls);
@@ -151,8 +149,9 @@ TEST_F(OAuthStartTest, AWindowThatDidNotLeadToACallbackEndsTheAttemptAtOnce) {
 
 TEST_F(OAuthStartTest, AStartTheServiceRefusesIsShownAndOpensNoWindow) {
   hostAnswers(u"https://zenmor.example/app/auth/oauth/vk?code=c&state=s"_qs);
-  backend.queueReply(kStartPath, test::FakeReply::serviceError(
-                                     {.code = 20010, .messageEn = "This provider is switched off"}));
+  backend.queueReply(
+      rpc::kAuthOAuthStart,
+      test::FakeReply::serviceError({.code = 20010, .messageEn = "This provider is switched off"}));
   click("oauthVkButton");
   EXPECT_TRUE(test::waitUntil([] { return snackbarText().contains(u"This provider is switched off"_qs); }));
   EXPECT_TRUE(idle());
@@ -160,7 +159,7 @@ TEST_F(OAuthStartTest, AStartTheServiceRefusesIsShownAndOpensNoWindow) {
   EXPECT_EQ(navigator().stack(), QStringList({u"/auth/login"_qs}));
 
   // A failure without the service's own message: the transport's text; the page is free again.
-  backend.queueReply(kStartPath, test::FakeReply::status(grpc::StatusCode::INTERNAL, "boom"));
+  backend.queueReply(rpc::kAuthOAuthStart, test::FakeReply::status(grpc::StatusCode::INTERNAL, "boom"));
   click("yandex-id-button");
   const QString unknown = AppMessageCatalog::instance().textByErrorKey(u"common.unknown_error"_qs).value();
   EXPECT_TRUE(test::waitUntil([&] { return snackbarText().contains(unknown); }));

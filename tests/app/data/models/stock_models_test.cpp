@@ -31,7 +31,7 @@ void fillUnits(zenmor::UnitData* units) {
   units->set_precision(0);
 }
 
-void addDocument(google::protobuf::RepeatedPtrField<zenmor::DocumentMessage>* documents) {
+void addStockDocument(google::protobuf::RepeatedPtrField<zenmor::DocumentMessage>* documents) {
   auto* document = documents->Add();
   document->set_id("doc-1");
   document->set_filename("акт.pdf");
@@ -130,7 +130,7 @@ zenmor::StockMessage fullStock() {
   return m;
 }
 
-zenmor::StockProductEntry fullBalance() {
+zenmor::StockProductEntry fullStockBalance() {
   zenmor::StockProductEntry m;
   m.set_product_id("prod-1");
   m.set_product_name("Болт");
@@ -164,7 +164,7 @@ zenmor::StockJournalMessage fullEntry() {
   m.set_product_name("Болт");
   m.set_product_model("");
   m.set_product_article("B-8");
-  addDocument(m.mutable_documents());
+  addStockDocument(m.mutable_documents());
   return m;
 }
 
@@ -201,7 +201,7 @@ zenmor::StockJournalFullMessage fullJournalEntry() {
   fillUnits(m.mutable_product_units());
   m.set_is_cancelled(true);
   m.set_operation_id("op-1");
-  addDocument(m.mutable_documents());
+  addStockDocument(m.mutable_documents());
   return m;
 }
 
@@ -209,18 +209,18 @@ constexpr const char* kUnitsJson =
     R"({"base":{"name":"шт","full_name":"штука","to_base":"1"},
         "additional":{"упак":{"name":"упак","full_name":"","to_base":"12"}},"precision":0})";
 constexpr const char* kUnitsEntity = R"({"base":"шт","additional":{"упак":"12"},"precision":0})";
-constexpr const char* kDocumentJson =
+constexpr const char* kStockDocumentJson =
     R"({"id":"doc-1","workspace_id":"","filename":"акт.pdf","content_type":"","size":0,"sha256":"",
         "note":"подписан","uploaded_by":"","links":[]})";
-constexpr const char* kDocumentEntity =
+constexpr const char* kStockDocumentEntity =
     R"({"id":"doc-1","workspaceId":"","filename":"акт.pdf","contentType":"","size":0,"sha256":"",
         "note":"подписан","uploadedBy":"","createdAt":null,"links":[]})";
 
-std::string expand(std::string text, const std::string& local) {
+std::string expandStock(std::string text, const std::string& local) {
   for (const auto& [marker, value] : {std::pair<std::string, std::string>{"{U}", kUnitsJson},
                                       std::pair<std::string, std::string>{"{UE}", kUnitsEntity},
-                                      std::pair<std::string, std::string>{"{DOC}", kDocumentJson},
-                                      std::pair<std::string, std::string>{"{DOCE}", kDocumentEntity}}) {
+                                      std::pair<std::string, std::string>{"{DOC}", kStockDocumentJson},
+                                      std::pair<std::string, std::string>{"{DOCE}", kStockDocumentEntity}}) {
     for (size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at)) {
       text.replace(at, marker.size(), value);
     }
@@ -228,7 +228,7 @@ std::string expand(std::string text, const std::string& local) {
   return test::expectJson(text, local);
 }
 
-struct Case {
+struct StockCase {
   const char* name;
   std::function<ordered_json()> modelJson;
   std::function<ordered_json()> entity;
@@ -249,7 +249,7 @@ TEST_P(StockModelsTest, RoundTripFromMessageToModelJsonAndEntity) {
     return StockJournalFullModel::fromProto(m);
   };
 
-  const Case cases[] = {
+  const StockCase cases[] = {
       {"stock, every field", [&] { return stock(fullStock()).toJson(); },
        [&] { return render(stock(fullStock()).toDomain()); },
        R"({"id":"stock-1","workspace_id":"ws-1","inn":"7700000000","name":"Главный склад","path":"1.2",
@@ -261,8 +261,8 @@ TEST_P(StockModelsTest, RoundTripFromMessageToModelJsonAndEntity) {
        R"({"id":"","workspace_id":"","inn":"","name":"","path":"","is_provider":false,"is_blocked":false,
            "has_children":false})",
        R"({"id":"","inn":"","name":"","path":"","isProvider":false,"isBlocked":false,"hasChildren":false})"},
-      {"balance, every field", [&] { return balance(fullBalance()).toJson(); },
-       [&] { return render(balance(fullBalance()).toDomain()); },
+      {"balance, every field", [&] { return balance(fullStockBalance()).toJson(); },
+       [&] { return render(balance(fullStockBalance()).toDomain()); },
        R"({"product_id":"prod-1","product_name":"Болт","product_full_name":"Болт М8","product_model":"М8x40",
            "product_article":"B-8","manufacturer_inn":"7800000000","manufacturer_name":"Метиз",
            "product_units":{U},"balance":"1200.000"})",
@@ -322,10 +322,10 @@ TEST_P(StockModelsTest, RoundTripFromMessageToModelJsonAndEntity) {
            "userEmail":"","productUnits":null,"isCancelled":false,"operationId":null,"documents":[]})"},
   };
   const std::string local = pick<std::string>(test::kLocalUtc, test::kLocalKiritimati);
-  for (const Case& c : cases) {
+  for (const StockCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.modelJson().dump(), expand(c.expectedModel, local));
-    EXPECT_EQ(c.entity().dump(), expand(c.expectedEntity, local));
+    EXPECT_EQ(c.modelJson().dump(), expandStock(c.expectedModel, local));
+    EXPECT_EQ(c.entity().dump(), expandStock(c.expectedEntity, local));
   }
 }
 
@@ -350,7 +350,7 @@ TEST(StockJournalTest, ReceiptWithoutCreditStockAndModelOnlyFields) {
 }
 
 TEST(StockListsTest, ListRepliesKeepItemsInOrderAndEveryNumberWhole) {
-  struct Case {
+  struct StockCase {
     const char* name;
     std::function<ordered_json()> json;
     const char* itemsKey;
@@ -358,7 +358,7 @@ TEST(StockListsTest, ListRepliesKeepItemsInOrderAndEveryNumberWhole) {
     const char* tail;
   };
   zenmor::ListStockProductsResponse products;
-  *products.add_products() = fullBalance();
+  *products.add_products() = fullStockBalance();
   products.add_products()->set_product_id("prod-2");
   products.set_total(2147483648);
   products.set_page(1);
@@ -381,7 +381,7 @@ TEST(StockListsTest, ListRepliesKeepItemsInOrderAndEveryNumberWhole) {
   activity.add_events()->set_id("ev-2");
   activity.set_total(9223372036854775807);
 
-  const Case cases[] = {
+  const StockCase cases[] = {
       {"stock products", [&] { return ListStockProductsResponseDto::fromProto(products).toJson(); },
        "products", 2, R"("total":2147483648,"page":1,"limit":50,"total_pages":42949673})"},
       {"short journal", [&] { return ListJournalResponseDto::fromProto(journal).toJson(); }, "entries", 1,
@@ -393,7 +393,7 @@ TEST(StockListsTest, ListRepliesKeepItemsInOrderAndEveryNumberWhole) {
       {"empty reply", [&] { return ListJournalResponseDto::fromProto({}).toJson(); }, "entries", 0,
        R"("total":0,"page":0,"limit":0,"total_pages":0})"},
   };
-  for (const Case& c : cases) {
+  for (const StockCase& c : cases) {
     SCOPED_TRACE(c.name);
     ordered_json json = c.json();
     ASSERT_EQ(json.begin().key(), c.itemsKey);

@@ -17,14 +17,14 @@ static_assert(!std::equality_comparable<SupplyPlan>);
 static_assert(!std::equality_comparable<SupplyPlanSubstitution>);
 static_assert(!std::equality_comparable<SupplyPlanSubstitutionView>);
 
-void addDocument(google::protobuf::RepeatedPtrField<zenmor::DocumentMessage>* documents) {
+void addPlanDocument(google::protobuf::RepeatedPtrField<zenmor::DocumentMessage>* documents) {
   auto* document = documents->Add();
   document->set_id("doc-1");
   document->set_filename("акт.pdf");
   document->set_size(12);
 }
 
-zenmor::SupplyPlanFullMessage fullPlan() {
+zenmor::SupplyPlanFullMessage fullSupplyPlan() {
   zenmor::SupplyPlanFullMessage m;
   m.set_id("plan-1");
   m.set_provider_id("stock-p");
@@ -41,7 +41,7 @@ zenmor::SupplyPlanFullMessage fullPlan() {
   m.set_note("срочно");
   test::setTime(m.mutable_created_at());
   test::setTime(m.mutable_updated_at(), 1, 0);
-  addDocument(m.mutable_documents());
+  addPlanDocument(m.mutable_documents());
   return m;
 }
 
@@ -58,7 +58,7 @@ zenmor::SubstitutionMessage fullSubstitution() {
   m.set_user_id("user-1");
   test::setTime(m.mutable_created_at());
   test::setTime(m.mutable_cancelled_at());
-  addDocument(m.mutable_documents());
+  addPlanDocument(m.mutable_documents());
   return m;
 }
 
@@ -112,17 +112,17 @@ nlohmann::ordered_json render(const SupplyPlanSubstitutionView& v) {
           {"userName", j(v.userName)}};
 }
 
-constexpr const char* kDocumentJson =
+constexpr const char* kPlanDocumentJson =
     R"({"id":"doc-1","workspace_id":"","filename":"акт.pdf","content_type":"","size":12,"sha256":"",
         "uploaded_by":"","links":[]})";
-constexpr const char* kDocumentEntity =
+constexpr const char* kPlanDocumentEntity =
     R"({"id":"doc-1","workspaceId":"","filename":"акт.pdf","contentType":"","size":12,"sha256":"","note":null,
         "uploadedBy":"","createdAt":null,"links":[]})";
 
 std::string withDocument(const std::string& text) {
   std::string out = text;
-  for (const auto& [marker, value] : {std::pair<std::string, std::string>{"{DOC}", kDocumentJson},
-                                      std::pair<std::string, std::string>{"{DOCE}", kDocumentEntity}}) {
+  for (const auto& [marker, value] : {std::pair<std::string, std::string>{"{DOC}", kPlanDocumentJson},
+                                      std::pair<std::string, std::string>{"{DOCE}", kPlanDocumentEntity}}) {
     for (size_t at = out.find(marker); at != std::string::npos; at = out.find(marker, at)) {
       out.replace(at, marker.size(), value);
     }
@@ -130,7 +130,7 @@ std::string withDocument(const std::string& text) {
   return out;
 }
 
-struct Case {
+struct PlanCase {
   const char* name;
   std::function<nlohmann::ordered_json()> modelJson;
   std::function<nlohmann::ordered_json()> entity;
@@ -151,9 +151,9 @@ TEST_P(SupplyPlanModelsTest, RoundTripFromMessageToModelJsonAndEntity) {
   };
   const std::string epochPlusOne = pick<std::string>("1970-01-01T00:00:01.000", "1969-12-31T13:20:01.000");
 
-  const Case cases[] = {
-      {"plan, every field", [&] { return plan(fullPlan()).toJson(); },
-       [&] { return render(plan(fullPlan()).toDomain()); },
+  const PlanCase cases[] = {
+      {"plan, every field", [&] { return plan(fullSupplyPlan()).toJson(); },
+       [&] { return render(plan(fullSupplyPlan()).toDomain()); },
        R"({"id":"plan-1","provider_id":"stock-p","provider_name":"Поставщик","target_id":"stock-t",
            "target_name":"Объект","product_id":"prod-1","product_name":"Кабель","product_model":"ВВГ 3x2.5",
            "product_article":"A-1","manufacturer_name":"Завод","unit_name":"м","planned_qty":"1500.250",
@@ -204,7 +204,7 @@ TEST_P(SupplyPlanModelsTest, RoundTripFromMessageToModelJsonAndEntity) {
            "substituteProductName":"","substituteProductModel":"","userName":""})"},
   };
   const std::string local = pick<std::string>(test::kLocalUtc, test::kLocalKiritimati);
-  for (const Case& c : cases) {
+  for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.modelJson().dump(), test::expectJson(withDocument(c.expectedModel), local));
     EXPECT_EQ(c.entity().dump(), test::expectJson(withDocument(c.expectedEntity), local));
@@ -212,7 +212,7 @@ TEST_P(SupplyPlanModelsTest, RoundTripFromMessageToModelJsonAndEntity) {
 }
 
 TEST(SubstitutionModelTest, ActiveWhileNoCancellationTimeIsCarried) {
-  struct Case {
+  struct PlanCase {
     const char* name;
     std::function<void(zenmor::SubstitutionMessage*)> cancel;
     bool cancelled;
@@ -224,7 +224,7 @@ TEST(SubstitutionModelTest, ActiveWhileNoCancellationTimeIsCarried) {
       {"a microsecond before the epoch",
        [](zenmor::SubstitutionMessage* m) { test::setTime(m->mutable_cancelled_at(), -1, 999999000); }, true},
   };
-  for (const Case& c : cases) {
+  for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.name);
     zenmor::SubstitutionMessage message;
     c.cancel(&message);

@@ -58,7 +58,7 @@ constexpr const char* kNoProduct =
 // The instant of the full rows' dates, 2024-03-05T07:08:09.123456Z whatever the device's zone.
 constexpr const char* kUtcDate = "2024-03-05T07:08:09.123456Z";
 
-std::string expand(std::string text) {
+std::string expandReport(std::string text) {
   for (const auto& [marker, value] : {std::pair<std::string, std::string>{"{P}", kProduct},
                                       std::pair<std::string, std::string>{"{NOP}", kNoProduct},
                                       std::pair<std::string, std::string>{"{D}", kUtcDate}}) {
@@ -76,7 +76,7 @@ ordered_json entries(const Report& report, RenderRow row) {
 
 // Full and empty rows of every report, through model and entity. Each reply holds a full row, then an
 // empty one, so the rows' order is checked too.
-struct Case {
+struct ReportCase {
   const char* name;
   std::function<ordered_json()> entity;
   const char* expected;
@@ -86,7 +86,7 @@ using ReportModelsTest = test::ZonedTest;
 INSTANTIATE_ZONED_TEST_SUITE(ReportModelsTest);
 
 TEST_P(ReportModelsTest, EveryReportCarriesItsRowsInOrder) {
-  const Case cases[] = {
+  const ReportCase cases[] = {
       {"ABC analysis",
        [] {
          zenmor::AbcAnalysisResponse m;
@@ -416,14 +416,14 @@ TEST_P(ReportModelsTest, EveryReportCarriesItsRowsInOrder) {
        R"([{"product":{P},"plannedQty":"10","balanceQty":"12","diffQty":"2","fulfillmentPct":"120%"},
            {"product":{NOP},"plannedQty":"","balanceQty":"","diffQty":"","fulfillmentPct":""}])"},
   };
-  for (const Case& c : cases) {
+  for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.entity().dump(), expand(c.expected));
+    EXPECT_EQ(c.entity().dump(), expandReport(c.expected));
   }
 }
 
 TEST(ReportProductBlockTest, ManufacturerAndUnitWhenTheServiceLeavesThemOut) {
-  struct Case {
+  struct ReportCase {
     const char* name;
     std::function<void(zenmor::ReportProductInfo*)> fill;
     const char* manufacturerInn;
@@ -442,7 +442,7 @@ TEST(ReportProductBlockTest, ManufacturerAndUnitWhenTheServiceLeavesThemOut) {
        [](zenmor::ReportProductInfo* p) { p->mutable_unit()->mutable_base(); }, "",
        R"({"productName":"","productModel":"","productArticle":"","manufacturer":"","unit":{"base":""},"unitName":""})"},
   };
-  for (const Case& c : cases) {
+  for (const ReportCase& c : cases) {
     SCOPED_TRACE(c.name);
     zenmor::ReportProductInfo message;
     c.fill(&message);

@@ -26,6 +26,7 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
 #include "support/memory_token_storage.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
 
@@ -34,18 +35,11 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeReply;
 
-const std::string kGetCurrentUser = "/zenmor.UserService/GetCurrentUser";
-const std::string kRefresh = "/zenmor.AuthService/RefreshToken";
-const std::string kLogout = "/zenmor.AuthService/Logout";
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 class AccountRepositoriesTest : public test::FakeSessionTest {
  protected:
   void storePair(const test::FakeTokenPair& pair) {
-    session.storage->pair = TokenPair{q(pair.accessToken), q(pair.refreshToken)};
+    session.storage->pair =
+        TokenPair{QString::fromStdString(pair.accessToken), QString::fromStdString(pair.refreshToken)};
   }
 
   // The sign-in repository as the application wires it: the base client and the session's one
@@ -65,11 +59,11 @@ class AccountRepositoriesTest : public test::FakeSessionTest {
 TEST_F(AccountRepositoriesTest, SignInStoresThePairAndReadsTheUser) {
   const AuthSession signedIn =
       test::runTask(auth.login(QStringLiteral("anna@example.com"), QStringLiteral("Secret-1")));
-  EXPECT_EQ(signedIn.user.id, q(userId));
+  EXPECT_EQ(signedIn.user.id, QString::fromStdString(userId));
   EXPECT_EQ(signedIn.user.name, QStringLiteral("Анна Иванова"));
   ASSERT_TRUE(session.storage->pair);
   EXPECT_EQ(session.tokens->cached()->accessToken, session.storage->pair->accessToken);
-  EXPECT_EQ(backend.lastCall(kGetCurrentUser)->bearerToken(),
+  EXPECT_EQ(backend.lastCall(rpc::kUserGetCurrentUser)->bearerToken(),
             session.storage->pair->accessToken.toStdString());
 
   // Wrong credentials fail at once with the service's code; nothing is stored.
@@ -81,7 +75,7 @@ TEST_F(AccountRepositoriesTest, SignInStoresThePairAndReadsTheUser) {
 }
 
 TEST_F(AccountRepositoriesTest, ASignInWhoseUserCannotBeReadKeepsThePair) {
-  backend.queueReply(kGetCurrentUser, FakeReply::status(grpc::StatusCode::UNAVAILABLE));
+  backend.queueReply(rpc::kUserGetCurrentUser, FakeReply::status(grpc::StatusCode::UNAVAILABLE));
   EXPECT_NE(test::failureOf(auth.login(QStringLiteral("anna@example.com"), QStringLiteral("Secret-1")))
                 .find("common.network_error"),
             std::string::npos);
@@ -89,10 +83,10 @@ TEST_F(AccountRepositoriesTest, ASignInWhoseUserCannotBeReadKeepsThePair) {
   EXPECT_TRUE(session.tokens->cached());
 
   const test::FakeTokenPair pair = backend.state().signIn(userId);
-  const AuthSession viaTokens =
-      test::runTask(auth.loginWithTokens(q(pair.accessToken), q(pair.refreshToken)));
+  const AuthSession viaTokens = test::runTask(auth.loginWithTokens(
+      QString::fromStdString(pair.accessToken), QString::fromStdString(pair.refreshToken)));
   EXPECT_EQ(viaTokens.user.email, QStringLiteral("anna@example.com"));
-  EXPECT_EQ(session.storage->pair->refreshToken, q(pair.refreshToken));
+  EXPECT_EQ(session.storage->pair->refreshToken, QString::fromStdString(pair.refreshToken));
 }
 
 TEST_F(AccountRepositoriesTest, SignOutClearsBothPairsEvenWhenTheServiceFails) {
@@ -108,7 +102,7 @@ TEST_F(AccountRepositoriesTest, SignOutClearsBothPairsEvenWhenTheServiceFails) {
     SCOPED_TRACE(c.name);
     session.signIn(userId);
     session.wsTokens->save({QStringLiteral("ws-a"), QStringLiteral("ws-r")});
-    if (c.reply) backend.queueReply(kLogout, *c.reply);
+    if (c.reply) backend.queueReply(rpc::kAuthLogout, *c.reply);
     EXPECT_EQ(test::failureOf(auth.logout()) != "no failure", c.fails);
     EXPECT_EQ(session.tokens->cached(), std::nullopt);
     EXPECT_EQ(session.wsTokens->cached(), std::nullopt);
@@ -135,11 +129,17 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
     int sessionExpiredRuns;
     bool cached = restored;  // a pair the service did not answer for stays ready for the next try
   } cases[] = {
-      {"a valid pair", [&] { storePair(backend.state().signIn(userId)); }, true, {kGetCurrentUser}, true, 0},
+      {"a valid pair",
+       [&] { storePair(backend.state().signIn(userId)); },
+       true,
+       {rpc::kUserGetCurrentUser},
+       true,
+       0},
       {"no pair", [] {}, false, {}, false, 0},
       {"a pair without a refresh token",
        [&] {
-         session.storage->pair = TokenPair{q(backend.state().signIn(userId).accessToken), QString()};
+         session.storage->pair =
+             TokenPair{QString::fromStdString(backend.state().signIn(userId).accessToken), QString()};
        },
        false,
        {},
@@ -152,7 +152,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
          backend.state().setAccessTokenLifetime(15min);
        },
        true,
-       {kRefresh, kGetCurrentUser},
+       {rpc::kAuthRefreshToken, rpc::kUserGetCurrentUser},
        true,
        0},
       {"a refused refresh",
@@ -162,16 +162,16 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
          storePair(pair);
        },
        false,
-       {kGetCurrentUser, kRefresh},
+       {rpc::kUserGetCurrentUser, rpc::kAuthRefreshToken},
        false,
        1},
       {"no network",
        [&] {
          storePair(backend.state().signIn(userId));
-         backend.queueReply(kGetCurrentUser, FakeReply::status(grpc::StatusCode::UNAVAILABLE));
+         backend.queueReply(rpc::kUserGetCurrentUser, FakeReply::status(grpc::StatusCode::UNAVAILABLE));
        },
        false,
-       {kGetCurrentUser},
+       {rpc::kUserGetCurrentUser},
        true,
        0,
        true},
@@ -190,7 +190,7 @@ TEST_F(AccountRepositoriesTest, RestoringTheSavedSession) {
     const std::optional<AuthSession> restored = test::runTask(restart.bootstrap());
     EXPECT_EQ(restored.has_value(), c.restored);
     if (restored) {
-      EXPECT_EQ(restored->user.id, q(userId));
+      EXPECT_EQ(restored->user.id, QString::fromStdString(userId));
     }
     std::vector<std::string> paths;
     for (const auto& call : backend.calls()) paths.push_back(call.path);
@@ -232,14 +232,14 @@ TEST_F(AccountRepositoriesTest, TheNameChangeYieldsTheUserAsTheServiceHasIt) {
   zenmor::UserResponse renamed;
   renamed.mutable_user()->set_id(userId);
   renamed.mutable_user()->set_name("Анна Петрова");
-  backend.queueReply(kGetCurrentUser, renamed);
+  backend.queueReply(rpc::kUserGetCurrentUser, renamed);
   const User user = test::runTask(users.updateName(QStringLiteral("Анна Петрова")));
   EXPECT_EQ(user.name, QStringLiteral("Анна Петрова"));
   EXPECT_EQ(backend.lastCall("/zenmor.UserService/UpdateName")->requestAs<zenmor::UpdateNameRequest>().name(),
             "Анна Петрова");
   std::vector<std::string> paths;
   for (const auto& call : backend.calls()) paths.push_back(call.path);
-  EXPECT_EQ(paths, (std::vector<std::string>{"/zenmor.UserService/UpdateName", kGetCurrentUser}));
+  EXPECT_EQ(paths, (std::vector<std::string>{"/zenmor.UserService/UpdateName", rpc::kUserGetCurrentUser}));
 }
 
 TEST_F(AccountRepositoriesTest, AvatarsAreCachedAfterUploadAndDownloadedOnce) {

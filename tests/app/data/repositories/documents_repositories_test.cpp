@@ -19,10 +19,6 @@
 
 namespace {
 
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 const QString journal = QStringLiteral("stock_journal");
 const QString entryId = QStringLiteral("5a0c1e2f-0000-4000-8000-00000000d001");
 
@@ -71,7 +67,7 @@ TEST_F(DocumentsRepositoriesTest, AnUploadedDocumentComesBackUnchangedAndOnlyThe
   EXPECT_EQ(upload->requestAs<zenmor::UploadDocumentRequest>().note(), "Поставка");
   EXPECT_EQ(uploaded.filename, QStringLiteral("накладная.pdf"));
   EXPECT_EQ(uploaded.size, bytes.size());
-  EXPECT_EQ(uploaded.workspaceId, q(workspaceId));
+  EXPECT_EQ(uploaded.workspaceId, QString::fromStdString(workspaceId));
   EXPECT_EQ(uploaded.note, QStringLiteral("Поставка"));
   ASSERT_EQ(uploaded.links.size(), 1);
   EXPECT_EQ(uploaded.links[0].entityType, journal);

@@ -10,19 +10,13 @@
 #include "domain/usecases/issues_use_cases.h"
 #include "fake_backend/fake_issues.h"
 #include "fake_backend/fake_session_test.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
 
 namespace {
 
 using test::FakeReply;
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-const std::string kResolveBatch = "/zenmor.IssuesService/ResolveIssuesBatch";
-const std::string kRefresh = "/zenmor.AuthService/RefreshToken";
 
 class IssuesRepositoriesTest : public test::FakeSessionTest {
  protected:
@@ -64,9 +58,9 @@ TEST_F(IssuesRepositoriesTest, CreationSendsTheLogArchiveAndTheAttachmentsInOrde
   const test::FakeTokenPair user = session.signIn(userId);
   session.connectWorkspace(userId, workspaceId);
   const QByteArray log("PK\x03\x04 log archive of the day");
-  const UserIssue created = test::runTask(issues.create(log, QStringLiteral("Отчёт пуст"),
-                                                        QStringLiteral("zenmor-logs-20261214-ab.zip"), two,
-                                                        QStringLiteral("Пустой отчёт"), q(workspaceId)));
+  const UserIssue created = test::runTask(
+      issues.create(log, QStringLiteral("Отчёт пуст"), QStringLiteral("zenmor-logs-20261214-ab.zip"), two,
+                    QStringLiteral("Пустой отчёт"), QString::fromStdString(workspaceId)));
   const auto call = backend.lastCall("/zenmor.IssuesService/CreateIssue");
   EXPECT_EQ(call->bearerToken(), user.accessToken);  // the user's, although a workspace is held
   EXPECT_TRUE(call->hasDeadlineOf(180));
@@ -107,7 +101,7 @@ TEST_F(IssuesRepositoriesTest, CreationSendsTheLogArchiveAndTheAttachmentsInOrde
 TEST_F(IssuesRepositoriesTest, CommentsAndResolutionsGetTheLongDeadlineOnlyWithAttachments) {
   // The support side: the batches are theirs.
   session.signIn(adminId);
-  const QString id = q(openIssue("Ошибка при печати"));
+  const QString id = QString::fromStdString(openIssue("Ошибка при печати"));
   const QList<IssueAttachment> one{two[0]};
   const QStringList ids{id};
   const struct Case {
@@ -127,7 +121,7 @@ TEST_F(IssuesRepositoriesTest, CommentsAndResolutionsGetTheLongDeadlineOnlyWithA
        [&](const QList<IssueAttachment>& files) -> QCoro::Task<> {
          co_await issues.resolve(files, id, std::nullopt);
        }},
-      {"resolutions", kResolveBatch,
+      {"resolutions", rpc::kIssuesResolveIssuesBatch,
        [&](const QList<IssueAttachment>& files) -> QCoro::Task<> {
          co_await issues.resolveBatch(files, ids, std::nullopt);
        }},
@@ -158,21 +152,25 @@ TEST_F(IssuesRepositoriesTest, TheThreadIsPolledAfterTheNewestCommentHeld) {
   session.signIn(adminId);
 
   // The support side's answer moves the issue to in progress.
-  const UserIssue answered = test::runTask(issues.addComment(QStringLiteral("Проверим"), {}, q(id)));
+  const UserIssue answered =
+      test::runTask(issues.addComment(QStringLiteral("Проверим"), {}, QString::fromStdString(id)));
   ASSERT_EQ(answered.comments.size(), 2);
   EXPECT_EQ(answered.comments[1].authorKind, QStringLiteral("admin"));
   EXPECT_EQ(answered.status, QStringLiteral("in_progress"));
 
-  const IssueCommentPoll all = test::runTask(issues.pollComments(q(id), q(id)));
+  const IssueCommentPoll all =
+      test::runTask(issues.pollComments(QString::fromStdString(id), QString::fromStdString(id)));
   EXPECT_EQ(all.comments.size(), 2);
-  const IssueCommentPoll newer = test::runTask(issues.pollComments(q(first), q(id)));
+  const IssueCommentPoll newer =
+      test::runTask(issues.pollComments(QString::fromStdString(first), QString::fromStdString(id)));
   ASSERT_EQ(newer.comments.size(), 1);
   EXPECT_EQ(newer.comments[0].body, QStringLiteral("Проверим"));
   EXPECT_EQ(newer.status, QStringLiteral("in_progress"));
-  EXPECT_TRUE(test::runTask(issues.pollComments(newer.comments[0].id, q(id))).comments.isEmpty());
+  EXPECT_TRUE(test::runTask(issues.pollComments(newer.comments[0].id, QString::fromStdString(id)))
+                  .comments.isEmpty());
 
-  test::runTask(issues.deleteComment(q(first), q(id)));
-  EXPECT_EQ(test::runTask(issues.getIssue(q(id))).comments.size(), 1);
+  test::runTask(issues.deleteComment(QString::fromStdString(first), QString::fromStdString(id)));
+  EXPECT_EQ(test::runTask(issues.getIssue(QString::fromStdString(id))).comments.size(), 1);
   const auto& request = backend.lastCall("/zenmor.IssuesService/DeleteIssueComment")
                             ->requestAs<zenmor::DeleteIssueCommentRequest>();
   EXPECT_EQ(request.id(), id);
@@ -208,19 +206,19 @@ TEST_F(IssuesRepositoriesTest, TheListsCountIssuesPerStatus) {
   // back as errors.
   session.signIn(adminId);
   const DeleteIssuesBatchResult reopened =
-      test::runTask(issues.unresolveBatch({q(resolved), QStringLiteral("nope")}));
+      test::runTask(issues.unresolveBatch({QString::fromStdString(resolved), QStringLiteral("nope")}));
   EXPECT_EQ(reopened.count, 1);
   EXPECT_EQ(reopened.errors.size(), 1);
   session.signIn(userId);
   EXPECT_EQ(test::runTask(issues.listMine(1, 1, QStringLiteral("open"))).total, 3);
   session.signIn(adminId);
-  EXPECT_EQ(test::runTask(issues.deleteBatch({q(resolved)})).count, 1);
+  EXPECT_EQ(test::runTask(issues.deleteBatch({QString::fromStdString(resolved)})).count, 1);
   EXPECT_EQ(test::runTask(issues.listAll(1, 1, std::nullopt)).total, 3);
 }
 
 TEST_F(IssuesRepositoriesTest, ADownloadWithoutBytesFailsWithItsKeyAndBlankNamesGetDefaults) {
   session.signIn(userId);
-  const QString id = q(openIssue("Файлы"));
+  const QString id = QString::fromStdString(openIssue("Файлы"));
   zenmor::IssueFileContentResponse emptyFile;
   emptyFile.set_filename("a.txt");
   backend.queueReply("/zenmor.IssuesService/DownloadIssueFile", emptyFile);
@@ -247,38 +245,39 @@ TEST_F(IssuesRepositoriesTest, ADownloadWithoutBytesFailsWithItsKeyAndBlankNames
 
 TEST_F(IssuesRepositoriesTest, ABatchRefusedForAnExpiredTokenRenewsAndIsSentOnceMore) {
   session.signIn(userId);
-  const QStringList ids{q(openIssue("Одно")), q(openIssue("Другое"))};
+  const QStringList ids{QString::fromStdString(openIssue("Одно")),
+                        QString::fromStdString(openIssue("Другое"))};
   zenmor::ResolveIssuesBatchResponse expired;
   expired.add_errors("token expired");
   zenmor::ResolveIssuesBatchResponse done;
   done.set_resolved(2);
-  backend.queueReply(kResolveBatch, expired);
-  backend.queueReply(kResolveBatch, done);
+  backend.queueReply(rpc::kIssuesResolveIssuesBatch, expired);
+  backend.queueReply(rpc::kIssuesResolveIssuesBatch, done);
   EXPECT_EQ(test::runTask(issues.resolveBatch({}, ids, QStringLiteral("Готово"))).count, 2);
-  EXPECT_EQ(backend.callCount(kResolveBatch), 2);
-  EXPECT_EQ(backend.callCount(kRefresh), 1);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesResolveIssuesBatch), 2);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 1);
 
   // Refused again after the renewal: an ApiException, no raw gRPC error.
   backend.clearCalls();
-  backend.queueReply(kResolveBatch, expired);
-  backend.queueReply(kResolveBatch, expired);
+  backend.queueReply(rpc::kIssuesResolveIssuesBatch, expired);
+  backend.queueReply(rpc::kIssuesResolveIssuesBatch, expired);
   const std::string failure = test::failureOf(issues.resolveBatch({}, ids, std::nullopt));
   EXPECT_EQ(failure.rfind("ApiException", 0), 0u) << failure;
   EXPECT_NE(failure.find("token expired"), std::string::npos) << failure;
-  EXPECT_EQ(backend.callCount(kResolveBatch), 2);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesResolveIssuesBatch), 2);
 
   // Other texts are a result, failures and all.
   backend.clearCalls();
   zenmor::ResolveIssuesBatchResponse partly;
   partly.add_errors("issue 1: already resolved");
   partly.add_errors("issue 2: not found");
-  backend.queueReply(kResolveBatch, partly);
+  backend.queueReply(rpc::kIssuesResolveIssuesBatch, partly);
   const ResolveIssuesBatchResult result = test::runTask(issues.resolveBatch({}, ids, std::nullopt));
   EXPECT_EQ(result.count, 0);
   EXPECT_EQ(result.errors,
             (QStringList{QStringLiteral("issue 1: already resolved"), QStringLiteral("issue 2: not found")}));
-  EXPECT_EQ(backend.callCount(kResolveBatch), 1);
-  EXPECT_EQ(backend.callCount(kRefresh), 0);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesResolveIssuesBatch), 1);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 0);
 }
 
 }  // namespace

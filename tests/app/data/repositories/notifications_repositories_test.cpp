@@ -12,19 +12,13 @@
 #include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_session_test.h"
 #include "helpers/theme/theme_customizer.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
 
 namespace {
 
 using test::FakeReply;
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
-const std::string kList = "/zenmor.NotificationsService/ListNotifications";
-const std::string kReport = "/zenmor.NotificationsService/GetBroadcastReport";
 
 // An inbox page as the service sends it: `count` notifications with ids "<prefix>-<n>", read or not.
 zenmor::NotificationsListResponse inboxPage(int count, int totalPages, const std::string& prefix,
@@ -49,13 +43,13 @@ class NotificationsRepositoriesTest : public test::FakeSessionTest {
   // The pages the walks asked for, in order.
   std::vector<int> pagesAsked() const {
     std::vector<int> pages;
-    for (const test::FakeCall& call : backend.calls(kList))
+    for (const test::FakeCall& call : backend.calls(rpc::kNotificationsListNotifications))
       pages.push_back(call.requestAs<zenmor::ListNotificationsRequest>().page());
     return pages;
   }
   std::vector<int> reportPagesAsked() const {
     std::vector<int> pages;
-    for (const test::FakeCall& call : backend.calls(kReport)) {
+    for (const test::FakeCall& call : backend.calls(rpc::kNotificationsGetBroadcastReport)) {
       EXPECT_EQ(call.requestAs<zenmor::GetBroadcastReportRequest>().limit(), 100);
       pages.push_back(call.requestAs<zenmor::GetBroadcastReportRequest>().page());
     }
@@ -90,7 +84,7 @@ TEST_F(NotificationsRepositoriesTest, TheInboxIsAskedInTheUiLanguageForThisClien
   const PaginatedNotifications page = test::runTask(notifications.list(20, 1));
   ASSERT_EQ(page.items.size(), 2);
   EXPECT_EQ(page.items[1].title, QStringLiteral("Ответ"));
-  const auto list = backend.lastCall(kList);
+  const auto list = backend.lastCall(rpc::kNotificationsListNotifications);
   EXPECT_EQ(list->bearerToken(), user.accessToken);  // the user's, although a workspace is held
   const auto& request = list->requestAs<zenmor::ListNotificationsRequest>();
   EXPECT_EQ(request.language(), "ru");
@@ -153,11 +147,15 @@ TEST_F(NotificationsRepositoriesTest, FindByIdReadsPagesOnlyUpToThePageHoldingTh
   std::vector<std::string> ids;
   for (int i = 0; i < 250; ++i) ids.push_back(fake().notify(userId, {.title = "n" + std::to_string(i)}));
 
-  const auto onPage2 = test::runTask(notifications.findById(QStringLiteral("  %1 ").arg(q(ids[100]))));
+  const auto onPage2 =
+      test::runTask(notifications.findById(QStringLiteral("  %1 ").arg(QString::fromStdString(ids[100]))));
   ASSERT_TRUE(onPage2);
-  EXPECT_EQ(onPage2->id, q(ids[100]));
+  EXPECT_EQ(onPage2->id, QString::fromStdString(ids[100]));
   EXPECT_EQ(pagesAsked(), (std::vector<int>{1, 2}));
-  EXPECT_EQ(backend.lastCall(kList)->requestAs<zenmor::ListNotificationsRequest>().limit(), 100);
+  EXPECT_EQ(backend.lastCall(rpc::kNotificationsListNotifications)
+                ->requestAs<zenmor::ListNotificationsRequest>()
+                .limit(),
+            100);
 
   backend.clearCalls();
   EXPECT_FALSE(test::runTask(notifications.findById(QStringLiteral("missing"))));
@@ -168,39 +166,42 @@ TEST_F(NotificationsRepositoriesTest, FindByIdReadsPagesOnlyUpToThePageHoldingTh
   EXPECT_EQ(backend.callCount(), 0);
 
   // A service that always says there are more pages is read up to page 20.
-  backend.setHandler(kList,
+  backend.setHandler(rpc::kNotificationsListNotifications,
                      [](const test::FakeCall&) { return FakeReply::message(inboxPage(100, 50, "other")); });
   EXPECT_FALSE(test::runTask(notifications.findById(QStringLiteral("missing"))));
-  EXPECT_EQ(backend.callCount(kList), 20);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsListNotifications), 20);
   EXPECT_EQ(pagesAsked().back(), 20);
 
   // An empty page ends the walk whatever the page count says.
   backend.clearCalls();
-  backend.setHandler(kList,
+  backend.setHandler(rpc::kNotificationsListNotifications,
                      [](const test::FakeCall&) { return FakeReply::message(inboxPage(0, 50, "none")); });
   EXPECT_FALSE(test::runTask(notifications.findById(QStringLiteral("missing"))));
-  EXPECT_EQ(backend.callCount(kList), 1);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsListNotifications), 1);
 }
 
 TEST_F(NotificationsRepositoriesTest, ListAllUnreadDropsReadItemsAndFailsWithAFailingPage) {
   session.signIn(userId);
   // Page 1 is asked for even when the service counts no pages.
-  backend.queueReply(kList, inboxPage(0, 0, "none"));
+  backend.queueReply(rpc::kNotificationsListNotifications, inboxPage(0, 0, "none"));
   EXPECT_TRUE(test::runTask(notifications.listAllUnread()).isEmpty());
   EXPECT_EQ(pagesAsked(), (std::vector<int>{1}));
-  EXPECT_TRUE(backend.lastCall(kList)->requestAs<zenmor::ListNotificationsRequest>().only_unread());
+  EXPECT_TRUE(backend.lastCall(rpc::kNotificationsListNotifications)
+                  ->requestAs<zenmor::ListNotificationsRequest>()
+                  .only_unread());
 
   // Two pages; the second carries items that say they were read.
   backend.clearCalls();
-  backend.queueReply(kList, inboxPage(100, 2, "a"));
-  backend.queueReply(kList, inboxPage(3, 2, "b", true));
+  backend.queueReply(rpc::kNotificationsListNotifications, inboxPage(100, 2, "a"));
+  backend.queueReply(rpc::kNotificationsListNotifications, inboxPage(3, 2, "b", true));
   EXPECT_EQ(test::runTask(notifications.listAllUnread()).size(), 100);
   EXPECT_EQ(pagesAsked(), (std::vector<int>{1, 2}));
 
   // A failure on page 2 fails the walk.
   backend.clearCalls();
-  backend.queueReply(kList, inboxPage(100, 3, "a"));
-  backend.queueReply(kList, FakeReply::status(grpc::StatusCode::UNAVAILABLE, "down"));
+  backend.queueReply(rpc::kNotificationsListNotifications, inboxPage(100, 3, "a"));
+  backend.queueReply(rpc::kNotificationsListNotifications,
+                     FakeReply::status(grpc::StatusCode::UNAVAILABLE, "down"));
   const std::string failure = test::failureOf(notifications.listAllUnread());
   EXPECT_EQ(failure.rfind("ApiException", 0), 0u) << failure;
   EXPECT_EQ(pagesAsked(), (std::vector<int>{1, 2}));
@@ -221,10 +222,10 @@ TEST_F(NotificationsRepositoriesTest, FindBroadcastRecipientWalksTheDeliveryRepo
   for (int i = 0; i < 250; ++i)
     recipients.push_back(i % 10 == 5 ? std::string() : "user-" + std::to_string(i));
   recipients[240] = userId;
-  const QString broadcast = q(fake().addBroadcast(recipients, "Обновление"));
+  const QString broadcast = QString::fromStdString(fake().addBroadcast(recipients, "Обновление"));
 
-  const auto found =
-      test::runTask(notifications.findBroadcastRecipient(broadcast, QStringLiteral(" %1 ").arg(q(userId))));
+  const auto found = test::runTask(notifications.findBroadcastRecipient(
+      broadcast, QStringLiteral(" %1 ").arg(QString::fromStdString(userId))));
   ASSERT_TRUE(found);
   EXPECT_EQ(found->email, QStringLiteral("anna@example.com"));
   EXPECT_FALSE(found->readAt);
@@ -243,7 +244,7 @@ TEST_F(NotificationsRepositoriesTest, FindBroadcastRecipientWalksTheDeliveryRepo
   EXPECT_EQ(reportPagesAsked(), (std::vector<int>{1}));
   std::vector<std::string> full;
   for (int i = 0; i < 230; ++i) full.push_back("user-" + std::to_string(i));
-  const QString complete = q(fake().addBroadcast(full, "Полная"));
+  const QString complete = QString::fromStdString(fake().addBroadcast(full, "Полная"));
   backend.clearCalls();
   EXPECT_FALSE(test::runTask(notifications.findBroadcastRecipient(complete, QStringLiteral("nobody"))));
   EXPECT_EQ(reportPagesAsked(), (std::vector<int>{1, 2, 3}));
@@ -251,7 +252,8 @@ TEST_F(NotificationsRepositoriesTest, FindBroadcastRecipientWalksTheDeliveryRepo
   // Blank ids give none without a call.
   backend.clearCalls();
   EXPECT_FALSE(test::runTask(notifications.findBroadcastRecipient(broadcast, QStringLiteral("  "))));
-  EXPECT_FALSE(test::runTask(notifications.findBroadcastRecipient(QStringLiteral(" "), q(userId))));
+  EXPECT_FALSE(test::runTask(
+      notifications.findBroadcastRecipient(QStringLiteral(" "), QString::fromStdString(userId))));
   EXPECT_EQ(backend.callCount(), 0);
 }
 
@@ -290,7 +292,7 @@ TEST_F(NotificationsRepositoriesTest, BroadcastsAndTemplatesGoOutAsTheServiceExp
   now.body = localeMap(QStringLiteral("Text"), QStringLiteral("Текст"));
   now.bodyFormat = QStringLiteral("markdown");
   now.target = QStringLiteral("ids");
-  now.userIds = QStringList{q(boris)};
+  now.userIds = QStringList{QString::fromStdString(boris)};
   const NotificationBroadcast sent = test::runTask(notifications.createBroadcast(now));
   EXPECT_FALSE(backend.lastCall("/zenmor.NotificationsService/CreateBroadcast")
                    ->requestAs<zenmor::CreateBroadcastRequest>()
@@ -317,9 +319,10 @@ TEST_F(NotificationsRepositoriesTest, BroadcastsAndTemplatesGoOutAsTheServiceExp
                 ->requestAs<zenmor::ListBroadcastsRequest>()
                 .limit(),
             20);
-  const PaginatedNotifications borisInbox = test::runTask(notifications.adminList(false, 1, q(boris)));
+  const PaginatedNotifications borisInbox =
+      test::runTask(notifications.adminList(false, 1, QString::fromStdString(boris)));
   ASSERT_EQ(borisInbox.items.size(), 1);
-  EXPECT_EQ(borisInbox.items[0].recipientUserId, q(boris));
+  EXPECT_EQ(borisInbox.items[0].recipientUserId, QString::fromStdString(boris));
   const auto& admin = backend.lastCall("/zenmor.NotificationsService/AdminListNotifications")
                           ->requestAs<zenmor::AdminListNotificationsRequest>();
   EXPECT_EQ(admin.limit(), 20);
@@ -329,7 +332,9 @@ TEST_F(NotificationsRepositoriesTest, BroadcastsAndTemplatesGoOutAsTheServiceExp
   EXPECT_EQ(admin.user_id(), boris);
 
   // Purging the recipient removes the notification from the inbox.
-  EXPECT_EQ(test::runTask(notifications.purgeBroadcastRecipients(sent.id, {q(boris)})).count, 1);
+  EXPECT_EQ(
+      test::runTask(notifications.purgeBroadcastRecipients(sent.id, {QString::fromStdString(boris)})).count,
+      1);
   EXPECT_TRUE(fake().inbox(boris).empty());
   EXPECT_EQ(test::runTask(notifications.deleteBroadcastsBatch({sent.id, pending.id})).count, 2);
 }

@@ -12,15 +12,12 @@
 #include "domain/usecases/workspace_use_cases.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string kRefresh = "/zenmor.AuthService/RefreshToken";
-const std::string kGetCurrentUser = "/zenmor.UserService/GetCurrentUser";
-const std::string kListAllIDs = "/zenmor.WorkspaceService/ListAllIDs";
 
 class OneAuthorisedClientTest : public test::FakeSessionTest {
  protected:
@@ -47,13 +44,13 @@ TEST_F(OneAuthorisedClientTest, AnAccountCallAndAWorkspaceCallMeetingOneExpiredT
     backend.clearCalls();
     const int rotationsBefore = backend.state().rotationCount();
 
-    auto refreshGate = backend.gate(kRefresh);
+    auto refreshGate = backend.gate(rpc::kAuthRefreshToken);
     auto restored = auth.bootstrap();
     auto ids = workspaces.listAllWorkspaceIDs();
     ASSERT_TRUE(refreshGate.waitForHeld(1));
     if (c.serviceRefuses) {
-      ASSERT_TRUE(backend.waitForCalls(kGetCurrentUser, 1));
-      ASSERT_TRUE(backend.waitForCalls(kListAllIDs, 1));
+      ASSERT_TRUE(backend.waitForCalls(rpc::kUserGetCurrentUser, 1));
+      ASSERT_TRUE(backend.waitForCalls(rpc::kWorkspaceListAllIDs, 1));
     }
     test::processEventsFor(300ms);  // the second caller meets the running refresh and joins it
     refreshGate.release();
@@ -62,13 +59,13 @@ TEST_F(OneAuthorisedClientTest, AnAccountCallAndAWorkspaceCallMeetingOneExpiredT
     ASSERT_TRUE(session_);
     EXPECT_EQ(session_->user.id, QString::fromStdString(userId));
     EXPECT_EQ(test::runTask(std::move(ids)), QStringList{QString::fromStdString(workspaceId)});
-    EXPECT_EQ(backend.callCount(kRefresh), 1);
+    EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 1);
     EXPECT_EQ(backend.state().rotationCount(), rotationsBefore + 1);
     EXPECT_EQ(session.sessionExpiredRuns, 0);
     const std::string fresh = session.tokens->cached()->accessToken.toStdString();
     EXPECT_NE(fresh, old.accessToken);
-    EXPECT_EQ(backend.lastCall(kGetCurrentUser)->bearerToken(), fresh);
-    EXPECT_EQ(backend.lastCall(kListAllIDs)->bearerToken(), fresh);
+    EXPECT_EQ(backend.lastCall(rpc::kUserGetCurrentUser)->bearerToken(), fresh);
+    EXPECT_EQ(backend.lastCall(rpc::kWorkspaceListAllIDs)->bearerToken(), fresh);
   }
 }
 

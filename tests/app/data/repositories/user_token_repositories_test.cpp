@@ -36,10 +36,6 @@ namespace {
 
 using test::FakeReply;
 
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 class UserTokenRepositoriesTest : public test::FakeSessionTest {
  protected:
   // The support log once it holds `awaited`.
@@ -70,7 +66,8 @@ TEST_F(UserTokenRepositoriesTest, WithoutASignedInUserNothingIsSent) {
       {"avatar",
        [&]() -> QCoro::Task<> { co_await root.uploadUserAvatar("png", QStringLiteral("a.png"), "id"); }},
       {"organisations", [&]() -> QCoro::Task<> { co_await orgs.listINNs(); }},
-      {"balance", [&]() -> QCoro::Task<> { co_await billing.getBalance(q(workspaceId)); }},
+      {"balance",
+       [&]() -> QCoro::Task<> { co_await billing.getBalance(QString::fromStdString(workspaceId)); }},
       {"units", [&]() -> QCoro::Task<> { co_await units.listUnitIDs(); }},
   };
   for (const Case& c : cases) {
@@ -146,8 +143,8 @@ TEST_F(UserTokenRepositoriesTest, TheAccessMaskTravelsBitForBitAndTheLanguageIsN
     EXPECT_EQ(request.acl(), mask);
     EXPECT_EQ(test::runTask(root.getUser(id)).acl, mask);
   }
-  test::runTask(
-      root.updateUser(mask, QStringLiteral("root@example.com"), q(adminId), QStringLiteral("Администратор")));
+  test::runTask(root.updateUser(mask, QStringLiteral("root@example.com"), QString::fromStdString(adminId),
+                                QStringLiteral("Администратор")));
   const auto& update =
       backend.lastCall("/zenmor.RootService/UpdateUser")->requestAs<zenmor::UpdateUserRequest>();
   EXPECT_EQ(update.acl(), mask);
@@ -158,8 +155,8 @@ TEST_F(UserTokenRepositoriesTest, TheAccessMaskTravelsBitForBitAndTheLanguageIsN
 TEST_F(UserTokenRepositoriesTest, AnUploadedAvatarIsLoggedBySizeAndServedByTheCacheWithoutACall) {
   session.signIn(adminId);
   const QByteArray image("\x89PNG avatar of the administrator");
-  const UserAvatar avatar =
-      test::runTask(root.uploadUserAvatar(image, QStringLiteral("root.png"), q(adminId)));
+  const UserAvatar avatar = test::runTask(
+      root.uploadUserAvatar(image, QStringLiteral("root.png"), QString::fromStdString(adminId)));
   EXPECT_EQ(avatar.id, AvatarCache::contentId(image));
   EXPECT_TRUE(backend.lastCall("/zenmor.RootService/UploadUserAvatar")->hasDeadlineOf(180));
   EXPECT_EQ(backend.state().area<test::FakeRoot>().avatar(avatar.id.toStdString()), image.toStdString());
@@ -169,11 +166,11 @@ TEST_F(UserTokenRepositoriesTest, AnUploadedAvatarIsLoggedBySizeAndServedByTheCa
   EXPECT_FALSE(log.contains(QStringLiteral("avatar of the administrator")));
 
   backend.clearCalls();
-  EXPECT_EQ(test::runTask(users.downloadAvatar(avatar.id, q(adminId))), image);
+  EXPECT_EQ(test::runTask(users.downloadAvatar(avatar.id, QString::fromStdString(adminId))), image);
   EXPECT_EQ(backend.callCount(), 0);
 
-  test::runTask(root.deleteUserAvatar(q(adminId)));
-  EXPECT_FALSE(test::runTask(root.getUser(q(adminId))).hasAvatar());
+  test::runTask(root.deleteUserAvatar(QString::fromStdString(adminId)));
+  EXPECT_FALSE(test::runTask(root.getUser(QString::fromStdString(adminId))).hasAvatar());
 }
 
 TEST_F(UserTokenRepositoriesTest, AnOrganisationIsCreatedFromItsRequisitesOnly) {
@@ -304,10 +301,10 @@ TEST_F(UserTokenRepositoriesTest, BatchesReturnTheReplysCountAndErrorsInOrderWit
   // The fake's own plans: a known id is counted, an unknown one is an error text, in order.
   const std::string planId = test::FakeBilling::basicPlanId;
   const BatchResult mixed =
-      test::runTask(billing.deActivatePlanBatch({q(planId), QStringLiteral("missing")}));
+      test::runTask(billing.deActivatePlanBatch({QString::fromStdString(planId), QStringLiteral("missing")}));
   EXPECT_EQ(mixed.count, 1);
   EXPECT_EQ(mixed.errors, QStringList{QStringLiteral("plan missing: not found")});
-  EXPECT_FALSE(test::runTask(billing.getPlan(q(planId))).isActive);
+  EXPECT_FALSE(test::runTask(billing.getPlan(QString::fromStdString(planId))).isActive);
 }
 
 TEST_F(UserTokenRepositoriesTest, APlanWithoutPeriodOrMemberLimitSendsNeither) {
@@ -349,7 +346,7 @@ TEST_F(UserTokenRepositoriesTest, APlanWithoutPeriodOrMemberLimitSendsNeither) {
 
 TEST_F(UserTokenRepositoriesTest, ATopUpChangesTheBalanceAndIsBookedAsATransaction) {
   session.signIn(adminId);
-  const QString workspace = q(workspaceId);
+  const QString workspace = QString::fromStdString(workspaceId);
   EXPECT_EQ(test::runTask(billing.getBalance(workspace)).amount, QStringLiteral("0.00"));
   const BalanceTransaction booked = test::runTask(billing.topUp(QStringLiteral("100.50"), workspace));
   EXPECT_EQ(booked.amount, QStringLiteral("100.50"));
@@ -373,7 +370,7 @@ TEST_F(UserTokenRepositoriesTest, ATopUpChangesTheBalanceAndIsBookedAsATransacti
 
 TEST_F(UserTokenRepositoriesTest, APaymentWithoutPayerSendsOnlyWorkspaceAndAmountAndHidesItsToken) {
   session.signIn(adminId);
-  const QString workspace = q(workspaceId);
+  const QString workspace = QString::fromStdString(workspaceId);
   const YooKassaPaymentSession payment = test::runTask(
       billing.createYooKassaPayment(QStringLiteral("500.00"), std::nullopt, QString(), QString(), workspace));
   zenmor::CreateYooKassaPaymentRequest expected;
@@ -454,7 +451,7 @@ TEST_F(UserTokenRepositoriesTest, TheseAreasUseTheUserTokenWhileAWorkspaceIsConn
   session.connectWorkspace(adminId, workspaceId);
   test::runTask(units.listUnitIDs());
   test::runTask(orgs.listINNs());
-  test::runTask(billing.getBalance(q(workspaceId)));
+  test::runTask(billing.getBalance(QString::fromStdString(workspaceId)));
   test::runTask(root.listUserIds());
   for (const auto& call : backend.calls()) {
     if (call.path.find("Connect") != std::string::npos) continue;

@@ -21,20 +21,13 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
 #include "support/memory_token_storage.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
 
 namespace {
 
 using test::FakeReply;
-
-const std::string kConnect = "/zenmor.WorkspaceService/Connect";
-const std::string kLogoutWs = "/zenmor.AuthService/LogoutWs";
-const std::string kDisconnect = "/zenmor.WorkspaceService/Disconnect";
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 class WorkspaceRepositoryTest : public test::FakeSessionTest {
  protected:
@@ -54,10 +47,10 @@ class WorkspaceRepositoryTest : public test::FakeSessionTest {
 TEST_F(WorkspaceRepositoryTest, EnteringTheFirstWorkspaceStoresItsPairAndRevokesNothing) {
   const test::FakeTokenPair user = session.signIn(userId);
   backend.clearCalls();
-  const TokenPair pair = test::runTask(workspaces.connect(q(first)));
+  const TokenPair pair = test::runTask(workspaces.connect(QString::fromStdString(first)));
   EXPECT_EQ(session.wsTokens->cached()->accessToken, pair.accessToken);
   EXPECT_EQ(backend.callCount(), 1);
-  EXPECT_EQ(backend.lastCall(kConnect)->bearerToken(), user.accessToken);
+  EXPECT_EQ(backend.lastCall(rpc::kWorkspaceConnect)->bearerToken(), user.accessToken);
   EXPECT_TRUE(backend.state().isTokenValid(pair.accessToken.toStdString()));
   EXPECT_EQ(session.storage->pair->accessToken.toStdString(),
             user.accessToken);  // the workspace pair is not stored
@@ -71,9 +64,9 @@ TEST_F(WorkspaceRepositoryTest, EnteringAnotherWorkspaceRevokesThePreviousSessio
     std::string path;
     std::function<QCoro::Task<TokenPair>()> enter;
   } cases[] = {
-      {"connect", kConnect, [&] { return workspaces.connect(q(second)); }},
+      {"connect", rpc::kWorkspaceConnect, [&] { return workspaces.connect(QString::fromStdString(second)); }},
       {"by invitation", "/zenmor.WorkspaceService/ConnectByInvite",
-       [&] { return workspaces.connectByInvite(q(inviteToken)); }},
+       [&] { return workspaces.connectByInvite(QString::fromStdString(inviteToken)); }},
       {"create and connect", "/zenmor.WorkspaceService/CreateAndConnect",
        [&] { return workspaces.createAndConnect(QStringLiteral("Новый"), QStringLiteral("Цех")); }},
   };
@@ -85,10 +78,10 @@ TEST_F(WorkspaceRepositoryTest, EnteringAnotherWorkspaceRevokesThePreviousSessio
     const TokenPair entered = test::runTask(c.enter());
     std::vector<std::string> paths;
     for (const auto& call : backend.calls()) paths.push_back(call.path);
-    EXPECT_EQ(paths, (std::vector<std::string>{c.path, kLogoutWs}));
+    EXPECT_EQ(paths, (std::vector<std::string>{c.path, rpc::kAuthLogoutWs}));
     EXPECT_EQ(backend.lastCall(c.path)->bearerToken(), user.accessToken);
     // The previous session ends with its own token, never with the user's.
-    EXPECT_EQ(backend.lastCall(kLogoutWs)->bearerToken(), previous.accessToken);
+    EXPECT_EQ(backend.lastCall(rpc::kAuthLogoutWs)->bearerToken(), previous.accessToken);
     EXPECT_FALSE(backend.state().isTokenValid(previous.accessToken));
     EXPECT_TRUE(backend.state().isTokenValid(entered.accessToken.toStdString()));
     EXPECT_TRUE(backend.state().isTokenValid(user.accessToken));
@@ -99,9 +92,9 @@ TEST_F(WorkspaceRepositoryTest, EnteringAnotherWorkspaceRevokesThePreviousSessio
 TEST_F(WorkspaceRepositoryTest, AFailedRevocationDoesNotUndoTheEntry) {
   session.signIn(userId);
   session.connectWorkspace(userId, first);
-  auto revocation = backend.gate(kLogoutWs);
-  backend.queueReply(kLogoutWs, FakeReply::status(grpc::StatusCode::INTERNAL, "revocation failed"));
-  auto entering = workspaces.connect(q(second));
+  auto revocation = backend.gate(rpc::kAuthLogoutWs);
+  backend.queueReply(rpc::kAuthLogoutWs, FakeReply::status(grpc::StatusCode::INTERNAL, "revocation failed"));
+  auto entering = workspaces.connect(QString::fromStdString(second));
   ASSERT_TRUE(revocation.waitForHeld(1));
   // The new pair is kept before the revocation is sent.
   const std::string fresh = heldWsAccess();
@@ -117,20 +110,21 @@ TEST_F(WorkspaceRepositoryTest, AFailedEntryKeepsThePreviousWorkspace) {
   const test::FakeTokenPair previous = session.connectWorkspace(userId, first);
   const std::string stranger = backend.state().addWorkspace({.name = "Чужой"});
   backend.clearCalls();
-  EXPECT_NE(test::failureOf(workspaces.connect(q(stranger))).find("code: 21001"), std::string::npos);
+  EXPECT_NE(test::failureOf(workspaces.connect(QString::fromStdString(stranger))).find("code: 21001"),
+            std::string::npos);
   EXPECT_EQ(heldWsAccess(), previous.accessToken);
-  EXPECT_EQ(backend.callCount(kLogoutWs), 0);
+  EXPECT_EQ(backend.callCount(rpc::kAuthLogoutWs), 0);
 }
 
 TEST_F(WorkspaceRepositoryTest, LeavingDropsThePairOnlyWhenTheServiceLetsGo) {
   session.signIn(userId);
   const test::FakeTokenPair held = session.connectWorkspace(userId, first);
-  backend.queueReply(kDisconnect, FakeReply::status(grpc::StatusCode::INTERNAL, "not now"));
+  backend.queueReply(rpc::kWorkspaceDisconnect, FakeReply::status(grpc::StatusCode::INTERNAL, "not now"));
   EXPECT_NE(test::failureOf(workspaces.disconnect()).find("common.unknown_error"), std::string::npos);
   EXPECT_EQ(heldWsAccess(), held.accessToken);
 
   EXPECT_EQ(test::runTask(workspaces.disconnect()), QStringLiteral("Disconnected"));
-  EXPECT_EQ(backend.lastCall(kDisconnect)->bearerToken(), held.accessToken);
+  EXPECT_EQ(backend.lastCall(rpc::kWorkspaceDisconnect)->bearerToken(), held.accessToken);
   EXPECT_EQ(session.wsTokens->cached(), std::nullopt);
   EXPECT_TRUE(session.tokens->cached());
 }
@@ -141,10 +135,12 @@ TEST_F(WorkspaceRepositoryTest, NothingIsSentWithoutASignedInUser) {
     std::function<QCoro::Task<>()> call;
   } cases[] = {
       {"list", [&]() -> QCoro::Task<> { co_await workspaces.listWorkspacesPaginated(1, std::nullopt); }},
-      {"connect", [&]() -> QCoro::Task<> { co_await workspaces.connect(q(first)); }},
+      {"connect", [&]() -> QCoro::Task<> { co_await workspaces.connect(QString::fromStdString(first)); }},
       {"disconnect", [&]() -> QCoro::Task<> { co_await workspaces.disconnect(); }},
-      {"members", [&]() -> QCoro::Task<> { co_await workspaces.listMembers(100, q(first)); }},
-      {"journal", [&]() -> QCoro::Task<> { co_await workspaces.listActivityJournal(q(first)); }},
+      {"members",
+       [&]() -> QCoro::Task<> { co_await workspaces.listMembers(100, QString::fromStdString(first)); }},
+      {"journal",
+       [&]() -> QCoro::Task<> { co_await workspaces.listActivityJournal(QString::fromStdString(first)); }},
   };
   session.wsTokens->save({QStringLiteral("ws-a"), QStringLiteral("ws-r")});  // even with a workspace pair
   for (const Case& c : cases) {
@@ -163,20 +159,20 @@ TEST_F(WorkspaceRepositoryTest, UseCasesFillThePageSizes) {
   EXPECT_EQ(list.limit(), 20);
   EXPECT_EQ(list.search(), "");
 
-  test::runTask(workspaces.listInvites(QStringLiteral("x"), q(first)));
+  test::runTask(workspaces.listInvites(QStringLiteral("x"), QString::fromStdString(first)));
   const auto invites =
       backend.lastCall("/zenmor.WorkspaceService/ListInvites")->requestAs<zenmor::ListInvitesRequest>();
   EXPECT_EQ(invites.page(), 1);
   EXPECT_EQ(invites.limit(), 100);
   EXPECT_EQ(invites.search(), "x");
 
-  test::runTask(workspaces.listActivityJournal(q(first)));
+  test::runTask(workspaces.listActivityJournal(QString::fromStdString(first)));
   const auto journal = backend.lastCall("/zenmor.WorkspaceService/ListActivityJournal")
                            ->requestAs<zenmor::ListActivityJournalRequest>();
   EXPECT_EQ(journal.page(), 1);
   EXPECT_EQ(journal.limit(), 100);
 
-  test::runTask(workspaces.listMembers(100, q(first)));
+  test::runTask(workspaces.listMembers(100, QString::fromStdString(first)));
   EXPECT_EQ(backend.lastCall("/zenmor.WorkspaceService/ListMembers")
                 ->requestAs<zenmor::ListMembersRequest>()
                 .page(),
@@ -196,7 +192,7 @@ TEST_F(WorkspaceRepositoryTest, PagesBecomeDomainResults) {
   members.set_limit(2);
   members.set_total_pages(21);
   backend.queueReply("/zenmor.WorkspaceService/ListMembers", members);
-  const PaginatedMembers page = test::runTask(workspaces.listMembers(2, q(first), 2));
+  const PaginatedMembers page = test::runTask(workspaces.listMembers(2, QString::fromStdString(first), 2));
   ASSERT_EQ(page.items.size(), 2);
   EXPECT_EQ(page.items[1].userId, QStringLiteral("u-2"));
   EXPECT_EQ(page.items[0].acl, std::numeric_limits<qint64>::min());
@@ -208,7 +204,8 @@ TEST_F(WorkspaceRepositoryTest, PagesBecomeDomainResults) {
   journal.add_events()->set_action("member_added");
   journal.add_events()->set_action("workspace_renamed");
   backend.queueReply("/zenmor.WorkspaceService/ListActivityJournal", journal);
-  const QList<WorkspaceAuditEvent> events = test::runTask(workspaces.listActivityJournal(q(first)));
+  const QList<WorkspaceAuditEvent> events =
+      test::runTask(workspaces.listActivityJournal(QString::fromStdString(first)));
   ASSERT_EQ(events.size(), 2);
   EXPECT_EQ(events[1].action, QStringLiteral("workspace_renamed"));
 }

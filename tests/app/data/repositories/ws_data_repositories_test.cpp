@@ -30,19 +30,13 @@
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
 
 namespace {
 
 using test::FakeReply;
-
-const std::string kMoveProduct = "/zenmor.WsStocksService/MoveProduct";
-const std::string kConnect = "/zenmor.WorkspaceService/Connect";
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 class WsDataRepositoriesTest : public test::FakeSessionTest {
  protected:
@@ -93,7 +87,8 @@ class WsDataRepositoriesTest : public test::FakeSessionTest {
 TEST_F(WsDataRepositoriesTest, StocksCreatedUnderPathsComeBackFromTheTreeListings) {
   for (const auto& [path, name] :
        {std::pair{"1", "Главный"}, {"1.1", "Цех"}, {"1.2", "Двор"}, {"2", "Магазин"}})
-    test::runTask(stocks.createStock(QStringLiteral("7707083893"), false, QString::fromUtf8(name), q(path)));
+    test::runTask(stocks.createStock(QStringLiteral("7707083893"), false, QString::fromUtf8(name),
+                                     QString::fromStdString(path)));
 
   const QList<Stock> top = test::runTask(stocks.listTopLevelStocks());
   ASSERT_EQ(top.size(), 2);
@@ -122,34 +117,37 @@ TEST_F(WsDataRepositoriesTest, StocksCreatedUnderPathsComeBackFromTheTreeListing
 
 TEST_F(WsDataRepositoriesTest, ReceiptTransferInventoryAndStornoMoveTheBalances) {
   auto& store = backend.state().area<test::FakeWsStocks>();
-  const QString a = q(store.seedStock(workspaceId, "1", "Главный"));
-  const QString b = q(store.seedStock(workspaceId, "2", "Магазин"));
+  const QString a = QString::fromStdString(store.seedStock(workspaceId, "1", "Главный"));
+  const QString b = QString::fromStdString(store.seedStock(workspaceId, "2", "Магазин"));
   store.seedProduct(workspaceId, bolt.toStdString(), "Болт");
   store.seedProduct(workspaceId, nut.toStdString(), "Гайка");
 
   test::runTask(stocks.createJournalEntry(std::nullopt, QStringLiteral("приход"), bolt,
-                                          QStringLiteral("10.5"), a, q(userId)));
-  test::runTask(
-      stocks.createJournalEntry(std::nullopt, std::nullopt, nut, QStringLiteral("2"), a, q(userId)));
+                                          QStringLiteral("10.5"), a, QString::fromStdString(userId)));
+  test::runTask(stocks.createJournalEntry(std::nullopt, std::nullopt, nut, QStringLiteral("2"), a,
+                                          QString::fromStdString(userId)));
   EXPECT_EQ(balance(a, bolt), QStringLiteral("10.5"));
 
   // A line beyond the balance fails alone.
   OrderedMap<QString> lines;
   lines.insert(bolt, QStringLiteral("4.25"));
   lines.insert(nut, QStringLiteral("3"));
-  const MoveProductResult moved =
-      test::runTask(stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, q(userId)));
+  const MoveProductResult moved = test::runTask(
+      stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, QString::fromStdString(userId)));
   EXPECT_EQ(moved.count, 1);
   ASSERT_EQ(moved.errors.size(), 1);
   EXPECT_TRUE(moved.errors[0].startsWith(QStringLiteral("Недостаточно остатка")));
-  EXPECT_EQ(backend.callCount(kMoveProduct), 1);  // a partial result is no reason to repeat
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksMoveProduct), 1);  // a partial result is no reason to repeat
   EXPECT_EQ(balance(a, bolt), QStringLiteral("6.25"));
   EXPECT_EQ(balance(b, bolt), QStringLiteral("4.25"));
   EXPECT_EQ(balance(a, nut), QStringLiteral("2"));
 
   OrderedMap<QString> counted;
   counted.insert(bolt, QStringLiteral("3"));
-  EXPECT_EQ(test::runTask(stocks.inventoryStock(std::nullopt, std::nullopt, counted, b, q(userId))).count, 1);
+  EXPECT_EQ(test::runTask(
+                stocks.inventoryStock(std::nullopt, std::nullopt, counted, b, QString::fromStdString(userId)))
+                .count,
+            1);
   const PaginatedStockProducts page = test::runTask(stocks.listProductsPaginated(20, 1, std::nullopt, b));
   ASSERT_EQ(page.items.size(), 1);
   EXPECT_EQ(page.items[0].balance, QStringLiteral("3"));
@@ -161,8 +159,8 @@ TEST_F(WsDataRepositoriesTest, ReceiptTransferInventoryAndStornoMoveTheBalances)
   ASSERT_FALSE(journal.items.isEmpty());
   const StockJournal transfer = journal.items[0];  // newest first
   EXPECT_EQ(transfer.stockKtId, a);
-  const StockJournal cancelled =
-      test::runTask(stocks.stornoJournalEntry(std::nullopt, transfer.id, std::nullopt, q(userId)));
+  const StockJournal cancelled = test::runTask(
+      stocks.stornoJournalEntry(std::nullopt, transfer.id, std::nullopt, QString::fromStdString(userId)));
   EXPECT_TRUE(cancelled.isCancelled);
   EXPECT_EQ(balance(a, bolt), QStringLiteral("10.5"));
   EXPECT_EQ(balance(b, bolt), QStringLiteral("-1.25"));
@@ -180,22 +178,25 @@ TEST_F(WsDataRepositoriesTest, ACheckedBatchAnsweredWithAnExpiredTokenReconnects
   lines.insert(bolt, QStringLiteral("1"));
   const QString a = QStringLiteral("a"), b = QStringLiteral("b");
 
-  backend.queueReply(kMoveProduct, expired);
+  backend.queueReply(rpc::kWsStocksMoveProduct, expired);
   zenmor::MoveProductResponse done;
   done.set_count(1);
-  backend.queueReply(kMoveProduct, done);
-  EXPECT_EQ(test::runTask(stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, q(userId))).count, 1);
-  EXPECT_EQ(backend.callCount(kMoveProduct), 2);
-  EXPECT_EQ(backend.callCount(kConnect), 1);
+  backend.queueReply(rpc::kWsStocksMoveProduct, done);
+  EXPECT_EQ(test::runTask(
+                stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, QString::fromStdString(userId)))
+                .count,
+            1);
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksMoveProduct), 2);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceConnect), 1);
 
   backend.clearCalls();
-  backend.queueReply(kMoveProduct, expired);
-  backend.queueReply(kMoveProduct, expired);
-  const std::string failure =
-      test::failureOf(stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, q(userId)));
+  backend.queueReply(rpc::kWsStocksMoveProduct, expired);
+  backend.queueReply(rpc::kWsStocksMoveProduct, expired);
+  const std::string failure = test::failureOf(
+      stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, QString::fromStdString(userId)));
   EXPECT_EQ(failure.rfind("ApiException", 0), 0u) << failure;  // no raw gRPC error
   EXPECT_NE(failure.find("token expired"), std::string::npos) << failure;
-  EXPECT_EQ(backend.callCount(kMoveProduct), 2);
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksMoveProduct), 2);
 
   // The product batch deletion is not checked: its answer comes back as it is.
   backend.clearCalls();
@@ -206,7 +207,7 @@ TEST_F(WsDataRepositoriesTest, ACheckedBatchAnsweredWithAnExpiredTokenReconnects
   EXPECT_EQ(deleted.count, 0);
   EXPECT_EQ(deleted.errors, QStringList{QStringLiteral("token expired")});
   EXPECT_EQ(backend.callCount("/zenmor.WsProductsService/DeleteBatch"), 1);
-  EXPECT_EQ(backend.callCount(kConnect), 0);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceConnect), 0);
 }
 
 TEST_F(WsDataRepositoriesTest, RequestsCarryExactlyTheirFields) {
@@ -227,7 +228,8 @@ TEST_F(WsDataRepositoriesTest, RequestsCarryExactlyTheirFields) {
   backend.setHandler("/zenmor.WsStocksService/CreateJournalEntry",
                      [](const test::FakeCall&) { return FakeReply::status(grpc::StatusCode::OK); });
   test::runTask(stocks.createJournalEntry(QStringList{QStringLiteral("doc-1")}, std::nullopt, bolt,
-                                          QStringLiteral("1,5"), QStringLiteral("a"), q(userId)));
+                                          QStringLiteral("1,5"), QStringLiteral("a"),
+                                          QString::fromStdString(userId)));
   const auto receipt = backend.lastCall("/zenmor.WsStocksService/CreateJournalEntry")
                            ->requestAs<zenmor::CreateJournalEntryRequest>();
   EXPECT_TRUE(receipt.stock_kt_id().empty());
@@ -266,8 +268,9 @@ TEST_F(WsDataRepositoriesTest, RequestsCarryExactlyTheirFields) {
 
 TEST_F(WsDataRepositoriesTest, SupplyPlanPositionsAndSubstitutionsLiveInTheStoreOfTheWorkspace) {
   auto& stockStore = backend.state().area<test::FakeWsStocks>();
-  const QString target = q(stockStore.seedStock(workspaceId, "1", "Цех"));
-  const QString provider = q(stockStore.seedStock(workspaceId, "2", "Поставщик", "7707083893", true));
+  const QString target = QString::fromStdString(stockStore.seedStock(workspaceId, "1", "Цех"));
+  const QString provider =
+      QString::fromStdString(stockStore.seedStock(workspaceId, "2", "Поставщик", "7707083893", true));
   stockStore.seedProduct(workspaceId, bolt.toStdString(), "Болт");
   auto& planStore = backend.state().area<test::FakeWsSupplyPlans>();
   for (int i = 0; i < 1001; ++i)
@@ -290,8 +293,8 @@ TEST_F(WsDataRepositoriesTest, SupplyPlanPositionsAndSubstitutionsLiveInTheStore
 
   // Update and delete act on the stored position; an unknown id fails alone in the batch.
   const std::string created = planStore.store(workspaceId).positions.back().id;
-  test::runTask(
-      plans.updateSupplyPlan(q(created), std::nullopt, QStringLiteral("3"), bolt, provider, target));
+  test::runTask(plans.updateSupplyPlan(QString::fromStdString(created), std::nullopt, QStringLiteral("3"),
+                                       bolt, provider, target));
   const test::FakeWsSupplyPlans::Position updated = planStore.store(workspaceId).positions.back();
   EXPECT_EQ(updated.productName, "Болт");
   EXPECT_EQ(updated.plannedQty, "3");
@@ -300,7 +303,7 @@ TEST_F(WsDataRepositoriesTest, SupplyPlanPositionsAndSubstitutionsLiveInTheStore
                                                    bolt, provider, target)),
             "no failure");
   const BatchResult deleted =
-      test::runTask(plans.deleteSupplyPlanBatch({q(created), QStringLiteral("gone")}));
+      test::runTask(plans.deleteSupplyPlanBatch({QString::fromStdString(created), QStringLiteral("gone")}));
   EXPECT_EQ(deleted.count, 1);
   EXPECT_EQ(deleted.errors.size(), 1);
   EXPECT_EQ(test::runTask(plans.listSupplyPlansPaginated(target)).total, 1001);
@@ -346,9 +349,9 @@ TEST_F(WsDataRepositoriesTest, TheSupportLogKeepsTransfersAndShowsUploadsAsTheir
   OrderedMap<QString> lines;
   lines.insert(bolt, QStringLiteral("1"));
   test::runTask(stocks.moveProduct(std::nullopt, QStringLiteral("a"), std::nullopt, lines,
-                                   QStringLiteral("b"), q(userId)));
-  test::runTask(
-      stocks.addProductCSV(QByteArray("product;qty\nx;1\n"), std::nullopt, QStringLiteral("a"), q(userId)));
+                                   QStringLiteral("b"), QString::fromStdString(userId)));
+  test::runTask(stocks.addProductCSV(QByteArray("product;qty\nx;1\n"), std::nullopt, QStringLiteral("a"),
+                                     QString::fromStdString(userId)));
   const QString log = supportLog(QStringLiteral("<bytes: 16>"));
   EXPECT_TRUE(log.contains(QStringLiteral("REQ")));
   EXPECT_GE(log.count(QStringLiteral("WsStocksService.MoveProduct")), 2) << qPrintable(log);

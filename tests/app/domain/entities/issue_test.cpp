@@ -15,7 +15,7 @@ using Zone = MicroDateTime::Zone;
 
 constexpr qint64 kResolved = 1709622489000000;  // 2024-03-05T07:08:09Z
 
-MicroDateTime at(qint64 micros, Zone zone = Zone::Local) {
+MicroDateTime issueAt(qint64 micros, Zone zone = Zone::Local) {
   return MicroDateTime::fromMicrosecondsSinceEpoch(micros, zone);
 }
 
@@ -81,11 +81,11 @@ TEST(UserIssueTest, CopyWithReplacesTheThreadAndOptionallyTheStatus) {
 
 TEST(UserIssueTest, FilesBelongToTheResolutionFromOneSecondBeforeIt) {
   const QList<IssueFile> files{
-      file("before-1.5s", at(kResolved - 1500000)),
-      file("before-0.5s", at(kResolved - 500000)),
-      file("exactly-1s", at(kResolved - 1000000, Zone::Utc)),
-      file("1s-and-1us", at(kResolved - 1000001)),
-      file("after", at(kResolved + 60000000)),
+      file("before-1.5s", issueAt(kResolved - 1500000)),
+      file("before-0.5s", issueAt(kResolved - 500000)),
+      file("exactly-1s", issueAt(kResolved - 1000000, Zone::Utc)),
+      file("1s-and-1us", issueAt(kResolved - 1000001)),
+      file("after", issueAt(kResolved + 60000000)),
       file("undated", std::nullopt),
   };
   struct Case {
@@ -95,11 +95,11 @@ TEST(UserIssueTest, FilesBelongToTheResolutionFromOneSecondBeforeIt) {
     QStringList opening;
   } cases[] = {
       {"resolved (local mark)",
-       at(kResolved),
+       issueAt(kResolved),
        {"before-0.5s", "exactly-1s", "after"},
        {"__issue_log__", "before-1.5s", "1s-and-1us", "undated"}},
       {"resolved (UTC mark): the same instant",
-       at(kResolved, Zone::Utc),
+       issueAt(kResolved, Zone::Utc),
        {"before-0.5s", "exactly-1s", "after"},
        {"__issue_log__", "before-1.5s", "1s-and-1us", "undated"}},
       {"not resolved",
@@ -116,8 +116,8 @@ TEST(UserIssueTest, FilesBelongToTheResolutionFromOneSecondBeforeIt) {
     EXPECT_EQ(ids(issue.resolutionFiles()), c.resolution);
     EXPECT_EQ(ids(issue.openingFiles()), c.opening);
   }
-  EXPECT_TRUE(isIssueResolutionAttachment(file("x", at(std::numeric_limits<qint64>::min())),
-                                          at(std::numeric_limits<qint64>::min() + 10)));
+  EXPECT_TRUE(isIssueResolutionAttachment(file("x", issueAt(std::numeric_limits<qint64>::min())),
+                                          issueAt(std::numeric_limits<qint64>::min() + 10)));
 }
 
 TEST(UserIssueTest, HasResolution) {
@@ -134,10 +134,10 @@ TEST(UserIssueTest, HasResolution) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UserIssue issue;
-    issue.resolvedAt = at(kResolved);
+    issue.resolvedAt = issueAt(kResolved);
     issue.resolutionNote = c.note;
-    issue.files.append(file("opening", at(kResolved - 5000000)));
-    if (c.withResolutionFile) issue.files.append(file("resolution", at(kResolved)));
+    issue.files.append(file("opening", issueAt(kResolved - 5000000)));
+    if (c.withResolutionFile) issue.files.append(file("resolution", issueAt(kResolved)));
     EXPECT_EQ(issue.hasResolution(), c.expected);
   }
 }
@@ -158,7 +158,7 @@ TEST(UserIssueTest, LogArchiveIsThePseudoFileThatOpensTheOpeningFiles) {
     issue.logFilename = QStringLiteral("ignored.zip");
     issue.logContentType = c.contentType;
     issue.logSize = 4096;
-    issue.createdAt = at(kResolved, Zone::Utc);
+    issue.createdAt = issueAt(kResolved, Zone::Utc);
     const QList<IssueFile> opening = issue.openingFiles();
     ASSERT_EQ(opening.size(), 1);
     const IssueFile& log = opening[0];
@@ -201,7 +201,7 @@ INSTANTIATE_ZONED_TEST_SUITE(IssueArchiveNameTest);
 
 TEST_P(IssueArchiveNameTest, DateIsTheLocalCalendarDateOfCreationOrToday) {
   // 2024-03-05T12:00:00Z is already 6 March in Kiritimati (UTC+14).
-  const MicroDateTime noonUtc = at(1709640000000000, Zone::Utc);
+  const MicroDateTime noonUtc = issueAt(1709640000000000, Zone::Utc);
   EXPECT_EQ(
       issueLogArchiveFilename(noonUtc, QStringLiteral("abc-1")),
       pick(QStringLiteral("zenmor-logs-20240305-abc.zip"), QStringLiteral("zenmor-logs-20240306-abc.zip")));

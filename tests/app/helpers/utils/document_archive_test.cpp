@@ -6,15 +6,9 @@
 
 #include "helpers/utils/document_zip.h"
 #include "support/archive_fixtures.h"
+#include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/zip_fixtures.h"
-
-// Readable failure output for the message keys.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) {
-  *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 namespace {
 

@@ -16,13 +16,9 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "support/fake_save_dialogs.h"
+#include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/xlsx_reader.h"
-
-// Readable failure messages.
-static void PrintTo(const QString& text, std::ostream* out) {
-  *out << text.toStdString();
-}
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/generic_table.h"
 #include "shown_messages.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -26,8 +27,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kReport = "/zenmor.NotificationsService/GetBroadcastReport";
 
 AppNotification broadcastRow(const char* entityId, const char* userId) {
   AppNotification item;
@@ -61,7 +60,7 @@ class AdminInboxDeliveryDialogTest : public test::SignInPagesTest {
 
   // Pages of 100 recipients "u1" … "u150"; u7 holds one device with nothing but its platform.
   void serveReport() {
-    backend.setHandler(kReport, [](const test::FakeCall& call) {
+    backend.setHandler(rpc::kNotificationsGetBroadcastReport, [](const test::FakeCall& call) {
       const auto& request = call.requestAs<zenmor::GetBroadcastReportRequest>();
       zenmor::BroadcastReportResponse response;
       response.set_broadcast_id(request.id());
@@ -113,7 +112,7 @@ TEST_F(AdminInboxDeliveryDialogTest, ABroadcastRowWalksTheReportToItsRecipientAn
   AdminInboxDeliveryDialog* report = open(broadcastRow("b1", "u7"));
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return report->recipient().has_value() && !report->isLoading(); }));
-  const std::vector<test::FakeCall> calls = backend.calls(kReport);
+  const std::vector<test::FakeCall> calls = backend.calls(rpc::kNotificationsGetBroadcastReport);
   ASSERT_EQ(calls.size(), 2);
   for (int i = 0; i < 2; ++i) {
     const auto& request = calls[i].requestAs<zenmor::GetBroadcastReportRequest>();
@@ -176,7 +175,7 @@ TEST_F(AdminInboxDeliveryDialogTest, OnlyABroadcastWithBothIdsIsLookedUpAndOnlyB
     test::shownDialog(&window)->reject();
     test::runTask(std::move(*task));
   }
-  EXPECT_EQ(backend.callCount(kReport), 0);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsGetBroadcastReport), 0);
 }
 
 TEST_F(AdminInboxDeliveryDialogTest, TheViewButtonOpensTheContentAndAFailureIsShown) {
@@ -197,14 +196,14 @@ TEST_F(AdminInboxDeliveryDialogTest, TheViewButtonOpensTheContentAndAFailureIsSh
 
 TEST_F(AdminInboxDeliveryDialogTest, ClosingDuringTheLookUpShowsNothing) {
   serveReport();
-  test::FakeGate gate = backend.gate(kReport);
+  test::FakeGate gate = backend.gate(rpc::kNotificationsGetBroadcastReport);
   AdminInboxDeliveryDialog* report = open(broadcastRow("b1", "u7"));
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(gate.waitForHeld(1));
   test::ShownMessages shown;
   test::shownDialog(&window)->reject();
   test::runTask(std::move(*task));
-  backend.setHandler(kReport, [](const test::FakeCall&) {
+  backend.setHandler(rpc::kNotificationsGetBroadcastReport, [](const test::FakeCall&) {
     return test::FakeReply::status(grpc::StatusCode::INTERNAL, "boom");
   });
   gate.release();

@@ -19,10 +19,6 @@
 
 namespace {
 
-QString q(const char* s) {
-  return QString::fromUtf8(s);
-}
-
 // The first fragment of a document that holds the text.
 std::optional<QTextFragment> fragmentWith(QTextDocument* doc, const QString& text) {
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
@@ -81,14 +77,14 @@ class MarkdownBodyTest : public ::testing::Test {
 
 TEST_F(MarkdownBodyTest, EmptyTextsDrawNothing) {
   for (const char* text : {"", "   \n\t\r\n  "}) {
-    show(q(text));
+    show(QString::fromUtf8(text));
     EXPECT_TRUE(body->segmentWidgets().isEmpty());
     EXPECT_EQ(body->sizeHint().height(), 0);
   }
 }
 
 TEST_F(MarkdownBodyTest, SegmentsTakeTheirFenceAlignment) {
-  show(q("Intro\n:::center\nTitle\n:::\n:::right\nSigned\n:::\n:::left\nunclosed"));
+  show(QString::fromUtf8("Intro\n:::center\nTitle\n:::\n:::right\nSigned\n:::\n:::left\nunclosed"));
   ASSERT_EQ(body->segmentWidgets().size(), 4);
   const Qt::Alignment expected[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignLeft};
   for (int i = 0; i < 4; ++i) {
@@ -96,8 +92,8 @@ TEST_F(MarkdownBodyTest, SegmentsTakeTheirFenceAlignment) {
     EXPECT_EQ(segment(i)->document()->begin().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               expected[i]);
   }
-  EXPECT_EQ(segment(1)->document()->toPlainText(), q("Title"));
-  EXPECT_EQ(segment(3)->document()->toPlainText(), q(":::left unclosed"))
+  EXPECT_EQ(segment(1)->document()->toPlainText(), QString::fromUtf8("Title"));
+  EXPECT_EQ(segment(3)->document()->toPlainText(), QString::fromUtf8(":::left unclosed"))
       << "an unclosed fence is drawn as text";
   EXPECT_EQ(segment(1)->y() - (segment(0)->y() + segment(0)->height()), 8);
 }
@@ -120,22 +116,22 @@ TEST_F(MarkdownBodyTest, CheckBoxesAreNumberedByTheirSourceMarker) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QList<int> clicked;
-    show(q(c.text), [&](int i) { clicked.append(i); });
+    show(QString::fromUtf8(c.text), [&](int i) { clicked.append(i); });
     const QList<QTextBlock> boxes = taskBlocks(segment(c.segmentIndex));
     ASSERT_GT(boxes.size(), c.boxIndex);
     EXPECT_EQ(MarkdownSegmentView::taskIndexOf(boxes[c.boxIndex]), c.expectedIndex);
     clickBox(segment(c.segmentIndex), boxes[c.boxIndex]);
     EXPECT_EQ(clicked, QList<int>{c.expectedIndex});
     // The number reaches the right line of the source.
-    const std::optional<QString> toggled = toggleMarkdownTaskList(q(c.text), c.expectedIndex);
+    const std::optional<QString> toggled = toggleMarkdownTaskList(QString::fromUtf8(c.text), c.expectedIndex);
     ASSERT_TRUE(toggled);
   }
-  show(q("```\n- [ ] x\n```\n- [ ] y"));
+  show(QString::fromUtf8("```\n- [ ] x\n```\n- [ ] y"));
   EXPECT_EQ(taskBlocks(segment()).size(), 1) << "the fenced line is code, not a box";
 }
 
 TEST_F(MarkdownBodyTest, BoxesWithoutACallbackAreDisabled) {
-  show(q("- [ ] a\n- [x] b"));
+  show(QString::fromUtf8("- [ ] a\n- [x] b"));
   const QList<QTextBlock> boxes = taskBlocks(segment());
   ASSERT_EQ(boxes.size(), 2);
   EXPECT_EQ(boxes[0].blockFormat().marker(), QTextBlockFormat::MarkerType::Unchecked);
@@ -146,23 +142,24 @@ TEST_F(MarkdownBodyTest, BoxesWithoutACallbackAreDisabled) {
 }
 
 TEST_F(MarkdownBodyTest, StyleSpansApplyOnlyTheDialectsDeclarations) {
-  show(
-      q("a <span style=\"color:#DC3545\">b</span> <span style=\"font-size:60px\">c</span> "
-        "<span style=\"font-size:20px;color:red\">d</span> <u>e</u> <font color=\"red\">f</font>"));
+  show(QString::fromUtf8(
+      "a <span style=\"color:#DC3545\">b</span> <span style=\"font-size:60px\">c</span> "
+      "<span style=\"font-size:20px;color:red\">d</span> <u>e</u> <font color=\"red\">f</font>"));
   QTextDocument* doc = segment()->document();
-  EXPECT_EQ(doc->toPlainText(), q("a b c d e f"));
-  const int plainSize = fragmentWith(doc, q("a"))->charFormat().font().pixelSize();
-  EXPECT_EQ(fragmentWith(doc, q("b"))->charFormat().foreground().color(), QColor(0xDC3545));
-  EXPECT_EQ(fragmentWith(doc, q("c"))->charFormat().font().pixelSize(), plainSize) << "60 px is ignored";
-  EXPECT_EQ(fragmentWith(doc, q("d"))->charFormat().font().pixelSize(), 20);
-  EXPECT_NE(fragmentWith(doc, q("d"))->charFormat().foreground().color(), QColor(Qt::red));
-  EXPECT_FALSE(fragmentWith(doc, q("e"))->charFormat().fontUnderline()) << "u is plain text";
-  EXPECT_NE(fragmentWith(doc, q("f"))->charFormat().foreground().color(), QColor(Qt::red));
+  EXPECT_EQ(doc->toPlainText(), QString::fromUtf8("a b c d e f"));
+  const int plainSize = fragmentWith(doc, QString::fromUtf8("a"))->charFormat().font().pixelSize();
+  EXPECT_EQ(fragmentWith(doc, QString::fromUtf8("b"))->charFormat().foreground().color(), QColor(0xDC3545));
+  EXPECT_EQ(fragmentWith(doc, QString::fromUtf8("c"))->charFormat().font().pixelSize(), plainSize)
+      << "60 px is ignored";
+  EXPECT_EQ(fragmentWith(doc, QString::fromUtf8("d"))->charFormat().font().pixelSize(), 20);
+  EXPECT_NE(fragmentWith(doc, QString::fromUtf8("d"))->charFormat().foreground().color(), QColor(Qt::red));
+  EXPECT_FALSE(fragmentWith(doc, QString::fromUtf8("e"))->charFormat().fontUnderline()) << "u is plain text";
+  EXPECT_NE(fragmentWith(doc, QString::fromUtf8("f"))->charFormat().foreground().color(), QColor(Qt::red));
 }
 
 TEST_F(MarkdownBodyTest, NothingATextNamesIsLoaded) {
   const int before = MarkdownSegmentDocument::resourceRequests();
-  show(q(
+  show(QString::fromUtf8(
       "![pic](https://example.com/a.png)\n\n"
       "<img src=\"https://example.com/b.png\">\n\n"
       "text <img src=\"file:///etc/passwd\"> more\n\n"
@@ -175,9 +172,9 @@ TEST_F(MarkdownBodyTest, NothingATextNamesIsLoaded) {
   for (QWidget* w : body->segmentWidgets()) w->grab();
   EXPECT_EQ(MarkdownSegmentDocument::resourceRequests(), before);
   const QString plain = segment()->document()->toPlainText();
-  EXPECT_FALSE(plain.contains(q("pic"))) << "an image's text takes no space either";
-  EXPECT_TRUE(plain.contains(q("cell")));
-  EXPECT_TRUE(plain.contains(q("styled")));
+  EXPECT_FALSE(plain.contains(QString::fromUtf8("pic"))) << "an image's text takes no space either";
+  EXPECT_TRUE(plain.contains(QString::fromUtf8("cell")));
+  EXPECT_TRUE(plain.contains(QString::fromUtf8("styled")));
 }
 
 TEST_F(MarkdownBodyTest, OnlySafeLinksOpenAndEachOnce) {
@@ -198,43 +195,45 @@ TEST_F(MarkdownBodyTest, OnlySafeLinksOpenAndEachOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.href);
     opened.clear();
-    show(QStringLiteral("[go here](%1)").arg(q(c.href)));
-    clickText(segment(), q("go here"));
+    show(QStringLiteral("[go here](%1)").arg(QString::fromUtf8(c.href)));
+    clickText(segment(), QString::fromUtf8("go here"));
     test::processEventsFor(std::chrono::milliseconds(20));
     EXPECT_EQ(opened.size(), c.opens ? 1 : 0);
     if (c.opens && !opened.isEmpty()) {
-      EXPECT_EQ(opened[0].toString(), q(c.href));
+      EXPECT_EQ(opened[0].toString(), QString::fromUtf8(c.href));
     }
   }
   // Links inside an HTML table open nothing; an inline HTML link goes through the same rule.
   opened.clear();
-  show(q("<table><tr><td><a href=\"https://example.com/t\">in table</a></td></tr></table>"));
-  clickText(segment(), q("in table"));
+  show(QString::fromUtf8("<table><tr><td><a href=\"https://example.com/t\">in table</a></td></tr></table>"));
+  clickText(segment(), QString::fromUtf8("in table"));
   EXPECT_TRUE(opened.isEmpty());
-  show(q("see <a href=\"javascript:alert(1)\">inline</a> and <a href=\"https://example.com/i\">safe</a>"));
-  clickText(segment(), q("inline"));
-  clickText(segment(), q("safe"));
+  show(QString::fromUtf8(
+      "see <a href=\"javascript:alert(1)\">inline</a> and <a href=\"https://example.com/i\">safe</a>"));
+  clickText(segment(), QString::fromUtf8("inline"));
+  clickText(segment(), QString::fromUtf8("safe"));
   test::processEventsFor(std::chrono::milliseconds(20));
   ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0].toString(), q("https://example.com/i"));
+  EXPECT_EQ(opened[0].toString(), QString::fromUtf8("https://example.com/i"));
 }
 
 TEST_F(MarkdownBodyTest, TablesAreDrawnAndWidePipeTablesScrollSideways) {
-  show(q("<table><tr><td>html cell</td><td>two</td></tr></table>"));
+  show(QString::fromUtf8("<table><tr><td>html cell</td><td>two</td></tr></table>"));
   QTextDocument* doc = segment()->document();
-  ASSERT_FALSE(doc->find(q("html cell")).isNull());
-  EXPECT_NE(qobject_cast<QTextTable*>(doc->find(q("html cell")).currentFrame()), nullptr);
+  ASSERT_FALSE(doc->find(QString::fromUtf8("html cell")).isNull());
+  EXPECT_NE(qobject_cast<QTextTable*>(doc->find(QString::fromUtf8("html cell")).currentFrame()), nullptr);
 
-  QString wide = q("|");
-  QString rule = q("|");
-  QString row = q("|");
+  QString wide = QString::fromUtf8("|");
+  QString rule = QString::fromUtf8("|");
+  QString row = QString::fromUtf8("|");
   for (int c = 0; c < 12; ++c) {
     wide += QStringLiteral(" Column_header_number_%1 |").arg(c);
-    rule += q(" --- |");
+    rule += QString::fromUtf8(" --- |");
     row += QStringLiteral(" value_%1 |").arg(c);
   }
   show(wide + u'\n' + rule + u'\n' + row);
-  auto* table = qobject_cast<QTextTable*>(segment()->document()->find(q("value_3")).currentFrame());
+  auto* table =
+      qobject_cast<QTextTable*>(segment()->document()->find(QString::fromUtf8("value_3")).currentFrame());
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->columns(), 12);
   EXPECT_EQ(table->rows(), 2);
@@ -261,11 +260,11 @@ TEST_F(MarkdownBodyTest, ASanitizedTableKeepsOnlyWhitelistedMarkup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.in);
-    EXPECT_EQ(sanitizeMarkdownHtmlTable(q(c.in)), q(c.out));
+    EXPECT_EQ(sanitizeMarkdownHtmlTable(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
   }
   QString nested;
-  for (int i = 0; i < 50; ++i) nested += q("<table><tr><td>");
-  EXPECT_EQ(sanitizeMarkdownHtmlTable(nested).count(q("<table")), 3);
+  for (int i = 0; i < 50; ++i) nested += QString::fromUtf8("<table><tr><td>");
+  EXPECT_EQ(sanitizeMarkdownHtmlTable(nested).count(QString::fromUtf8("<table")), 3);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "helpers/widgets/broadcast_form_fields.h"
 #include "helpers/widgets/picker_list.h"
 #include "shown_messages.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -31,8 +32,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kListUsers = "/zenmor.RootService/ListUsers";
-const std::string kRecipients = "/zenmor.NotificationsService/ListBroadcastRecipients";
 constexpr int64_t kRootAcl = int64_t{1} << 1;
 constexpr int64_t kAdminAcl = int64_t{1} << 2;
 
@@ -191,10 +190,10 @@ TEST_F(BroadcastUserPickerTest, TypingLoadsOnce320MsAfterTheLastKeyAndClearingLo
     QTest::keyClicks(edit, QString::fromUtf8(key));
     lastKey = std::chrono::steady_clock::now();
   }
-  ASSERT_TRUE(backend.waitForCalls(kListUsers, 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kRootListUsers, 1));
   test::processEventsFor(400ms);
-  ASSERT_EQ(backend.callCount(kListUsers), 1);
-  const test::FakeCall call = *backend.lastCall(kListUsers);
+  ASSERT_EQ(backend.callCount(rpc::kRootListUsers), 1);
+  const test::FakeCall call = *backend.lastCall(rpc::kRootListUsers);
   const auto& request = call.requestAs<zenmor::ListUsersRequest>();
   EXPECT_EQ(request.limit(), 50);
   EXPECT_EQ(request.page(), 1);
@@ -204,16 +203,16 @@ TEST_F(BroadcastUserPickerTest, TypingLoadsOnce320MsAfterTheLastKeyAndClearingLo
 
   const auto cleared = std::chrono::steady_clock::now();
   picker->searchField()->clearButton()->click();
-  ASSERT_TRUE(backend.waitForCalls(kListUsers, 2));
-  EXPECT_LT(backend.lastCall(kListUsers)->startedAt - cleared, 300ms);
-  EXPECT_EQ(backend.lastCall(kListUsers)->requestAs<zenmor::ListUsersRequest>().search(), "");
+  ASSERT_TRUE(backend.waitForCalls(rpc::kRootListUsers, 2));
+  EXPECT_LT(backend.lastCall(rpc::kRootListUsers)->startedAt - cleared, 300ms);
+  EXPECT_EQ(backend.lastCall(rpc::kRootListUsers)->requestAs<zenmor::ListUsersRequest>().search(), "");
 }
 
 TEST_F(BroadcastUserPickerTest, AnOlderSearchAnsweringLateLeavesTheNewerList) {
   addUsers(4);
   BroadcastUserPickerDialog* picker = open();
   ASSERT_NE(picker, nullptr);
-  test::FakeGate gate = backend.gate(kListUsers);
+  test::FakeGate gate = backend.gate(rpc::kRootListUsers);
   searchEdit(picker)->setText(QStringLiteral("user0"));
   ASSERT_TRUE(gate.waitForHeld(1));
   searchEdit(picker)->setText(QStringLiteral("user04"));
@@ -233,9 +232,10 @@ TEST_F(BroadcastUserPickerTest, AFailedLoadKeepsTheListAndShowsTheError) {
   BroadcastUserPickerDialog* picker = open();
   ASSERT_NE(picker, nullptr);
   test::ShownMessages shown;
-  backend.queueReply(kListUsers, test::FakeReply::status(grpc::StatusCode::INTERNAL, "boom"));
+  backend.queueReply(rpc::kRootListUsers, test::FakeReply::status(grpc::StatusCode::INTERNAL, "boom"));
   searchEdit(picker)->setText(QStringLiteral("user"));
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kListUsers) == 2 && !picker->isLoading(); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount(rpc::kRootListUsers) == 2 && !picker->isLoading(); }));
   EXPECT_EQ(picker->visibleUsers().size(), 3);
   EXPECT_EQ(shown.texts().size(), 1);
 }
@@ -284,7 +284,8 @@ TEST_F(BroadcastUserPickerTest, BroadcastPurgePickerListsTheRecipientsThroughThe
     auto asking = pickBroadcastPurgeUserIds(&window, QString::fromStdString(broadcast));
     BroadcastUserPickerDialog* picker = shownPicker();
     ASSERT_NE(picker, nullptr);
-    const auto& request = backend.lastCall(kRecipients)->requestAs<zenmor::ListBroadcastRecipientsRequest>();
+    const auto& request = backend.lastCall(rpc::kNotificationsListBroadcastRecipients)
+                              ->requestAs<zenmor::ListBroadcastRecipientsRequest>();
     EXPECT_EQ(request.id(), broadcast);
     EXPECT_EQ(request.limit(), 50);
     EXPECT_EQ(request.page(), 1);
@@ -301,7 +302,9 @@ TEST_F(BroadcastUserPickerTest, BroadcastPurgePickerListsTheRecipientsThroughThe
     EXPECT_EQ(picker->emptyText(), QStringLiteral("No recipients"));
     EXPECT_FALSE(picker->tickAll()->isEnabled());
     searchEdit(picker)->setText(QStringLiteral("zzz"));
-    ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kRecipients) == 3 && !picker->isLoading(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+      return backend.callCount(rpc::kNotificationsListBroadcastRecipients) == 3 && !picker->isLoading();
+    }));
     EXPECT_EQ(picker->emptyText(), QStringLiteral("No data"));
     test::click(picker->findChild<QWidget*>(QStringLiteral("broadcastUserCancel")));
     EXPECT_FALSE(test::runTask(std::move(asking)).has_value());

@@ -18,15 +18,13 @@
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/shift_enter_text_field.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
 #include "support/zip_fixtures.h"
 
 namespace {
-
-const std::string kHealth = "/zenmor.CheckService/Health";
-const std::string kCreate = "/zenmor.IssuesService/CreateIssue";
 
 class CreateIssueDialogTest : public test::WorkspacePagesTest {
  protected:
@@ -36,7 +34,7 @@ class CreateIssueDialogTest : public test::WorkspacePagesTest {
   }
 
   void serveVersion(const char* version) {
-    backend.on<zenmor::HealthRequest>(kHealth, [version](const zenmor::HealthRequest&) {
+    backend.on<zenmor::HealthRequest>(rpc::kCheckHealth, [version](const zenmor::HealthRequest&) {
       zenmor::HealthResponse reply;
       reply.set_version(version);
       return test::FakeReply::message(reply);
@@ -64,7 +62,7 @@ TEST_F(CreateIssueDialogTest, TheServiceVersionIsTrimmedOrUnknown) {
   EXPECT_EQ(test::runTask(serverVersionAtIssue()), QStringLiteral("9.9.9"));
   serveVersion("  ");
   EXPECT_EQ(test::runTask(serverVersionAtIssue()), QStringLiteral("unknown"));
-  backend.setHandler(kHealth, [](const test::FakeCall&) {
+  backend.setHandler(rpc::kCheckHealth, [](const test::FakeCall&) {
     return test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "down");
   });
   EXPECT_EQ(test::runTask(serverVersionAtIssue()), QStringLiteral("unknown"));
@@ -90,7 +88,7 @@ TEST_F(CreateIssueDialogTest, WithoutAWorkspaceTheTrimmedIssueGoesWithTheLogArch
   test::runTask(std::move(*task));
   EXPECT_TRUE(test::waitUntil([&] { return !alive; }));
 
-  const auto calls = backend.calls(kCreate);
+  const auto calls = backend.calls(rpc::kIssuesCreateIssue);
   ASSERT_EQ(calls.size(), 1u);
   const auto request = calls[0].requestAs<zenmor::CreateIssueRequest>();
   EXPECT_EQ(request.workspace_id(), "");
@@ -133,7 +131,7 @@ TEST_F(CreateIssueDialogTest, SendFollowsTheArchiveLimitTheSummaryAndTheConsent)
     // Enter in the description does nothing while Send is disabled.
     QTest::keyClick(d->descriptionField(), Qt::Key_Return);
     test::processEventsFor(std::chrono::milliseconds(30));
-    EXPECT_EQ(backend.callCount(kCreate), 0);
+    EXPECT_EQ(backend.callCount(rpc::kIssuesCreateIssue), 0);
   }
   d->setArchiveForTesting(std::nullopt);
   EXPECT_TRUE(warning->isVisible());

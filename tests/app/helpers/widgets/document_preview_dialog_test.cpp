@@ -27,10 +27,6 @@
 
 namespace {
 
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
 QByteArray pngBytes(QSize size = QSize(40, 20)) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::darkCyan);
@@ -103,11 +99,11 @@ class DocumentPreviewDialogTest : public test::DialogHostTest {
 TEST_F(DocumentPreviewDialogTest, EmptyUnsupportedAndFailedLoadsShowTheirTexts) {
   test::ShownMessages messages;
   DocumentPreviewView* empty = open(QStringLiteral("Report.pdf"), {});
-  EXPECT_EQ(textOf(empty, "documentPreviewEmpty"), t("ws_document_preview_empty"));
+  EXPECT_EQ(textOf(empty, "documentPreviewEmpty"), tr_("ws_document_preview_empty"));
   EXPECT_EQ(empty->findChild<QPdfView*>(), nullptr);
 
   DocumentPreviewView* unsupported = open(QStringLiteral("setup.exe"), "MZ");
-  EXPECT_EQ(textOf(unsupported, "documentPreviewUnsupported"), t("ws_document_preview_unsupported"));
+  EXPECT_EQ(textOf(unsupported, "documentPreviewUnsupported"), tr_("ws_document_preview_unsupported"));
 
   DocumentBytesLoader failing = []() -> QCoro::Task<QByteArray> {
     throw std::runtime_error("offline");
@@ -115,7 +111,7 @@ TEST_F(DocumentPreviewDialogTest, EmptyUnsupportedAndFailedLoadsShowTheirTexts) 
   };
   tasks.push_back(showDocumentBytesPreviewDialog(&window, QStringLiteral("a.txt"), failing));
   DocumentPreviewView* failed = newestView();
-  EXPECT_EQ(textOf(failed, "documentPreviewError"), t("ws_document_preview_failed"));
+  EXPECT_EQ(textOf(failed, "documentPreviewError"), tr_("ws_document_preview_failed"));
   EXPECT_EQ(messages.texts().size(), 1) << "the failure is also a snackbar";
 }
 
@@ -130,7 +126,7 @@ TEST_F(DocumentPreviewDialogTest, APdfOpensInThePdfViewAndGarbageIsReported) {
   EXPECT_TRUE(messages.texts().isEmpty());
 
   open(QStringLiteral("broken.pdf"), "this is no pdf");
-  EXPECT_TRUE(test::waitUntil([&] { return messages.texts().contains(t("ws_document_preview_failed")); }));
+  EXPECT_TRUE(test::waitUntil([&] { return messages.texts().contains(tr_("ws_document_preview_failed")); }));
 }
 
 TEST_F(DocumentPreviewDialogTest, ImagesTurnInQuarterTurnsBothWays) {
@@ -150,7 +146,7 @@ TEST_F(DocumentPreviewDialogTest, ImagesTurnInQuarterTurnsBothWays) {
   EXPECT_EQ(image->zoom(), 0.5);
 
   DocumentPreviewView* broken = open(QStringLiteral("photo.png"), "not an image");
-  EXPECT_EQ(textOf(broken, "documentPreviewError"), t("ws_document_preview_failed"));
+  EXPECT_EQ(textOf(broken, "documentPreviewError"), tr_("ws_document_preview_failed"));
 }
 
 TEST_F(DocumentPreviewDialogTest, TextIsDecodedLeniently_AndSupportLogsAreHighlighted) {
@@ -178,7 +174,7 @@ TEST_F(DocumentPreviewDialogTest, TextIsDecodedLeniently_AndSupportLogsAreHighli
 
 TEST_F(DocumentPreviewDialogTest, MarkdownSwitchesBetweenRenderedAndSource) {
   DocumentPreviewView* blank = open(QStringLiteral("notes"), "   \n  ", QStringLiteral("text/markdown"));
-  EXPECT_EQ(textOf(blank, "documentPreviewMarkdownEmpty"), t("markdown_editor_empty"));
+  EXPECT_EQ(textOf(blank, "documentPreviewMarkdownEmpty"), tr_("markdown_editor_empty"));
   test::click(blank->findChild<QWidget*>(QStringLiteral("documentPreviewMarkdownSource")));
   EXPECT_TRUE(blank->showSource());
   auto* source = blank->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
@@ -227,7 +223,7 @@ TEST_F(DocumentPreviewDialogTest, ArchiveEntriesOpenNestedPreviewsTitledByTheirL
   DocumentPreviewView* broken = open(QStringLiteral("x.tar"), QByteArray(600, 'x'));
   ArchivePreviewList* failed = settledList(broken);
   ASSERT_NE(failed, nullptr);
-  EXPECT_EQ(failed->error(), t("ws_document_preview_archive_failed"));
+  EXPECT_EQ(failed->error(), tr_("ws_document_preview_archive_failed"));
 }
 
 TEST_F(DocumentPreviewDialogTest, AnEncryptedArchiveAsksUntilThePasswordIsRightOrTheUserGivesUp) {
@@ -244,19 +240,19 @@ TEST_F(DocumentPreviewDialogTest, AnEncryptedArchiveAsksUntilThePasswordIsRightO
 
   // An empty field never reaches the decoder.
   test::click(dialog("archivePasswordDialog")->findChild<QWidget*>(QStringLiteral("archivePasswordUnlock")));
-  EXPECT_EQ(asking->errorText(), t("ws_document_preview_archive_password_required"));
+  EXPECT_EQ(asking->errorText(), tr_("ws_document_preview_archive_password_required"));
 
   type(input, QStringLiteral("wrong"));
   EXPECT_TRUE(asking->errorText().isEmpty()) << "an edit clears the error";
   pressEnter(input);
   EXPECT_TRUE(test::waitUntil(
-      [&] { return asking->errorText() == t("ws_document_preview_archive_password_wrong"); }));
+      [&] { return asking->errorText() == tr_("ws_document_preview_archive_password_wrong"); }));
   EXPECT_TRUE(isOpen("archivePasswordDialog"));
 
   test::click(dialog("archivePasswordDialog")->findChild<QWidget*>(QStringLiteral("archivePasswordCancel")));
   EXPECT_TRUE(test::waitUntil([&] { return !list->loading(); }));
   EXPECT_TRUE(list->needsPassword());
-  EXPECT_EQ(list->error(), t("ws_document_preview_archive_password_required"));
+  EXPECT_EQ(list->error(), tr_("ws_document_preview_archive_password_required"));
   auto* unlock = list->findChild<QWidget*>(QStringLiteral("archivePreviewUnlock"));
   ASSERT_NE(unlock, nullptr);
 

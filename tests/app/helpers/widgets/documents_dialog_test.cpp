@@ -31,10 +31,6 @@
 
 namespace {
 
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
 const std::string kJournal = "stock_journal";
 const std::string kEntry = "5a0c1e2f-0000-4000-8000-00000000d001";
 
@@ -111,7 +107,7 @@ TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankText) {
   EXPECT_EQ(documentsDialogTitle(title, QStringLiteral(" "), QStringLiteral(""), QStringLiteral("  ")),
             title);
   EXPECT_EQ(documentsDialogTitle(std::nullopt, std::nullopt, std::nullopt, std::nullopt),
-            t("ws_document_title"));
+            tr_("ws_document_title"));
   EXPECT_EQ(documentIdsOrNull({}), std::nullopt);
   EXPECT_EQ(documentIdsOrNull({QStringLiteral("a")}), QStringList{QStringLiteral("a")});
 }
@@ -121,7 +117,7 @@ TEST_F(DocumentsDialogTest, ABoundRunUploadsEachFileWithTheEntityAndOneNote_AndR
   DocumentsDialog* d = openBound();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/ListByEntity"), 1);
-  EXPECT_EQ(d->findChild<MyText*>(QStringLiteral("documentsEmpty"))->text(), t("ws_document_empty"));
+  EXPECT_EQ(d->findChild<MyText*>(QStringLiteral("documentsEmpty"))->text(), tr_("ws_document_empty"));
 
   dialogs->picked = {
       std::make_shared<test::BytesPickedFile>(QStringLiteral("one.pdf"), "%PDF-1"),
@@ -141,8 +137,8 @@ TEST_F(DocumentsDialogTest, ABoundRunUploadsEachFileWithTheEntityAndOneNote_AndR
   }
   EXPECT_EQ(names(d), (QStringList{QStringLiteral("one.pdf"), QStringLiteral("three.txt")}));
   EXPECT_TRUE(d->noteField()->toPlainText().isEmpty());
-  const QString warning = t("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
-                                                          {{QStringLiteral("count"), QStringLiteral("1")}});
+  const QString warning = tr_("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
+                                                            {{QStringLiteral("count"), QStringLiteral("1")}});
   ASSERT_GE(messages.texts().size(), 2);
   EXPECT_EQ(messages.texts()[messages.texts().size() - 2], warning);
   EXPECT_EQ(Translator::translateVariant(QStringLiteral("ws_document_upload_errors"), QStringLiteral("ru")),
@@ -194,7 +190,7 @@ TEST_F(DocumentsDialogTest, ARenameSendsTheStemOnlyAndRefusesAnotherExtensionWit
     type(field, bad);
     pressEnter(field);
     EXPECT_EQ(rename->findChild<MyText*>(QStringLiteral("renameDocumentError"))->text(),
-              t("ws_document_rename_invalid_ext"));
+              tr_("ws_document_rename_invalid_ext"));
     EXPECT_TRUE(isOpen("renameDocumentDialog"));
   }
   // The same stem sends nothing.
@@ -225,7 +221,7 @@ TEST_F(DocumentsDialogTest, DownloadAllSavesOneZipWithUniqueEntries) {
   ASSERT_NE(d, nullptr);
   test::click(d->findChild<QWidget*>(QStringLiteral("documentsDownloadAll")));
   ASSERT_TRUE(test::waitUntil([&] { return !dialogs->saveRequests.isEmpty() && !d->busy(); }));
-  EXPECT_EQ(dialogs->saveRequests.first().proposedName, t("ws_document_archive_filename"));
+  EXPECT_EQ(dialogs->saveRequests.first().proposedName, tr_("ws_document_archive_filename"));
   QFile file(*dialogs->savePath);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages.last().toStdString();
   const auto entries = test::readZipWithLibarchive(file.readAll());
@@ -297,7 +293,7 @@ TEST_F(DocumentsDialogTest, TheAttachButtonCountsItsIdsAndTakesAChangedListAfter
   options.onDocumentIdsChanged = [&changed](const QStringList& ids) { changed = ids; };
   auto* button = new DocumentsAttachButton(access(), options, &window);
   button->show();
-  EXPECT_EQ(button->labelText(), t("ws_document_title"));
+  EXPECT_EQ(button->labelText(), tr_("ws_document_title"));
   dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("n.txt"), "n")};
   test::click(button);
   DocumentsDialog* d = nullptr;

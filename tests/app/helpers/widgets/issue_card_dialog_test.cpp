@@ -25,6 +25,7 @@
 #include "helpers/widgets/issue_note_dialog.h"
 #include "helpers/widgets/shift_enter_text_field.h"
 #include "shown_messages.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
@@ -34,15 +35,6 @@ namespace {
 const std::string kIssues = "/zenmor.IssuesService/";
 const std::string kGetIssue = kIssues + "GetIssue";
 const std::string kPoll = kIssues + "PollIssueComments";
-const std::string kUnreadCount = "/zenmor.NotificationsService/GetUnreadCount";
-
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 using CardResult = std::shared_ptr<std::optional<std::optional<bool>>>;
 
@@ -168,7 +160,8 @@ class IssueCardDialogTest : public test::WorkspacePagesTest {
   IssueCardDialog* open(const std::string& id, std::optional<bool> adminMode = std::nullopt,
                         std::optional<UserIssue> initial = std::nullopt) {
     result = std::make_shared<std::optional<std::optional<bool>>>();
-    tasks.push_back(keepResult(showIssueCardDialog(&window, adminMode, q(id), std::move(initial)), result));
+    tasks.push_back(keepResult(
+        showIssueCardDialog(&window, adminMode, QString::fromStdString(id), std::move(initial)), result));
     IssueCardDialog* card = nullptr;
     test::waitUntil([&] {
       AppModalDialog* d = test::shownDialog(&window, QStringLiteral("issueCardDialog"));
@@ -251,7 +244,7 @@ TEST_F(IssueCardDialogTest, TheThreadShowsAsSentWithPresenceAndTheComposer) {
   EXPECT_EQ(opening[0]->findChild<QLabel*>(QStringLiteral("issueBubbleText"))->text(),
             QStringLiteral("<i>opening</i>"));
   // A user never sees the support side's address; the support side stands on the other side.
-  EXPECT_EQ(comments[0]->property("authorLabel").toString(), t("issue_comment_author_admin"));
+  EXPECT_EQ(comments[0]->property("authorLabel").toString(), tr_("issue_comment_author_admin"));
   EXPECT_FALSE(comments[0]->property("ownSide").toBool());
   // Own side always has its dot while active; the other side once a poll found it watching.
   EXPECT_TRUE(dotOn(opening[0]));
@@ -283,7 +276,7 @@ TEST_F(IssueCardDialogTest, ThePollFollowsTheThreadEveryThreeSeconds) {
   ASSERT_NE(card, nullptr);
   // An empty thread polls after the issue itself.
   EXPECT_EQ(lastAfter(), id);
-  EXPECT_EQ(card->pollAfter(), q(id));
+  EXPECT_EQ(card->pollAfter(), QString::fromStdString(id));
   ASSERT_TRUE(card->liveTimer()->isActive());
   EXPECT_EQ(card->liveTimer()->interval(), kIssuePollIntervalMs);
 
@@ -295,8 +288,8 @@ TEST_F(IssueCardDialogTest, ThePollFollowsTheThreadEveryThreeSeconds) {
       test::waitUntil([&] { return pollCount() > before && !card->polling(); }, std::chrono::seconds(6)));
   EXPECT_GE(clock.elapsed(), 2500);
   ASSERT_EQ(card->issue()->comments.size(), 1);
-  EXPECT_EQ(card->issue()->comments[0].id, q(c1));
-  EXPECT_EQ(card->pollAfter(), q(c1));
+  EXPECT_EQ(card->issue()->comments[0].id, QString::fromStdString(c1));
+  EXPECT_EQ(card->pollAfter(), QString::fromStdString(c1));
 
   // The next poll asks after the comment the card now holds; the period stays.
   ASSERT_TRUE(test::waitUntil([&] { return pollCount() > before + 1; }, std::chrono::seconds(6)));
@@ -382,7 +375,7 @@ TEST_F(IssueCardDialogTest, AGoneIssueClosesTheCardWithTrue) {
     const std::string id = memberIssue();
     IssueCardDialog* card = openLoaded(id, true);
     ASSERT_NE(card, nullptr);
-    const int unread = static_cast<int>(backend.calls(kUnreadCount).size());
+    const int unread = static_cast<int>(backend.calls(rpc::kNotificationsGetUnreadCount).size());
     issues->removeIssue(id);
     if (c.resolve) {
       card->resolveIssue();
@@ -396,19 +389,19 @@ TEST_F(IssueCardDialogTest, AGoneIssueClosesTheCardWithTrue) {
       card->tick();
     }
     ASSERT_TRUE(closedWith(true));
-    EXPECT_EQ(messages.last(), t("issue_deleted"));
-    QList<QString> listed{q(id), QStringLiteral("other")};
+    EXPECT_EQ(messages.last(), tr_("issue_deleted"));
+    QList<QString> listed{QString::fromStdString(id), QStringLiteral("other")};
     EXPECT_EQ(IssuesListSync::instance().withoutRemoved(listed, [](const QString& s) { return s; }),
               QList<QString>{QStringLiteral("other")});
-    EXPECT_TRUE(
-        test::waitUntil([&] { return static_cast<int>(backend.calls(kUnreadCount).size()) > unread; }));
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return static_cast<int>(backend.calls(rpc::kNotificationsGetUnreadCount).size()) > unread; }));
   }
   issues->setGoneAnswer(test::FakeIssues::GoneAnswer::notFound);
   // A card whose first load finds nothing closes at once.
   messages.clear();
   open("no-such-issue");
   ASSERT_TRUE(closedWith(true));
-  EXPECT_EQ(messages.last(), t("issue_deleted"));
+  EXPECT_EQ(messages.last(), tr_("issue_deleted"));
 }
 
 TEST_F(IssueCardDialogTest, DeletingACommentDropsItEvenWhenItWasAlreadyGone) {
@@ -423,7 +416,7 @@ TEST_F(IssueCardDialogTest, DeletingACommentDropsItEvenWhenItWasAlreadyGone) {
   // Another client deleted it first: the service answers not-found for the comment alone.
   issues->removeComment(id, c1);
   const std::size_t loads = backend.calls(kGetIssue).size();
-  card->deleteComment(q(c1));
+  card->deleteComment(QString::fromStdString(c1));
   confirm("deleteConfirmDialog", "confirmDeleteButton");
   ASSERT_TRUE(test::waitUntil([&] { return backend.calls(kGetIssue).size() == loads + 1; }));
   ASSERT_TRUE(test::waitUntil([&] { return card->issue()->comments.size() == 1; }));
@@ -438,14 +431,14 @@ TEST_F(IssueCardDialogTest, AnUnchangedPollTellsNobodyAfterTheFirst) {
   IssueCardDialog* card = openLoaded(id);
   ASSERT_NE(card, nullptr);
   // The first poll of a card refreshes the inbox even with nothing new.
-  ASSERT_TRUE(test::waitUntil([&] { return !backend.calls(kUnreadCount).empty(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !backend.calls(rpc::kNotificationsGetUnreadCount).empty(); }));
   test::processEventsFor(std::chrono::milliseconds(100));
-  const std::size_t unread = backend.calls(kUnreadCount).size();
+  const std::size_t unread = backend.calls(rpc::kNotificationsGetUnreadCount).size();
   const int revision = IssuesListSync::instance().revision().value();
   card->tick();
   ASSERT_TRUE(test::waitUntil([&] { return pollCount() == 2 && !card->polling(); }));
   test::processEventsFor(std::chrono::milliseconds(100));
-  EXPECT_EQ(backend.calls(kUnreadCount).size(), unread);
+  EXPECT_EQ(backend.calls(rpc::kNotificationsGetUnreadCount).size(), unread);
   EXPECT_EQ(IssuesListSync::instance().revision().value(), revision);
 
   // A new status alone tells the lists and keeps the period; a new comment refreshes the inbox.
@@ -455,7 +448,8 @@ TEST_F(IssueCardDialogTest, AnUnchangedPollTellsNobodyAfterTheFirst) {
   ASSERT_TRUE(test::waitUntil([&] { return pollCount() == 3 && !card->polling(); }));
   EXPECT_EQ(card->issue()->status, QStringLiteral("open"));
   EXPECT_EQ(IssuesListSync::instance().revision().value(), revision + 1);
-  EXPECT_TRUE(test::waitUntil([&] { return backend.calls(kUnreadCount).size() > unread; }));
+  EXPECT_TRUE(
+      test::waitUntil([&] { return backend.calls(rpc::kNotificationsGetUnreadCount).size() > unread; }));
   EXPECT_EQ(card->liveTimer()->interval(), kIssuePollIntervalMs);
 }
 
@@ -502,7 +496,7 @@ TEST_F(IssueCardDialogTest, DeletingACommentOfADeletedIssueClosesTheCard) {
   ASSERT_NE(card, nullptr);
   card->stopLiveTimer();
   issues->removeIssue(id);
-  card->deleteComment(q(c1));
+  card->deleteComment(QString::fromStdString(c1));
   confirm("deleteConfirmDialog", "confirmDeleteButton");
   ASSERT_TRUE(closedWith(true));
   EXPECT_EQ(messages.last(), QStringLiteral("This request no longer exists."));
@@ -573,7 +567,7 @@ TEST_F(IssueCardDialogTest, WithdrawAndDeleteEndTheIssueAndCloseTheCardWithTrue)
   confirm("deleteConfirmDialog", "confirmDeleteButton");
   ASSERT_TRUE(closedWith(true));
   EXPECT_FALSE(issues->issue(other).has_value());
-  EXPECT_TRUE(IssuesListSync::instance().removedIds().contains(q(other)));
+  EXPECT_TRUE(IssuesListSync::instance().removedIds().contains(QString::fromStdString(other)));
   EXPECT_EQ(messages.last(), QStringLiteral("The request has been deleted."));
 }
 

@@ -28,10 +28,6 @@
 
 namespace {
 
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
 std::shared_ptr<test::BytesPickedFile> picked(const QString& name, QByteArray bytes) {
   return std::make_shared<test::BytesPickedFile>(name, std::move(bytes));
 }
@@ -161,7 +157,7 @@ TEST_F(IssueFilesDialogTest, ARenameKeepsTheExtensionAndCancelHandsNothingBack) 
   AppModalDialog* refused = renameRow(0, QStringLiteral("summary.txt"));
   EXPECT_TRUE(refused->isVisible());
   EXPECT_EQ(refused->findChild<MyText*>(QStringLiteral("renameDocumentError"))->text(),
-            t("ws_document_rename_invalid_ext"));
+            tr_("ws_document_rename_invalid_ext"));
   refused->reject();
   test::processEventsFor(std::chrono::milliseconds(20));
   EXPECT_EQ(d->drafts()[0].name, QStringLiteral("report.pdf"));
@@ -195,7 +191,7 @@ TEST_F(IssueFilesDialogTest, StoredFilesAreSavedUnderPlainNamesAndTogetherAsOneA
 
   test::click(d->findChild<QWidget*>(QStringLiteral("issueFilesDownloadAll")));
   ASSERT_TRUE(test::waitUntil([&] { return dialogs->saveRequests.size() == 2 && !d->busy(); }));
-  EXPECT_EQ(dialogs->saveRequests[1].proposedName, t("issue_files_archive_filename"));
+  EXPECT_EQ(dialogs->saveRequests[1].proposedName, tr_("issue_files_archive_filename"));
   QStringList entries;
   QList<QByteArray> contents;
   for (const auto& entry : test::readZipWithLibarchive(saved())) {

@@ -17,10 +17,6 @@
 
 namespace {
 
-QString q(const char* s) {
-  return QString::fromUtf8(s);
-}
-
 class MarkdownEditorDialogTest : public ::testing::Test {
  public:
   void SetUp() override {
@@ -66,7 +62,7 @@ class MarkdownEditorDialogTest : public ::testing::Test {
 };
 
 TEST_F(MarkdownEditorDialogTest, ReadOnlyShowsTheRenderedTextAndOnlyClose) {
-  auto task = open(q("- [ ] a"), true, MarkdownEditorMode::split);
+  auto task = open(QString::fromUtf8("- [ ] a"), true, MarkdownEditorMode::split);
   EXPECT_EQ(editor->mode(), MarkdownEditorMode::view);
   EXPECT_EQ(find("markdownModeView"), nullptr) << "no mode chips";
   EXPECT_EQ(find("markdownEditorSave"), nullptr);
@@ -77,7 +73,7 @@ TEST_F(MarkdownEditorDialogTest, ReadOnlyShowsTheRenderedTextAndOnlyClose) {
   ASSERT_EQ(boxes().size(), 1);
   EXPECT_EQ(MarkdownSegmentView::taskIndexOf(boxes()[0].second), -1) << "drawn but disabled";
   clickBox(0);
-  EXPECT_EQ(editor->currentText(), q("- [ ] a"));
+  EXPECT_EQ(editor->currentText(), QString::fromUtf8("- [ ] a"));
   test::click(find("markdownEditorClose"));
   EXPECT_EQ(test::runTask(std::move(task)), std::nullopt);
 }
@@ -97,21 +93,21 @@ TEST_F(MarkdownEditorDialogTest, TickingABoxChangesTheSourceThatSaveReturns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto task = open(q(c.text), false, MarkdownEditorMode::view);
+    auto task = open(QString::fromUtf8(c.text), false, MarkdownEditorMode::view);
     clickBox(c.box);
-    EXPECT_EQ(editor->currentText(), q(c.saved));
-    EXPECT_EQ(editor->input()->editor()->toPlainText(), q(c.saved));
+    EXPECT_EQ(editor->currentText(), QString::fromUtf8(c.saved));
+    EXPECT_EQ(editor->input()->editor()->toPlainText(), QString::fromUtf8(c.saved));
     test::click(find("markdownEditorSave"));
-    EXPECT_EQ(test::runTask(std::move(task)), std::optional<QString>(q(c.saved)));
+    EXPECT_EQ(test::runTask(std::move(task)), std::optional<QString>(QString::fromUtf8(c.saved)));
   }
-  auto task = open(q("```\n- [ ] x\n```\n- [ ] y"), false);
+  auto task = open(QString::fromUtf8("```\n- [ ] x\n```\n- [ ] y"), false);
   EXPECT_EQ(boxes().size(), 1) << "one box is drawn";
   test::click(find("markdownEditorCancel"));
   test::runTask(std::move(task));
 }
 
 TEST_F(MarkdownEditorDialogTest, HandleStopsAtAFifthAndFourFifths) {
-  auto task = open(q("# Title\n\ntext"), false, MarkdownEditorMode::split);
+  auto task = open(QString::fromUtf8("# Title\n\ntext"), false, MarkdownEditorMode::split);
   const double h = editor->availableHeight();
   ASSERT_GT(h, 100);
   EXPECT_NEAR(editor->preview()->height(), 0.5 * h, 1);
@@ -131,13 +127,13 @@ TEST_F(MarkdownEditorDialogTest, HandleStopsAtAFifthAndFourFifths) {
 }
 
 TEST_F(MarkdownEditorDialogTest, SwitchingModesKeepsTextCaretAndFraction) {
-  auto task = open(q("abc"), false, MarkdownEditorMode::split);
+  auto task = open(QString::fromUtf8("abc"), false, MarkdownEditorMode::split);
   QPlainTextEdit* field = editor->input()->editor();
   field->setFocus();
   QTextCursor c = field->textCursor();
   c.setPosition(3);
   field->setTextCursor(c);
-  QTest::keyClicks(field, q("def"));
+  QTest::keyClicks(field, QString::fromUtf8("def"));
   c = field->textCursor();
   c.setPosition(2);
   field->setTextCursor(c);
@@ -149,10 +145,10 @@ TEST_F(MarkdownEditorDialogTest, SwitchingModesKeepsTextCaretAndFraction) {
   EXPECT_FALSE(editor->preview()->isVisible());
   test::click(find("markdownModeSplit"));
   EXPECT_EQ(editor->mode(), MarkdownEditorMode::split);
-  EXPECT_EQ(field->toPlainText(), q("abcdef"));
+  EXPECT_EQ(field->toPlainText(), QString::fromUtf8("abcdef"));
   EXPECT_EQ(field->textCursor().position(), 2);
   EXPECT_DOUBLE_EQ(editor->splitFraction(), fraction);
-  EXPECT_EQ(editor->currentText(), q("abcdef"));
+  EXPECT_EQ(editor->currentText(), QString::fromUtf8("abcdef"));
 
   test::click(find("markdownModeView"));
   EXPECT_FALSE(editor->input()->isVisible());
@@ -164,14 +160,14 @@ TEST_F(MarkdownEditorDialogTest, SwitchingModesKeepsTextCaretAndFraction) {
 }
 
 TEST_F(MarkdownEditorDialogTest, EmptyTextAndUnchangedSave) {
-  auto task = open(q("  \n\n "), false, MarkdownEditorMode::view);
+  auto task = open(QString::fromUtf8("  \n\n "), false, MarkdownEditorMode::view);
   auto* empty = find<MyText>("markdownEditorEmpty");
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->text(), tr_(QStringLiteral("markdown_editor_empty")));
   test::click(find("markdownEditorSave"));
-  EXPECT_EQ(test::runTask(std::move(task)), std::optional<QString>(q("  \n\n ")));
+  EXPECT_EQ(test::runTask(std::move(task)), std::optional<QString>(QString::fromUtf8("  \n\n ")));
 
-  task = open(q("text"), false);
+  task = open(QString::fromUtf8("text"), false);
   test::click(window.findChild<ReportModalTemplate*>()->closeButton());
   EXPECT_EQ(test::runTask(std::move(task)), std::nullopt) << "the window's close button gives nothing";
 }

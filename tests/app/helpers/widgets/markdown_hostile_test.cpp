@@ -21,13 +21,10 @@ QString repeat(const QString& s, int n) {
   return s.repeated(n);
 }
 
-QString q(const char* s) {
-  return QString::fromUtf8(s);
-}
-
 QString table(int cols, int rows) {
-  const QString header = repeat(q("|h"), cols) + q("|\n") + repeat(q("|---"), cols) + q("|\n");
-  return header + repeat(repeat(q("|c"), cols) + q("|\n"), rows);
+  const QString header = repeat(QString::fromUtf8("|h"), cols) + QString::fromUtf8("|\n") +
+                         repeat(QString::fromUtf8("|---"), cols) + QString::fromUtf8("|\n");
+  return header + repeat(repeat(QString::fromUtf8("|c"), cols) + QString::fromUtf8("|\n"), rows);
 }
 
 enum class Drawn { markdown, source };
@@ -41,28 +38,42 @@ struct Hostile {
 TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
   test::resetAppearance();
   const Hostile cases[] = {
-      {"unterminated fence", [] { return q("```\n- [ ] a\nnever closed"); }, Drawn::markdown},
-      {"unterminated span", [] { return q("a <span style=\"color:#DC3545\">b **c"); }, Drawn::markdown},
-      {"unterminated link", [] { return q("[abc](https://example.com"); }, Drawn::markdown},
-      {"unterminated tags", [] { return q("<table><tr><td>a <b\n\n<a href=\"x\n\n<!-- b"); },
+      {"unterminated fence", [] { return QString::fromUtf8("```\n- [ ] a\nnever closed"); }, Drawn::markdown},
+      {"unterminated span", [] { return QString::fromUtf8("a <span style=\"color:#DC3545\">b **c"); },
        Drawn::markdown},
-      {"CR line ends", [] { return q("- [ ] a\r- [x] b\r> q\r:::center\rc\r:::"); }, Drawn::markdown},
-      {"NUL and lone surrogates", [] { return q("a\0b") + QChar(0xD800) + q("c") + QChar(0xDC00); },
+      {"unterminated link", [] { return QString::fromUtf8("[abc](https://example.com"); }, Drawn::markdown},
+      {"unterminated tags", [] { return QString::fromUtf8("<table><tr><td>a <b\n\n<a href=\"x\n\n<!-- b"); },
        Drawn::markdown},
-      {"bullets 10000 deep", [] { return repeat(q("- "), 10000) + q("x"); }, Drawn::markdown},
-      {"numbers 10000 deep", [] { return repeat(q("1. "), 10000) + q("x"); }, Drawn::markdown},
-      {"quotes 10000 deep", [] { return repeat(q("> "), 10000) + q("x"); }, Drawn::markdown},
-      {"quoted lists 5000 deep", [] { return repeat(q("> - "), 5000) + q("[ ] x"); }, Drawn::markdown},
-      {"inline spans 3000 deep", [] { return repeat(q("<span style=\"color:#123456\">"), 3000) + q("x"); },
+      {"CR line ends", [] { return QString::fromUtf8("- [ ] a\r- [x] b\r> q\r:::center\rc\r:::"); },
        Drawn::markdown},
-      {"HTML tables 5000 deep", [] { return repeat(q("<table><tr><td>"), 5000) + q("x"); }, Drawn::markdown},
-      {"HTML tables 10000 deep", [] { return repeat(q("<table><tr><td>"), 10000) + q("x"); }, Drawn::source},
+      {"NUL and lone surrogates",
+       [] { return QString::fromUtf8("a\0b") + QChar(0xD800) + QString::fromUtf8("c") + QChar(0xDC00); },
+       Drawn::markdown},
+      {"bullets 10000 deep", [] { return repeat(QString::fromUtf8("- "), 10000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"numbers 10000 deep", [] { return repeat(QString::fromUtf8("1. "), 10000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"quotes 10000 deep", [] { return repeat(QString::fromUtf8("> "), 10000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"quoted lists 5000 deep",
+       [] { return repeat(QString::fromUtf8("> - "), 5000) + QString::fromUtf8("[ ] x"); }, Drawn::markdown},
+      {"inline spans 3000 deep",
+       [] {
+         return repeat(QString::fromUtf8("<span style=\"color:#123456\">"), 3000) + QString::fromUtf8("x");
+       },
+       Drawn::markdown},
+      {"HTML tables 5000 deep",
+       [] { return repeat(QString::fromUtf8("<table><tr><td>"), 5000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"HTML tables 10000 deep",
+       [] { return repeat(QString::fromUtf8("<table><tr><td>"), 10000) + QString::fromUtf8("x"); },
+       Drawn::source},
       {"table 200 x 20000", [] { return table(200, 20000); }, Drawn::source},
       {"table 200 x 20", [] { return table(200, 20); }, Drawn::markdown},
       {"table 200 x 120 (over the cell budget)", [] { return table(200, 120); }, Drawn::source},
       {"bad colours and sizes",
        [] {
-         return q(
+         return QString::fromUtf8(
              "<span style=\"color:#zzzzzz;font-size:1e308px\">a</span> <span "
              "style=\"font-size:-5px\">b</span> "
              "<span style=\"font-size:NaNpx;color:\">c</span> <span style=\"font-size:infpx\">d</span> "
@@ -70,12 +81,20 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
        },
        Drawn::markdown},
       {"nested brackets after a link definition (80 KB)",
-       [] { return q("[a]: /u\n\n") + repeat(q("["), 40000) + repeat(q("]"), 40000); }, Drawn::source},
+       [] {
+         return QString::fromUtf8("[a]: /u\n\n") + repeat(QString::fromUtf8("["), 40000) +
+                repeat(QString::fromUtf8("]"), 40000);
+       },
+       Drawn::source},
       {"nested brackets at the cap",
-       [] { return q("[a]: /u\n\n") + repeat(q("[![ "), 1500) + repeat(q("] "), 3000); }, Drawn::markdown},
-      {"]([ lines (160 KB)", [] { return repeat(q("]([\n"), 40000); }, Drawn::source},
-      {"]([ lines under the caps", [] { return repeat(q("]([\n"), 3000); }, Drawn::markdown},
-      {"emphasis runs", [] { return repeat(q("*a _b "), 15000); }, Drawn::markdown},
+       [] {
+         return QString::fromUtf8("[a]: /u\n\n") + repeat(QString::fromUtf8("[![ "), 1500) +
+                repeat(QString::fromUtf8("] "), 3000);
+       },
+       Drawn::markdown},
+      {"]([ lines (160 KB)", [] { return repeat(QString::fromUtf8("]([\n"), 40000); }, Drawn::source},
+      {"]([ lines under the caps", [] { return repeat(QString::fromUtf8("]([\n"), 3000); }, Drawn::markdown},
+      {"emphasis runs", [] { return repeat(QString::fromUtf8("*a _b "), 15000); }, Drawn::markdown},
       {"backtick runs",
        [] {
          QString s;
@@ -83,14 +102,19 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
          return s;
        },
        Drawn::markdown},
-      {"many task items", [] { return repeat(q("- [ ] a\n"), 2900); }, Drawn::markdown},
-      {"many task items over the list budget", [] { return repeat(q("- [ ] a\n"), 10000); }, Drawn::source},
-      {"many paragraphs", [] { return repeat(q("a\n\n"), 15000); }, Drawn::markdown},
-      {"one long word", [] { return repeat(q("w"), 99000); }, Drawn::markdown},
-      {"many fences", [] { return repeat(q(":::center\n"), 20000) + q("x"); }, Drawn::source},
-      {"a hundred fences", [] { return repeat(q(":::right\nx\n:::\n"), 100); }, Drawn::markdown},
-      {"many closed fences", [] { return repeat(q(":::right\nx\n:::\n"), 3000); }, Drawn::source},
-      {"entities", [] { return repeat(q("&amp;&#x1F600;&#0;&#99999999;&bogus; "), 2000); }, Drawn::markdown},
+      {"many task items", [] { return repeat(QString::fromUtf8("- [ ] a\n"), 2900); }, Drawn::markdown},
+      {"many task items over the list budget", [] { return repeat(QString::fromUtf8("- [ ] a\n"), 10000); },
+       Drawn::source},
+      {"many paragraphs", [] { return repeat(QString::fromUtf8("a\n\n"), 15000); }, Drawn::markdown},
+      {"one long word", [] { return repeat(QString::fromUtf8("w"), 99000); }, Drawn::markdown},
+      {"many fences", [] { return repeat(QString::fromUtf8(":::center\n"), 20000) + QString::fromUtf8("x"); },
+       Drawn::source},
+      {"a hundred fences", [] { return repeat(QString::fromUtf8(":::right\nx\n:::\n"), 100); },
+       Drawn::markdown},
+      {"many closed fences", [] { return repeat(QString::fromUtf8(":::right\nx\n:::\n"), 3000); },
+       Drawn::source},
+      {"entities", [] { return repeat(QString::fromUtf8("&amp;&#x1F600;&#0;&#99999999;&bogus; "), 2000); },
+       Drawn::markdown},
   };
   QWidget window;
   test::showWindow(&window, QSize(640, 480));

@@ -18,10 +18,6 @@
 
 namespace {
 
-QString q(const char* s) {
-  return QString::fromUtf8(s);
-}
-
 class MarkdownInputTest : public ::testing::Test {
  public:
   void SetUp() override { test::resetAppearance(); }
@@ -80,96 +76,98 @@ class MarkdownInputTest : public ::testing::Test {
 };
 
 TEST_F(MarkdownInputTest, ActionsWorkOnTheLastSelectionAndPlaceTheCaret) {
-  make(q("hello world"));
+  make(QString::fromUtf8("hello world"));
   // Before the user has placed a caret the action inserts at the start.
   press("markdownTool_bold");
-  EXPECT_EQ(controller->text(), q("****hello world"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("****hello world"));
   EXPECT_EQ(caret(), 2);
   EXPECT_EQ(input->editor()->toPlainText(), controller->text());
   EXPECT_EQ(changes.last(), controller->text()) << "the change callback hears every change";
 
-  controller->setValue(q("hello world"), 11, 11);
+  controller->setValue(QString::fromUtf8("hello world"), 11, 11);
   select(6, 11);
   press("markdownTool_bold");
-  EXPECT_EQ(controller->text(), q("hello **world**"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("hello **world**"));
   EXPECT_EQ(caret(), 15);
   EXPECT_TRUE(input->editor()->hasFocus() || !window.isActiveWindow());
 
-  controller->setValue(q("hi"), 2, 2);
+  controller->setValue(QString::fromUtf8("hi"), 2, 2);
   press("markdownTool_bold");
-  EXPECT_EQ(controller->text(), q("hi****"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("hi****"));
   EXPECT_EQ(caret(), 4);
 
   // A value without a selection keeps the remembered one.
-  controller->setValue(q("abc"), 1, 2);
-  controller->setValue(q("abcd"), -1, -1);
+  controller->setValue(QString::fromUtf8("abc"), 1, 2);
+  controller->setValue(QString::fromUtf8("abcd"), -1, -1);
   EXPECT_EQ(input->lastSelection(), qMakePair(1, 2));
   press("markdownTool_strikethrough");
-  EXPECT_EQ(controller->text(), q("a~~b~~cd"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("a~~b~~cd"));
 
   // Headings, colours and sizes.
-  controller->setValue(q("x"), 0, 1);
+  controller->setValue(QString::fromUtf8("x"), 0, 1);
   test::click(input->findChild<QWidget*>(QStringLiteral("markdownHeadingToggle")));
   test::click(input->findChild<QWidget*>(QStringLiteral("markdownHeading3")));
-  EXPECT_EQ(controller->text(), q("### x"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("### x"));
   EXPECT_TRUE(input->findChild<QWidget*>(QStringLiteral("markdownHeadingLevels"))->isVisible())
       << "the row stays open";
-  controller->setValue(q("x"), 0, 1);
+  controller->setValue(QString::fromUtf8("x"), 0, 1);
   input->colorMenu()->actions()[3]->trigger();
-  EXPECT_EQ(controller->text(), q("<span style=\"color:#DC3545\">x</span>"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("<span style=\"color:#DC3545\">x</span>"));
   EXPECT_EQ(input->colorMenu()->actions().size(), 6);
   controller->setValue(controller->text(), 0, int(controller->text().size()));
   input->sizeMenu()->actions()[2]->trigger();
-  EXPECT_EQ(controller->text(), q("<span style=\"color:#DC3545;font-size:18px\">x</span>"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("<span style=\"color:#DC3545;font-size:18px\">x</span>"));
 }
 
 TEST_F(MarkdownInputTest, LinkDialogReplacesTheSelectionOnlyWhenConfirmed) {
-  make(q("see docs"));
+  make(QString::fromUtf8("see docs"));
   select(4, 8);
   press("markdownTool_link");
   ASSERT_NE(dialog(), nullptr);
-  EXPECT_EQ(dialog()->findChild<QLineEdit*>(QStringLiteral("markdownLinkText"))->text(), q("docs"));
+  EXPECT_EQ(dialog()->findChild<QLineEdit*>(QStringLiteral("markdownLinkText"))->text(),
+            QString::fromUtf8("docs"));
   finishDialog("markdownDialogCancel");
-  EXPECT_EQ(controller->text(), q("see docs"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("see docs"));
   EXPECT_EQ(input->lastSelection(), qMakePair(4, 8));
 
   press("markdownTool_link");
   dialog()->reject();  // dismissed
   ASSERT_TRUE(test::waitUntil([&] { return input->findChild<AppModalDialog*>() == nullptr; }));
-  EXPECT_EQ(controller->text(), q("see docs"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("see docs"));
 
   press("markdownTool_link");
-  typeInto("markdownLinkText", q("guide"));
-  typeInto("markdownLinkUrl", q("x.md"));
+  typeInto("markdownLinkText", QString::fromUtf8("guide"));
+  typeInto("markdownLinkUrl", QString::fromUtf8("x.md"));
   finishDialog("markdownDialogOk");
-  EXPECT_EQ(controller->text(), q("see [guide](x.md)"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("see [guide](x.md)"));
 }
 
 TEST_F(MarkdownInputTest, TableDialogKeepsTheLastWholeNumber) {
-  make(q(""));
+  make(QString::fromUtf8(""));
   press("markdownTool_table");
-  typeInto("markdownTableRows", q("abc"));
-  typeInto("markdownTableColumns", q("2"));
+  typeInto("markdownTableRows", QString::fromUtf8("abc"));
+  typeInto("markdownTableColumns", QString::fromUtf8("2"));
   finishDialog("markdownDialogOk");
   EXPECT_EQ(controller->text(),
-            q("| Header 1 | Header 2 |\n| --- | --- |\n| Cell 2:1 | Cell 2:2 |\n| Cell 3:1 | Cell 3:2 |\n"))
+            QString::fromUtf8(
+                "| Header 1 | Header 2 |\n| --- | --- |\n| Cell 2:1 | Cell 2:2 |\n| Cell 3:1 | Cell 3:2 |\n"))
       << "'abc' kept the 3 rows";
 
-  controller->setValue(q(""), 0, 0);
+  controller->setValue(QString::fromUtf8(""), 0, 0);
   press("markdownTool_table");
-  typeInto("markdownTableRows", q("0"));
+  typeInto("markdownTableRows", QString::fromUtf8("0"));
   finishDialog("markdownDialogOk");
   EXPECT_EQ(controller->text().count(u'\n'), 2) << "only the header and the rule";
 
-  controller->setValue(q("keep"), 2, 2);
+  controller->setValue(QString::fromUtf8("keep"), 2, 2);
   press("markdownTool_table");
   finishDialog("markdownDialogCancel");
-  EXPECT_EQ(controller->text(), q("keep"));
+  EXPECT_EQ(controller->text(), QString::fromUtf8("keep"));
   EXPECT_EQ(caret(), 2);
 }
 
 TEST_F(MarkdownInputTest, OverflowHintsFollowTheToolbarsScrollPosition) {
-  make(q(""), 900);
+  make(QString::fromUtf8(""), 900);
   test::processEventsFor(std::chrono::milliseconds(20));
   EXPECT_FALSE(input->leftHint()->isVisible());
   EXPECT_FALSE(input->rightHint()->isVisible()) << "the whole toolbar fits";

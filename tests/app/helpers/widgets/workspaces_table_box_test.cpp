@@ -20,6 +20,7 @@
 #include "fake_backend/fake_billing.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
@@ -27,8 +28,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kListPaginated = "/zenmor.WorkspaceService/ListPaginated";
 
 // The action cell as the grid draws it.
 class ProbedTable : public WorkspacesTableBox {
@@ -314,7 +313,7 @@ TEST_F(WorkspacesTableBoxTest, ASearchSendsTheFirstPageWithTheTrimmedText320MsAf
     backend.state().addWorkspace(
         {.name = QString::asprintf("ws-%02d", i).toStdString(), .memberIds = {anna}});
   show(WorkspaceTableMode::user);
-  const int before = backend.callCount(kListPaginated);
+  const int before = backend.callCount(rpc::kWorkspaceListPaginated);
   // The quiet time as a timer keeps it: a coarse timer may fire up to 5 % early.
   constexpr qint64 quiet = PagedTableBox::kSearchDebounceMs * 95 / 100;
 
@@ -327,7 +326,7 @@ TEST_F(WorkspacesTableBoxTest, ASearchSendsTheFirstPageWithTheTrimmedText320MsAf
   sinceFirstBurst.start();
   QTest::keyClicks(search, QStringLiteral("  ws-1"));
   test::processEventsFor(150ms);
-  const int afterPause = backend.callCount(kListPaginated);
+  const int afterPause = backend.callCount(rpc::kWorkspaceListPaginated);
   if (sinceFirstBurst.elapsed() < quiet) {
     EXPECT_EQ(afterPause, before) << "sent within the quiet time";
   }
@@ -336,29 +335,31 @@ TEST_F(WorkspacesTableBoxTest, ASearchSendsTheFirstPageWithTheTrimmedText320MsAf
   QTest::keyClicks(search, QStringLiteral("  "));
   qint64 sentAfter = -1;
   ASSERT_TRUE(test::waitUntil([&] {
-    if (backend.callCount(kListPaginated) > afterPause) sentAfter = sinceLastBurst.elapsed();
+    if (backend.callCount(rpc::kWorkspaceListPaginated) > afterPause) sentAfter = sinceLastBurst.elapsed();
     return sentAfter >= 0;
   }));
   EXPECT_GE(sentAfter, quiet) << "sent before the quiet time after the last key";
-  const auto request = backend.lastCall(kListPaginated)->requestAs<zenmor::ListWorkspacesRequest>();
+  const auto request =
+      backend.lastCall(rpc::kWorkspaceListPaginated)->requestAs<zenmor::ListWorkspacesRequest>();
   EXPECT_EQ(request.page(), 1);
   EXPECT_EQ(request.search(), "ws-1");
   ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 10; }));
   EXPECT_TRUE(test::waitUntil([&] { return box->counterText() == "10 / 10"; }))
       << box->counterText().toStdString();
-  EXPECT_EQ(backend.callCount(kListPaginated), afterPause + 1);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceListPaginated), afterPause + 1);
 }
 
 TEST_F(WorkspacesTableBoxTest, ACreatedWorkspaceMakesTheTableFetchTheFirstPageAgain) {
   backend.state().addWorkspace({.name = "first", .memberIds = {anna}});
   show(WorkspaceTableMode::user);
-  const int before = backend.callCount(kListPaginated);
+  const int before = backend.callCount(rpc::kWorkspaceListPaginated);
 
   EXPECT_TRUE(test::runTask(controller->createWorkspace(QStringLiteral("second"), QString())));
   box->rebuild();  // the screen's part repaints with the controller's toolbar and dialogs
 
-  ASSERT_TRUE(backend.waitForCalls(kListPaginated, before + 1));
-  EXPECT_EQ(backend.lastCall(kListPaginated)->requestAs<zenmor::ListWorkspacesRequest>().page(), 1);
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWorkspaceListPaginated, before + 1));
+  EXPECT_EQ(backend.lastCall(rpc::kWorkspaceListPaginated)->requestAs<zenmor::ListWorkspacesRequest>().page(),
+            1);
   ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 2; }));
   EXPECT_FALSE(controller->refetchRequested());
 }

@@ -11,13 +11,7 @@
 
 #include "helpers/widgets/generic_table.h"
 #include "support/preferences_fixture.h"
-
-static void PrintTo(const QString& text, std::ostream* out) {
-  *out << text.toStdString();
-}
-static void PrintTo(const QStringList& texts, std::ostream* out) {
-  *out << "[" << texts.join(QStringLiteral(" | ")).toStdString() << "]";
-}
+#include "support/qt_printers.h"
 
 namespace {
 

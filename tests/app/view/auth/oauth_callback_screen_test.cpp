@@ -23,16 +23,13 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/form_action_buttons.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
 
 namespace {
-
-const std::string kCompletePath = "/zenmor.AuthService/OAuthComplete";
-const std::string kCurrentUserPath = "/zenmor.UserService/GetCurrentUser";
-const std::string kBundlePath = "/zenmor.LegalService/GetCurrentBundle";
 
 QString errorKeyText(const char* key) {
   return AppMessageCatalog::instance().textByErrorKey(QString::fromLatin1(key)).value();
@@ -66,17 +63,17 @@ class OAuthCallbackScreenTest : public test::SignInPagesTest {
     zenmor::OAuthCompleteResponse reply;
     reply.set_access_token(pair.accessToken);
     reply.set_refresh_token(pair.refreshToken);
-    backend.queueReply(kCompletePath, reply);
+    backend.queueReply(rpc::kAuthOAuthComplete, reply);
     return pair;
   }
   void answerNeedsLegal(const std::string& pendingId) {
     zenmor::OAuthCompleteResponse reply;
     reply.set_needs_legal(true);
     reply.set_pending_id(pendingId);
-    backend.queueReply(kCompletePath, reply);
+    backend.queueReply(rpc::kAuthOAuthComplete, reply);
   }
   zenmor::OAuthCompleteRequest lastRequest() const {
-    return backend.lastCall(kCompletePath)->requestAs<zenmor::OAuthCompleteRequest>();
+    return backend.lastCall(rpc::kAuthOAuthComplete)->requestAs<zenmor::OAuthCompleteRequest>();
   }
 
   // The error view's text once the page shows it; empty when it does not come.
@@ -179,7 +176,7 @@ TEST_F(OAuthCallbackScreenTest, ACallbackWithoutCodeAndStateShowsTheErrorViewAnd
     EXPECT_EQ(shownError(), failed);
     EXPECT_FALSE(find<BusySpinner>("oauthSpinner")->isVisibleTo(navigator().currentPage()));
     EXPECT_FALSE(find<QCheckBox>("legalCheckBox")->isVisibleTo(navigator().currentPage()));
-    EXPECT_EQ(backend.callCount(kCompletePath), 0);
+    EXPECT_EQ(backend.callCount(rpc::kAuthOAuthComplete), 0);
   }
   find<FormPrimaryButton>("backToLoginButton")->click();
   ASSERT_TRUE(waitForRoute(u"/auth/login"_qs));
@@ -193,26 +190,27 @@ TEST_F(OAuthCallbackScreenTest, AFailedCompletionShowsWhyAndLeavesNoTokensBehind
     QString text;
   } cases[] = {
       {"no e-mail address at the provider",
-       [&] { backend.queueReply(kCompletePath, test::FakeReply::serviceError({.code = 20013})); },
+       [&] { backend.queueReply(rpc::kAuthOAuthComplete, test::FakeReply::serviceError({.code = 20013})); },
        errorKeyText("auth.oauth.email_required")},
       {"the service's own message",
        [&] {
-         backend.queueReply(kCompletePath, test::FakeReply::serviceError(
-                                               {.code = 20020, .messageEn = "The account is blocked"}));
+         backend.queueReply(
+             rpc::kAuthOAuthComplete,
+             test::FakeReply::serviceError({.code = 20020, .messageEn = "The account is blocked"}));
        },
        u"The account is blocked"_qs},
       {"an answer without a refresh token",
        [&] {
          zenmor::OAuthCompleteResponse reply;
          reply.set_access_token(backend.state().signIn(anna).accessToken);
-         backend.queueReply(kCompletePath, reply);
+         backend.queueReply(rpc::kAuthOAuthComplete, reply);
        },
        errorKeyText("auth.oauth.failed")},
       // The pair is stored before the user is fetched with it; a refused fetch must not leave it there.
       {"the user cannot be fetched with the tokens",
        [&] {
          answerWithTokensOf(anna);
-         backend.queueReply(kCurrentUserPath,
+         backend.queueReply(rpc::kUserGetCurrentUser,
                             test::FakeReply::serviceError({.code = 20404, .messageEn = "No such user"}));
        },
        errorKeyText("auth.oauth.failed")},
@@ -243,15 +241,15 @@ TEST_F(OAuthCallbackScreenTest, TheLegalStepSendsThePendingSignInWithTheAcceptan
   // Without the tick: asked for it, nothing sent.
   test::runTask(controller()->submitLegal());
   EXPECT_TRUE(waitForSnackbar(eventText("auth.legal.required")));
-  EXPECT_EQ(backend.callCount(kCompletePath), 1);
+  EXPECT_EQ(backend.callCount(rpc::kAuthOAuthComplete), 1);
 
   // A failure within the step keeps the step, says why, and lets the user try again.
   find<QCheckBox>("legalCheckBox")->click();
   ASSERT_TRUE(proceed->isEnabled());
-  backend.queueReply(kCompletePath,
+  backend.queueReply(rpc::kAuthOAuthComplete,
                      test::FakeReply::serviceError({.code = 20030, .messageEn = "The sign-in has expired"}));
   proceed->click();
-  ASSERT_TRUE(backend.waitForCalls(kCompletePath, 2));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kAuthOAuthComplete, 2));
   ASSERT_TRUE(inLegalStep());
   auto* legalError = find<QLabel>("oauthLegalError");
   EXPECT_TRUE(test::waitUntil([&] { return legalError->text() == u"The sign-in has expired"; }));
@@ -262,7 +260,7 @@ TEST_F(OAuthCallbackScreenTest, TheLegalStepSendsThePendingSignInWithTheAcceptan
   proceed->click();
   ASSERT_TRUE(waitForRoute(u"/app/workspace/list"_qs));
   EXPECT_TRUE(AuthService::instance().isSignedIn());
-  for (const test::FakeCall& call : backend.calls(kCompletePath)) {
+  for (const test::FakeCall& call : backend.calls(rpc::kAuthOAuthComplete)) {
     SCOPED_TRACE(call.order);
     const auto& request = call.requestAs<zenmor::OAuthCompleteRequest>();
     if (!request.has_legal()) {
@@ -283,7 +281,8 @@ TEST_F(OAuthCallbackScreenTest, TheLegalStepSendsThePendingSignInWithTheAcceptan
 }
 
 TEST_F(OAuthCallbackScreenTest, WithoutTheLegalDocumentsTheStepShowsButSendsNothing) {
-  backend.queueReply(kBundlePath, test::FakeReply::status(grpc::StatusCode::INTERNAL, "down"));
+  backend.queueReply(rpc::kLegalGetCurrentBundle,
+                     test::FakeReply::status(grpc::StatusCode::INTERNAL, "down"));
   answerNeedsLegal("pending-2");
   open(u"/auth/oauth/vk?code=c&state=s"_qs);
   ASSERT_TRUE(inLegalStep());
@@ -294,7 +293,7 @@ TEST_F(OAuthCallbackScreenTest, WithoutTheLegalDocumentsTheStepShowsButSendsNoth
   find<QCheckBox>("legalCheckBox")->click();
   find<FormPrimaryButton>("oauthContinueButton")->click();
   EXPECT_TRUE(waitForSnackbar(eventText("auth.legal.bundle_unavailable")));
-  EXPECT_EQ(backend.callCount(kCompletePath), 1);
+  EXPECT_EQ(backend.callCount(rpc::kAuthOAuthComplete), 1);
   EXPECT_TRUE(inLegalStep());
 }
 

@@ -26,6 +26,7 @@
 #include "helpers/widgets/my_form_validator.h"
 #include "helpers/widgets/my_text.h"
 #include "support/memory_secure_store.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
@@ -33,12 +34,6 @@
 #include "widgets/zenmor_text_field.h"
 
 namespace {
-
-const std::string kLoginPath = "/zenmor.AuthService/Login";
-const std::string kRegisterPath = "/zenmor.AuthService/Register";
-const std::string kVerifyPath = "/zenmor.AuthService/VerifyEmail";
-const std::string kResendPath = "/zenmor.AuthService/ResendVerificationEmail";
-const std::string kResetPath = "/zenmor.AuthService/RequestPasswordReset";
 
 class SignInScreensTest : public test::SignInPagesTest {
  protected:
@@ -156,7 +151,7 @@ TEST_F(SignInScreensTest, RefusalsShowTheirTextsUnderTheFields) {
     EXPECT_EQ(field(QStringLiteral("emailField"))->errorText(), c.emailError);
     EXPECT_EQ(field(QStringLiteral("passwordField"))->errorText(), c.passwordError);
     EXPECT_TRUE(waitForSnackbar(c.emailError.isEmpty() ? c.passwordError : c.emailError));
-    EXPECT_EQ(backend.callCount(kLoginPath), c.calls);
+    EXPECT_EQ(backend.callCount(rpc::kAuthLogin), c.calls);
     EXPECT_EQ(navigator().currentPath(), QStringLiteral("/auth/login"));
     // A refused sign-in still remembers the address, normalised.
     if (c.calls) {
@@ -169,8 +164,8 @@ TEST_F(SignInScreensTest, RefusalsShowTheirTextsUnderTheFields) {
 }
 
 TEST_F(SignInScreensTest, AnUnverifiedAddressLeadsToTheVerificationPageWithTheAddress) {
-  backend.queueReply(
-      kLoginPath, test::FakeReply::serviceError({.code = 21005, .http = 403, .messageEn = "Not verified"}));
+  backend.queueReply(rpc::kAuthLogin, test::FakeReply::serviceError(
+                                          {.code = 21005, .http = 403, .messageEn = "Not verified"}));
   open(QStringLiteral("/auth/login"));
   type(QStringLiteral("emailField"), QStringLiteral("Anna+shop@Example.ru"));
   type(QStringLiteral("passwordField"), QStringLiteral("secret-pass"));
@@ -228,7 +223,7 @@ TEST_F(SignInScreensTest, SignUpChecksItsFieldsAndTheConsentBeforeRegistering) {
     type(QStringLiteral("confirmPasswordField"), c.confirmation);
     press(QStringLiteral("registerButton"));
     EXPECT_EQ(errorUnder(QString::fromLatin1(c.fieldName)), c.error);
-    EXPECT_EQ(backend.callCount(kRegisterPath), 0);
+    EXPECT_EQ(backend.callCount(rpc::kAuthRegister), 0);
   }
 
   // One click on a toggle reveals both passwords.
@@ -241,7 +236,7 @@ TEST_F(SignInScreensTest, SignUpChecksItsFieldsAndTheConsentBeforeRegistering) {
   type(QStringLiteral("emailField"), QStringLiteral(" Anna@Example.RU "));
   press(QStringLiteral("registerButton"));
   EXPECT_TRUE(waitForSnackbar(QStringLiteral("The legal documents could not be loaded.")));
-  EXPECT_EQ(backend.callCount(kRegisterPath), 0);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRegister), 0);
 
   // With it, the account is registered and the sign-in page follows with the success event.
   LegalBundleCache::instance().setCached(
@@ -254,7 +249,7 @@ TEST_F(SignInScreensTest, SignUpChecksItsFieldsAndTheConsentBeforeRegistering) {
   press(QStringLiteral("registerButton"));
   ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login")));
   EXPECT_TRUE(waitForSnackbar(QStringLiteral("Your account has been created.")));
-  const auto request = backend.lastCall(kRegisterPath)->requestAs<zenmor::RegisterRequest>();
+  const auto request = backend.lastCall(rpc::kAuthRegister)->requestAs<zenmor::RegisterRequest>();
   EXPECT_EQ(request.email(), "anna@example.ru");
   EXPECT_EQ(request.name(), "Anna");
   EXPECT_EQ(request.password(), "12345678");
@@ -277,15 +272,18 @@ TEST_F(SignInScreensTest, VerificationTakesDigitsOnlyAndSendsTheAddressNormalise
   press(QStringLiteral("resendButton"));
   EXPECT_TRUE(waitForSnackbar(QStringLiteral("A new code has been sent.")));
   EXPECT_TRUE(code->text().isEmpty());
-  EXPECT_EQ(backend.lastCall(kResendPath)->requestAs<zenmor::ResendVerificationEmailRequest>().email(),
+  EXPECT_EQ(backend.lastCall(rpc::kAuthResendVerificationEmail)
+                ->requestAs<zenmor::ResendVerificationEmailRequest>()
+                .email(),
             "anna@example.ru");
 
   // A wrong length is refused before anything is sent; a refused code shows the service's text.
   QTest::keyClicks(code->lineEdit(), QStringLiteral("123"));
   pressEnterIn(QStringLiteral("codeField"));
   EXPECT_EQ(errorUnder(QStringLiteral("codeField")), QStringLiteral("Need 6 characters"));
-  EXPECT_EQ(backend.callCount(kVerifyPath), 0);
-  backend.queueReply(kVerifyPath, test::FakeReply::serviceError({.code = 21006, .messageEn = "Wrong code"}));
+  EXPECT_EQ(backend.callCount(rpc::kAuthVerifyEmail), 0);
+  backend.queueReply(rpc::kAuthVerifyEmail,
+                     test::FakeReply::serviceError({.code = 21006, .messageEn = "Wrong code"}));
   QTest::keyClicks(code->lineEdit(), QStringLiteral("456"));
   press(QStringLiteral("verifyButton"));
   EXPECT_EQ(errorUnder(QStringLiteral("codeField")), QStringLiteral("Wrong code"));
@@ -293,7 +291,7 @@ TEST_F(SignInScreensTest, VerificationTakesDigitsOnlyAndSendsTheAddressNormalise
   // The right code: the sign-in page with the address as it came, then the success event.
   press(QStringLiteral("verifyButton"));
   ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login?email=%20Anna%40Example.ru%20")));
-  const auto request = backend.lastCall(kVerifyPath)->requestAs<zenmor::VerifyEmailRequest>();
+  const auto request = backend.lastCall(rpc::kAuthVerifyEmail)->requestAs<zenmor::VerifyEmailRequest>();
   EXPECT_EQ(request.email(), "anna@example.ru");
   EXPECT_EQ(request.code(), "123456");
   EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral(" Anna@Example.ru "));
@@ -310,7 +308,8 @@ TEST_F(SignInScreensTest, VerificationWithoutAnAddressSendsNothing) {
     EXPECT_EQ(errorUnder(QStringLiteral("codeField")),
               QStringLiteral("The address to confirm is unknown. Sign in again to get a new code."));
   }
-  EXPECT_EQ(backend.callCount(kVerifyPath) + backend.callCount(kResendPath), 0);
+  EXPECT_EQ(backend.callCount(rpc::kAuthVerifyEmail) + backend.callCount(rpc::kAuthResendVerificationEmail),
+            0);
 }
 
 TEST_F(SignInScreensTest, ResetSendsTheAddressLowerCasedAndReturnsToAFreshSignIn) {
@@ -322,7 +321,7 @@ TEST_F(SignInScreensTest, ResetSendsTheAddressLowerCasedAndReturnsToAFreshSignIn
   EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral("  Anna@Example.RU "));
 
   // A refusal shows under the field and the page stays.
-  backend.queueReply(kResetPath,
+  backend.queueReply(rpc::kAuthRequestPasswordReset,
                      test::FakeReply::serviceError({.code = 20404, .messageEn = "Unknown address"}));
   pressEnterIn(QStringLiteral("emailField"));
   EXPECT_EQ(errorUnder(QStringLiteral("emailField")), QStringLiteral("Unknown address"));
@@ -330,7 +329,8 @@ TEST_F(SignInScreensTest, ResetSendsTheAddressLowerCasedAndReturnsToAFreshSignIn
 
   press(QStringLiteral("sendButton"));
   ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login")));
-  const auto request = backend.lastCall(kResetPath)->requestAs<zenmor::RequestPasswordResetRequest>();
+  const auto request =
+      backend.lastCall(rpc::kAuthRequestPasswordReset)->requestAs<zenmor::RequestPasswordResetRequest>();
   EXPECT_EQ(request.email(), "anna@example.ru");
   EXPECT_EQ(request.language(), "en");
   EXPECT_EQ(navigator().stack(), QStringList({"/auth/login"}));
@@ -363,7 +363,7 @@ TEST_F(SignInScreensTest, RememberMeKeepsThePasswordHiddenAndForgetsItWhenTurned
   EXPECT_TRUE(test::waitUntil([] { return LocalStorage::getRememberMe(); }));
   EXPECT_TRUE(remember->isChecked());
   EXPECT_TRUE(field(QStringLiteral("emailField"))->errorText().isEmpty());
-  EXPECT_EQ(backend.callCount(kLoginPath), 0);
+  EXPECT_EQ(backend.callCount(rpc::kAuthLogin), 0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "helpers/utils/broadcast_labels.h"
 
 namespace {
-constexpr qint64 kPageSize = 20;
+constexpr qint64 kTemplatesPageSize = 20;
 }  // namespace
 
 BroadcastTemplateListController::BroadcastTemplateListController(QObject* parent)
@@ -29,7 +29,7 @@ bool BroadcastTemplateListController::passes(const BroadcastTemplate& item) cons
 
 QCoro::Task<BroadcastTemplateListController::Page> BroadcastTemplateListController::requestPage(
     qint64 pageNumber) {
-  auto request = _useCases->listBroadcastTemplates(kPageSize, pageNumber);
+  auto request = _useCases->listBroadcastTemplates(kTemplatesPageSize, pageNumber);
   const PaginatedBroadcastTemplates answer = co_await std::move(request);
   co_return Page{answer.items, answer.page, answer.total, answer.totalPages};
 }

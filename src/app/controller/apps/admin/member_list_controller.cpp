@@ -18,7 +18,7 @@
 namespace {
 const PagedListIds kMemberListIds{MemberListController::tableId, MemberListController::toolbarId,
                                   MemberListController::dialogsId};
-constexpr qint64 kPageSize = 20;
+constexpr qint64 kMembersPageSize = 20;
 
 void showEvent(const QString& key) {
   AppTooltipNotifier::instance().showEvent(key);
@@ -44,7 +44,7 @@ QCoro::Task<MemberListController::Page> MemberListController::requestPage(qint64
     auto roles = loadAclRoles();
     co_await guard(std::move(roles));
   }
-  auto request = _rootUseCases->listUsers(kPageSize, page, std::move(search));
+  auto request = _rootUseCases->listUsers(kMembersPageSize, page, std::move(search));
   const PaginatedUsers answer = co_await std::move(request);
   co_return Page{answer.items, answer.page, answer.total, answer.totalPages};
 }

@@ -7,7 +7,7 @@
 namespace {
 const PagedListIds kTariffListIds{TariffListController::tableId, TariffListController::toolbarId,
                                   QStringLiteral("tariff_list_dialogs")};
-constexpr qint64 kPageSize = 20;
+constexpr qint64 kTariffsPageSize = 20;
 }  // namespace
 
 TariffListController::TariffListController(QObject* parent)
@@ -20,7 +20,7 @@ TariffListController::~TariffListController() = default;
 
 QCoro::Task<TariffListController::Page> TariffListController::requestPage(qint64 page,
                                                                           std::optional<QString> search) {
-  auto request = _billing->listPlans(kPageSize, page, std::move(search));
+  auto request = _billing->listPlans(kTariffsPageSize, page, std::move(search));
   PaginatedBillingPlans answer;
   try {
     answer = co_await std::move(request);

@@ -7,7 +7,7 @@
 namespace {
 const PagedListIds kUnitListIds{QStringLiteral("unit_list_table"), QStringLiteral("unit_list_toolbar"),
                                 QStringLiteral("unit_list_dialogs")};
-constexpr qint64 kPageSize = 20;
+constexpr qint64 kUnitsPageSize = 20;
 }  // namespace
 
 UnitListController::UnitListController(QObject* parent)
@@ -17,7 +17,7 @@ UnitListController::~UnitListController() = default;
 
 QCoro::Task<UnitListController::Page> UnitListController::requestPage(qint64 page,
                                                                       std::optional<QString> search) {
-  auto request = _unitsUseCases->listUnits(kPageSize, page, std::move(search));
+  auto request = _unitsUseCases->listUnits(kUnitsPageSize, page, std::move(search));
   const PaginatedUnits answer = co_await std::move(request);
   co_return Page{answer.items, answer.page, answer.total, answer.totalPages};
 }

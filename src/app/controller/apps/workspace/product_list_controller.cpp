@@ -17,7 +17,7 @@ namespace {
 const PagedListIds kProductListIds{QStringLiteral("product_list_table"),
                                    QStringLiteral("product_list_toolbar"),
                                    QStringLiteral("product_list_dialogs")};
-constexpr qint64 kPageSize = 20;
+constexpr qint64 kProductsPageSize = 20;
 const QString kUnitsFailed = QStringLiteral("root.units_list.failed");
 const QString kUpdateOrgFailed = QStringLiteral("root.update_org.failed");
 
@@ -68,7 +68,7 @@ ProductListController::~ProductListController() = default;
 
 QCoro::Task<ProductListController::Page> ProductListController::requestPage(qint64 page,
                                                                             std::optional<QString> search) {
-  auto request = _productsUseCases->listProducts(kPageSize, page, std::move(search));
+  auto request = _productsUseCases->listProducts(kProductsPageSize, page, std::move(search));
   const PaginatedProducts answer = co_await std::move(request);
   co_return Page{answer.items, answer.page, answer.total, answer.totalPages};
 }

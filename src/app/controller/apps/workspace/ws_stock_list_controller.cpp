@@ -41,15 +41,11 @@ struct Outcome {
   std::exception_ptr error;
 };
 
-void showInfo(const QString& text) {
-  AppTooltipNotifier::instance().showResolved({AppMessageStatus::info, text, std::nullopt});
-}
-
 void showWarning(const QString& text) {
   AppTooltipNotifier::instance().showResolved({AppMessageStatus::warn, text, std::nullopt});
 }
 
-void showFailure(const std::exception_ptr& error, const QString& fallbackKey) {
+void showStockFailure(const std::exception_ptr& error, const QString& fallbackKey) {
   if (error && !fallbackKey.isEmpty())
     AppTooltipNotifier::instance().showErrorFromException(error, fallbackKey);
 }
@@ -88,7 +84,8 @@ std::function<void(const MoveProductResult&)> countReport(QString warningPrefix,
       showWarning(warningPrefix + QString::number(result.count) + warningMiddle +
                   QString::number(result.errors.size()));
     } else {
-      showInfo(successPrefix + QString::number(result.count) + QStringLiteral(")"));
+      AppTooltipNotifier::instance().showText(successPrefix + QString::number(result.count) +
+                                              QStringLiteral(")"));
     }
   };
 }
@@ -100,7 +97,7 @@ PaginatedProducts emptyProductsPage() {
   return page;
 }
 
-PaginatedUnits emptyUnitsPage() {
+PaginatedUnits noUnitsPage() {
   PaginatedUnits page;
   page.page = 1;
   page.limit = 20;
@@ -148,7 +145,7 @@ template <typename T>
 QCoro::Task<std::optional<T>> WsStockListController::attempt(QCoro::Task<T> step, QString failedKey) {
   auto settling = settle(this, std::move(step));
   Outcome<T> outcome = co_await std::move(settling);
-  showFailure(outcome.error, failedKey);
+  showStockFailure(outcome.error, failedKey);
   co_return std::move(outcome.value);
 }
 
@@ -366,7 +363,7 @@ QCoro::Task<> WsStockListController::_loadProductsForNode(StockTreeNodePtr node)
   _products = outcome.value.value_or(QList<StockProductEntry>());
   _productsTotal = int(_products.size());
   ++_productsVersion;
-  showFailure(outcome.error, kLoadProductsFailedKey);
+  showStockFailure(outcome.error, kLoadProductsFailedKey);
   _finishProductsLoad(load);
 }
 
@@ -387,7 +384,7 @@ QCoro::Task<> WsStockListController::_loadProductsForChecked() {
   if (!_isNewestProductsLoad(load)) co_return;
   if (error) {
     // The panel keeps what it showed.
-    showFailure(error, kLoadProductsFailedKey);
+    showStockFailure(error, kLoadProductsFailedKey);
   } else {
     _products = mergeBalances(all);
     _productsTotal = int(_products.size());
@@ -405,10 +402,10 @@ QCoro::Task<bool> WsStockListController::_stockOperation(std::function<QCoro::Ta
   auto request = call();
   const Outcome<QString> outcome = co_await settle(this, std::move(request));
   if (outcome.error) {
-    showFailure(outcome.error, failedKey);
+    showStockFailure(outcome.error, failedKey);
     co_return false;
   }
-  showInfo(successText);
+  AppTooltipNotifier::instance().showText(successText);
   if (!deletedStockId.isEmpty() && _selectedNode && _selectedNode->stock.id == deletedStockId) {
     _selectedNode.reset();
     ++_productsLoad;
@@ -495,13 +492,13 @@ QCoro::Task<bool> WsStockListController::_productOperation(
   auto userRequest = _users->getCurrentUser();
   const Outcome<User> user = co_await settle(this, std::move(userRequest));
   if (user.error) {
-    showFailure(user.error, failedKey);
+    showStockFailure(user.error, failedKey);
     co_return false;
   }
   auto request = call(user.value->id);
   const Outcome<MoveProductResult> result = co_await settle(this, std::move(request));
   if (result.error) {
-    showFailure(result.error, failedKey);
+    showStockFailure(result.error, failedKey);
     co_return false;
   }
   report(*result.value);
@@ -519,7 +516,7 @@ QCoro::Task<bool> WsStockListController::addProductToStock(std::optional<QString
     return withoutCount(stocks->createJournalEntry(documentIds, note, productId, quantity, stockId, userId));
   };
   std::function<void(const MoveProductResult&)> report = [](const MoveProductResult&) {
-    showInfo(QStringLiteral("Продукция добавлена на склад"));
+    AppTooltipNotifier::instance().showText(QStringLiteral("Продукция добавлена на склад"));
   };
   auto operation = _productOperation(call, report, kAddProductFailedKey);
   co_return co_await std::move(operation);
@@ -608,7 +605,7 @@ QCoro::Task<PaginatedUnits> WsStockListController::listUnits(int page, int limit
                                                              std::optional<QString> search) {
   auto request = _units->listUnits(limit, page, search);
   std::optional<PaginatedUnits> found = co_await attempt(std::move(request), kUnitsListFailedKey);
-  co_return found ? std::move(*found) : emptyUnitsPage();
+  co_return found ? std::move(*found) : noUnitsPage();
 }
 
 QCoro::Task<std::optional<QString>> WsStockListController::createProduct(QString article, QString description,
@@ -621,7 +618,7 @@ QCoro::Task<std::optional<QString>> WsStockListController::createProduct(QString
   auto request = _productsUseCases->createProduct(article, description, fullName, manufacturerInn, model,
                                                   name, std::move(units));
   std::optional<QString> id = co_await attempt(std::move(request), kCreateProductFailedKey);
-  if (id) showInfo(QStringLiteral("Продукция создана"));
+  if (id) AppTooltipNotifier::instance().showText(QStringLiteral("Продукция создана"));
   co_return id;
 }
 

@@ -15,12 +15,7 @@
 
 namespace {
 
-void showInfo(const QString& text, AppMessageStatus status = AppMessageStatus::info) {
-  AppTooltipNotifier::instance().showResolved(
-      ResolvedAppMessage{.status = status, .text = text, .key = std::nullopt});
-}
-
-void showFailure(const MyController::StepFailure& failure, const QString& fallbackKey) {
+void showPlanFailure(const MyController::StepFailure& failure, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(failure.error, fallbackKey);
 }
 
@@ -107,7 +102,7 @@ QCoro::Task<> WsSupplyPlanListController::loadTree() {
   auto [top, failure] = co_await valueOrFailure(this, std::move(call));
   if (generation != _treeGeneration) co_return;  // a newer load owns the tree
   if (failure) {
-    showFailure(failure, QStringLiteral("ws_stock.load_tree.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_stock.load_tree.failed"));
   } else {
     _roots = stock_tree::makeNodes(*top);
     if (!expandedIds.isEmpty()) {
@@ -168,7 +163,7 @@ QCoro::Task<> WsSupplyPlanListController::_loadChildren(QString stockId, std::op
   auto [children, failure] = co_await valueOrFailure(this, std::move(call));
   SupplyPlanTreeNodePtr node = findNode(stockId);
   if (failure) {
-    if (failureKey) showFailure(failure, *failureKey);
+    if (failureKey) showPlanFailure(failure, *failureKey);
     if (node && !node->children) node->children.emplace();
     co_return;
   }
@@ -254,7 +249,7 @@ QCoro::Task<> WsSupplyPlanListController::_checkAndExpand(QString stockId) {
   SupplyPlanTreeNodePtr node = findNode(stockId);
   if (failure) {
     if (node && !node->children) node->children.emplace();
-    showFailure(failure, QStringLiteral("ws_stock.load_children.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_stock.load_children.failed"));
   } else if (node) {
     stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
                              [this](const SupplyPlanTreeNodePtr&, const SupplyPlanTreeNodePtr& child) {
@@ -340,7 +335,7 @@ QCoro::Task<> WsSupplyPlanListController::_loadPlansForNode(QString stockId) {
   if (failure) {
     _plans.clear();
     _plansTotal = 0;
-    showFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
   } else {
     _plans = page->items;
     _plansTotal = page->total;
@@ -367,7 +362,7 @@ QCoro::Task<> WsSupplyPlanListController::_loadPlansForChecked() {
     all.append(page->items);
   }
   if (failure) {
-    showFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
   } else {
     _plans = all;
     _plansTotal = all.size();
@@ -406,9 +401,9 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlan(std::optional<QSt
                                                      std::move(providerId), std::move(targetId));
   const StepFailure failure = co_await failureOf(std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("ws_supply_plan.create.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_supply_plan.create.failed"));
   } else {
-    showInfo(QStringLiteral("Позиция плана создана"));
+    AppTooltipNotifier::instance().showText(QStringLiteral("Позиция плана создана"));
   }
   _setBusy(false);
   co_return !failure;
@@ -423,9 +418,9 @@ QCoro::Task<bool> WsSupplyPlanListController::updateSupplyPlan(QString id, std::
                                                      std::move(targetId));
   const StepFailure failure = co_await failureOf(std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("ws_supply_plan.update.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_supply_plan.update.failed"));
   } else {
-    showInfo(QStringLiteral("Позиция плана обновлена"));
+    AppTooltipNotifier::instance().showText(QStringLiteral("Позиция плана обновлена"));
     _selectedPlanIds.clear();
     auto reload = refreshPlans();
     co_await std::move(reload);
@@ -440,13 +435,14 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteSupplyPlanBatch(QStringList 
   auto call = _supplyPlansUseCases->deleteSupplyPlanBatch(std::move(ids));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("ws_supply_plan.delete.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_supply_plan.delete.failed"));
   } else {
     if (!result->errors.isEmpty()) {
-      showInfo(QStringLiteral("Удалено %1, ошибок: %2").arg(result->count).arg(result->errors.size()),
-               AppMessageStatus::warn);
+      AppTooltipNotifier::instance().showText(
+          QStringLiteral("Удалено %1, ошибок: %2").arg(result->count).arg(result->errors.size()),
+          AppMessageStatus::warn);
     } else {
-      showInfo(QStringLiteral("Удалено позиций: %1").arg(result->count));
+      AppTooltipNotifier::instance().showText(QStringLiteral("Удалено позиций: %1").arg(result->count));
     }
     _selectedPlanIds.clear();
     auto reload = refreshPlans();
@@ -464,13 +460,14 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray dat
                                                         std::move(providerId), std::move(targetId));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("ws_supply_plan.create_csv.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_supply_plan.create_csv.failed"));
   } else {
     if (!result->errors.isEmpty()) {
-      showInfo(QStringLiteral("CSV: %1 записей, ошибок: %2").arg(result->count).arg(result->errors.size()),
-               AppMessageStatus::warn);
+      AppTooltipNotifier::instance().showText(
+          QStringLiteral("CSV: %1 записей, ошибок: %2").arg(result->count).arg(result->errors.size()),
+          AppMessageStatus::warn);
     } else {
-      showInfo(QStringLiteral("CSV импорт выполнен (%1)").arg(result->count));
+      AppTooltipNotifier::instance().showText(QStringLiteral("CSV импорт выполнен (%1)").arg(result->count));
     }
     auto reload = refreshPlans();
     co_await std::move(reload);
@@ -486,9 +483,9 @@ QCoro::Task<bool> WsSupplyPlanListController::_stockOperation(QCoro::Task<QStrin
   _setBusy(true);
   const StepFailure failure = co_await failureOf(std::move(call));
   if (failure) {
-    showFailure(failure, failureKey);
+    showPlanFailure(failure, failureKey);
   } else {
-    showInfo(message);
+    AppTooltipNotifier::instance().showText(message);
     auto reload = loadTree();
     co_await std::move(reload);
   }
@@ -524,9 +521,9 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
   auto call = _stocksUseCases->deleteStock(id);
   const StepFailure failure = co_await failureOf(std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("ws_stock.delete.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_stock.delete.failed"));
   } else {
-    showInfo(QStringLiteral("Склад удалён"));
+    AppTooltipNotifier::instance().showText(QStringLiteral("Склад удалён"));
     if (_selectedNode && _selectedNode->stock.id == id) {
       _selectedNode.reset();
       _clearPlans();
@@ -563,7 +560,7 @@ QCoro::Task<PaginatedProducts> WsSupplyPlanListController::listProducts(int page
   auto call = _productsUseCases->listProducts(limit, page, std::move(search), true);
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("ws_stock.list_products.failed"));
+    showPlanFailure(failure, QStringLiteral("ws_stock.list_products.failed"));
     co_return kEmptyProducts;
   }
   co_return *result;
@@ -574,7 +571,7 @@ QCoro::Task<PaginatedUnits> WsSupplyPlanListController::listUnits(int page, int 
   auto call = _unitsUseCases->listUnits(limit, page, std::move(search));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("root.units_list.failed"));
+    showPlanFailure(failure, QStringLiteral("root.units_list.failed"));
     co_return kEmptyUnits;
   }
   co_return *result;
@@ -596,10 +593,10 @@ QCoro::Task<std::optional<QString>> WsSupplyPlanListController::createProduct(
                                                std::move(name), std::move(unitData));
   auto [id, failure] = co_await valueOrFailure(this, std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("root.create_product.failed"));
+    showPlanFailure(failure, QStringLiteral("root.create_product.failed"));
     co_return std::nullopt;
   }
-  showInfo(QStringLiteral("Продукция создана"));
+  AppTooltipNotifier::instance().showText(QStringLiteral("Продукция создана"));
   co_return id;
 }
 
@@ -616,7 +613,7 @@ QCoro::Task<std::optional<Org>> WsSupplyPlanListController::fetchOrgData(QString
     failure = readFailure;
   }
   if (failure) {
-    showFailure(failure, QStringLiteral("root.fetch_org.failed"));
+    showPlanFailure(failure, QStringLiteral("root.fetch_org.failed"));
     co_return std::nullopt;
   }
   co_return org;
@@ -628,7 +625,7 @@ QCoro::Task<QList<Org>> WsSupplyPlanListController::searchOrgs(QString query) {
   auto call = _orgsUseCases->searchOrgs(trimmed, QStringList{QStringLiteral("ACTIVE")});
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
   if (failure) {
-    showFailure(failure, QStringLiteral("root.fetch_org.failed"));
+    showPlanFailure(failure, QStringLiteral("root.fetch_org.failed"));
     co_return QList<Org>();
   }
   co_return result->items;
@@ -637,7 +634,7 @@ QCoro::Task<QList<Org>> WsSupplyPlanListController::searchOrgs(QString query) {
 template <typename T>
 QCoro::Task<bool> WsSupplyPlanListController::_orgUpdate(QCoro::Task<T> call) {
   const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) showFailure(failure, QStringLiteral("root.update_org.failed"));
+  if (failure) showPlanFailure(failure, QStringLiteral("root.update_org.failed"));
   co_return !failure;
 }
 

@@ -6,7 +6,7 @@
 #include "domain/usecases/ws_units_use_cases.h"
 
 namespace {
-constexpr qint64 kPageSize = 20;
+constexpr qint64 kWsUnitsPageSize = 20;
 }  // namespace
 
 WsUnitListController::WsUnitListController(QObject* parent)
@@ -17,7 +17,7 @@ WsUnitListController::~WsUnitListController() = default;
 
 QCoro::Task<WsUnitListController::Page> WsUnitListController::requestPage(qint64 page,
                                                                           std::optional<QString> search) {
-  auto request = _useCases->listWsUnits(kPageSize, page, std::move(search));
+  auto request = _useCases->listWsUnits(kWsUnitsPageSize, page, std::move(search));
   const PaginatedWsUnits answer = co_await std::move(request);
   co_return Page{answer.items, answer.page, answer.total, answer.totalPages};
 }

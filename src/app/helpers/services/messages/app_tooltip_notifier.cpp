@@ -57,7 +57,11 @@ void AppTooltipNotifier::showEvent(const QString& key) {
 }
 
 void AppTooltipNotifier::showErrorText(const QString& text) {
-  showResolved({AppMessageStatus::error, text, std::nullopt});
+  showText(text, AppMessageStatus::error);
+}
+
+void AppTooltipNotifier::showText(const QString& text, AppMessageStatus status) {
+  showResolved({status, text, std::nullopt});
 }
 
 // The main window the user works in: the active one, or the one under an active dialog, or else the

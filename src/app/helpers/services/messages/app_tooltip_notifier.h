@@ -24,6 +24,8 @@ class AppTooltipNotifier {
   // Shows the catalog's event when it is to be shown; otherwise does nothing.
   void showEvent(const QString& key);
   void showErrorText(const QString& text);
+  // The text as it stands, as an information unless told otherwise.
+  void showText(const QString& text, AppMessageStatus status = AppMessageStatus::info);
 
   // The snackbar on screen, if any.
   AppSnackbar* currentSnackbar() const;

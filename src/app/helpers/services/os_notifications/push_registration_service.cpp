@@ -14,7 +14,7 @@
 
 namespace {
 
-bool useCasesRegistered() {
+bool notificationUseCasesRegistered() {
   return getIt().isRegistered<NotificationsUseCases>();
 }
 
@@ -65,12 +65,12 @@ QCoro::Task<> PushRegistrationService::_bindDesktopPresence() {
 QCoro::Task<> PushRegistrationService::bindSession() {
   ++_generation;
   _remotePush = false;
-  if (!useCasesRegistered()) co_return;
+  if (!notificationUseCasesRegistered()) co_return;
   co_await _bindDesktopPresence();
 }
 
 QCoro::Task<> PushRegistrationService::refreshLanguage() {
-  if (!AuthService::instance().isLoggedIn() || !useCasesRegistered()) co_return;
+  if (!AuthService::instance().isLoggedIn() || !notificationUseCasesRegistered()) co_return;
   co_await _bindDesktopPresence();
 }
 
@@ -78,7 +78,7 @@ QCoro::Task<> PushRegistrationService::clearSession() {
   ++_generation;
   _remotePush = false;
   const std::optional<QString> endpoint = std::exchange(_registeredEndpoint, std::nullopt);
-  if (!endpoint || endpoint->isEmpty() || !useCasesRegistered()) co_return;
+  if (!endpoint || endpoint->isEmpty() || !notificationUseCasesRegistered()) co_return;
   try {
     auto call = getIt().get<NotificationsUseCases>()->unregisterPushDevice(*endpoint);
     co_await std::move(call);

@@ -65,12 +65,6 @@ AuthService::FieldErrors signInRefusal(const std::exception_ptr& error) {
   return {{QStringLiteral("email"), message}};
 }
 
-template <typename T>
-std::shared_ptr<T> locate() {
-  setupLocator();
-  return getIt().get<T>();
-}
-
 // The user pair held now; nothing when none is held or the token manager cannot be reached.
 std::optional<TokenPair> heldUserPair() {
   try {

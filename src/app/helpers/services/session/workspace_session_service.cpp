@@ -15,12 +15,6 @@
 #include "utils/acl.h"
 
 namespace {
-template <typename T>
-std::shared_ptr<T> locate() {
-  setupLocator();
-  return getIt().get<T>();
-}
-
 constexpr qint64 kMemberPageSize = 100;
 }  // namespace
 

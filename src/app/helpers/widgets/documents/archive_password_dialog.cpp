@@ -19,18 +19,8 @@
 
 namespace {
 
-const QByteArray kEyeGlyph =
-    "<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>";
 const QByteArray kEyeOffGlyph =
     "<path d='M2 12s4-7 10-7c2 0 3.8.7 5.3 1.7M22 12s-4 7-10 7c-2 0-3.8-.7-5.3-1.7'/><path d='M3 3l18 18'/>";
-
-MyText* buttonLabel(const QString& text, const QColor& color) {
-  MyTextOptions o;
-  o.fontWeight = 600;
-  o.color = color;
-  o.maxLines = 1;
-  return new MyText(text, MyTextType::bodyMedium, o);
-}
 
 }  // namespace
 
@@ -51,7 +41,7 @@ ArchivePasswordDialog::ArchivePasswordDialog(AppModalDialog* dialog, ArchivePass
     _obscure = !_obscure;
     _field->setObscureText(_obscure);
     _field->suffixAction()->setIcon(
-        strokeIcon(_obscure ? kEyeOffGlyph : kEyeGlyph, AppTheme::theme().onSurface, 20));
+        strokeIcon(_obscure ? kEyeOffGlyph : stroke_glyph::kEye, AppTheme::theme().onSurface, 20));
   };
   _field = new ZenmorTextField(tr_(QStringLiteral("password")), options);
   _field->setObjectName(QStringLiteral("archivePasswordField"));

@@ -31,6 +31,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/zenmor_log_format.h"
@@ -45,8 +46,6 @@
 
 namespace {
 
-const QColor kAccent = QColor::fromRgb(0x1E88E5);
-
 const QByteArray kTextDocumentGlyph =
     "<path d='M14 3H6v18h12V7z'/><path d='M14 3v4h4'/><path d='M9 12h6M9 16h6'/>";
 const QByteArray kImageGlyph =
@@ -54,22 +53,14 @@ const QByteArray kImageGlyph =
     "<path d='M21 17l-5-5-8 8'/>";
 const QByteArray kArchiveGlyph =
     "<rect x='3' y='4' width='18' height='5' rx='1'/><path d='M5 9v11h14V9'/><path d='M10 13h4'/>";
-const QByteArray kFileGlyph = "<path d='M14 3H6v18h12V7z'/><path d='M14 3v4h4'/>";
-const QByteArray kEyeGlyph =
-    "<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>";
 const QByteArray kRotateCwGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>";
 const QByteArray kRotateCcwGlyph = "<path d='M4 11a8 8 0 1 1 2.3 5.7'/><path d='M4 4v7h7'/>";
-
-QColor withAlpha(QColor c, int alpha) {
-  c.setAlpha(alpha);
-  return c;
-}
 
 QString translated(const char* key) {
   return tr_(QString::fromLatin1(key));
 }
 
-QWidget* centred(QWidget* inner) {
+QWidget* centredInPreview(QWidget* inner) {
   auto* box = new QWidget;
   auto* layout = new QVBoxLayout(box);
   layout->addStretch(1);
@@ -101,7 +92,7 @@ class ArchiveEntryRow : public QWidget {
     if (_open) setCursor(Qt::PointingHandCursor);
     setStyleSheet(
         QStringLiteral("#archiveEntryRow { border-radius: 8px; } #archiveEntryRow:hover { background: %1; }")
-            .arg(withAlpha(kAccent, 20).name(QColor::HexArgb)));
+            .arg(withAlpha(palette::kBlue600, 20).name(QColor::HexArgb)));
   }
 
  protected:
@@ -117,7 +108,7 @@ class ArchiveEntryRow : public QWidget {
 }  // namespace
 
 QIcon documentKindIcon(const std::optional<DocumentPreviewKind>& kind, const QColor& color, int size) {
-  if (!kind) return strokeIcon(kFileGlyph, color, size);
+  if (!kind) return strokeIcon(stroke_glyph::kFile, color, size);
   switch (*kind) {
     case DocumentPreviewKind::image:
       return strokeIcon(kImageGlyph, color, size);
@@ -266,7 +257,7 @@ void ArchivePreviewList::rebuild() {
   if (_loading) {
     auto* spinner = new BusySpinner(32, 3);
     spinner->setObjectName(QStringLiteral("archivePreviewSpinner"));
-    _content = centred(spinner);
+    _content = centredInPreview(spinner);
   } else if (_error) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
@@ -333,7 +324,8 @@ QWidget* ArchivePreviewList::entryRow(int index) {
   texts->addWidget(new DataLabel(formatByteSize(entry.size), MyTextType::bodySmall, subtitle));
   layout->addLayout(texts, 1);
   if (previewable) {
-    auto* button = iconButton(kEyeGlyph, translated("ws_document_preview"), "archiveEntryPreviewButton");
+    auto* button =
+        iconButton(stroke_glyph::kEye, translated("ws_document_preview"), "archiveEntryPreviewButton");
     connect(button, &QToolButton::clicked, row, [this, index] { openEntry(index); });
     layout->addWidget(button);
   }
@@ -408,7 +400,7 @@ QWidget* DocumentPreviewView::centredText(const QString& text, const char* objec
   }
   auto* label = new MyText(text, MyTextType::bodyMedium, o);
   label->setObjectName(QString::fromLatin1(objectName));
-  return centred(label);
+  return centredInPreview(label);
 }
 
 void DocumentPreviewView::rebuild() {
@@ -421,7 +413,7 @@ void DocumentPreviewView::rebuild() {
   if (_loading) {
     auto* spinner = new BusySpinner(32, 3);
     spinner->setObjectName(QStringLiteral("documentPreviewSpinner"));
-    _body = centred(spinner);
+    _body = centredInPreview(spinner);
   } else if (_error) {
     _body = centredText(*_error, "documentPreviewError", true);
   } else if (!_bytes || _bytes->isEmpty()) {
@@ -543,7 +535,7 @@ QWidget* DocumentPreviewView::markdownBody() {
     o.muted = true;
     auto* empty = new MyText(translated("markdown_editor_empty"), MyTextType::bodyMedium, o);
     empty->setObjectName(QStringLiteral("documentPreviewMarkdownEmpty"));
-    _markdownStack->addWidget(centred(empty));
+    _markdownStack->addWidget(centredInPreview(empty));
   } else {
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -573,8 +565,9 @@ void DocumentPreviewView::restyleMarkdownToggles() {
     _markdownToggles[i]->setStyleSheet(
         QStringLiteral(
             "QPushButton { background: %1; color: %2; font-weight: %3; border: none; border-radius: 8px; }")
-            .arg(current ? withAlpha(kAccent, 26).name(QColor::HexArgb) : QStringLiteral("transparent"),
-                 current ? kAccent.name() : onSurface.name(),
+            .arg(current ? withAlpha(palette::kBlue600, 26).name(QColor::HexArgb)
+                         : QStringLiteral("transparent"),
+                 current ? palette::kBlue600.name() : onSurface.name(),
                  current ? QStringLiteral("700") : QStringLiteral("500")));
   }
 }

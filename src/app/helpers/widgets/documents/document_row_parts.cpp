@@ -10,16 +10,6 @@
 
 namespace document_row {
 
-MyText* buttonLabel(const QString& text, const QColor& color, int weight) {
-  MyTextOptions o;
-  o.fontWeight = weight;
-  o.color = color;
-  o.maxLines = 1;
-  o.overflow = TextOverflow::ellipsis;
-  o.softWrap = false;
-  return new MyText(text, MyTextType::bodyMedium, o);
-}
-
 QWidget* iconLabel(const QByteArray& glyph, const QString& text, const QColor& color) {
   auto* box = new QWidget;
   auto* row = new QHBoxLayout(box);

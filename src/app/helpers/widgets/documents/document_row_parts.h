@@ -23,8 +23,6 @@ inline const QByteArray kPaperclipGlyph =
 inline const QByteArray kSendGlyph = "<path d='M4 12l16-8-6 16-2-7z'/><path d='M12 13l8-9'/>";
 inline const QByteArray kDeleteGlyph = "<path d='M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13'/>";
 
-// One line of body text, elided.
-MyText* buttonLabel(const QString& text, const QColor& color, int weight = 600);
 // An icon beside a text, as the content of a button.
 QWidget* iconLabel(const QByteArray& glyph, const QString& text, const QColor& color);
 // A flat icon button with the translated tooltip.

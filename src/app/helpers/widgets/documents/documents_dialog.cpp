@@ -39,11 +39,7 @@ namespace {
 
 using namespace document_row;
 
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
-MyText* label(const QString& text, const QColor& color, int weight = 600) {
+MyText* documentsLabel(const QString& text, const QColor& color, int weight = 600) {
   return buttonLabel(text, color, weight);
 }
 
@@ -84,7 +80,7 @@ QCoro::Task<QByteArray> downloadBytes(std::shared_ptr<DocumentsRepository> repos
 QString documentsDialogTitle(const std::optional<QString>& title, const std::optional<QString>& productModel,
                              const std::optional<QString>& productArticle,
                              const std::optional<QString>& productName) {
-  const QString base = title ? *title : t("ws_document_title");
+  const QString base = title ? *title : tr_("ws_document_title");
   const QString product = productDisplayLabel(productArticle, productModel, productName);
   return product.isEmpty() ? base : base + QStringLiteral(" — ") + product;
 }
@@ -155,12 +151,12 @@ DocumentsDialog::DocumentsDialog(AppModalDialog* dialog, DocumentsAccess access,
   auto* top = new QHBoxLayout;
   top->setSpacing(12);
   auto* downloadAllButton =
-      new FormOutlinedButton(iconLabel(kDownloadGlyph, t("ws_document_download_all"), accent));
+      new FormOutlinedButton(iconLabel(kDownloadGlyph, tr_("ws_document_download_all"), accent));
   downloadAllButton->setObjectName(QStringLiteral("documentsDownloadAll"));
   _downloadAllButton = downloadAllButton;
   top->addWidget(downloadAllButton, 1);
   if (_canAttach) {
-    auto* add = new FormOutlinedButton(iconLabel(kAddGlyph, t("add"), accent));
+    auto* add = new FormOutlinedButton(iconLabel(kAddGlyph, tr_("add"), accent));
     add->setObjectName(QStringLiteral("documentsAdd"));
     _addButton = add;
     top->addWidget(add, 1);
@@ -177,10 +173,10 @@ DocumentsDialog::DocumentsDialog(AppModalDialog* dialog, DocumentsAccess access,
   if (_canAttach) {
     MyTextOptions strong;
     strong.fontWeight = 600;
-    column->addWidget(new MyText(t("ws_document_note"), MyTextType::bodyMedium, strong));
+    column->addWidget(new MyText(tr_("ws_document_note"), MyTextType::bodyMedium, strong));
     _note = new QPlainTextEdit;
     _note->setObjectName(QStringLiteral("documentsNote"));
-    _note->setPlaceholderText(t("ws_document_note_placeholder"));
+    _note->setPlaceholderText(tr_("ws_document_note_placeholder"));
     const int line = _note->fontMetrics().lineSpacing();
     _note->setFixedHeight(2 * line + 20);
     column->addWidget(_note);
@@ -193,18 +189,18 @@ DocumentsDialog::DocumentsDialog(AppModalDialog* dialog, DocumentsAccess access,
     _footerButtons.append(button);
   };
   if (_options.showContinue) {
-    auto* next = new FormPrimaryButton(label(t("ws_document_continue"), Qt::white));
+    auto* next = new FormPrimaryButton(documentsLabel(tr_("ws_document_continue"), Qt::white));
     next->setOnPressed([this] {
       if (_dialog && !busy()) _dialog->closeWith(true);
     });
     addFooter(next, "documentsContinue");
-    auto* cancel = new FormOutlinedButton(label(t("cancel"), accent));
+    auto* cancel = new FormOutlinedButton(documentsLabel(tr_("cancel"), accent));
     cancel->setOnPressed([this] {
       if (_dialog && !busy()) _dialog->reject();
     });
     addFooter(cancel, "documentsCancel");
   } else {
-    auto* cancel = new FormPrimaryButton(label(t("cancel"), Qt::white));
+    auto* cancel = new FormPrimaryButton(documentsLabel(tr_("cancel"), Qt::white));
     cancel->setOnPressed([this] {
       if (_dialog && !busy()) _dialog->reject();
     });
@@ -263,7 +259,7 @@ void DocumentsDialog::rebuildList() {
     MyTextOptions o;
     o.muted = true;
     o.textAlign = Qt::AlignHCenter;
-    auto* empty = new MyText(t("ws_document_empty"), MyTextType::bodyMedium, o);
+    auto* empty = new MyText(tr_("ws_document_empty"), MyTextType::bodyMedium, o);
     empty->setObjectName(QStringLiteral("documentsEmpty"));
     layout->addStretch(1);
     layout->addWidget(empty);
@@ -426,12 +422,12 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   if (!uploaded.isEmpty()) {
     if (_note) _note->clear();
     if (failures == 0) {
-      showInfo(t("ws_document_uploaded"), QStringLiteral("ws_document_uploaded"));
+      showInfo(tr_("ws_document_uploaded"), QStringLiteral("ws_document_uploaded"));
     } else {
       AppTooltipNotifier::instance().showResolved(
           {AppMessageStatus::warn,
-           t("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
-                                           {{QStringLiteral("count"), QString::number(failures)}}),
+           tr_("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
+                                             {{QStringLiteral("count"), QString::number(failures)}}),
            QStringLiteral("ws_document_uploaded")});
     }
   }
@@ -482,7 +478,8 @@ QCoro::Task<> DocumentsDialog::runDownloadAll() {
     files.append({*bytes.value, d.filename});
   }
   if (!failure) {
-    auto saving = attempt(saveBytesWithDialog(this, t("ws_document_archive_filename"), zipNamedFiles(files)));
+    auto saving =
+        attempt(saveBytesWithDialog(this, tr_("ws_document_archive_filename"), zipNamedFiles(files)));
     Attempt<bool> saved = co_await std::move(saving);
     if (saved.failed()) failure = saved.error;
   }
@@ -523,7 +520,7 @@ QCoro::Task<> DocumentsDialog::runRename(Document document) {
       d.filename = outcome.value->filename;
       d.links = outcome.value->links;
     }
-    showInfo(t("ws_document_renamed"), QStringLiteral("ws_document_renamed"));
+    showInfo(tr_("ws_document_renamed"), QStringLiteral("ws_document_renamed"));
   }
   _busyIds.remove(document.id);
   refresh();
@@ -537,7 +534,8 @@ void DocumentsDialog::remove(const QString& id) {
 
 QCoro::Task<> DocumentsDialog::runDelete(Document document) {
   const QPointer<DocumentsDialog> self(this);
-  auto asking = showDeleteConfirmDialog(this, t("ws_document_delete_title"), t("ws_document_delete_warning"));
+  auto asking =
+      showDeleteConfirmDialog(this, tr_("ws_document_delete_title"), tr_("ws_document_delete_warning"));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || confirmed != true) co_return;
   _busyIds.insert(document.id);
@@ -550,7 +548,7 @@ QCoro::Task<> DocumentsDialog::runDelete(Document document) {
   } else {
     _documents.removeIf([&document](const Document& d) { return d.id == document.id; });
     notifyIds();
-    showInfo(t("ws_document_deleted"), QStringLiteral("ws_document_deleted"));
+    showInfo(tr_("ws_document_deleted"), QStringLiteral("ws_document_deleted"));
   }
   _busyIds.remove(document.id);
   refresh();
@@ -568,11 +566,11 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
   column->setSpacing(8);
   MyTextOptions strong;
   strong.fontWeight = 500;
-  column->addWidget(new MyText(t("ws_document_rename_label"), MyTextType::bodyMedium, strong));
+  column->addWidget(new MyText(tr_("ws_document_rename_label"), MyTextType::bodyMedium, strong));
   auto* row = new QHBoxLayout;
   auto* field = new QLineEdit(documentFilenameStem(currentName));
   field->setObjectName(QStringLiteral("renameDocumentField"));
-  field->setPlaceholderText(t("ws_document_rename_hint"));
+  field->setPlaceholderText(tr_("ws_document_rename_hint"));
   field->setMinimumHeight(40);
   row->addWidget(field, 1);
   if (!extension.isEmpty()) {
@@ -602,25 +600,25 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
   const auto submit = [dialog, field, error, currentName] {
     const std::optional<QString> stem = documentFilenameUpdatePayload(field->text(), currentName);
     if (!stem) {
-      error->setText(t("ws_document_rename_invalid_ext"));
+      error->setText(tr_("ws_document_rename_invalid_ext"));
       error->show();
       return;
     }
     dialog->closeWith(*stem);
   };
-  auto* save = new FormPrimaryButton(label(t("save"), Qt::white));
+  auto* save = new FormPrimaryButton(documentsLabel(tr_("save"), Qt::white));
   save->setObjectName(QStringLiteral("renameDocumentSave"));
   save->setOnPressed(submit);
   save->setFixedWidth(260);
   column->addWidget(save, 0, Qt::AlignHCenter);
-  auto* cancel = new FormOutlinedButton(label(t("cancel"), AppTheme::primaryColor()));
+  auto* cancel = new FormOutlinedButton(documentsLabel(tr_("cancel"), AppTheme::primaryColor()));
   cancel->setObjectName(QStringLiteral("renameDocumentCancel"));
   cancel->setOnPressed([dialog] { dialog->reject(); });
   cancel->setFixedWidth(260);
   column->addWidget(cancel, 0, Qt::AlignHCenter);
 
   FormModalOptions frame;
-  frame.title = t("ws_document_rename_title");
+  frame.title = tr_("ws_document_rename_title");
   frame.width = 380;
   frame.maxWidth = 440;
   frame.minHeight = 280;

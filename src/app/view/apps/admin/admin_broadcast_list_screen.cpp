@@ -7,9 +7,12 @@
 #include <QVBoxLayout>
 
 #include "core/launch_in.h"
+#include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/palette.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/widgets/broadcast_edit_dialog.h"
 #include "helpers/widgets/broadcast_user_picker_dialog.h"
@@ -20,34 +23,23 @@
 
 namespace {
 
-const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
 const QByteArray kCancelGlyph = "<circle cx='12' cy='12' r='9'/><path d='M9 9l6 6M15 9l-6 6'/>";
-const QByteArray kDeleteGlyph =
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>";
-const QColor kDanger(0xDC, 0x35, 0x45);
-
-using ControllerPtr = QPointer<BroadcastListController>;
-
-QCoro::Task<bool> falseTask() {
-  co_return false;
-}
 
 // The dialogs' actions, as coroutines of their own: a lambda coroutine would keep its captures in the
 // closure, which its std::function may drop while the call is suspended.
-QCoro::Task<BroadcastTemplate> loadTemplateOf(ControllerPtr c, QString id) {
+QCoro::Task<BroadcastTemplate> loadTemplateOf(QPointer<BroadcastListController> c, QString id) {
   if (!c) throw ControllerClosed();
   auto load = c->loadTemplate(id);
   co_return co_await std::move(load);
 }
 
-QCoro::Task<bool> createWith(ControllerPtr c, CreateBroadcastInput input) {
+QCoro::Task<bool> createWith(QPointer<BroadcastListController> c, CreateBroadcastInput input) {
   if (!c) co_return false;
   auto run = c->createBroadcast(input);
   co_return co_await std::move(run);
 }
 
-QCoro::Task<bool> cancelWith(ControllerPtr c, QString id) {
+QCoro::Task<bool> cancelWith(QPointer<BroadcastListController> c, QString id) {
   if (!c) co_return false;
   auto run = c->cancelBroadcast(id);
   co_return co_await std::move(run);
@@ -95,7 +87,7 @@ AdminBroadcastListScreen::AdminBroadcastListScreen(QWidget* parent) : QWidget(pa
   _controller = controller;
   NavigationService::navigatorKey().put(controller, BroadcastListController::tag);
 
-  _fab = new ListScreenFab(QStringLiteral("broadcastCreateButton"), kPlusGlyph);
+  _fab = new ListScreenFab(QStringLiteral("broadcastCreateButton"), stroke_glyph::kPlus);
   _fab->setToolTip(tr_(QStringLiteral("admin_broadcast_create_title")));
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateDialog(); });
   _frame = new AdminListScreenFrame(QStringLiteral("admin_broadcasts"), _fab, this);
@@ -162,8 +154,10 @@ void AdminBroadcastListScreen::rebuildToolbar() {
   const BroadcastListController& c = *_controller;
   _frame->paintRefresh(!c.anyFlagSet());
   _frame->setSelectedCount(c.selectedCount());
-  AdminListScreenFrame::paintIcon(_cancel, kCancelGlyph, kDanger, c.canCancelSelected());
-  if (_delete) AdminListScreenFrame::paintIcon(_delete, kDeleteGlyph, kDanger, c.canDeleteSelected());
+  AdminListScreenFrame::paintIcon(_cancel, kCancelGlyph, palette::kDangerRed, c.canCancelSelected());
+  if (_delete)
+    AdminListScreenFrame::paintIcon(_delete, stroke_glyph::kTrash, palette::kDangerRed,
+                                    c.canDeleteSelected());
   const QStringList& statuses = BroadcastListController::statuses();
   for (int i = 0; i < statuses.size(); ++i)
     _chips[i]->show(broadcastStatusLabel(statuses[i]), c.statusFilter.contains(statuses[i]), !c.anyFlagSet());

@@ -7,6 +7,8 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/palette.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/broadcast_template_edit_dialog.h"
 #include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
@@ -14,16 +16,9 @@
 
 namespace {
 
-const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
-const QByteArray kDeleteGlyph =
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>";
-const QColor kDanger(0xDC, 0x35, 0x45);
-
-using ControllerPtr = QPointer<BroadcastTemplateListController>;
-
 // The dialog's save as a coroutine of its own (a lambda coroutine keeps its captures in the closure).
-QCoro::Task<bool> saveWith(ControllerPtr c, std::optional<QString> id, BroadcastTemplateInput input) {
+QCoro::Task<bool> saveWith(QPointer<BroadcastTemplateListController> c, std::optional<QString> id,
+                           BroadcastTemplateInput input) {
   if (!c) co_return false;
   if (id) {
     auto update = c->updateTemplate(*id, input);
@@ -41,7 +36,7 @@ AdminBroadcastTemplateListScreen::AdminBroadcastTemplateListScreen(QWidget* pare
   _controller = controller;
   NavigationService::navigatorKey().put(controller, BroadcastTemplateListController::tag);
 
-  _fab = new ListScreenFab(QStringLiteral("broadcastTemplateCreateButton"), kPlusGlyph);
+  _fab = new ListScreenFab(QStringLiteral("broadcastTemplateCreateButton"), stroke_glyph::kPlus);
   _fab->setToolTip(tr_(QStringLiteral("admin_broadcast_template_create_title")));
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateDialog(); });
   _frame = new AdminListScreenFrame(QStringLiteral("admin_broadcast_templates"), _fab, this);
@@ -75,7 +70,8 @@ void AdminBroadcastTemplateListScreen::rebuildToolbar() {
   const BroadcastTemplateListController& c = *_controller;
   _frame->paintRefresh(!c.anyFlagSet());
   _frame->setSelectedCount(c.selectedCount());
-  AdminListScreenFrame::paintIcon(_delete, kDeleteGlyph, kDanger, c.hasSelected() && !c.anyFlagSet());
+  AdminListScreenFrame::paintIcon(_delete, stroke_glyph::kTrash, palette::kDangerRed,
+                                  c.hasSelected() && !c.anyFlagSet());
 }
 
 void AdminBroadcastTemplateListScreen::showCreateDialog() {

@@ -10,6 +10,8 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/notification_open.h"
 #include "helpers/widgets/admin_inbox_delivery_dialog.h"
 #include "helpers/widgets/app_page_header.h"
@@ -22,9 +24,6 @@
 
 namespace {
 
-const QColor kBlue(0x1E, 0x88, 0xE5);
-const QByteArray kRefreshGlyph =
-    QByteArrayLiteral("<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>");
 const QByteArray kUserGlyph =
     QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21c0-4 4-6 8-6s8 2 8 6'/>");
 
@@ -124,14 +123,14 @@ void AdminInboxListScreen::rebuildToolbar() {
   AdminInboxListController* c = _controller;
   if (!c) return;
   const bool idle = !c->isBusy();
-  list_screen::paintToolbarButton(_refresh, kRefreshGlyph, AppTheme::primaryColor(), idle);
-  list_screen::paintToolbarButton(_purge, list_screen::kDeleteGlyph, list_screen::kRed600,
-                                  c->canPurgeSelected());
+  list_screen::paintToolbarButton(_refresh, stroke_glyph::kRefresh, AppTheme::primaryColor(), idle);
+  list_screen::paintToolbarButton(_purge, stroke_glyph::kTrash, list_screen::kRed600, c->canPurgeSelected());
   list_screen::paintToolbarButton(_pickUser, kUserGlyph, AppTheme::primaryColor(), idle);
   list_screen::showSelectedCount(_selected, c->selectedCount());
   static_cast<ElidedLabel*>(_filterLabel)->setFullText(c->filterLabel());
   QPalette palette = _filterLabel->palette();
-  palette.setColor(QPalette::WindowText, c->filterUsers.isEmpty() ? kBlue : AppTheme::theme().onSurface);
+  palette.setColor(QPalette::WindowText,
+                   c->filterUsers.isEmpty() ? palette::kBlue600 : AppTheme::theme().onSurface);
   _filterLabel->setPalette(palette);
   _unreadOnly->setTicked(c->showUnreadOnly);
   _unreadOnly->setEnabled(idle);

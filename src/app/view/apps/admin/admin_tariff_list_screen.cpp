@@ -9,6 +9,7 @@
 
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/launch_in.h"
+#include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
@@ -20,36 +21,30 @@
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/tariff_edit_dialog.h"
 #include "view/apps/admin/tariffs_table_box.h"
+#include "view/apps/list_screen_parts.h"
 #include "view/layouts/layout.h"
 
 namespace {
 
-constexpr int kPageSpacing = 24;
-constexpr int kFabSize = 56;
 const QColor kDisabled(0x9E, 0x9E, 0x9E);
-const QByteArray kPlusGlyph = QByteArrayLiteral("<path d='M12 5v14'/><path d='M5 12h14'/>");
 
 QToolButton* floatingCreateButton() {
   auto* fab = new QToolButton;
   fab->setObjectName(QStringLiteral("tariffCreateButton"));
   fab->setToolTip(tr_(QStringLiteral("admin_tariff_create_title")));
-  fab->setFixedSize(kFabSize, kFabSize);
+  fab->setFixedSize(list_screen::kFabSize, list_screen::kFabSize);
   fab->setIconSize(QSize(24, 24));
   fab->setCursor(Qt::PointingHandCursor);
-  fab->setIcon(strokeIcon(kPlusGlyph, Qt::white, 24));
+  fab->setIcon(strokeIcon(stroke_glyph::kPlus, Qt::white, 24));
   fab->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:%2px;}"
                                     "QToolButton:hover{background:%3;}")
                          .arg(AppTheme::primaryColor().name())
-                         .arg(kFabSize / 2)
+                         .arg(list_screen::kFabSize / 2)
                          .arg(AppTheme::primaryColor().darker(115).name()));
   return fab;
 }
 
 // A task whose answer nobody needs, for the controller's launch.
-QCoro::Task<> discard(QCoro::Task<bool> task) {
-  co_await std::move(task);
-}
-
 QCoro::Task<> askThenRun(QPointer<QWidget> parent, bool destructive, QString title, QString message,
                          std::optional<QString> okLabel, std::function<void()> action) {
   std::optional<bool> answer;
@@ -83,7 +78,7 @@ QCoro::Task<bool> savePlan(QPointer<TariffListController> list, std::optional<QS
 int AdminTariffListScreen::pagePaddingFor(double logicalWidth) {
   if (!std::isfinite(logicalWidth)) return -1;
   const double rounded = std::round(logicalWidth / 20) * 20;
-  return rounded >= 1200 ? kPageSpacing : kPageSpacing / 2;
+  return rounded >= 1200 ? list_screen::kPageSpacing : list_screen::kPageSpacing / 2;
 }
 
 AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) {
@@ -106,7 +101,7 @@ AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) 
   auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_tariffs")), _refresh);
   header->setObjectName(QStringLiteral("tariffHeader"));
   column->addWidget(header);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 2. The selection toolbar.
   auto* selection = new QWidget;
@@ -143,7 +138,7 @@ AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) 
   for (QToolButton* button : {_bulkActivate, _bulkDeactivate, _bulkDelete}) selectionRow->addWidget(button);
   selectionRow->addStretch(1);
   column->addWidget(selection);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 3. The table.
   const QPointer<AdminTariffListScreen> self(this);

@@ -7,6 +7,7 @@
 
 #include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/user_avatar.h"
 
@@ -16,14 +17,8 @@ constexpr int kTextPixelSize = 14;
 constexpr int kNameGap = 8;
 constexpr int kVerifiedSize = 16;
 
-const QColor kVerifiedGreen(0x22, 0xC5, 0x5E);
 const QColor kActiveGreen(0x2E, 0x7D, 0x32);
 const QColor kBlockedRed(0xD3, 0x2F, 0x2F);
-
-const QByteArray kLockClosed = QByteArrayLiteral(
-    "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 8 0v4'/>");
-const QByteArray kLockOpen = QByteArrayLiteral(
-    "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 7.5-2'/>");
 
 QFont cellFont(const GenericTableCellPaint& cell, int weight = -1) {
   QFont font = cell.font;
@@ -132,8 +127,8 @@ std::vector<PagedTableAction> AdminUsersTableBox::actionsFor(const User& user) {
   using namespace catalogue_buttons;
   const QPointer<MemberListController> list = users();
   PagedTableAction lock{user.blocked ? QStringLiteral("unblock") : QStringLiteral("block"),
-                        user.blocked ? kLockOpen : kLockClosed, user.blocked ? kGreen : kOrange, 0,
-                        [list, user] {
+                        user.blocked ? stroke_glyph::kLockOpen : stroke_glyph::kLockClosed,
+                        user.blocked ? kGreen : kOrange, 0, [list, user] {
                           if (list) list->launch(list->toggleUserBlocked(user));
                         }};
   std::vector<PagedTableAction> buttons{
@@ -197,7 +192,7 @@ void AdminUsersTableBox::paintEmailCell(const GenericTableCellPaint& cell) const
     const qreal ratio = cell.painter->device() ? cell.painter->device()->devicePixelRatioF() : 1.0;
     cell.painter->drawPixmap(
         QPoint(left, cell.rect.center().y() - kVerifiedSize / 2 + 1),
-        strokeIconPixmap(catalogue_buttons::kActivate, kVerifiedGreen, kVerifiedSize, ratio));
+        strokeIconPixmap(catalogue_buttons::kActivate, palette::kEmerald, kVerifiedSize, ratio));
     left += kVerifiedSize + 6;
   }
   drawElided(cell.painter, cell.rect, left, email, cellFont(cell), cell.textColor);

@@ -15,6 +15,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/busy_spinner.h"
@@ -24,30 +25,15 @@
 #include "helpers/widgets/member_list_dialogs.h"
 #include "helpers/widgets/my_text.h"
 #include "view/apps/admin/admin_users_table_box.h"
+#include "view/apps/list_screen_parts.h"
 #include "view/layouts/layout.h"
 
-namespace {
-
-constexpr int kPageSpacing = 24;
-constexpr int kFabSize = 56;
-
-const QByteArray kLockClosed = QByteArrayLiteral(
-    "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 8 0v4'/>");
-const QByteArray kLockOpen = QByteArrayLiteral(
-    "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 7.5-2'/>");
-const QByteArray kPlus = QByteArrayLiteral("<path d='M12 5v14'/><path d='M5 12h14'/>");
-
-const QColor kAmber(0xF5, 0x9E, 0x0B);
-const QColor kGreen(0x22, 0xC5, 0x5E);
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kGrey(0x9E, 0x9E, 0x9E);
-
-}  // namespace
+namespace {}  // namespace
 
 int MemberListScreen::pagePaddingFor(double logicalWidth) {
-  if (!std::isfinite(logicalWidth)) return kPageSpacing / 2;
+  if (!std::isfinite(logicalWidth)) return list_screen::kPageSpacing / 2;
   const double rounded = std::round(logicalWidth / 20) * 20;
-  return rounded >= 1200 ? kPageSpacing : kPageSpacing / 2;
+  return rounded >= 1200 ? list_screen::kPageSpacing : list_screen::kPageSpacing / 2;
 }
 
 MemberListScreen::MemberListScreen(QWidget* parent)
@@ -71,7 +57,7 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   auto* header = new AppPageHeader(QStringLiteral("admin_users"), _refresh);
   header->setObjectName(QStringLiteral("memberListHeader"));
   column->addWidget(header);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 2. The bulk actions.
   auto* bulk = new QWidget;
@@ -96,7 +82,7 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   bulkRow->addWidget(_delete);
   bulkRow->addStretch(1);
   column->addWidget(bulk);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 3. The table.
   const QPointer<MemberListScreen> self(this);
@@ -113,20 +99,20 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   // 4. The add button.
   _add = new QToolButton;
   _add->setObjectName(QStringLiteral("admin_create_user_fab"));
-  _add->setFixedSize(kFabSize, kFabSize);
+  _add->setFixedSize(list_screen::kFabSize, list_screen::kFabSize);
   _add->setIconSize(QSize(24, 24));
-  _add->setIcon(strokeIcon(kPlus, Qt::white, 24));
+  _add->setIcon(strokeIcon(stroke_glyph::kPlus, Qt::white, 24));
   _add->setCursor(Qt::PointingHandCursor);
   _add->setToolTip(tr_(QStringLiteral("admin_create_user_title")));
   _add->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:%2px;}"
                                      "QToolButton:disabled{background:%3;}")
                           .arg(AppTheme::primaryColor().name())
-                          .arg(kFabSize / 2)
+                          .arg(list_screen::kFabSize / 2)
                           .arg(AppTheme::primaryColor().lighter(140).name()));
   connect(_add, &QToolButton::clicked, this, [this] { openCreateDialog(); });
   _addSpinner = new BusySpinner(22, 2.5, _add);
   _addSpinner->setColor(Qt::white);
-  _addSpinner->move((kFabSize - 22) / 2, (kFabSize - 22) / 2);
+  _addSpinner->move((list_screen::kFabSize - 22) / 2, (list_screen::kFabSize - 22) / 2);
   _addSpinner->hide();
 
   controller->subscribe(_table, MemberListController::tableId, [this] { _table->rebuild(); });
@@ -155,17 +141,18 @@ void MemberListScreen::rebuildToolbar() {
                      QString::number(_controller->selectedUsersCount()));
   const bool enabled = _controller->canRunBulk();
   _block->setEnabled(enabled);
-  _block->setIcon(strokeIcon(kLockClosed, enabled ? kAmber : kGrey, 20));
+  _block->setIcon(strokeIcon(stroke_glyph::kLockClosed, enabled ? palette::kAmber : palette::kGrey500, 20));
   _unblock->setEnabled(enabled);
-  _unblock->setIcon(strokeIcon(kLockOpen, enabled ? kGreen : kGrey, 20));
+  _unblock->setIcon(strokeIcon(stroke_glyph::kLockOpen, enabled ? palette::kEmerald : palette::kGrey500, 20));
   _delete->setEnabled(enabled);
-  _delete->setIcon(strokeIcon(catalogue_buttons::kDelete, enabled ? kRed : kGrey, 20));
+  _delete->setIcon(
+      strokeIcon(catalogue_buttons::kDelete, enabled ? palette::kRed600 : palette::kGrey500, 20));
 }
 
 void MemberListScreen::rebuildAddButton() {
   const bool creating = _controller && _controller->isCreateUserSubmitting();
   _add->setEnabled(!_isPreparingCreate && !creating);
-  _add->setIcon(_isPreparingCreate ? QIcon() : strokeIcon(kPlus, Qt::white, 24));
+  _add->setIcon(_isPreparingCreate ? QIcon() : strokeIcon(stroke_glyph::kPlus, Qt::white, 24));
   _addSpinner->setVisible(_isPreparingCreate);
 }
 

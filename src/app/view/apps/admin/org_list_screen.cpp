@@ -6,6 +6,8 @@
 #include "core/launch_in.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/palette.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/org_edit_dialog.h"
 #include "helpers/widgets/org_search_dialog.h"
@@ -15,39 +17,29 @@
 
 namespace {
 
-using ControllerPtr = QPointer<OrgListController>;
-
-const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
-const QByteArray kRefreshGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7M20 5v6h-6'/>";
-const QByteArray kDeleteGlyph =
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>";
-const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xE5, 0x39, 0x35);
-
-QCoro::Task<QList<Org>> searchVia(ControllerPtr c, QString query) {
+QCoro::Task<QList<Org>> searchVia(QPointer<OrgListController> c, QString query) {
   if (!c) co_return QList<Org>();
   co_return co_await c->searchOrgsForAdd(std::move(query));
 }
-QCoro::Task<std::optional<Org>> fetchVia(ControllerPtr c, QString inn) {
+QCoro::Task<std::optional<Org>> fetchVia(QPointer<OrgListController> c, QString inn) {
   if (!c) co_return std::nullopt;
   co_return co_await c->fetchOrgData(std::move(inn));
 }
-QCoro::Task<bool> saveVia(ControllerPtr c, Org org) {
+QCoro::Task<bool> saveVia(QPointer<OrgListController> c, Org org) {
   if (!c) co_return false;
   co_return co_await c->updateOrg(std::move(org));
 }
 
-QCoro::Task<> refreshVia(ControllerPtr c, Org org) {
+QCoro::Task<> refreshVia(QPointer<OrgListController> c, Org org) {
   if (c) co_await c->refreshOrg(std::move(org));
 }
 
-QCoro::Task<bool> deleteOne(ControllerPtr c, Org org) {
+QCoro::Task<bool> deleteOne(QPointer<OrgListController> c, Org org) {
   if (!c || c->isBusy(org.inn)) co_return false;
   co_return co_await c->deleteOrg(std::move(org));
 }
 
-QCoro::Task<> createThenClear(ControllerPtr c, Org org, std::function<void()> clear) {
+QCoro::Task<> createThenClear(QPointer<OrgListController> c, Org org, std::function<void()> clear) {
   if (c) co_await c->createOrg(std::move(org));
   clear();
 }
@@ -59,10 +51,10 @@ OrgListScreen::OrgListScreen(QWidget* parent) : QWidget(parent) {
   auto* controller = new OrgListController();
   _controller = controller;
   NavigationService::navigatorKey().put(controller, tag);
-  const ControllerPtr c(controller);
+  const QPointer<OrgListController> c(controller);
   const QPointer<OrgListScreen> self(this);
 
-  _fab = new ListScreenFab(QStringLiteral("admin_create_org_fab"), kPlusGlyph);
+  _fab = new ListScreenFab(QStringLiteral("admin_create_org_fab"), stroke_glyph::kPlus);
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateOrgDialog(); });
   _frame = new AdminListScreenFrame(QStringLiteral("admin_orgs"), _fab, this);
   _refreshSelected =
@@ -97,8 +89,8 @@ OrgListScreen::~OrgListScreen() = default;
 void OrgListScreen::rebuildToolbar() {
   if (!_controller) return;
   const bool canAct = _frame->paintToolbar(*_controller);
-  AdminListScreenFrame::paintIcon(_refreshSelected, kRefreshGlyph, kGreen, canAct);
-  AdminListScreenFrame::paintIcon(_deleteSelected, kDeleteGlyph, kRed, canAct);
+  AdminListScreenFrame::paintIcon(_refreshSelected, stroke_glyph::kRefresh, palette::kGreen800, canAct);
+  AdminListScreenFrame::paintIcon(_deleteSelected, stroke_glyph::kTrash, palette::kRed600, canAct);
   _fab->setEnabled(!_controller->isCreateOrgSubmitting());
 }
 
@@ -109,7 +101,7 @@ void OrgListScreen::showCreateOrgDialog() {
   OrgSelectedCallback pick = [self](AppModalDialog* search, const Org& org) {
     if (self) self->submitCreateOrgFromSearch(search, org);
   };
-  OrgSearchFunction search = [c = ControllerPtr(_controller)](const QString& query) {
+  OrgSearchFunction search = [c = QPointer<OrgListController>(_controller)](const QString& query) {
     return searchVia(c, query);
   };
   auto dialog = showOrgSearchDialog(this, false, pick, search, tr_(QStringLiteral("admin_create_org_title")));
@@ -132,7 +124,7 @@ void OrgListScreen::submitCreateOrgFromSearch(AppModalDialog* search, const Org&
 
 void OrgListScreen::showEditOrgDialog(const Org& org) {
   if (!_controller) return;
-  const ControllerPtr c(_controller);
+  const QPointer<OrgListController> c(_controller);
   const OrgRecordsOpeners openers = orgRecordsOpeners(_controller, _controller);
   OrgFetchByInnCallback fetch = [c](QString inn) { return fetchVia(c, std::move(inn)); };
   OrgSaveCallback save = [c](Org edited) { return saveVia(c, std::move(edited)); };
@@ -143,7 +135,7 @@ void OrgListScreen::showEditOrgDialog(const Org& org) {
 
 void OrgListScreen::showDeleteOrgDialog(const Org& org) {
   if (!_controller) return;
-  const ControllerPtr c(_controller);
+  const QPointer<OrgListController> c(_controller);
   const QString inn = org.inn;
   _frame->confirmDelete(
       _controller, _controller->updateIds().dialogs, [c, inn] { return c && c->isBusy(inn); },
@@ -154,7 +146,7 @@ void OrgListScreen::showDeleteOrgDialog(const Org& org) {
 void OrgListScreen::showDeleteSelectedOrgsDialog() {
   if (!_controller || _controller->selectedIds.isEmpty() || !_controller->busyIds.isEmpty()) return;
   const QPointer<PagedListController<Org, QString>> c(_controller.data());
-  const ControllerPtr orgs(_controller);
+  const QPointer<OrgListController> orgs(_controller);
   _frame->confirmDelete(
       _controller, _controller->updateIds().dialogs, [c] { return c && !c->busyIds.isEmpty(); },
       [c, orgs] {

@@ -9,6 +9,8 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/palette.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
@@ -19,23 +21,11 @@
 
 namespace {
 
-using ControllerPtr = QPointer<UnitListController>;
 using ScreenPtr = QPointer<UnitListScreen>;
 
-const QByteArray kFileGlyph = "<path d='M6 3h8l4 4v14H6zM14 3v4h4'/>";
-const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM14 6l4 4'/>";
 const QByteArray kSaveGlyph = "<path d='M5 4h11l3 3v13H5zM8 4v5h7V4M8 20v-6h8v6'/>";
-const QByteArray kDeleteGlyph =
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>";
-const QColor kAmber(0xFF, 0xA0, 0x00);
-const QColor kRed(0xE5, 0x39, 0x35);
 
-QCoro::Task<bool> falseTask() {
-  co_return false;
-}
-
-QCoro::Task<bool> deleteOne(ControllerPtr c, Unit unit) {
+QCoro::Task<bool> deleteOne(QPointer<UnitListController> c, Unit unit) {
   if (!c || c->isUnitBusy(unit.id)) co_return false;
   co_return co_await c->deleteUnit(std::move(unit));
 }
@@ -48,7 +38,7 @@ QCoro::Task<> saveOne(ScreenPtr screen, Unit unit) {
   if (saved.failed()) qCInfo(lcCatalogues) << "saving the unit file failed";
 }
 
-QCoro::Task<> saveSelection(ScreenPtr screen, ControllerPtr c) {
+QCoro::Task<> saveSelection(ScreenPtr screen, QPointer<UnitListController> c) {
   if (!c) co_return;
   const QList<qint64> ids = c->selectedUnitIds();
   if (ids.isEmpty()) co_return;
@@ -75,7 +65,7 @@ QCoro::Task<> saveSelection(ScreenPtr screen, ControllerPtr c) {
   c->update({c->updateIds().table});
 }
 
-QCoro::Task<> importFile(ScreenPtr screen, ControllerPtr c) {
+QCoro::Task<> importFile(ScreenPtr screen, QPointer<UnitListController> c) {
   OpenFileRequest request;
   request.nameFilter = QStringLiteral("JSON (*.json)");
   auto open = FileDialogs::shared()->openFile(screen, request);
@@ -107,18 +97,18 @@ UnitListScreen::UnitListScreen(QWidget* parent) : QWidget(parent) {
   auto* controller = new UnitListController();
   _controller = controller;
   NavigationService::navigatorKey().put(controller, tag);
-  const ControllerPtr c(controller);
+  const QPointer<UnitListController> c(controller);
   const ScreenPtr self(this);
 
   // The add button: from a file above, by hand next to the button.
   QList<FabMenuEntry> entries{
-      {QStringLiteral("admin_unit_fab_file"), QStringLiteral("admin_unit_add_from_file"), kFileGlyph, 0.2,
-       1.0, 2,
+      {QStringLiteral("admin_unit_fab_file"), QStringLiteral("admin_unit_add_from_file"), stroke_glyph::kFile,
+       0.2, 1.0, 2,
        [self] {
          if (self) self->importFromFile();
        }},
-      {QStringLiteral("admin_unit_fab_manual"), QStringLiteral("admin_unit_add_manual"), kEditGlyph, 0.0, 0.6,
-       1,
+      {QStringLiteral("admin_unit_fab_manual"), QStringLiteral("admin_unit_add_manual"), stroke_glyph::kEdit,
+       0.0, 0.6, 1,
        [self] {
          if (self) self->showCreateUnitDialog({});
        }},
@@ -160,14 +150,14 @@ UnitListScreen::~UnitListScreen() = default;
 void UnitListScreen::rebuildToolbar() {
   if (!_controller) return;
   const bool canAct = _frame->paintToolbar(*_controller);
-  AdminListScreenFrame::paintIcon(_saveSelected, kSaveGlyph, kAmber, canAct);
-  AdminListScreenFrame::paintIcon(_deleteSelected, kDeleteGlyph, kRed, canAct);
+  AdminListScreenFrame::paintIcon(_saveSelected, kSaveGlyph, palette::kAmber700, canAct);
+  AdminListScreenFrame::paintIcon(_deleteSelected, stroke_glyph::kTrash, palette::kRed600, canAct);
   _fab->setSubmitting(_controller->isCreateUnitSubmitting());
 }
 
 void UnitListScreen::showCreateUnitDialog(CreateInitials initials) {
   if (!_controller) return;
-  const ControllerPtr c(_controller);
+  const QPointer<UnitListController> c(_controller);
   UnitSaveCallback onCreate = [c](QWidget*, QString name, UnitData data) {
     return c ? c->createUnit(std::move(name), std::move(data)) : falseTask();
   };
@@ -182,7 +172,7 @@ void UnitListScreen::showCreateUnitDialog(CreateInitials initials) {
 
 void UnitListScreen::showEditUnitDialog(const Unit& unit) {
   if (!_controller) return;
-  const ControllerPtr c(_controller);
+  const QPointer<UnitListController> c(_controller);
   const ScreenPtr self(this);
   const qint64 id = unit.id;
   UnitSaveCallback onSave = [c, id](QWidget*, QString name, UnitData data) {
@@ -206,7 +196,7 @@ void UnitListScreen::showEditUnitDialog(const Unit& unit) {
 
 void UnitListScreen::showDeleteUnitDialog(const Unit& unit) {
   if (!_controller) return;
-  const ControllerPtr c(_controller);
+  const QPointer<UnitListController> c(_controller);
   const qint64 id = unit.id;
   _frame->confirmDelete(
       _controller, _controller->updateIds().dialogs, [c, id] { return c && c->isUnitBusy(id); },
@@ -217,7 +207,7 @@ void UnitListScreen::showDeleteUnitDialog(const Unit& unit) {
 void UnitListScreen::showDeleteSelectedUnitsDialog() {
   if (!_controller || _controller->selectedIds.isEmpty() || !_controller->busyIds.isEmpty()) return;
   const QPointer<PagedListController<Unit, qint64>> c(_controller.data());
-  const ControllerPtr units(_controller);
+  const QPointer<UnitListController> units(_controller);
   _frame->confirmDelete(
       _controller, _controller->updateIds().dialogs, [c] { return c && !c->busyIds.isEmpty(); },
       [c, units] {

@@ -7,10 +7,12 @@
 #include <functional>
 
 #include "core/launch_in.h"
+#include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/admin_issues_badge_service.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/widgets/broadcast_user_picker_dialog.h"
 #include "helpers/widgets/create_issue_dialog.h"
@@ -25,19 +27,10 @@
 
 namespace {
 
-const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
 const QByteArray& kResolveGlyph = catalogue_buttons::kActivate;
 const QByteArray kCommentGlyph = "<path d='M4 5h16v11H9l-5 4z'/>";
 const QByteArray& kReopenGlyph = catalogue_buttons::kRefresh;
 const QByteArray kPurgeGlyph = "<path d='M4 13l3-8h10l3 8v6H4z'/><path d='M4 13h5l1 2h4l1-2h5'/>";
-const QByteArray& kDeleteGlyph = list_screen::kDeleteGlyph;
-const QColor& kGreen = list_screen::kGreen;
-const QColor& kBlue = IssuesTableBox::kAttentionColor;
-const QColor& kRed = list_screen::kRed600;
-
-QCoro::Task<> discard(QCoro::Task<bool> task) {
-  co_await std::move(task);
-}
 
 }  // namespace
 
@@ -76,7 +69,7 @@ IssueListScreen::IssueListScreen(bool admin, QWidget* parent) : QWidget(parent),
   // 2. The frame: header with count and refresh; the create button in the mine view.
   ListScreenFab* fab = nullptr;
   if (!isAdmin) {
-    fab = new ListScreenFab(QStringLiteral("issueCreateButton"), kPlusGlyph);
+    fab = new ListScreenFab(QStringLiteral("issueCreateButton"), stroke_glyph::kPlus);
     fab->setToolTip(tr_(QStringLiteral("issue_create_title")));
     connect(fab, &QAbstractButton::clicked, this,
             [this] { launchIn(this, showCreateIssueDialog(this), QStringLiteral("create issue dialog")); });
@@ -110,15 +103,15 @@ IssueListScreen::IssueListScreen(bool admin, QWidget* parent) : QWidget(parent),
       bool (IssueListController::*gate)() const;
       QCoro::Task<> (IssueListScreen::*flow)();
     } buttons[] = {
-        {"issueBulkResolve", "issue_bulk_resolve", false, kResolveGlyph, kGreen,
+        {"issueBulkResolve", "issue_bulk_resolve", false, kResolveGlyph, list_screen::kGreen,
          &IssueListController::canBulkResolve, &IssueListScreen::resolveFlow},
-        {"issueBulkComment", "issue_bulk_comment", false, kCommentGlyph, kBlue,
+        {"issueBulkComment", "issue_bulk_comment", false, kCommentGlyph, IssuesTableBox::kAttentionColor,
          &IssueListController::canBulkResolve, &IssueListScreen::commentFlow},
-        {"issueBulkReopen", "issue_bulk_reopen", true, kReopenGlyph, kBlue,
+        {"issueBulkReopen", "issue_bulk_reopen", true, kReopenGlyph, IssuesTableBox::kAttentionColor,
          &IssueListController::canBulkReopen, &IssueListScreen::reopenFlow},
-        {"issueInboxPurge", "issue_inbox_purge", true, kPurgeGlyph, kBlue,
+        {"issueInboxPurge", "issue_inbox_purge", true, kPurgeGlyph, IssuesTableBox::kAttentionColor,
          &IssueListController::canBulkPurgeInbox, &IssueListScreen::purgeFlow},
-        {"issueBulkDelete", "issue_bulk_delete", true, kDeleteGlyph, kRed,
+        {"issueBulkDelete", "issue_bulk_delete", true, stroke_glyph::kTrash, list_screen::kRed600,
          &IssueListController::canBulkDelete, &IssueListScreen::deleteFlow},
     };
     for (const auto& spec : buttons) {

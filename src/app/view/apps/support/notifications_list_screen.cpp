@@ -17,11 +17,11 @@
 #include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/issue_card_dialog.h"
 #include "view/apps/catalogue_table_box.h"
+#include "view/apps/list_screen_parts.h"
 #include "view/apps/support/notifications_table_box.h"
 
 namespace {
 
-constexpr int kPageSpacing = 24;
 const QColor kMarkGreen(0x43, 0xA0, 0x47);
 
 }  // namespace
@@ -49,7 +49,7 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : ScreenFrame(
   auto* header = new AppPageHeader(tr_(QStringLiteral("notifications_title")), trailing);
   header->setObjectName(QStringLiteral("notificationsHeader"));
   column->addWidget(header);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 2. The selection.
   _selected = list_screen::selectedCountText(QStringLiteral("notificationsSelectedCount"));
@@ -61,7 +61,7 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : ScreenFrame(
   QWidget* selection =
       list_screen::selectionRow(QStringLiteral("notificationsSelectionRow"), _selected, {_markRead});
   column->addWidget(selection);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 3. The unread-only filter: the box and its label both flip it.
   _unreadOnly = new QCheckBox(tr_(QStringLiteral("notifications_filter_unread")));
@@ -72,7 +72,7 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : ScreenFrame(
     rebuildToolbar();
   });
   column->addWidget(_unreadOnly, 0, Qt::AlignLeft);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 4. The table.
   const QPointer<NotificationsListScreen> self(this);

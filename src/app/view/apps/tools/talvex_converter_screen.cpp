@@ -33,12 +33,6 @@
 
 namespace {
 
-const QByteArray kUploadGlyph = "<path d='M12 16V4M7 9l5-5 5 5'/><path d='M5 20h14'/>";
-const QByteArray kRefreshGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>";
-const QByteArray kFileGlyph = "<path d='M14 3H6v18h12V7z'/><path d='M14 3v4h4'/>";
-const QByteArray kCloseGlyph = "<path d='M6 6l12 12M18 6L6 18'/>";
-const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM13 7l4 4'/>";
-const QByteArray kDownloadGlyph = "<path d='M12 4v11M7 10l5 5 5-5'/><path d='M5 20h14'/>";
 const QByteArray kDeleteGlyph = "<path d='M4 7h16M9 7V4h6v3M6 7l1 13h10l1-13'/>";
 
 // The row actions in their order, with their tooltips and colours.
@@ -48,24 +42,12 @@ struct RowAction {
   QColor color;
 };
 const RowAction kRowActions[] = {
-    {kEditGlyph, "tools_converter_edit_name", QColor(0xF57C00)},            // orange 700
-    {kDownloadGlyph, "tools_converter_download_result", QColor(0x43A047)},  // green 600
-    {kDownloadGlyph, "tools_converter_download_source", QColor(0x1E88E5)},  // blue 600
-    {kDeleteGlyph, "delete", QColor(0xE53935)},                             // red 600
+    {stroke_glyph::kEdit, "tools_converter_edit_name", QColor(0xF57C00)},            // orange 700
+    {stroke_glyph::kDownload, "tools_converter_download_result", QColor(0x43A047)},  // green 600
+    {stroke_glyph::kDownload, "tools_converter_download_source", QColor(0x1E88E5)},  // blue 600
+    {kDeleteGlyph, "delete", QColor(0xE53935)},                                      // red 600
 };
 constexpr int kActionPitch = 34;
-
-QString t(const char* key) {
-  return tr_(QString::fromLatin1(key));
-}
-
-MyText* buttonLabel(const QString& text, const QColor& color) {
-  MyTextOptions o;
-  o.fontWeight = 600;
-  o.color = color;
-  o.maxLines = 1;
-  return new MyText(text, MyTextType::bodyMedium, o);
-}
 
 QString dateCell(const std::optional<MicroDateTime>& createdAt) {
   // As held: no conversion between time zones.
@@ -130,7 +112,7 @@ class DropZone : public QWidget {
       QColor muted = AppTheme::theme().onSurface;
       muted.setAlphaF(0.7);
       icon->setPixmap(
-          strokeIcon(kUploadGlyph, dragging ? AppTheme::primaryColor() : muted, 44).pixmap(44, 44));
+          strokeIcon(stroke_glyph::kUpload, dragging ? AppTheme::primaryColor() : muted, 44).pixmap(44, 44));
     }
   }
 
@@ -153,7 +135,7 @@ class UploadDialogContent : public QWidget {
     _zoneLayout->setContentsMargins(20, 20, 20, 20);
     _zoneLayout->setSpacing(8);
     column->addWidget(_zone, 1);
-    _convert = new FormPrimaryButton(buttonLabel(t("tools_converter_convert_btn"), Qt::white));
+    _convert = new FormPrimaryButton(buttonLabel(tr_("tools_converter_convert_btn"), Qt::white));
     _convert->setObjectName(QStringLiteral("talvexConvertButton"));
     _convert->setFixedWidth(200);
     _convert->setOnPressed([this] { doConvert(); });
@@ -178,22 +160,22 @@ class UploadDialogContent : public QWidget {
       icon->setObjectName(QStringLiteral("talvexDropIcon"));
       QColor muted = AppTheme::theme().onSurface;
       muted.setAlphaF(0.7);
-      icon->setPixmap(strokeIcon(kUploadGlyph, muted, 44).pixmap(44, 44));
+      icon->setPixmap(strokeIcon(stroke_glyph::kUpload, muted, 44).pixmap(44, 44));
       _zoneLayout->addWidget(icon, 0, Qt::AlignHCenter);
       MyTextOptions hint;
       hint.fontWeight = 500;
       hint.textAlign = Qt::AlignHCenter;
-      _zoneLayout->addWidget(new MyText(t("tools_converter_drop_hint"), MyTextType::bodyMedium, hint));
+      _zoneLayout->addWidget(new MyText(tr_("tools_converter_drop_hint"), MyTextType::bodyMedium, hint));
       MyTextOptions small;
       small.muted = true;
       small.textAlign = Qt::AlignHCenter;
-      _zoneLayout->addWidget(new MyText(t("tools_converter_drop_or"), MyTextType::bodySmall, small));
+      _zoneLayout->addWidget(new MyText(tr_("tools_converter_drop_or"), MyTextType::bodySmall, small));
     } else {
       auto* row = new QWidget;
       auto* rowLayout = new QHBoxLayout(row);
       rowLayout->setContentsMargins(0, 0, 0, 0);
       auto* icon = new QLabel;
-      icon->setPixmap(strokeIcon(kFileGlyph, QColor(0x43A047), 28).pixmap(28, 28));
+      icon->setPixmap(strokeIcon(stroke_glyph::kFile, QColor(0x43A047), 28).pixmap(28, 28));
       rowLayout->addWidget(icon);
       MyTextOptions nameOptions;
       nameOptions.fontWeight = 600;
@@ -207,8 +189,8 @@ class UploadDialogContent : public QWidget {
       if (!converting) {
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("talvexRemoveFile"));
-        remove->setIcon(strokeIcon(kCloseGlyph, AppTheme::theme().onSurface, 16));
-        remove->setToolTip(t("delete"));
+        remove->setIcon(strokeIcon(stroke_glyph::kClose, AppTheme::theme().onSurface, 16));
+        remove->setToolTip(tr_("delete"));
         remove->setAutoRaise(true);
         connect(remove, &QToolButton::clicked, this, [this] {
           if (_controller) _controller->clearFile();
@@ -219,7 +201,7 @@ class UploadDialogContent : public QWidget {
     }
     FormOutlinedButtonOptions pickOptions;
     auto* pick = new FormOutlinedButton(
-        buttonLabel(t("tools_converter_upload_btn"), AppTheme::primaryColor()), pickOptions);
+        buttonLabel(tr_("tools_converter_upload_btn"), AppTheme::primaryColor()), pickOptions);
     pick->setObjectName(QStringLiteral("talvexPickButton"));
     if (!converting) {
       pick->setOnPressed([this] {
@@ -232,7 +214,7 @@ class UploadDialogContent : public QWidget {
     _convert->setVisible(_controller->hasFile());
     _convert->setLoading(converting);
     static_cast<MyText*>(_convert->label())
-        ->setText(converting ? t("tools_converter_converting") : t("tools_converter_convert_btn"));
+        ->setText(converting ? tr_("tools_converter_converting") : tr_("tools_converter_convert_btn"));
   }
 
   void doConvert() {
@@ -259,7 +241,7 @@ QCoro::Task<> showUploadDialog(QWidget* parent, QPointer<TalvexConverterControll
   auto* dialog = new AppModalDialog(parent);
   dialog->setObjectName(QStringLiteral("talvexUploadModal"));
   FormModalOptions frame;
-  frame.title = t("tools_converter_title");
+  frame.title = tr_("tools_converter_title");
   frame.width = 480;
   frame.maxWidth = 580;
   frame.minHeight = 380;
@@ -277,7 +259,7 @@ QCoro::Task<> showEditNameDialog(QWidget* parent, QPointer<TalvexConverterContro
   column->setSpacing(10);
   MyTextOptions labelOptions;
   labelOptions.fontWeight = 500;
-  column->addWidget(new MyText(t("tools_converter_name_label"), MyTextType::bodyMedium, labelOptions));
+  column->addWidget(new MyText(tr_("tools_converter_name_label"), MyTextType::bodyMedium, labelOptions));
   QString initial = conversion.name;
   if (initial.isEmpty())
     initial = QString(conversion.sourceFilename).remove(QRegularExpression(QStringLiteral("\\.[^.]+$")));
@@ -286,11 +268,11 @@ QCoro::Task<> showEditNameDialog(QWidget* parent, QPointer<TalvexConverterContro
   field->setMinimumHeight(40);
   column->addWidget(field);
   column->addSpacing(10);
-  auto* save = new FormPrimaryButton(buttonLabel(t("save"), Qt::white));
+  auto* save = new FormPrimaryButton(buttonLabel(tr_("save"), Qt::white));
   save->setObjectName(QStringLiteral("talvexNameSave"));
   save->setFixedWidth(260);
   column->addWidget(save, 0, Qt::AlignHCenter);
-  auto* cancel = new FormOutlinedButton(buttonLabel(t("cancel"), AppTheme::primaryColor()));
+  auto* cancel = new FormOutlinedButton(buttonLabel(tr_("cancel"), AppTheme::primaryColor()));
   cancel->setObjectName(QStringLiteral("talvexNameCancel"));
   cancel->setFixedWidth(260);
   cancel->setOnPressed([dialog] { dialog->reject(); });
@@ -323,7 +305,7 @@ QCoro::Task<> showEditNameDialog(QWidget* parent, QPointer<TalvexConverterContro
   };
   save->setOnPressed(submit);
   FormModalOptions frame;
-  frame.title = t("tools_converter_edit_name_title");
+  frame.title = tr_("tools_converter_edit_name_title");
   frame.width = 400;
   frame.maxWidth = 480;
   frame.minHeight = 260;
@@ -348,8 +330,8 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   column->setSpacing(12);
   _refresh = new QToolButton;
   _refresh->setObjectName(QStringLiteral("talvexRefresh"));
-  _refresh->setIcon(strokeIcon(kRefreshGlyph, AppTheme::theme().onSurface, 20));
-  _refresh->setToolTip(t("refresh"));
+  _refresh->setIcon(strokeIcon(stroke_glyph::kRefresh, AppTheme::theme().onSurface, 20));
+  _refresh->setToolTip(tr_("refresh"));
   _refresh->setAutoRaise(true);
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller && !_controller->isLoadingHistory()) _controller->launch(_controller->loadHistory());
@@ -366,9 +348,9 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   auto* uploadRow = new QHBoxLayout(uploadContent);
   uploadRow->setContentsMargins(0, 0, 0, 0);
   auto* uploadIcon = new QLabel;
-  uploadIcon->setPixmap(strokeIcon(kUploadGlyph, onPrimary, 18).pixmap(18, 18));
+  uploadIcon->setPixmap(strokeIcon(stroke_glyph::kUpload, onPrimary, 18).pixmap(18, 18));
   uploadRow->addWidget(uploadIcon);
-  uploadRow->addWidget(buttonLabel(t("tools_converter_upload_btn"), onPrimary));
+  uploadRow->addWidget(buttonLabel(tr_("tools_converter_upload_btn"), onPrimary));
   _upload = new FormPrimaryButton(uploadContent);
   _upload->setObjectName(QStringLiteral("talvexUploadButton"));
   _upload->setOnPressed([this] { openUploadDialog(); });
@@ -417,17 +399,17 @@ void TalvexConverterScreen::rebuildHistory() {
     }
   };
   props.columns = {
-      {t("tools_converter_col_name"), QStringLiteral("displayName"), 260, 140, {}, {}, {}, false},
-      {t("tools_converter_col_source"), QStringLiteral("name"), 260, 140, {}, {}, {}, false},
-      {t("action"), QStringLiteral("action"), 180, 180, {}, {}, actions, false},
-      {t("tools_converter_col_date"), QStringLiteral("date"), 160, 120, {}, {}, {}, false},
+      {tr_("tools_converter_col_name"), QStringLiteral("displayName"), 260, 140, {}, {}, {}, false},
+      {tr_("tools_converter_col_source"), QStringLiteral("name"), 260, 140, {}, {}, {}, false},
+      {tr_("action"), QStringLiteral("action"), 180, 180, {}, {}, actions, false},
+      {tr_("tools_converter_col_date"), QStringLiteral("date"), 160, 120, {}, {}, {}, false},
   };
   props.rows = GenericTableRows(std::move(rows));
   props.rowHeight = 48;
   props.fallbackHeight = 600;
   props.isLoading = _controller->isLoadingHistory();
-  props.searchHint = t("filter");
-  props.emptyText = t("no_data");
+  props.searchHint = tr_("filter");
+  props.emptyText = tr_("no_data");
   props.showToolbar = true;
   props.showRefresh = false;
   props.onFilterChanged = [](const QString&) {};

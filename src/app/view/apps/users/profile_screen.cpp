@@ -16,10 +16,12 @@
 
 #include "controller/apps/users/profile_controller.h"
 #include "core/launch_in.h"
+#include "core/task_attempt.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/busy_spinner.h"
@@ -45,16 +47,8 @@ constexpr int kSideBySide = 360;    // from here Save and Cancel share a row
 constexpr int kAvatarColumn = 168;  // the avatar's column in the wide layout
 constexpr int kAvatarButton = 36;
 constexpr int kSmallFieldWidth = 260;
-const QColor kVerifiedGreen = QColor::fromRgb(0x2E7D32);
 
-const QByteArray kUploadGlyph =
-    QByteArrayLiteral("<path d='M12 16V5'/><path d='M7 10l5-5 5 5'/><path d='M5 20h14'/>");
-const QByteArray kEditGlyph = QByteArrayLiteral("<path d='M4 20h4L19 9l-4-4L4 16z'/><path d='M13 7l4 4'/>");
-const QByteArray kDeleteGlyph = QByteArrayLiteral(
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>");
-
-MyText* label(const QString& key, MyTextType type = MyTextType::labelLarge, int weight = 600) {
+MyText* profileLabel(const QString& key, MyTextType type = MyTextType::labelLarge, int weight = 600) {
   MyTextOptions options;
   options.fontWeight = weight;
   return new MyText(key, type, options);
@@ -63,7 +57,7 @@ MyText* label(const QString& key, MyTextType type = MyTextType::labelLarge, int 
 FormPrimaryButton* primaryButton(const QString& key, const QString& name, std::optional<int> width) {
   FormPrimaryButtonOptions options;
   options.width = width;
-  auto* button = new FormPrimaryButton(org_form::buttonLabel(tr_(key), AppTheme::theme().onPrimary), options);
+  auto* button = new FormPrimaryButton(buttonLabel(tr_(key), AppTheme::theme().onPrimary), options);
   button->setObjectName(name);
   return button;
 }
@@ -71,13 +65,13 @@ FormPrimaryButton* primaryButton(const QString& key, const QString& name, std::o
 FormOutlinedButton* outlinedButton(const QString& key, const QString& name, std::optional<int> width) {
   FormOutlinedButtonOptions options;
   options.width = width;
-  auto* button = new FormOutlinedButton(org_form::buttonLabel(tr_(key), AppTheme::primaryColor()), options);
+  auto* button = new FormOutlinedButton(buttonLabel(tr_(key), AppTheme::primaryColor()), options);
   button->setObjectName(name);
   return button;
 }
 
 FormTextActionButton* textButton(const QString& key, const QString& name, const QColor& color) {
-  auto* button = new FormTextActionButton(org_form::buttonLabel(tr_(key), color));
+  auto* button = new FormTextActionButton(buttonLabel(tr_(key), color));
   button->setObjectName(name);
   return button;
 }
@@ -131,10 +125,6 @@ void setAvatarButtonIcon(FormOutlinedButton* button, const QByteArray& glyph, co
     icon->setPixmap(strokeIconPixmap(glyph, color, 18, button->devicePixelRatioF()));
 }
 
-QCoro::Task<> discard(QCoro::Task<bool> task) {
-  co_await std::move(task);
-}
-
 QCoro::Task<> saveAndClose(QPointer<ProfileController> controller, QPointer<AppModalDialog> dialog) {
   if (!controller) co_return;
   auto save = controller->saveProfileAndCloseDialogOnResult();
@@ -179,7 +169,7 @@ class ProfileBody : public QWidget {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(16);
-    auto* title = label(QStringLiteral("account_detail"), MyTextType::titleLarge, 700);
+    auto* title = profileLabel(QStringLiteral("account_detail"), MyTextType::titleLarge, 700);
     title->setObjectName(QStringLiteral("profileTitle"));
     column->addWidget(title);
     _spinner = new BusySpinner(32, 3);
@@ -229,7 +219,7 @@ class ProfileBody : public QWidget {
     });
     _removeAvatar = avatarButton(QStringLiteral("profileAvatarDelete"), formDestructiveColor());
     _removeAvatar->setToolTip(tr_(QStringLiteral("profile_avatar_delete")));
-    setAvatarButtonIcon(_removeAvatar, kDeleteGlyph, formDestructiveColor());
+    setAvatarButtonIcon(_removeAvatar, stroke_glyph::kTrash, formDestructiveColor());
     _removeAvatar->setOnPressed([this] {
       if (_c && !_c->isAvatarBusy) _c->launch(discard(_c->deleteAvatar()));
     });
@@ -262,7 +252,7 @@ class ProfileBody : public QWidget {
     column->addSpacing(8);
 
     // The e-mail block.
-    column->addWidget(label(QStringLiteral("email_address")));
+    column->addWidget(profileLabel(QStringLiteral("email_address")));
     auto* emailFrame = new QFrame;
     emailFrame->setObjectName(QStringLiteral("profileEmailRow"));
     emailFrame->setStyleSheet(QStringLiteral("#profileEmailRow{border:1px solid %1;border-radius:8px;}")
@@ -276,7 +266,7 @@ class ProfileBody : public QWidget {
     _verified->setObjectName(QStringLiteral("profileEmailVerified"));
     _verified->setStyleSheet(QStringLiteral("color:%1;background:%2;border-radius:6px;padding:3px 8px;"
                                             "font-weight:600;")
-                                 .arg(kVerifiedGreen.name(), QStringLiteral("rgba(46,125,50,0.12)")));
+                                 .arg(palette::kGreen800.name(), QStringLiteral("rgba(46,125,50,0.12)")));
     emailRow->addWidget(_verified);
     _verify = textButton(QStringLiteral("profile_verify"), QStringLiteral("profileVerifyButton"),
                          AppTheme::primaryColor());
@@ -288,7 +278,7 @@ class ProfileBody : public QWidget {
     column->addSpacing(8);
 
     // The access rights.
-    column->addWidget(label(QStringLiteral("profile_access_rights")));
+    column->addWidget(profileLabel(QStringLiteral("profile_access_rights")));
     auto* rightsFrame = new QFrame;
     rightsFrame->setObjectName(QStringLiteral("profileRights"));
     rightsFrame->setStyleSheet(QStringLiteral("#profileRights{border:1px solid %1;border-radius:8px;}")
@@ -418,7 +408,8 @@ class ProfileBody : public QWidget {
     const bool hasAvatar = c.hasAvatar();
     _upload->setToolTip(
         tr_(hasAvatar ? QStringLiteral("profile_avatar_change") : QStringLiteral("profile_avatar_upload")));
-    setAvatarButtonIcon(_upload, hasAvatar ? kEditGlyph : kUploadGlyph, AppTheme::primaryColor());
+    setAvatarButtonIcon(_upload, hasAvatar ? stroke_glyph::kEdit : stroke_glyph::kUpload,
+                        AppTheme::primaryColor());
     _upload->setLoading(c.isAvatarBusy);
     _removeAvatar->setVisible(hasAvatar);
     _removeAvatar->setLoading(c.isAvatarBusy);
@@ -466,7 +457,7 @@ SmallDialog smallDialog(QWidget* parent, const QString& objectName, const QStrin
   d.column = new QVBoxLayout(d.body);
   d.column->setContentsMargins(0, 0, 0, 8);
   d.column->setSpacing(10);
-  auto* title = label(titleKey, MyTextType::titleMedium, 700);
+  auto* title = profileLabel(titleKey, MyTextType::titleMedium, 700);
   title->setObjectName(objectName + QStringLiteral("Title"));
   d.column->addWidget(title, 0, Qt::AlignHCenter);
   d.ok = primaryButton(QStringLiteral("ok"), objectName + QStringLiteral("Ok"), kSmallFieldWidth);
@@ -563,7 +554,7 @@ QCoro::Task<> showProfilePasswordDialog(QWidget* parent, ProfileController* cont
       parent, QStringLiteral("profilePasswordDialog"),
       hasPassword ? QStringLiteral("profile_change_password") : QStringLiteral("profile_set_password"));
   const auto passwordField = [&d](const QString& key, const QString& name) {
-    d.column->addWidget(label(key, MyTextType::labelMedium, 600), 0, Qt::AlignHCenter);
+    d.column->addWidget(profileLabel(key, MyTextType::labelMedium, 600), 0, Qt::AlignHCenter);
     ZenmorTextFieldOptions options;
     options.obscureText = true;
     options.suffixIcon = passwordVisibilityIcon(true);

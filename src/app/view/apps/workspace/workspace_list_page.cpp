@@ -13,18 +13,17 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/generic_table_toolbar.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/workspace_admin_edit_dialog.h"
+#include "view/apps/list_screen_parts.h"
 #include "view/layouts/layout.h"
 
 namespace {
-
-constexpr int kPageSpacing = 24;
-const QColor kGreen600 = QColor::fromRgb(0x43A047);
 
 QToolButton* refreshButton(const QString& name) {
   auto* button = new QToolButton;
@@ -47,7 +46,7 @@ QCoro::Task<T> valueTask(T value) {
 int WorkspaceListPage::pagePaddingFor(double logicalWidth) {
   if (!std::isfinite(logicalWidth)) return -1;
   const double rounded = std::round(logicalWidth / 20) * 20;
-  return rounded >= 1200 ? kPageSpacing : kPageSpacing / 2;
+  return rounded >= 1200 ? list_screen::kPageSpacing : list_screen::kPageSpacing / 2;
 }
 
 WorkspaceDetail WorkspaceListPage::detailFor(const WorkspaceListController* controller,
@@ -84,7 +83,7 @@ WorkspaceListPage::WorkspaceListPage(bool adminMode, const QString& tag, const Q
   auto* header = new AppPageHeader(titleKey, _headerRefresh);
   header->setObjectName(QStringLiteral("wsListHeader"));
   column->addWidget(header);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 2. The selection line.
   auto* selection = new QWidget;
@@ -104,7 +103,7 @@ WorkspaceListPage::WorkspaceListPage(bool adminMode, const QString& tag, const Q
   selectionRow->addWidget(_selectionRefresh);
   selectionRow->addStretch(1);
   column->addWidget(selection);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   controller->subscribe(selection, WorkspaceListController::toolbarUpdateId, [this] { rebuildToolbar(); });
   rebuildToolbar();
@@ -139,7 +138,7 @@ void WorkspaceListPage::rebuildToolbar() {
                      QString::number(_controller->selectedWorkspacesCount()));
   const bool selectionEnabled = _controller->hasSelectedWorkspaces() && !anyBusy;
   _selectionRefresh->setEnabled(selectionEnabled);
-  QColor color = selectionEnabled ? kGreen600 : palette().color(QPalette::WindowText);
+  QColor color = selectionEnabled ? palette::kGreen600 : palette().color(QPalette::WindowText);
   if (!selectionEnabled) color.setAlpha(90);
   _selectionRefresh->setIcon(generic_table_parts::refreshIcon(color));
 }

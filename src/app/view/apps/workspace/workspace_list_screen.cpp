@@ -29,7 +29,6 @@ namespace {
 constexpr int kFabAnimationMs = 250;
 constexpr double kTurn = 0.75;  // radians at the end of the animation
 
-const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
 const QByteArray kLinkGlyph =
     "<path d='M10 14a4 4 0 0 0 6 0l3-3a4 4 0 0 0-6-6l-1 1'/><path d='M14 10a4 4 0 0 0-6 0l-3 3a4 4 0 0 0 6 "
     "6l1-1'/>";
@@ -79,7 +78,7 @@ WorkspacesFab::WorkspacesFab(std::function<void()> onCreate, std::function<void(
                        kAddGlyph, std::move(onCreate));
   column->addWidget(_joinEntry, 0, Qt::AlignRight);
   column->addWidget(_createEntry, 0, Qt::AlignRight);
-  _main = roundButton(QStringLiteral("workspace_main_fab"), kPlusGlyph, 56);
+  _main = roundButton(QStringLiteral("workspace_main_fab"), stroke_glyph::kPlus, 56);
   column->addWidget(_main, 0, Qt::AlignRight);
   connect(_main, &QToolButton::clicked, this, [this] {
     if (!_submitting) toggle();
@@ -144,7 +143,8 @@ void WorkspacesFab::applyProgress(double value) {
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
   QTransform turn;
   turn.rotateRadians(value * kTurn);
-  const QByteArray glyph = _open || value > 0.5 ? QByteArray("<path d='M6 6l12 12M18 6L6 18'/>") : kPlusGlyph;
+  const QByteArray glyph =
+      _open || value > 0.5 ? QByteArray("<path d='M6 6l12 12M18 6L6 18'/>") : stroke_glyph::kPlus;
   QPixmap icon =
       strokeIcon(glyph, theme.onPrimary, 28).pixmap(28, 28).transformed(turn, Qt::SmoothTransformation);
   _main->setIcon(QIcon(icon));

@@ -11,6 +11,7 @@
 #include "controller/apps/workspace/ws_journal_list_controller.h"
 #include "controller/layout/top_bar_actions_controller.h"
 #include "core/launch_in.h"
+#include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/stroke_icon.h"
@@ -21,27 +22,16 @@
 #include "helpers/widgets/list_toolbar_button.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/ws_journal_dialogs.h"
+#include "view/apps/list_screen_parts.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 #include "view/layouts/layout.h"
 
-namespace {
-
-constexpr int kPageSpacing = 24;
-
-const QByteArray kDeleteGlyph = QByteArrayLiteral(
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>");
-
-QCoro::Task<bool> falseTask() {
-  co_return false;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int WsJournalListScreen::pageGapFor(double logicalWidth) {
   if (!std::isfinite(logicalWidth)) return -1;
   const double rounded = std::round(logicalWidth / 40) * 40;
-  return rounded >= 1200 ? kPageSpacing : kPageSpacing / 2;
+  return rounded >= 1200 ? list_screen::kPageSpacing : list_screen::kPageSpacing / 2;
 }
 
 WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
@@ -64,7 +54,7 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   auto* header = new AppPageHeader(QStringLiteral("admin_journal"), _refresh);
   header->setObjectName(QStringLiteral("journalHeader"));
   column->addWidget(header);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 2. The selection row.
   auto* selection = new QWidget;
@@ -83,7 +73,7 @@ WsJournalListScreen::WsJournalListScreen(QWidget* parent) : QWidget(parent) {
   selectionRow->addWidget(_deleteSelected);
   selectionRow->addStretch(1);
   column->addWidget(selection);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 3. The table.
   const QPointer<WsJournalListScreen> self(this);
@@ -128,7 +118,7 @@ void WsJournalListScreen::rebuildToolbar() {
   const bool any = _controller->hasSelection();
   _deleteSelected->setEnabled(any);
   _deleteSelected->setIcon(
-      strokeIcon(kDeleteGlyph, any ? QColor(0xE5, 0x39, 0x35) : QColor(0x9E, 0x9E, 0x9E), 20));
+      strokeIcon(stroke_glyph::kTrash, any ? QColor(0xE5, 0x39, 0x35) : QColor(0x9E, 0x9E, 0x9E), 20));
 }
 
 void WsJournalListScreen::resizeEvent(QResizeEvent* event) {

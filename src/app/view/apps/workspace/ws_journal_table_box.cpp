@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/journal_entry_status.h"
 #include "helpers/utils/journal_stock_quantity.h"
@@ -13,17 +14,10 @@ const QByteArray kViewGlyph = QByteArrayLiteral(
     "<path d='M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7-10-7-10-7z'/><circle cx='12' cy='12' r='3'/>");
 const QByteArray kStornoGlyph =
     QByteArrayLiteral("<path d='M9 14L4 9l5-5'/><path d='M4 9h11a5 5 0 0 1 0 10h-3'/>");
-const QByteArray kDeleteGlyph = QByteArrayLiteral(
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>");
 const QByteArray kCheckCircleGlyph =
     QByteArrayLiteral("<circle cx='12' cy='12' r='9'/><path d='M8 12l3 3 5-6'/>");
 
-const QColor kBlue(0x21, 0x96, 0xF3);
-const QColor kRed(0xE5, 0x39, 0x35);
-const QColor kGreen(0x4C, 0xAF, 0x50);
-
-QString orEmpty(const std::optional<QString>& value) {
+QString cellTextOr(const std::optional<QString>& value) {
   return value.value_or(QString());
 }
 
@@ -51,12 +45,12 @@ GenericTableRow WsJournalTableBox::rowForEntry(const StockJournalFull& entry) co
       {QStringLiteral("product_units"), entry.productUnits ? entry.productUnits->base.name : QString()},
       {QStringLiteral("quantity"), journalQuantityDisplayFull(entry)},
       {QStringLiteral("is_active"), journalMovementSignFull(entry)},
-      {QStringLiteral("stock_dt_name"), orEmpty(entry.stockDtName)},
-      {QStringLiteral("stock_dt_org"), orEmpty(entry.stockDtOrgName)},
-      {QStringLiteral("stock_kt_name"), orEmpty(entry.stockKtName)},
-      {QStringLiteral("stock_kt_org"), orEmpty(entry.stockKtOrgName)},
+      {QStringLiteral("stock_dt_name"), cellTextOr(entry.stockDtName)},
+      {QStringLiteral("stock_dt_org"), cellTextOr(entry.stockDtOrgName)},
+      {QStringLiteral("stock_kt_name"), cellTextOr(entry.stockKtName)},
+      {QStringLiteral("stock_kt_org"), cellTextOr(entry.stockKtOrgName)},
       {QStringLiteral("user_email"), entry.userEmail},
-      {QStringLiteral("note"), orEmpty(entry.note)},
+      {QStringLiteral("note"), cellTextOr(entry.note)},
   };
   const bool checked = _controller && _controller->isEntrySelected(entry.id);
   return GenericTableRow(std::move(cells),
@@ -85,7 +79,7 @@ std::vector<GenericTableColumn> WsJournalTableBox::buildColumns() {
     if (cell.value.toString() != u"+") return;
     const qreal ratio = cell.painter->device() ? cell.painter->device()->devicePixelRatioF() : 1.0;
     cell.painter->drawPixmap(QPoint(cell.rect.center().x() - 9, cell.rect.center().y() - 9),
-                             strokeIconPixmap(kCheckCircleGlyph, kGreen, 18, ratio));
+                             strokeIconPixmap(kCheckCircleGlyph, palette::kGreen500, 18, ratio));
   };
   return {
       checkColumn(),
@@ -199,10 +193,13 @@ PagedTableActionCell WsJournalTableBox::actionCell(const QString& key) {
       if (action) action(target);
     };
   };
-  cell.actions.push_back({QStringLiteral("view"), kViewGlyph, kBlue, 6, call(_actions.onView, e)});
+  cell.actions.push_back(
+      {QStringLiteral("view"), kViewGlyph, palette::kBlue500, 6, call(_actions.onView, e)});
   if (journalEntryCanStorno(e.isCancelled, e.isInventory, e.stornoId))
-    cell.actions.push_back({QStringLiteral("storno"), kStornoGlyph, kRed, 0, call(_actions.onStorno, e)});
+    cell.actions.push_back(
+        {QStringLiteral("storno"), kStornoGlyph, palette::kRed600, 0, call(_actions.onStorno, e)});
   cell.actions.back().gapAfter += 6;
-  cell.actions.push_back({QStringLiteral("delete"), kDeleteGlyph, kRed, 0, call(_actions.onDelete, e)});
+  cell.actions.push_back(
+      {QStringLiteral("delete"), stroke_glyph::kTrash, palette::kRed600, 0, call(_actions.onDelete, e)});
   return cell;
 }

@@ -20,22 +20,19 @@
 
 namespace {
 
-using ControllerPtr = QPointer<WsOrgListController>;
+const QString kOrgDialogsId = QStringLiteral("org_list_dialogs");
+const QString kOrgTableId = QStringLiteral("org_list_table");
+const QString kOrgToolbarId = QStringLiteral("org_list_toolbar");
 
-constexpr int kPageSpacing = 24;
-const QString kDialogsId = QStringLiteral("org_list_dialogs");
-const QString kTableId = QStringLiteral("org_list_table");
-const QString kToolbarId = QStringLiteral("org_list_toolbar");
-
-QCoro::Task<std::optional<Org>> fetchVia(ControllerPtr c, QString inn) {
+QCoro::Task<std::optional<Org>> fetchVia(QPointer<WsOrgListController> c, QString inn) {
   if (!c) co_return std::nullopt;
   co_return co_await c->fetchOrgData(std::move(inn));
 }
-QCoro::Task<bool> updateVia(ControllerPtr c, Org org) {
+QCoro::Task<bool> updateVia(QPointer<WsOrgListController> c, Org org) {
   if (!c) co_return false;
   co_return co_await c->updateOrg(std::move(org));
 }
-QCoro::Task<QList<Org>> searchVia(ControllerPtr c, QString query) {
+QCoro::Task<QList<Org>> searchVia(QPointer<WsOrgListController> c, QString query) {
   if (!c) co_return QList<Org>();
   co_return co_await c->searchOrgsForAdd(std::move(query));
 }
@@ -58,7 +55,7 @@ WsOrgListScreen::WsOrgListScreen(QWidget* parent) : ScreenFrame(parent) {
   auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_orgs")), _refresh);
   header->setObjectName(QStringLiteral("orgsHeader"));
   column->addWidget(header);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 2. The selection toolbar: only the bulk delete.
   _selected = list_screen::selectedCountText(QStringLiteral("orgsSelectedCount"));
@@ -68,7 +65,7 @@ WsOrgListScreen::WsOrgListScreen(QWidget* parent) : ScreenFrame(parent) {
   QWidget* selection =
       list_screen::selectionRow(QStringLiteral("orgsSelectionRow"), _selected, {_deleteSelected});
   column->addWidget(selection);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 3. The table.
   const QPointer<WsOrgListScreen> self(this);
@@ -92,8 +89,8 @@ WsOrgListScreen::WsOrgListScreen(QWidget* parent) : ScreenFrame(parent) {
   connect(_create, &QAbstractButton::clicked, this,
           [this] { start(showCreateOrgDialog(), QStringLiteral("organisation create")); });
 
-  controller->subscribe(_table, kTableId, [this] { _table->rebuild(); });
-  controller->subscribe(selection, kToolbarId, [this] { rebuildToolbar(); });
+  controller->subscribe(_table, kOrgTableId, [this] { _table->rebuild(); });
+  controller->subscribe(selection, kOrgToolbarId, [this] { rebuildToolbar(); });
   rebuildToolbar();
   finishFrame(list_screen::floatingButtonHolder(_create));
 }
@@ -113,7 +110,7 @@ void WsOrgListScreen::rebuildToolbar() {
   _refresh->setEnabled(!_controller->isLoading && !anyBusy);
   _refresh->setIcon(generic_table_parts::refreshIcon(palette().color(QPalette::WindowText)));
   list_screen::showSelectedCount(_selected, _controller->selectedIds.size());
-  list_screen::paintToolbarButton(_deleteSelected, list_screen::kDeleteGlyph, list_screen::kRed600,
+  list_screen::paintToolbarButton(_deleteSelected, stroke_glyph::kTrash, list_screen::kRed600,
                                   !_controller->selectedIds.isEmpty() && !anyBusy);
   _create->setEnabled(!_controller->isCreateOrgSubmitting());
 }
@@ -122,7 +119,7 @@ void WsOrgListScreen::rebuildToolbar() {
 
 void WsOrgListScreen::showDeleteSelectedOrgsDialog() {
   if (!_controller || _controller->selectedIds.isEmpty() || !_controller->busyIds.isEmpty()) return;
-  const ControllerPtr c = _controller;
+  const QPointer<WsOrgListController> c = _controller;
   auto isBusy = [c] { return c && !c->busyIds.isEmpty(); };
   auto onConfirm = [c](QDialog* dialog) -> QCoro::Task<> {
     const QPointer<QDialog> guard(dialog);
@@ -132,13 +129,13 @@ void WsOrgListScreen::showDeleteSelectedOrgsDialog() {
   };
   auto confirm = showReactiveDeleteConfirmDialog(
       this, _controller, isBusy, onConfirm, tr_(QStringLiteral("admin_bulk_delete")),
-      tr_(QStringLiteral("ws_delete_org_warning")), std::nullopt, kDialogsId);
+      tr_(QStringLiteral("ws_delete_org_warning")), std::nullopt, kOrgDialogsId);
   start(std::move(confirm), QStringLiteral("organisations delete selected"));
 }
 
 void WsOrgListScreen::showDeleteOrgDialog(const Org& org) {
   if (!_controller) return;
-  const ControllerPtr c = _controller;
+  const QPointer<WsOrgListController> c = _controller;
   const QString inn = org.inn;
   auto isBusy = [c, inn] { return c && c->isBusy(inn); };
   auto onConfirm = [c, org](QDialog* dialog) -> QCoro::Task<> {
@@ -149,7 +146,7 @@ void WsOrgListScreen::showDeleteOrgDialog(const Org& org) {
   };
   auto confirm = showReactiveDeleteConfirmDialog(
       this, _controller, isBusy, onConfirm, tr_(QStringLiteral("admin_delete_org_title")),
-      tr_(QStringLiteral("ws_delete_org_warning")), std::nullopt, kDialogsId);
+      tr_(QStringLiteral("ws_delete_org_warning")), std::nullopt, kOrgDialogsId);
   start(std::move(confirm), QStringLiteral("organisation delete"));
 }
 
@@ -159,16 +156,16 @@ QCoro::Task<> WsOrgListScreen::refreshOrg(Org org) {
   // A workspace copy is not refreshed from the outside registers: the row is read again from the
   // workspace and replaced.
   if (!_controller) co_return;
-  const ControllerPtr c = _controller;
+  const QPointer<WsOrgListController> c = _controller;
   co_await c->fetchOrgByInn(org.inn);
   if (!c) co_return;
   c->rowSyncRequested = true;
-  c->update({kTableId});
+  c->update({kOrgTableId});
 }
 
 QCoro::Task<> WsOrgListScreen::showEditOrgDialog(Org org) {
   if (!_controller) co_return;
-  const ControllerPtr c = _controller;
+  const QPointer<WsOrgListController> c = _controller;
   const OrgDialogOpeners openers = orgDialogOpeners(_controller, _controller);
   OrgFetchByInnCallback fetch = [c](QString inn) { return fetchVia(c, inn); };
   OrgSaveCallback save = [c](Org edited) { return updateVia(c, edited); };
@@ -181,7 +178,7 @@ QCoro::Task<> WsOrgListScreen::showEditOrgDialog(Org org) {
 
 QCoro::Task<> WsOrgListScreen::showCreateOrgDialog() {
   const QPointer<WsOrgListScreen> self(this);
-  const ControllerPtr c = _controller;
+  const QPointer<WsOrgListController> c = _controller;
   if (!c) co_return;
   _adding = false;
   OrgSelectedCallback pick = [self](AppModalDialog* dialog, const Org& org) {

@@ -44,13 +44,9 @@
 
 namespace {
 
-using ControllerPtr = QPointer<ProductListController>;
-
-constexpr int kPageSpacing = 24;
-using namespace list_screen;
-const QString kDialogsId = QStringLiteral("product_list_dialogs");
-const QString kTableId = QStringLiteral("product_list_table");
-const QString kToolbarId = QStringLiteral("product_list_toolbar");
+const QString kProductDialogsId = QStringLiteral("product_list_dialogs");
+const QString kProductTableId = QStringLiteral("product_list_table");
+const QString kProductToolbarId = QStringLiteral("product_list_toolbar");
 
 const QByteArray kActivateGlyph =
     QByteArrayLiteral("<circle cx='12' cy='12' r='9'/><path d='M8 12l3 3 5-6'/>");
@@ -58,9 +54,6 @@ const QByteArray kDeactivateGlyph =
     QByteArrayLiteral("<circle cx='12' cy='12' r='9'/><path d='M6 6l12 12'/>");
 const QByteArray kSaveGlyph =
     QByteArrayLiteral("<path d='M12 4v11'/><path d='M7 10l5 5 5-5'/><path d='M5 20h14'/>");
-const QByteArray kPlusGlyph = RoundFabButton::kPlusGlyph;
-const QByteArray kFileGlyph = QByteArrayLiteral("<path d='M6 3h8l4 4v14H6z'/><path d='M14 3v4h4'/>");
-const QByteArray kEditGlyph = QByteArrayLiteral("<path d='M4 20h4L19 9l-4-4L4 16z'/><path d='M13 7l4 4'/>");
 
 // The chip beside an entry of the speed dial: its text on a raised surface.
 class FabChip : public QAbstractButton {
@@ -93,19 +86,19 @@ class FabChip : public QAbstractButton {
 
 // ----- The product form's operations, bound to a controller that may be gone by the time they run.
 
-QCoro::Task<std::optional<Org>> fetchOrgVia(ControllerPtr c, QString inn) {
+QCoro::Task<std::optional<Org>> fetchOrgVia(QPointer<ProductListController> c, QString inn) {
   if (!c) co_return std::nullopt;
   co_return co_await c->fetchOrgData(std::move(inn));
 }
-QCoro::Task<bool> updateOrgVia(ControllerPtr c, Org org) {
+QCoro::Task<bool> updateOrgVia(QPointer<ProductListController> c, Org org) {
   if (!c) co_return false;
   co_return co_await c->updateOrg(std::move(org));
 }
-QCoro::Task<QList<Org>> searchOrgsVia(ControllerPtr c, QString query) {
+QCoro::Task<QList<Org>> searchOrgsVia(QPointer<ProductListController> c, QString query) {
   if (!c) co_return QList<Org>();
   co_return co_await c->searchOrgsForManufacturer(std::move(query));
 }
-QCoro::Task<PaginatedUnits> listUnitsVia(ControllerPtr c, int page, int limit,
+QCoro::Task<PaginatedUnits> listUnitsVia(QPointer<ProductListController> c, int page, int limit,
                                          std::optional<QString> search) {
   if (!c) co_return PaginatedUnits{};
   if (WorkspaceSessionService::instance().isConnected())
@@ -115,7 +108,7 @@ QCoro::Task<PaginatedUnits> listUnitsVia(ControllerPtr c, int page, int limit,
 QCoro::Task<bool> answerTrue(QWidget*, QString, UnitData) {
   co_return true;
 }
-QCoro::Task<bool> saveUnitsVia(ControllerPtr c, QString productId, UnitData units) {
+QCoro::Task<bool> saveUnitsVia(QPointer<ProductListController> c, QString productId, UnitData units) {
   if (!c) co_return false;
   try {
     co_await c->updateProductUnits(std::move(productId), std::move(units));
@@ -128,7 +121,7 @@ QCoro::Task<bool> saveUnitsVia(ControllerPtr c, QString productId, UnitData unit
   }
   co_return false;
 }
-QCoro::Task<bool> createVia(ControllerPtr c, ProductFormData data) {
+QCoro::Task<bool> createVia(QPointer<ProductListController> c, ProductFormData data) {
   if (!c) co_return false;
   ProductListController::NewProduct product;
   product.article = data.article;
@@ -146,7 +139,7 @@ QCoro::Task<bool> createVia(ControllerPtr c, ProductFormData data) {
   }
   co_return co_await c->createProduct(std::move(product));
 }
-QCoro::Task<bool> updateVia(ControllerPtr c, QString id, ProductFormData data) {
+QCoro::Task<bool> updateVia(QPointer<ProductListController> c, QString id, ProductFormData data) {
   if (!c) co_return false;
   try {
     co_await c->updateProduct(
@@ -161,13 +154,13 @@ QCoro::Task<bool> updateVia(ControllerPtr c, QString id, ProductFormData data) {
   co_return false;
 }
 
-QCoro::Task<PaginatedProducts> listActiveVia(ControllerPtr c, int page, int limit,
+QCoro::Task<PaginatedProducts> listActiveVia(QPointer<ProductListController> c, int page, int limit,
                                              std::optional<QString> search) {
   if (!c) co_return PaginatedProducts{};
   co_return co_await c->listProductsForPicker(limit, page, std::move(search));
 }
 
-QCoro::Task<> toggleVia(ControllerPtr c, Product product) {
+QCoro::Task<> toggleVia(QPointer<ProductListController> c, Product product) {
   if (!c) co_return;
   if (product.isActive) {
     co_await c->deactivateProduct(product);
@@ -176,7 +169,7 @@ QCoro::Task<> toggleVia(ControllerPtr c, Product product) {
   }
 }
 
-QString orEmpty(const std::optional<QString>& text) {
+QString productTextOr(const std::optional<QString>& text) {
   return text.value_or(QString());
 }
 
@@ -188,12 +181,12 @@ ProductsFab::ProductsFab(std::function<void()> onManual, std::function<void()> o
     : QWidget(parent), _onManual(std::move(onManual)), _onFile(std::move(onFile)) {
   setObjectName(QStringLiteral("productsFab"));
   setAttribute(Qt::WA_TranslucentBackground);
-  _fileEntry = buildEntry(QStringLiteral("admin_product_add_from_file"), kFileGlyph,
+  _fileEntry = buildEntry(QStringLiteral("admin_product_add_from_file"), stroke_glyph::kFile,
                           QStringLiteral("admin_product_fab_file"), &_fileButton, [this] { pick(_onFile); });
   _manualEntry =
-      buildEntry(QStringLiteral("admin_product_add_manual"), kEditGlyph,
+      buildEntry(QStringLiteral("admin_product_add_manual"), stroke_glyph::kEdit,
                  QStringLiteral("admin_product_fab_manual"), &_manualButton, [this] { pick(_onManual); });
-  auto* main = new RoundFabButton(kPlusGlyph, kMainSize, this);
+  auto* main = new RoundFabButton(stroke_glyph::kPlus, kMainSize, this);
   main->setObjectName(QStringLiteral("admin_create_product_fab"));
   _main = main;
   connect(_main, &QAbstractButton::clicked, this, [this] { toggle(); });
@@ -265,7 +258,8 @@ void ProductsFab::applyAnimation(double value) {
   _value = value;
   auto* main = static_cast<RoundFabButton*>(_main);
   main->setTurn(0.75 * value);
-  main->setGlyph(_open ? QByteArrayLiteral("<path d='M6 6l12 12'/><path d='M18 6L6 18'/>") : kPlusGlyph);
+  main->setGlyph(_open ? QByteArrayLiteral("<path d='M6 6l12 12'/><path d='M18 6L6 18'/>")
+                       : stroke_glyph::kPlus);
   const int mainTop = height() - list_screen::kFloatingBottomInset - kMainSize;
   main->move(width() - list_screen::kFloatingRightInset - kMainSize, mainTop);
   // The manual entry runs over the first 60 % of the animation, the file entry over the last 80 %;
@@ -318,16 +312,16 @@ QString ProductListScreen::escapeCsvField(const QString& field) {
 }
 
 QString ProductListScreen::productToCsvRow(const Product& product) {
-  QString fullName = orEmpty(product.fullName);
-  if (fullName.isEmpty()) fullName = orEmpty(product.description);
+  QString fullName = productTextOr(product.fullName);
+  if (fullName.isEmpty()) fullName = productTextOr(product.description);
   if (fullName.isEmpty()) fullName = product.name;
   QString unit;
   if (product.units) unit = product.units->base.name + QLatin1Char('/') + product.units->base.fullName;
   const QStringList fields{product.name,
                            fullName,
-                           orEmpty(product.model),
-                           orEmpty(product.article),
-                           orEmpty(product.description),
+                           productTextOr(product.model),
+                           productTextOr(product.article),
+                           productTextOr(product.description),
                            product.manufacturer ? product.manufacturer->inn : QString(),
                            unit,
                            QString(),
@@ -354,7 +348,7 @@ QString ProductListScreen::proposedFileName(const QString& productName) {
   return name + QStringLiteral(".csv");
 }
 
-ProductListScreen::ProductListScreen(QWidget* parent) : ScreenFrame(parent) {
+ProductListScreen::ProductListScreen(QWidget* parent) : list_screen::ScreenFrame(parent) {
   setObjectName(QStringLiteral("productListScreen"));
   auto* controller = new ProductListController();
   _controller = controller;
@@ -362,7 +356,7 @@ ProductListScreen::ProductListScreen(QWidget* parent) : ScreenFrame(parent) {
   QVBoxLayout* column = pageColumn();
 
   // 1. The header with its refresh button.
-  _refresh = iconButton(QStringLiteral("productsRefreshButton"), QStringLiteral("refresh"));
+  _refresh = list_screen::iconButton(QStringLiteral("productsRefreshButton"), QStringLiteral("refresh"));
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller && !_controller->isLoading && !_controller->hasBusyProducts())
       _controller->launch(_controller->loadProducts());
@@ -370,15 +364,16 @@ ProductListScreen::ProductListScreen(QWidget* parent) : ScreenFrame(parent) {
   auto* header = new AppPageHeader(tr_(QStringLiteral("admin_products")), _refresh);
   header->setObjectName(QStringLiteral("productsHeader"));
   column->addWidget(header);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 2. The selection toolbar.
   _selected = list_screen::selectedCountText(QStringLiteral("productsSelectedCount"));
-  _activate = iconButton(QStringLiteral("productsActivateSelected"), QStringLiteral("admin_bulk_activate"));
-  _deactivate =
-      iconButton(QStringLiteral("productsDeactivateSelected"), QStringLiteral("admin_bulk_deactivate"));
-  _saveSelected = iconButton(QStringLiteral("productsSaveSelected"),
-                             QStringLiteral("admin_product_save_selected_to_file"));
+  _activate = list_screen::iconButton(QStringLiteral("productsActivateSelected"),
+                                      QStringLiteral("admin_bulk_activate"));
+  _deactivate = list_screen::iconButton(QStringLiteral("productsDeactivateSelected"),
+                                        QStringLiteral("admin_bulk_deactivate"));
+  _saveSelected = list_screen::iconButton(QStringLiteral("productsSaveSelected"),
+                                          QStringLiteral("admin_product_save_selected_to_file"));
   _deleteSelected =
       list_screen::iconButton(QStringLiteral("productsDeleteSelected"), QStringLiteral("admin_bulk_delete"));
   connect(_activate, &QToolButton::clicked, this, [this] { activateSelectedProducts(); });
@@ -389,7 +384,7 @@ ProductListScreen::ProductListScreen(QWidget* parent) : ScreenFrame(parent) {
   QWidget* selection = list_screen::selectionRow(QStringLiteral("productsSelectionRow"), _selected,
                                                  {_activate, _deactivate, _saveSelected, _deleteSelected});
   column->addWidget(selection);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 3. The table.
   const QPointer<ProductListScreen> self(this);
@@ -424,8 +419,8 @@ ProductListScreen::ProductListScreen(QWidget* parent) : ScreenFrame(parent) {
         if (self) self->start(self->importFromFile(), QStringLiteral("products import"));
       });
 
-  controller->subscribe(_table, kTableId, [this] { _table->rebuild(); });
-  controller->subscribe(selection, kToolbarId, [this] { rebuildToolbar(); });
+  controller->subscribe(_table, kProductTableId, [this] { _table->rebuild(); });
+  controller->subscribe(selection, kProductToolbarId, [this] { rebuildToolbar(); });
   rebuildToolbar();
 
   finishFrame(_fab);
@@ -450,10 +445,10 @@ void ProductListScreen::rebuildToolbar() {
   _refresh->setIcon(generic_table_parts::refreshIcon(palette().color(QPalette::WindowText)));
   list_screen::showSelectedCount(_selected, _controller->selectedProductsCount());
   const bool enabled = canRunBulk();
-  paintToolbarButton(_activate, kActivateGlyph, kGreen, enabled);
-  paintToolbarButton(_deactivate, kDeactivateGlyph, kOrange, enabled);
-  paintToolbarButton(_saveSelected, kSaveGlyph, kAmber700, enabled);
-  paintToolbarButton(_deleteSelected, kDeleteGlyph, kRed600, enabled);
+  list_screen::paintToolbarButton(_activate, kActivateGlyph, list_screen::kGreen, enabled);
+  list_screen::paintToolbarButton(_deactivate, kDeactivateGlyph, list_screen::kOrange, enabled);
+  list_screen::paintToolbarButton(_saveSelected, kSaveGlyph, list_screen::kAmber700, enabled);
+  list_screen::paintToolbarButton(_deleteSelected, stroke_glyph::kTrash, list_screen::kRed600, enabled);
   _fab->setBusy(_controller->isCreateProductSubmitting());
 }
 
@@ -475,7 +470,7 @@ void ProductListScreen::deactivateSelectedProducts() {
 
 void ProductListScreen::showDeleteSelectedProductsDialog() {
   if (!canRunBulk()) return;
-  const ControllerPtr c = _controller;
+  const QPointer<ProductListController> c = _controller;
   auto isBusy = [c] { return c && c->hasBusyProducts(); };
   auto onConfirm = [c](QDialog* dialog) -> QCoro::Task<> {
     const QPointer<QDialog> guard(dialog);
@@ -485,13 +480,13 @@ void ProductListScreen::showDeleteSelectedProductsDialog() {
   };
   auto confirm = showReactiveDeleteConfirmDialog(this, _controller, isBusy, onConfirm,
                                                  tr_(QStringLiteral("admin_bulk_delete")), deleteWarning(),
-                                                 std::nullopt, kDialogsId);
+                                                 std::nullopt, kProductDialogsId);
   start(std::move(confirm), QStringLiteral("products delete selected"));
 }
 
 QCoro::Task<> ProductListScreen::saveSelectedProductsToFile() {
   const QPointer<ProductListScreen> self(this);
-  const ControllerPtr c = _controller;
+  const QPointer<ProductListController> c = _controller;
   if (!c || !c->hasSelectedProducts()) co_return;
   try {
     auto load = c->getProductBatch(c->selectedProductIds());
@@ -506,7 +501,7 @@ QCoro::Task<> ProductListScreen::saveSelectedProductsToFile() {
     if (!c) co_return;
     c->clearSelection();
     c->rowSyncRequested = true;
-    c->update({kTableId});
+    c->update({kProductTableId});
   } catch (...) {
     AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
                                                           QStringLiteral("root.products_list.failed"));
@@ -522,7 +517,7 @@ void ProductListScreen::toggleProductActive(const Product& product) {
 
 void ProductListScreen::showDeleteProductDialog(const Product& product) {
   if (!_controller) return;
-  const ControllerPtr c = _controller;
+  const QPointer<ProductListController> c = _controller;
   const QString id = product.id;
   auto isBusy = [c, id] { return c && c->isProductBusy(id); };
   auto onConfirm = [c, product](QDialog* dialog) -> QCoro::Task<> {
@@ -534,7 +529,7 @@ void ProductListScreen::showDeleteProductDialog(const Product& product) {
   const QString message = product.name + QStringLiteral("\n\n") + deleteWarning();
   auto confirm = showReactiveDeleteConfirmDialog(this, _controller, isBusy, onConfirm,
                                                  tr_(QStringLiteral("admin_delete_product_title")), message,
-                                                 std::nullopt, kDialogsId);
+                                                 std::nullopt, kProductDialogsId);
   start(std::move(confirm), QStringLiteral("product delete"));
 }
 
@@ -552,7 +547,7 @@ QCoro::Task<> ProductListScreen::saveProductToFile(Product product) {
 }
 
 void ProductListScreen::showProductAnalogsDialog(const Product& product) {
-  const ControllerPtr c = _controller;
+  const QPointer<ProductListController> c = _controller;
   // The products offered for a link: the active ones only.
   ProductPageLoader listProducts = [c](int page, int limit, std::optional<QString> search) {
     return listActiveVia(c, page, limit, search);
@@ -569,7 +564,7 @@ void ProductListScreen::showProductJournal(const Product& product) {
 // ----- The product form
 
 ManufacturerCallbacks ProductListScreen::manufacturerCallbacks() {
-  const ControllerPtr c = _controller;
+  const QPointer<ProductListController> c = _controller;
   const OrgDialogOpeners openers = orgDialogOpeners(_controller, _controller);
   ManufacturerCallbacks callbacks;
   callbacks.fetchOrgData = [c](QString inn) { return fetchOrgVia(c, inn); };
@@ -583,7 +578,7 @@ ManufacturerCallbacks ProductListScreen::manufacturerCallbacks() {
 }
 
 UnitCallbacks ProductListScreen::unitCallbacks(std::optional<QString> productId) {
-  const ControllerPtr c = _controller;
+  const QPointer<ProductListController> c = _controller;
   UnitCallbacks callbacks;
   callbacks.listUnits = [c](int page, int limit, std::optional<QString> search) {
     return listUnitsVia(c, page, limit, search);
@@ -600,7 +595,7 @@ UnitCallbacks ProductListScreen::unitCallbacks(std::optional<QString> productId)
 
 QCoro::Task<> ProductListScreen::showCreateProductDialog(ProductFormInitialData initial) {
   if (!_controller) co_return;
-  const ControllerPtr c = _controller;
+  const QPointer<ProductListController> c = _controller;
   ProductSubmitCallback submit = [c](ProductFormData data) { return createVia(c, data); };
   ProductFormDialogOptions options;
   options.initialData = std::move(initial);
@@ -611,15 +606,15 @@ QCoro::Task<> ProductListScreen::showCreateProductDialog(ProductFormInitialData 
 
 QCoro::Task<> ProductListScreen::showEditProductDialog(Product product) {
   if (!_controller) co_return;
-  const ControllerPtr c = _controller;
+  const QPointer<ProductListController> c = _controller;
   const QPointer<ProductListScreen> self(this);
   ProductFormDialogOptions options;
   ProductFormInitialData& initial = options.initialData;
   initial.initialName = product.name;
-  initial.initialFullName = orEmpty(product.fullName);
-  initial.initialModel = orEmpty(product.model);
-  initial.initialArticle = orEmpty(product.article);
-  initial.initialDescription = orEmpty(product.description);
+  initial.initialFullName = productTextOr(product.fullName);
+  initial.initialModel = productTextOr(product.model);
+  initial.initialArticle = productTextOr(product.article);
+  initial.initialDescription = productTextOr(product.description);
   initial.initialManufacturer = product.manufacturer;
   if (product.units) {
     Unit unit;

@@ -26,6 +26,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/decimal_text.h"
@@ -35,6 +36,7 @@
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/clear_layout.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/documents_dialog_hook.h"
@@ -55,10 +57,8 @@
 namespace {
 
 using Controller = WsSupplyPlanListController;
-using ControllerPtr = QPointer<WsSupplyPlanListController>;
 using ScreenPtr = QPointer<WsSupplyPlanListScreen>;
 
-const QColor kGreen600(0x43, 0xA0, 0x47);
 const QColor kBlue600(0x1E, 0x88, 0xE5);
 const QColor kAmber700(0xFF, 0xA0, 0x00);
 const QColor kOrange700(0xF5, 0x7C, 0x00);
@@ -67,14 +67,11 @@ const QColor kRed600(0xE5, 0x39, 0x35);
 const QByteArray kAddGlyph = "<path d='M12 5v14M5 12h14'/>";
 const QByteArray kMoveGlyph =
     "<path d='M12 3v18M3 12h18M9 6l3-3 3 3M9 18l3 3 3-3M6 9l-3 3 3 3M18 9l3 3-3 3'/>";
-const QByteArray kEditGlyph = "<path d='M4 20h4L19 9l-4-4L4 16zM14 6l4 4'/>";
 const QByteArray kLockGlyph =
     "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 8 0v4'/>";
 const QByteArray kUnlockGlyph =
     "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 8 0'/>";
-const QByteArray kDeleteGlyph = "<path d='M4 7h16M10 11v6M14 11v6M6 7l1 13h10l1-13M9 7V4h6v3'/>";
 const QByteArray kCsvGlyph = "<path d='M6 3h8l4 4v14H6zM14 3v4h4M12 11v6M9 14l3 3 3-3'/>";
-const QByteArray kRefreshGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7M20 4v7h-7'/>";
 const QByteArray kExpandedGlyph = "<path d='M6 9l6 6 6-6'/>";
 const QByteArray kCollapsedGlyph = "<path d='M9 6l6 6-6 6'/>";
 const QByteArray kProviderGlyph =
@@ -104,21 +101,6 @@ QToolButton* toolbarButton(const QByteArray& glyph, const QString& label, const 
 
 // Empties a part before it is built again. The old widgets leave the screen at once (a handler of one
 // of them may still be running) and are deleted later.
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->setParent(nullptr);
-      widget->deleteLater();
-    }
-    if (QLayout* inner = item->layout()) {
-      clearLayout(inner);
-      inner->deleteLater();
-    }
-    delete item;
-  }
-}
-
 QLabel* plainLabel(const QString& text, int weight = 400, const std::optional<QColor>& color = std::nullopt) {
   auto* label = new QLabel(text);
   label->setTextFormat(Qt::PlainText);
@@ -191,23 +173,23 @@ class SplitDivider : public QWidget {
   double _last = 0;
 };
 
-QCoro::Task<QList<Stock>> topStocksVia(ControllerPtr controller) {
+QCoro::Task<QList<Stock>> topStocksVia(QPointer<WsSupplyPlanListController> controller) {
   if (!controller) co_return QList<Stock>();
   co_return co_await controller->listTopStocks();
 }
 
-QCoro::Task<QList<Stock>> childStocksVia(ControllerPtr controller, QString parentId) {
+QCoro::Task<QList<Stock>> childStocksVia(QPointer<WsSupplyPlanListController> controller, QString parentId) {
   if (!controller) co_return QList<Stock>();
   co_return co_await controller->listChildStocks(std::move(parentId));
 }
 
 StockTopLevelLoader topStocksLoader(Controller* controller) {
-  const ControllerPtr c(controller);
+  const QPointer<WsSupplyPlanListController> c(controller);
   return [c] { return topStocksVia(c); };
 }
 
-QCoro::Task<bool> submitPlan(ControllerPtr controller, std::shared_ptr<bool> created, ReceiptSave receipt,
-                             QString providerId, QString targetId) {
+QCoro::Task<bool> submitPlan(QPointer<WsSupplyPlanListController> controller, std::shared_ptr<bool> created,
+                             ReceiptSave receipt, QString providerId, QString targetId) {
   if (!controller) co_return false;
   const bool ok = co_await controller->createSupplyPlan(receipt.documentIds, receipt.note, receipt.quantity,
                                                         receipt.productId, providerId, targetId);
@@ -215,8 +197,8 @@ QCoro::Task<bool> submitPlan(ControllerPtr controller, std::shared_ptr<bool> cre
   co_return ok;
 }
 
-QCoro::Task<bool> submitPlanEdit(ControllerPtr controller, SupplyPlan plan, QString quantity,
-                                 std::optional<QString> note) {
+QCoro::Task<bool> submitPlanEdit(QPointer<WsSupplyPlanListController> controller, SupplyPlan plan,
+                                 QString quantity, std::optional<QString> note) {
   if (!controller) co_return false;
   // Quantities travel with a point, whichever mark was typed.
   quantity.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -224,13 +206,13 @@ QCoro::Task<bool> submitPlanEdit(ControllerPtr controller, SupplyPlan plan, QStr
                                                   plan.productId, plan.providerId, plan.targetId);
 }
 
-QCoro::Task<bool> submitStock(ControllerPtr controller, QString inn, QString name, QString path,
-                              bool isProvider) {
+QCoro::Task<bool> submitStock(QPointer<WsSupplyPlanListController> controller, QString inn, QString name,
+                              QString path, bool isProvider) {
   if (!controller) co_return false;
   co_return co_await controller->createStock(std::move(inn), std::move(name), std::move(path), isProvider);
 }
 
-QCoro::Task<bool> submitRename(ControllerPtr controller, QString id, QString name) {
+QCoro::Task<bool> submitRename(QPointer<WsSupplyPlanListController> controller, QString id, QString name) {
   if (!controller) co_return false;
   co_return co_await controller->updateStock(std::move(id), std::move(name));
 }
@@ -266,7 +248,7 @@ WsSupplyPlanListScreen::WsSupplyPlanListScreen(QWidget* parent) : QWidget(parent
   _refresh->setObjectName(QStringLiteral("supplyPlanRefresh"));
   _refresh->setAutoRaise(true);
   _refresh->setToolTip(tr_(QStringLiteral("refresh")));
-  connect(_refresh, &QToolButton::clicked, this, [c = ControllerPtr(controller)] {
+  connect(_refresh, &QToolButton::clicked, this, [c = QPointer<WsSupplyPlanListController>(controller)] {
     if (c) c->launch(c->loadTree());
   });
   auto* header = new AppPageHeader(QStringLiteral("ws_supply_plan_title"), _refresh);
@@ -387,7 +369,8 @@ void WsSupplyPlanListScreen::layoutBody() {
 void WsSupplyPlanListScreen::rebuildHeader() {
   const bool enabled = !_controller->isTreeLoading() && !_controller->isBusy();
   _refresh->setEnabled(enabled);
-  _refresh->setIcon(strokeIcon(kRefreshGlyph, enabled ? AppTheme::primaryColor() : mutedText(60), 20));
+  _refresh->setIcon(
+      strokeIcon(stroke_glyph::kRefresh, enabled ? AppTheme::primaryColor() : mutedText(60), 20));
 }
 
 std::function<void()> WsSupplyPlanListScreen::action(QCoro::Task<> (WsSupplyPlanListScreen::*start)(),
@@ -406,21 +389,21 @@ void WsSupplyPlanListScreen::rebuildToolbar() {
   const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
   const bool stock = selected && idle;
   const bool blocked = selected && selected->stock.isBlocked;
-  row->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_stock_create")), kGreen600,
+  row->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_stock_create")), palette::kGreen600,
                                QStringLiteral("supplyPlanCreateStock"),
                                action(&WsSupplyPlanListScreen::createStockFlow, idle)));
   row->addWidget(toolbarButton(kMoveGlyph, QStringLiteral("Переместить склад"), kBlue600,
                                QStringLiteral("supplyPlanMoveStock"),
                                action(&WsSupplyPlanListScreen::moveStockFlow, stock)));
-  row->addWidget(toolbarButton(kEditGlyph, tr_(QStringLiteral("ws_stock_edit")), kAmber700,
+  row->addWidget(toolbarButton(stroke_glyph::kEdit, tr_(QStringLiteral("ws_stock_edit")), kAmber700,
                                QStringLiteral("supplyPlanEditStock"),
                                action(&WsSupplyPlanListScreen::renameStock, stock)));
   row->addWidget(
       toolbarButton(blocked ? kUnlockGlyph : kLockGlyph,
                     blocked ? QStringLiteral("Разблокировать склад") : QStringLiteral("Заблокировать склад"),
-                    blocked ? kGreen600 : kOrange700, QStringLiteral("supplyPlanBlockStock"),
+                    blocked ? palette::kGreen600 : kOrange700, QStringLiteral("supplyPlanBlockStock"),
                     action(&WsSupplyPlanListScreen::toggleBlockStock, stock)));
-  row->addWidget(toolbarButton(kDeleteGlyph, tr_(QStringLiteral("ws_stock_delete")), kRed600,
+  row->addWidget(toolbarButton(stroke_glyph::kTrash, tr_(QStringLiteral("ws_stock_delete")), kRed600,
                                QStringLiteral("supplyPlanDeleteStock"),
                                action(&WsSupplyPlanListScreen::deleteStockFlow, stock)));
   row->addStretch(1);
@@ -436,7 +419,7 @@ void WsSupplyPlanListScreen::rebuildTree() {
     _treeRows->addStretch(1);
     return;
   }
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   const QColor primary = AppTheme::primaryColor();
 
   // The root row: all stocks.
@@ -541,7 +524,7 @@ QList<SupplyPlan> WsSupplyPlanListScreen::tablePlans() const {
 }
 
 void WsSupplyPlanListScreen::rebuildPlans() {
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   const ScreenPtr self(this);
   const QStringList words = searchWords();
   const QSet<QString>& selected = _controller->selectedPlanIds();
@@ -573,18 +556,18 @@ void WsSupplyPlanListScreen::rebuildPlans() {
   const bool idle = !_controller->isBusy();
   const bool canAdd =
       _controller->checkedStockIds().isEmpty() && selected.isEmpty() && _controller->selectedNode() && idle;
-  actions->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_supply_plan_add_product")), kGreen600,
-                                   QStringLiteral("supplyPlanAdd"),
+  actions->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_supply_plan_add_product")),
+                                   palette::kGreen600, QStringLiteral("supplyPlanAdd"),
                                    action(&WsSupplyPlanListScreen::addSupplyPlan, canAdd)));
   actions->addWidget(toolbarButton(kCsvGlyph, tr_(QStringLiteral("ws_supply_plan_add_product_csv")),
-                                   kGreen600, QStringLiteral("supplyPlanImportCsv"),
+                                   palette::kGreen600, QStringLiteral("supplyPlanImportCsv"),
                                    action(&WsSupplyPlanListScreen::importSupplyPlansCsv, canAdd)));
   actions->addWidget(
-      toolbarButton(kEditGlyph, tr_(QStringLiteral("ws_supply_plan_edit_product")), kBlue600,
+      toolbarButton(stroke_glyph::kEdit, tr_(QStringLiteral("ws_supply_plan_edit_product")), kBlue600,
                     QStringLiteral("supplyPlanEdit"),
                     action(&WsSupplyPlanListScreen::editSupplyPlan, selected.size() == 1 && idle)));
   actions->addWidget(
-      toolbarButton(kDeleteGlyph, tr_(QStringLiteral("ws_supply_plan_delete_product")), kRed600,
+      toolbarButton(stroke_glyph::kTrash, tr_(QStringLiteral("ws_supply_plan_delete_product")), kRed600,
                     QStringLiteral("supplyPlanDelete"),
                     action(&WsSupplyPlanListScreen::deletePlans, !selected.isEmpty() && idle)));
   actions->addStretch(1);
@@ -654,7 +637,7 @@ void WsSupplyPlanListScreen::rebuildPlans() {
 // --- position flows -------------------------------------------------------------------------------
 
 QCoro::Task<std::optional<Stock>> WsSupplyPlanListScreen::pickProvider(Stock target) {
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   StockPickerOptions options;
   options.title = QStringLiteral("ws_supply_plan_select_provider");
   options.topLevelOnly = true;
@@ -677,7 +660,7 @@ QCoro::Task<> WsSupplyPlanListScreen::addSupplyPlan() {
     *picked = product;
     search->accept();
   };
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   CreateProductCallback create = [c](QWidget* over) {
     return stock_catalogue::createProductAndReturn(c, over);
   };
@@ -749,7 +732,7 @@ QCoro::Task<> WsSupplyPlanListScreen::editSupplyPlan() {
   const auto it = std::find_if(plans.begin(), plans.end(), [&](const SupplyPlan& p) { return p.id == id; });
   if (it == plans.end()) co_return;
   const SupplyPlan plan = *it;
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   EditSupplyPlanCallback onSave = [c, plan](const QString& quantity, const std::optional<QString>& note) {
     return submitPlanEdit(c, plan, quantity, note);
   };
@@ -777,7 +760,7 @@ QCoro::Task<> WsSupplyPlanListScreen::openSubstitutions(QString planId) {
   const auto it =
       std::find_if(plans.begin(), plans.end(), [&](const SupplyPlan& p) { return p.id == planId; });
   if (it == plans.end()) co_return;
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   SupplyPlanSubstitutionsServices services;
   services.listAnalogs = [c](QString productId) { return c->listAnalogs(std::move(productId)); };
   services.listSubstitutions = [c](QString id) { return c->listSubstitutions(std::move(id)); };
@@ -817,7 +800,7 @@ QCoro::Task<> WsSupplyPlanListScreen::openSubstitutions(QString planId) {
 
 QCoro::Task<> WsSupplyPlanListScreen::createStockFlow() {
   const ScreenPtr self(this);
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   const SupplyPlanTreeNodePtr selected =
       _controller->isRootSelected() ? nullptr : _controller->selectedNode();
   if (!selected) {
@@ -857,7 +840,7 @@ QCoro::Task<> WsSupplyPlanListScreen::createStockFlow() {
 QCoro::Task<> WsSupplyPlanListScreen::renameStock() {
   const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
   if (!selected) co_return;
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   const QString id = selected->stock.id;
   RenameStockCallback onRename = [c, id](const QString& name) { return submitRename(c, id, name); };
   auto form = showEditStockDialog(this, selected->stock.name, onRename);
@@ -869,7 +852,7 @@ QCoro::Task<> WsSupplyPlanListScreen::moveStockFlow() {
   const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
   if (!selected) co_return;
   const Stock moved = selected->stock;
-  const ControllerPtr c(_controller);
+  const QPointer<WsSupplyPlanListController> c(_controller);
   StockPickerOptions options;
   options.title = QStringLiteral("Переместить «") + moved.name + QStringLiteral("»");
   options.loadChildren = [c](QString parentId) { return childStocksVia(c, std::move(parentId)); };

@@ -12,6 +12,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/files/save_bytes.h"
@@ -25,21 +26,15 @@
 #include "helpers/widgets/generic_table_toolbar.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/ws_copy_unit_dialog.h"
+#include "view/apps/list_screen_parts.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "view/apps/workspace/ws_units_table_box.h"
 #include "view/layouts/layout.h"
 
 namespace {
 
-using ControllerPtr = QPointer<WsUnitListController>;
-
-constexpr int kPageSpacing = 24;
-const QColor kAmber(0xFF, 0xA0, 0x00);
-const QColor kRed(0xE5, 0x39, 0x35);
 const QString kFailedKey = QStringLiteral("root.units_list.failed");
 
-const QByteArray kFileGlyph = QByteArrayLiteral(
-    "<path d='M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z'/><path d='M14 3v5h5'/>");
 const QByteArray kCopyGlyph = QByteArrayLiteral(
     "<rect x='8' y='8' width='12' height='12' rx='2'/><path d='M16 8V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v8a2 2 0 "
     "0 0 2 2h2'/>");
@@ -55,10 +50,6 @@ QToolButton* iconButton(const QString& name, const QString& tooltipKey) {
   return button;
 }
 
-QCoro::Task<bool> falseTask() {
-  co_return false;
-}
-
 // Runs a controller operation for a dialog's callback: false when the controller has gone or the work
 // stopped.
 QCoro::Task<bool> answerOf(QCoro::Task<bool> operation) {
@@ -67,7 +58,7 @@ QCoro::Task<bool> answerOf(QCoro::Task<bool> operation) {
   co_return !outcome.failed() && outcome.value.value_or(false);
 }
 
-UnitSaveCallback createThrough(ControllerPtr controller) {
+UnitSaveCallback createThrough(QPointer<WsUnitListController> controller) {
   return [controller](QWidget*, QString name, UnitData data) -> QCoro::Task<bool> {
     if (!controller) return falseTask();
     return answerOf(controller->createUnit(std::move(name), std::move(data)));
@@ -115,7 +106,7 @@ WsUnitListScreen::WsUnitListScreen(QWidget* parent) : QWidget(parent) {
   auto* header = new AppPageHeader(QStringLiteral("admin_units"), _refresh);
   header->setObjectName(QStringLiteral("wsUnitsHeader"));
   column->addWidget(header);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 2. The toolbar of the checked units.
   auto* toolbar = new QWidget;
@@ -140,7 +131,7 @@ WsUnitListScreen::WsUnitListScreen(QWidget* parent) : QWidget(parent) {
   toolbarRow->addWidget(_deleteSelected);
   toolbarRow->addStretch(1);
   column->addWidget(toolbar);
-  column->addSpacing(kPageSpacing);
+  column->addSpacing(list_screen::kPageSpacing);
 
   // 3. The table.
   const QPointer<WsUnitListScreen> self(this);
@@ -159,7 +150,8 @@ WsUnitListScreen::WsUnitListScreen(QWidget* parent) : QWidget(parent) {
 
   // 4. The floating add button: from a file, a copy of a global unit, by hand.
   QList<FabMenuEntry> entries{
-      {QStringLiteral("wsUnitFabFile"), QStringLiteral("admin_unit_add_from_file"), kFileGlyph, 0.2, 1.0, 3,
+      {QStringLiteral("wsUnitFabFile"), QStringLiteral("admin_unit_add_from_file"), stroke_glyph::kFile, 0.2,
+       1.0, 3,
        [self] {
          if (self) self->run(self->importFromFile(), QStringLiteral("units import"));
        }},
@@ -208,9 +200,9 @@ void WsUnitListScreen::rebuildToolbar() {
   QColor disabled = palette().color(QPalette::WindowText);
   disabled.setAlpha(60);
   _exportSelected->setEnabled(enabled);
-  _exportSelected->setIcon(strokeIcon(catalogue_buttons::kSave, enabled ? kAmber : disabled, 18));
+  _exportSelected->setIcon(strokeIcon(catalogue_buttons::kSave, enabled ? palette::kAmber700 : disabled, 18));
   _deleteSelected->setEnabled(enabled);
-  _deleteSelected->setIcon(strokeIcon(catalogue_buttons::kDelete, enabled ? kRed : disabled, 18));
+  _deleteSelected->setIcon(strokeIcon(catalogue_buttons::kDelete, enabled ? palette::kRed600 : disabled, 18));
   _fab->setSubmitting(_controller->isCreateUnitSubmitting());
 }
 
@@ -238,7 +230,7 @@ QCoro::Task<> WsUnitListScreen::createByHand() {
 }
 
 QCoro::Task<> WsUnitListScreen::editUnit(WsUnit unit) {
-  const ControllerPtr controller = _controller;
+  const QPointer<WsUnitListController> controller = _controller;
   const QPointer<WsUnitListScreen> self(this);
   const qint64 id = unit.id;
   // The dialog's own widget is not used: the row's id says which unit is saved.
@@ -262,7 +254,7 @@ QCoro::Task<> WsUnitListScreen::editUnit(WsUnit unit) {
 }
 
 QCoro::Task<> WsUnitListScreen::copyFromGlobal() {
-  const ControllerPtr controller = _controller;
+  const QPointer<WsUnitListController> controller = _controller;
   const QPointer<WsUnitListScreen> self(this);
   UnitPageFetch fetch = [controller](int page, int limit,
                                      std::optional<QString> search) -> QCoro::Task<PaginatedUnits> {
@@ -302,7 +294,7 @@ QCoro::Task<> WsUnitListScreen::exportUnit(WsUnit unit) {
 
 QCoro::Task<> WsUnitListScreen::exportSelected() {
   const QPointer<WsUnitListScreen> self(this);
-  const ControllerPtr controller = _controller;
+  const QPointer<WsUnitListController> controller = _controller;
   if (!controller || !controller->hasSelectedUnits()) co_return;
   auto fetch = attempt(controller->getUnitBatch(controller->selectedUnitIds()));
   const Attempt<QList<WsUnit>> units = co_await std::move(fetch);
@@ -350,7 +342,7 @@ QCoro::Task<> WsUnitListScreen::importFromFile() {
 }
 
 void WsUnitListScreen::confirmDeleteUnit(const WsUnit& unit) {
-  const ControllerPtr controller = _controller;
+  const QPointer<WsUnitListController> controller = _controller;
   if (!controller) return;
   const QPointer<WsUnitListScreen> self(this);
   auto onConfirm = [controller, self, unit](QDialog* dialog) -> QCoro::Task<> {
@@ -370,7 +362,7 @@ void WsUnitListScreen::confirmDeleteUnit(const WsUnit& unit) {
 }
 
 void WsUnitListScreen::confirmDeleteSelected() {
-  const ControllerPtr controller = _controller;
+  const QPointer<WsUnitListController> controller = _controller;
   if (!controller || !controller->hasSelectedUnits() || controller->hasBusyUnits()) return;
   const QPointer<WsUnitListScreen> self(this);
   auto onConfirm = [controller, self](QDialog* dialog) -> QCoro::Task<> {

@@ -12,14 +12,13 @@
 #include "app/controller/apps/catalogue_controller_test.h"
 #include "fake_backend/fake_notifications.h"
 #include "helpers/services/storage/local_storage.h"
+#include "support/rpc_paths.h"
 
 namespace {
 
 using test::runTask;
 using namespace std::chrono_literals;
 
-const std::string kAdminList = "/zenmor.NotificationsService/AdminListNotifications";
-const std::string kPurge = "/zenmor.NotificationsService/AdminPurgeRecipientsBatch";
 constexpr int64_t kRootAcl = int64_t{1} << 1;
 
 AppNotification row(const char* id, const char* userId, std::optional<qint64> createdSeconds) {
@@ -113,7 +112,7 @@ class AdminInboxListControllerTest : public test::CatalogueControllerTest {
 TEST_F(AdminInboxListControllerTest, TwoPickedUsersAreAskedAtOnceAndTheirRowsMerge) {
   const std::string broadcast = fake().addBroadcast({a, b}, "For both");
   fake().notify(a, {.entityId = "i1", .title = "Only A"});
-  test::FakeGate gate = backend.gate(kAdminList);
+  test::FakeGate gate = backend.gate(rpc::kNotificationsAdminListNotifications);
   const QList<BroadcastPickedUser> users{picked(a, "a@example.com"), picked(b, "b@example.com"),
                                          picked(" " + a + " ", "dup@example.com"), picked("  ", "blank")};
   controller.launch(controller.setFilterUsers(users));
@@ -122,7 +121,7 @@ TEST_F(AdminInboxListControllerTest, TwoPickedUsersAreAskedAtOnceAndTheirRowsMer
   EXPECT_TRUE(controller.isLoading);
   gate.release();
   ASSERT_TRUE(test::waitUntil([&] { return !controller.isLoading; }));
-  const std::vector<test::FakeCall> calls = backend.calls(kAdminList);
+  const std::vector<test::FakeCall> calls = backend.calls(rpc::kNotificationsAdminListNotifications);
   ASSERT_EQ(calls.size(), 2);
   std::vector<std::string> asked;
   for (const test::FakeCall& call : calls) {
@@ -153,8 +152,9 @@ TEST_F(AdminInboxListControllerTest, PurgeSendsOnlyTickedRowsWithARecipientAndSh
   const int version = controller.selectionVersion;
   shown.clear();
   runTask(controller.purgeSelected());
-  ASSERT_EQ(backend.callCount(kPurge), 1);
-  const auto& request = backend.lastCall(kPurge)->requestAs<zenmor::AdminPurgeRecipientsBatchRequest>();
+  ASSERT_EQ(backend.callCount(rpc::kNotificationsAdminPurgeRecipientsBatch), 1);
+  const auto& request = backend.lastCall(rpc::kNotificationsAdminPurgeRecipientsBatch)
+                            ->requestAs<zenmor::AdminPurgeRecipientsBatchRequest>();
   ASSERT_EQ(request.items_size(), 2);
   std::set<std::string> users{request.items(0).user_id(), request.items(1).user_id()};
   EXPECT_EQ(users, (std::set<std::string>{a, b}));
@@ -172,13 +172,13 @@ TEST_F(AdminInboxListControllerTest, OnlyRowsWithoutARecipientLeaveNothingToPurg
   EXPECT_EQ(controller.selectedCount(), 1);
   EXPECT_FALSE(controller.canPurgeSelected());
   runTask(controller.purgeSelected());
-  EXPECT_EQ(backend.callCount(kPurge), 0);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsAdminPurgeRecipientsBatch), 0);
 }
 
 TEST_F(AdminInboxListControllerTest, AnOvertakenLoadAnsweringLateLeavesTheNewerList) {
   fake().notify(a, {.entityId = "i1", .title = "Unread"});
   fake().notify(a, {.entityId = "i2", .title = "Read", .read = true});
-  test::FakeGate gate = backend.gate(kAdminList);
+  test::FakeGate gate = backend.gate(rpc::kNotificationsAdminListNotifications);
   controller.launch(controller.loadFirst());
   ASSERT_TRUE(gate.waitForHeld(1));
   controller.showUnreadOnly = true;
@@ -199,8 +199,12 @@ TEST_F(AdminInboxListControllerTest, TheUnreadOnlyTickIsStoredAndAsked) {
   controller.setSelected(controller.items.first().recipientRowKey(), true);
   controller.toggleShowUnreadOnly();
   EXPECT_TRUE(controller.selectedKeys.isEmpty());
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kAdminList) == 2 && !controller.isLoading; }));
-  EXPECT_TRUE(backend.lastCall(kAdminList)->requestAs<zenmor::AdminListNotificationsRequest>().only_unread());
+  ASSERT_TRUE(test::waitUntil([&] {
+    return backend.callCount(rpc::kNotificationsAdminListNotifications) == 2 && !controller.isLoading;
+  }));
+  EXPECT_TRUE(backend.lastCall(rpc::kNotificationsAdminListNotifications)
+                  ->requestAs<zenmor::AdminListNotificationsRequest>()
+                  .only_unread());
   EXPECT_TRUE(test::waitUntil(
       [] { return LocalStorage::getListFilterBool(QStringLiteral("admin_inbox_unread_only")); }));
 }

@@ -10,17 +10,11 @@
 #include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "fake_backend/fake_notifications.h"
 #include "helpers/services/storage/local_storage.h"
+#include "support/rpc_paths.h"
 
 namespace {
 
 using test::runTask;
-
-const std::string kList = "/zenmor.NotificationsService/ListBroadcasts";
-const std::string kCancelBatch = "/zenmor.NotificationsService/CancelBroadcastsBatch";
-const std::string kDeleteBatch = "/zenmor.NotificationsService/DeleteBroadcastsBatch";
-const std::string kPurge = "/zenmor.NotificationsService/PurgeBroadcastRecipientsBatch";
-const std::string kTemplates = "/zenmor.NotificationsService/ListBroadcastTemplates";
-const std::string kDeleteTemplates = "/zenmor.NotificationsService/DeleteBroadcastTemplatesBatch";
 
 constexpr int64_t kRootBit = int64_t{1} << 1;
 constexpr int64_t kAdminBit = int64_t{1} << 2;
@@ -45,7 +39,9 @@ class BroadcastControllersTest : public test::CatalogueControllerTest {
     return fake().addBroadcast({.titleEn = title, .status = status, .createdBy = userId});
   }
   std::string lastStatus() const {
-    return backend.lastCall(kList)->requestAs<zenmor::ListBroadcastsRequest>().status();
+    return backend.lastCall(rpc::kNotificationsListBroadcasts)
+        ->requestAs<zenmor::ListBroadcastsRequest>()
+        .status();
   }
   static QStringList titles(const QList<NotificationBroadcast>& items) {
     QStringList out;
@@ -75,8 +71,9 @@ TEST_F(BroadcastControllersTest, TheStatusFilterIsStoredAndDecidesWhatIsAskedAnd
   // The default: pending only, asked for by name, 20 a page.
   auto controller = started();
   EXPECT_EQ(controller->statusFilter, (QSet<QString>{"pending"}));
-  ASSERT_EQ(backend.callCount(kList), 1);
-  const auto& first = backend.lastCall(kList)->requestAs<zenmor::ListBroadcastsRequest>();
+  ASSERT_EQ(backend.callCount(rpc::kNotificationsListBroadcasts), 1);
+  const auto& first =
+      backend.lastCall(rpc::kNotificationsListBroadcasts)->requestAs<zenmor::ListBroadcastsRequest>();
   EXPECT_EQ(first.status(), "pending");
   EXPECT_EQ(first.limit(), 20);
   EXPECT_EQ(first.page(), 1);
@@ -108,7 +105,7 @@ TEST_F(BroadcastControllersTest, TheStatusFilterIsStoredAndDecidesWhatIsAskedAnd
   EXPECT_TRUE(controller->filteredItems().isEmpty());
   EXPECT_EQ(controller->total, 0);
   runTask(controller->loadMore());
-  EXPECT_EQ(backend.callCount(kList), 0);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsListBroadcasts), 0);
 }
 
 TEST_F(BroadcastControllersTest, PagesAppendEachBroadcastOnceAndStopAfterTheLast) {
@@ -123,12 +120,14 @@ TEST_F(BroadcastControllersTest, PagesAppendEachBroadcastOnceAndStopAfterTheLast
   runTask(controller->loadMore());
   EXPECT_EQ(controller->items().size(), 25);
   EXPECT_EQ(titles(controller->items()).removeDuplicates(), 0);
-  EXPECT_EQ(backend.lastCall(kList)->requestAs<zenmor::ListBroadcastsRequest>().page(), 2);
+  EXPECT_EQ(
+      backend.lastCall(rpc::kNotificationsListBroadcasts)->requestAs<zenmor::ListBroadcastsRequest>().page(),
+      2);
   EXPECT_FALSE(controller->hasMore());
 
   backend.clearCalls();
   runTask(controller->loadMore());
-  EXPECT_EQ(backend.callCount(kList), 0);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsListBroadcasts), 0);
 }
 
 TEST_F(BroadcastControllersTest, TheSelectionFollowsReloadsAndTheFiltersDecideWhatCancelAndDeleteSend) {
@@ -152,14 +151,15 @@ TEST_F(BroadcastControllersTest, TheSelectionFollowsReloadsAndTheFiltersDecideWh
   EXPECT_TRUE(controller->filteredItems().isEmpty());
   EXPECT_FALSE(controller->canCancelSelected());
   runTask(controller->cancelSelected());
-  EXPECT_EQ(backend.callCount(kCancelBatch), 0);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsCancelBroadcastsBatch), 0);
 
   // Delete sends every ticked id, the hidden ones too.
   EXPECT_TRUE(controller->canDeleteSelected());
   const int version = controller->selectionVersion;
   runTask(controller->deleteSelected());
-  ASSERT_EQ(backend.callCount(kDeleteBatch), 1);
-  EXPECT_EQ(requestIds(*backend.lastCall(kDeleteBatch)), (QStringList{dinner, lunch}));
+  ASSERT_EQ(backend.callCount(rpc::kNotificationsDeleteBroadcastsBatch), 1);
+  EXPECT_EQ(requestIds(*backend.lastCall(rpc::kNotificationsDeleteBroadcastsBatch)),
+            (QStringList{dinner, lunch}));
   EXPECT_FALSE(controller->hasSelected());
   EXPECT_EQ(controller->selectionVersion, version + 1);
   EXPECT_EQ(lastShown().text, tr_(QStringLiteral("admin_broadcast_deleted")));
@@ -176,13 +176,14 @@ TEST_F(BroadcastControllersTest, BatchErrorTextsAreShownAsAnErrorAndTheFollowUps
   backend.clearCalls();
 
   runTask(controller->cancelSelected());
-  EXPECT_EQ(requestIds(*backend.lastCall(kCancelBatch)), (QStringList{later, soon}));
+  EXPECT_EQ(requestIds(*backend.lastCall(rpc::kNotificationsCancelBroadcastsBatch)),
+            (QStringList{later, soon}));
   EXPECT_EQ(lastShown().status, "error");
   EXPECT_EQ(lastShown().text, "broadcast 7: locked\nbroadcast 8: locked");
   EXPECT_FALSE(controller->hasSelected());
   EXPECT_EQ(controller->selectionVersion, version + 1);
   // The silent reload after it: both are canceled now and leave the pending list.
-  EXPECT_EQ(backend.callCount(kList), 1);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsListBroadcasts), 1);
   EXPECT_TRUE(controller->items().isEmpty());
   EXPECT_FALSE(controller->isBusy);
 }
@@ -205,21 +206,22 @@ TEST_F(BroadcastControllersTest, DeleteAndPurgeAreRootsAndTheServiceStillDecides
 
   // Root, but the service refuses: its message, the row and the selection stay.
   signInWith(kAdminBit | kRootBit);
-  backend.queueReply(kDeleteBatch, test::FakeReply::serviceError({.code = 40300,
-                                                                  .http = 403,
-                                                                  .grpc = grpc::StatusCode::PERMISSION_DENIED,
-                                                                  .messageEn = "Only root may do this",
-                                                                  .messageRu = "Только для root"}));
+  backend.queueReply(rpc::kNotificationsDeleteBroadcastsBatch,
+                     test::FakeReply::serviceError({.code = 40300,
+                                                    .http = 403,
+                                                    .grpc = grpc::StatusCode::PERMISSION_DENIED,
+                                                    .messageEn = "Only root may do this",
+                                                    .messageRu = "Только для root"}));
   runTask(controller->deleteSelected());
   EXPECT_EQ(lastShown().status, "error");
   EXPECT_EQ(lastShown().text, "Only root may do this");
   EXPECT_EQ(controller->selectedIds(), QStringList{sent});
   EXPECT_EQ(controller->items().size(), 1);
-  EXPECT_EQ(backend.callCount(kList), 0);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsListBroadcasts), 0);
 
   // A purge with nobody picked sends nothing.
   EXPECT_FALSE(runTask(controller->purgeRecipients(sent, {})));
-  EXPECT_EQ(backend.callCount(kPurge), 0);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsPurgeBroadcastRecipientsBatch), 0);
 }
 
 TEST_F(BroadcastControllersTest, OnlyFatalPurgeTextsCountAsFailure) {
@@ -259,9 +261,11 @@ TEST_F(BroadcastControllersTest, OnlyFatalPurgeTextsCountAsFailure) {
     }
     // The inbox and the list follow, silently.
     EXPECT_EQ(backend.callCount("/zenmor.NotificationsService/GetUnreadCount"), 1);
-    EXPECT_EQ(backend.callCount(kList), 1);
+    EXPECT_EQ(backend.callCount(rpc::kNotificationsListBroadcasts), 1);
   }
-  EXPECT_EQ(backend.lastCall(kPurge)->requestAs<zenmor::PurgeBroadcastRecipientsBatchRequest>().id(),
+  EXPECT_EQ(backend.lastCall(rpc::kNotificationsPurgeBroadcastRecipientsBatch)
+                ->requestAs<zenmor::PurgeBroadcastRecipientsBatchRequest>()
+                .id(),
             sent.toStdString());
 }
 
@@ -276,7 +280,7 @@ TEST_F(BroadcastControllersTest, MutationsWaitForRunningLoadsAndCreateReloadsVis
   input.target = QStringLiteral("all");
 
   // While the next page loads, every mutation is refused without a request.
-  auto gate = backend.gate(kList);
+  auto gate = backend.gate(rpc::kNotificationsListBroadcasts);
   controller->launch(controller->loadMore());
   ASSERT_TRUE(gate.waitForHeld(1));
   EXPECT_FALSE(runTask(controller->createBroadcast(input)));
@@ -287,11 +291,12 @@ TEST_F(BroadcastControllersTest, MutationsWaitForRunningLoadsAndCreateReloadsVis
   ASSERT_TRUE(test::waitUntil([&] { return !controller->isLoadingMore; }));
 
   // Create: the success message, then page 1 with the loading flag; a failing reload is shown.
-  backend.queueReply(kList, test::FakeReply::serviceError({.code = 50000,
-                                                           .http = 500,
-                                                           .grpc = grpc::StatusCode::INTERNAL,
-                                                           .messageEn = "List down",
-                                                           .messageRu = "Список недоступен"}));
+  backend.queueReply(rpc::kNotificationsListBroadcasts,
+                     test::FakeReply::serviceError({.code = 50000,
+                                                    .http = 500,
+                                                    .grpc = grpc::StatusCode::INTERNAL,
+                                                    .messageEn = "List down",
+                                                    .messageRu = "Список недоступен"}));
   bool loadingSeen = false;
   controller->subscribe(controller.get(), BroadcastListController::tableUpdateId,
                         [&] { loadingSeen = loadingSeen || controller->isLoading; });
@@ -329,7 +334,8 @@ TEST_F(BroadcastTemplateControllerTest, ListsPagesWithA64BitTotalAndSearchesTheL
   auto controller = startedTemplates();
   EXPECT_EQ(controller->total, int64_t{5000000000});
   EXPECT_EQ(controller->items().size(), 20);
-  const auto& first = backend.lastCall(kTemplates)->requestAs<zenmor::ListBroadcastTemplatesRequest>();
+  const auto& first = backend.lastCall(rpc::kNotificationsListBroadcastTemplates)
+                          ->requestAs<zenmor::ListBroadcastTemplatesRequest>();
   EXPECT_EQ(first.limit(), 20);
 
   runTask(controller->loadMore());
@@ -368,12 +374,12 @@ TEST_F(BroadcastTemplateControllerTest, DeletingWithAnErrorTextShowsItClearsTheT
                         [&] { loadingSeen = loadingSeen || controller->isLoading; });
 
   runTask(controller->deleteSelected());
-  EXPECT_EQ(requestIds(*backend.lastCall(kDeleteTemplates)), ids);
+  EXPECT_EQ(requestIds(*backend.lastCall(rpc::kNotificationsDeleteBroadcastTemplatesBatch)), ids);
   EXPECT_EQ(lastShown().status, "error");
   EXPECT_EQ(lastShown().text, "template 2: in use");
   EXPECT_FALSE(controller->hasSelected());
   EXPECT_EQ(controller->selectionVersion, version + 1);
-  EXPECT_EQ(backend.callCount(kTemplates), 1);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsListBroadcastTemplates), 1);
   EXPECT_FALSE(loadingSeen);
   EXPECT_TRUE(controller->items().isEmpty());
 }
@@ -397,7 +403,7 @@ TEST_F(BroadcastTemplateControllerTest, SavesGoToTheGivenIdAndWaitWhileAnythingR
   EXPECT_EQ(controller->items()[0].name, "Новое");
 
   // A create while a reload runs is refused without a call.
-  auto gate = backend.gate(kTemplates);
+  auto gate = backend.gate(rpc::kNotificationsListBroadcastTemplates);
   controller->launch(controller->loadFirst());
   ASSERT_TRUE(gate.waitForHeld(1));
   backend.clearCalls();

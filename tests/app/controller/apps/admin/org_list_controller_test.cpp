@@ -6,18 +6,12 @@
 #include "api/pb/orgs.pb.h"
 #include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/org_list_controller.h"
+#include "support/rpc_paths.h"
 
 namespace {
 
 using test::FakeReply;
 using test::runTask;
-
-const std::string kList = "/zenmor.OrgsService/List";
-const std::string kFetchUpdateBatch = "/zenmor.OrgsService/FetchUpdateBatch";
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 class OrgListControllerTest : public test::CatalogueControllerTest {
  protected:
@@ -53,7 +47,7 @@ TEST_F(OrgListControllerTest, PagingEndsOnTheLastPageTheServiceNames) {
       const auto [rows, last] = runTask(controller.fetchPageForScroll(page == 0));
       EXPECT_EQ(last, c.lastFlags[page]) << "page " << page + 1;
       EXPECT_EQ(rows.size(), std::min(20, c.found - static_cast<int>(page) * 20));
-      const auto& sent = backend.lastCall(kList)->requestAs<zenmor::ListOrgsRequest>();
+      const auto& sent = backend.lastCall(rpc::kOrgsList)->requestAs<zenmor::ListOrgsRequest>();
       EXPECT_EQ(sent.page(), static_cast<int>(page + 1));
       EXPECT_EQ(sent.limit(), 20);
       EXPECT_EQ(sent.search(), c.search);
@@ -67,7 +61,7 @@ TEST_F(OrgListControllerTest, PagingEndsOnTheLastPageTheServiceNames) {
 TEST_F(OrgListControllerTest, ANewSearchForgetsTheRowsButKeepsTheSelectionAndSendsNothing) {
   seedRegistry(30);
   runTask(controller.fetchPageForScroll(true));
-  controller.setOrgSelected(q(innOf(3)), true);
+  controller.setOrgSelected(QString::fromStdString(innOf(3)), true);
   backend.clearCalls();
 
   controller.resetSearchState(QStringLiteral("Бета 1"));
@@ -75,11 +69,11 @@ TEST_F(OrgListControllerTest, ANewSearchForgetsTheRowsButKeepsTheSelectionAndSen
   EXPECT_TRUE(controller.orgs().isEmpty());
   EXPECT_EQ(controller.currentPage, 0);
   EXPECT_EQ(controller.total, 0);
-  EXPECT_TRUE(controller.isSelected(q(innOf(3))));
+  EXPECT_TRUE(controller.isSelected(QString::fromStdString(innOf(3))));
 
   // The next page asks for the search from the first page.
   const auto [rows, last] = runTask(controller.fetchPageForScroll(true));
-  EXPECT_EQ(backend.lastCall(kList)->requestAs<zenmor::ListOrgsRequest>().search(), "Бета 1");
+  EXPECT_EQ(backend.lastCall(rpc::kOrgsList)->requestAs<zenmor::ListOrgsRequest>().search(), "Бета 1");
   EXPECT_EQ(rows.size(), 11);  // Бета 1, Бета 10 … Бета 19
   EXPECT_TRUE(last);
 }
@@ -98,8 +92,8 @@ TEST_F(OrgListControllerTest, SelectAllSelectsWhatTheListShows) {
   EXPECT_TRUE(controller.allFilteredSelected);
   EXPECT_FALSE(controller.isSelectingAll);
   EXPECT_EQ(methods(), QStringList{QStringLiteral("OrgsService/List")});
-  EXPECT_EQ(backend.lastCall(kList)->requestAs<zenmor::ListOrgsRequest>().page(), 2);
-  EXPECT_FALSE(controller.isSelected(q(innOf(1))));  // a "Бета" the search hides
+  EXPECT_EQ(backend.lastCall(rpc::kOrgsList)->requestAs<zenmor::ListOrgsRequest>().page(), 2);
+  EXPECT_FALSE(controller.isSelected(QString::fromStdString(innOf(1))));  // a "Бета" the search hides
 
   // Without a search: the whole registry through ListINNs.
   controller.deselectAllFiltered();
@@ -122,7 +116,7 @@ TEST_F(OrgListControllerTest, SelectAllSelectsWhatTheListShows) {
 TEST_F(OrgListControllerTest, BatchDeleteReadsTheAnswerAndReloads) {
   seedRegistry(5);
   runTask(controller.fetchPageForScroll(true));
-  for (int i = 0; i < 4; ++i) controller.setOrgSelected(q(innOf(i)), true);
+  for (int i = 0; i < 4; ++i) controller.setOrgSelected(QString::fromStdString(innOf(i)), true);
 
   // A failure keeps the selection and the rows.
   backend.queueReply("/zenmor.OrgsService/DeleteBatch", refusal());
@@ -148,12 +142,13 @@ TEST_F(OrgListControllerTest, BatchDeleteReadsTheAnswerAndReloads) {
   EXPECT_TRUE(controller.busyIds.isEmpty());
 
   // A full success: the count of the organisations asked for, as an info; the fake deletes for real.
-  controller.setOrgSelected(q(innOf(0)), true);
-  controller.setOrgSelected(q(innOf(4)), true);
+  controller.setOrgSelected(QString::fromStdString(innOf(0)), true);
+  controller.setOrgSelected(QString::fromStdString(innOf(4)), true);
   runTask(controller.deleteSelectedOrgs());
   EXPECT_EQ(lastShown().status, QStringLiteral("info"));
   EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (2)"));
-  EXPECT_EQ(loadedInns(), (QStringList{q(innOf(1)), q(innOf(2)), q(innOf(3))}));
+  EXPECT_EQ(loadedInns(), (QStringList{QString::fromStdString(innOf(1)), QString::fromStdString(innOf(2)),
+                                       QString::fromStdString(innOf(3))}));
 
   // Nothing selected: nothing sent.
   backend.clearCalls();
@@ -164,33 +159,33 @@ TEST_F(OrgListControllerTest, BatchDeleteReadsTheAnswerAndReloads) {
 
 TEST_F(OrgListControllerTest, ABatchRefreshRefusedForExpiredCredentialsIsRetriedOnceAfterAReload) {
   seedRegistry(3);
-  controller.setOrgSelected(q(innOf(0)), true);
-  controller.setOrgSelected(q(innOf(1)), true);
+  controller.setOrgSelected(QString::fromStdString(innOf(0)), true);
+  controller.setOrgSelected(QString::fromStdString(innOf(1)), true);
   zenmor::FetchUpdateBatchResponse expired;
   expired.add_errors("token expired");
   zenmor::FetchUpdateBatchResponse done;
   done.set_updated(2);
-  backend.queueReply(kFetchUpdateBatch, expired);
-  backend.queueReply(kFetchUpdateBatch, done);
+  backend.queueReply(rpc::kOrgsFetchUpdateBatch, expired);
+  backend.queueReply(rpc::kOrgsFetchUpdateBatch, done);
 
   runTask(controller.refreshSelectedOrgs());
   EXPECT_EQ(methods(),
             (QStringList{QStringLiteral("OrgsService/FetchUpdateBatch"), QStringLiteral("OrgsService/List"),
                          QStringLiteral("OrgsService/FetchUpdateBatch")}));
-  EXPECT_EQ(backend.calls(kList).front().requestAs<zenmor::ListOrgsRequest>().page(), 1);
+  EXPECT_EQ(backend.calls(rpc::kOrgsList).front().requestAs<zenmor::ListOrgsRequest>().page(), 1);
   EXPECT_EQ(lastShown().text, QStringLiteral("Updated (2)"));
   EXPECT_TRUE(controller.selectedIds.isEmpty());
   EXPECT_TRUE(controller.reloadRequested);
 
   // Errors of another kind are shown as they came, one a line.
   controller.reloadRequested = false;
-  controller.setOrgSelected(q(innOf(2)), true);
+  controller.setOrgSelected(QString::fromStdString(innOf(2)), true);
   controller.setOrgSelected(QStringLiteral("0000000000"), true);
   runTask(controller.refreshSelectedOrgs());
   EXPECT_EQ(lastShown().status, QStringLiteral("error"));
   EXPECT_EQ(lastShown().text,
             QStringLiteral("Нет данных во внешнем источнике: %1\nОрганизация не найдена: 0000000000")
-                .arg(q(innOf(2))));
+                .arg(QString::fromStdString(innOf(2))));
   EXPECT_TRUE(controller.reloadRequested);
 }
 
@@ -225,7 +220,7 @@ TEST_F(OrgListControllerTest, SingleOperationsPatchTheRowsOrAskForAReload) {
   // Delete: the row goes and the total drops, also for an organisation not loaded.
   controller.total = 10;
   EXPECT_TRUE(runTask(controller.deleteOrg(controller.orgs().at(0))));
-  EXPECT_EQ(loadedInns(), (QStringList{q(innOf(1)), q(innOf(2))}));
+  EXPECT_EQ(loadedInns(), (QStringList{QString::fromStdString(innOf(1)), QString::fromStdString(innOf(2))}));
   EXPECT_EQ(controller.total, 9);
   EXPECT_TRUE(runTask(controller.deleteOrg(Org{.inn = QStringLiteral("7736050003")})));  // stored, not loaded
   EXPECT_EQ(controller.total, 8);
@@ -235,7 +230,7 @@ TEST_F(OrgListControllerTest, SingleOperationsPatchTheRowsOrAskForAReload) {
   // Fetching the requisites of the edit dialog: FetchUpdate, then Get.
   registry().seedOutside(org(innOf(1), "Свежая"));
   backend.clearCalls();
-  const std::optional<Org> fetched = runTask(controller.fetchOrgData(q(" " + innOf(1))));
+  const std::optional<Org> fetched = runTask(controller.fetchOrgData(QString::fromStdString(" " + innOf(1))));
   ASSERT_TRUE(fetched);
   EXPECT_EQ(fetched->shortName, QStringLiteral("Свежая"));
   EXPECT_EQ(methods(),
@@ -245,7 +240,7 @@ TEST_F(OrgListControllerTest, SingleOperationsPatchTheRowsOrAskForAReload) {
 TEST_F(OrgListControllerTest, BadInputSendsNothingAndAFailureLeavesTheListAsItWas) {
   seedRegistry(3);
   runTask(controller.fetchPageForScroll(true));
-  controller.setOrgSelected(q(innOf(0)), true);
+  controller.setOrgSelected(QString::fromStdString(innOf(0)), true);
   backend.clearCalls();
 
   struct Case {
@@ -302,23 +297,24 @@ TEST_F(OrgListControllerTest, BadInputSendsNothingAndAFailureLeavesTheListAsItWa
     backend.queueReply(f.path, refusal());
     EXPECT_FALSE(runTask(f.run()));
     EXPECT_TRUE(shownFailure(f.key));
-    EXPECT_EQ(loadedInns(), (QStringList{q(innOf(0)), q(innOf(1)), q(innOf(2))}));
+    EXPECT_EQ(loadedInns(), (QStringList{QString::fromStdString(innOf(0)), QString::fromStdString(innOf(1)),
+                                         QString::fromStdString(innOf(2))}));
     EXPECT_EQ(controller.orgs().at(1).fullName, before.at(1).fullName);
     EXPECT_EQ(controller.total, total);
-    EXPECT_EQ(controller.selectedIds.toList(), QStringList{q(innOf(0))});
+    EXPECT_EQ(controller.selectedIds.toList(), QStringList{QString::fromStdString(innOf(0))});
     EXPECT_FALSE(controller.rowSyncRequested);
     EXPECT_FALSE(controller.reloadRequested);
     EXPECT_TRUE(controller.busyIds.isEmpty());
   }
 
   // A failed load keeps the counters at nothing loaded and still asks for a re-sync.
-  backend.queueReply(kList, refusal());
+  backend.queueReply(rpc::kOrgsList, refusal());
   runTask(controller.loadOrgs());
   EXPECT_TRUE(shownFailure(QStringLiteral("root.orgs_list.failed")));
   EXPECT_FALSE(controller.isLoading);
   EXPECT_TRUE(controller.rowSyncRequested);
   // A failed page reaches the table.
-  backend.queueReply(kList, refusal());
+  backend.queueReply(rpc::kOrgsList, refusal());
   EXPECT_THROW(runTask(controller.fetchPageForScroll(true)), std::exception);
 }
 
@@ -332,7 +328,7 @@ TEST_F(OrgListControllerTest, ContactChangesKeepTheLoadedRowInStep) {
   controller.resetSearchState(QStringLiteral("Контакты"));
   runTask(controller.fetchPageForScroll(true));
   ASSERT_EQ(controller.orgs().size(), 1);
-  const QString inn = q(innOf(0));
+  const QString inn = QString::fromStdString(innOf(0));
   const auto emails = [&] { return controller.orgs().at(0).emails.value_or(QStringList{}); };
 
   EXPECT_TRUE(runTask(controller.createEmail(QStringLiteral("c@x.ru"), inn)));
@@ -349,7 +345,7 @@ TEST_F(OrgListControllerTest, ContactChangesKeepTheLoadedRowInStep) {
 
   // An organisation that is not loaded is still changed on the service; no row changes.
   controller.rowSyncRequested = false;
-  EXPECT_TRUE(runTask(controller.createEmail(QStringLiteral("z@x.ru"), q(innOf(1)))));
+  EXPECT_TRUE(runTask(controller.createEmail(QStringLiteral("z@x.ru"), QString::fromStdString(innOf(1)))));
   EXPECT_EQ(registry().org(innOf(1))->emails_size(), 1);
   EXPECT_FALSE(controller.rowSyncRequested);
   EXPECT_EQ(controller.orgs().size(), 1);
@@ -359,7 +355,7 @@ TEST_F(OrgListControllerTest, BusyMarksAreCountedPerOrganisation) {
   seedRegistry(1);
   registry().seedOutside(org(innOf(0), "Обновлённая"));
   runTask(controller.fetchPageForScroll(true));
-  const QString inn = q(innOf(0));
+  const QString inn = QString::fromStdString(innOf(0));
   auto gate = backend.gate("/zenmor.OrgsService/FetchUpdate");
   std::optional<bool> first, second;
   const auto run = [&](std::optional<bool>& out) -> QCoro::Task<> {

@@ -8,12 +8,11 @@
 #include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/tariff_list_controller.h"
 #include "fake_backend/fake_billing.h"
+#include "support/rpc_paths.h"
 
 namespace {
 
 using test::runTask;
-
-const std::string kList = "/zenmor.BillingService/ListPlans";
 
 class TariffListControllerTest : public test::CatalogueControllerTest {
  protected:
@@ -58,7 +57,7 @@ TEST_F(TariffListControllerTest, PagesAppendOnceAndTheSearchGoesOutAsTyped) {
   EXPECT_EQ(controller.plans().size(), 26);
   EXPECT_EQ(names().removeDuplicates(), 0);
   EXPECT_EQ(controller.total, 26);
-  const auto& sent = backend.lastCall(kList)->requestAs<zenmor::ListPlansRequest>();
+  const auto& sent = backend.lastCall(rpc::kBillingListPlans)->requestAs<zenmor::ListPlansRequest>();
   EXPECT_EQ(sent.page(), 2);
   EXPECT_EQ(sent.limit(), 20);
   EXPECT_EQ(sent.workspace_id(), "");
@@ -66,7 +65,7 @@ TEST_F(TariffListControllerTest, PagesAppendOnceAndTheSearchGoesOutAsTyped) {
   // Blanks are a search of their own: the service gets them as they were typed.
   controller.resetSearchState(QStringLiteral("  "));
   runTask(controller.fetchPageForScroll(true));
-  EXPECT_EQ(backend.lastCall(kList)->requestAs<zenmor::ListPlansRequest>().search(), "  ");
+  EXPECT_EQ(backend.lastCall(rpc::kBillingListPlans)->requestAs<zenmor::ListPlansRequest>().search(), "  ");
   controller.resetSearchState(QStringLiteral("план 2"));
   runTask(controller.fetchPageForScroll(true));
   EXPECT_EQ(names(), (QStringList{"План 20", "План 21", "План 22", "План 23", "План 24", "План 25"}));

@@ -19,21 +19,12 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "support/issue_lists_test.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kListAll = "/zenmor.IssuesService/ListIssues";
-const std::string kListMine = "/zenmor.IssuesService/ListMyIssues";
-const std::string kReopen = "/zenmor.IssuesService/DeleteIssueResolutionsBatch";
-const std::string kDelete = "/zenmor.IssuesService/DeleteIssuesBatch";
-const std::string kComment = "/zenmor.IssuesService/CreateIssueCommentsBatch";
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 // ----- The pure attention rules
 
@@ -129,14 +120,14 @@ class IssueListControllerTest : public test::IssueListsTest {
   // The statuses of the page requests of the mine view (the open-issue counts ask for one issue).
   std::vector<std::string> pageRequests() {
     std::vector<std::string> statuses;
-    for (const test::FakeCall& call : backend.calls(kListMine)) {
+    for (const test::FakeCall& call : backend.calls(rpc::kIssuesListMyIssues)) {
       const auto request = call.requestAs<zenmor::ListMyIssuesRequest>();
       if (request.limit() == 20) statuses.push_back(request.status());
     }
     return statuses;
   }
   std::string lastStatusAsked() {
-    return backend.lastCall(kListAll)->requestAs<zenmor::ListIssuesRequest>().status();
+    return backend.lastCall(rpc::kIssuesListIssues)->requestAs<zenmor::ListIssuesRequest>().status();
   }
 
   std::vector<std::unique_ptr<IssueListController>> lists;
@@ -150,7 +141,7 @@ TEST_F(IssueListControllerTest, TheStatusFilterDecidesWhatIsAskedAndIsStoredSort
   IssueListController* list = openList(true);
   // Two statuses: the service is asked for all, the rows are filtered here.
   EXPECT_EQ(lastStatusAsked(), "");
-  EXPECT_EQ(backend.lastCall(kListAll)->requestAs<zenmor::ListIssuesRequest>().limit(), 20);
+  EXPECT_EQ(backend.lastCall(rpc::kIssuesListIssues)->requestAs<zenmor::ListIssuesRequest>().limit(), 20);
   EXPECT_EQ(summaries(list->filteredItems()), QStringList{QStringLiteral("Открытое")});
   EXPECT_EQ(list->total, 2);
 
@@ -166,9 +157,9 @@ TEST_F(IssueListControllerTest, TheStatusFilterDecidesWhatIsAskedAndIsStoredSort
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.toggle);
-    const int before = backend.callCount(kListAll);
+    const int before = backend.callCount(rpc::kIssuesListIssues);
     test::runTask(list->toggleStatus(QString::fromLatin1(step.toggle)));
-    EXPECT_EQ(backend.callCount(kListAll) - before, step.calls);
+    EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues) - before, step.calls);
     EXPECT_EQ(lastStatusAsked(), step.asked);
     EXPECT_EQ(summaries(list->filteredItems()), step.shown);
   }
@@ -203,7 +194,7 @@ TEST_F(IssueListControllerTest, AStoredFilterKeepsOnlyTheFourStatuses) {
 TEST_F(IssueListControllerTest, ChangesDuringALoadCauseExactlyOneSilentReloadAfterIt) {
   addIssue(anna, "Первое");
   signInAs("olga@example.com");
-  test::FakeGate gate = backend.gate(kListAll);
+  test::FakeGate gate = backend.gate(rpc::kIssuesListIssues);
   lists.push_back(std::make_unique<IssueListController>(true));
   IssueListController* list = lists.back().get();
   list->onInit();
@@ -212,16 +203,16 @@ TEST_F(IssueListControllerTest, ChangesDuringALoadCauseExactlyOneSilentReloadAft
 
   for (int i = 0; i < 5; ++i) IssuesListSync::instance().notifyChanged();
   test::processEventsFor(30ms);
-  EXPECT_EQ(backend.callCount(kListAll), 1);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues), 1);
 
   gate.releaseOne();
   ASSERT_TRUE(gate.waitForHeld(1));
-  EXPECT_EQ(backend.callCount(kListAll), 2);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues), 2);
   EXPECT_FALSE(list->loading);  // silent
   gate.release();
   settled(list);
   test::processEventsFor(100ms);
-  EXPECT_EQ(backend.callCount(kListAll), 2);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues), 2);
   EXPECT_EQ(summaries(list->items), QStringList{QStringLiteral("Первое")});
 }
 
@@ -229,7 +220,7 @@ TEST_F(IssueListControllerTest, AnOlderFirstPageAnsweringAfterANewerLoadChangesN
   addIssue(anna, "Первое");
   signInAs("olga@example.com");
   IssueListController* list = openList(true);
-  test::FakeGate gate = backend.gate(kListAll);
+  test::FakeGate gate = backend.gate(rpc::kIssuesListIssues);
   list->launch(list->loadFirst(false));
   ASSERT_TRUE(gate.waitForHeld(1));
   list->launch(list->loadFirst(false));
@@ -258,15 +249,15 @@ TEST_F(IssueListControllerTest, AttentionFollowsTheViewersUnreadItems) {
   signInAs("anna@example.com");
   IssueListController* mine = openList(false);
   test::runTask(mine->toggleStatus(QStringLiteral("resolved")));
-  EXPECT_TRUE(mine->hasAttention(q(commented)));
-  EXPECT_FALSE(mine->hasAttention(q(replied)));
-  EXPECT_FALSE(mine->hasAttention(q(resolved)));
+  EXPECT_TRUE(mine->hasAttention(QString::fromStdString(commented)));
+  EXPECT_FALSE(mine->hasAttention(QString::fromStdString(replied)));
+  EXPECT_FALSE(mine->hasAttention(QString::fromStdString(resolved)));
   EXPECT_EQ(mine->activeCount.value(), 2);
 
   signInAs("olga@example.com");
   IssueListController* admin = openList(true);
-  EXPECT_FALSE(admin->hasAttention(q(commented)));
-  EXPECT_TRUE(admin->hasAttention(q(replied)));
+  EXPECT_FALSE(admin->hasAttention(QString::fromStdString(commented)));
+  EXPECT_TRUE(admin->hasAttention(QString::fromStdString(replied)));
 }
 
 TEST_F(IssueListControllerTest, ASearchMatchesNumberSummaryEmailAndRawStatusTrimmedAndInAnyCase) {
@@ -299,10 +290,10 @@ TEST_F(IssueListControllerTest, AnIssueRemovedHereLeavesTheRowsTheTotalAndTheSel
   addIssue(anna, "Остаётся");
   signInAs("olga@example.com");
   IssueListController* list = openList(true);
-  list->setSelected(q(gone), true);
-  test::FakeGate gate = backend.gate(kListAll);  // the reload it causes waits
+  list->setSelected(QString::fromStdString(gone), true);
+  test::FakeGate gate = backend.gate(rpc::kIssuesListIssues);  // the reload it causes waits
 
-  IssuesListSync::instance().notifyRemoved(q(gone));
+  IssuesListSync::instance().notifyRemoved(QString::fromStdString(gone));
   EXPECT_EQ(summaries(list->items), QStringList{QStringLiteral("Остаётся")});
   EXPECT_EQ(list->total, 1);
   EXPECT_TRUE(list->selectedIds.isEmpty());
@@ -317,8 +308,8 @@ TEST_F(IssueListControllerTest, OnlyRootMayReopenPurgeAndDeleteAndReopenSendsThe
   const std::string resolved = addIssue(anna, "Решено", "resolved");
   const auto selectBoth = [&](IssueListController* list) {
     test::runTask(list->toggleStatus(QStringLiteral("resolved")));
-    list->setSelected(q(open), true);
-    list->setSelected(q(resolved), true);
+    list->setSelected(QString::fromStdString(open), true);
+    list->setSelected(QString::fromStdString(resolved), true);
   };
 
   signInAs("ivan@example.com");
@@ -330,19 +321,22 @@ TEST_F(IssueListControllerTest, OnlyRootMayReopenPurgeAndDeleteAndReopenSendsThe
   EXPECT_FALSE(admin->canBulkDelete());
   EXPECT_FALSE(test::runTask(admin->unresolveSelected()));
   EXPECT_FALSE(test::runTask(admin->deleteSelected()));
-  EXPECT_EQ(backend.callCount(kReopen) + backend.callCount(kDelete), 0);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesDeleteIssueResolutionsBatch) +
+                backend.callCount(rpc::kIssuesDeleteIssuesBatch),
+            0);
 
   signInAs("olga@example.com");
   IssueListController* root = openList(true);
   selectBoth(root);
   EXPECT_TRUE(root->canBulkReopen());
   EXPECT_TRUE(test::runTask(root->unresolveSelected()));
-  const auto request = backend.lastCall(kReopen)->requestAs<zenmor::DeleteIssueResolutionsBatchRequest>();
+  const auto request = backend.lastCall(rpc::kIssuesDeleteIssueResolutionsBatch)
+                           ->requestAs<zenmor::DeleteIssueResolutionsBatchRequest>();
   ASSERT_EQ(request.ids_size(), 1);
   EXPECT_EQ(request.ids(0), resolved);
   EXPECT_TRUE(root->selectedIds.isEmpty());
   EXPECT_EQ(root->selectionVersion, 1);
-  EXPECT_EQ(root->findById(q(resolved))->status, QStringLiteral("open"));
+  EXPECT_EQ(root->findById(QString::fromStdString(resolved))->status, QStringLiteral("open"));
   EXPECT_TRUE(messages.last().startsWith(QStringLiteral("[INFO] issues.reopened_batch: ")))
       << messages.last().toStdString();
 }
@@ -357,12 +351,12 @@ TEST_F(IssueListControllerTest, ABatchWithErrorTextsShowsThemInOneMessageAnswers
   answer.set_deleted(0);
   answer.add_errors("issue A: locked");
   answer.add_errors("issue B: locked");
-  backend.queueReply(kDelete, answer);
-  const int lists = backend.callCount(kListAll);
+  backend.queueReply(rpc::kIssuesDeleteIssuesBatch, answer);
+  const int lists = backend.callCount(rpc::kIssuesListIssues);
 
   EXPECT_FALSE(test::runTask(list->deleteSelected()));
   EXPECT_EQ(messages.last(), QStringLiteral("[ERROR] no_key: issue A: locked\nissue B: locked"));
-  EXPECT_EQ(backend.callCount(kListAll), lists + 1);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues), lists + 1);
   EXPECT_TRUE(list->selectedIds.isEmpty());
   EXPECT_FALSE(list->busy);
   EXPECT_FALSE(list->mutating);
@@ -376,26 +370,28 @@ TEST_F(IssueListControllerTest, ABatchTheServiceRefusesShowsItsMessageKeepsTheSe
   list->selectAllFiltered();
   // The service no longer counts her as root.
   backend.state().locked([&](test::FakeModel& model) { model.accounts[olga].acl = 8; });
-  const int lists = backend.callCount(kListAll);
+  const int lists = backend.callCount(rpc::kIssuesListIssues);
 
   EXPECT_FALSE(test::runTask(list->deleteSelected()));
   EXPECT_EQ(messages.last(), QStringLiteral("[ERROR] server.40300: Access denied"));
   EXPECT_EQ(list->selectedIds.size(), 2);
   EXPECT_EQ(list->items.size(), 2);
-  EXPECT_EQ(backend.callCount(kListAll), lists);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues), lists);
 }
 
 TEST_F(IssueListControllerTest, ABlankBulkCommentWithoutFilesSendsNothing) {
   const std::string open = addIssue(anna, "Открыто");
   signInAs("ivan@example.com");
   IssueListController* list = openList(true);
-  list->setSelected(q(open), true);
+  list->setSelected(QString::fromStdString(open), true);
   for (const QString& text : {QString(), QStringLiteral("  \n ")})
     EXPECT_FALSE(test::runTask(list->commentSelected(text, {})));
-  EXPECT_EQ(backend.callCount(kComment), 0);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesCreateIssueCommentsBatch), 0);
 
   EXPECT_TRUE(test::runTask(list->commentSelected(QStringLiteral("Смотрим"), {})));
-  EXPECT_EQ(backend.lastCall(kComment)->requestAs<zenmor::CreateIssueCommentsBatchRequest>().body(),
+  EXPECT_EQ(backend.lastCall(rpc::kIssuesCreateIssueCommentsBatch)
+                ->requestAs<zenmor::CreateIssueCommentsBatchRequest>()
+                .body(),
             "Смотрим");
   EXPECT_EQ(list->selectedIds.size(), 1);  // a comment keeps the selection
 }
@@ -404,11 +400,11 @@ TEST_F(IssueListControllerTest, AnAdministratorsViewWithoutAPrivilegedBitAsksNot
   addIssue(anna, "Чужое");
   signInAs("anna@example.com");
   IssueListController* list = openList(true);
-  EXPECT_EQ(backend.callCount(kListAll), 0);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues), 0);
   EXPECT_TRUE(list->items.isEmpty());
   IssuesListSync::instance().notifyChanged();
   test::processEventsFor(50ms);
-  EXPECT_EQ(backend.callCount(kListAll), 0);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues), 0);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@
 #include "controller/apps/workspace/product_list_controller.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/format_exception.h"
+#include "support/rpc_paths.h"
 
 namespace {
 
 using test::runTask;
 
-const std::string kCreateCsv = "/zenmor.WsProductsService/CreateCSV";
 constexpr qsizetype kLimit = ProductListController::kCsvChunkBytes;
 
 // A line of exactly `bytes` UTF-8 bytes with its "\n": two-byte letters, padded with one ASCII letter.
@@ -111,15 +111,15 @@ TEST_F(ProductCsvImportTest, TheSecondOfThreeChunksFailingStopsTheUpload) {
   ASSERT_EQ(ProductListController::_splitCsvForUpload(file).size(), 3);
   zenmor::ProductBatchResponse first;
   first.set_count(524);
-  backend.queueReply(kCreateCsv, first);
-  backend.queueReply(kCreateCsv, refusal());
+  backend.queueReply(rpc::kWsProductsCreateCSV, first);
+  backend.queueReply(rpc::kWsProductsCreateCSV, refusal());
 
   EXPECT_FALSE(runTask(controller->importProductsFromFile(file)));
-  EXPECT_EQ(backend.callCount(kCreateCsv), 2) << "the third chunk is not sent";
+  EXPECT_EQ(backend.callCount(rpc::kWsProductsCreateCSV), 2) << "the third chunk is not sent";
   EXPECT_TRUE(shownFailure(QStringLiteral("root.import_products.failed")));
   EXPECT_FALSE(controller->reloadRequested);
   EXPECT_FALSE(controller->isCreateProductSubmitting());
-  const auto sent = backend.calls(kCreateCsv);
+  const auto sent = backend.calls(rpc::kWsProductsCreateCSV);
   EXPECT_EQ(sent[0].requestAs<zenmor::CreateProductCSVRequest>().data().size(), 524100u);
   EXPECT_EQ(sent[1].requestAs<zenmor::CreateProductCSVRequest>().data().size(), 524100u);
 }
@@ -130,13 +130,13 @@ TEST_F(ProductCsvImportTest, EveryChunksAnswerCountsAndTheTableReloads) {
   const QByteArray row = "болт," + QByteArray(990, 'x') + ",,,,,\n";
   const QByteArray nameless = ",без имени,,,,,\n";
   const QByteArray file = h + nameless + repeated(row, 600) + nameless;
-  auto gate = backend.gate(kCreateCsv);
+  auto gate = backend.gate(rpc::kWsProductsCreateCSV);
   auto running = controller->importProductsFromFile(file);
   ASSERT_TRUE(gate.waitForHeld(1));
   EXPECT_TRUE(controller->isCreateProductSubmitting());
   gate.release();
   EXPECT_TRUE(runTask(std::move(running)));
-  EXPECT_EQ(backend.callCount(kCreateCsv), 2);
+  EXPECT_EQ(backend.callCount(rpc::kWsProductsCreateCSV), 2);
   EXPECT_TRUE(controller->reloadRequested);
   EXPECT_FALSE(controller->isCreateProductSubmitting());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
@@ -154,7 +154,7 @@ TEST_F(ProductCsvImportTest, AnEmptyFileDoesNothingAndBadUtf8IsRefusedBeforeSend
   EXPECT_TRUE(shown.empty());
   EXPECT_FALSE(runTask(controller->importProductsFromFile("name\n\xFF\xFE\n")));
   EXPECT_TRUE(shownFailure(QStringLiteral("root.import_products.failed")));
-  EXPECT_EQ(backend.callCount(kCreateCsv), 0);
+  EXPECT_EQ(backend.callCount(rpc::kWsProductsCreateCSV), 0);
   EXPECT_FALSE(controller->reloadRequested);
 }
 

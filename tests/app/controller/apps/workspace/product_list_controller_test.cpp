@@ -8,13 +8,11 @@
 #include "api/pb/ws_units.pb.h"
 #include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/product_list_controller.h"
+#include "support/rpc_paths.h"
 
 namespace {
 
 using test::runTask;
-
-const std::string kOrgGet = "/zenmor.OrgsService/Get";
-const std::string kWsOrgGet = "/zenmor.WsOrgsService/Get";
 
 class ProductListControllerTest : public test::CatalogueControllerTest {
  protected:
@@ -76,16 +74,16 @@ TEST_F(ProductListControllerTest, ManufacturersWithoutAShortNameAreLookedUpOnceP
 TEST_F(ProductListControllerTest, AManufacturerKnownToNeitherDirectoryIsAskedForAgainOnTheNextPage) {
   for (int i = 0; i < 21; ++i) seedProduct("товар " + std::to_string(i), "5000000000");
   runTask(controller->fetchPageForScroll(true));
-  EXPECT_EQ(backend.callCount(kOrgGet), 1);
-  EXPECT_EQ(backend.callCount(kWsOrgGet), 1);
+  EXPECT_EQ(backend.callCount(rpc::kOrgsGet), 1);
+  EXPECT_EQ(backend.callCount(rpc::kWsOrgsGet), 1);
   EXPECT_FALSE(manufacturerName(controller->products().at(0)));
   EXPECT_EQ(controller->products().at(0).manufacturer->inn, QStringLiteral("5000000000"));
 
   const auto [rows, last] = runTask(controller->fetchPageForScroll(false));
   EXPECT_TRUE(last);
   EXPECT_EQ(controller->products().size(), 21);
-  EXPECT_EQ(backend.callCount(kOrgGet), 2);
-  EXPECT_EQ(backend.callCount(kWsOrgGet), 2);
+  EXPECT_EQ(backend.callCount(rpc::kOrgsGet), 2);
+  EXPECT_EQ(backend.callCount(rpc::kWsOrgsGet), 2);
   EXPECT_TRUE(shown.empty()) << "a failed look-up is silent";
 }
 

@@ -19,25 +19,18 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
 
 namespace {
 
-const std::string kService = "/zenmor.WorkspaceService/";
-const std::string kConnect = kService + "Connect";
-const std::string kListPaginated = kService + "ListPaginated";
-const std::string kListMembers = kService + "ListMembers";
-const std::string kSetDelete = kService + "SetDelete";
-const std::string kLogoutWs = "/zenmor.AuthService/LogoutWs";
-const std::string kAclWsInfo = "/zenmor.InfoService/GetAclWsInfo";
-const std::string kTopUp = "/zenmor.BillingService/TopUp";
-const std::string kGetBalance = "/zenmor.BillingService/GetBalance";
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
+const std::string kWorkspaceService = "/zenmor.WorkspaceService/";
+const std::string kConnect = kWorkspaceService + "Connect";
+const std::string kListPaginated = kWorkspaceService + "ListPaginated";
+const std::string kListMembers = kWorkspaceService + "ListMembers";
+const std::string kSetDelete = kWorkspaceService + "SetDelete";
 
 class WorkspaceListControllerTest : public ::testing::Test {
  protected:
@@ -64,14 +57,14 @@ class WorkspaceListControllerTest : public ::testing::Test {
 
   static const WorkspaceDetail* row(const WorkspaceListController& controller, const std::string& id) {
     for (const WorkspaceDetail& detail : controller.workspaces()) {
-      if (detail.workspace.id == q(id)) return &detail;
+      if (detail.workspace.id == QString::fromStdString(id)) return &detail;
     }
     return nullptr;
   }
 
   static Workspace workspaceOf(const WorkspaceListController& controller, const std::string& id) {
     const WorkspaceDetail* detail = row(controller, id);
-    return detail ? detail->workspace : Workspace{.id = q(id)};
+    return detail ? detail->workspace : Workspace{.id = QString::fromStdString(id)};
   }
 
   static WorkspaceSessionService& session() { return WorkspaceSessionService::instance(); }
@@ -104,14 +97,14 @@ TEST_F(WorkspaceListControllerTest, EnteringConnectsRevokesThePreviousSessionAnd
     if (call.path != "/zenmor.WsStocksService/ListTopLevelStocks") journal.push_back(call.path);
   }
   ASSERT_EQ(journal,
-            (std::vector<std::string>{kConnect, kLogoutWs, kAclWsInfo, "/zenmor.UserService/GetCurrentUser",
-                                      kListMembers, kListMembers}));
+            (std::vector<std::string>{kConnect, rpc::kAuthLogoutWs, rpc::kInfoGetAclWsInfo,
+                                      "/zenmor.UserService/GetCurrentUser", kListMembers, kListMembers}));
   EXPECT_EQ(backend.lastCall(kConnect)->bearerToken(), harness.storedTokens()->first.toStdString());
-  EXPECT_EQ(backend.lastCall(kLogoutWs)->bearerToken(), previousToken.toStdString());
+  EXPECT_EQ(backend.lastCall(rpc::kAuthLogoutWs)->bearerToken(), previousToken.toStdString());
   for (const test::FakeCall& call : backend.calls(kListMembers))
     EXPECT_EQ(call.requestAs<zenmor::ListMembersRequest>().workspace_id(), store);
   EXPECT_TRUE(session().isConnected());
-  EXPECT_EQ(session().workspaceId(), q(store));
+  EXPECT_EQ(session().workspaceId(), QString::fromStdString(store));
   EXPECT_EQ(session().workspaceName(), QStringLiteral("Store"));
   EXPECT_EQ(session().wsAcl(), (1 << 1) | (1 << 2));
   EXPECT_EQ(NavigationService::navigatorKey().stack(), QStringList({"/app/ws/warehouses"}));
@@ -134,7 +127,7 @@ TEST_F(WorkspaceListControllerTest, ARefusedConnectShowsTheServicesTextAndFreesT
   test::runTask(controller->connectWorkspace(controller->workspaces().first().workspace));
 
   EXPECT_EQ(messages.last(), QStringLiteral("Workspace not found"));
-  EXPECT_EQ(backend.callCount(kLogoutWs), 0);
+  EXPECT_EQ(backend.callCount(rpc::kAuthLogoutWs), 0);
   EXPECT_EQ(backend.callCount(kListMembers), 0);
   EXPECT_FALSE(session().isConnected());
   EXPECT_EQ(NavigationService::navigatorKey().stack(), stack);
@@ -152,17 +145,17 @@ TEST_F(WorkspaceListControllerTest, JoiningEntersTheWorkspaceTheInvitationAddedW
   const std::string invite = backend.state().addInvite(joined, 5);
   auto controller = makeController();
 
-  EXPECT_TRUE(
-      test::runTask(controller->joinWorkspaceByInvite(q("  https://zenmor.test/invite/" + invite + "/  "))));
+  EXPECT_TRUE(test::runTask(controller->joinWorkspaceByInvite(
+      QString::fromStdString("  https://zenmor.test/invite/" + invite + "/  "))));
 
-  EXPECT_EQ(backend.lastCall(kService + "ConnectByInvite")
+  EXPECT_EQ(backend.lastCall(kWorkspaceService + "ConnectByInvite")
                 ->requestAs<zenmor::ConnectByInviteRequest>()
                 .invite_token(),
             invite);
   ASSERT_GE(backend.callCount(kListMembers), 1);
   EXPECT_EQ(backend.lastCall(kListMembers)->requestAs<zenmor::ListMembersRequest>().workspace_id(), joined);
   EXPECT_TRUE(session().isConnected());
-  EXPECT_EQ(session().workspaceId(), q(joined));
+  EXPECT_EQ(session().workspaceId(), QString::fromStdString(joined));
   EXPECT_EQ(session().workspaceName(), QStringLiteral("zz joined"));
   EXPECT_EQ(NavigationService::navigatorKey().stack(), QStringList({"/app/ws/warehouses"}));
   // The list itself was reloaded from its first page.
@@ -174,7 +167,8 @@ TEST_F(WorkspaceListControllerTest, JoiningEntersTheWorkspaceTheInvitationAddedW
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/workspace/list"));
   backend.clearCalls();
   messages.clear();
-  EXPECT_TRUE(test::runTask(controller->joinWorkspaceByInvite(q(backend.state().addInvite(own[2])))));
+  EXPECT_TRUE(test::runTask(
+      controller->joinWorkspaceByInvite(QString::fromStdString(backend.state().addInvite(own[2])))));
   EXPECT_FALSE(session().isConnected());
   EXPECT_TRUE(session().workspaceId().isEmpty());
   EXPECT_EQ(NavigationService::navigatorKey().stack(), QStringList({"/app/workspace/list"}));
@@ -186,8 +180,10 @@ TEST_F(WorkspaceListControllerTest, JoiningEntersTheWorkspaceTheInvitationAddedW
 TEST_F(WorkspaceListControllerTest, AJoinWhoseListingFailsStaysOnTheListAndARefusedOneSaysWhy) {
   const std::string joined = backend.state().addWorkspace({.name = "Joined", .memberIds = {boris}});
   auto controller = makeController();
-  backend.queueReply(kService + "ListAllIDs", test::FakeReply::status(grpc::StatusCode::UNAVAILABLE));
-  EXPECT_TRUE(test::runTask(controller->joinWorkspaceByInvite(q(backend.state().addInvite(joined)))));
+  backend.queueReply(kWorkspaceService + "ListAllIDs",
+                     test::FakeReply::status(grpc::StatusCode::UNAVAILABLE));
+  EXPECT_TRUE(test::runTask(
+      controller->joinWorkspaceByInvite(QString::fromStdString(backend.state().addInvite(joined)))));
   EXPECT_FALSE(session().isConnected());
   EXPECT_NE(NavigationService::navigatorKey().stack(), QStringList({"/app/ws/warehouses"}));
 
@@ -208,7 +204,7 @@ TEST_F(WorkspaceListControllerTest, CreatingKeepsTheUserOnTheListWithTheUserToke
       test::runTask(controller->createWorkspace(QStringLiteral("  New store "), QStringLiteral(" d "))));
 
   const auto request =
-      backend.lastCall(kService + "CreateAndConnect")->requestAs<zenmor::CreateWorkspaceRequest>();
+      backend.lastCall(kWorkspaceService + "CreateAndConnect")->requestAs<zenmor::CreateWorkspaceRequest>();
   EXPECT_EQ(request.name(), "New store");
   EXPECT_EQ(request.description(), "d");
   EXPECT_TRUE(controller->takeRefetchRequested());
@@ -226,7 +222,7 @@ TEST_F(WorkspaceListControllerTest, CreatingKeepsTheUserOnTheListWithTheUserToke
   EXPECT_EQ(backend.lastCall(kListPaginated)->bearerToken(), userToken.toStdString());
   EXPECT_EQ(backend.lastCall("/zenmor.BillingService/ListTransactions")->bearerToken(),
             userToken.toStdString());
-  EXPECT_EQ(created.ownerId, q(anna));
+  EXPECT_EQ(created.ownerId, QString::fromStdString(anna));
 }
 
 TEST_F(WorkspaceListControllerTest, BadInputIsRefusedBeforeAnyCall) {
@@ -262,7 +258,7 @@ TEST_F(WorkspaceListControllerTest, ABusyWorkspaceIsLeftAloneUntilItsOperationEn
   test::FakeGate gate = backend.gate(kSetDelete);
   auto first = controller->blockWorkspace(workspace);
   ASSERT_TRUE(gate.waitForHeld(1));
-  ASSERT_TRUE(controller->isWorkspaceBusy(q(store)));
+  ASSERT_TRUE(controller->isWorkspaceBusy(QString::fromStdString(store)));
   messages.clear();
 
   // Every row operation of that workspace answers its empty result at once.
@@ -270,19 +266,20 @@ TEST_F(WorkspaceListControllerTest, ABusyWorkspaceIsLeftAloneUntilItsOperationEn
   EXPECT_FALSE(test::runTask(controller->unblockWorkspace(workspace, QStringLiteral("r"))));
   EXPECT_FALSE(test::runTask(controller->hardDeleteWorkspace(workspace)));
   EXPECT_FALSE(test::runTask(controller->editWorkspace(workspace, QStringLiteral("n"), QString())));
-  EXPECT_FALSE(test::runTask(controller->setWorkspacePlan(workspace, q(test::FakeBilling::basicPlanId))));
+  EXPECT_FALSE(test::runTask(
+      controller->setWorkspacePlan(workspace, QString::fromStdString(test::FakeBilling::basicPlanId))));
   EXPECT_EQ(test::runTask(controller->setWorkspaceBalance(workspace, QStringLiteral("5"))), std::nullopt);
   EXPECT_EQ(test::runTask(controller->createYooKassaPayment(workspace, QStringLiteral("5"), {}, {}, {})),
             std::nullopt);
   test::runTask(controller->connectWorkspace(workspace));
   EXPECT_EQ(backend.callCount(kSetDelete), 1);
   EXPECT_EQ(backend.callCount(kConnect), 0);
-  EXPECT_EQ(backend.callCount(kTopUp), 0);
+  EXPECT_EQ(backend.callCount(rpc::kBillingTopUp), 0);
   EXPECT_TRUE(messages.texts().isEmpty());
 
   gate.release();
   EXPECT_TRUE(test::runTask(std::move(first)));
-  EXPECT_FALSE(controller->isWorkspaceBusy(q(store)));
+  EXPECT_FALSE(controller->isWorkspaceBusy(QString::fromStdString(store)));
   EXPECT_TRUE(row(*controller, store)->workspace.isDelete);
   EXPECT_EQ(messages.last(), tr_(QStringLiteral("workspace_blocked")));
 }
@@ -295,13 +292,13 @@ TEST_F(WorkspaceListControllerTest, ABalanceChangeWhoseReadBackFailsAnswersThePr
   const Workspace workspace = workspaceOf(*controller, store);
   ASSERT_EQ(row(*controller, store)->balance->amount, QStringLiteral("10.00"));
 
-  backend.queueReply(kGetBalance, test::FakeReply::status(grpc::StatusCode::UNAVAILABLE));
+  backend.queueReply(rpc::kBillingGetBalance, test::FakeReply::status(grpc::StatusCode::UNAVAILABLE));
   EXPECT_EQ(test::runTask(controller->setWorkspaceBalance(workspace, QStringLiteral("100.5"))),
             QStringLiteral("10.00"));
-  EXPECT_EQ(backend.callCount(kTopUp), 1);
-  EXPECT_EQ(backend.lastCall(kTopUp)->requestAs<zenmor::TopUpRequest>().amount(), "100.5");
+  EXPECT_EQ(backend.callCount(rpc::kBillingTopUp), 1);
+  EXPECT_EQ(backend.lastCall(rpc::kBillingTopUp)->requestAs<zenmor::TopUpRequest>().amount(), "100.5");
   EXPECT_EQ(row(*controller, store)->balance->amount, QStringLiteral("10.00"));
-  EXPECT_FALSE(controller->isWorkspaceBusy(q(store)));
+  EXPECT_FALSE(controller->isWorkspaceBusy(QString::fromStdString(store)));
 
   // Read back: the row and the answer take the service's balance.
   EXPECT_EQ(test::runTask(controller->deductWorkspaceBalance(workspace, QStringLiteral("0.5"))),
@@ -325,10 +322,11 @@ TEST_F(WorkspaceListControllerTest, RowOperationsChangeTheirRowAndKeepTheRest) {
   EXPECT_EQ(backend.state().workspace(store)->name, "Big store");
   EXPECT_TRUE(test::runTask(controller->deactivateBillingWorkspace(workspace, QStringLiteral("debt"))));
   EXPECT_FALSE(row(*controller, store)->workspace.isActive);
-  EXPECT_EQ(
-      backend.lastCall(kService + "DeActivate")->requestAs<zenmor::DeActivateWorkspaceRequest>().reason(),
-      "debt");
-  EXPECT_TRUE(test::runTask(controller->setWorkspacePlan(workspace, q(plan))));
+  EXPECT_EQ(backend.lastCall(kWorkspaceService + "DeActivate")
+                ->requestAs<zenmor::DeActivateWorkspaceRequest>()
+                .reason(),
+            "debt");
+  EXPECT_TRUE(test::runTask(controller->setWorkspacePlan(workspace, QString::fromStdString(plan))));
   EXPECT_EQ(row(*controller, store)->plan->name, QStringLiteral("Pro"));
   EXPECT_EQ(row(*controller, store)->callerAcl, 1 << 3);
   EXPECT_EQ(row(*controller, store)->membersTotal, 2);
@@ -366,7 +364,7 @@ TEST_F(WorkspaceListControllerTest, TheUsersListShowsBlockedWorkspacesOnlyToThei
 
   auto admin = makeController(true);
   EXPECT_EQ(test::runTask(admin->fetchPageForScroll(true)).items.size(), 4);
-  EXPECT_EQ(backend.calls(kService + "ListPaginatedRoot").size(), 1u);
+  EXPECT_EQ(backend.calls(kWorkspaceService + "ListPaginatedRoot").size(), 1u);
 
   // Before the user's id is known nothing is owned: no edit, and blocked rows stay hidden.
   WorkspaceListController early(false);
@@ -417,7 +415,8 @@ TEST_F(WorkspaceListControllerTest, SelectAllTakesEveryIdOfTheUserOrTheRowsShown
   EXPECT_FALSE(user->isSelectingAll());
 
   user->deselectAllFiltered();
-  backend.queueReply(kService + "ListAllIDs", test::FakeReply::status(grpc::StatusCode::UNAVAILABLE));
+  backend.queueReply(kWorkspaceService + "ListAllIDs",
+                     test::FakeReply::status(grpc::StatusCode::UNAVAILABLE));
   test::runTask(user->selectAllFiltered());
   EXPECT_EQ(user->selectedWorkspacesCount(), 20);
   EXPECT_FALSE(messages.texts().isEmpty());

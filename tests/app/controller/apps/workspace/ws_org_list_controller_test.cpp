@@ -12,10 +12,6 @@ namespace {
 
 using test::runTask;
 
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 class WsOrgListControllerTest : public test::CatalogueControllerTest {
  protected:
   void SetUp() override {
@@ -83,15 +79,15 @@ TEST_F(WsOrgListControllerTest, OneSelectedUsesDeleteTwoUseTheBatch) {
   seedWorkspace(4);
   runTask(controller->fetchPageForScroll(true));
   backend.clearCalls();
-  controller->setOrgSelected(q(innOf(2)), true);
+  controller->setOrgSelected(QString::fromStdString(innOf(2)), true);
   runTask(controller->deleteSelectedOrgs());
   EXPECT_EQ(methods(),
             (QStringList{QStringLiteral("WsOrgsService/Delete"), QStringLiteral("WsOrgsService/List")}));
   EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (1)"));
 
   backend.clearCalls();
-  controller->setOrgSelected(q(innOf(3)), true);
-  controller->setOrgSelected(q(innOf(0)), true);
+  controller->setOrgSelected(QString::fromStdString(innOf(3)), true);
+  controller->setOrgSelected(QString::fromStdString(innOf(0)), true);
   controller->setOrgSelected(QStringLiteral("0000000000"), true);  // taken by a select-all, gone since
   runTask(controller->deleteSelectedOrgs());
   EXPECT_EQ(methods(),

@@ -17,22 +17,18 @@
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
 
 namespace {
 
-const std::string kService = "/zenmor.WsStocksService/";
-const std::string kBalances = kService + "GetStockBalances";
-const std::string kSubtree = kService + "ListStockSubtree";
-const std::string kMoveProduct = kService + "MoveProduct";
-const std::string kCurrentUser = "/zenmor.UserService/GetCurrentUser";
+const std::string kStocksService = "/zenmor.WsStocksService/";
+const std::string kBalances = kStocksService + "GetStockBalances";
+const std::string kSubtree = kStocksService + "ListStockSubtree";
+const std::string kMoveProduct = kStocksService + "MoveProduct";
 const QString kInn = QStringLiteral("7707083893");
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 Stock stockAt(const QString& path, const QString& inn = QStringLiteral("1")) {
   Stock stock;
@@ -62,7 +58,8 @@ class WsStockListControllerTest : public ::testing::Test {
                   {{QStringLiteral("email"), QStringLiteral("anna@example.ru")},
                    {QStringLiteral("password"), QStringLiteral("secret-pass")}})),
               std::nullopt);
-    test::runTask(WorkspaceSessionService::instance().connect(q(workspace), QStringLiteral("Склад")));
+    test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspace),
+                                                              QStringLiteral("Склад")));
     test::waitForLandingTreeLoad(backend);
     controller = std::make_unique<WsStockListController>();
     backend.clearCalls();
@@ -70,8 +67,8 @@ class WsStockListControllerTest : public ::testing::Test {
 
   test::FakeWsStocks& store() { return backend.state().area<test::FakeWsStocks>(); }
   QString seed(const std::string& path, const std::string& name = "Склад") {
-    const QString id = q(store().seedStock(workspace, path, name));
-    ids[q(path)] = id;
+    const QString id = QString::fromStdString(store().seedStock(workspace, path, name));
+    ids[QString::fromStdString(path)] = id;
     return id;
   }
 
@@ -96,16 +93,16 @@ class WsStockListControllerTest : public ::testing::Test {
   QStringList stockCalls() const {
     QStringList out;
     for (const test::FakeCall& call : backend.calls()) {
-      if (call.path.rfind(kService, 0) != 0) continue;
-      const std::string method = call.path.substr(kService.size());
+      if (call.path.rfind(kStocksService, 0) != 0) continue;
+      const std::string method = call.path.substr(kStocksService.size());
       QString about;
       if (method == "ListNextLevelStocks")
-        about = q(call.requestAs<zenmor::ListNextLevelStocksRequest>().parent_id());
+        about = QString::fromStdString(call.requestAs<zenmor::ListNextLevelStocksRequest>().parent_id());
       if (method == "ListStockSubtree")
-        about = q(call.requestAs<zenmor::ListStockSubtreeRequest>().parent_id());
+        about = QString::fromStdString(call.requestAs<zenmor::ListStockSubtreeRequest>().parent_id());
       if (method == "GetStockBalances")
-        about = q(call.requestAs<zenmor::GetStockBalancesRequest>().stock_id());
-      out.append(q(method) + (about.isEmpty() ? QString() : u' ' + ids.key(about)));
+        about = QString::fromStdString(call.requestAs<zenmor::GetStockBalancesRequest>().stock_id());
+      out.append(QString::fromStdString(method) + (about.isEmpty() ? QString() : u' ' + ids.key(about)));
     }
     return out;
   }
@@ -273,7 +270,8 @@ TEST_F(WsStockListControllerTest, NewStocksTakeTheNextFreePath) {
 
   ASSERT_TRUE(
       test::runTask(controller->createStock(kInn, QStringLiteral("  Цех  "), QStringLiteral("3.11"))));
-  const auto created = backend.lastCall(kService + "CreateStock")->requestAs<zenmor::CreateStockRequest>();
+  const auto created =
+      backend.lastCall(kStocksService + "CreateStock")->requestAs<zenmor::CreateStockRequest>();
   EXPECT_EQ(created.name(), "Цех");
   EXPECT_EQ(created.path(), "3.11");
   EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Склад создан"));
@@ -319,7 +317,7 @@ TEST_F(WsStockListControllerTest, ProductOperationsCarryTheSignedInUserAndReport
   EXPECT_TRUE(test::runTask(controller->moveProduct(std::nullopt, ids["1"], std::nullopt, lines, ids["2"])));
   EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[WARN] no_key: Перемещено 5, ошибок: 2"));
   ASSERT_EQ(backend.calls().size(), 3u);
-  EXPECT_EQ(backend.calls()[0].path, kCurrentUser);
+  EXPECT_EQ(backend.calls()[0].path, rpc::kUserGetCurrentUser);
   EXPECT_EQ(backend.calls()[1].requestAs<zenmor::MoveProductRequest>().user_id(), anna);
   EXPECT_EQ(stockCalls(), QStringList({"MoveProduct", "GetStockBalances 1"}));
   EXPECT_FALSE(controller->isBusy());
@@ -330,7 +328,8 @@ TEST_F(WsStockListControllerTest, ProductOperationsCarryTheSignedInUserAndReport
   EXPECT_EQ(balances(), QStringList({"bolt=6"}));
 
   // Without the user nothing is sent.
-  backend.queueReply(kCurrentUser, test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "down"));
+  backend.queueReply(rpc::kUserGetCurrentUser,
+                     test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "down"));
   backend.clearCalls();
   EXPECT_FALSE(test::runTask(controller->moveProduct(std::nullopt, ids["1"], std::nullopt, lines, ids["2"])));
   EXPECT_EQ(backend.callCount(kMoveProduct), 0);
@@ -339,7 +338,7 @@ TEST_F(WsStockListControllerTest, ProductOperationsCarryTheSignedInUserAndReport
   // Another user's id is refused by the service: the operation's own text, the balances unchanged.
   zenmor::UserResponse other;
   other.mutable_user()->set_id("someone-else");
-  backend.queueReply(kCurrentUser, other);
+  backend.queueReply(rpc::kUserGetCurrentUser, other);
   const int version = controller->productsVersion();
   backend.clearCalls();
   EXPECT_FALSE(test::runTask(controller->moveProduct(std::nullopt, ids["1"], std::nullopt, lines, ids["2"])));

@@ -12,17 +12,13 @@
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/workspace_pages_test.h"
 
 namespace {
 
 const std::string kStocks = "/zenmor.WsStocksService/";
-const std::string kListPlans = "/zenmor.WsSupplyPlansService/ListPaginated";
-
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
 
 class WsSupplyPlanListControllerTest : public test::WorkspacePagesTest {
  protected:
@@ -58,7 +54,7 @@ class WsSupplyPlanListControllerTest : public test::WorkspacePagesTest {
   std::vector<std::string> treeAndPlanCalls() const {
     std::vector<std::string> out;
     for (const test::FakeCall& call : backend.calls()) {
-      if (call.path == kListPlans) {
+      if (call.path == rpc::kWsSupplyPlansListPaginated) {
         out.push_back("plans " + call.requestAs<zenmor::ListSupplyPlansPaginatedRequest>().target_id());
       } else if (call.path == kStocks + "ListNextLevelStocks") {
         out.push_back("next " + call.requestAs<zenmor::ListNextLevelStocksRequest>().parent_id());
@@ -77,12 +73,13 @@ TEST_F(WsSupplyPlanListControllerTest, ReloadingTheTreeRestoresExpansionSelectio
   seedPlans(returns, 2);
   seedPlans(supplier, 1);
   start();
-  test::runTask(controller->toggleNode(q(main)));
-  test::runTask(controller->toggleNode(q(shop)));
-  test::runTask(controller->selectNode(q(shelf)));
-  test::runTask(controller->toggleCheck(q(supplier)));
-  test::runTask(controller->toggleCheck(q(returns)));
-  ASSERT_EQ(controller->checkedStockIds(), QStringList({q(supplier), q(returns)}));
+  test::runTask(controller->toggleNode(QString::fromStdString(main)));
+  test::runTask(controller->toggleNode(QString::fromStdString(shop)));
+  test::runTask(controller->selectNode(QString::fromStdString(shelf)));
+  test::runTask(controller->toggleCheck(QString::fromStdString(supplier)));
+  test::runTask(controller->toggleCheck(QString::fromStdString(returns)));
+  ASSERT_EQ(controller->checkedStockIds(),
+            QStringList({QString::fromStdString(supplier), QString::fromStdString(returns)}));
   backend.clearCalls();
 
   test::runTask(controller->loadTree());
@@ -93,9 +90,10 @@ TEST_F(WsSupplyPlanListControllerTest, ReloadingTheTreeRestoresExpansionSelectio
             (std::vector<std::string>{"ListTopLevelStocks", "next " + main, "next " + shop,
                                       "plans " + returns, "plans " + supplier}));
   ASSERT_TRUE(controller->selectedNode());
-  EXPECT_EQ(controller->selectedNode()->stock.id, q(shelf));
+  EXPECT_EQ(controller->selectedNode()->stock.id, QString::fromStdString(shelf));
   EXPECT_FALSE(controller->isRootSelected());
-  EXPECT_EQ(controller->checkedStockIds(), QStringList({q(returns), q(supplier)}));
+  EXPECT_EQ(controller->checkedStockIds(),
+            QStringList({QString::fromStdString(returns), QString::fromStdString(supplier)}));
   EXPECT_EQ(controller->plans().size(), 3);
   EXPECT_EQ(controller->plansTotal(), 3);
   QStringList visible;
@@ -106,8 +104,8 @@ TEST_F(WsSupplyPlanListControllerTest, ReloadingTheTreeRestoresExpansionSelectio
 TEST_F(WsSupplyPlanListControllerTest, ASelectedStockDeletedMeanwhileLeavesTheRootRowAndNoPositions) {
   seedPlans(returns, 2);
   start();
-  test::runTask(controller->toggleNode(q(main)));
-  test::runTask(controller->selectNode(q(returns)));
+  test::runTask(controller->toggleNode(QString::fromStdString(main)));
+  test::runTask(controller->selectNode(QString::fromStdString(returns)));
   ASSERT_EQ(controller->plans().size(), 2);
   controller->setPlanSelected(controller->plans()[0].id, true);
   const int version = controller->plansVersion();
@@ -141,7 +139,8 @@ TEST_F(WsSupplyPlanListControllerTest, AnAnswerForAStockSelectedEarlierChangesNo
   std::shared_future<void> mainReleased = answerMain.get_future().share();
   const std::string mainId = main;
   backend.on<zenmor::ListSupplyPlansPaginatedRequest>(
-      kListPlans, [mainId, mainReleased](const zenmor::ListSupplyPlansPaginatedRequest& request) {
+      rpc::kWsSupplyPlansListPaginated,
+      [mainId, mainReleased](const zenmor::ListSupplyPlansPaginatedRequest& request) {
         zenmor::ListSupplyPlansPaginatedResponse response;
         const bool isMain = request.target_id() == mainId;
         if (isMain) mainReleased.wait();
@@ -155,11 +154,11 @@ TEST_F(WsSupplyPlanListControllerTest, AnAnswerForAStockSelectedEarlierChangesNo
         return test::FakeReply::message(response);
       });
   start();
-  controller->launch(controller->selectNode(q(main)));
-  ASSERT_TRUE(backend.waitForCalls(kListPlans, 1));
-  test::runTask(controller->selectNode(q(supplier)));
+  controller->launch(controller->selectNode(QString::fromStdString(main)));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsSupplyPlansListPaginated, 1));
+  test::runTask(controller->selectNode(QString::fromStdString(supplier)));
   answerMain.set_value();
-  ASSERT_TRUE(backend.waitForCalls(kListPlans, 2));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsSupplyPlansListPaginated, 2));
   test::processEventsFor(std::chrono::milliseconds(300));
 
   // The first 1000 of the target's positions, and the service's total.
@@ -174,24 +173,27 @@ TEST_F(WsSupplyPlanListControllerTest, ANewStockTakesTheNextNumberAmongItsSiblin
   for (const char* path : {"5.9", "5.12", "5.y"}) stocks().seedStock(workspaceId, path, path);
   const std::string empty = stocks().seedStock(workspaceId, "7", "Пустой");
   start();
-  EXPECT_EQ(test::runTask(controller->nextChildPath(q(five))), QStringLiteral("5.13"));
-  EXPECT_EQ(test::runTask(controller->nextChildPath(q(empty))), QStringLiteral("7.1"));
+  EXPECT_EQ(test::runTask(controller->nextChildPath(QString::fromStdString(five))), QStringLiteral("5.13"));
+  EXPECT_EQ(test::runTask(controller->nextChildPath(QString::fromStdString(empty))), QStringLiteral("7.1"));
   EXPECT_EQ(test::runTask(controller->nextChildPath(std::nullopt)), QStringLiteral("8"));
   // The children loaded on the way are kept.
-  EXPECT_EQ(controller->findNode(q(five))->children->size(), 3);
+  EXPECT_EQ(controller->findNode(QString::fromStdString(five))->children->size(), 3);
 }
 
 TEST_F(WsSupplyPlanListControllerTest, CheckingAStockChecksItsSubtreeAndUncheckingAChildKeepsTheParent) {
   seedPlans(shop, 1);
   seedPlans(shelf, 2);
   start();
-  test::runTask(controller->toggleCheck(q(main)));
-  EXPECT_EQ(controller->checkedStockIds(), QStringList({q(main), q(shop), q(shelf), q(returns)}));
-  EXPECT_TRUE(controller->findNode(q(main))->expanded);
+  test::runTask(controller->toggleCheck(QString::fromStdString(main)));
+  EXPECT_EQ(controller->checkedStockIds(),
+            QStringList({QString::fromStdString(main), QString::fromStdString(shop),
+                         QString::fromStdString(shelf), QString::fromStdString(returns)}));
+  EXPECT_TRUE(controller->findNode(QString::fromStdString(main))->expanded);
   EXPECT_EQ(controller->plansTotal(), 3);
 
-  test::runTask(controller->toggleCheck(q(shop)));
-  EXPECT_EQ(controller->checkedStockIds(), QStringList({q(main), q(returns)}));
+  test::runTask(controller->toggleCheck(QString::fromStdString(shop)));
+  EXPECT_EQ(controller->checkedStockIds(),
+            QStringList({QString::fromStdString(main), QString::fromStdString(returns)}));
   EXPECT_EQ(controller->plansTotal(), 0);
 
   // Selecting the root row clears every check and the positions.
@@ -202,8 +204,8 @@ TEST_F(WsSupplyPlanListControllerTest, CheckingAStockChecksItsSubtreeAndUnchecki
 
 TEST_F(WsSupplyPlanListControllerTest, PositionOperationsReportTheirOutcomeAndReload) {
   start();
-  test::runTask(controller->toggleNode(q(main)));
-  test::runTask(controller->selectNode(q(returns)));
+  test::runTask(controller->toggleNode(QString::fromStdString(main)));
+  test::runTask(controller->selectNode(QString::fromStdString(returns)));
   const int callsBefore = backend.callCount();
   EXPECT_FALSE(test::runTask(controller->deleteSupplyPlanBatch({})));
   EXPECT_EQ(backend.callCount(), callsBefore);
@@ -215,15 +217,16 @@ TEST_F(WsSupplyPlanListControllerTest, PositionOperationsReportTheirOutcomeAndRe
   answer.add_errors("Строка 3: неверные данные");
   backend.queueReply("/zenmor.WsSupplyPlansService/CreateCSV", answer);
   backend.clearCalls();
-  EXPECT_TRUE(
-      test::runTask(controller->createSupplyPlanCSV("name\n", std::nullopt, q(supplier), q(returns))));
+  EXPECT_TRUE(test::runTask(controller->createSupplyPlanCSV(
+      "name\n", std::nullopt, QString::fromStdString(supplier), QString::fromStdString(returns))));
   EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("CSV: 12 записей, ошибок: 1")))
       << snackbarText().toStdString();
-  EXPECT_EQ(backend.callCount(kListPlans), 1);
+  EXPECT_EQ(backend.callCount(rpc::kWsSupplyPlansListPaginated), 1);
 
   // Blank names are refused before any call.
   backend.clearCalls();
-  EXPECT_FALSE(test::runTask(controller->updateStock(q(returns), QStringLiteral("   "))));
+  EXPECT_FALSE(
+      test::runTask(controller->updateStock(QString::fromStdString(returns), QStringLiteral("   "))));
   EXPECT_FALSE(
       test::runTask(controller->createStock(QStringLiteral("7707083893"), QString(), QStringLiteral("3"))));
   EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Введите название склада")))
@@ -231,7 +234,7 @@ TEST_F(WsSupplyPlanListControllerTest, PositionOperationsReportTheirOutcomeAndRe
   EXPECT_EQ(backend.callCount(), 0);
 
   // Deleting the selected stock empties the positions and reloads the tree.
-  EXPECT_TRUE(test::runTask(controller->deleteStock(q(returns))));
+  EXPECT_TRUE(test::runTask(controller->deleteStock(QString::fromStdString(returns))));
   EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Склад удалён"))) << snackbarText().toStdString();
   EXPECT_TRUE(controller->isRootSelected());
   EXPECT_TRUE(controller->plans().isEmpty());

@@ -9,12 +9,11 @@
 #include "controller/apps/workspace/ws_unit_list_controller.h"
 #include "core/clock.h"
 #include "fake_backend/fake_ws_units.h"
+#include "support/rpc_paths.h"
 
 namespace {
 
 using test::runTask;
-
-const std::string kList = "/zenmor.WsUnitsService/List";
 
 class WsUnitListControllerTest : public test::CatalogueControllerTest {
  protected:
@@ -45,7 +44,7 @@ class WsUnitListControllerTest : public test::CatalogueControllerTest {
     return d;
   }
   zenmor::ListWsUnitsRequest lastList() const {
-    return backend.lastCall(kList)->requestAs<zenmor::ListWsUnitsRequest>();
+    return backend.lastCall(rpc::kWsUnitsList)->requestAs<zenmor::ListWsUnitsRequest>();
   }
 
   std::unique_ptr<WsUnitListController> controller;
@@ -128,7 +127,7 @@ TEST_F(WsUnitListControllerTest, AnUpdateKeepsTheRowAndADeleteLowersTheTotalWith
   EXPECT_TRUE(runTask(controller->deleteUnit(controller->loadedUnits().at(1))));
   EXPECT_EQ(controller->total, 1);
   EXPECT_EQ(controller->loadedUnits().size(), 1);
-  EXPECT_EQ(backend.callCount(kList), 0);
+  EXPECT_EQ(backend.callCount(rpc::kWsUnitsList), 0);
 
   // A failed create shows its fallback and leaves the create mark off.
   backend.queueReply("/zenmor.WsUnitsService/Create", refusal());
@@ -194,7 +193,7 @@ TEST_F(WsUnitListControllerTest, TheImportSendsTheBytesUnchangedAndAsksTheTableT
 TEST_F(WsUnitListControllerTest, APageOfAnOlderSearchChangesNoList) {
   for (int i = 0; i < 3; ++i) seedUnit("шт " + std::to_string(i));
   seedUnit("кг");
-  auto gate = backend.gate(kList);
+  auto gate = backend.gate(rpc::kWsUnitsList);
   std::optional<WsUnitListController::PageResult> older, newer;
   auto first = [&]() -> QCoro::Task<> {
     auto fetch = controller->fetchPageForScroll(true);

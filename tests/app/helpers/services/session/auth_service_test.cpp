@@ -25,16 +25,12 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/session/ws_acl_info_service.h"
 #include "helpers/services/storage/local_storage.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/task_gate.h"
 
 namespace {
-
-const std::string kLoginPath = "/zenmor.AuthService/Login";
-const std::string kLogoutPath = "/zenmor.AuthService/Logout";
-const std::string kCurrentUserPath = "/zenmor.UserService/GetCurrentUser";
-const std::string kRolesPath = "/zenmor.InfoService/GetAclInfo";
 
 // Records what the session asks of the services that later parts of the application install.
 struct ServiceLog {
@@ -57,7 +53,7 @@ class RecordingPush : public PushRegistrationSession {
   RecordingPush(ServiceLog& log, test::FakeBackend& backend) : _log(log), _backend(backend) {}
   QCoro::Task<> clearSession() override {
     _log.entries.append(
-        QStringLiteral("push clear, sign-outs so far: %1").arg(_backend.callCount(kLogoutPath)));
+        QStringLiteral("push clear, sign-outs so far: %1").arg(_backend.callCount(rpc::kAuthLogout)));
     co_return;
   }
 
@@ -115,7 +111,7 @@ TEST_F(AuthServiceTest, SignInTakesTheSessionOverAndStartsItsServices) {
   EXPECT_EQ(auth().displayName(), QStringLiteral("Anna Petrova"));
   EXPECT_TRUE(auth().hasPermissionSync(3));
   // The address went out trimmed and lower-cased, the password as typed.
-  const auto request = backend.lastCall(kLoginPath)->requestAs<zenmor::LoginRequest>();
+  const auto request = backend.lastCall(rpc::kAuthLogin)->requestAs<zenmor::LoginRequest>();
   EXPECT_EQ(request.email(), "anna@example.ru");
   EXPECT_EQ(request.password(), "secret-pass");
   // The role list with its texts, the pair in the secure store, the flag for the next start.
@@ -172,7 +168,7 @@ TEST_F(AuthServiceTest, RefusedSignInsAnswerMessagesByFieldAndLeaveTheStateAlone
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend.clearCalls();
-    if (c.reply) backend.queueReply(kLoginPath, *c.reply);
+    if (c.reply) backend.queueReply(rpc::kAuthLogin, *c.reply);
     if (c.stopped) backend.stop();
     const std::optional<AuthService::FieldErrors> answer = signIn(c.email, c.password);
     if (c.stopped) backend.start();
@@ -185,7 +181,7 @@ TEST_F(AuthServiceTest, RefusedSignInsAnswerMessagesByFieldAndLeaveTheStateAlone
       EXPECT_EQ(*answer, c.expected);
     }
     if (c.password.isEmpty() || c.email.isEmpty()) {
-      EXPECT_EQ(backend.callCount(kLoginPath), 0);
+      EXPECT_EQ(backend.callCount(rpc::kAuthLogin), 0);
     }
     EXPECT_FALSE(auth().isSignedIn());
     EXPECT_EQ(SessionCheckService::current(), nullptr);
@@ -211,13 +207,13 @@ TEST_F(AuthServiceTest, ASignInWhoseUserReadIsRefusedLeavesNoPairStored) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend.clearCalls();
-    backend.queueReply(kCurrentUserPath,
+    backend.queueReply(rpc::kUserGetCurrentUser,
                        test::FakeReply::serviceError({.code = 20404, .messageEn = "No such user"}));
     const std::optional<AuthService::FieldErrors> answer = c.signIn();
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->value(QStringLiteral("email")), QStringLiteral("No such user"));
     // The user was read with the stored pair, and the refusal took the pair away again.
-    EXPECT_EQ(backend.callCount(kCurrentUserPath), 1);
+    EXPECT_EQ(backend.callCount(rpc::kUserGetCurrentUser), 1);
     EXPECT_FALSE(auth().isSignedIn());
     EXPECT_FALSE(session.storedTokens().has_value());
     EXPECT_FALSE(getIt().get<AuthTokenManager>()->cached().has_value());
@@ -269,8 +265,8 @@ TEST_F(AuthServiceTest, LogoutEndsEverythingEvenWithoutTheService) {
     if (!reachable) backend.start();
 
     if (reachable) {
-      ASSERT_EQ(backend.callCount(kLogoutPath), 1);
-      EXPECT_EQ(QString::fromStdString(*backend.lastCall(kLogoutPath)->bearerToken()), access);
+      ASSERT_EQ(backend.callCount(rpc::kAuthLogout), 1);
+      EXPECT_EQ(QString::fromStdString(*backend.lastCall(rpc::kAuthLogout)->bearerToken()), access);
     }
     // The push endpoint went first, while the token was still held; then the services, in order.
     EXPECT_EQ(log.entries, QStringList({"push clear, sign-outs so far: 0", "inbox stop", "badge stop",
@@ -367,7 +363,7 @@ TEST_F(AuthServiceTest, ARestartRestoresTheSessionKeepsItWithoutAnAnswerAndDrops
   EXPECT_EQ(auth().userId(), QString::fromStdString(anna));
   EXPECT_TRUE(SystemInfoService::instance().hasAclInfo());
   EXPECT_NE(SessionCheckService::current(), nullptr);
-  EXPECT_EQ(QString::fromStdString(*backend.lastCall(kCurrentUserPath)->bearerToken()), stored.first);
+  EXPECT_EQ(QString::fromStdString(*backend.lastCall(rpc::kUserGetCurrentUser)->bearerToken()), stored.first);
 
   // 2. The service does not answer: signed out for now, the pair kept for the next start.
   session.restart();

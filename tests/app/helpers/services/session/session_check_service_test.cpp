@@ -13,12 +13,11 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/session_check_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 
 namespace {
-
-const std::string kValidPath = "/zenmor.AuthService/ValidAccessToken";
 
 class SessionCheckTest : public ::testing::Test {
  protected:
@@ -53,8 +52,8 @@ TEST_F(SessionCheckTest, AValidTokenKeepsTheSessionAndAFailureToAskDoesToo) {
   EXPECT_EQ(check().timer().interval(), 600'000);
   EXPECT_TRUE(check().timer().isActive());
   test::runTask(check().check());
-  ASSERT_EQ(backend.callCount(kValidPath), 1);
-  EXPECT_EQ(QString::fromStdString(*backend.lastCall(kValidPath)->bearerToken()),
+  ASSERT_EQ(backend.callCount(rpc::kAuthValidAccessToken), 1);
+  EXPECT_EQ(QString::fromStdString(*backend.lastCall(rpc::kAuthValidAccessToken)->bearerToken()),
             session.storedTokens()->first);
 
   backend.stop();
@@ -73,13 +72,13 @@ TEST_F(SessionCheckTest, ARefusedOrMissingTokenEndsTheSessionSilently) {
        [](test::FakeBackend& fake) {
          zenmor::ValidTokenResponse no;
          no.set_ok(false);
-         fake.queueReply(kValidPath, no);
+         fake.queueReply(rpc::kAuthValidAccessToken, no);
        }},
       {"an expired-credentials code",
        [](test::FakeBackend& fake) {
          // Refused once and then again after the renewal that the refreshing client tries.
          for (int i = 0; i < 2; ++i) {
-           fake.queueReply(kValidPath,
+           fake.queueReply(rpc::kAuthValidAccessToken,
                            test::FakeReply::serviceError(
                                {.code = 20002, .http = 401, .grpc = grpc::StatusCode::UNAUTHENTICATED}));
          }
@@ -106,17 +105,17 @@ TEST_F(SessionCheckTest, ARefusedOrMissingTokenEndsTheSessionSilently) {
 TEST_F(SessionCheckTest, NothingIsAskedInsideAWorkspaceOrWhileACheckRuns) {
   WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Store"));
   test::runTask(check().check());
-  EXPECT_EQ(backend.callCount(kValidPath), 0);
+  EXPECT_EQ(backend.callCount(rpc::kAuthValidAccessToken), 0);
   WorkspaceSessionService::instance().setDisconnected();
 
-  test::FakeGate gate = backend.gate(kValidPath);
+  test::FakeGate gate = backend.gate(rpc::kAuthValidAccessToken);
   auto first = check().check();
   ASSERT_TRUE(gate.waitForHeld(1));
   EXPECT_TRUE(check().isBusy());
   test::runTask(check().check());
   gate.release();
   test::runTask(std::move(first));
-  EXPECT_EQ(backend.callCount(kValidPath), 1);
+  EXPECT_EQ(backend.callCount(rpc::kAuthValidAccessToken), 1);
 }
 
 TEST_F(SessionCheckTest, ComingBackToTheForegroundChecksAtOnceOnlyWhileSignedIn) {
@@ -125,7 +124,7 @@ TEST_F(SessionCheckTest, ComingBackToTheForegroundChecksAtOnceOnlyWhileSignedIn)
                               Q_ARG(Qt::ApplicationState, Qt::ApplicationActive));
   };
   resume();
-  ASSERT_TRUE(backend.waitForCalls(kValidPath, 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kAuthValidAccessToken, 1));
   EXPECT_TRUE(check().timer().isActive());
 
   // Signed out behind the check's back (the flag only): a resume neither asks nor restarts the period.
@@ -134,7 +133,7 @@ TEST_F(SessionCheckTest, ComingBackToTheForegroundChecksAtOnceOnlyWhileSignedIn)
   AuthService::instance().seedSignedIn(false);
   resume();
   test::processEventsFor(std::chrono::milliseconds(200));
-  EXPECT_EQ(backend.callCount(kValidPath), 1);
+  EXPECT_EQ(backend.callCount(rpc::kAuthValidAccessToken), 1);
   EXPECT_FALSE(running.timer().isActive());
 }
 

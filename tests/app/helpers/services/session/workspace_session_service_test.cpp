@@ -11,14 +11,12 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/session/ws_acl_info_service.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "utils/ws_acl_role_bits.h"
 
 namespace {
-
-const std::string kMembersPath = "/zenmor.WorkspaceService/ListMembers";
-const std::string kDisconnectPath = "/zenmor.WorkspaceService/Disconnect";
 
 class WorkspaceSessionTest : public ::testing::Test {
  protected:
@@ -34,7 +32,7 @@ class WorkspaceSessionTest : public ::testing::Test {
 
   // Members of three pages; the signed-in user is on `page` with the given rights (nowhere for 0).
   void serveMembers(int page, qint64 acl) {
-    backend.on<zenmor::ListMembersRequest>(kMembersPath,
+    backend.on<zenmor::ListMembersRequest>(rpc::kWorkspaceListMembers,
                                            [this, page, acl](const zenmor::ListMembersRequest& r) {
                                              zenmor::ListMembersResponse response;
                                              response.set_page(r.page());
@@ -72,7 +70,7 @@ TEST_F(WorkspaceSessionTest, EnteringFindsTheMembersRightsPageByPage) {
   EXPECT_EQ(NavigationService::navigatorKey().currentRoute(), QStringLiteral("/app/ws/warehouses"));
   EXPECT_TRUE(getIt().get<WsTokenManager>()->cached().has_value());
   // Three pages of 100 of this workspace, and the workspace roles with them.
-  const auto calls = backend.calls(kMembersPath);
+  const auto calls = backend.calls(rpc::kWorkspaceListMembers);
   ASSERT_EQ(calls.size(), 3u);
   for (size_t i = 0; i < calls.size(); ++i) {
     const auto request = calls[i].requestAs<zenmor::ListMembersRequest>();
@@ -106,7 +104,8 @@ TEST_F(WorkspaceSessionTest, LeavingDisconnectsLocallyEvenWhenTheServiceFails) {
     SCOPED_TRACE(serviceFails);
     serveMembers(1, 1 << 1);
     test::runTask(workspace().connect(QString::fromStdString(store), QStringLiteral("Store")));
-    if (serviceFails) backend.queueReply(kDisconnectPath, test::FakeReply::serviceError({.code = 50000}));
+    if (serviceFails)
+      backend.queueReply(rpc::kWorkspaceDisconnect, test::FakeReply::serviceError({.code = 50000}));
 
     test::runTask(workspace().disconnect());
 

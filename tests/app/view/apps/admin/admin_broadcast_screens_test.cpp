@@ -21,6 +21,7 @@
 #include "helpers/widgets/broadcasts_table_box.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
@@ -32,9 +33,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kList = "/zenmor.NotificationsService/ListBroadcasts";
-const std::string kTemplates = "/zenmor.NotificationsService/ListBroadcastTemplates";
-const std::string kGetTemplate = "/zenmor.NotificationsService/GetBroadcastTemplate";
 constexpr int64_t kRootBit = int64_t{1} << 1;
 constexpr int64_t kAdminBit = int64_t{1} << 2;
 
@@ -165,13 +163,15 @@ TEST_F(AdminBroadcastScreensTest, TemplateEditOpensOnAFreshCopyAndSavesUnderTheR
   EXPECT_EQ(table->gridRows()[size_t(row)].value(u"updated").toString(), "—");
 
   // A copy that cannot be fetched opens nothing.
-  backend.queueReply(kGetTemplate, test::FakeReply::serviceError({.code = 40400,
-                                                                  .http = 404,
-                                                                  .grpc = grpc::StatusCode::NOT_FOUND,
-                                                                  .messageEn = "Template not found",
-                                                                  .messageRu = "Шаблон не найден"}));
+  backend.queueReply(rpc::kNotificationsGetBroadcastTemplate,
+                     test::FakeReply::serviceError({.code = 40400,
+                                                    .http = 404,
+                                                    .grpc = grpc::StatusCode::NOT_FOUND,
+                                                    .messageEn = "Template not found",
+                                                    .messageRu = "Шаблон не найден"}));
   test::clickTableCell(table, row, QStringLiteral("name"));
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kGetTemplate) == 1; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount(rpc::kNotificationsGetBroadcastTemplate) == 1; }));
   test::processEventsFor(50ms);
   EXPECT_EQ(openDialog("broadcastTemplateEditDialog"), nullptr);
 
@@ -179,7 +179,7 @@ TEST_F(AdminBroadcastScreensTest, TemplateEditOpensOnAFreshCopyAndSavesUnderTheR
   test::clickTableCell(table, row, QStringLiteral("title"));
   AppModalDialog* edit = openDialog("broadcastTemplateEditDialog");
   ASSERT_NE(edit, nullptr);
-  EXPECT_EQ(backend.callCount(kGetTemplate), 2);
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsGetBroadcastTemplate), 2);
   EXPECT_EQ(edit->findChild<QLineEdit*>(QStringLiteral("broadcastTemplateName"))->text(), "Профилактика");
   test::click(edit->findChild<FormPrimaryButton*>(QStringLiteral("saveButton")));
   ASSERT_TRUE(test::waitUntil(

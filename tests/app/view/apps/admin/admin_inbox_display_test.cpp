@@ -22,6 +22,7 @@
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_inbox_list_screen.h"
@@ -30,12 +31,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kAdminList = "/zenmor.NotificationsService/AdminListNotifications";
-
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
 
 void saveShot(QWidget* window, const QString& name) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -56,7 +51,7 @@ class AdminInboxDisplayTest : public test::ProgramOnFakeTest {
               std::nullopt);
   }
   AdminInboxListScreen* screen() const {
-    return qobject_cast<AdminInboxListScreen*>(navigator().currentPage());
+    return qobject_cast<AdminInboxListScreen*>(NavigationService::navigatorKey().currentPage());
   }
 };
 
@@ -64,13 +59,14 @@ TEST_F(AdminInboxDisplayTest, RootListsEveryInboxFiltersByAUserAndOpensADelivery
   const test::DemoSeed seed = test::seedDemo(backend);
   start();
   signInAs(seed.root);
-  navigator().offAllNamed(QStringLiteral("/app/admin/inbox"));
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/admin/inbox"));
   ASSERT_TRUE(test::waitUntil([&] { return screen() && !screen()->controller()->items.isEmpty(); }, 15s));
   AdminInboxListScreen* page = screen();
   AdminInboxListController* controller = page->controller();
   test::processEventsFor(600ms);
   // Every inbox of the demo, as the fake lists it.
-  const auto& all = backend.lastCall(kAdminList)->requestAs<zenmor::AdminListNotificationsRequest>();
+  const auto& all = backend.lastCall(rpc::kNotificationsAdminListNotifications)
+                        ->requestAs<zenmor::AdminListNotificationsRequest>();
   EXPECT_EQ(all.user_id(), "");
   EXPECT_EQ(all.limit(), 20);
   EXPECT_EQ(page->table()->table()->loadedRowCount(), controller->items.size());
@@ -97,7 +93,9 @@ TEST_F(AdminInboxDisplayTest, RootListsEveryInboxFiltersByAUserAndOpensADelivery
   picker->confirm();
   ASSERT_TRUE(test::waitUntil([&] { return controller->filterUsers.size() == 1 && !controller->isLoading; }));
   EXPECT_EQ(label->text(), member.label());
-  EXPECT_EQ(backend.lastCall(kAdminList)->requestAs<zenmor::AdminListNotificationsRequest>().user_id(),
+  EXPECT_EQ(backend.lastCall(rpc::kNotificationsAdminListNotifications)
+                ->requestAs<zenmor::AdminListNotificationsRequest>()
+                .user_id(),
             seed.member.id);
   for (const AppNotification& item : controller->items)
     EXPECT_EQ(item.recipientUserId, QString::fromStdString(seed.member.id));
@@ -131,9 +129,10 @@ TEST_F(AdminInboxDisplayTest, AnAdministratorWithoutRootGetsTheErrorPage) {
   const test::DemoSeed seed = test::seedDemo(backend);
   start();
   signInAs(seed.admin);
-  navigator().offAllNamed(QStringLiteral("/app/admin/inbox"));
-  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/error/404"; }, 15s));
-  EXPECT_EQ(backend.callCount(kAdminList), 0);
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/admin/inbox"));
+  ASSERT_TRUE(
+      test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/error/404"; }, 15s));
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsAdminListNotifications), 0);
   test::processEventsFor(400ms);
   saveShot(window, QStringLiteral("admin_inbox_not_root.png"));
 }

@@ -12,6 +12,7 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/my_text.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -20,8 +21,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kPurge = "/zenmor.NotificationsService/AdminPurgeRecipientsBatch";
 
 class AdminInboxListScreenTest : public test::SignInPagesTest {
  protected:
@@ -69,8 +68,13 @@ TEST_F(AdminInboxListScreenTest, ThePurgeConfirmationCountsTheRowsSentAndConfirm
   EXPECT_TRUE(message->text().contains(u'2')) << message->text().toStdString();
   EXPECT_FALSE(message->text().contains(u'3')) << message->text().toStdString();
   confirm->closeWith(true);
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kPurge) == 1 && !controller->isPurging; }));
-  EXPECT_EQ(backend.lastCall(kPurge)->requestAs<zenmor::AdminPurgeRecipientsBatchRequest>().items_size(), 2);
+  ASSERT_TRUE(test::waitUntil([&] {
+    return backend.callCount(rpc::kNotificationsAdminPurgeRecipientsBatch) == 1 && !controller->isPurging;
+  }));
+  EXPECT_EQ(backend.lastCall(rpc::kNotificationsAdminPurgeRecipientsBatch)
+                ->requestAs<zenmor::AdminPurgeRecipientsBatchRequest>()
+                .items_size(),
+            2);
   EXPECT_TRUE(fake.inbox(a).empty());
   EXPECT_TRUE(fake.inbox(b).empty());
 }

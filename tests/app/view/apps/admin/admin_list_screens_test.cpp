@@ -37,10 +37,6 @@ using test::runTask;
 const std::string kOrgs = "/zenmor.OrgsService/";
 const std::string kUnits = "/zenmor.UnitsService/";
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 class AdminListScreensTest : public test::CatalogueTableTest {
  protected:
   void SetUp() override {
@@ -50,12 +46,12 @@ class AdminListScreensTest : public test::CatalogueTableTest {
                   {{QStringLiteral("email"), QStringLiteral("olga@example.ru")},
                    {QStringLiteral("password"), QStringLiteral("secret-pass")}})),
               std::nullopt);
-    window->layout()->addWidget(navigator().view());
+    window->layout()->addWidget(NavigationService::navigatorKey().view());
     test::showWindow(window.get(), {1400, 800});
     dialogs = test::FileDialogsDouble::install();
   }
   void TearDown() override {
-    navigator().offAllNamed(QStringLiteral("/"));
+    NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
     QCoreApplication::processEvents();
     CatalogueTableTest::TearDown();
   }
@@ -63,10 +59,10 @@ class AdminListScreensTest : public test::CatalogueTableTest {
   // Opens the route and waits for the table's first page.
   template <typename Screen>
   Screen* openScreen(const QString& route) {
-    navigator().offAllNamed(route);
+    NavigationService::navigatorKey().offAllNamed(route);
     Screen* screen = nullptr;
     EXPECT_TRUE(test::waitUntil([&] {
-      QWidget* page = navigator().currentPage();
+      QWidget* page = NavigationService::navigatorKey().currentPage();
       screen = page ? qobject_cast<Screen*>(page) : nullptr;
       if (!screen && page) screen = page->template findChild<Screen*>();
       return screen && screen->table()->isGridLoaded();

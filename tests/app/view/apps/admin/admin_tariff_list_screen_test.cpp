@@ -23,6 +23,7 @@
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/org_form_builders.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
@@ -33,13 +34,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kList = "/zenmor.BillingService/ListPlans";
-const std::string kCreate = "/zenmor.BillingService/CreatePlan";
-
-void settle(std::chrono::milliseconds time = 50ms) {
-  test::processEventsFor(time);
-}
 
 class AdminTariffListScreenTest : public test::SignInPagesTest {
  protected:
@@ -56,7 +50,7 @@ class AdminTariffListScreenTest : public test::SignInPagesTest {
     UiMessageLog::setSinkForTesting({});
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-    settle();
+    test::processEventsFor(50ms);
     test::SignInPagesTest::TearDown();
   }
 
@@ -77,8 +71,8 @@ class AdminTariffListScreenTest : public test::SignInPagesTest {
     screen = qobject_cast<AdminTariffListScreen*>(navigator().currentPage());
     ASSERT_NE(screen, nullptr) << navigator().currentRoute().toStdString();
     box = screen->table();
-    ASSERT_TRUE(test::waitUntil([this] { return backend.callCount(kList) > 0; }));
-    settle(150ms);
+    ASSERT_TRUE(test::waitUntil([this] { return backend.callCount(rpc::kBillingListPlans) > 0; }));
+    test::processEventsFor(150ms);
   }
   QTableView* grid() const { return box->table()->gridView(); }
   QString cell(int row, const QString& field) const {
@@ -142,12 +136,12 @@ TEST_F(AdminTariffListScreenTest, ListsThePlansAndSendsABlankSearchAsTypedOnce) 
   backend.clearCalls();
   QLineEdit* search = box->searchField();
   QTest::keyClicks(search, QStringLiteral("  "));
-  settle(200ms);
-  EXPECT_EQ(backend.callCount(kList), 0);  // 320 ms after the last key
-  ASSERT_TRUE(backend.waitForCalls(kList, 1));
-  settle(400ms);
-  ASSERT_EQ(backend.callCount(kList), 1);
-  EXPECT_EQ(backend.lastCall(kList)->requestAs<zenmor::ListPlansRequest>().search(), "  ");
+  test::processEventsFor(200ms);
+  EXPECT_EQ(backend.callCount(rpc::kBillingListPlans), 0);  // 320 ms after the last key
+  ASSERT_TRUE(backend.waitForCalls(rpc::kBillingListPlans, 1));
+  test::processEventsFor(400ms);
+  ASSERT_EQ(backend.callCount(rpc::kBillingListPlans), 1);
+  EXPECT_EQ(backend.lastCall(rpc::kBillingListPlans)->requestAs<zenmor::ListPlansRequest>().search(), "  ");
 }
 
 TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsItsValues) {
@@ -159,7 +153,7 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(QStringLiteral("tariffEditDialog"))); }));
   auto* frame = dialog->findChild<FormModalTemplate*>();
   ASSERT_NE(frame, nullptr);
-  settle();
+  test::processEventsFor(50ms);
   EXPECT_EQ(frame->card()->width(), 480);
 
   auto* name = in<org_form::FormTextField>(dialog, QStringLiteral("tariffName"));
@@ -172,27 +166,27 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   typeInto(period, QStringLiteral("-99999999999999999999"));  // the minus cannot be typed
   EXPECT_EQ(period->text(), QStringLiteral("99999999999999999999"));
   test::click(save);
-  settle();
+  test::processEventsFor(50ms);
   EXPECT_TRUE(lastSnackbar().endsWith(tr_(QStringLiteral("admin_tariff_period_invalid"))))
       << lastSnackbar().toStdString();
   typeInto(period, QStringLiteral("30"));
   typeInto(members, QStringLiteral("99999999999999999999"));
   test::click(save);
-  settle();
+  test::processEventsFor(50ms);
   EXPECT_TRUE(lastSnackbar().endsWith(tr_(QStringLiteral("admin_tariff_max_members_invalid"))))
       << lastSnackbar().toStdString();
-  EXPECT_EQ(backend.callCount(kCreate), 0);
+  EXPECT_EQ(backend.callCount(rpc::kBillingCreatePlan), 0);
   EXPECT_EQ(name->text(), QStringLiteral(" Про "));
   EXPECT_TRUE(dialog->isVisible());
 
   // A refused save keeps the dialog with its values, and Save works again.
   typeInto(members, QStringLiteral("0"));
-  backend.queueReply(kCreate,
+  backend.queueReply(rpc::kBillingCreatePlan,
                      test::FakeReply::serviceError(
                          {.code = 40099, .http = 400, .grpc = grpc::StatusCode::FAILED_PRECONDITION}));
   test::click(save);
-  ASSERT_TRUE(backend.waitForCalls(kCreate, 1));
-  settle(100ms);
+  ASSERT_TRUE(backend.waitForCalls(rpc::kBillingCreatePlan, 1));
+  test::processEventsFor(100ms);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(save->isEnabled());
   EXPECT_EQ(price->text(), QStringLiteral("990.00"));
@@ -200,12 +194,12 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   backend.clearCalls();
   test::click(save);
   ASSERT_TRUE(test::waitUntil([&] { return !shownDialog(QStringLiteral("tariffEditDialog")); }));
-  const auto& sent = backend.lastCall(kCreate)->requestAs<zenmor::CreatePlanRequest>();
+  const auto& sent = backend.lastCall(rpc::kBillingCreatePlan)->requestAs<zenmor::CreatePlanRequest>();
   EXPECT_EQ(sent.name(), "Про");
   EXPECT_EQ(sent.period_days(), 30);
   EXPECT_EQ(sent.max_members(), 0);
   // The table starts again from the first page and shows the new plan.
-  ASSERT_TRUE(backend.waitForCalls(kList, 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kBillingListPlans, 1));
   ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 2; }));
   EXPECT_EQ(cell(1, QStringLiteral("name")), QStringLiteral("Про"));
 }
@@ -221,11 +215,11 @@ TEST_F(AdminTariffListScreenTest, AClickOnANameEditsThePlanAndABatchWithAnErrorT
   EXPECT_EQ(in<org_form::FormTextField>(dialog, QStringLiteral("tariffPeriod"))->text(),
             QStringLiteral("30"));
   dialog->reject();
-  settle();
+  test::processEventsFor(50ms);
 
   check(0);
   check(2);
-  settle();
+  test::processEventsFor(50ms);
   EXPECT_EQ(screen->controller()->selectedCount(), 2);
   EXPECT_TRUE(screen->findChild<QToolButton*>(QStringLiteral("tariffBulkDelete"))->isEnabled());
   zenmor::BatchResponse answer;
@@ -239,8 +233,8 @@ TEST_F(AdminTariffListScreenTest, AClickOnANameEditsThePlanAndABatchWithAnErrorT
       test::waitUntil([&] { return (confirm = shownDialog(QStringLiteral("deleteConfirmDialog"))); }));
   test::click(confirm->findChild<QWidget*>(QStringLiteral("confirmDeleteButton")));
   ASSERT_TRUE(backend.waitForCalls("/zenmor.BillingService/DeletePlanBatch", 1));
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kList) >= 1; }));
-  settle(100ms);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kBillingListPlans) >= 1; }));
+  test::processEventsFor(100ms);
   EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[WARN]"))) << lastSnackbar().toStdString();
   EXPECT_TRUE(lastSnackbar().endsWith(QStringLiteral(", ошибок: 1"))) << lastSnackbar().toStdString();
   EXPECT_EQ(screen->controller()->selectedCount(), 0);
@@ -253,7 +247,8 @@ TEST_F(AdminTariffListScreenTest, AClickOnANameEditsThePlanAndABatchWithAnErrorT
 TEST_F(AdminTariffListScreenTest, AfterAFailedPageTheRefreshMakesTheNextPagesReachableAgain) {
   seedPlans(45);
   backend.queueReply(
-      kList, test::FakeReply::serviceError({.code = 50000, .http = 500, .grpc = grpc::StatusCode::INTERNAL}));
+      rpc::kBillingListPlans,
+      test::FakeReply::serviceError({.code = 50000, .http = 500, .grpc = grpc::StatusCode::INTERNAL}));
   openScreen();
   ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));
   const QString failed =
@@ -266,7 +261,7 @@ TEST_F(AdminTariffListScreenTest, AfterAFailedPageTheRefreshMakesTheNextPagesRea
   backend.clearCalls();
   QTest::mouseClick(refresh, Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() >= 20; }))
-      << backend.callCount(kList) << " " << box->table()->loadedRowCount();
+      << backend.callCount(rpc::kBillingListPlans) << " " << box->table()->loadedRowCount();
   EXPECT_TRUE(test::waitUntil([&] { return refresh->isEnabled(); }));
   // Scrolled to the end (again while the grid lays its rows out), the next page comes.
   ASSERT_TRUE(test::waitUntil([&] {
@@ -274,7 +269,7 @@ TEST_F(AdminTariffListScreenTest, AfterAFailedPageTheRefreshMakesTheNextPagesRea
     return box->table()->loadedRowCount() >= 40;
   }));
   QList<int> pages;
-  for (const test::FakeCall& call : backend.calls(kList))
+  for (const test::FakeCall& call : backend.calls(rpc::kBillingListPlans))
     pages << call.requestAs<zenmor::ListPlansRequest>().page();
   EXPECT_EQ(pages.mid(0, 2), (QList<int>{1, 2}));
 }

@@ -31,10 +31,6 @@
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 // Rows with a picture in their name cell once the table downloaded it.
 int rowsWithPictures(AdminUsersTableBox* box, MemberListController* controller) {
   int count = 0;
@@ -53,14 +49,16 @@ TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOp
   window->show();
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
 
-  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/auth/login"; }));
+  ASSERT_TRUE(
+      test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
   test::runTask(AuthService::instance().loginUser(
       {{QStringLiteral("email"), QString::fromStdString(seed.admin.email)},
        {QStringLiteral("password"), QString::fromStdString(seed.admin.password)}}));
-  navigator().offAllNamed(QStringLiteral("/"));
-  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/app/contact/member_list"; },
-                              std::chrono::seconds(15)));
-  auto* screen = qobject_cast<MemberListScreen*>(navigator().currentPage());
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
+  ASSERT_TRUE(test::waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == u"/app/contact/member_list"; },
+      std::chrono::seconds(15)));
+  auto* screen = qobject_cast<MemberListScreen*>(NavigationService::navigatorKey().currentPage());
   ASSERT_NE(screen, nullptr);
   AdminUsersTableBox* box = screen->table();
   ASSERT_TRUE(
@@ -110,9 +108,10 @@ TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOp
   });
   test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
                                                             QString::fromStdString(seed.workspaceName)));
-  navigator().offAllNamed(QStringLiteral("/app/ws/admin/users"));
-  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/app/ws/admin/users"; }));
-  screen = qobject_cast<MemberListScreen*>(navigator().currentPage());
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/ws/admin/users"));
+  ASSERT_TRUE(test::waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == u"/app/ws/admin/users"; }));
+  screen = qobject_cast<MemberListScreen*>(NavigationService::navigatorKey().currentPage());
   ASSERT_NE(screen, nullptr);
   box = screen->table();
   ASSERT_TRUE(

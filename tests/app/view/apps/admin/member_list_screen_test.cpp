@@ -29,6 +29,7 @@
 #include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/user_avatar.h"
 #include "support/file_dialogs_double.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
@@ -41,19 +42,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kList = "/zenmor.RootService/ListUsers";
-const std::string kIds = "/zenmor.RootService/ListUserIds";
-const std::string kCreate = "/zenmor.RootService/CreateUser";
-const std::string kDelete = "/zenmor.RootService/DeleteUser";
-const std::string kDeleteArray = "/zenmor.RootService/DeleteUsersArray";
-
 test::FakeReply refusal() {
   return test::FakeReply::serviceError(
       {.code = 50000, .http = 500, .grpc = grpc::StatusCode::INTERNAL, .messageEn = "", .messageRu = ""});
-}
-
-void settle(std::chrono::milliseconds time = 50ms) {
-  test::processEventsFor(time);
 }
 
 class MemberListScreenTest : public test::SignInPagesTest {
@@ -75,14 +66,14 @@ class MemberListScreenTest : public test::SignInPagesTest {
     test::runTask(
         AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("admin@example.com")},
                                            {QStringLiteral("password"), "Secret-1"}}));
-    settle();
+    test::processEventsFor(50ms);
     backend.clearCalls();
   }
   void TearDown() override {
     UiMessageLog::setSinkForTesting({});
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-    settle();
+    test::processEventsFor(50ms);
     test::SignInPagesTest::TearDown();
   }
 
@@ -92,7 +83,7 @@ class MemberListScreenTest : public test::SignInPagesTest {
     ASSERT_NE(screen, nullptr) << navigator().currentRoute().toStdString();
     box = screen->table();
     ASSERT_TRUE(test::waitUntil([this] { return box->table()->loadedRowCount() >= 20; }));
-    settle();
+    test::processEventsFor(50ms);
   }
   QTableView* grid() const { return box->table()->gridView(); }
   QString cell(int row, const QString& field) const {
@@ -177,26 +168,26 @@ TEST_F(MemberListScreenTest, TypingSearchesOnceAfterThePauseAndTheHeaderBoxSelec
   // search goes out 320 ms after the last of them.
   const qint64 typed = clock.elapsed();
   ASSERT_LT(typed, 300);
-  ASSERT_TRUE(backend.waitForCalls(kList, 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kRootListUsers, 1));
   // Qt's coarse timers may fire up to 5 % early.
   EXPECT_GE(clock.elapsed() - typed, 304);
-  settle(400ms);
-  EXPECT_EQ(backend.callCount(kList), 1);
-  const auto request = backend.lastCall(kList)->requestAs<zenmor::ListUsersRequest>();
+  test::processEventsFor(400ms);
+  EXPECT_EQ(backend.callCount(rpc::kRootListUsers), 1);
+  const auto request = backend.lastCall(rpc::kRootListUsers)->requestAs<zenmor::ListUsersRequest>();
   EXPECT_EQ(request.search(), "ann");
   EXPECT_EQ(request.page(), 1);
 
   // 45 ids named by the service for the search, 20 rows loaded.
   zenmor::UUIDArrayResponse answer;
   for (int i = 0; i < 45; ++i) answer.add_ids("id-" + std::to_string(i));
-  backend.queueReply(kIds, answer);
+  backend.queueReply(rpc::kRootListUserIds, answer);
   ASSERT_TRUE(test::waitUntil([this] { return box->table()->loadedRowCount() > 0; }));
   QHeaderView* header = grid()->horizontalHeader();
   const int x = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
   QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
   ASSERT_TRUE(test::waitUntil([this] { return selectedText() == QStringLiteral("Selected - 45"); }))
       << selectedText().toStdString();
-  EXPECT_EQ(backend.lastCall(kIds)->requestAs<zenmor::ListUserIdsRequest>().search(), "ann");
+  EXPECT_EQ(backend.lastCall(rpc::kRootListUserIds)->requestAs<zenmor::ListUserIdsRequest>().search(), "ann");
 }
 
 TEST_F(MemberListScreenTest, BulkButtonsFollowTheSelectionAndBlockSendsItOnce) {
@@ -205,7 +196,7 @@ TEST_F(MemberListScreenTest, BulkButtonsFollowTheSelectionAndBlockSendsItOnce) {
     EXPECT_FALSE(button(name)->isEnabled()) << name;
   EXPECT_EQ(selectedText(), QStringLiteral("Selected - 0"));
   for (int row : {1, 2, 3}) clickCell(row, QStringLiteral("check"), QPoint(20, 24));
-  settle();
+  test::processEventsFor(50ms);
   EXPECT_EQ(selectedText(), QStringLiteral("Selected - 3"));
   EXPECT_TRUE(button("memberListBulkBlock")->isEnabled());
   EXPECT_EQ(dialogNamed(QStringLiteral("editUserDialog")), nullptr);  // a check box is no edit
@@ -214,7 +205,7 @@ TEST_F(MemberListScreenTest, BulkButtonsFollowTheSelectionAndBlockSendsItOnce) {
   test::FakeGate gate = backend.gate("/zenmor.RootService/BlockUsersArray");
   button("memberListBulkBlock")->click();
   ASSERT_TRUE(gate.waitForHeld(1));
-  settle();
+  test::processEventsFor(50ms);
   for (const char* name :
        {"memberListBulkBlock", "memberListBulkUnblock", "memberListBulkDelete", "memberListRefresh"})
     EXPECT_FALSE(button(name)->isEnabled()) << name;
@@ -235,15 +226,15 @@ TEST_F(MemberListScreenTest, ASingleDeleteStaysOpenWhenRefusedAndAClickOnADataCe
   const QString email = cell(2, QStringLiteral("email"));
   const QString id = cell(2, QStringLiteral("action"));
   screen->controller()->setUserSelected(true, id);
-  backend.queueReply(kDelete, refusal());
+  backend.queueReply(rpc::kRootDeleteUser, refusal());
   clickAction(2, 2);
   ASSERT_TRUE(test::waitUntil([this] { return test::shownDialog(&window) != nullptr; }));
   AppModalDialog* confirm = test::shownDialog(&window);
   auto* yes = confirm->findChild<FormTextActionButton*>(QStringLiteral("confirmDeleteButton"));
   ASSERT_NE(yes, nullptr);
   yes->click();
-  ASSERT_TRUE(backend.waitForCalls(kDelete, 1));
-  settle(200ms);
+  ASSERT_TRUE(backend.waitForCalls(rpc::kRootDeleteUser, 1));
+  test::processEventsFor(200ms);
   EXPECT_TRUE(confirm->isVisible());
   EXPECT_EQ(cell(2, QStringLiteral("email")), email);
   yes->click();
@@ -272,21 +263,21 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   ASSERT_NE(user, nullptr);
   user->click();
   QTest::keyClick(email->edit(), Qt::Key_Return);
-  settle(100ms);
+  test::processEventsFor(100ms);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(email->text(), QStringLiteral("bad@"));
   EXPECT_TRUE(snackbars.last().contains(QStringLiteral("Invalid e-mail address")))
       << snackbars.last().toStdString();
-  EXPECT_EQ(backend.callCount(kCreate), 0);
+  EXPECT_EQ(backend.callCount(rpc::kRootCreateUser), 0);
 
   type(email->edit(), QStringLiteral(" Alice@Example.COM "));
   QTest::keyClick(email->edit(), Qt::Key_Return);
   QTest::keyClick(email->edit(), Qt::Key_Return);
-  ASSERT_TRUE(backend.waitForCalls(kCreate, 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kRootCreateUser, 1));
   ASSERT_TRUE(test::waitUntil([this] { return cell(0, QStringLiteral("name")) == QStringLiteral("Alice"); }));
-  settle(200ms);
-  EXPECT_EQ(backend.callCount(kCreate), 1);
-  const auto request = backend.lastCall(kCreate)->requestAs<zenmor::CreateUserRequest>();
+  test::processEventsFor(200ms);
+  EXPECT_EQ(backend.callCount(rpc::kRootCreateUser), 1);
+  const auto request = backend.lastCall(rpc::kRootCreateUser)->requestAs<zenmor::CreateUserRequest>();
   EXPECT_EQ(request.email(), "alice@example.com");
   EXPECT_EQ(request.name(), "Alice");
   EXPECT_EQ(request.acl(), 8);
@@ -350,14 +341,14 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
 TEST_F(MemberListScreenTest, ARefusedBulkDeleteClosesItsQuestionAndKeepsTheSelection) {
   openScreen();
   for (int row : {1, 2}) clickCell(row, QStringLiteral("check"), QPoint(20, 24));
-  settle();
-  backend.queueReply(kDeleteArray, refusal());
+  test::processEventsFor(50ms);
+  backend.queueReply(rpc::kRootDeleteUsersArray, refusal());
   button("memberListBulkDelete")->click();
   ASSERT_TRUE(test::waitUntil([this] { return test::shownDialog(&window) != nullptr; }));
   AppModalDialog* confirm = test::shownDialog(&window);
   confirm->findChild<FormTextActionButton*>(QStringLiteral("confirmDeleteButton"))->click();
   ASSERT_TRUE(test::waitUntil([&] { return !confirm->isVisible(); }));
-  EXPECT_EQ(backend.callCount(kDeleteArray), 1);
+  EXPECT_EQ(backend.callCount(rpc::kRootDeleteUsersArray), 1);
   EXPECT_EQ(selectedText(), QStringLiteral("Selected - 2"));
   EXPECT_TRUE(button("memberListBulkDelete")->isEnabled());
 }

@@ -25,6 +25,7 @@
 #include "helpers/widgets/issues_table_box.h"
 #include "helpers/widgets/my_text.h"
 #include "support/issue_lists_test.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/table_clicks.h"
 #include "support/ui_test_support.h"
@@ -33,9 +34,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kListAll = "/zenmor.IssuesService/ListIssues";
-const std::string kReopen = "/zenmor.IssuesService/DeleteIssueResolutionsBatch";
 
 class IssueListScreenTest : public test::IssueListsTest {
  protected:
@@ -177,19 +175,20 @@ TEST_F(IssueListScreenTest, TheCounterReadsFilteredRowsOverTheServicesTotal) {
   IssueListScreen* screen = openRoute("/app/admin/issues");
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(counter(screen), QStringLiteral("7 / 35"));
-  EXPECT_EQ(backend.lastCall(kListAll)->requestAs<zenmor::ListIssuesRequest>().status(), "");
+  EXPECT_EQ(backend.lastCall(rpc::kIssuesListIssues)->requestAs<zenmor::ListIssuesRequest>().status(), "");
 
   // Every status off: no call, an empty table.
   auto* open = screen->findChild<QCheckBox*>(QStringLiteral("issueStatusChip_open"));
   auto* progress = screen->findChild<QCheckBox*>(QStringLiteral("issueStatusChip_in_progress"));
   test::click(open);
   settled(screen);
-  EXPECT_EQ(backend.lastCall(kListAll)->requestAs<zenmor::ListIssuesRequest>().status(), "in_progress");
+  EXPECT_EQ(backend.lastCall(rpc::kIssuesListIssues)->requestAs<zenmor::ListIssuesRequest>().status(),
+            "in_progress");
   EXPECT_EQ(counter(screen), QStringLiteral("4 / 4"));
-  const int calls = backend.callCount(kListAll);
+  const int calls = backend.callCount(rpc::kIssuesListIssues);
   test::click(progress);
   settled(screen);
-  EXPECT_EQ(backend.callCount(kListAll), calls);
+  EXPECT_EQ(backend.callCount(rpc::kIssuesListIssues), calls);
   EXPECT_EQ(counter(screen), QStringLiteral("0 / 0"));
   EXPECT_EQ(table(screen)->loadedRowCount(), 0);
   EXPECT_FALSE(open->isChecked());
@@ -205,7 +204,7 @@ TEST_F(IssueListScreenTest, ChipsAndRefreshWaitWhileALoadRuns) {
   EXPECT_TRUE(refresh->isEnabled());
   EXPECT_TRUE(chip->isEnabled());
 
-  test::FakeGate gate = backend.gate(kListAll);
+  test::FakeGate gate = backend.gate(rpc::kIssuesListIssues);
   test::click(refresh);
   ASSERT_TRUE(gate.waitForHeld(1));
   EXPECT_FALSE(refresh->isEnabled());
@@ -243,8 +242,10 @@ TEST_F(IssueListScreenTest, TheReopenConfirmationCountsTheResolvedOnesAndSendsOn
   EXPECT_EQ(confirm->findChild<MyText*>(QStringLiteral("confirmMessage"))->text(),
             QStringLiteral("Reopen 1 resolved requests?"));
   test::click(confirm->findChild<QWidget*>(QStringLiteral("confirmOkButton")));
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kReopen) == 1; }));
-  const auto request = backend.lastCall(kReopen)->requestAs<zenmor::DeleteIssueResolutionsBatchRequest>();
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount(rpc::kIssuesDeleteIssueResolutionsBatch) == 1; }));
+  const auto request = backend.lastCall(rpc::kIssuesDeleteIssueResolutionsBatch)
+                           ->requestAs<zenmor::DeleteIssueResolutionsBatchRequest>();
   ASSERT_EQ(request.ids_size(), 1);
   EXPECT_EQ(request.ids(0), resolved);
   settled(screen);
@@ -270,9 +271,9 @@ TEST_F(IssueListScreenTest, ARowOpensTheIssueCardAndClosingItReloadsButATickDoes
 
   test::clickTableCell(table(screen), 0, QStringLiteral("summary"));
   ASSERT_TRUE(test::waitUntil([&] { return card() != nullptr; }));
-  const int lists = backend.callCount(kListAll);
+  const int lists = backend.callCount(rpc::kIssuesListIssues);
   card()->reject();
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kListAll) > lists; }));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kIssuesListIssues) > lists; }));
   settled(screen);
 }
 

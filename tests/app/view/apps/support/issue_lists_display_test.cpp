@@ -31,10 +31,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 class IssueListsDisplayTest : public test::ProgramOnFakeTest {
  protected:
   void signInAs(const test::DemoAccount& account) {
@@ -48,11 +44,11 @@ class IssueListsDisplayTest : public test::ProgramOnFakeTest {
   }
   // The screen of the route once its first rows are shown.
   IssueListScreen* openRoute(const QString& route) {
-    navigator().offAllNamed(route);
+    NavigationService::navigatorKey().offAllNamed(route);
     IssueListScreen* screen = nullptr;
     EXPECT_TRUE(test::waitUntil(
         [&] {
-          screen = qobject_cast<IssueListScreen*>(navigator().currentPage());
+          screen = qobject_cast<IssueListScreen*>(NavigationService::navigatorKey().currentPage());
           return screen && screen->controller() && !screen->controller()->reloadInFlight &&
                  screen->table()->table()->loadedRowCount() > 0;
         },
@@ -71,7 +67,7 @@ TEST_F(IssueListsDisplayTest, TheMemberSeesOwnIssuesWithTheCreateButtonAndTheOpe
   signInAs(seed.member);
   IssueListScreen* screen = openRoute(QStringLiteral("/app/issues/mine"));
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/app/issues/mine"));
+  EXPECT_EQ(NavigationService::navigatorKey().currentRoute(), QStringLiteral("/app/issues/mine"));
   QWidget* create = screen->findChild<QWidget*>(QStringLiteral("issueCreateButton"));
   ASSERT_NE(create, nullptr);
   EXPECT_TRUE(create->isVisible());

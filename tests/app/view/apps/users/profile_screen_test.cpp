@@ -28,6 +28,7 @@
 #include "helpers/widgets/data_label.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -37,13 +38,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kCurrentUser = "/zenmor.UserService/GetCurrentUser";
-const std::string kChangePassword = "/zenmor.UserService/ChangePassword";
-
-void settle(std::chrono::milliseconds time = 50ms) {
-  test::processEventsFor(time);
-}
 
 class ProfileScreenTest : public test::SignInPagesTest {
  protected:
@@ -65,7 +59,7 @@ class ProfileScreenTest : public test::SignInPagesTest {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
     for (QDialog* dialog : window.findChildren<QDialog*>()) dialog->reject();
-    settle();
+    test::processEventsFor(50ms);
     test::SignInPagesTest::TearDown();
     AppPaths::resetForTesting();
   }
@@ -77,7 +71,7 @@ class ProfileScreenTest : public test::SignInPagesTest {
                   QString::fromStdString(pair.accessToken), QString::fromStdString(pair.refreshToken))),
               std::nullopt);
     open(QStringLiteral("/app/tools/talvex-converter"));
-    settle();
+    test::processEventsFor(50ms);
   }
   // Opens the profile and waits for its first load.
   void openProfile() {
@@ -87,7 +81,7 @@ class ProfileScreenTest : public test::SignInPagesTest {
     controller = profile->findChild<ProfileController*>();
     ASSERT_NE(controller, nullptr);
     ASSERT_TRUE(test::waitUntil([this] { return !controller->isLoading; }));
-    settle();
+    test::processEventsFor(50ms);
   }
   QDialog* dialog(const QString& name) const {
     for (QDialog* found : window.findChildren<QDialog*>(name))
@@ -156,7 +150,7 @@ TEST_F(ProfileScreenTest, TheRightsListNamesTheRolesHeldInTheServicesOrder) {
                                     AclPermissionLocalizer::resolveRoleName({QStringLiteral("user"), 3})}));
     }
     profile->reject();
-    settle();
+    test::processEventsFor(50ms);
   }
 }
 
@@ -180,20 +174,20 @@ TEST_F(ProfileScreenTest, AUserWithoutAPasswordSetsOneAsTyped) {
   QTest::keyClicks(fresh->lineEdit(), QStringLiteral(" x1 "));
   QTest::keyClicks(repeat->lineEdit(), QStringLiteral("x1"));
   test::click(ok);
-  settle();
+  test::processEventsFor(50ms);
   EXPECT_TRUE(lastSnackbar().endsWith(tr_(QStringLiteral("profile_password_mismatch"))))
       << lastSnackbar().toStdString();
-  EXPECT_EQ(backend.callCount(kChangePassword), 0);
+  EXPECT_EQ(backend.callCount(rpc::kUserChangePassword), 0);
 
   repeat->lineEdit()->clear();
   QTest::keyClicks(repeat->lineEdit(), QStringLiteral(" x1 "));
   test::click(ok);
   ASSERT_TRUE(test::waitUntil([&] { return !dialog(QStringLiteral("profilePasswordDialog")); }));
-  const auto sent = backend.lastCall(kChangePassword)->requestAs<zenmor::ChangePasswordRequest>();
+  const auto sent = backend.lastCall(rpc::kUserChangePassword)->requestAs<zenmor::ChangePasswordRequest>();
   EXPECT_EQ(sent.old_password(), "");
   EXPECT_EQ(sent.new_password(), " x1 ");
   EXPECT_EQ(sent.confirm_password(), " x1 ");
-  settle();
+  test::processEventsFor(50ms);
   EXPECT_EQ(static_cast<MyText*>(button->label())->displayText(),
             tr_(QStringLiteral("profile_change_password")));
   EXPECT_FALSE(supportLog().contains(QStringLiteral(" x1 ")));
@@ -214,7 +208,7 @@ TEST_F(ProfileScreenTest, AnEndedSessionDuringAnUploadIsHandedOverAndARefusedNam
                          {.code = 40099, .http = 400, .grpc = grpc::StatusCode::FAILED_PRECONDITION}));
   test::click(in<FormPrimaryButton>(profile, QStringLiteral("profileSaveButton")));
   ASSERT_TRUE(test::waitUntil([&] { return !controller->isSaving && !snackbars.isEmpty(); }));
-  settle();
+  test::processEventsFor(50ms);
   EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[ERROR]")));
   EXPECT_TRUE(lastSnackbar().endsWith(
       AppMessageCatalog::instance().textByErrorKey(QStringLiteral("user.update_name.failed")).value_or("?")))
@@ -250,7 +244,7 @@ TEST_F(ProfileScreenTest, DeletingTheOwnAccountBlocksItSignsOutAndLeavesOnlyTheS
   test::click(confirm->findChild<QWidget*>(QStringLiteral("confirmDeleteButton")));
   ASSERT_TRUE(
       test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
-  settle(100ms);
+  test::processEventsFor(100ms);
   QStringList order;
   for (const test::FakeCall& call : backend.calls())
     if (call.path == "/zenmor.UserService/BlockSelf" || call.path == "/zenmor.AuthService/Logout")
@@ -286,14 +280,14 @@ TEST_F(ProfileScreenTest, VerifyingTheAddressMailsACodeInTheUiLanguageAndReloads
   test::click(in<FormPrimaryButton>(codeDialog, QStringLiteral("profileCodeDialogOk")));
   ASSERT_TRUE(test::waitUntil([&] { return !dialog(QStringLiteral("profileCodeDialog")); }));
   ASSERT_TRUE(test::waitUntil([&] { return !controller->isLoading && controller->emailVerified; }));
-  settle();
+  test::processEventsFor(50ms);
   const auto verify = backend.lastCall("/zenmor.AuthService/VerifyEmail");
   ASSERT_TRUE(verify);
   EXPECT_EQ(verify->requestAs<zenmor::VerifyEmailRequest>().email(), "anna@example.ru");
   EXPECT_EQ(verify->requestAs<zenmor::VerifyEmailRequest>().code(), "123456");
   QStringList order;
   for (const test::FakeCall& call : backend.calls())
-    if (call.path == "/zenmor.AuthService/VerifyEmail" || call.path == kCurrentUser)
+    if (call.path == "/zenmor.AuthService/VerifyEmail" || call.path == rpc::kUserGetCurrentUser)
       order << QString::fromStdString(call.path).section(u'/', 2);
   EXPECT_EQ(order, (QStringList{"VerifyEmail", "GetCurrentUser"}));
   EXPECT_TRUE(in<QWidget>(profile, QStringLiteral("profileEmailVerified"))->isVisible());

@@ -27,10 +27,6 @@
 
 namespace {
 
-Navigator& navigator() {
-  return NavigationService::navigatorKey();
-}
-
 // Presses the button of the shown dialog with that object name and waits for the dialog it opens.
 bool openFrom(QWidget* window, const QString& button, const QString& dialogName) {
   AppModalDialog* shown = test::shownDialog(window);
@@ -55,7 +51,8 @@ class WorkspaceListDisplayTest : public test::DemoWindowTest {
   void SetUp() override {
     test::DemoWindowTest::SetUp();
     test::runTask(appMain({QStringLiteral("zenmor")}, window));
-    ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/auth/login"; }));
+    ASSERT_TRUE(
+        test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
   }
 
   void signIn(const test::DemoAccount& account) {
@@ -67,10 +64,11 @@ class WorkspaceListDisplayTest : public test::DemoWindowTest {
 
 TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDialog) {
   signIn(seed.member);
-  navigator().offAllNamed(QStringLiteral("/"));
-  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/app/workspace/list"; },
-                              std::chrono::seconds(15)));
-  auto* screen = qobject_cast<WorkspaceListScreen*>(navigator().currentPage());
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
+  ASSERT_TRUE(test::waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == u"/app/workspace/list"; },
+      std::chrono::seconds(15)));
+  auto* screen = qobject_cast<WorkspaceListScreen*>(NavigationService::navigatorKey().currentPage());
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 4; },
                               std::chrono::seconds(15)));
@@ -118,9 +116,10 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
 
 TEST_F(WorkspaceListDisplayTest, AnAdministratorOpensEveryWorkspace) {
   signIn(seed.admin);
-  navigator().offAllNamed(QStringLiteral("/app/admin/workspace_list"));
-  ASSERT_TRUE(test::waitUntil([] { return navigator().currentRoute() == u"/app/admin/workspace_list"; }));
-  auto* screen = qobject_cast<AdminWorkspaceListScreen*>(navigator().currentPage());
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/admin/workspace_list"));
+  ASSERT_TRUE(test::waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == u"/app/admin/workspace_list"; }));
+  auto* screen = qobject_cast<AdminWorkspaceListScreen*>(NavigationService::navigatorKey().currentPage());
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 6; },
                               std::chrono::seconds(15)));

@@ -29,6 +29,7 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/stock_dialog_builders.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
@@ -40,15 +41,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const std::string kCreate = "/zenmor.WorkspaceService/CreateAndConnect";
-const std::string kList = "/zenmor.WorkspaceService/ListPaginated";
-const std::string kPayment = "/zenmor.BillingService/CreateYooKassaPayment";
-const std::string kCheck = "/zenmor.BillingService/CheckYooKassaPayment";
-
-void settle(std::chrono::milliseconds time = 50ms) {
-  test::processEventsFor(time);
-}
 
 class WorkspaceListScreensTest : public test::SignInPagesTest {
  protected:
@@ -75,7 +67,7 @@ class WorkspaceListScreensTest : public test::SignInPagesTest {
     UrlService::setOpenerForTesting({});
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-    settle();
+    test::processEventsFor(50ms);
     test::SignInPagesTest::TearDown();
     AppPaths::resetForTesting();
   }
@@ -91,7 +83,7 @@ class WorkspaceListScreensTest : public test::SignInPagesTest {
     EXPECT_NE(screen, nullptr) << navigator().currentRoute().toStdString();
     if (!screen) return nullptr;
     EXPECT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() >= rows; }));
-    settle();
+    test::processEventsFor(50ms);
     return screen;
   }
   AppModalDialog* waitForDialog(const QString& name) {
@@ -160,11 +152,16 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
            QStringLiteral("Новый склад"));
   backend.clearCalls();
   test::click(create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave")));
-  ASSERT_TRUE(
-      test::waitUntil([&] { return backend.callCount(kCreate) == 1 && backend.callCount(kList) >= 1; }));
-  settle(200ms);
-  EXPECT_EQ(backend.lastCall(kCreate)->requestAs<zenmor::CreateWorkspaceRequest>().name(), "Новый склад");
-  EXPECT_EQ(backend.lastCall(kList)->requestAs<zenmor::ListWorkspacesRequest>().page(), 1);
+  ASSERT_TRUE(test::waitUntil([&] {
+    return backend.callCount(rpc::kWorkspaceCreateAndConnect) == 1 &&
+           backend.callCount(rpc::kWorkspaceListPaginated) >= 1;
+  }));
+  test::processEventsFor(200ms);
+  EXPECT_EQ(
+      backend.lastCall(rpc::kWorkspaceCreateAndConnect)->requestAs<zenmor::CreateWorkspaceRequest>().name(),
+      "Новый склад");
+  EXPECT_EQ(backend.lastCall(rpc::kWorkspaceListPaginated)->requestAs<zenmor::ListWorkspacesRequest>().page(),
+            1);
   EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/app/workspace/list"));
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
 }
@@ -179,7 +176,8 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
 
   AppModalDialog* wait = waitForDialog(QStringLiteral("browserPaymentWaitDialog"));
   ASSERT_NE(wait, nullptr);
-  const auto& payment = backend.lastCall(kPayment)->requestAs<zenmor::CreateYooKassaPaymentRequest>();
+  const auto& payment =
+      backend.lastCall(rpc::kBillingCreateYooKassaPayment)->requestAs<zenmor::CreateYooKassaPaymentRequest>();
   EXPECT_EQ(payment.amount(), "250.50");
   EXPECT_EQ(payment.payer_type(), "individual");
   const QString origin = config::serviceOrigin();
@@ -193,12 +191,13 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
   EXPECT_EQ(balance->text(), QStringLiteral("100.00"));
 
   // A poll after the first frame, then every 3 s; the credited payment shows in dialog and row.
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kCheck) == 1; }, 1s));
-  const std::string paymentId =
-      backend.lastCall(kCheck)->requestAs<zenmor::CheckYooKassaPaymentRequest>().payment_id();
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kBillingCheckYooKassaPayment) == 1; }, 1s));
+  const std::string paymentId = backend.lastCall(rpc::kBillingCheckYooKassaPayment)
+                                    ->requestAs<zenmor::CheckYooKassaPaymentRequest>()
+                                    .payment_id();
   backend.state().area<test::FakeBilling>().setPaymentStatus(paymentId, "succeeded");
-  settle(2500ms);
-  EXPECT_EQ(backend.callCount(kCheck), 1) << "the next poll waits its 3 s";
+  test::processEventsFor(2500ms);
+  EXPECT_EQ(backend.callCount(rpc::kBillingCheckYooKassaPayment), 1) << "the next poll waits its 3 s";
   ASSERT_TRUE(test::waitUntil([&] { return balance->text() == u"350.50"; }, 2s));
   EXPECT_TRUE(wait->isVisible()) << "the wait dialog never closes by itself";
   for (const WorkspaceDetail& detail : screen->controller()->visibleWorkspaces())
@@ -236,9 +235,9 @@ TEST_F(WorkspaceListScreensTest, ABrowserThatDoesNotOpenShowsTheInfoTextAndNoWai
   EXPECT_NE(info->objectName(), QStringLiteral("browserPaymentWaitDialog"));
   info->reject();
   ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == topUp; }));
-  settle(100ms);
+  test::processEventsFor(100ms);
   EXPECT_TRUE(topUp->isVisible()) << "the top-up dialog keeps its input";
-  EXPECT_EQ(backend.callCount(kCheck), 0);
+  EXPECT_EQ(backend.callCount(rpc::kBillingCheckYooKassaPayment), 0);
 }
 
 TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAndTransfersAnyWorkspace) {
@@ -260,14 +259,14 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   typeInto(field, QStringLiteral("Долг за март"));
   test::click(reason->findChild<FormPrimaryButton*>(QStringLiteral("singleFieldSubmit")));
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(deactivate) == 1; }));
-  settle(100ms);
+  test::processEventsFor(100ms);
   EXPECT_TRUE(reason->isVisible());
   EXPECT_EQ(field->text(), QStringLiteral("Долг за март"));
   test::click(reason->findChild<FormPrimaryButton*>(QStringLiteral("singleFieldSubmit")));
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(deactivate) == 2 && !reason->isVisible(); }));
   EXPECT_EQ(backend.lastCall(deactivate)->requestAs<zenmor::DeActivateWorkspaceRequest>().workspace_id(),
             foreign);
-  settle(200ms);
+  test::processEventsFor(200ms);
 
   // The edit dialog of a workspace Olga does not own: direct top-up and the transfer.
   ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 0));
@@ -300,7 +299,7 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
     return edit->findChild<QLabel*>(QStringLiteral("wsOwnerEmail"))->text() == u"boris@example.com";
   }));
   edit->reject();
-  settle();
+  test::processEventsFor(50ms);
 }
 
 }  // namespace

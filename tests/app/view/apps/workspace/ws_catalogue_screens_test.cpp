@@ -44,6 +44,7 @@
 #include "helpers/widgets/ws_member_card_dialog.h"
 #include "helpers/widgets/ws_members_table_box.h"
 #include "support/file_dialogs_double.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
@@ -60,13 +61,6 @@ namespace {
 
 const std::string kProducts = "/zenmor.WsProductsService/";
 const std::string kWsOrgs = "/zenmor.WsOrgsService/";
-const std::string kSearch = "/zenmor.OrgsService/Search";
-const std::string kMembers = "/zenmor.WorkspaceService/ListMembers";
-const std::string kAvatar = "/zenmor.UserService/DownloadAvatar";
-
-void settle(std::chrono::milliseconds time = 50ms) {
-  test::processEventsFor(time);
-}
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
@@ -199,14 +193,14 @@ class WsCatalogueScreensTest : public test::SignInPagesTest {
               std::nullopt);
     test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspaceId), "Склад"));
     test::waitForLandingTreeLoad(backend);
-    settle();
+    test::processEventsFor(50ms);
     backend.clearCalls();
     dialogs = test::FileDialogsDouble::install();
   }
   void TearDown() override {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) dialog->reject();
-    settle();
+    test::processEventsFor(50ms);
     UiMessageLog::setSinkForTesting({});
     dialogs.reset();
     FileDialogs::setSharedForTesting(nullptr);
@@ -267,7 +261,7 @@ class WsProductsScreenTest : public WsCatalogueScreensTest {
     ProductListScreen* screen = openScreen<ProductListScreen>(QStringLiteral("/app/ws/products"));
     if (!screen) return nullptr;
     EXPECT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 3; }));
-    settle();
+    test::processEventsFor(50ms);
     return screen;
   }
   std::vector<std::string> ids;
@@ -303,7 +297,7 @@ TEST_F(WsProductsScreenTest, ARussianSemicolonFileIsUploadedInCanonicalChunksAnd
     snackbars.clear();
     dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("export.csv"), refused)};
     test::runTask(screen->importFromFile());
-    settle();
+    test::processEventsFor(50ms);
     ASSERT_FALSE(snackbars.isEmpty());
     EXPECT_TRUE(snackbars.last().endsWith(badHeaders)) << snackbars.last().toStdString();
   }
@@ -432,7 +426,7 @@ class WsOrgsScreenTest : public WsCatalogueScreensTest {
     WsOrgListScreen* screen = openScreen<WsOrgListScreen>(QStringLiteral("/app/ws/orgs"));
     if (!screen) return nullptr;
     EXPECT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 1; }));
-    settle();
+    test::processEventsFor(50ms);
     return screen;
   }
   // Opens the add dialog (the search of the global directory).
@@ -457,19 +451,19 @@ TEST_F(WsOrgsScreenTest, QuickTypingSendsOneActiveSearchAndAnOlderAnswerDoesNotR
   ASSERT_NE(screen, nullptr);
   openSearch(screen);
   typeText(searchEdit(), QStringLiteral("Мет"));
-  settle(300ms);
-  EXPECT_EQ(backend.callCount(kSearch), 0);
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kSearch) == 1; }));
-  settle(500ms);
-  EXPECT_EQ(backend.callCount(kSearch), 1);
-  const auto sent = request<zenmor::SearchOrgsRequest>(kSearch);
+  test::processEventsFor(300ms);
+  EXPECT_EQ(backend.callCount(rpc::kOrgsSearch), 0);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kOrgsSearch) == 1; }));
+  test::processEventsFor(500ms);
+  EXPECT_EQ(backend.callCount(rpc::kOrgsSearch), 1);
+  const auto sent = request<zenmor::SearchOrgsRequest>(rpc::kOrgsSearch);
   EXPECT_EQ(sent.query(), "Мет");
   ASSERT_EQ(sent.status_size(), 1);
   EXPECT_EQ(sent.status(0), "ACTIVE");
   ASSERT_TRUE(test::waitUntil([&] { return resultTitles().size() == 2; }));
 
   // "Метиз" is answered late; "Метизный" overtakes it.
-  test::FakeGate gate = backend.gate(kSearch);
+  test::FakeGate gate = backend.gate(rpc::kOrgsSearch);
   typeText(searchEdit(), QStringLiteral("из"));
   ASSERT_TRUE(gate.waitForHeld(1));
   typeText(searchEdit(), QStringLiteral("ный"));
@@ -477,16 +471,16 @@ TEST_F(WsOrgsScreenTest, QuickTypingSendsOneActiveSearchAndAnOlderAnswerDoesNotR
   gate.releaseNewest();
   ASSERT_TRUE(test::waitUntil([&] { return resultTitles() == QStringList{"ООО «Метизный двор»"}; }));
   gate.releaseOne();
-  settle(300ms);
+  test::processEventsFor(300ms);
   EXPECT_EQ(resultTitles(), QStringList{"ООО «Метизный двор»"});
   gate.release();
 
   // Blanks: no call, the not-found text.
-  const int searches = backend.callCount(kSearch);
+  const int searches = backend.callCount(rpc::kOrgsSearch);
   searchEdit()->clear();
   typeText(searchEdit(), QStringLiteral("   "));
-  settle(600ms);
-  EXPECT_EQ(backend.callCount(kSearch), searches);
+  test::processEventsFor(600ms);
+  EXPECT_EQ(backend.callCount(rpc::kOrgsSearch), searches);
   EXPECT_EQ(inDialog<MyText>("orgSearchDialog", "orgSearchMessage")->displayText(),
             tr_(QStringLiteral("admin_org_not_found")));
 }
@@ -506,7 +500,7 @@ TEST_F(WsOrgsScreenTest, TwoQuickPicksOfADirectoryOrganisationCopyItOnce) {
   emit list->rowActivated(0);
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kWsOrgs + "CopyGlobal") == 1; }));
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
-  settle(200ms);
+  test::processEventsFor(200ms);
   EXPECT_EQ(backend.callCount(kWsOrgs + "CopyGlobal"), 1);
   EXPECT_EQ(request<zenmor::CopyGlobalOrgRequest>(kWsOrgs + "CopyGlobal").inn(), "7736207543");
   EXPECT_EQ(openDialog(QStringLiteral("orgSearchDialog")), nullptr);
@@ -603,7 +597,7 @@ class WsMembersScreenTest : public WsCatalogueScreensTest {
     WsMembersScreen* screen = openScreen<WsMembersScreen>(QStringLiteral("/app/ws/users"));
     if (!screen) return nullptr;
     EXPECT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 20; }));
-    settle(100ms);
+    test::processEventsFor(100ms);
     return screen;
   }
   void scrollToEnd(WsMembersScreen* screen) {
@@ -613,7 +607,7 @@ class WsMembersScreenTest : public WsCatalogueScreensTest {
   // Downloads per picture id so far.
   std::map<std::string, int> downloads() const {
     std::map<std::string, int> counts;
-    for (const auto& call : backend.calls(kAvatar))
+    for (const auto& call : backend.calls(rpc::kUserDownloadAvatar))
       ++counts[static_cast<const zenmor::DownloadAvatarRequest*>(call.request.get())->user_id()];
     return counts;
   }
@@ -625,7 +619,7 @@ TEST_F(WsMembersScreenTest, FortyFiveMembersComeInThreePagesWithTheTotalCountedT
   ASSERT_NE(screen, nullptr);
   WsMembersTableBox* box = screen->table();
   EXPECT_TRUE(box->counterText().endsWith(" / 45")) << box->counterText().toStdString();
-  const auto first = request<zenmor::ListMembersRequest>(kMembers, 0);
+  const auto first = request<zenmor::ListMembersRequest>(rpc::kWorkspaceListMembers, 0);
   EXPECT_EQ(first.workspace_id(), workspaceId);
   EXPECT_EQ(first.page(), 1);
   EXPECT_EQ(first.limit(), 20);
@@ -634,14 +628,14 @@ TEST_F(WsMembersScreenTest, FortyFiveMembersComeInThreePagesWithTheTotalCountedT
   for (const int rows : {40, 45}) {
     scrollToEnd(screen);
     ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == rows; })) << rows;
-    settle(100ms);
+    test::processEventsFor(100ms);
     EXPECT_TRUE(box->counterText().endsWith(" / 45")) << box->counterText().toStdString();
   }
   scrollToEnd(screen);
-  settle(300ms);
+  test::processEventsFor(300ms);
   std::vector<int> pages;
-  for (int i = 0; i < backend.callCount(kMembers); ++i)
-    pages.push_back(request<zenmor::ListMembersRequest>(kMembers, i).page());
+  for (int i = 0; i < backend.callCount(rpc::kWorkspaceListMembers); ++i)
+    pages.push_back(request<zenmor::ListMembersRequest>(rpc::kWorkspaceListMembers, i).page());
   EXPECT_EQ(pages, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(screen->controller()->loadedMembers().size(), 45);
 
@@ -663,22 +657,22 @@ TEST_F(WsMembersScreenTest, EachPictureIsDownloadedOnceUntilARefreshFetchesPageO
   WsMembersTableBox* box = screen->table();
   // The pictures of the rows drawn (every fifth member has one) are downloaded.
   ASSERT_TRUE(test::waitUntil([&] { return !downloads().empty(); }));
-  settle(300ms);
+  test::processEventsFor(300ms);
   const std::size_t drawn = downloads().size();
   for (int i = 0; i < 5; ++i) {
     box->syncRowsToGrid();
     box->table()->gridView()->viewport()->repaint();
-    settle(30ms);
+    test::processEventsFor(30ms);
   }
   for (const auto& [user, count] : downloads()) EXPECT_EQ(count, 1) << user;
   EXPECT_TRUE(box->hasAvatarEntry("av-5"));
 
   backend.clearCalls();
   test::click(screen->refreshButton());
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kMembers) >= 1; }));
-  EXPECT_EQ(request<zenmor::ListMembersRequest>(kMembers, 0).page(), 1);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kWorkspaceListMembers) >= 1; }));
+  EXPECT_EQ(request<zenmor::ListMembersRequest>(rpc::kWorkspaceListMembers, 0).page(), 1);
   ASSERT_TRUE(test::waitUntil([&] { return downloads().size() == drawn; }));
-  settle(200ms);
+  test::processEventsFor(200ms);
   for (const auto& [user, count] : downloads()) EXPECT_EQ(count, 1) << user;
   EXPECT_TRUE(screen->refreshButton()->isEnabled());
 }
@@ -701,7 +695,7 @@ TEST_F(WsMembersScreenTest, ARowOpensTheReadOnlyCardWithItsPicture) {
   ASSERT_NE(body, nullptr);
   EXPECT_EQ(body->member().email, QStringLiteral("member5@example.com"));
   ASSERT_TRUE(test::waitUntil([&] { return !body->isAvatarLoading(); }));
-  EXPECT_EQ(backend.callCount(kAvatar), 1);
+  EXPECT_EQ(backend.callCount(rpc::kUserDownloadAvatar), 1);
   test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
   ASSERT_TRUE(test::waitUntil([&] { return openDialog(QStringLiteral("wsMemberCardDialog")) == nullptr; }));
 
@@ -711,7 +705,7 @@ TEST_F(WsMembersScreenTest, ARowOpensTheReadOnlyCardWithItsPicture) {
   ASSERT_NE(body, nullptr);
   EXPECT_FALSE(body->isAvatarLoading()) << "no picture, no download";
   EXPECT_EQ(inDialog<QLabel>("wsMemberCardDialog", "memberCardName")->text(), QStringLiteral("—"));
-  EXPECT_EQ(backend.callCount(kAvatar), 1);
+  EXPECT_EQ(backend.callCount(rpc::kUserDownloadAvatar), 1);
   body->resize(500, body->height());
   EXPECT_FALSE(body->isWide());
   EXPECT_EQ(body->avatarRadius(), 56);
@@ -720,7 +714,7 @@ TEST_F(WsMembersScreenTest, ARowOpensTheReadOnlyCardWithItsPicture) {
 TEST_F(WsMembersScreenTest, WithoutAWorkspaceIdNothingIsAskedAndAnOlderAnswerChangesNoList) {
   WsMembersController controller;
   // An answer to the first search arrives after the search changed: it is dropped.
-  test::FakeGate gate = backend.gate(kMembers);
+  test::FakeGate gate = backend.gate(rpc::kWorkspaceListMembers);
   auto fetch = controller.fetchPageForScroll(true);
   ASSERT_TRUE(gate.waitForHeld(1));
   controller.resetSearchState(QStringLiteral("Участник 1"));
@@ -731,7 +725,7 @@ TEST_F(WsMembersScreenTest, WithoutAWorkspaceIdNothingIsAskedAndAnOlderAnswerCha
   EXPECT_EQ(controller.total(), 0);
 
   const auto found = test::runTask(controller.fetchPageForScroll(true));
-  EXPECT_EQ(request<zenmor::ListMembersRequest>(kMembers).search(), "Участник 1");
+  EXPECT_EQ(request<zenmor::ListMembersRequest>(rpc::kWorkspaceListMembers).search(), "Участник 1");
   EXPECT_EQ(controller.total(), 11);  // 1 and 10 to 19
   EXPECT_EQ(found.first.size(), 11);
   EXPECT_TRUE(found.second);
@@ -741,7 +735,7 @@ TEST_F(WsMembersScreenTest, WithoutAWorkspaceIdNothingIsAskedAndAnOlderAnswerCha
   const auto none = test::runTask(controller.fetchPageForScroll(true));
   EXPECT_TRUE(none.first.isEmpty());
   EXPECT_TRUE(none.second);
-  EXPECT_EQ(backend.callCount(kMembers), 0);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceListMembers), 0);
 }
 
 }  // namespace

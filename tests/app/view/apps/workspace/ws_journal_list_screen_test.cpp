@@ -29,6 +29,7 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/ws_journal_dialogs.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
@@ -40,20 +41,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string kList = "/zenmor.WsStocksService/ListJournalFull";
-const std::string kIds = "/zenmor.WsStocksService/ListJournalIDs";
-const std::string kBatch = "/zenmor.WsStocksService/DeleteJournalBatch";
-const std::string kStorno = "/zenmor.WsStocksService/StornoJournalEntry";
-const std::string kCurrentUser = "/zenmor.UserService/GetCurrentUser";
-
 // A service failure without a message of its own: the screen shows its fallback text.
 test::FakeReply failure() {
   return test::FakeReply::serviceError(
       {.code = 50000, .http = 500, .grpc = grpc::StatusCode::INTERNAL, .messageEn = "", .messageRu = ""});
-}
-
-void settle(std::chrono::milliseconds time = 50ms) {
-  test::processEventsFor(time);
 }
 
 class WsJournalListScreenTest : public test::SignInPagesTest {
@@ -69,7 +60,7 @@ class WsJournalListScreenTest : public test::SignInPagesTest {
                                            {QStringLiteral("password"), "Secret-1"}}));
     test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspaceId), "Склад"));
     test::waitForLandingTreeLoad(backend);
-    settle();
+    test::processEventsFor(50ms);
     backend.clearCalls();
   }
   void TearDown() override {
@@ -77,7 +68,7 @@ class WsJournalListScreenTest : public test::SignInPagesTest {
     UiMessageLog::setSinkForTesting({});
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-    settle();
+    test::processEventsFor(50ms);
     test::SignInPagesTest::TearDown();
   }
 
@@ -111,7 +102,7 @@ class WsJournalListScreenTest : public test::SignInPagesTest {
     ASSERT_NE(screen, nullptr) << navigator().currentRoute().toStdString();
     box = screen->table();
     ASSERT_TRUE(test::waitUntil([this] { return box->table()->loadedRowCount() >= 20; }));
-    settle();
+    test::processEventsFor(50ms);
   }
   QTableView* grid() const { return box->table()->gridView(); }
   // The display row of an entry.
@@ -148,7 +139,8 @@ class WsJournalListScreenTest : public test::SignInPagesTest {
     if (!text.isEmpty()) QTest::keyClicks(field, text);
   }
   zenmor::ListJournalFullRequest lastList() const {
-    return *static_cast<const zenmor::ListJournalFullRequest*>(backend.lastCall(kList)->request.get());
+    return *static_cast<const zenmor::ListJournalFullRequest*>(
+        backend.lastCall(rpc::kWsStocksListJournalFull)->request.get());
   }
 
   std::string userId =
@@ -167,11 +159,11 @@ TEST_F(WsJournalListScreenTest, PagesTwentyEntriesAtATimeAndCountsTheVisibleRows
   box = screen->table();
   EXPECT_EQ(box->counterText(), "0 / 0");
   ASSERT_TRUE(test::waitUntil([this] { return box->table()->loadedRowCount() >= 20; }));
-  settle();
+  test::processEventsFor(50ms);
 
-  ASSERT_GE(backend.callCount(kList), 1);
-  const auto first =
-      *static_cast<const zenmor::ListJournalFullRequest*>(backend.calls(kList)[0].request.get());
+  ASSERT_GE(backend.callCount(rpc::kWsStocksListJournalFull), 1);
+  const auto first = *static_cast<const zenmor::ListJournalFullRequest*>(
+      backend.calls(rpc::kWsStocksListJournalFull)[0].request.get());
   EXPECT_EQ(first.page(), 1);
   EXPECT_EQ(first.limit(), 20);
   EXPECT_EQ(first.sort_by(), "");
@@ -196,10 +188,10 @@ TEST_F(WsJournalListScreenTest, PagesTwentyEntriesAtATimeAndCountsTheVisibleRows
   // Scrolling asks for pages 2 and 3, and stops there.
   for (int i = 0; i < 6; ++i) {
     grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->maximum());
-    settle(100ms);
+    test::processEventsFor(100ms);
   }
   QList<int> pages;
-  for (const auto& call : backend.calls(kList))
+  for (const auto& call : backend.calls(rpc::kWsStocksListJournalFull))
     pages.append(static_cast<const zenmor::ListJournalFullRequest*>(call.request.get())->page());
   EXPECT_EQ(pages, QList<int>({1, 2, 3}));
   EXPECT_EQ(box->table()->loadedRowCount(), 45);
@@ -208,20 +200,20 @@ TEST_F(WsJournalListScreenTest, PagesTwentyEntriesAtATimeAndCountsTheVisibleRows
 
 TEST_F(WsJournalListScreenTest, AFailedPageShowsItsKeyAndPagingWaitsForTheNextFilter) {
   openJournal();
-  backend.queueReply(kList, failure());
+  backend.queueReply(rpc::kWsStocksListJournalFull, failure());
   grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->maximum());
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
   EXPECT_TRUE(snackbars.last().endsWith("The journal could not be loaded."))
       << snackbars.last().toStdString();
-  const int calls = backend.callCount(kList);
+  const int calls = backend.callCount(rpc::kWsStocksListJournalFull);
   for (int i = 0; i < 3; ++i) {
     grid()->verticalScrollBar()->setValue(0);
     grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->maximum());
-    settle(100ms);
+    test::processEventsFor(100ms);
   }
-  EXPECT_EQ(backend.callCount(kList), calls);
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksListJournalFull), calls);
   typeSearch("1");
-  ASSERT_TRUE(backend.waitForCalls(kList, calls + 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksListJournalFull, calls + 1));
   EXPECT_EQ(lastList().page(), 1);
 }
 
@@ -230,13 +222,13 @@ TEST_F(WsJournalListScreenTest, SearchSettlesAfter320MsAndIsSentTrimmed) {
   backend.clearCalls();
   QLineEdit* field = box->searchField();
   QTest::keyClicks(field, "ab");
-  settle(100ms);
+  test::processEventsFor(100ms);
   QTest::keyClick(field, Qt::Key_C);
-  settle(150ms);
-  EXPECT_EQ(backend.callCount(kList), 0);
-  ASSERT_TRUE(backend.waitForCalls(kList, 1));
-  settle(300ms);
-  ASSERT_EQ(backend.callCount(kList), 1);
+  test::processEventsFor(150ms);
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksListJournalFull), 0);
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksListJournalFull, 1));
+  test::processEventsFor(300ms);
+  ASSERT_EQ(backend.callCount(rpc::kWsStocksListJournalFull), 1);
   EXPECT_EQ(lastList().search(), "abc");
   EXPECT_EQ(lastList().page(), 1);
 
@@ -249,38 +241,41 @@ TEST_F(WsJournalListScreenTest, SearchSettlesAfter320MsAndIsSentTrimmed) {
     SCOPED_TRACE(c.name);
     backend.clearCalls();
     typeSearch(c.typed);
-    settle(150ms);
-    EXPECT_EQ(backend.callCount(kList), 0);
-    ASSERT_TRUE(backend.waitForCalls(kList, 1));
-    EXPECT_EQ(
-        static_cast<const zenmor::ListJournalFullRequest*>(backend.calls(kList)[0].request.get())->search(),
-        c.sent);
+    test::processEventsFor(150ms);
+    EXPECT_EQ(backend.callCount(rpc::kWsStocksListJournalFull), 0);
+    ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksListJournalFull, 1));
+    EXPECT_EQ(static_cast<const zenmor::ListJournalFullRequest*>(
+                  backend.calls(rpc::kWsStocksListJournalFull)[0].request.get())
+                  ->search(),
+              c.sent);
   }
 }
 
 TEST_F(WsJournalListScreenTest, AnOlderSearchsLatePageIsDropped) {
   openJournal();
   // The page of "old" comes after the page of "new" has arrived.
-  backend.on<zenmor::ListJournalFullRequest>(kList, [](const zenmor::ListJournalFullRequest& request) {
-    if (request.search() == "old") std::this_thread::sleep_for(800ms);
-    zenmor::ListJournalFullResponse response;
-    auto* entry = response.add_entries();
-    entry->set_id(request.search() + "-1");
-    entry->set_product_name(request.search());
-    entry->set_quantity("1");
-    response.set_total(1);
-    response.set_page(1);
-    response.set_limit(20);
-    response.set_total_pages(1);
-    return test::FakeReply::message(response);
-  });
-  const int before = backend.callCount(kList);
+  backend.on<zenmor::ListJournalFullRequest>(rpc::kWsStocksListJournalFull,
+                                             [](const zenmor::ListJournalFullRequest& request) {
+                                               if (request.search() == "old")
+                                                 std::this_thread::sleep_for(800ms);
+                                               zenmor::ListJournalFullResponse response;
+                                               auto* entry = response.add_entries();
+                                               entry->set_id(request.search() + "-1");
+                                               entry->set_product_name(request.search());
+                                               entry->set_quantity("1");
+                                               response.set_total(1);
+                                               response.set_page(1);
+                                               response.set_limit(20);
+                                               response.set_total_pages(1);
+                                               return test::FakeReply::message(response);
+                                             });
+  const int before = backend.callCount(rpc::kWsStocksListJournalFull);
   typeSearch("old");
-  ASSERT_TRUE(backend.waitForCalls(kList, before + 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksListJournalFull, before + 1));
   typeSearch("new");
   ASSERT_TRUE(test::waitUntil(
       [this] { return box->table()->loadedRowCount() == 1 && cell(0, "product_name") == "new"; }));
-  settle(1200ms);  // the page of "old" has come meanwhile
+  test::processEventsFor(1200ms);  // the page of "old" has come meanwhile
   ASSERT_EQ(box->table()->loadedRowCount(), 1);
   EXPECT_EQ(cell(0, "product_name"), "new");
   EXPECT_EQ(screen->controller()->entries().size(), 1);
@@ -295,13 +290,13 @@ TEST_F(WsJournalListScreenTest, SelectAllSelectsWhatTheListShows) {
     return screen->controller()->searchQuery() == "abc" && screen->controller()->currentPage() == 1 &&
            box->table()->loadedRowCount() == 20;
   }));
-  settle();
+  test::processEventsFor(50ms);
   backend.clearCalls();
   checkAll();
   ASSERT_TRUE(test::waitUntil([this] { return selectionText().endsWith(" - 25"); }))
       << selectionText().toStdString();
-  settle();
-  EXPECT_EQ(backend.callCount(kIds), 0);
+  test::processEventsFor(50ms);
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksListJournalIDs), 0);
   EXPECT_EQ(screen->controller()->selectedCount(), 25);
   checkAll();  // unchecks
   EXPECT_TRUE(selectionText().endsWith(" - 0"));
@@ -311,11 +306,11 @@ TEST_F(WsJournalListScreenTest, SelectAllSelectsWhatTheListShows) {
   ASSERT_TRUE(test::waitUntil([this] {
     return screen->controller()->searchQuery().isEmpty() && screen->controller()->totalCount() == 45;
   }));
-  settle();
+  test::processEventsFor(50ms);
   checkAll();
   ASSERT_TRUE(test::waitUntil([this] { return selectionText().endsWith(" - 45"); }))
       << selectionText().toStdString();
-  EXPECT_EQ(backend.callCount(kIds), 1);
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksListJournalIDs), 1);
 }
 
 TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
@@ -329,9 +324,9 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   ASSERT_TRUE(deleteSelected->isEnabled());
 
   // A failed batch keeps the confirmation and the selection.
-  backend.queueReply(kBatch, failure());
+  backend.queueReply(rpc::kWsStocksDeleteJournalBatch, failure());
   deleteSelected->click();
-  settle();
+  test::processEventsFor(50ms);
   QDialog* confirm = nullptr;
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) confirm = dialog;
@@ -349,7 +344,7 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   partial.set_count(1);
   partial.add_errors("a");
   partial.add_errors("b");
-  backend.queueReply(kBatch, partial);
+  backend.queueReply(rpc::kWsStocksDeleteJournalBatch, partial);
   snackbars.clear();
   ok->click();
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
@@ -357,7 +352,7 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   EXPECT_TRUE(
       test::waitUntil([confirm = QPointer<QDialog>(confirm)] { return !confirm || !confirm->isVisible(); }));
   EXPECT_EQ(screen->controller()->selectedCount(), 0);
-  EXPECT_EQ(backend.callCount(kBatch), 2);
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksDeleteJournalBatch), 2);
 }
 
 TEST_F(WsJournalListScreenTest, DeletingAnEntryLeavesTheSelectionAndReloads) {
@@ -374,7 +369,7 @@ TEST_F(WsJournalListScreenTest, DeletingAnEntryLeavesTheSelectionAndReloads) {
   ASSERT_TRUE(test::waitUntil([this] { return openDialog("reactiveDeleteConfirmDialog") == nullptr; }));
   EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/DeleteJournalEntry"), 1);
   EXPECT_TRUE(selectionText().endsWith(" - 0"));
-  ASSERT_TRUE(backend.waitForCalls(kList, 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksListJournalFull, 1));
   EXPECT_EQ(lastList().page(), 1);
   EXPECT_TRUE(test::waitUntil([this, target] { return rowOf(target) == -1; }));
   EXPECT_TRUE(test::waitUntil([this] { return box->counterText().endsWith(" / 44"); }));
@@ -390,31 +385,31 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   QDialog* dialog = openDialog("journalStornoDialog");
 
   // A failing GetCurrentUser sends no storno and keeps the dialog.
-  backend.queueReply(kCurrentUser, failure());
+  backend.queueReply(rpc::kUserGetCurrentUser, failure());
   backend.clearCalls();
   dialog->findChild<QAbstractButton*>(QStringLiteral("stornoConfirmButton"))->click();
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
   EXPECT_TRUE(snackbars.last().endsWith("The journal entry could not be cancelled."));
-  EXPECT_EQ(backend.callCount(kStorno), 0);
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksStornoJournalEntry), 0);
   EXPECT_TRUE(dialog->isVisible());
 
   // A blank note is no note, no documents no list; Enter twice while it runs sends one.
   auto* note = dialog->findChild<QPlainTextEdit*>(QStringLiteral("stornoNoteField"));
   note->setPlainText("   ");
-  test::FakeGate gate = backend.gate(kStorno);
+  test::FakeGate gate = backend.gate(rpc::kWsStocksStornoJournalEntry);
   auto* scope = dialog->findChild<FormSubmitScope*>();
   ASSERT_NE(scope, nullptr);
   QTest::keyClick(scope, Qt::Key_Return);
   ASSERT_TRUE(gate.waitForHeld(1));
   QTest::keyClick(scope, Qt::Key_Return);
-  settle(200ms);
+  test::processEventsFor(200ms);
   EXPECT_EQ(gate.heldCount(), 1);
   gate.release();
   ASSERT_TRUE(test::waitUntil(
       [this, dialog = QPointer<QDialog>(dialog)] { return !dialog || !dialog->isVisible(); }));
-  EXPECT_EQ(backend.callCount(kStorno), 1);
-  const auto request =
-      *static_cast<const zenmor::StornoJournalEntryRequest*>(backend.lastCall(kStorno)->request.get());
+  EXPECT_EQ(backend.callCount(rpc::kWsStocksStornoJournalEntry), 1);
+  const auto request = *static_cast<const zenmor::StornoJournalEntryRequest*>(
+      backend.lastCall(rpc::kWsStocksStornoJournalEntry)->request.get());
   EXPECT_EQ(request.entry_id(), ids[38]);
   EXPECT_EQ(request.user_id(), userId);
   EXPECT_TRUE(request.note().empty());
@@ -422,8 +417,8 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   const auto calls = backend.calls();
   int userOrder = -1, stornoOrder = -1;
   for (const auto& call : calls) {
-    if (call.path == kCurrentUser) userOrder = call.order;
-    if (call.path == kStorno) stornoOrder = call.order;
+    if (call.path == rpc::kUserGetCurrentUser) userOrder = call.order;
+    if (call.path == rpc::kWsStocksStornoJournalEntry) stornoOrder = call.order;
   }
   EXPECT_LT(userOrder, stornoOrder);
 
@@ -450,9 +445,9 @@ TEST_F(WsJournalListScreenTest, CellsActionsAndTheDocumentsHook) {
   ASSERT_TRUE(test::waitUntil([&opened] { return !opened.isEmpty(); }));
   EXPECT_EQ(opened, QStringList({"stock_journal " + plain}));
   EXPECT_EQ(openDialog("journalViewDialog"), nullptr);
-  ASSERT_TRUE(backend.waitForCalls(kList, 1));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksListJournalFull, 1));
   EXPECT_EQ(lastList().page(), 1);
-  settle(200ms);
+  test::processEventsFor(200ms);
 
   // A cancelled entry has no storno button: view and delete 12 px apart (the second button deletes).
   const QString cancelled = QString::fromStdString(ids[29]);
@@ -466,7 +461,7 @@ TEST_F(WsJournalListScreenTest, CellsActionsAndTheDocumentsHook) {
   EXPECT_EQ(openDialog("journalStornoDialog"), nullptr);
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
-  settle();
+  test::processEventsFor(50ms);
 
   // A click on another cell opens the view: the document line and the time.
   const QString withDocument = QString::fromStdString(ids[0]);

@@ -32,17 +32,14 @@
 #include "helpers/widgets/report_modal_template.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "support/fake_save_dialogs.h"
+#include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/xlsx_reader.h"
 
-static void PrintTo(const QString& text, std::ostream* out) {
-  *out << text.toStdString();
-}
-
 namespace {
 
-const std::string kService = "/zenmor.WsReportsService/";
+const std::string kReportsService = "/zenmor.WsReportsService/";
 
 // The stock dialogs, answered with scripted picks: each pick is a path of stock names, found in the
 // workspace's tree through the loaders the report hands over; an empty path closes the dialog.
@@ -316,8 +313,9 @@ TEST_F(WsReportsScreenTest, TheTurnoverAsksStockAndPeriodAndShowsBothLines) {
   EXPECT_EQ(to->dateText(), QStringLiteral("10.01.2026"));
 
   press(period, "dialogSaveButton");
-  ASSERT_TRUE(backend.waitForCalls(kService + "GetTurnover", 1));
-  const auto request = backend.lastCall(kService + "GetTurnover")->requestAs<zenmor::ReportTurnoverRequest>();
+  ASSERT_TRUE(backend.waitForCalls(kReportsService + "GetTurnover", 1));
+  const auto request =
+      backend.lastCall(kReportsService + "GetTurnover")->requestAs<zenmor::ReportTurnoverRequest>();
   EXPECT_EQ(request.stock_id(), hallId);
   EXPECT_EQ(request.period().date_from(), "2025-12-20");
   EXPECT_EQ(request.period().date_to(), "2026-01-10");
@@ -358,8 +356,10 @@ TEST_F(WsReportsScreenTest, TheStockTreesPickersChooseTheStocks) {
                     view->rowRect(rowOf(view, QStringLiteral("Supplier"))).center());
   press(picker, "dialogSaveButton");
   applyPeriod();
-  ASSERT_TRUE(backend.waitForCalls(kService + "GetTurnover", 1));
-  EXPECT_EQ(backend.lastCall(kService + "GetTurnover")->requestAs<zenmor::ReportTurnoverRequest>().stock_id(),
+  ASSERT_TRUE(backend.waitForCalls(kReportsService + "GetTurnover", 1));
+  EXPECT_EQ(backend.lastCall(kReportsService + "GetTurnover")
+                ->requestAs<zenmor::ReportTurnoverRequest>()
+                .stock_id(),
             supplierId);
   AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
@@ -378,7 +378,7 @@ TEST_F(WsReportsScreenTest, TheStockTreesPickersChooseTheStocks) {
   press(picker, "dialogSaveButton");
   report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
-  const auto request = backend.lastCall(kService + "GetMultiStockBalance")
+  const auto request = backend.lastCall(kReportsService + "GetMultiStockBalance")
                            ->requestAs<zenmor::ReportMultiStockBalanceRequest>();
   ASSERT_EQ(request.stock_ids_size(), 2);
   EXPECT_EQ(request.stock_ids(0), mainId);
@@ -390,9 +390,9 @@ TEST_F(WsReportsScreenTest, TheDefaultPeriodIsSentAsItOpened) {
   pickers->picks = {{"Main"}};
   choose(QStringLiteral("abc"));
   applyPeriod();
-  ASSERT_TRUE(backend.waitForCalls(kService + "GetAbcAnalysis", 1));
+  ASSERT_TRUE(backend.waitForCalls(kReportsService + "GetAbcAnalysis", 1));
   const auto request =
-      backend.lastCall(kService + "GetAbcAnalysis")->requestAs<zenmor::ReportAbcAnalysisRequest>();
+      backend.lastCall(kReportsService + "GetAbcAnalysis")->requestAs<zenmor::ReportAbcAnalysisRequest>();
   EXPECT_EQ(request.stock_id(), mainId);
   EXPECT_EQ(request.period().date_from(), "2025-12-11");
   EXPECT_EQ(request.period().date_to(), "2026-01-10");
@@ -406,9 +406,9 @@ TEST_F(WsReportsScreenTest, StockTransfersSendTheFirstPickAsSourceAndTheSecondAs
   pickers->picks = {{"Supplier"}, {"Main", "Hall"}};
   choose(QStringLiteral("stock_transfers"));
   applyPeriod();
-  ASSERT_TRUE(backend.waitForCalls(kService + "GetStockTransfers", 1));
-  const auto request =
-      backend.lastCall(kService + "GetStockTransfers")->requestAs<zenmor::ReportStockTransfersRequest>();
+  ASSERT_TRUE(backend.waitForCalls(kReportsService + "GetStockTransfers", 1));
+  const auto request = backend.lastCall(kReportsService + "GetStockTransfers")
+                           ->requestAs<zenmor::ReportStockTransfersRequest>();
   EXPECT_EQ(request.source_stock_id(), supplierId);
   EXPECT_EQ(request.dest_stock_id(), hallId);
   AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
@@ -439,8 +439,8 @@ TEST_F(WsReportsScreenTest, TheDebtsAndProductReportsSendEachPickInItsPlace) {
 
   pickers->picks = {{"Main", "Hall"}, {"Supplier"}};
   choose(QStringLiteral("org_debts"));
-  ASSERT_TRUE(backend.waitForCalls(kService + "GetOrganizationDebts", 1));
-  const auto debts = backend.lastCall(kService + "GetOrganizationDebts")
+  ASSERT_TRUE(backend.waitForCalls(kReportsService + "GetOrganizationDebts", 1));
+  const auto debts = backend.lastCall(kReportsService + "GetOrganizationDebts")
                          ->requestAs<zenmor::ReportOrganizationDebtsRequest>();
   EXPECT_EQ(debts.target_id(), hallId);
   EXPECT_EQ(debts.creditor_id(), supplierId);
@@ -452,9 +452,9 @@ TEST_F(WsReportsScreenTest, TheDebtsAndProductReportsSendEachPickInItsPlace) {
   choose(QStringLiteral("product_card"));
   pickFirstProduct();
   applyPeriod();
-  ASSERT_TRUE(backend.waitForCalls(kService + "GetProductCard", 1));
+  ASSERT_TRUE(backend.waitForCalls(kReportsService + "GetProductCard", 1));
   const auto card =
-      backend.lastCall(kService + "GetProductCard")->requestAs<zenmor::ReportProductCardRequest>();
+      backend.lastCall(kReportsService + "GetProductCard")->requestAs<zenmor::ReportProductCardRequest>();
   EXPECT_EQ(card.stock_id(), hallId);
   EXPECT_EQ(card.product_id(), "p1");
   EXPECT_EQ(card.period().date_from(), "2025-12-11");
@@ -466,9 +466,9 @@ TEST_F(WsReportsScreenTest, TheDebtsAndProductReportsSendEachPickInItsPlace) {
   choose(QStringLiteral("product_movements"));
   pickFirstProduct();
   applyPeriod();
-  ASSERT_TRUE(backend.waitForCalls(kService + "GetProductMovements", 1));
-  const auto movements =
-      backend.lastCall(kService + "GetProductMovements")->requestAs<zenmor::ReportProductMovementsRequest>();
+  ASSERT_TRUE(backend.waitForCalls(kReportsService + "GetProductMovements", 1));
+  const auto movements = backend.lastCall(kReportsService + "GetProductMovements")
+                             ->requestAs<zenmor::ReportProductMovementsRequest>();
   EXPECT_EQ(movements.product_id(), "p1");
   EXPECT_EQ(movements.period().date_from(), "2025-12-11");
   EXPECT_EQ(movements.period().date_to(), "2026-01-10");
@@ -478,7 +478,7 @@ TEST_F(WsReportsScreenTest, TheSettlementSummaryOpensAtOnceWithoutLines) {
   choose(QStringLiteral("settlement_summary"));
   AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(backend.callCount(kService + "GetSettlementSummary"), 1);
+  EXPECT_EQ(backend.callCount(kReportsService + "GetSettlementSummary"), 1);
   EXPECT_TRUE(contextLines(report).isEmpty());
   EXPECT_TRUE(dialogs(QStringLiteral("reportPeriodDialog")).isEmpty());
   EXPECT_TRUE(pickers->titles.isEmpty());
@@ -506,7 +506,7 @@ TEST_F(WsReportsScreenTest, AClosedOrEmptyPickEndsTheRunSilently) {
     EXPECT_EQ(bar(), nullptr);
   }
   for (const auto& call : backend.calls())
-    EXPECT_EQ(call.path.rfind(kService, 0), std::string::npos) << call.path;
+    EXPECT_EQ(call.path.rfind(kReportsService, 0), std::string::npos) << call.path;
   // A period dialog closed without applying ends the run too.
   pickers->picks = {{"Main"}};
   choose(QStringLiteral("inventory"));
@@ -514,7 +514,7 @@ TEST_F(WsReportsScreenTest, AClosedOrEmptyPickEndsTheRunSilently) {
   ASSERT_NE(period, nullptr);
   press(period, "dialogCancelButton");
   test::processEventsFor(std::chrono::milliseconds(100));
-  EXPECT_EQ(backend.callCount(kService + "GetInventoryReport"), 0);
+  EXPECT_EQ(backend.callCount(kReportsService + "GetInventoryReport"), 0);
 }
 
 TEST_F(WsReportsScreenTest, TheSupplyStatementAndBalancesSendThePickedStocks) {
@@ -527,8 +527,8 @@ TEST_F(WsReportsScreenTest, TheSupplyStatementAndBalancesSendThePickedStocks) {
   choose(QStringLiteral("supply_statement"));
   AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
-  const auto request =
-      backend.lastCall(kService + "GetSupplyStatement")->requestAs<zenmor::ReportSupplyStatementRequest>();
+  const auto request = backend.lastCall(kReportsService + "GetSupplyStatement")
+                           ->requestAs<zenmor::ReportSupplyStatementRequest>();
   EXPECT_EQ(request.supply_stock_id(), hallId);
   EXPECT_EQ(request.stock_ids_size(), 2);
   EXPECT_EQ(request.stock_ids(0), mainId);
@@ -546,7 +546,7 @@ TEST_F(WsReportsScreenTest, TheSupplyStatementAndBalancesSendThePickedStocks) {
   choose(QStringLiteral("stock_balance"));
   report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
-  const auto balance = backend.lastCall(kService + "GetMultiStockBalance")
+  const auto balance = backend.lastCall(kReportsService + "GetMultiStockBalance")
                            ->requestAs<zenmor::ReportMultiStockBalanceRequest>();
   EXPECT_EQ(balance.stock_ids_size(), 2);
   EXPECT_EQ(contextLines(report), QStringList{"Stocks: Main/Hall, Supplier"});
@@ -556,8 +556,9 @@ TEST_F(WsReportsScreenTest, TheSupplyStatementAndBalancesSendThePickedStocks) {
   choose(QStringLiteral("org_balance"));
   report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(backend.lastCall(kService + "GetOrgBalance")->requestAs<zenmor::ReportOrgBalanceRequest>().inn(),
-            "7736207543");
+  EXPECT_EQ(
+      backend.lastCall(kReportsService + "GetOrgBalance")->requestAs<zenmor::ReportOrgBalanceRequest>().inn(),
+      "7736207543");
   EXPECT_EQ(pickers->titles.back(), QStringLiteral("top-level"));
 }
 
@@ -582,7 +583,7 @@ TEST_F(WsReportsScreenTest, UnderFulfilmentKeepsTheRowsBelowHundredPercent) {
 }
 
 TEST_F(WsReportsScreenTest, OverlappingRunsKeepTheirOwnTitlesAndLines) {
-  test::FakeGate held = backend.gate(kService + "GetTurnover");
+  test::FakeGate held = backend.gate(kReportsService + "GetTurnover");
   pickers->picks = {{"Main"}, {"Supplier"}};
   choose(QStringLiteral("turnover"));
   applyPeriod();
@@ -631,7 +632,7 @@ TEST_F(WsReportsScreenTest, ARefusedCallShowsTheRedBarForEightSecondsAndNoWindow
 }
 
 TEST_F(WsReportsScreenTest, ARunWhoseScreenHasGoneShowsNothing) {
-  test::FakeGate held = backend.gate(kService + "GetSettlementSummary");
+  test::FakeGate held = backend.gate(kReportsService + "GetSettlementSummary");
   choose(QStringLiteral("settlement_summary"));
   ASSERT_TRUE(held.waitForHeld(1));
   open(QStringLiteral("/app/ws/warehouses"));

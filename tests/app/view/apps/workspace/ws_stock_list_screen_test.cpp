@@ -41,10 +41,6 @@
 
 namespace {
 
-QString q(const std::string& text) {
-  return QString::fromStdString(text);
-}
-
 TEST(WsStockScreenRules, FormatDecimalWritesTheShortestPlainText) {
   const struct {
     const char* in;
@@ -83,7 +79,8 @@ class WsStockListScreenTest : public test::SignInPagesTest {
                   {{QStringLiteral("email"), QStringLiteral("anna@example.ru")},
                    {QStringLiteral("password"), QStringLiteral("secret-pass")}})),
               std::nullopt);
-    test::runTask(WorkspaceSessionService::instance().connect(q(workspace), QStringLiteral("Склад")));
+    test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspace),
+                                                              QStringLiteral("Склад")));
     // The documents steps as the program registers them.
     installWorkspaceDocumentsDialogs();
   }

@@ -37,6 +37,7 @@
 #include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_tree_view.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
@@ -45,10 +46,9 @@
 namespace {
 
 const std::string kPlans = "/zenmor.WsSupplyPlansService/";
-const std::string kAnalogs = "/zenmor.WsProductsService/ListAnalogs";
 
 // Types text as key presses carrying it, whatever its script.
-void typeText(QWidget* widget, const QString& text) {
+void typeInto(QWidget* widget, const QString& text) {
   for (const QChar c : text) {
     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
     QApplication::sendEvent(widget, &press);
@@ -227,7 +227,7 @@ TEST_F(WsSupplyPlanListScreenTest, ACheckedPositionStaysOnTopWhileTheSearchHides
   EXPECT_TRUE(button("supplyPlanEdit")->isEnabled());
   EXPECT_FALSE(button("supplyPlanAdd")->isEnabled());
 
-  typeText(table()->searchField(), QStringLiteral("м6 гайка"));
+  typeInto(table()->searchField(), QStringLiteral("м6 гайка"));
   ASSERT_TRUE(test::waitUntil([&] { return productColumn().size() == 2; }));
   EXPECT_EQ(productColumn(), QStringList({"Шайба", "Гайка М6"}));
   EXPECT_EQ(counter(), QStringLiteral("1/3"));
@@ -509,7 +509,7 @@ class SubstitutionsDialogTest : public WsSupplyPlanListScreenTest {
     other->set_analog_product_id("p-stud");
     other->set_analog_product_name("Шпилька М6");
     other->set_ratio("0.5");
-    backend.setHandler(kAnalogs,
+    backend.setHandler(rpc::kWsProductsListAnalogs,
                        [analogs](const test::FakeCall&) { return test::FakeReply::message(analogs); });
     auto& plans = backend.state().area<test::FakeWsSupplyPlans>();
     plans.seedSubstitution(workspaceId, {.planId = bolt,
@@ -629,8 +629,10 @@ TEST_F(SubstitutionsDialogTest, TheJournalAndAnalogsButtonsOpenTheirDialogsForTh
     AppModalDialog* shown = test::shownDialog(&window);
     return shown && shown->objectName() == QStringLiteral("productAnalogsDialog");
   }));
-  ASSERT_TRUE(backend.waitForCalls(kAnalogs, 1));
-  EXPECT_EQ(backend.lastCall(kAnalogs)->requestAs<zenmor::ListProductAnalogsRequest>().product_id(),
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsProductsListAnalogs, 1));
+  EXPECT_EQ(backend.lastCall(rpc::kWsProductsListAnalogs)
+                ->requestAs<zenmor::ListProductAnalogsRequest>()
+                .product_id(),
             "p-bolt");
   test::shownDialog(&window)->reject();
 }

@@ -28,6 +28,7 @@
 #include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/picker_list.h"
 #include "support/file_dialogs_double.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/table_clicks.h"
 #include "support/ui_test_support.h"
@@ -40,7 +41,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string kWs = "/zenmor.WsUnitsService/";
-const std::string kGlobalList = "/zenmor.UnitsService/List";
 
 zenmor::UnitData unitData(const std::string& base, const std::string& baseFull, int precision,
                           std::vector<std::array<std::string, 3>> additional = {}) {
@@ -270,7 +270,7 @@ TEST_F(WsUnitListScreenTest, CopiesAGlobalUnitThroughTheCreateDialog) {
   ASSERT_TRUE(test::waitUntil([&] { return dialogNamed(QStringLiteral("wsCopyUnitDialog")) != nullptr; }));
   auto* list = test::shownDialog(&window)->findChild<PagedPickerList*>(QStringLiteral("wsCopyUnitList"));
   ASSERT_TRUE(test::waitUntil([&] { return list->rows().size() == 3; }));
-  const auto first = backend.calls(kGlobalList).at(0).requestAs<zenmor::ListUnitsRequest>();
+  const auto first = backend.calls(rpc::kUnitsList).at(0).requestAs<zenmor::ListUnitsRequest>();
   EXPECT_EQ(first.page(), 1);
   EXPECT_EQ(first.limit(), 20);
   EXPECT_EQ(first.search(), "");
@@ -278,7 +278,7 @@ TEST_F(WsUnitListScreenTest, CopiesAGlobalUnitThroughTheCreateDialog) {
             QStringLiteral("x · ") + tr_(QStringLiteral("admin_unit_precision")) + QStringLiteral(": 2"));
 
   // Typing while a page loads ends with the list of the last text.
-  auto gate = backend.gate(kGlobalList);
+  auto gate = backend.gate(rpc::kUnitsList);
   QLineEdit* search = test::shownDialog(&window)->findChild<PickerSearchField*>()->edit();
   QTest::keyClicks(search, QStringLiteral("en"));
   ASSERT_TRUE(gate.waitForHeld(1, 3s));
@@ -290,7 +290,7 @@ TEST_F(WsUnitListScreenTest, CopiesAGlobalUnitThroughTheCreateDialog) {
     return !list->isLoading() && list->rows().size() == 1 &&
            list->rows().at(0).title == QStringLiteral("Время time");
   }));
-  EXPECT_EQ(backend.lastCall(kGlobalList)->requestAs<zenmor::ListUnitsRequest>().search(), "ti");
+  EXPECT_EQ(backend.lastCall(rpc::kUnitsList)->requestAs<zenmor::ListUnitsRequest>().search(), "ti");
 
   // Picking opens the create dialog prefilled from the global unit.
   emit list->rowActivated(0);

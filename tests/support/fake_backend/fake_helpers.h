@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fake_backend/fake_area.h"
+#include "fake_backend/fake_call.h"
+#include "fake_backend/fake_reply.h"
+
+// Small helpers that several areas of the fake service use.
+namespace test {
+
+inline std::string lowered(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+inline int64_t nowSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Whether `part` occurs in `text`, case folded.
+inline bool containsFolded(const std::string& text, const std::string& part) {
+  return QString::fromStdString(text).contains(QString::fromStdString(part), Qt::CaseInsensitive);
+}
+
+// The e-mail of the account, empty when there is none.
+inline std::string emailOf(const FakeModel& model, const std::string& userId) {
+  const auto it = model.accounts.find(userId);
+  return it == model.accounts.end() ? std::string() : it->second.email;
+}
+
+// The request's "inn" field, empty when it has none.
+inline std::string requestInn(const FakeCall& call) {
+  const auto* field = call.request->GetDescriptor()->FindFieldByName("inn");
+  return field ? call.request->GetReflection()->GetString(*call.request, field) : std::string();
+}
+
+// A batch answer: the number handled, then one error text per unknown id.
+template <typename Response>
+FakeReply batchReply(int count, const std::vector<std::string>& errors, void (Response::*setCount)(int32_t)) {
+  Response response;
+  (response.*setCount)(count);
+  for (const std::string& error : errors) response.add_errors(error);
+  return FakeReply::message(response);
+}
+
+}  // namespace test
