@@ -26,25 +26,35 @@ inline const std::string kInfoGetAclInfo = "/zenmor.InfoService/GetAclInfo";
 inline const std::string kInfoGetAclWsInfo = "/zenmor.InfoService/GetAclWsInfo";
 inline const std::string kIssuesCreateIssue = "/zenmor.IssuesService/CreateIssue";
 inline const std::string kIssuesCreateIssueCommentsBatch = "/zenmor.IssuesService/CreateIssueCommentsBatch";
-inline const std::string kIssuesDeleteIssueResolutionsBatch = "/zenmor.IssuesService/DeleteIssueResolutionsBatch";
+inline const std::string kIssuesDeleteIssueResolutionsBatch =
+    "/zenmor.IssuesService/DeleteIssueResolutionsBatch";
 inline const std::string kIssuesDeleteIssuesBatch = "/zenmor.IssuesService/DeleteIssuesBatch";
 inline const std::string kIssuesListIssues = "/zenmor.IssuesService/ListIssues";
 inline const std::string kIssuesListMyIssues = "/zenmor.IssuesService/ListMyIssues";
 inline const std::string kIssuesResolveIssuesBatch = "/zenmor.IssuesService/ResolveIssuesBatch";
 inline const std::string kLegalGetCurrentBundle = "/zenmor.LegalService/GetCurrentBundle";
-inline const std::string kNotificationsAdminListNotifications = "/zenmor.NotificationsService/AdminListNotifications";
-inline const std::string kNotificationsAdminPurgeRecipientsBatch = "/zenmor.NotificationsService/AdminPurgeRecipientsBatch";
-inline const std::string kNotificationsCancelBroadcastsBatch = "/zenmor.NotificationsService/CancelBroadcastsBatch";
-inline const std::string kNotificationsDeleteBroadcastTemplatesBatch = "/zenmor.NotificationsService/DeleteBroadcastTemplatesBatch";
-inline const std::string kNotificationsDeleteBroadcastsBatch = "/zenmor.NotificationsService/DeleteBroadcastsBatch";
+inline const std::string kNotificationsAdminListNotifications =
+    "/zenmor.NotificationsService/AdminListNotifications";
+inline const std::string kNotificationsAdminPurgeRecipientsBatch =
+    "/zenmor.NotificationsService/AdminPurgeRecipientsBatch";
+inline const std::string kNotificationsCancelBroadcastsBatch =
+    "/zenmor.NotificationsService/CancelBroadcastsBatch";
+inline const std::string kNotificationsDeleteBroadcastTemplatesBatch =
+    "/zenmor.NotificationsService/DeleteBroadcastTemplatesBatch";
+inline const std::string kNotificationsDeleteBroadcastsBatch =
+    "/zenmor.NotificationsService/DeleteBroadcastsBatch";
 inline const std::string kNotificationsGetBroadcastReport = "/zenmor.NotificationsService/GetBroadcastReport";
-inline const std::string kNotificationsGetBroadcastTemplate = "/zenmor.NotificationsService/GetBroadcastTemplate";
+inline const std::string kNotificationsGetBroadcastTemplate =
+    "/zenmor.NotificationsService/GetBroadcastTemplate";
 inline const std::string kNotificationsGetUnreadCount = "/zenmor.NotificationsService/GetUnreadCount";
-inline const std::string kNotificationsListBroadcastRecipients = "/zenmor.NotificationsService/ListBroadcastRecipients";
-inline const std::string kNotificationsListBroadcastTemplates = "/zenmor.NotificationsService/ListBroadcastTemplates";
+inline const std::string kNotificationsListBroadcastRecipients =
+    "/zenmor.NotificationsService/ListBroadcastRecipients";
+inline const std::string kNotificationsListBroadcastTemplates =
+    "/zenmor.NotificationsService/ListBroadcastTemplates";
 inline const std::string kNotificationsListBroadcasts = "/zenmor.NotificationsService/ListBroadcasts";
 inline const std::string kNotificationsListNotifications = "/zenmor.NotificationsService/ListNotifications";
-inline const std::string kNotificationsPurgeBroadcastRecipientsBatch = "/zenmor.NotificationsService/PurgeBroadcastRecipientsBatch";
+inline const std::string kNotificationsPurgeBroadcastRecipientsBatch =
+    "/zenmor.NotificationsService/PurgeBroadcastRecipientsBatch";
 inline const std::string kOrgsFetchUpdateBatch = "/zenmor.OrgsService/FetchUpdateBatch";
 inline const std::string kOrgsGet = "/zenmor.OrgsService/Get";
 inline const std::string kOrgsList = "/zenmor.OrgsService/List";
