@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "helpers/theme/admin_theme.h"
+#include "helpers/theme/app_theme.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/generic_table_grid.h"
 #include "helpers/widgets/my_text_style.h"
