@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "controller/paged_list_controller.h"
+#include "helpers/theme/palette.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/paged_table_box.h"
 
 // A paged table over one of the catalogue list controllers: the family's hooks answered from the
@@ -97,19 +99,17 @@ class CatalogueTableBox : public PagedTableBox {
 // The glyphs and colours of the catalogue tables' buttons.
 namespace catalogue_buttons {
 inline const QColor kBlue(0x3B, 0x82, 0xF6);
-inline const QColor kGreen(0x22, 0xC5, 0x5E);
+inline const QColor& kGreen = palette::kEmerald;
 inline const QColor kRed(0xEF, 0x44, 0x44);
-inline const QColor kAmber(0xF5, 0x9E, 0x0B);
+inline const QColor& kAmber = palette::kAmber;
 inline const QColor kOrange(0xF9, 0x73, 0x16);
 inline const QColor kBlueGrey(0x60, 0x7D, 0x8B);
 
-inline const QByteArray kEdit = QByteArrayLiteral("<path d='M4 20h4L19 9l-4-4L4 16z'/><path d='M13 7l4 4'/>");
+inline const QByteArray& kEdit = stroke_glyph::kEdit;
 inline const QByteArray kRefresh = QByteArrayLiteral(
     "<path d='M20 11a8 8 0 0 0-14.5-4.5L4 8'/><path d='M4 4v4h4'/>"
     "<path d='M4 13a8 8 0 0 0 14.5 4.5L20 16'/><path d='M20 20v-4h-4'/>");
-inline const QByteArray kDelete = QByteArrayLiteral(
-    "<path d='M4 7h16'/><path d='M10 11v6'/><path d='M14 11v6'/>"
-    "<path d='M6 7l1 13a1 1 0 0 0 1 1h8a1 1 0 0 0 1-1l1-13'/><path d='M9 7V4h6v3'/>");
+inline const QByteArray& kDelete = stroke_glyph::kTrash;
 inline const QByteArray kSave =
     QByteArrayLiteral("<path d='M12 4v11'/><path d='M7 10l5 5 5-5'/><path d='M5 20h14'/>");
 inline const QByteArray kActivate =
