@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -229,7 +230,7 @@ TEST_F(MemberListScreenTest, ASingleDeleteStaysOpenWhenRefusedAndAClickOnADataCe
   backend.queueReply(rpc::kRootDeleteUser, refusal());
   clickAction(2, 2);
   ASSERT_TRUE(test::waitUntil([this] { return test::shownDialog(&window) != nullptr; }));
-  AppModalDialog* confirm = test::shownDialog(&window);
+  QPointer<AppModalDialog> confirm = test::shownDialog(&window);
   auto* yes = confirm->findChild<FormTextActionButton*>(QStringLiteral("confirmDeleteButton"));
   ASSERT_NE(yes, nullptr);
   yes->click();
@@ -238,7 +239,7 @@ TEST_F(MemberListScreenTest, ASingleDeleteStaysOpenWhenRefusedAndAClickOnADataCe
   EXPECT_TRUE(confirm->isVisible());
   EXPECT_EQ(cell(2, QStringLiteral("email")), email);
   yes->click();
-  ASSERT_TRUE(test::waitUntil([&] { return !confirm->isVisible(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !confirm || !confirm->isVisible(); }));
   EXPECT_FALSE(screen->controller()->isSelected(id));
   ASSERT_TRUE(test::waitUntil([&] { return cell(2, QStringLiteral("email")) != email; }));
 
@@ -293,7 +294,7 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
   ASSERT_EQ(cell(0, QStringLiteral("email")), QStringLiteral("aaa@example.com"));
   clickAction(0, 0);
   ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("editUserDialog")) != nullptr; }));
-  AppModalDialog* dialog = dialogNamed(QStringLiteral("editUserDialog"));
+  QPointer<AppModalDialog> dialog = dialogNamed(QStringLiteral("editUserDialog"));
   auto* circle = dialog->findChild<UserAvatarCircle*>();
   auto* remove = dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarDelete"));
   EXPECT_FALSE(circle->hasPicture());
@@ -332,7 +333,7 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
   selector->checkBoxOf(3)->click();
   selector->checkBoxOf(2)->click();
   dialog->findChild<FormPrimaryButton*>(QStringLiteral("saveButton"))->click();
-  ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
   EXPECT_EQ(backend.lastCall("/zenmor.RootService/UpdateUser")->requestAs<zenmor::UpdateUserRequest>().acl(),
             (qint64(1) << 40) | 4);
   ASSERT_TRUE(test::waitUntil([this] { return cell(0, QStringLiteral("role")) == QStringLiteral("admin"); }));
@@ -345,9 +346,9 @@ TEST_F(MemberListScreenTest, ARefusedBulkDeleteClosesItsQuestionAndKeepsTheSelec
   backend.queueReply(rpc::kRootDeleteUsersArray, refusal());
   button("memberListBulkDelete")->click();
   ASSERT_TRUE(test::waitUntil([this] { return test::shownDialog(&window) != nullptr; }));
-  AppModalDialog* confirm = test::shownDialog(&window);
+  QPointer<AppModalDialog> confirm = test::shownDialog(&window);
   confirm->findChild<FormTextActionButton*>(QStringLiteral("confirmDeleteButton"))->click();
-  ASSERT_TRUE(test::waitUntil([&] { return !confirm->isVisible(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !confirm || !confirm->isVisible(); }));
   EXPECT_EQ(backend.callCount(rpc::kRootDeleteUsersArray), 1);
   EXPECT_EQ(selectedText(), QStringLiteral("Selected - 2"));
   EXPECT_TRUE(button("memberListBulkDelete")->isEnabled());

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -253,7 +254,8 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
                                                                 .messageEn = "",
                                                                 .messageRu = ""}));
   ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Бориса"), 1));
-  AppModalDialog* reason = waitForDialog(QStringLiteral("workspaceUnblockDialog"));
+  // The dialog deletes itself once it closes: held weakly, so the wait below never reads a deleted one.
+  QPointer<AppModalDialog> reason = waitForDialog(QStringLiteral("workspaceUnblockDialog"));
   ASSERT_NE(reason, nullptr);
   auto* field = reason->findChild<QLineEdit*>(QStringLiteral("singleField"));
   typeInto(field, QStringLiteral("Долг за март"));
@@ -263,7 +265,8 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   EXPECT_TRUE(reason->isVisible());
   EXPECT_EQ(field->text(), QStringLiteral("Долг за март"));
   test::click(reason->findChild<FormPrimaryButton*>(QStringLiteral("singleFieldSubmit")));
-  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(deactivate) == 2 && !reason->isVisible(); }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return backend.callCount(deactivate) == 2 && (!reason || !reason->isVisible()); }));
   EXPECT_EQ(backend.lastCall(deactivate)->requestAs<zenmor::DeActivateWorkspaceRequest>().workspace_id(),
             foreign);
   test::processEventsFor(200ms);
