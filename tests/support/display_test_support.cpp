@@ -18,8 +18,6 @@
 
 namespace test {
 
-namespace {
-
 void startSignedIn(const DemoAccount& account, QMainWindow* window) {
   runTask(appMain({QStringLiteral("zenmor")}, window));
   const auto signInError = runTask(AuthService::instance().loginUser(
@@ -27,8 +25,6 @@ void startSignedIn(const DemoAccount& account, QMainWindow* window) {
        {QStringLiteral("password"), QString::fromStdString(account.password)}}));
   EXPECT_EQ(signInError, std::nullopt);
 }
-
-}  // namespace
 
 QWidget* openRouteOnScreen(const QString& route) {
   Navigator& navigator = NavigationService::navigatorKey();

@@ -21,6 +21,9 @@ namespace test {
 // reported to the running test).
 QWidget* openDemoWorkspaceRoute(const DemoSeed& seed, QMainWindow* window, const QString& route);
 
+// Starts the program in `window` and signs `account` in.
+void startSignedIn(const DemoAccount& account, QMainWindow* window);
+
 // Starts the program in `window`, signs `account` in and opens `route`. Returns the page as above.
 QWidget* openDemoRouteAs(const DemoAccount& account, QMainWindow* window, const QString& route);
 

@@ -25,12 +25,7 @@ template <typename Item>
 class LoadedListController : public MyController {
  public:
   // One page as the service answered it.
-  struct Page {
-    QList<Item> items;
-    qint64 page = 0;
-    qint64 total = 0;
-    qint64 totalPages = 0;
-  };
+  using Page = ListPage<Item>;
 
   bool isLoading = false;
   bool isLoadingMore = false;

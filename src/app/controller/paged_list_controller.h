@@ -112,16 +112,20 @@ inline void showErrorText(const QString& text) {
 }
 }  // namespace list_messages
 
+// One page of a list as the service answered it.
+template <typename Item>
+struct ListPage {
+  QList<Item> items;
+  qint64 page = 0;
+  qint64 total = 0;
+  qint64 totalPages = 0;
+};
+
 template <typename Item, typename Key>
 class PagedListController : public MyController {
  public:
   // One page as the service answered it.
-  struct Page {
-    QList<Item> items;
-    qint64 page = 0;
-    qint64 total = 0;
-    qint64 totalPages = 0;
-  };
+  using Page = ListPage<Item>;
   // The rows of the page just fetched and whether it was the last page.
   using PageResult = std::pair<QList<Item>, bool>;
 

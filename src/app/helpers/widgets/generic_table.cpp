@@ -671,3 +671,13 @@ QCoro::Task<> GenericTable::fetchPage(GenericTablePageRequest request, int gener
     if (tableViewportNeedsMoreRows(_grid)) fetchNextPage();
   });
 }
+
+GenericTableColumn titledColumn(const QString& field, const QString& titleKey, double width,
+                                double minWidth) {
+  GenericTableColumn c;
+  c.field = field;
+  c.title = titleKey.isEmpty() ? QString() : tr_(titleKey);
+  c.width = width;
+  c.minWidth = minWidth;
+  return c;
+}

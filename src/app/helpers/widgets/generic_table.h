@@ -64,6 +64,9 @@ struct GenericTableColumn {
   }
 };
 
+// A plain read-only column titled by a translation key (no title for an empty key).
+GenericTableColumn titledColumn(const QString& field, const QString& titleKey, double width, double minWidth);
+
 // A change of check boxes by the user: one row, or every row through the header box.
 struct GenericTableRowCheckedEvent {
   bool isAll = false;

@@ -123,12 +123,7 @@ class LoadedListTableBox : public QWidget {
   // A read-only column titled by a key (none for an empty key).
   static GenericTableColumn column(const QString& field, const QString& titleKey, double width,
                                    double minWidth) {
-    GenericTableColumn c;
-    c.field = field;
-    c.title = titleKey.isEmpty() ? QString() : tr_(titleKey);
-    c.width = width;
-    c.minWidth = minWidth;
-    return c;
+    return titledColumn(field, titleKey, width, minWidth);
   }
   static GenericTableColumn checkColumn() {
     GenericTableColumn c = column(QStringLiteral("check"), QString(), 80, 80);

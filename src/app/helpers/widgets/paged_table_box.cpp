@@ -265,12 +265,7 @@ void PagedTableBox::onMetricsSettled() {
 
 GenericTableColumn PagedTableBox::column(const QString& field, const QString& titleKey, double width,
                                          double minWidth) {
-  GenericTableColumn c;
-  c.field = field;
-  c.title = titleKey.isEmpty() ? QString() : tr_(titleKey);
-  c.width = width;
-  c.minWidth = minWidth;
-  return c;
+  return titledColumn(field, titleKey, width, minWidth);
 }
 
 GenericTableColumn PagedTableBox::checkColumn() {

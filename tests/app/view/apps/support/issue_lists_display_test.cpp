@@ -36,11 +36,7 @@ class IssueListsDisplayTest : public test::ProgramOnFakeTest {
   void signInAs(const test::DemoAccount& account) {
     window->resize(1280, 800);
     window->show();
-    test::runTask(appMain({QStringLiteral("zenmor")}, window));
-    ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
-                  {{QStringLiteral("email"), QString::fromStdString(account.email)},
-                   {QStringLiteral("password"), QString::fromStdString(account.password)}})),
-              std::nullopt);
+    test::startSignedIn(account, window);
   }
   // The screen of the route once its first rows are shown.
   IssueListScreen* openRoute(const QString& route) {

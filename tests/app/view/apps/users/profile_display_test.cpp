@@ -42,11 +42,7 @@ class ProfileDisplayTest : public test::ProgramOnFakeTest {
   void signInAs(const test::DemoAccount& account) {
     window->resize(1280, 800);
     window->show();
-    test::runTask(appMain({QStringLiteral("zenmor")}, window));
-    ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
-                  {{QStringLiteral("email"), QString::fromStdString(account.email)},
-                   {QStringLiteral("password"), QString::fromStdString(account.password)}})),
-              std::nullopt);
+    test::startSignedIn(account, window);
   }
   QDialog* shownDialog(const QString& name) const {
     for (QDialog* dialog : window->findChildren<QDialog*>(name))
