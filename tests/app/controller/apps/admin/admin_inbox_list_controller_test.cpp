@@ -123,16 +123,16 @@ TEST_F(AdminInboxListControllerTest, TwoPickedUsersAreAskedAtOnceAndTheirRowsMer
   ASSERT_TRUE(test::waitUntil([&] { return !controller.isLoading; }));
   const std::vector<test::FakeCall> calls = backend.calls(rpc::kNotificationsAdminListNotifications);
   ASSERT_EQ(calls.size(), 2);
-  std::vector<std::string> asked;
+  std::set<std::string> asked;  // the two requests may reach the service in either order
   for (const test::FakeCall& call : calls) {
     const auto& request = call.requestAs<zenmor::AdminListNotificationsRequest>();
-    asked.push_back(request.user_id());
+    asked.insert(request.user_id());
     EXPECT_EQ(request.limit(), 20);
     EXPECT_EQ(request.page(), 1);
     // Both were running before either was answered.
     for (const test::FakeCall& other : calls) EXPECT_LT(call.startedAt, *other.endedAt);
   }
-  EXPECT_EQ(asked, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(asked, (std::set<std::string>{a, b}));
   EXPECT_EQ(controller.items.size(), 3);
   EXPECT_EQ(controller.total, 3);
   EXPECT_EQ(controller.filterLabel(), QStringLiteral("Selected: 2"));
