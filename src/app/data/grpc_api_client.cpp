@@ -48,20 +48,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The platform's trusted roots, and in a development build the extra root it names. An empty text
-// leaves gRPC with its own default roots.
+// The roots the channel trusts. Without an extra root the text stays empty and gRPC reads the
+// platform's trust store itself: one bundle file, parsed once when the channel is made. Reading it
+// through Qt first would load the TLS plugin and parse every certificate twice before the first
+// frame. A development build that names an extra root gets the platform's roots and that root.
 std::string productRootCertificates() {
+  const QString extraRoot = config::devExtraRootCaPath();
+  if (extraRoot.isEmpty()) return {};
   QByteArray roots;
   for (const QSslCertificate& certificate : QSslConfiguration::systemCaCertificates())
     roots += certificate.toPem();
-  const QString extraRoot = config::devExtraRootCaPath();
-  if (!extraRoot.isEmpty()) {
-    QFile file(extraRoot);
-    if (file.open(QIODevice::ReadOnly)) {
-      roots += file.readAll();
-    } else {
-      qCWarning(lcApp) << "Extra root certificate not readable:" << extraRoot;
-    }
+  QFile file(extraRoot);
+  if (file.open(QIODevice::ReadOnly)) {
+    roots += file.readAll();
+  } else {
+    qCWarning(lcApp) << "Extra root certificate not readable:" << extraRoot;
   }
   return roots.toStdString();
 }

@@ -5,6 +5,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -32,11 +33,17 @@ const QPixmap& CoverPicture::pictureFor(const QSize& pixels, qreal ratio) {
   const QSize full = reader.size();
   QImage image;
   if (full.isValid()) {
-    // The reader scales while decoding (a JPEG decoder reads at a fraction of the size) and keeps
-    // only the clip: the full-size picture never exists in memory.
+    // Only the part that shows is decoded, then scaled to the size shown: a JPEG decoder skips the
+    // rows above and below it, and reads at a fraction of the size when the part is larger than the
+    // area. The full-size picture never exists in memory.
     const QSize covering = full.scaled(pixels, Qt::KeepAspectRatioByExpanding);
-    reader.setScaledSize(covering);
-    reader.setScaledClipRect(centred(covering, pixels));
+    const auto showing = [](int area, int covered, int side) {
+      return std::clamp(int(std::lround(double(area) * side / covered)), 1, side);
+    };
+    const QSize shown(showing(pixels.width(), covering.width(), full.width()),
+                      showing(pixels.height(), covering.height(), full.height()));
+    reader.setClipRect(centred(full, shown));
+    reader.setScaledSize(pixels);
     image = reader.read();
   } else if (image = reader.read(); !image.isNull()) {
     // A format that cannot tell its size before decoding: decode whole, then scale and cut.
