@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <optional>
 
@@ -22,10 +23,19 @@ Overrides& overrides() {
   return o;
 }
 
-QString libraryDirectory() {
+// The directory of the file that holds this code: the shared library beside the tests, or the program,
+// which links the code in itself. For the program the loader keeps no name of its own (and reports the
+// name it was started by, which may be a bare name found through PATH): the kernel knows its file.
+QString codeDirectory() {
   Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&libraryDirectory), &info) != 0 && info.dli_fname != nullptr) {
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+  link_map* object = nullptr;
+  if (dladdr1(reinterpret_cast<void*>(&codeDirectory), &info, reinterpret_cast<void**>(&object),
+              RTLD_DL_LINKMAP) != 0 &&
+      object != nullptr) {
+    const QString file = object->l_name[0] == '\0'
+                             ? QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()
+                             : QString::fromLocal8Bit(object->l_name);
+    if (!file.isEmpty()) return QFileInfo(file).absolutePath();
   }
   return QDir::currentPath();
 }
@@ -33,7 +43,7 @@ QString libraryDirectory() {
 
 QString AppPaths::assetBase() {
   if (!overrides().assetBase.isEmpty()) return overrides().assetBase;
-  static const QString base = libraryDirectory();
+  static const QString base = codeDirectory();
   return base;
 }
 
