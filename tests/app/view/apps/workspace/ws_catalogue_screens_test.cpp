@@ -604,6 +604,14 @@ class WsMembersScreenTest : public WsCatalogueScreensTest {
     QTableView* grid = screen->table()->table()->gridView();
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
   }
+  // No picture of the first page is under way, in the box or at the service.
+  bool picturesSettled(WsMembersTableBox* box) const {
+    for (const char* id : {"av-5", "av-10", "av-15", "av-20"})
+      if (box->isDownloading(QString::fromLatin1(id))) return false;
+    for (const test::FakeCall& call : backend.calls(rpc::kUserDownloadAvatar))
+      if (!call.endedAt) return false;
+    return true;
+  }
   // Downloads per picture id so far.
   std::map<std::string, int> downloads() const {
     std::map<std::string, int> counts;
@@ -656,14 +664,15 @@ TEST_F(WsMembersScreenTest, EachPictureIsDownloadedOnceUntilARefreshFetchesPageO
   ASSERT_NE(screen, nullptr);
   WsMembersTableBox* box = screen->table();
   // The pictures of the rows drawn (every fifth member has one) are downloaded.
-  ASSERT_TRUE(test::waitUntil([&] { return !downloads().empty(); }));
-  test::processEventsFor(300ms);
+  ASSERT_TRUE(test::waitUntil([&] { return !downloads().empty() && picturesSettled(box); }));
   const std::size_t drawn = downloads().size();
   for (int i = 0; i < 5; ++i) {
     box->syncRowsToGrid();
     box->table()->gridView()->viewport()->repaint();
     test::processEventsFor(30ms);
   }
+  // Nothing still travelling may reach the service after the count is cleared.
+  ASSERT_TRUE(test::waitUntil([&] { return picturesSettled(box); }));
   for (const auto& [user, count] : downloads()) EXPECT_EQ(count, 1) << user;
   EXPECT_TRUE(box->hasAvatarEntry("av-5"));
 
@@ -671,8 +680,9 @@ TEST_F(WsMembersScreenTest, EachPictureIsDownloadedOnceUntilARefreshFetchesPageO
   test::click(screen->refreshButton());
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kWorkspaceListMembers) >= 1; }));
   EXPECT_EQ(request<zenmor::ListMembersRequest>(rpc::kWorkspaceListMembers, 0).page(), 1);
-  ASSERT_TRUE(test::waitUntil([&] { return downloads().size() == drawn; }));
+  ASSERT_TRUE(test::waitUntil([&] { return downloads().size() >= drawn && picturesSettled(box); }));
   test::processEventsFor(200ms);
+  EXPECT_EQ(downloads().size(), drawn);
   for (const auto& [user, count] : downloads()) EXPECT_EQ(count, 1) << user;
   EXPECT_TRUE(screen->refreshButton()->isEnabled());
 }
