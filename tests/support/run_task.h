@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <qcoro/qcorotask.h>
@@ -66,6 +67,20 @@ void processEventsFor(std::chrono::milliseconds duration);
 // Lets every service call in flight come back and its waiting work run, before a test takes the
 // program's services down: work resumed afterwards would find its objects gone.
 void settleServiceCalls(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// The clock of a "not yet" check on a delayed action, such as a search sent some time after the last
+// key. Started just before the last input, it tells whether the delay can still be running: a machine
+// that stalled past the delay has really waited that long, and then the check says nothing.
+class DelayWindow {
+ public:
+  explicit DelayWindow(std::chrono::milliseconds delay) : _delay(delay) { _since.start(); }
+  void restart() { _since.restart(); }
+  bool open() const { return _since.elapsed() < _delay.count(); }
+
+ private:
+  std::chrono::milliseconds _delay;
+  QElapsedTimer _since;
+};
 
 // Spins the event loop until the predicate holds or the timeout passes; returns the predicate.
 template <typename Pred>

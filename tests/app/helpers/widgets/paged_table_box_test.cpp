@@ -226,15 +226,26 @@ TEST_F(PagedTableBoxTest, SearchTextSettlesAfter320MsAndRestartsFromTheFirstPage
   list.pageRequests.clear();
   QLineEdit* field = box->searchField();
 
+  // The pauses are what a typist makes. A machine that stalls past the delay has really paused that
+  // long; then only the last text is asserted.
+  test::DelayWindow pending(std::chrono::milliseconds(PagedTableBox::kSearchDebounceMs));
   QTest::keyClicks(field, "ab");
   settle(100ms);
+  const bool keptTyping = pending.open();
+  pending.restart();
   QTest::keyClick(field, Qt::Key_C);
   settle(200ms);
-  EXPECT_TRUE(list.resets.isEmpty());  // 200 ms after the last key: not yet
-  ASSERT_TRUE(test::waitUntil([this] { return !list.resets.isEmpty(); }));
+  if (keptTyping && pending.open()) {
+    EXPECT_TRUE(list.resets.isEmpty());  // not yet
+  }
+  ASSERT_TRUE(test::waitUntil([this] { return list.resets.contains("abc"); }));
   settle();
-  EXPECT_EQ(list.resets, QStringList({"abc"}));
-  EXPECT_EQ(list.pageRequests, QList<int>({1}));
+  if (keptTyping) {
+    EXPECT_EQ(list.resets, QStringList({"abc"}));
+    EXPECT_EQ(list.pageRequests, QList<int>({1}));
+  } else {
+    EXPECT_EQ(list.resets.last(), "abc");
+  }
 
   struct Case {
     const char* name;

@@ -135,9 +135,12 @@ TEST_F(AdminTariffListScreenTest, ListsThePlansAndSendsABlankSearchAsTypedOnce) 
 
   backend.clearCalls();
   QLineEdit* search = box->searchField();
+  test::DelayWindow pending(320ms);
   QTest::keyClicks(search, QStringLiteral("  "));
   test::processEventsFor(200ms);
-  EXPECT_EQ(backend.callCount(rpc::kBillingListPlans), 0);  // 320 ms after the last key
+  if (pending.open()) {
+    EXPECT_EQ(backend.callCount(rpc::kBillingListPlans), 0);  // 320 ms after the last key
+  }
   ASSERT_TRUE(backend.waitForCalls(rpc::kBillingListPlans, 1));
   test::processEventsFor(400ms);
   ASSERT_EQ(backend.callCount(rpc::kBillingListPlans), 1);

@@ -235,7 +235,8 @@ TEST_F(MemberListScreenTest, ASingleDeleteStaysOpenWhenRefusedAndAClickOnADataCe
   ASSERT_NE(yes, nullptr);
   yes->click();
   ASSERT_TRUE(backend.waitForCalls(rpc::kRootDeleteUser, 1));
-  test::processEventsFor(200ms);
+  // The button takes a press again once the refusal has come back.
+  ASSERT_TRUE(test::waitUntil([&] { return confirm && !yes->isLoading(); }));
   EXPECT_TRUE(confirm->isVisible());
   EXPECT_EQ(cell(2, QStringLiteral("email")), email);
   yes->click();

@@ -259,12 +259,14 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   ASSERT_NE(reason, nullptr);
   auto* field = reason->findChild<QLineEdit*>(QStringLiteral("singleField"));
   typeInto(field, QStringLiteral("Долг за март"));
-  test::click(reason->findChild<FormPrimaryButton*>(QStringLiteral("singleFieldSubmit")));
+  auto* submit = reason->findChild<FormPrimaryButton*>(QStringLiteral("singleFieldSubmit"));
+  test::click(submit);
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(deactivate) == 1; }));
-  test::processEventsFor(100ms);
+  // The button takes a press again once the refusal has come back.
+  ASSERT_TRUE(test::waitUntil([&] { return reason && !submit->isLoading(); }));
   EXPECT_TRUE(reason->isVisible());
   EXPECT_EQ(field->text(), QStringLiteral("Долг за март"));
-  test::click(reason->findChild<FormPrimaryButton*>(QStringLiteral("singleFieldSubmit")));
+  test::click(submit);
   ASSERT_TRUE(test::waitUntil(
       [&] { return backend.callCount(deactivate) == 2 && (!reason || !reason->isVisible()); }));
   EXPECT_EQ(backend.lastCall(deactivate)->requestAs<zenmor::DeActivateWorkspaceRequest>().workspace_id(),

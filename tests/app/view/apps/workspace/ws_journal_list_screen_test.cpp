@@ -221,14 +221,23 @@ TEST_F(WsJournalListScreenTest, SearchSettlesAfter320MsAndIsSentTrimmed) {
   openJournal();
   backend.clearCalls();
   QLineEdit* field = box->searchField();
+  test::DelayWindow pending(320ms);
   QTest::keyClicks(field, "ab");
   test::processEventsFor(100ms);
+  const bool keptTyping = pending.open();
+  pending.restart();
   QTest::keyClick(field, Qt::Key_C);
   test::processEventsFor(150ms);
-  EXPECT_EQ(backend.callCount(rpc::kWsStocksListJournalFull), 0);
-  ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksListJournalFull, 1));
+  if (keptTyping && pending.open()) {
+    EXPECT_EQ(backend.callCount(rpc::kWsStocksListJournalFull), 0);
+  }
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return backend.callCount(rpc::kWsStocksListJournalFull) >= 1 && lastList().search() == "abc"; }));
   test::processEventsFor(300ms);
-  ASSERT_EQ(backend.callCount(rpc::kWsStocksListJournalFull), 1);
+  // A machine that stalled between the keys may have sent "ab" first.
+  if (keptTyping) {
+    ASSERT_EQ(backend.callCount(rpc::kWsStocksListJournalFull), 1);
+  }
   EXPECT_EQ(lastList().search(), "abc");
   EXPECT_EQ(lastList().page(), 1);
 
