@@ -626,8 +626,9 @@ TEST_F(GenericTableTest, SavedWidthsRespectMinimumsAndSurviveTitleChanges) {
   header->resizeSection(1, 50);
   EXPECT_EQ(header->sectionSize(1), 80);
   header->resizeSection(0, 150);
-  test::processEventsFor(400ms);
-  EXPECT_EQ(LocalStorage::getColumnWidths("widths_v1"), (QMap<QString, double>{{"id", 150}, {"name", 80}}));
+  const QMap<QString, double> dragged{{"id", 150}, {"name", 80}};
+  EXPECT_TRUE(test::waitUntil([&] { return LocalStorage::getColumnWidths("widths_v1") == dragged; }))
+      << LocalStorage::getColumnWidths("widths_v1").size();
 
   // New titles keep the dragged widths; new fields read the saved ones again.
   props.columns[0].title = "Number";

@@ -117,7 +117,8 @@ TEST_F(AdminInboxDisplayTest, RootListsEveryInboxFiltersByAUserAndOpensADelivery
     report = dialog ? dialog->findChild<AdminInboxDeliveryDialog*>() : nullptr;
     return report && report->recipient().has_value();
   }));
-  test::processEventsFor(500ms);
+  ASSERT_TRUE(test::waitUntil([&] { return report->table()->loadedRowCount() == 2; }));
+  test::processEventsFor(300ms);
   EXPECT_EQ(report->table()->loadedRowCount(), 2);
   EXPECT_TRUE(report->viewButton()->isEnabled());
   saveShot(window, QStringLiteral("admin_inbox_delivery.png"));

@@ -217,10 +217,10 @@ TEST_F(AdminListScreensTest, ARefusedDeleteKeepsItsConfirmationTheBulkOneClosesE
   ASSERT_TRUE(waitShown("reactiveDeleteConfirmDialog"));
   test::click(in("reactiveDeleteConfirmDialog", "confirmDeleteButton"));
   ASSERT_TRUE(backend.waitForCalls(kOrgs + "Delete", 1));
-  test::processEventsFor(200ms);
+  ASSERT_TRUE(test::waitUntil([&] { return shownFailure(QStringLiteral("root.delete_org.failed")); }));
+  test::processEventsFor(100ms);
   EXPECT_NE(visibleDialog("reactiveDeleteConfirmDialog"), nullptr)
       << "the refused delete keeps its confirmation";
-  EXPECT_TRUE(shownFailure(QStringLiteral("root.delete_org.failed")));
   test::click(in("reactiveDeleteConfirmDialog", "confirmCancelButton"));
   ASSERT_TRUE(test::waitUntil([&] { return visibleDialog("reactiveDeleteConfirmDialog") == nullptr; }));
 
