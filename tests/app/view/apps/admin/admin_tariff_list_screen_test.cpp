@@ -189,9 +189,9 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
                          {.code = 40099, .http = 400, .grpc = grpc::StatusCode::FAILED_PRECONDITION}));
   test::click(save);
   ASSERT_TRUE(backend.waitForCalls(rpc::kBillingCreatePlan, 1));
-  test::processEventsFor(100ms);
+  // The button takes a press again once the refusal has come back.
+  ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
   EXPECT_TRUE(dialog->isVisible());
-  EXPECT_TRUE(save->isEnabled());
   EXPECT_EQ(price->text(), QStringLiteral("990.00"));
 
   backend.clearCalls();
