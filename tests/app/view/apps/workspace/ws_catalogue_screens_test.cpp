@@ -599,7 +599,8 @@ class WsMembersScreenTest : public WsCatalogueScreensTest {
   WsMembersScreen* openMembers() {
     WsMembersScreen* screen = openScreen<WsMembersScreen>(QStringLiteral("/app/ws/users"));
     if (!screen) return nullptr;
-    EXPECT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 20; }));
+    // A window taller than twenty rows goes on to the next page at once.
+    EXPECT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 20; }));
     test::processEventsFor(100ms);
     return screen;
   }
@@ -607,10 +608,10 @@ class WsMembersScreenTest : public WsCatalogueScreensTest {
     QTableView* grid = screen->table()->table()->gridView();
     grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
   }
-  // No picture of the first page is under way, in the box or at the service.
+  // No picture is under way, in the box or at the service.
   bool picturesSettled(WsMembersTableBox* box) const {
-    for (const char* id : {"av-5", "av-10", "av-15", "av-20"})
-      if (box->isDownloading(QString::fromLatin1(id))) return false;
+    for (int n = 5; n <= 44; n += 5)
+      if (box->isDownloading(QStringLiteral("av-%1").arg(n))) return false;
     for (const test::FakeCall& call : backend.calls(rpc::kUserDownloadAvatar))
       if (!call.endedAt) return false;
     return true;
