@@ -25,6 +25,17 @@ if(ZENMOR_UNITY_BUILD)
   target_compile_options(zenmor_flags INTERFACE -Wno-subobject-linkage)
 endif()
 
+# The test tree (scripts/test) is built with AddressSanitizer and UndefinedBehaviorSanitizer: every target,
+# generated code included, so that a heap fault or undefined behaviour stops the test that caused it
+# instead of showing later as a crash at exit. -O1 keeps the instrumented suite fast enough to run whole;
+# frame pointers keep the reports' stacks whole. The program and the benchmarks stay a plain build.
+option(ZENMOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(ZENMOR_SANITIZE)
+  set(_zenmor_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_compile_options(${_zenmor_sanitizers} -fno-omit-frame-pointer -O1)
+  add_link_options(${_zenmor_sanitizers})
+endif()
+
 add_compile_options(-fstack-protector-strong)
 add_compile_options($<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
 add_link_options(-Wl,-z,relro,-z,now)
