@@ -5,10 +5,13 @@
 #include <memory>
 
 #include "app_delegate.h"
+#include "di/shutdown.h"
 #include "freedesktop_notification_center.h"
 #include "main_window.h"
 
 int main(int argc, char** argv) {
+  // Ends the services and gRPC after the window and the application object below are gone.
+  const ServicesShutdown servicesShutdown;
   // The sign-in window's web engine is loaded with the first sign-in window, not here (see
   // oauth_web_view_host.cpp): a start without it paints sooner and holds less.
   QApplication app(argc, argv);

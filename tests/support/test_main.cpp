@@ -1,11 +1,16 @@
 // The one main of every test executable: a single QApplication on the offscreen platform, so
-// that widget tests run without a display, then GoogleTest.
+// that widget tests run without a display, then GoogleTest; at the end the services and gRPC end in
+// order.
 #include <QApplication>
 #include <QLocale>
 
 #include <gmock/gmock.h>
 
+#include "di/shutdown.h"
+
 int main(int argc, char** argv) {
+  // The services and gRPC end after the application object, before the process exits.
+  const ServicesShutdown servicesShutdown;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("ZenmorTests"));

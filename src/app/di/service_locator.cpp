@@ -26,6 +26,12 @@ std::shared_ptr<void> ServiceLocator::resolve(std::type_index type, const QStrin
   return slot.instance;
 }
 
+void ServiceLocator::releaseAll() {
+  std::map<Key, Slot> released;
+  released.swap(_slots);
+  released.clear();
+}
+
 ServiceLocator& getIt() {
   static ServiceLocator locator;
   return locator;

@@ -46,7 +46,11 @@ class ServiceLocator {
   }
 
   // Test seam: forgets every registration and object.
-  void resetForTesting() { _slots.clear(); }
+  void resetForTesting() { releaseAll(); }
+
+  // Forgets every registration and destroys every object (at the end of the process). An object's
+  // destructor that looks a service up meets an empty locator, never one half cleared.
+  void releaseAll();
 
  private:
   struct Slot {

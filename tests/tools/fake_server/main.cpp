@@ -3,6 +3,7 @@
 // and tells how to point a development build at it. Runs until interrupted. `scripts/run --demo`
 // starts it with --port 0 and --port-file to learn the port the system chose.
 #include "demo_seed/demo_seed.h"
+#include "di/shutdown.h"
 #include "fake_backend/fake_backend.h"
 
 #include <QCommandLineParser>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  // The server goes before gRPC ends, which waits for gRPC's threads before the process exits.
+  const ServicesShutdown servicesShutdown;
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Serves a fake Zenmor service on 127.0.0.1 over TLS."));

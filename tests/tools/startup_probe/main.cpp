@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app_delegate.h"
+#include "di/shutdown.h"
 #include "freedesktop_notification_center.h"
 #include "launch_clock.h"
 #include "main.h"
@@ -53,6 +54,7 @@ class FirstFrameProbe : public QObject {
 
 int main(int argc, char** argv) {
   // As the program does it (src/host/main.cpp).
+  const ServicesShutdown servicesShutdown;
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("Zenmor"));
   QApplication::setApplicationName(QStringLiteral("zenmor"));

@@ -1,0 +1,20 @@
+#pragma once
+
+// gRPC runs threads of its own (pollers, timers, resolvers) from its first channel until its last object
+// is gone. A process that reaches exit() with them still running races them through the static
+// destructors: a crash or a double free after main has returned. Every program that may have talked to
+// the service ends in this order instead: the locator's objects (the API clients with their channels and
+// stubs, and whatever holds them) are released, then gRPC ends on this thread and waits for its threads.
+// Returns whether gRPC has ended; false when an object outside the locator still holds a channel, a
+// server or a queue (gRPC then keeps running, as it did before).
+bool shutdownServices();
+
+// Ends the services (shutdownServices) when main's scope closes. Declared first in main, it runs after
+// the windows and the application object declared after it are gone.
+class ServicesShutdown {
+ public:
+  ServicesShutdown() = default;
+  ~ServicesShutdown();
+  ServicesShutdown(const ServicesShutdown&) = delete;
+  ServicesShutdown& operator=(const ServicesShutdown&) = delete;
+};

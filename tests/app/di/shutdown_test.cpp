@@ -1,0 +1,75 @@
+// The end of the process: the locator's services are released, then gRPC ends and its threads with it.
+
+#include <gtest/gtest.h>
+
+#include <grpc/grpc.h>
+#include <grpcpp/create_channel.h>
+#include <grpcpp/security/credentials.h>
+
+#include <memory>
+
+#include "di/service_locator.h"
+#include "di/shutdown.h"
+
+namespace {
+
+// A service holding a channel, as the API clients do. Its destructor looks the locator up, as a service
+// going away may.
+struct ChannelHolder {
+  std::shared_ptr<grpc::Channel> channel;
+  bool* sawItselfRegistered = nullptr;
+  ~ChannelHolder() {
+    if (sawItselfRegistered) *sawItselfRegistered = getIt().isRegistered<ChannelHolder>();
+  }
+};
+
+// A channel that starts gRPC's threads: it tries to connect (to a port nobody serves).
+std::shared_ptr<grpc::Channel> connectingChannel() {
+  auto channel = grpc::CreateChannel("127.0.0.1:1", grpc::InsecureChannelCredentials());
+  channel->GetState(true);
+  return channel;
+}
+
+TEST(ShutdownServicesTest, ReleasesTheServicesThenEndsGrpc) {
+  getIt().resetForTesting();
+  ASSERT_EQ(grpc_is_initialized(), 0) << "an earlier test left a gRPC object behind";
+  bool sawItselfRegistered = true;
+  getIt().registerLazySingleton<ChannelHolder>([&sawItselfRegistered] {
+    auto holder = std::make_shared<ChannelHolder>();
+    holder->channel = connectingChannel();
+    holder->sawItselfRegistered = &sawItselfRegistered;
+    return holder;
+  });
+  getIt().get<ChannelHolder>();
+  ASSERT_NE(grpc_is_initialized(), 0);
+
+  EXPECT_TRUE(shutdownServices());
+  EXPECT_EQ(grpc_is_initialized(), 0);
+  EXPECT_FALSE(getIt().isRegistered<ChannelHolder>());
+  // The service went away from a locator already empty, not from one half cleared.
+  EXPECT_FALSE(sawItselfRegistered);
+}
+
+TEST(ShutdownServicesTest, AChannelHeldOutsideTheServicesKeepsGrpcUntilItGoes) {
+  getIt().resetForTesting();
+  ASSERT_EQ(grpc_is_initialized(), 0) << "an earlier test left a gRPC object behind";
+  auto stray = connectingChannel();
+
+  EXPECT_FALSE(shutdownServices());
+  EXPECT_NE(grpc_is_initialized(), 0);
+  stray.reset();
+  EXPECT_EQ(grpc_is_initialized(), 0);
+}
+
+TEST(ShutdownServicesTest, WithoutGrpcOnlyReleasesTheServices) {
+  getIt().resetForTesting();
+  ASSERT_EQ(grpc_is_initialized(), 0) << "an earlier test left a gRPC object behind";
+  getIt().registerLazySingleton<int>([] { return std::make_shared<int>(1); });
+  getIt().get<int>();
+
+  EXPECT_TRUE(shutdownServices());
+  EXPECT_FALSE(getIt().isRegistered<int>());
+  EXPECT_EQ(grpc_is_initialized(), 0);
+}
+
+}  // namespace
