@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotimer.h>
 #include <QRegularExpression>
 #include <QUrl>
@@ -74,7 +73,9 @@ QCoro::Task<> awaitAppResumed() {
                    [&deadline](Qt::ApplicationState state) {
                      if (state == Qt::ApplicationActive) deadline.start(0);
                    });
-  co_await qCoro(&deadline, &QTimer::timeout);
+  // The timer itself is awaited: awaiting its timeout signal would copy Qt's private signal tag, which
+  // is never constructed (undefined behaviour).
+  co_await deadline;
   co_await nextEventLoopTurn();
   QTimer pause;
   pause.setTimerType(Qt::PreciseTimer);

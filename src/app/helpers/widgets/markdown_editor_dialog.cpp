@@ -293,14 +293,16 @@ void MarkdownEditorDialog::resizeEvent(QResizeEvent* event) {
 bool MarkdownEditorDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _body && event->type() == QEvent::Resize) layoutBody();
   if (watched == _handle) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // The handle gets every kind of event: only a mouse event may be read as one.
     switch (event->type()) {
-      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) _dragFrom = mouse->globalPosition().y();
         return true;
+      }
       case QEvent::MouseMove:
         if (_dragFrom) {
-          const double y = mouse->globalPosition().y();
+          const double y = static_cast<QMouseEvent*>(event)->globalPosition().y();
           dragHandleBy(y - *_dragFrom);
           _dragFrom = y;
         }

@@ -181,7 +181,9 @@ PinScrollBottomOnShrink::PinScrollBottomOnShrink(QAbstractScrollArea* area) : QO
 
 bool PinScrollBottomOnShrink::eventFilter(QObject* watched, QEvent* event) {
   // The area's resize arrives before it lays out its viewport: the old height and offset are still there.
-  if (watched == _area && event->type() == QEvent::Resize && !_pending) {
+  // The type comes first: while the area is being destroyed it still sends events here, and reading the
+  // guarded pointer then would take a half-destroyed widget for a scroll area.
+  if (event->type() == QEvent::Resize && !_pending && watched == _area) {
     const auto* resize = static_cast<QResizeEvent*>(event);
     if (std::abs(resize->size().height() - resize->oldSize().height()) > 0.5 && resize->oldSize().isValid()) {
       _pending = true;
@@ -216,7 +218,7 @@ int ModalKeyboardScroll::minHeight() const {
 }
 
 bool ModalKeyboardScroll::eventFilter(QObject* watched, QEvent* event) {
-  if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Resize && _content) {
+  if (event->type() == QEvent::Resize && _scroll && watched == _scroll->viewport() && _content) {
     _content->setMinimumHeight(_scroll->viewport()->height());
   }
   return DismissKeyboardOnEmptyTap::eventFilter(watched, event);
