@@ -36,7 +36,7 @@ namespace {
 
 using namespace document_row;
 
-void showError(std::exception_ptr error, const char* fallbackKey) {
+void showFileError(std::exception_ptr error, const char* fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(std::move(error), QString::fromLatin1(fallbackKey));
 }
 
@@ -304,7 +304,7 @@ void IssueFilesDialog::downloadDraft(int index) {
 QCoro::Task<> IssueFilesDialog::runDownloadDraft(Draft draft) {
   auto saving = attempt(saveBytesWithDialog(this, plainIssueFileName(draft.name), draft.bytes));
   Attempt<bool> saved = co_await std::move(saving);
-  if (saved.failed()) showError(saved.error, "issues.file_download.failed");
+  if (saved.failed()) showFileError(saved.error, "issues.file_download.failed");
 }
 
 void IssueFilesDialog::downloadRemote(const QString& id) {
@@ -331,7 +331,8 @@ QCoro::Task<> IssueFilesDialog::runDownloadRemote(IssueFile file) {
     failure = saved.error;
   }
   if (failure) {
-    showError(failure, isIssueLogAttachment(file) ? "issues.download.failed" : "issues.file_download.failed");
+    showFileError(failure,
+                  isIssueLogAttachment(file) ? "issues.download.failed" : "issues.file_download.failed");
   }
   if (!self) co_return;
   _downloading.remove(file.id);
@@ -370,7 +371,7 @@ QCoro::Task<> IssueFilesDialog::runDownloadAll() {
     Attempt<bool> saved = co_await std::move(saving);
     if (saved.failed()) failure = saved.error;
   }
-  if (failure) showError(failure, "issues.file_download.failed");
+  if (failure) showFileError(failure, "issues.file_download.failed");
   if (!self) co_return;
   _downloadingAll = false;
   refresh();
