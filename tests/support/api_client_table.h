@@ -13,6 +13,9 @@
 //        }},
 //   });
 //
+// Rows give every text argument as heap data (test::heapText), never as a QStringLiteral, so that a text
+// the client releases too early shows under the address sanitizer.
+//
 // api_client_table_test.cpp runs every registered row and checks that every method of a service with
 // rows has one, and that the services without rows are exactly those still listed as not built.
 
@@ -26,6 +29,7 @@
 
 #include "data/refreshing_api_client_modes.h"
 #include "fake_backend/fake_area.h"
+#include "support/heap_text.h"
 
 class ApiClient;
 

@@ -12,10 +12,10 @@ QCoro::Task<TokenPairModel> GrpcAuthApi::login(QString email, QString password) 
   zenmor::LoginRequest request;
   request.set_email(email.toStdString());
   request.set_password(password.toStdString());
-  co_return co_await _grpc().call(
-      QStringLiteral("AuthService.Login"), std::move(request), &zenmor::AuthServiceClient::login,
-      _grpc().open(),
-      [](const zenmor::TokenPairResponse& reply) { return TokenPairModel::fromProto(reply); });
+  auto convert = [](const zenmor::TokenPairResponse& reply) { return TokenPairModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("AuthService.Login"), std::move(request),
+                           &zenmor::AuthServiceClient::login, _grpc().open(), convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcAuthApi::requestPasswordReset(QString email, QString language) {
@@ -34,29 +34,30 @@ QCoro::Task<QString> GrpcAuthApi::registerUser(QString email, QString language, 
   request.set_password(utf8(password));
   request.set_language(utf8(GrpcApiCalls::normalizeLanguage(language)));
   *request.mutable_legal() = *GrpcApiCalls::legalProto(legal);
-  co_return co_await _grpc().call(QStringLiteral("AuthService.Register"), std::move(request),
-                                  &zenmor::AuthServiceClient::register_, _grpc().open(),
-                                  [](const zenmor::UserIdResponse& reply) { return textOf(reply.id()); });
+  auto convert = [](const zenmor::UserIdResponse& reply) { return textOf(reply.id()); };
+  auto call = _grpc().call(QStringLiteral("AuthService.Register"), std::move(request),
+                           &zenmor::AuthServiceClient::register_, _grpc().open(), convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<TokenPairModel> GrpcAuthApi::refreshToken(QString accessToken, QString refreshToken) {
   zenmor::RefreshTokenRequest request;
   request.set_refresh_token(utf8(refreshToken));
   request.set_access_token(utf8(accessToken));
-  co_return co_await _grpc().call(
-      QStringLiteral("AuthService.RefreshToken"), std::move(request),
-      &zenmor::AuthServiceClient::refreshToken, _grpc().open(),
-      [](const zenmor::TokenPairResponse& reply) { return TokenPairModel::fromProto(reply); });
+  auto convert = [](const zenmor::TokenPairResponse& reply) { return TokenPairModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("AuthService.RefreshToken"), std::move(request),
+                           &zenmor::AuthServiceClient::refreshToken, _grpc().open(), convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<OAuthStartModel> GrpcAuthApi::oauthStart(QString provider, QString redirectUri) {
   zenmor::OAuthStartRequest request;
   request.set_provider(utf8(provider));
   request.set_redirect_uri(utf8(redirectUri));
-  co_return co_await _grpc().call(
-      QStringLiteral("AuthService.OAuthStart"), std::move(request), &zenmor::AuthServiceClient::oAuthStart,
-      _grpc().open(),
-      [](const zenmor::OAuthStartResponse& reply) { return OAuthStartModel::fromProto(reply); });
+  auto convert = [](const zenmor::OAuthStartResponse& reply) { return OAuthStartModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("AuthService.OAuthStart"), std::move(request),
+                           &zenmor::AuthServiceClient::oAuthStart, _grpc().open(), convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<OAuthCompleteModel> GrpcAuthApi::oauthComplete(std::optional<QString> code,
@@ -73,10 +74,12 @@ QCoro::Task<OAuthCompleteModel> GrpcAuthApi::oauthComplete(std::optional<QString
   if (redirectUri) request.set_redirect_uri(utf8(*redirectUri));
   if (pendingId) request.set_pending_id(utf8(*pendingId));
   if (auto proto = GrpcApiCalls::legalProto(legal)) *request.mutable_legal() = std::move(*proto);
-  co_return co_await _grpc().call(
-      QStringLiteral("AuthService.OAuthComplete"), std::move(request),
-      &zenmor::AuthServiceClient::oAuthComplete, _grpc().open(),
-      [](const zenmor::OAuthCompleteResponse& reply) { return OAuthCompleteModel::fromProto(reply); });
+  auto convert = [](const zenmor::OAuthCompleteResponse& reply) {
+    return OAuthCompleteModel::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("AuthService.OAuthComplete"), std::move(request),
+                           &zenmor::AuthServiceClient::oAuthComplete, _grpc().open(), convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcAuthApi::resendVerificationEmail(QString email, QString language) {
@@ -97,10 +100,10 @@ QCoro::Task<> GrpcAuthApi::verifyEmail(QString code, QString email) {
 
 QCoro::Task<bool> GrpcAuthApi::validAccessToken(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("AuthService.ValidAccessToken"),
-                                  zenmor::ValidAccessTokenRequest(),
-                                  &zenmor::AuthServiceClient::validAccessToken, options,
-                                  [](const zenmor::ValidTokenResponse& reply) { return reply.ok(); });
+  auto convert = [](const zenmor::ValidTokenResponse& reply) { return reply.ok(); };
+  auto call = _grpc().call(QStringLiteral("AuthService.ValidAccessToken"), zenmor::ValidAccessTokenRequest(),
+                           &zenmor::AuthServiceClient::validAccessToken, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcAuthApi::logoutWs(QString token) {

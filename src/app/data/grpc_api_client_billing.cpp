@@ -38,10 +38,10 @@ BalanceTransactionModel transactionOf(const zenmor::BalanceTransactionResponse& 
 
 QCoro::Task<BillingPlanModel> GrpcBillingApi::getPlan(QString token, QString id) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("BillingService.GetPlan"), idRequest<zenmor::GetPlanRequest>(id),
-      &zenmor::BillingServiceClient::getPlan, options,
-      [](const zenmor::PlanResponse& reply) { return BillingPlanModel::fromProto(reply); });
+  auto convert = [](const zenmor::PlanResponse& reply) { return BillingPlanModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("BillingService.GetPlan"), idRequest<zenmor::GetPlanRequest>(id),
+                           &zenmor::BillingServiceClient::getPlan, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ListPlansResponseDto> GrpcBillingApi::listPlans(QString token, qint64 limit,
@@ -54,10 +54,12 @@ QCoro::Task<ListPlansResponseDto> GrpcBillingApi::listPlans(QString token, qint6
   request.set_limit(static_cast<qint32>(limit));
   request.set_search(utf8(search.value_or(QString())));
   request.set_workspace_id(utf8(workspaceId.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("BillingService.ListPlans"), std::move(request),
-      &zenmor::BillingServiceClient::listPlans, options,
-      [](const zenmor::ListPlansResponse& reply) { return ListPlansResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::ListPlansResponse& reply) {
+    return ListPlansResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("BillingService.ListPlans"), std::move(request),
+                           &zenmor::BillingServiceClient::listPlans, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcBillingApi::createPlan(QString token, QString description,
@@ -130,11 +132,12 @@ QCoro::Task<ListSubscriptionsResponseDto> GrpcBillingApi::listSubscriptions(QStr
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListSubscriptionsRequest request;
   request.set_workspace_id(utf8(workspaceId));
-  co_return co_await _grpc().call(QStringLiteral("BillingService.ListSubscriptions"), std::move(request),
-                                  &zenmor::BillingServiceClient::listSubscriptions, options,
-                                  [](const zenmor::ListSubscriptionsResponse& reply) {
-                                    return ListSubscriptionsResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListSubscriptionsResponse& reply) {
+    return ListSubscriptionsResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("BillingService.ListSubscriptions"), std::move(request),
+                           &zenmor::BillingServiceClient::listSubscriptions, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<BillingSubscriptionModel> GrpcBillingApi::subscribeForWorkspace(QString token, QString planId,
@@ -143,10 +146,12 @@ QCoro::Task<BillingSubscriptionModel> GrpcBillingApi::subscribeForWorkspace(QStr
   zenmor::SubscribeRequest request;
   request.set_workspace_id(utf8(workspaceId));
   request.set_plan_id(utf8(planId));
-  co_return co_await _grpc().call(
-      QStringLiteral("BillingService.Subscribe"), std::move(request),
-      &zenmor::BillingServiceClient::subscribe, options,
-      [](const zenmor::SubscriptionResponse& reply) { return BillingSubscriptionModel::fromProto(reply); });
+  auto convert = [](const zenmor::SubscriptionResponse& reply) {
+    return BillingSubscriptionModel::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("BillingService.Subscribe"), std::move(request),
+                           &zenmor::BillingServiceClient::subscribe, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcBillingApi::enableAutoRenew(QString token, QString workspaceId) {
@@ -167,10 +172,12 @@ QCoro::Task<WorkspaceBalanceModel> GrpcBillingApi::getBalance(QString token, QSt
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetBalanceRequest request;
   request.set_workspace_id(utf8(workspaceId));
-  co_return co_await _grpc().call(
-      QStringLiteral("BillingService.GetBalance"), std::move(request),
-      &zenmor::BillingServiceClient::getBalance, options,
-      [](const zenmor::WorkspaceBalanceResponse& reply) { return WorkspaceBalanceModel::fromProto(reply); });
+  auto convert = [](const zenmor::WorkspaceBalanceResponse& reply) {
+    return WorkspaceBalanceModel::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("BillingService.GetBalance"), std::move(request),
+                           &zenmor::BillingServiceClient::getBalance, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<BalanceTransactionModel> GrpcBillingApi::topUp(QString token, QString amount, QString description,
@@ -202,11 +209,12 @@ QCoro::Task<ListTransactionsResponseDto> GrpcBillingApi::listTransactions(QStrin
   request.set_workspace_id(utf8(workspaceId));
   request.set_page(static_cast<qint32>(page));
   request.set_limit(static_cast<qint32>(limit));
-  co_return co_await _grpc().call(QStringLiteral("BillingService.ListTransactions"), std::move(request),
-                                  &zenmor::BillingServiceClient::listTransactions, options,
-                                  [](const zenmor::ListTransactionsResponse& reply) {
-                                    return ListTransactionsResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListTransactionsResponse& reply) {
+    return ListTransactionsResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("BillingService.ListTransactions"), std::move(request),
+                           &zenmor::BillingServiceClient::listTransactions, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<YooKassaCreatePaymentResultModel> GrpcBillingApi::createYooKassaPayment(
@@ -220,11 +228,12 @@ QCoro::Task<YooKassaCreatePaymentResultModel> GrpcBillingApi::createYooKassaPaym
   if (payerDisplayName && !payerDisplayName->isEmpty())
     request.set_payer_display_name(utf8(*payerDisplayName));
   if (payerInn && !payerInn->isEmpty()) request.set_payer_inn(utf8(*payerInn));
-  co_return co_await _grpc().call(QStringLiteral("BillingService.CreateYooKassaPayment"), std::move(request),
-                                  &zenmor::BillingServiceClient::createYooKassaPayment, options,
-                                  [](const zenmor::CreateYooKassaPaymentResponse& reply) {
-                                    return YooKassaCreatePaymentResultModel::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::CreateYooKassaPaymentResponse& reply) {
+    return YooKassaCreatePaymentResultModel::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("BillingService.CreateYooKassaPayment"), std::move(request),
+                           &zenmor::BillingServiceClient::createYooKassaPayment, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<YooKassaCheckPaymentResultModel> GrpcBillingApi::checkYooKassaPayment(QString token,
@@ -234,9 +243,10 @@ QCoro::Task<YooKassaCheckPaymentResultModel> GrpcBillingApi::checkYooKassaPaymen
   zenmor::CheckYooKassaPaymentRequest request;
   request.set_workspace_id(utf8(workspaceId));
   request.set_payment_id(utf8(paymentId));
-  co_return co_await _grpc().call(QStringLiteral("BillingService.CheckYooKassaPayment"), std::move(request),
-                                  &zenmor::BillingServiceClient::checkYooKassaPayment, options,
-                                  [](const zenmor::CheckYooKassaPaymentResponse& reply) {
-                                    return YooKassaCheckPaymentResultModel::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::CheckYooKassaPaymentResponse& reply) {
+    return YooKassaCheckPaymentResultModel::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("BillingService.CheckYooKassaPayment"), std::move(request),
+                           &zenmor::BillingServiceClient::checkYooKassaPayment, options, convert);
+  co_return co_await std::move(call);
 }

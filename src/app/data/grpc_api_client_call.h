@@ -106,6 +106,19 @@ void setPaging(Request& request, qint64 limit, qint64 page, const std::optional<
   request.set_search(search.value_or(QString()).toStdString());
 }
 
+// The answer converted; a failure of the conversion is logged like the call's. Kept out of the call's
+// coroutine, which must not return from inside a try block.
+template <typename Convert, typename Reply>
+CallResult<Reply, Convert> convertLogged(Convert& convert, Reply reply, NetworkDebugLogStore& log,
+                                         const QString& label) {
+  try {
+    return convert(std::move(reply));
+  } catch (const std::exception& error) {
+    log.logError(error, label, label, transport);
+    throw;
+  }
+}
+
 // Nothing: for operations whose answer is dropped.
 struct Drop {
   template <typename Reply>
@@ -262,16 +275,10 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
   } else {
     log.logResponse(label, label, *reply, transport);
   }
-  try {
-    if constexpr (std::is_void_v<Result>) {
-      convert(std::move(*reply));
-      co_return;
-    } else {
-      co_return convert(std::move(*reply));
-    }
-  } catch (const std::exception& error) {
-    log.logError(error, label, label, transport);
-    throw;
+  if constexpr (std::is_void_v<Result>) {
+    convertLogged(convert, std::move(*reply), log, label);
+  } else {
+    co_return convertLogged(convert, std::move(*reply), log, label);
   }
 }
 

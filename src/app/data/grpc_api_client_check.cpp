@@ -7,8 +7,8 @@
 using namespace grpc_api_detail;
 
 QCoro::Task<HealthResponseModel> GrpcCheckApi::health() {
-  co_return co_await _grpc().call(
-      QStringLiteral("CheckService.Health"), zenmor::HealthRequest(), &zenmor::CheckServiceClient::health,
-      _grpc().open(),
-      [](const zenmor::HealthResponse& reply) { return HealthResponseModel::fromProto(reply); });
+  auto convert = [](const zenmor::HealthResponse& reply) { return HealthResponseModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("CheckService.Health"), zenmor::HealthRequest(),
+                           &zenmor::CheckServiceClient::health, _grpc().open(), convert);
+  co_return co_await std::move(call);
 }

@@ -21,15 +21,16 @@ QCoro::Task<QList<DocumentModel>> GrpcDocumentsApi::listDocumentsByEntity(QStrin
   zenmor::ListDocumentsByEntityRequest request;
   request.set_entity_type(utf8(entityType));
   request.set_entity_id(utf8(entityId));
-  co_return co_await _grpc().call(QStringLiteral("DocumentsService.ListByEntity"), std::move(request),
-                                  &zenmor::DocumentsServiceClient::listByEntity, options,
-                                  [](const zenmor::ListDocumentsResponse& reply) {
-                                    QList<DocumentModel> documents;
-                                    documents.reserve(reply.documents_size());
-                                    for (const zenmor::DocumentMessage& document : reply.documents())
-                                      documents.append(DocumentModel::fromProto(document));
-                                    return documents;
-                                  });
+  auto convert = [](const zenmor::ListDocumentsResponse& reply) {
+    QList<DocumentModel> documents;
+    documents.reserve(reply.documents_size());
+    for (const zenmor::DocumentMessage& document : reply.documents())
+      documents.append(DocumentModel::fromProto(document));
+    return documents;
+  };
+  auto call = _grpc().call(QStringLiteral("DocumentsService.ListByEntity"), std::move(request),
+                           &zenmor::DocumentsServiceClient::listByEntity, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<DocumentModel> GrpcDocumentsApi::getDocument(QString token, QString id) {
@@ -41,12 +42,14 @@ QCoro::Task<DocumentModel> GrpcDocumentsApi::getDocument(QString token, QString 
 
 QCoro::Task<DocumentContentDto> GrpcDocumentsApi::downloadDocument(QString token, QString id) {
   const GrpcCallOptions options = _grpc().bearerFile(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("DocumentsService.Download"), idRequest<zenmor::GetDocumentRequest>(id),
-      &zenmor::DocumentsServiceClient::download, options, [](const zenmor::DocumentContentResponse& reply) {
-        return DocumentContentDto{DocumentModel::fromProto(reply.document()),
-                                  QByteArray::fromStdString(reply.data())};
-      });
+  auto convert = [](const zenmor::DocumentContentResponse& reply) {
+    return DocumentContentDto{DocumentModel::fromProto(reply.document()),
+                              QByteArray::fromStdString(reply.data())};
+  };
+  auto call =
+      _grpc().call(QStringLiteral("DocumentsService.Download"), idRequest<zenmor::GetDocumentRequest>(id),
+                   &zenmor::DocumentsServiceClient::download, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<DocumentModel> GrpcDocumentsApi::uploadDocument(QString token, QByteArray bytes,

@@ -113,12 +113,12 @@ QCoro::Task<CreateIssueCommentsBatchResult> GrpcIssuesApi::createIssueCommentsBa
   addTexts(ids, request.mutable_ids());
   request.set_body(utf8(body));
   addFiles(attachments, request.mutable_files());
-  co_return co_await _grpc().call(QStringLiteral("IssuesService.CreateIssueCommentsBatch"),
-                                  std::move(request), &zenmor::IssuesServiceClient::createIssueCommentsBatch,
-                                  options, [](const zenmor::CreateIssueCommentsBatchResponse& reply) {
-                                    return checkedBatchOf<CreateIssueCommentsBatchResult>(reply.commented(),
-                                                                                          reply);
-                                  });
+  auto convert = [](const zenmor::CreateIssueCommentsBatchResponse& reply) {
+    return checkedBatchOf<CreateIssueCommentsBatchResult>(reply.commented(), reply);
+  };
+  auto call = _grpc().call(QStringLiteral("IssuesService.CreateIssueCommentsBatch"), std::move(request),
+                           &zenmor::IssuesServiceClient::createIssueCommentsBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<IssueCommentPollDto> GrpcIssuesApi::pollIssueComments(QString token, QString after, QString id) {
@@ -126,10 +126,12 @@ QCoro::Task<IssueCommentPollDto> GrpcIssuesApi::pollIssueComments(QString token,
   zenmor::PollIssueCommentsRequest request;
   request.set_id(utf8(id));
   request.set_after(utf8(after));
-  co_return co_await _grpc().call(
-      QStringLiteral("IssuesService.PollIssueComments"), std::move(request),
-      &zenmor::IssuesServiceClient::pollIssueComments, options,
-      [](const zenmor::PollIssueCommentsResponse& reply) { return IssueCommentPollDto::fromProto(reply); });
+  auto convert = [](const zenmor::PollIssueCommentsResponse& reply) {
+    return IssueCommentPollDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("IssuesService.PollIssueComments"), std::move(request),
+                           &zenmor::IssuesServiceClient::pollIssueComments, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcIssuesApi::deleteIssueComment(QString token, QString commentId, QString issueId) {
@@ -161,11 +163,12 @@ QCoro::Task<ResolveIssuesBatchResult> GrpcIssuesApi::resolveIssuesBatch(QString 
   addTexts(ids, request.mutable_ids());
   request.set_note(utf8(note.value_or(QString())));
   addFiles(attachments, request.mutable_files());
-  co_return co_await _grpc().call(QStringLiteral("IssuesService.ResolveIssuesBatch"), std::move(request),
-                                  &zenmor::IssuesServiceClient::resolveIssuesBatch, options,
-                                  [](const zenmor::ResolveIssuesBatchResponse& reply) {
-                                    return checkedBatchOf<ResolveIssuesBatchResult>(reply.resolved(), reply);
-                                  });
+  auto convert = [](const zenmor::ResolveIssuesBatchResponse& reply) {
+    return checkedBatchOf<ResolveIssuesBatchResult>(reply.resolved(), reply);
+  };
+  auto call = _grpc().call(QStringLiteral("IssuesService.ResolveIssuesBatch"), std::move(request),
+                           &zenmor::IssuesServiceClient::resolveIssuesBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcIssuesApi::deleteIssueResolution(QString token, QString id) {
@@ -178,12 +181,13 @@ QCoro::Task<> GrpcIssuesApi::deleteIssueResolution(QString token, QString id) {
 QCoro::Task<DeleteIssuesBatchResult> GrpcIssuesApi::deleteIssueResolutionsBatch(QString token,
                                                                                 QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("IssuesService.DeleteIssueResolutionsBatch"),
-                                  idsRequest<zenmor::DeleteIssueResolutionsBatchRequest>(ids),
-                                  &zenmor::IssuesServiceClient::deleteIssueResolutionsBatch, options,
-                                  [](const zenmor::DeleteIssueResolutionsBatchResponse& reply) {
-                                    return checkedBatchOf<DeleteIssuesBatchResult>(reply.deleted(), reply);
-                                  });
+  auto convert = [](const zenmor::DeleteIssueResolutionsBatchResponse& reply) {
+    return checkedBatchOf<DeleteIssuesBatchResult>(reply.deleted(), reply);
+  };
+  auto call = _grpc().call(QStringLiteral("IssuesService.DeleteIssueResolutionsBatch"),
+                           idsRequest<zenmor::DeleteIssueResolutionsBatchRequest>(ids),
+                           &zenmor::IssuesServiceClient::deleteIssueResolutionsBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcIssuesApi::withdrawIssue(QString token, QString id, std::optional<QString> reason) {
@@ -203,12 +207,13 @@ QCoro::Task<> GrpcIssuesApi::deleteIssue(QString token, QString id) {
 
 QCoro::Task<DeleteIssuesBatchResult> GrpcIssuesApi::deleteIssuesBatch(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("IssuesService.DeleteIssuesBatch"),
-                                  idsRequest<zenmor::DeleteIssuesBatchRequest>(ids),
-                                  &zenmor::IssuesServiceClient::deleteIssuesBatch, options,
-                                  [](const zenmor::DeleteIssuesBatchResponse& reply) {
-                                    return checkedBatchOf<DeleteIssuesBatchResult>(reply.deleted(), reply);
-                                  });
+  auto convert = [](const zenmor::DeleteIssuesBatchResponse& reply) {
+    return checkedBatchOf<DeleteIssuesBatchResult>(reply.deleted(), reply);
+  };
+  auto call = _grpc().call(QStringLiteral("IssuesService.DeleteIssuesBatch"),
+                           idsRequest<zenmor::DeleteIssuesBatchRequest>(ids),
+                           &zenmor::IssuesServiceClient::deleteIssuesBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<IssueLogFileDto> GrpcIssuesApi::downloadIssueFile(QString token, QString fileId,
@@ -217,22 +222,23 @@ QCoro::Task<IssueLogFileDto> GrpcIssuesApi::downloadIssueFile(QString token, QSt
   zenmor::DownloadIssueFileRequest request;
   request.set_issue_id(utf8(issueId));
   request.set_file_id(utf8(fileId));
-  co_return co_await _grpc().call(QStringLiteral("IssuesService.DownloadIssueFile"), std::move(request),
-                                  &zenmor::IssuesServiceClient::downloadIssueFile, options,
-                                  [](const zenmor::IssueFileContentResponse& reply) {
-                                    return downloadedFile(
-                                        reply, QStringLiteral("issues.file_download.failed"),
-                                        QStringLiteral("file"), QStringLiteral("application/octet-stream"));
-                                  });
+  auto convert = [](const zenmor::IssueFileContentResponse& reply) {
+    return downloadedFile(reply, QStringLiteral("issues.file_download.failed"), QStringLiteral("file"),
+                          QStringLiteral("application/octet-stream"));
+  };
+  auto call = _grpc().call(QStringLiteral("IssuesService.DownloadIssueFile"), std::move(request),
+                           &zenmor::IssuesServiceClient::downloadIssueFile, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<IssueLogFileDto> GrpcIssuesApi::downloadIssueLog(QString token, QString id) {
   const GrpcCallOptions options = _grpc().bearerFile(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("IssuesService.DownloadIssueLog"), idRequest<zenmor::GetIssueRequest>(id),
-      &zenmor::IssuesServiceClient::downloadIssueLog, options,
-      [](const zenmor::IssueLogContentResponse& reply) {
-        return downloadedFile(reply, QStringLiteral("issues.download.failed"), QStringLiteral("logs.zip"),
-                              QStringLiteral("application/zip"));
-      });
+  auto convert = [](const zenmor::IssueLogContentResponse& reply) {
+    return downloadedFile(reply, QStringLiteral("issues.download.failed"), QStringLiteral("logs.zip"),
+                          QStringLiteral("application/zip"));
+  };
+  auto call =
+      _grpc().call(QStringLiteral("IssuesService.DownloadIssueLog"), idRequest<zenmor::GetIssueRequest>(id),
+                   &zenmor::IssuesServiceClient::downloadIssueLog, options, convert);
+  co_return co_await std::move(call);
 }

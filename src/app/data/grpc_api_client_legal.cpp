@@ -24,14 +24,14 @@ void checkPublishedAt(const std::string& text, const char* what) {
 }  // namespace
 
 QCoro::Task<LegalBundle> GrpcLegalApi::getCurrentLegalBundle() {
-  co_return co_await _grpc().call(QStringLiteral("LegalService.GetCurrentBundle"),
-                                  zenmor::GetCurrentBundleRequest(),
-                                  &zenmor::LegalServiceClient::getCurrentBundle, _grpc().open(),
-                                  [](const zenmor::LegalBundleResponse& reply) {
-                                    checkPublishedAt(reply.published_at(), "bundle");
-                                    for (const zenmor::LegalDocumentItem& document : reply.documents()) {
-                                      checkPublishedAt(document.published_at(), "document");
-                                    }
-                                    return legalBundleFromProto(reply);
-                                  });
+  auto convert = [](const zenmor::LegalBundleResponse& reply) {
+    checkPublishedAt(reply.published_at(), "bundle");
+    for (const zenmor::LegalDocumentItem& document : reply.documents()) {
+      checkPublishedAt(document.published_at(), "document");
+    }
+    return legalBundleFromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("LegalService.GetCurrentBundle"), zenmor::GetCurrentBundleRequest(),
+                           &zenmor::LegalServiceClient::getCurrentBundle, _grpc().open(), convert);
+  co_return co_await std::move(call);
 }

@@ -76,10 +76,10 @@ QCoro::Task<qint64> GrpcNotificationsApi::getNotificationsUnreadCount(QString to
   request.set_language(utf8(language));
   request.set_platform(utf8(platform.value_or(QString())));
   request.set_version(utf8(version.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("NotificationsService.GetUnreadCount"), std::move(request),
-      &zenmor::NotificationsServiceClient::getUnreadCount, options,
-      [](const zenmor::UnreadCountResponse& reply) { return qint64{reply.count()}; });
+  auto convert = [](const zenmor::UnreadCountResponse& reply) { return qint64{reply.count()}; };
+  auto call = _grpc().call(QStringLiteral("NotificationsService.GetUnreadCount"), std::move(request),
+                           &zenmor::NotificationsServiceClient::getUnreadCount, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcNotificationsApi::markNotificationRead(QString token, QString id) {
@@ -92,13 +92,13 @@ QCoro::Task<> GrpcNotificationsApi::markNotificationRead(QString token, QString 
 QCoro::Task<MarkNotificationsReadBatchResult> GrpcNotificationsApi::markNotificationsReadBatch(
     QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("NotificationsService.MarkNotificationsReadBatch"),
-                                  idsRequest<zenmor::MarkNotificationsReadBatchRequest>(ids),
-                                  &zenmor::NotificationsServiceClient::markNotificationsReadBatch, options,
-                                  [](const zenmor::MarkNotificationsReadBatchResponse& reply) {
-                                    return checkedBatchOf<MarkNotificationsReadBatchResult>(reply.marked(),
-                                                                                            reply);
-                                  });
+  auto convert = [](const zenmor::MarkNotificationsReadBatchResponse& reply) {
+    return checkedBatchOf<MarkNotificationsReadBatchResult>(reply.marked(), reply);
+  };
+  auto call = _grpc().call(QStringLiteral("NotificationsService.MarkNotificationsReadBatch"),
+                           idsRequest<zenmor::MarkNotificationsReadBatchRequest>(ids),
+                           &zenmor::NotificationsServiceClient::markNotificationsReadBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcNotificationsApi::markAllNotificationsRead(QString token) {
@@ -196,12 +196,12 @@ QCoro::Task<BroadcastTemplatesListDto> GrpcNotificationsApi::listBroadcastTempla
   zenmor::ListBroadcastTemplatesRequest request;
   request.set_page(static_cast<qint32>(page));
   request.set_limit(static_cast<qint32>(limit));
-  co_return co_await _grpc().call(QStringLiteral("NotificationsService.ListBroadcastTemplates"),
-                                  std::move(request),
-                                  &zenmor::NotificationsServiceClient::listBroadcastTemplates, options,
-                                  [](const zenmor::BroadcastTemplatesListResponse& reply) {
-                                    return BroadcastTemplatesListDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::BroadcastTemplatesListResponse& reply) {
+    return BroadcastTemplatesListDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("NotificationsService.ListBroadcastTemplates"), std::move(request),
+                           &zenmor::NotificationsServiceClient::listBroadcastTemplates, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<BroadcastTemplateModel> GrpcNotificationsApi::getBroadcastTemplate(QString token, QString id) {
@@ -250,10 +250,12 @@ QCoro::Task<BroadcastsListDto> GrpcNotificationsApi::listBroadcasts(QString toke
   request.set_page(static_cast<qint32>(page));
   request.set_limit(20);
   request.set_status(utf8(status.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("NotificationsService.ListBroadcasts"), std::move(request),
-      &zenmor::NotificationsServiceClient::listBroadcasts, options,
-      [](const zenmor::BroadcastsListResponse& reply) { return BroadcastsListDto::fromProto(reply); });
+  auto convert = [](const zenmor::BroadcastsListResponse& reply) {
+    return BroadcastsListDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("NotificationsService.ListBroadcasts"), std::move(request),
+                           &zenmor::NotificationsServiceClient::listBroadcasts, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<BroadcastModel> GrpcNotificationsApi::createBroadcast(QString token, CreateBroadcastInput input) {
@@ -283,13 +285,13 @@ QCoro::Task<BroadcastModel> GrpcNotificationsApi::cancelBroadcast(QString token,
 QCoro::Task<BroadcastBatchCanceledResult> GrpcNotificationsApi::cancelBroadcastsBatch(QString token,
                                                                                       QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("NotificationsService.CancelBroadcastsBatch"),
-                                  idsRequest<zenmor::BroadcastBatchIDsRequest>(ids),
-                                  &zenmor::NotificationsServiceClient::cancelBroadcastsBatch, options,
-                                  [](const zenmor::BroadcastBatchCanceledResponse& reply) {
-                                    return checkedBatchOf<BroadcastBatchCanceledResult>(reply.canceled(),
-                                                                                        reply);
-                                  });
+  auto convert = [](const zenmor::BroadcastBatchCanceledResponse& reply) {
+    return checkedBatchOf<BroadcastBatchCanceledResult>(reply.canceled(), reply);
+  };
+  auto call = _grpc().call(QStringLiteral("NotificationsService.CancelBroadcastsBatch"),
+                           idsRequest<zenmor::BroadcastBatchIDsRequest>(ids),
+                           &zenmor::NotificationsServiceClient::cancelBroadcastsBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<BroadcastBatchDeletedResult> GrpcNotificationsApi::deleteBroadcastsBatch(QString token,
@@ -309,12 +311,12 @@ QCoro::Task<BroadcastRecipientsListDto> GrpcNotificationsApi::listBroadcastRecip
   request.set_page(static_cast<qint32>(page));
   request.set_limit(static_cast<qint32>(limit));
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _grpc().call(QStringLiteral("NotificationsService.ListBroadcastRecipients"),
-                                  std::move(request),
-                                  &zenmor::NotificationsServiceClient::listBroadcastRecipients, options,
-                                  [](const zenmor::BroadcastRecipientsListResponse& reply) {
-                                    return BroadcastRecipientsListDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::BroadcastRecipientsListResponse& reply) {
+    return BroadcastRecipientsListDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("NotificationsService.ListBroadcastRecipients"), std::move(request),
+                           &zenmor::NotificationsServiceClient::listBroadcastRecipients, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<BroadcastReportPageDto> GrpcNotificationsApi::getBroadcastReport(QString token,
@@ -326,8 +328,10 @@ QCoro::Task<BroadcastReportPageDto> GrpcNotificationsApi::getBroadcastReport(QSt
   request.set_id(utf8(broadcastId));
   request.set_page(static_cast<qint32>(page));
   request.set_limit(100);
-  co_return co_await _grpc().call(
-      QStringLiteral("NotificationsService.GetBroadcastReport"), std::move(request),
-      &zenmor::NotificationsServiceClient::getBroadcastReport, options,
-      [](const zenmor::BroadcastReportResponse& reply) { return BroadcastReportPageDto::fromProto(reply); });
+  auto convert = [](const zenmor::BroadcastReportResponse& reply) {
+    return BroadcastReportPageDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("NotificationsService.GetBroadcastReport"), std::move(request),
+                           &zenmor::NotificationsServiceClient::getBroadcastReport, options, convert);
+  co_return co_await std::move(call);
 }

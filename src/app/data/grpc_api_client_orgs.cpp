@@ -80,9 +80,10 @@ QCoro::Task<OrgsListPaginatedDto> GrpcOrgsApi::listOrgs(QString token, qint64 li
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListOrgsRequest request;
   setPaging(request, limit, page, search, sortBy, sortOrder);
-  co_return co_await _grpc().call(
-      QStringLiteral("OrgsService.List"), std::move(request), &zenmor::OrgsServiceClient::list, options,
-      [](const zenmor::OrgsListResponse& reply) { return OrgsListPaginatedDto::fromProto(reply); });
+  auto convert = [](const zenmor::OrgsListResponse& reply) { return OrgsListPaginatedDto::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("OrgsService.List"), std::move(request),
+                           &zenmor::OrgsServiceClient::list, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<SearchOrgsResultDto> GrpcOrgsApi::searchOrgs(QString token, std::optional<qint64> limit,
@@ -99,25 +100,30 @@ QCoro::Task<SearchOrgsResultDto> GrpcOrgsApi::searchOrgs(QString token, std::opt
   request.set_type(utf8(type.value_or(QString())));
   request.set_sort_by(utf8(sortBy.value_or(QString())));
   request.set_sort_order(utf8(sortOrder.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("OrgsService.Search"), std::move(request), &zenmor::OrgsServiceClient::search, options,
-      [](const zenmor::SearchOrgsResponse& reply) { return SearchOrgsResultDto::fromProto(reply); });
+  auto convert = [](const zenmor::SearchOrgsResponse& reply) {
+    return SearchOrgsResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("OrgsService.Search"), std::move(request),
+                           &zenmor::OrgsServiceClient::search, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<OrgModel> GrpcOrgsApi::getOrg(QString token, QString inn) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetOrgRequest request;
   request.set_inn(utf8(inn));
-  co_return co_await _grpc().call(
-      QStringLiteral("OrgsService.Get"), std::move(request), &zenmor::OrgsServiceClient::get, options,
-      [](const zenmor::OrgResponse& reply) { return OrgModel::fromProto(reply.org()); });
+  auto convert = [](const zenmor::OrgResponse& reply) { return OrgModel::fromProto(reply.org()); };
+  auto call = _grpc().call(QStringLiteral("OrgsService.Get"), std::move(request),
+                           &zenmor::OrgsServiceClient::get, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QStringList> GrpcOrgsApi::listINNs(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("OrgsService.ListINNs"), zenmor::ListINNsRequest(), &zenmor::OrgsServiceClient::listINNs,
-      options, [](const zenmor::ListINNsResponse& reply) { return textList(reply.inns()); });
+  auto convert = [](const zenmor::ListINNsResponse& reply) { return textList(reply.inns()); };
+  auto call = _grpc().call(QStringLiteral("OrgsService.ListINNs"), zenmor::ListINNsRequest(),
+                           &zenmor::OrgsServiceClient::listINNs, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcOrgsApi::createOrg(QString token, OrgModel org) {
@@ -146,10 +152,12 @@ QCoro::Task<DeleteOrgBatchResultDto> GrpcOrgsApi::deleteOrgBatch(QString token, 
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::DeleteOrgBatchRequest request;
   addTexts(inns, request.mutable_inns());
-  co_return co_await _grpc().call(
-      QStringLiteral("OrgsService.DeleteBatch"), std::move(request), &zenmor::OrgsServiceClient::deleteBatch,
-      options,
-      [](const zenmor::DeleteOrgBatchResponse& reply) { return DeleteOrgBatchResultDto::fromProto(reply); });
+  auto convert = [](const zenmor::DeleteOrgBatchResponse& reply) {
+    return DeleteOrgBatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("OrgsService.DeleteBatch"), std::move(request),
+                           &zenmor::OrgsServiceClient::deleteBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcOrgsApi::fetchCreate(QString token, QString inn) {
@@ -172,24 +180,26 @@ QCoro::Task<FetchUpdateBatchResultDto> GrpcOrgsApi::fetchUpdateBatch(QString tok
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::FetchUpdateBatchRequest request;
   addTexts(inns, request.mutable_inns());
-  co_return co_await _grpc().call(QStringLiteral("OrgsService.FetchUpdateBatch"), std::move(request),
-                                  &zenmor::OrgsServiceClient::fetchUpdateBatch, options,
-                                  [](const zenmor::FetchUpdateBatchResponse& reply) {
-                                    return FetchUpdateBatchResultDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::FetchUpdateBatchResponse& reply) {
+    return FetchUpdateBatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("OrgsService.FetchUpdateBatch"), std::move(request),
+                           &zenmor::OrgsServiceClient::fetchUpdateBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<BankAccountsListPaginatedDto> GrpcOrgsApi::listBankAccounts(
     QString token, QString inn, std::optional<qint64> limit, std::optional<qint64> page,
     std::optional<QString> search, std::optional<QString> sortBy, std::optional<QString> sortOrder) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
+  auto convert = [](const zenmor::ListBankAccountsResponse& reply) {
+    return BankAccountsListPaginatedDto::fromProto(reply);
+  };
+  auto call = _grpc().call(
       QStringLiteral("OrgsService.ListBankAccounts"),
       subListRequest<zenmor::ListBankAccountsRequest>(inn, limit, page, search, sortBy, sortOrder),
-      &zenmor::OrgsServiceClient::listBankAccounts, options,
-      [](const zenmor::ListBankAccountsResponse& reply) {
-        return BankAccountsListPaginatedDto::fromProto(reply);
-      });
+      &zenmor::OrgsServiceClient::listBankAccounts, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcOrgsApi::createBankAccount(QString token, OrgBankAccountModel bankAccount,
@@ -228,11 +238,14 @@ QCoro::Task<BranchesListPaginatedDto> GrpcOrgsApi::listBranches(
     QString token, QString inn, std::optional<qint64> limit, std::optional<qint64> page,
     std::optional<QString> search, std::optional<QString> sortBy, std::optional<QString> sortOrder) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("OrgsService.ListBranches"),
-      subListRequest<zenmor::ListBranchesRequest>(inn, limit, page, search, sortBy, sortOrder),
-      &zenmor::OrgsServiceClient::listBranches, options,
-      [](const zenmor::ListBranchesResponse& reply) { return BranchesListPaginatedDto::fromProto(reply); });
+  auto convert = [](const zenmor::ListBranchesResponse& reply) {
+    return BranchesListPaginatedDto::fromProto(reply);
+  };
+  auto call =
+      _grpc().call(QStringLiteral("OrgsService.ListBranches"),
+                   subListRequest<zenmor::ListBranchesRequest>(inn, limit, page, search, sortBy, sortOrder),
+                   &zenmor::OrgsServiceClient::listBranches, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcOrgsApi::createBranch(QString token, OrgBranchModel branch, QString inn) {
@@ -266,9 +279,10 @@ QCoro::Task<QStringList> GrpcOrgsApi::getEmails(QString token, QString inn) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetEmailsRequest request;
   request.set_inn(utf8(inn));
-  co_return co_await _grpc().call(
-      QStringLiteral("OrgsService.GetEmails"), std::move(request), &zenmor::OrgsServiceClient::getEmails,
-      options, [](const zenmor::GetEmailsResponse& reply) { return textList(reply.emails()); });
+  auto convert = [](const zenmor::GetEmailsResponse& reply) { return textList(reply.emails()); };
+  auto call = _grpc().call(QStringLiteral("OrgsService.GetEmails"), std::move(request),
+                           &zenmor::OrgsServiceClient::getEmails, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcOrgsApi::createEmail(QString token, QString email, QString inn) {
@@ -304,9 +318,10 @@ QCoro::Task<QStringList> GrpcOrgsApi::getPhones(QString token, QString inn) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetPhonesRequest request;
   request.set_inn(utf8(inn));
-  co_return co_await _grpc().call(
-      QStringLiteral("OrgsService.GetPhones"), std::move(request), &zenmor::OrgsServiceClient::getPhones,
-      options, [](const zenmor::GetPhonesResponse& reply) { return textList(reply.phones()); });
+  auto convert = [](const zenmor::GetPhonesResponse& reply) { return textList(reply.phones()); };
+  auto call = _grpc().call(QStringLiteral("OrgsService.GetPhones"), std::move(request),
+                           &zenmor::OrgsServiceClient::getPhones, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcOrgsApi::createPhone(QString token, QString inn, QString phone) {

@@ -21,27 +21,30 @@ QCoro::Task<UsersListPaginatedDto> GrpcRootApi::listUsers(QString token, qint64 
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListUsersRequest request;
   setPaging(request, limit, page, search, sortBy, sortOrder);
-  co_return co_await _grpc().call(
-      QStringLiteral("RootService.ListUsers"), std::move(request), &zenmor::RootServiceClient::listUsers,
-      options,
-      [](const zenmor::UsersListResponse& reply) { return UsersListPaginatedDto::fromProto(reply); });
+  auto convert = [](const zenmor::UsersListResponse& reply) {
+    return UsersListPaginatedDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("RootService.ListUsers"), std::move(request),
+                           &zenmor::RootServiceClient::listUsers, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QStringList> GrpcRootApi::listUserIds(QString token, std::optional<QString> search) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListUserIdsRequest request;
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("RootService.ListUserIds"), std::move(request), &zenmor::RootServiceClient::listUserIds,
-      options, [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); });
+  auto convert = [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); };
+  auto call = _grpc().call(QStringLiteral("RootService.ListUserIds"), std::move(request),
+                           &zenmor::RootServiceClient::listUserIds, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<UserModel> GrpcRootApi::getUser(QString token, QString id) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("RootService.GetUser"), idRequest<zenmor::GetUserRequest>(id),
-      &zenmor::RootServiceClient::getUser, options,
-      [](const zenmor::UserResponse& reply) { return UserModel::fromProto(reply); });
+  auto convert = [](const zenmor::UserResponse& reply) { return UserModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("RootService.GetUser"), idRequest<zenmor::GetUserRequest>(id),
+                           &zenmor::RootServiceClient::getUser, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcRootApi::createUser(QString token, qint64 acl, QString email, QString language,
@@ -123,10 +126,10 @@ QCoro::Task<AvatarModel> GrpcRootApi::uploadUserAvatar(QString token, QByteArray
   request.set_id(utf8(id));
   request.set_filename(utf8(filename));
   request.set_data(data.constData(), static_cast<std::size_t>(data.size()));
-  co_return co_await _grpc().call(
-      QStringLiteral("RootService.UploadUserAvatar"), std::move(request),
-      &zenmor::RootServiceClient::uploadUserAvatar, options,
-      [](const zenmor::AvatarResponse& reply) { return AvatarModel::fromProto(reply); });
+  auto convert = [](const zenmor::AvatarResponse& reply) { return AvatarModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("RootService.UploadUserAvatar"), std::move(request),
+                           &zenmor::RootServiceClient::uploadUserAvatar, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcRootApi::deleteUserAvatar(QString token, QString id) {

@@ -21,10 +21,12 @@ QCoro::Task<TalvexConvertResultModel> GrpcTalvexApi::convert(QString token, QByt
   zenmor::TalvexConvertRequest request;
   request.set_data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   request.set_filename(utf8(filename));
-  co_return co_await _grpc().call(
-      QStringLiteral("TalvexService.Convert"), std::move(request), &zenmor::TalvexServiceClient::convert,
-      options,
-      [](const zenmor::TalvexConvertResponse& reply) { return TalvexConvertResultModel::fromProto(reply); });
+  auto convert = [](const zenmor::TalvexConvertResponse& reply) {
+    return TalvexConvertResultModel::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("TalvexService.Convert"), std::move(request),
+                           &zenmor::TalvexServiceClient::convert, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<TalvexConversionsListDto> GrpcTalvexApi::listConversions(QString token, qint64, qint64,
@@ -39,11 +41,12 @@ QCoro::Task<TalvexConversionsListDto> GrpcTalvexApi::listConversions(QString tok
   request.set_sort_by("created_at");
   request.set_sort_order("desc");
   request.set_user_id("");
-  co_return co_await _grpc().call(QStringLiteral("TalvexService.ListConversions"), std::move(request),
-                                  &zenmor::TalvexServiceClient::listConversions, options,
-                                  [](const zenmor::TalvexConversionsListResponse& reply) {
-                                    return TalvexConversionsListDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::TalvexConversionsListResponse& reply) {
+    return TalvexConversionsListDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("TalvexService.ListConversions"), std::move(request),
+                           &zenmor::TalvexServiceClient::listConversions, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<TalvexConversionModel> GrpcTalvexApi::updateConversionName(QString token, QString id,
@@ -52,11 +55,12 @@ QCoro::Task<TalvexConversionModel> GrpcTalvexApi::updateConversionName(QString t
   zenmor::UpdateTalvexConversionNameRequest request;
   request.set_id(utf8(id));
   request.set_name(utf8(name));
-  co_return co_await _grpc().call(QStringLiteral("TalvexService.UpdateName"), std::move(request),
-                                  &zenmor::TalvexServiceClient::updateName, options,
-                                  [](const zenmor::TalvexConversionResponse& reply) {
-                                    return TalvexConversionModel::fromProto(reply.conversion());
-                                  });
+  auto convert = [](const zenmor::TalvexConversionResponse& reply) {
+    return TalvexConversionModel::fromProto(reply.conversion());
+  };
+  auto call = _grpc().call(QStringLiteral("TalvexService.UpdateName"), std::move(request),
+                           &zenmor::TalvexServiceClient::updateName, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcTalvexApi::deleteConversion(QString token, QString id) {

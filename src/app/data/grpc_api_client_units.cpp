@@ -23,29 +23,34 @@ QCoro::Task<UnitsListPaginatedDto> GrpcUnitsApi::listUnits(QString token, qint64
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListUnitsRequest request;
   setPaging(request, limit, page, search, sortBy, sortOrder);
-  co_return co_await _grpc().call(
-      QStringLiteral("UnitsService.List"), std::move(request), &zenmor::UnitsServiceClient::list, options,
-      [](const zenmor::UnitsListResponse& reply) { return UnitsListPaginatedDto::fromProto(reply); });
+  auto convert = [](const zenmor::UnitsListResponse& reply) {
+    return UnitsListPaginatedDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("UnitsService.List"), std::move(request),
+                           &zenmor::UnitsServiceClient::list, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QList<qint64>> GrpcUnitsApi::listUnitIDs(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("UnitsService.ListID"), zenmor::ListUnitIDRequest(),
-                                  &zenmor::UnitsServiceClient::listID, options,
-                                  [](const zenmor::ListUnitIDResponse& reply) {
-                                    QList<qint64> ids;
-                                    for (const qint32 id : reply.ids()) ids.append(id);
-                                    return ids;
-                                  });
+  auto convert = [](const zenmor::ListUnitIDResponse& reply) {
+    QList<qint64> ids;
+    for (const qint32 id : reply.ids()) ids.append(id);
+    return ids;
+  };
+  auto call = _grpc().call(QStringLiteral("UnitsService.ListID"), zenmor::ListUnitIDRequest(),
+                           &zenmor::UnitsServiceClient::listID, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QList<UnitModel>> GrpcUnitsApi::getUnitBatch(QString token, QList<qint64> ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetUnitBatchRequest request;
   addIds(ids, request.mutable_ids());
-  co_return co_await _grpc().call(
-      QStringLiteral("UnitsService.GetBatch"), std::move(request), &zenmor::UnitsServiceClient::getBatch,
-      options, [](const zenmor::GetUnitBatchResponse& reply) { return listOf<UnitModel>(reply.units()); });
+  auto convert = [](const zenmor::GetUnitBatchResponse& reply) { return listOf<UnitModel>(reply.units()); };
+  auto call = _grpc().call(QStringLiteral("UnitsService.GetBatch"), std::move(request),
+                           &zenmor::UnitsServiceClient::getBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<UnitModel> GrpcUnitsApi::createUnit(QString token, QString name, UnitDataModel units) {
@@ -53,9 +58,10 @@ QCoro::Task<UnitModel> GrpcUnitsApi::createUnit(QString token, QString name, Uni
   zenmor::CreateUnitRequest request;
   request.set_name(utf8(name));
   *request.mutable_units() = units.toProto();
-  co_return co_await _grpc().call(
-      QStringLiteral("UnitsService.Create"), std::move(request), &zenmor::UnitsServiceClient::create, options,
-      [](const zenmor::UnitResponse& reply) { return UnitModel::fromProto(reply.unit()); });
+  auto convert = [](const zenmor::UnitResponse& reply) { return UnitModel::fromProto(reply.unit()); };
+  auto call = _grpc().call(QStringLiteral("UnitsService.Create"), std::move(request),
+                           &zenmor::UnitsServiceClient::create, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcUnitsApi::createUnitsJSON(QString token, QByteArray data) {
@@ -88,9 +94,10 @@ QCoro::Task<DeleteUnitBatchResultDto> GrpcUnitsApi::deleteUnitBatch(QString toke
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::DeleteUnitBatchRequest request;
   addIds(ids, request.mutable_ids());
-  co_return co_await _grpc().call(QStringLiteral("UnitsService.DeleteBatch"), std::move(request),
-                                  &zenmor::UnitsServiceClient::deleteBatch, options,
-                                  [](const zenmor::DeleteUnitBatchResponse& reply) {
-                                    return DeleteUnitBatchResultDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::DeleteUnitBatchResponse& reply) {
+    return DeleteUnitBatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("UnitsService.DeleteBatch"), std::move(request),
+                           &zenmor::UnitsServiceClient::deleteBatch, options, convert);
+  co_return co_await std::move(call);
 }

@@ -8,10 +8,10 @@ using namespace grpc_api_detail;
 
 QCoro::Task<UserModel> GrpcUserApi::getCurrentUser(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("UserService.GetCurrentUser"), zenmor::GetCurrentUserRequest(),
-      &zenmor::UserServiceClient::getCurrentUser, options,
-      [](const zenmor::UserResponse& reply) { return UserModel::fromProto(reply); });
+  auto convert = [](const zenmor::UserResponse& reply) { return UserModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("UserService.GetCurrentUser"), zenmor::GetCurrentUserRequest(),
+                           &zenmor::UserServiceClient::getCurrentUser, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcUserApi::updateName(QString token, QString name) {
@@ -38,10 +38,12 @@ QCoro::Task<AvatarContentDto> GrpcUserApi::downloadAvatar(QString token, std::op
   const GrpcCallOptions options = _grpc().bearerFile(token);
   zenmor::DownloadAvatarRequest request;
   request.set_user_id(utf8(userId.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("UserService.DownloadAvatar"), std::move(request),
-      &zenmor::UserServiceClient::downloadAvatar, options,
-      [](const zenmor::AvatarContentResponse& reply) { return AvatarContentDto::fromProto(reply); });
+  auto convert = [](const zenmor::AvatarContentResponse& reply) {
+    return AvatarContentDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("UserService.DownloadAvatar"), std::move(request),
+                           &zenmor::UserServiceClient::downloadAvatar, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<> GrpcUserApi::changePassword(QString token, QString confirmPassword, QString newPassword,
@@ -60,8 +62,8 @@ QCoro::Task<AvatarModel> GrpcUserApi::uploadAvatar(QString token, QByteArray dat
   zenmor::UploadAvatarRequest request;
   request.set_filename(filename.toStdString());
   request.set_data(data.constData(), static_cast<std::size_t>(data.size()));
-  co_return co_await _grpc().call(
-      QStringLiteral("UserService.UploadAvatar"), std::move(request),
-      &zenmor::UserServiceClient::uploadAvatar, options,
-      [](const zenmor::AvatarResponse& reply) { return AvatarModel::fromProto(reply); });
+  auto convert = [](const zenmor::AvatarResponse& reply) { return AvatarModel::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("UserService.UploadAvatar"), std::move(request),
+                           &zenmor::UserServiceClient::uploadAvatar, options, convert);
+  co_return co_await std::move(call);
 }

@@ -64,11 +64,12 @@ QCoro::Task<ListWorkspacesDetailResponseDto> GrpcWorkspaceApi::listWorkspacesPag
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _grpc().call(QStringLiteral("WorkspaceService.ListPaginated"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::listPaginated, options,
-                                  [](const zenmor::ListWorkspacesDetailResponse& reply) {
-                                    return ListWorkspacesDetailResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListWorkspacesDetailResponse& reply) {
+    return ListWorkspacesDetailResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WorkspaceService.ListPaginated"), std::move(request),
+                           &zenmor::WorkspaceServiceClient::listPaginated, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ListWorkspacesDetailResponseDto> GrpcWorkspaceApi::listWorkspacesPaginatedRoot(
@@ -80,19 +81,20 @@ QCoro::Task<ListWorkspacesDetailResponseDto> GrpcWorkspaceApi::listWorkspacesPag
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _grpc().call(QStringLiteral("WorkspaceService.ListPaginatedRoot"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::listPaginatedRoot, options,
-                                  [](const zenmor::ListWorkspacesDetailResponse& reply) {
-                                    return ListWorkspacesDetailResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListWorkspacesDetailResponse& reply) {
+    return ListWorkspacesDetailResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WorkspaceService.ListPaginatedRoot"), std::move(request),
+                           &zenmor::WorkspaceServiceClient::listPaginatedRoot, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QStringList> GrpcWorkspaceApi::listAllWorkspaceIDs(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("WorkspaceService.ListAllIDs"), zenmor::ListAllIDsRequest(),
-      &zenmor::WorkspaceServiceClient::listAllIDs, options,
-      [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); });
+  auto convert = [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); };
+  auto call = _grpc().call(QStringLiteral("WorkspaceService.ListAllIDs"), zenmor::ListAllIDsRequest(),
+                           &zenmor::WorkspaceServiceClient::listAllIDs, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::updateWorkspace(QString token, QString description, QString name,
@@ -166,10 +168,12 @@ QCoro::Task<ListMembersResponseDto> GrpcWorkspaceApi::listMembers(QString token,
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("WorkspaceService.ListMembers"), std::move(request),
-      &zenmor::WorkspaceServiceClient::listMembers, options,
-      [](const zenmor::ListMembersResponse& reply) { return ListMembersResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::ListMembersResponse& reply) {
+    return ListMembersResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WorkspaceService.ListMembers"), std::move(request),
+                           &zenmor::WorkspaceServiceClient::listMembers, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::addMemberByEmail(QString token, qint64 acl, QString email,
@@ -252,10 +256,12 @@ QCoro::Task<ListInvitesResponseDto> GrpcWorkspaceApi::listInvites(QString token,
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("WorkspaceService.ListInvites"), std::move(request),
-      &zenmor::WorkspaceServiceClient::listInvites, options,
-      [](const zenmor::ListInvitesResponse& reply) { return ListInvitesResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::ListInvitesResponse& reply) {
+    return ListInvitesResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WorkspaceService.ListInvites"), std::move(request),
+                           &zenmor::WorkspaceServiceClient::listInvites, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWorkspaceApi::deactivateInvite(QString token, QString inviteId,
@@ -277,9 +283,10 @@ QCoro::Task<ListActivityJournalResponseDto> GrpcWorkspaceApi::listActivityJourna
   request.set_workspace_id(utf8(workspaceId));
   request.set_page(1);
   request.set_limit(static_cast<qint32>(limit));
-  co_return co_await _grpc().call(QStringLiteral("WorkspaceService.ListActivityJournal"), std::move(request),
-                                  &zenmor::WorkspaceServiceClient::listActivityJournal, options,
-                                  [](const zenmor::ListActivityJournalResponse& reply) {
-                                    return ListActivityJournalResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListActivityJournalResponse& reply) {
+    return ListActivityJournalResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WorkspaceService.ListActivityJournal"), std::move(request),
+                           &zenmor::WorkspaceServiceClient::listActivityJournal, options, convert);
+  co_return co_await std::move(call);
 }

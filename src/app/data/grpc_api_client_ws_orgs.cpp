@@ -79,9 +79,12 @@ QCoro::Task<ListWsOrgsResponseDto> GrpcWsOrgsApi::listWsOrgs(QString token, qint
   request.set_sort_by(textOr(sortBy));
   request.set_sort_order(textOr(sortOrder));
   request.set_search(textOr(search));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsOrgsService.List"), std::move(request), &zenmor::WsOrgsServiceClient::list, options,
-      [](const zenmor::ListWsOrgsResponse& reply) { return ListWsOrgsResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::ListWsOrgsResponse& reply) {
+    return ListWsOrgsResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsOrgsService.List"), std::move(request),
+                           &zenmor::WsOrgsServiceClient::list, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<WsOrgModel> GrpcWsOrgsApi::getWsOrg(QString token, QString inn) {
@@ -132,24 +135,26 @@ QCoro::Task<DeleteWsOrgBatchResultDto> GrpcWsOrgsApi::deleteWsOrgBatch(QString t
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::DeleteWsOrgBatchRequest request;
   for (const QString& inn : inns) request.add_inns(utf8(inn));
-  co_return co_await _grpc().call(QStringLiteral("WsOrgsService.DeleteBatch"), std::move(request),
-                                  &zenmor::WsOrgsServiceClient::deleteBatch, options,
-                                  [](const zenmor::DeleteWsOrgBatchResponse& reply) {
-                                    return DeleteWsOrgBatchResultDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::DeleteWsOrgBatchResponse& reply) {
+    return DeleteWsOrgBatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsOrgsService.DeleteBatch"), std::move(request),
+                           &zenmor::WsOrgsServiceClient::deleteBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ListWsBankAccountsResponseDto> GrpcWsOrgsApi::listWsBankAccounts(
     QString token, QString inn, std::optional<qint64> limit, std::optional<qint64> page,
     std::optional<QString> search, std::optional<QString> sortBy, std::optional<QString> sortOrder) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
+  auto convert = [](const zenmor::ListWsBankAccountsResponse& reply) {
+    return ListWsBankAccountsResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(
       QStringLiteral("WsOrgsService.ListBankAccounts"),
       wsSubListRequest<zenmor::ListWsBankAccountsRequest>(inn, limit, page, search, sortBy, sortOrder),
-      &zenmor::WsOrgsServiceClient::listBankAccounts, options,
-      [](const zenmor::ListWsBankAccountsResponse& reply) {
-        return ListWsBankAccountsResponseDto::fromProto(reply);
-      });
+      &zenmor::WsOrgsServiceClient::listBankAccounts, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::createWsBankAccount(QString token, QString bankName, QString bik,
@@ -189,12 +194,14 @@ QCoro::Task<ListWsBranchesResponseDto> GrpcWsOrgsApi::listWsBranches(
     QString token, QString inn, std::optional<qint64> limit, std::optional<qint64> page,
     std::optional<QString> search, std::optional<QString> sortBy, std::optional<QString> sortOrder) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
+  auto convert = [](const zenmor::ListWsBranchesResponse& reply) {
+    return ListWsBranchesResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(
       QStringLiteral("WsOrgsService.ListBranches"),
       wsSubListRequest<zenmor::ListWsBranchesRequest>(inn, limit, page, search, sortBy, sortOrder),
-      &zenmor::WsOrgsServiceClient::listBranches, options, [](const zenmor::ListWsBranchesResponse& reply) {
-        return ListWsBranchesResponseDto::fromProto(reply);
-      });
+      &zenmor::WsOrgsServiceClient::listBranches, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::createWsBranch(QString token, QString addressFull, QString inn,
@@ -227,10 +234,11 @@ QCoro::Task<QString> GrpcWsOrgsApi::deleteWsBranch(QString token, QString inn, Q
 
 QCoro::Task<QStringList> GrpcWsOrgsApi::getWsEmails(QString token, QString inn) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsOrgsService.GetEmails"), innRequest<zenmor::GetWsEmailsRequest>(inn),
-      &zenmor::WsOrgsServiceClient::getEmails, options,
-      [](const zenmor::GetWsEmailsResponse& reply) { return textList(reply.emails()); });
+  auto convert = [](const zenmor::GetWsEmailsResponse& reply) { return textList(reply.emails()); };
+  auto call =
+      _grpc().call(QStringLiteral("WsOrgsService.GetEmails"), innRequest<zenmor::GetWsEmailsRequest>(inn),
+                   &zenmor::WsOrgsServiceClient::getEmails, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::createWsEmail(QString token, QString email, QString inn) {
@@ -267,10 +275,11 @@ QCoro::Task<QString> GrpcWsOrgsApi::deleteWsEmail(QString token, QString email, 
 
 QCoro::Task<QStringList> GrpcWsOrgsApi::getWsPhones(QString token, QString inn) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsOrgsService.GetPhones"), innRequest<zenmor::GetWsPhonesRequest>(inn),
-      &zenmor::WsOrgsServiceClient::getPhones, options,
-      [](const zenmor::GetWsPhonesResponse& reply) { return textList(reply.phones()); });
+  auto convert = [](const zenmor::GetWsPhonesResponse& reply) { return textList(reply.phones()); };
+  auto call =
+      _grpc().call(QStringLiteral("WsOrgsService.GetPhones"), innRequest<zenmor::GetWsPhonesRequest>(inn),
+                   &zenmor::WsOrgsServiceClient::getPhones, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsOrgsApi::createWsPhone(QString token, QString inn, QString phone) {

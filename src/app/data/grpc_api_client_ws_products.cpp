@@ -37,37 +37,44 @@ QCoro::Task<ProductsListPaginatedDto> GrpcWsProductsApi::listProducts(
   request.set_only_active(onlyActive.value_or(false));
   request.set_sort_by("");
   request.set_sort_order("");
-  co_return co_await _grpc().call(
-      QStringLiteral("WsProductsService.List"), std::move(request), &zenmor::WsProductsServiceClient::list,
-      options,
-      [](const zenmor::ListProductsResponse& reply) { return ProductsListPaginatedDto::fromProto(reply); });
+  auto convert = [](const zenmor::ListProductsResponse& reply) {
+    return ProductsListPaginatedDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.List"), std::move(request),
+                           &zenmor::WsProductsServiceClient::list, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QStringList> GrpcWsProductsApi::listProductIDs(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsProductsService.ListIDs"), zenmor::ListProductIDsRequest(),
-      &zenmor::WsProductsServiceClient::listIDs, options,
-      [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); });
+  auto convert = [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.ListIDs"), zenmor::ListProductIDsRequest(),
+                           &zenmor::WsProductsServiceClient::listIDs, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ProductModel> GrpcWsProductsApi::getProduct(QString token, QString id) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetProductRequest request;
   request.set_id(utf8(id));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsProductsService.Get"), std::move(request), &zenmor::WsProductsServiceClient::get,
-      options, [](const zenmor::ProductResponse& reply) { return ProductModel::fromProto(reply.product()); });
+  auto convert = [](const zenmor::ProductResponse& reply) {
+    return ProductModel::fromProto(reply.product());
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.Get"), std::move(request),
+                           &zenmor::WsProductsServiceClient::get, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QList<ProductModel>> GrpcWsProductsApi::getProductBatch(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetProductBatchRequest request;
   for (const QString& id : ids) request.add_ids(utf8(id));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsProductsService.GetBatch"), std::move(request),
-      &zenmor::WsProductsServiceClient::getBatch, options,
-      [](const zenmor::GetProductBatchResponse& reply) { return listOf<ProductModel>(reply.products()); });
+  auto convert = [](const zenmor::GetProductBatchResponse& reply) {
+    return listOf<ProductModel>(reply.products());
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.GetBatch"), std::move(request),
+                           &zenmor::WsProductsServiceClient::getBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsProductsApi::createProduct(QString token, QString article, QString description,
@@ -83,23 +90,24 @@ QCoro::Task<QString> GrpcWsProductsApi::createProduct(QString token, QString art
   request.set_description(utf8(description));
   *request.mutable_units() = units.toProto();
   request.set_inn_manufacturer(utf8(innManufacturer.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsProductsService.Create"), std::move(request),
-      &zenmor::WsProductsServiceClient::create, options,
-      [](const zenmor::CreateProductResponse& reply) { return textOf(reply.id()); });
+  auto convert = [](const zenmor::CreateProductResponse& reply) { return textOf(reply.id()); };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.Create"), std::move(request),
+                           &zenmor::WsProductsServiceClient::create, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<CreateProductCSVResultDto> GrpcWsProductsApi::createProductCSV(QString token, QByteArray data) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::CreateProductCSVRequest request;
   request.set_data(data.constData(), static_cast<std::size_t>(data.size()));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsProductsService.CreateCSV"), std::move(request),
-      &zenmor::WsProductsServiceClient::createCSV, options, [](const zenmor::ProductBatchResponse& reply) {
-        CreateProductCSVResultDto result = CreateProductCSVResultDto::fromProto(reply);
-        GrpcApiCalls::throwIfBatchAuthFailure(result.created, result.errors);
-        return result;
-      });
+  auto convert = [](const zenmor::ProductBatchResponse& reply) {
+    CreateProductCSVResultDto result = CreateProductCSVResultDto::fromProto(reply);
+    GrpcApiCalls::throwIfBatchAuthFailure(result.created, result.errors);
+    return result;
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.CreateCSV"), std::move(request),
+                           &zenmor::WsProductsServiceClient::createCSV, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsProductsApi::updateProduct(QString token, QString article, QString description,
@@ -144,22 +152,23 @@ QCoro::Task<QString> GrpcWsProductsApi::deactivateProduct(QString token, QString
 QCoro::Task<ActivateProductBatchResultDto> GrpcWsProductsApi::activateProductBatch(QString token,
                                                                                    QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("WsProductsService.SetActiveBatch"),
-                                  setActiveBatch(ids, true), &zenmor::WsProductsServiceClient::setActiveBatch,
-                                  options, [](const zenmor::ProductBatchResponse& reply) {
-                                    return ActivateProductBatchResultDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ProductBatchResponse& reply) {
+    return ActivateProductBatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.SetActiveBatch"), setActiveBatch(ids, true),
+                           &zenmor::WsProductsServiceClient::setActiveBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<DeactivateProductBatchResultDto> GrpcWsProductsApi::deactivateProductBatch(QString token,
                                                                                        QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("WsProductsService.SetActiveBatch"),
-                                  setActiveBatch(ids, false),
-                                  &zenmor::WsProductsServiceClient::setActiveBatch, options,
-                                  [](const zenmor::ProductBatchResponse& reply) {
-                                    return DeactivateProductBatchResultDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ProductBatchResponse& reply) {
+    return DeactivateProductBatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.SetActiveBatch"), setActiveBatch(ids, false),
+                           &zenmor::WsProductsServiceClient::setActiveBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsProductsApi::deleteProduct(QString token, QString id) {
@@ -176,22 +185,24 @@ QCoro::Task<DeleteProductBatchResultDto> GrpcWsProductsApi::deleteProductBatch(Q
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::UUIDArrayRequest request;
   for (const QString& id : ids) request.add_ids(utf8(id));
-  co_return co_await _grpc().call(QStringLiteral("WsProductsService.DeleteBatch"), std::move(request),
-                                  &zenmor::WsProductsServiceClient::deleteBatch, options,
-                                  [](const zenmor::ProductBatchResponse& reply) {
-                                    return DeleteProductBatchResultDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ProductBatchResponse& reply) {
+    return DeleteProductBatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.DeleteBatch"), std::move(request),
+                           &zenmor::WsProductsServiceClient::deleteBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QList<ProductAnalogModel>> GrpcWsProductsApi::listAnalogs(QString token, QString productId) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListProductAnalogsRequest request;
   request.set_product_id(utf8(productId));
-  co_return co_await _grpc().call(QStringLiteral("WsProductsService.ListAnalogs"), std::move(request),
-                                  &zenmor::WsProductsServiceClient::listAnalogs, options,
-                                  [](const zenmor::ListProductAnalogsResponse& reply) {
-                                    return listOf<ProductAnalogModel>(reply.analogs());
-                                  });
+  auto convert = [](const zenmor::ListProductAnalogsResponse& reply) {
+    return listOf<ProductAnalogModel>(reply.analogs());
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.ListAnalogs"), std::move(request),
+                           &zenmor::WsProductsServiceClient::listAnalogs, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ProductAnalogModel> GrpcWsProductsApi::createAnalog(QString token, QString analogProductId,
@@ -205,11 +216,12 @@ QCoro::Task<ProductAnalogModel> GrpcWsProductsApi::createAnalog(QString token, Q
   request.set_ratio(utf8(ratio));
   request.set_is_bidirectional(isBidirectional);
   request.set_note(utf8(note.value_or(QString())));
-  co_return co_await _grpc().call(QStringLiteral("WsProductsService.CreateAnalog"), std::move(request),
-                                  &zenmor::WsProductsServiceClient::createAnalog, options,
-                                  [](const zenmor::ProductAnalogResponse& reply) {
-                                    return ProductAnalogModel::fromProto(reply.analog());
-                                  });
+  auto convert = [](const zenmor::ProductAnalogResponse& reply) {
+    return ProductAnalogModel::fromProto(reply.analog());
+  };
+  auto call = _grpc().call(QStringLiteral("WsProductsService.CreateAnalog"), std::move(request),
+                           &zenmor::WsProductsServiceClient::createAnalog, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsProductsApi::deleteAnalog(QString token, QString id) {

@@ -22,10 +22,12 @@ QCoro::Task<AbcAnalysisResponseDto> GrpcWsReportsApi::getAbcAnalysis(QString tok
   zenmor::ReportAbcAnalysisRequest request;
   request.set_stock_id(utf8(stockId));
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetAbcAnalysis"), std::move(request),
-      &zenmor::WsReportsServiceClient::getAbcAnalysis, options,
-      [](const zenmor::AbcAnalysisResponse& reply) { return AbcAnalysisResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::AbcAnalysisResponse& reply) {
+    return AbcAnalysisResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetAbcAnalysis"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getAbcAnalysis, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<UserActivityResponseDto> GrpcWsReportsApi::getUserActivity(QString token, QString dateFrom,
@@ -33,10 +35,12 @@ QCoro::Task<UserActivityResponseDto> GrpcWsReportsApi::getUserActivity(QString t
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportUserActivityRequest request;
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetUserActivity"), std::move(request),
-      &zenmor::WsReportsServiceClient::getUserActivity, options,
-      [](const zenmor::UserActivityResponse& reply) { return UserActivityResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::UserActivityResponse& reply) {
+    return UserActivityResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetUserActivity"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getUserActivity, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<StornoReportResponseDto> GrpcWsReportsApi::getStornoReport(QString token, QString dateFrom,
@@ -44,10 +48,12 @@ QCoro::Task<StornoReportResponseDto> GrpcWsReportsApi::getStornoReport(QString t
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportStornoRequest request;
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetStornoReport"), std::move(request),
-      &zenmor::WsReportsServiceClient::getStornoReport, options,
-      [](const zenmor::StornoReportResponse& reply) { return StornoReportResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::StornoReportResponse& reply) {
+    return StornoReportResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetStornoReport"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getStornoReport, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<InventoryReportResponseDto> GrpcWsReportsApi::getInventoryReport(QString token, QString dateFrom,
@@ -57,11 +63,12 @@ QCoro::Task<InventoryReportResponseDto> GrpcWsReportsApi::getInventoryReport(QSt
   zenmor::ReportInventoryRequest request;
   request.set_stock_id(utf8(stockId));
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetInventoryReport"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getInventoryReport, options,
-                                  [](const zenmor::InventoryReportResponse& reply) {
-                                    return InventoryReportResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::InventoryReportResponse& reply) {
+    return InventoryReportResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetInventoryReport"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getInventoryReport, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<OrganizationDebtsResponseDto> GrpcWsReportsApi::getOrganizationDebts(QString token,
@@ -71,30 +78,35 @@ QCoro::Task<OrganizationDebtsResponseDto> GrpcWsReportsApi::getOrganizationDebts
   zenmor::ReportOrganizationDebtsRequest request;
   request.set_target_id(utf8(targetId));
   request.set_creditor_id(utf8(creditorId));
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetOrganizationDebts"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getOrganizationDebts, options,
-                                  [](const zenmor::OrganizationDebtsResponse& reply) {
-                                    return OrganizationDebtsResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::OrganizationDebtsResponse& reply) {
+    return OrganizationDebtsResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetOrganizationDebts"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getOrganizationDebts, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<SettlementResponseDto> GrpcWsReportsApi::getSettlementSummary(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportSettlementSummaryRequest request;
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetSettlementSummary"), std::move(request),
-      &zenmor::WsReportsServiceClient::getSettlementSummary, options,
-      [](const zenmor::SettlementResponse& reply) { return SettlementResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::SettlementResponse& reply) {
+    return SettlementResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetSettlementSummary"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getSettlementSummary, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<SettlementResponseDto> GrpcWsReportsApi::getSettlementByTarget(QString token, QString targetId) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportSettlementTargetRequest request;
   request.set_target_id(utf8(targetId));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetSettlementByTarget"), std::move(request),
-      &zenmor::WsReportsServiceClient::getSettlementByTarget, options,
-      [](const zenmor::SettlementResponse& reply) { return SettlementResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::SettlementResponse& reply) {
+    return SettlementResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetSettlementByTarget"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getSettlementByTarget, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<SettlementResponseDto> GrpcWsReportsApi::getSettlementByProvider(QString token,
@@ -102,10 +114,12 @@ QCoro::Task<SettlementResponseDto> GrpcWsReportsApi::getSettlementByProvider(QSt
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportSettlementProviderRequest request;
   request.set_provider_id(utf8(providerId));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetSettlementByProvider"), std::move(request),
-      &zenmor::WsReportsServiceClient::getSettlementByProvider, options,
-      [](const zenmor::SettlementResponse& reply) { return SettlementResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::SettlementResponse& reply) {
+    return SettlementResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetSettlementByProvider"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getSettlementByProvider, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<StockTransfersResponseDto> GrpcWsReportsApi::getOutgoing(QString token, QString dateFrom,
@@ -114,11 +128,12 @@ QCoro::Task<StockTransfersResponseDto> GrpcWsReportsApi::getOutgoing(QString tok
   zenmor::ReportOutgoingRequest request;
   request.set_stock_id(utf8(stockId));
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetOutgoing"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getOutgoing, options,
-                                  [](const zenmor::StockTransfersResponse& reply) {
-                                    return StockTransfersResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::StockTransfersResponse& reply) {
+    return StockTransfersResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetOutgoing"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getOutgoing, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<StockTransfersResponseDto> GrpcWsReportsApi::getIncoming(QString token, QString dateFrom,
@@ -127,11 +142,12 @@ QCoro::Task<StockTransfersResponseDto> GrpcWsReportsApi::getIncoming(QString tok
   zenmor::ReportIncomingRequest request;
   request.set_stock_id(utf8(stockId));
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetIncoming"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getIncoming, options,
-                                  [](const zenmor::StockTransfersResponse& reply) {
-                                    return StockTransfersResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::StockTransfersResponse& reply) {
+    return StockTransfersResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetIncoming"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getIncoming, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<StockTransfersResponseDto> GrpcWsReportsApi::getStockTransfers(QString token, QString dateFrom,
@@ -143,11 +159,12 @@ QCoro::Task<StockTransfersResponseDto> GrpcWsReportsApi::getStockTransfers(QStri
   request.set_source_stock_id(utf8(sourceStockId));
   request.set_dest_stock_id(utf8(destStockId));
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetStockTransfers"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getStockTransfers, options,
-                                  [](const zenmor::StockTransfersResponse& reply) {
-                                    return StockTransfersResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::StockTransfersResponse& reply) {
+    return StockTransfersResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetStockTransfers"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getStockTransfers, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ProductCardResponseDto> GrpcWsReportsApi::getProductMovements(QString token, QString dateFrom,
@@ -156,10 +173,12 @@ QCoro::Task<ProductCardResponseDto> GrpcWsReportsApi::getProductMovements(QStrin
   zenmor::ReportProductMovementsRequest request;
   request.set_product_id(utf8(productId));
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetProductMovements"), std::move(request),
-      &zenmor::WsReportsServiceClient::getProductMovements, options,
-      [](const zenmor::ProductCardResponse& reply) { return ProductCardResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::ProductCardResponse& reply) {
+    return ProductCardResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetProductMovements"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getProductMovements, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ProductCardResponseDto> GrpcWsReportsApi::getProductCard(QString token, QString dateFrom,
@@ -170,10 +189,12 @@ QCoro::Task<ProductCardResponseDto> GrpcWsReportsApi::getProductCard(QString tok
   request.set_stock_id(utf8(stockId));
   request.set_product_id(utf8(productId));
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetProductCard"), std::move(request),
-      &zenmor::WsReportsServiceClient::getProductCard, options,
-      [](const zenmor::ProductCardResponse& reply) { return ProductCardResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::ProductCardResponse& reply) {
+    return ProductCardResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetProductCard"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getProductCard, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<TurnoverResponseDto> GrpcWsReportsApi::getTurnover(QString token, QString dateFrom,
@@ -182,21 +203,22 @@ QCoro::Task<TurnoverResponseDto> GrpcWsReportsApi::getTurnover(QString token, QS
   zenmor::ReportTurnoverRequest request;
   request.set_stock_id(utf8(stockId));
   setPeriod(request.mutable_period(), dateFrom, dateTo);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsReportsService.GetTurnover"), std::move(request),
-      &zenmor::WsReportsServiceClient::getTurnover, options,
-      [](const zenmor::TurnoverResponse& reply) { return TurnoverResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::TurnoverResponse& reply) { return TurnoverResponseDto::fromProto(reply); };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetTurnover"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getTurnover, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ReportStockBalanceResponseDto> GrpcWsReportsApi::getOrgBalance(QString token, QString inn) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportOrgBalanceRequest request;
   request.set_inn(utf8(inn));
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetOrgBalance"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getOrgBalance, options,
-                                  [](const zenmor::ReportStockBalanceResponse& reply) {
-                                    return ReportStockBalanceResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ReportStockBalanceResponse& reply) {
+    return ReportStockBalanceResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetOrgBalance"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getOrgBalance, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<MultiStockBalanceResponseDto> GrpcWsReportsApi::getMultiStockBalance(QString token,
@@ -204,11 +226,12 @@ QCoro::Task<MultiStockBalanceResponseDto> GrpcWsReportsApi::getMultiStockBalance
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportMultiStockBalanceRequest request;
   for (const QString& id : stockIds) request.add_stock_ids(utf8(id));
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetMultiStockBalance"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getMultiStockBalance, options,
-                                  [](const zenmor::ReportMultiStockBalanceResponse& reply) {
-                                    return MultiStockBalanceResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ReportMultiStockBalanceResponse& reply) {
+    return MultiStockBalanceResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetMultiStockBalance"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getMultiStockBalance, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<SupplyStatementResponseDto> GrpcWsReportsApi::getSupplyStatement(QString token,
@@ -218,22 +241,24 @@ QCoro::Task<SupplyStatementResponseDto> GrpcWsReportsApi::getSupplyStatement(QSt
   zenmor::ReportSupplyStatementRequest request;
   request.set_supply_stock_id(utf8(supplyStockId));
   for (const QString& id : stockIds) request.add_stock_ids(utf8(id));
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetSupplyStatement"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getSupplyStatement, options,
-                                  [](const zenmor::SupplyStatementResponse& reply) {
-                                    return SupplyStatementResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::SupplyStatementResponse& reply) {
+    return SupplyStatementResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetSupplyStatement"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getSupplyStatement, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<SupplyFulfillmentResponseDto> GrpcWsReportsApi::getOverSupply(QString token, QString stockId) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportOverSupplyRequest request;
   request.set_stock_id(utf8(stockId));
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetOverSupply"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getOverSupply, options,
-                                  [](const zenmor::SupplyFulfillmentResponse& reply) {
-                                    return SupplyFulfillmentResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::SupplyFulfillmentResponse& reply) {
+    return SupplyFulfillmentResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetOverSupply"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getOverSupply, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<SupplyFulfillmentResponseDto> GrpcWsReportsApi::getSupplyFulfillment(QString token,
@@ -241,9 +266,10 @@ QCoro::Task<SupplyFulfillmentResponseDto> GrpcWsReportsApi::getSupplyFulfillment
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ReportSupplyFulfillmentRequest request;
   request.set_stock_id(utf8(stockId));
-  co_return co_await _grpc().call(QStringLiteral("WsReportsService.GetSupplyFulfillment"), std::move(request),
-                                  &zenmor::WsReportsServiceClient::getSupplyFulfillment, options,
-                                  [](const zenmor::SupplyFulfillmentResponse& reply) {
-                                    return SupplyFulfillmentResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::SupplyFulfillmentResponse& reply) {
+    return SupplyFulfillmentResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsReportsService.GetSupplyFulfillment"), std::move(request),
+                           &zenmor::WsReportsServiceClient::getSupplyFulfillment, options, convert);
+  co_return co_await std::move(call);
 }

@@ -139,22 +139,24 @@ QCoro::Task<ListStockProductsResponseDto> GrpcWsStocksApi::listProductsPaginated
   request.set_search(utf8(search.value_or(QString())));
   request.set_sort_by("");
   request.set_sort_order("");
-  co_return co_await _grpc().call(QStringLiteral("WsStocksService.ListProductsPaginated"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::listProductsPaginated, options,
-                                  [](const zenmor::ListStockProductsResponse& reply) {
-                                    return ListStockProductsResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListStockProductsResponse& reply) {
+    return ListStockProductsResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsStocksService.ListProductsPaginated"), std::move(request),
+                           &zenmor::WsStocksServiceClient::listProductsPaginated, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QList<StockProductEntryModel>> GrpcWsStocksApi::getStockBalances(QString token, QString stockId) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetStockBalancesRequest request;
   request.set_stock_id(utf8(stockId));
-  co_return co_await _grpc().call(QStringLiteral("WsStocksService.GetStockBalances"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::getStockBalances, options,
-                                  [](const zenmor::BalanceEntriesResponse& reply) {
-                                    return listOf<StockProductEntryModel>(reply.entries());
-                                  });
+  auto convert = [](const zenmor::BalanceEntriesResponse& reply) {
+    return listOf<StockProductEntryModel>(reply.entries());
+  };
+  auto call = _grpc().call(QStringLiteral("WsStocksService.GetStockBalances"), std::move(request),
+                           &zenmor::WsStocksServiceClient::getStockBalances, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsStocksApi::createJournalEntry(QString token,
@@ -251,10 +253,12 @@ QCoro::Task<ListJournalResponseDto> GrpcWsStocksApi::listJournal(QString token, 
   if (productId && !productId->isEmpty()) request.set_product_id(utf8(*productId));
   if (stockId && !stockId->isEmpty()) request.set_stock_id(utf8(*stockId));
   if (supplyPlanId && !supplyPlanId->isEmpty()) request.set_supply_plan_id(utf8(*supplyPlanId));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsStocksService.ListJournal"), std::move(request),
-      &zenmor::WsStocksServiceClient::listJournal, options,
-      [](const zenmor::ListJournalResponse& reply) { return ListJournalResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::ListJournalResponse& reply) {
+    return ListJournalResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsStocksService.ListJournal"), std::move(request),
+                           &zenmor::WsStocksServiceClient::listJournal, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ListJournalFullResponseDto> GrpcWsStocksApi::listJournalFull(QString token, qint64, qint64 page,
@@ -268,19 +272,20 @@ QCoro::Task<ListJournalFullResponseDto> GrpcWsStocksApi::listJournalFull(QString
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _grpc().call(QStringLiteral("WsStocksService.ListJournalFull"), std::move(request),
-                                  &zenmor::WsStocksServiceClient::listJournalFull, options,
-                                  [](const zenmor::ListJournalFullResponse& reply) {
-                                    return ListJournalFullResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListJournalFullResponse& reply) {
+    return ListJournalFullResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsStocksService.ListJournalFull"), std::move(request),
+                           &zenmor::WsStocksServiceClient::listJournalFull, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QStringList> GrpcWsStocksApi::listJournalIDs(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(
-      QStringLiteral("WsStocksService.ListJournalIDs"), zenmor::ListJournalIDsRequest(),
-      &zenmor::WsStocksServiceClient::listJournalIDs, options,
-      [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); });
+  auto convert = [](const zenmor::UUIDArrayResponse& reply) { return textList(reply.ids()); };
+  auto call = _grpc().call(QStringLiteral("WsStocksService.ListJournalIDs"), zenmor::ListJournalIDsRequest(),
+                           &zenmor::WsStocksServiceClient::listJournalIDs, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<StockJournalModel> GrpcWsStocksApi::stornoJournalEntry(QString token,
@@ -294,10 +299,12 @@ QCoro::Task<StockJournalModel> GrpcWsStocksApi::stornoJournalEntry(QString token
   request.set_user_id(utf8(userId));
   if (note) request.set_note(utf8(*note));
   addDocumentIds(documentIds, request.mutable_document_ids());
-  co_return co_await _grpc().call(
-      QStringLiteral("WsStocksService.StornoJournalEntry"), std::move(request),
-      &zenmor::WsStocksServiceClient::stornoJournalEntry, options,
-      [](const zenmor::StockJournalResponse& reply) { return StockJournalModel::fromProto(reply.entry()); });
+  auto convert = [](const zenmor::StockJournalResponse& reply) {
+    return StockJournalModel::fromProto(reply.entry());
+  };
+  auto call = _grpc().call(QStringLiteral("WsStocksService.StornoJournalEntry"), std::move(request),
+                           &zenmor::WsStocksServiceClient::stornoJournalEntry, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsStocksApi::deleteJournalEntry(QString token, QString id) {

@@ -35,11 +35,12 @@ QCoro::Task<ListSupplyPlansPaginatedResponseDto> GrpcWsSupplyPlansApi::listSuppl
   request.set_limit(positionsLimit);
   request.set_sort_by("");
   request.set_sort_order("");
-  co_return co_await _grpc().call(QStringLiteral("WsSupplyPlansService.ListPaginated"), std::move(request),
-                                  &zenmor::WsSupplyPlansServiceClient::listPaginated, options,
-                                  [](const zenmor::ListSupplyPlansPaginatedResponse& reply) {
-                                    return ListSupplyPlansPaginatedResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListSupplyPlansPaginatedResponse& reply) {
+    return ListSupplyPlansPaginatedResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsSupplyPlansService.ListPaginated"), std::move(request),
+                           &zenmor::WsSupplyPlansServiceClient::listPaginated, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsSupplyPlansApi::createSupplyPlan(QString token,
@@ -81,10 +82,12 @@ QCoro::Task<BatchResultDto> GrpcWsSupplyPlansApi::deleteSupplyPlanBatch(QString 
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::UUIDArrayRequest request;
   for (const QString& id : ids) request.add_ids(utf8(id));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsSupplyPlansService.DeleteBatch"), std::move(request),
-      &zenmor::WsSupplyPlansServiceClient::deleteBatch, options,
-      [](const zenmor::SupplyPlanBatchResponse& reply) { return BatchResultDto::fromProto(reply); });
+  auto convert = [](const zenmor::SupplyPlanBatchResponse& reply) {
+    return BatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsSupplyPlansService.DeleteBatch"), std::move(request),
+                           &zenmor::WsSupplyPlansServiceClient::deleteBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<BatchResultDto> GrpcWsSupplyPlansApi::createSupplyPlanCSV(QString token, QByteArray data,
@@ -96,12 +99,12 @@ QCoro::Task<BatchResultDto> GrpcWsSupplyPlansApi::createSupplyPlanCSV(QString to
   request.set_target_id(utf8(targetId));
   request.set_data(data.constData(), static_cast<std::size_t>(data.size()));
   addPlanDocumentIds(documentIds, request.mutable_document_ids());
-  co_return co_await _grpc().call(
-      QStringLiteral("WsSupplyPlansService.CreateCSV"), std::move(request),
-      &zenmor::WsSupplyPlansServiceClient::createCSV, options,
-      [](const zenmor::SupplyPlanBatchResponse& reply) {
-        return GrpcApiCalls::checkBatchAuthErrors(BatchResultDto::fromProto(reply));
-      });
+  auto convert = [](const zenmor::SupplyPlanBatchResponse& reply) {
+    return GrpcApiCalls::checkBatchAuthErrors(BatchResultDto::fromProto(reply));
+  };
+  auto call = _grpc().call(QStringLiteral("WsSupplyPlansService.CreateCSV"), std::move(request),
+                           &zenmor::WsSupplyPlansServiceClient::createCSV, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<ListSubstitutionsPaginatedResponseDto> GrpcWsSupplyPlansApi::listSubstitutions(QString token,
@@ -115,11 +118,12 @@ QCoro::Task<ListSubstitutionsPaginatedResponseDto> GrpcWsSupplyPlansApi::listSub
   request.set_sort_order("");
   if (!planId.isEmpty()) request.set_plan_id(utf8(planId));
   request.set_include_cancelled(true);
-  co_return co_await _grpc().call(QStringLiteral("WsSupplyPlansService.ListSubstitutions"),
-                                  std::move(request), &zenmor::WsSupplyPlansServiceClient::listSubstitutions,
-                                  options, [](const zenmor::ListSubstitutionsPaginatedResponse& reply) {
-                                    return ListSubstitutionsPaginatedResponseDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::ListSubstitutionsPaginatedResponse& reply) {
+    return ListSubstitutionsPaginatedResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsSupplyPlansService.ListSubstitutions"), std::move(request),
+                           &zenmor::WsSupplyPlansServiceClient::listSubstitutions, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<SubstitutionModel> GrpcWsSupplyPlansApi::createSubstitution(

@@ -18,30 +18,36 @@ QCoro::Task<ListWsUnitsResponseDto> GrpcWsUnitsApi::listWsUnits(QString token, q
   request.set_sort_by("");
   request.set_sort_order("");
   request.set_search(utf8(search.value_or(QString())));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsUnitsService.List"), std::move(request), &zenmor::WsUnitsServiceClient::list, options,
-      [](const zenmor::ListWsUnitsResponse& reply) { return ListWsUnitsResponseDto::fromProto(reply); });
+  auto convert = [](const zenmor::ListWsUnitsResponse& reply) {
+    return ListWsUnitsResponseDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsUnitsService.List"), std::move(request),
+                           &zenmor::WsUnitsServiceClient::list, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QList<qint64>> GrpcWsUnitsApi::listWsUnitIDs(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
-  co_return co_await _grpc().call(QStringLiteral("WsUnitsService.ListID"), zenmor::ListWsUnitIDRequest(),
-                                  &zenmor::WsUnitsServiceClient::listID, options,
-                                  [](const zenmor::ListWsUnitIDResponse& reply) {
-                                    QList<qint64> ids;
-                                    for (const qint32 id : reply.ids()) ids.append(id);
-                                    return ids;
-                                  });
+  auto convert = [](const zenmor::ListWsUnitIDResponse& reply) {
+    QList<qint64> ids;
+    for (const qint32 id : reply.ids()) ids.append(id);
+    return ids;
+  };
+  auto call = _grpc().call(QStringLiteral("WsUnitsService.ListID"), zenmor::ListWsUnitIDRequest(),
+                           &zenmor::WsUnitsServiceClient::listID, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QList<WsUnitModel>> GrpcWsUnitsApi::getWsUnitBatch(QString token, QList<qint64> ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetWsUnitBatchRequest request;
   for (const qint64 id : ids) request.add_ids(static_cast<qint32>(id));
-  co_return co_await _grpc().call(
-      QStringLiteral("WsUnitsService.GetBatch"), std::move(request), &zenmor::WsUnitsServiceClient::getBatch,
-      options,
-      [](const zenmor::GetWsUnitBatchResponse& reply) { return listOf<WsUnitModel>(reply.units()); });
+  auto convert = [](const zenmor::GetWsUnitBatchResponse& reply) {
+    return listOf<WsUnitModel>(reply.units());
+  };
+  auto call = _grpc().call(QStringLiteral("WsUnitsService.GetBatch"), std::move(request),
+                           &zenmor::WsUnitsServiceClient::getBatch, options, convert);
+  co_return co_await std::move(call);
 }
 
 QCoro::Task<QString> GrpcWsUnitsApi::createWsUnit(QString token, QString name, UnitDataModel units) {
@@ -85,9 +91,10 @@ QCoro::Task<DeleteWsUnitBatchResultDto> GrpcWsUnitsApi::deleteWsUnitBatch(QStrin
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::DeleteWsUnitBatchRequest request;
   for (const qint64 id : ids) request.add_ids(static_cast<qint32>(id));
-  co_return co_await _grpc().call(QStringLiteral("WsUnitsService.DeleteBatch"), std::move(request),
-                                  &zenmor::WsUnitsServiceClient::deleteBatch, options,
-                                  [](const zenmor::DeleteWsUnitBatchResponse& reply) {
-                                    return DeleteWsUnitBatchResultDto::fromProto(reply);
-                                  });
+  auto convert = [](const zenmor::DeleteWsUnitBatchResponse& reply) {
+    return DeleteWsUnitBatchResultDto::fromProto(reply);
+  };
+  auto call = _grpc().call(QStringLiteral("WsUnitsService.DeleteBatch"), std::move(request),
+                           &zenmor::WsUnitsServiceClient::deleteBatch, options, convert);
+  co_return co_await std::move(call);
 }

@@ -10,7 +10,7 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString email = QStringLiteral("boris@example.com");
+const QString email = test::heapText(u"boris@example.com");
 
 const test::ApiRowGroup auth(
     "AuthService",
@@ -19,8 +19,9 @@ const test::ApiRowGroup auth(
          [](ApiClient& c, const Context& x) -> Task { co_await c.login(x.email, x.password); }},
         {"Register", TokenMode::open, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.registerUser(email, QStringLiteral("ru"), LegalAcceptance{}, QStringLiteral("Борис"),
-                                   QStringLiteral("Secret-2"));
+           const LegalAcceptance none;
+           co_await c.registerUser(email, test::heapText(u"ru"), none, test::heapText(u"Борис"),
+                                   test::heapText(u"Secret-2"));
          }},
         {"RefreshToken", TokenMode::open, 20,
          [](ApiClient& c, const Context& x) -> Task {
@@ -29,23 +30,25 @@ const test::ApiRowGroup auth(
                                    QString::fromStdString(spare.refreshToken));
          }},
         {"VerifyEmail", TokenMode::open, 20,
-         [](ApiClient& c, const Context&) { return c.verifyEmail(QStringLiteral("123456"), email); }},
+         [](ApiClient& c, const Context&) { return c.verifyEmail(test::heapText(u"123456"), email); }},
         {"ResendVerificationEmail", TokenMode::open, 45,
-         [](ApiClient& c, const Context&) { return c.resendVerificationEmail(email, QStringLiteral("ru")); }},
+         [](ApiClient& c, const Context&) {
+           return c.resendVerificationEmail(email, test::heapText(u"ru"));
+         }},
         {"RequestPasswordReset", TokenMode::open, 45,
-         [](ApiClient& c, const Context&) { return c.requestPasswordReset(email, QStringLiteral("en")); }},
+         [](ApiClient& c, const Context&) { return c.requestPasswordReset(email, test::heapText(u"en")); }},
         {"Logout", TokenMode::user, 20, [](ApiClient& c, const Context&) { return c.logout(QString()); }},
         {"LogoutWs", TokenMode::user, 20, [](ApiClient& c, const Context&) { return c.logoutWs(QString()); }},
         {"ValidAccessToken", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.validAccessToken(QString()); }},
         {"OAuthStart", TokenMode::open, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.oauthStart(QStringLiteral("yandex"), QStringLiteral("zenmor://oauth"));
+           co_await c.oauthStart(test::heapText(u"yandex"), test::heapText(u"zenmor://oauth"));
          }},
         {"OAuthComplete", TokenMode::open, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.oauthComplete(QStringLiteral("code"), std::nullopt, std::nullopt, std::nullopt,
-                                    QStringLiteral("yandex"), std::nullopt, std::nullopt);
+           co_await c.oauthComplete(test::heapText(u"code"), std::nullopt, std::nullopt, std::nullopt,
+                                    test::heapText(u"yandex"), std::nullopt, std::nullopt);
          }},
     });
 
@@ -55,17 +58,17 @@ const test::ApiRowGroup user(
         {"GetCurrentUser", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.getCurrentUser(QString()); }},
         {"UpdateName", TokenMode::user, 20,
-         [](ApiClient& c, const Context&) { return c.updateName(QString(), QStringLiteral("Анна")); }},
+         [](ApiClient& c, const Context&) { return c.updateName(QString(), test::heapText(u"Анна")); }},
         {"ChangePassword", TokenMode::user, 20,
          [](ApiClient& c, const Context&) {
-           return c.changePassword(QString(), QStringLiteral("New-1"), QStringLiteral("New-1"),
-                                   QStringLiteral("Secret-1"));
+           return c.changePassword(QString(), test::heapText(u"New-1"), test::heapText(u"New-1"),
+                                   test::heapText(u"Secret-1"));
          }},
         {"BlockSelf", TokenMode::user, 20,
          [](ApiClient& c, const Context&) { return c.blockSelf(QString()); }},
         {"UploadAvatar", TokenMode::user, 180,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.uploadAvatar(QString(), QByteArray("png"), QStringLiteral("me.png"));
+           co_await c.uploadAvatar(QString(), QByteArray("png"), test::heapText(u"me.png"));
          }},
         {"DeleteAvatar", TokenMode::user, 20,
          [](ApiClient& c, const Context&) { return c.deleteAvatar(QString()); }},

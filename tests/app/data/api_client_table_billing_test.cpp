@@ -10,7 +10,7 @@ namespace {
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
 const QString billingPlanId = QString::fromLatin1(test::FakeBilling::basicPlanId);
-const QString otherPlan = QStringLiteral("7f1c2d9e-0000-4000-8000-0000000000b9");
+const QString otherPlan = test::heapText(u"7f1c2d9e-0000-4000-8000-0000000000b9");
 // Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
 const QStringList plans{billingPlanId};
 const QStringList otherPlans{otherPlan};
@@ -26,13 +26,13 @@ const test::ApiRowGroup billingRows(
          }},
         {"CreatePlan", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createPlan(QString(), QStringLiteral("Два склада"), std::nullopt,
-                                 QStringLiteral("Расширенный"), 30, QStringLiteral("1990.00"));
+           co_await c.createPlan(QString(), test::heapText(u"Два склада"), std::nullopt,
+                                 test::heapText(u"Расширенный"), 30, test::heapText(u"1990.00"));
          }},
         {"UpdatePlan", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updatePlan(QString(), QStringLiteral("Один склад"), billingPlanId, 5,
-                                 QStringLiteral("Базовый"), 30, QStringLiteral("990.00"));
+           co_await c.updatePlan(QString(), test::heapText(u"Один склад"), billingPlanId, 5,
+                                 test::heapText(u"Базовый"), 30, test::heapText(u"990.00"));
          }},
         {"ActivatePlan", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.activatePlan(QString(), billingPlanId); }},
@@ -66,11 +66,12 @@ const test::ApiRowGroup billingRows(
          [](ApiClient& c, const Context& x) -> Task { co_await c.getBalance(QString(), x.workspaceId); }},
         {"TopUp", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.topUp(QString(), QStringLiteral("100.50"), QString(), x.workspaceId);
+           co_await c.topUp(QString(), test::heapText(u"100.50"), test::heapText(u"Пополнение"),
+                            x.workspaceId);
          }},
         {"TopDown", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.topDown(QString(), QStringLiteral("0.50"), QString(), x.workspaceId);
+           co_await c.topDown(QString(), test::heapText(u"0.50"), test::heapText(u"Списание"), x.workspaceId);
          }},
         {"ListTransactions", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
@@ -78,12 +79,12 @@ const test::ApiRowGroup billingRows(
          }},
         {"CreateYooKassaPayment", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.createYooKassaPayment(QString(), QStringLiteral("500.00"), std::nullopt, std::nullopt,
-                                            QString(), x.workspaceId);
+           co_await c.createYooKassaPayment(QString(), test::heapText(u"500.00"), std::nullopt, std::nullopt,
+                                            test::heapText(u"individual"), x.workspaceId);
          }},
         {"CheckYooKassaPayment", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.checkYooKassaPayment(QString(), QStringLiteral("payment-1"), x.workspaceId);
+           co_await c.checkYooKassaPayment(QString(), test::heapText(u"payment-1"), x.workspaceId);
          }},
     });
 

@@ -11,8 +11,8 @@ namespace {
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
 
-const QString journalEntry = QStringLiteral("stock_journal");
-const QString entryId = QStringLiteral("5a0c1e2f-0000-4000-8000-00000000d001");
+const QString journalEntry = test::heapText(u"stock_journal");
+const QString entryId = test::heapText(u"5a0c1e2f-0000-4000-8000-00000000d001");
 
 // A document of the row's own, linked to the journal entry.
 QString documentOf(const Context& x) {
@@ -26,7 +26,7 @@ const test::ApiRowGroup documentsRows(
         {"Upload", TokenMode::active, 180,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.uploadDocument(QString(), QByteArrayLiteral("%PDF-1.7"), entryId, journalEntry,
-                                     QStringLiteral("накладная.pdf"), std::nullopt);
+                                     test::heapText(u"накладная.pdf"), std::nullopt);
          }},
         {"Get", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task { co_await c.getDocument(QString(), documentOf(x)); }},
@@ -44,7 +44,7 @@ const test::ApiRowGroup documentsRows(
          }},
         {"UpdateFilename", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.updateDocumentFilename(QString(), QStringLiteral("счёт.pdf"), documentOf(x));
+           co_await c.updateDocumentFilename(QString(), test::heapText(u"счёт.pdf"), documentOf(x));
          }},
         {"Delete", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task { co_await c.deleteDocument(QString(), documentOf(x)); }},

@@ -30,6 +30,9 @@ QStringList issuesOf(const Context& x) {
   return {issueOf(x)};
 }
 
+// Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
+const QList<IssueAttachment> noFiles;
+
 const test::ApiRowGroup issuesRows(
     "IssuesService",
     {
@@ -37,23 +40,23 @@ const test::ApiRowGroup issuesRows(
          [](ApiClient& c, const Context&) -> Task { co_await c.listIssues(QString(), 20, 1, std::nullopt); }},
         {"ListMyIssues", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listMyIssues(QString(), 1, 1, QStringLiteral("open"));
+           co_await c.listMyIssues(QString(), 1, 1, test::heapText(u"open"));
          }},
         {"GetIssue", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task { co_await c.getIssue(QString(), issueOf(x)); }},
         {"CreateIssue", TokenMode::user, 180,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.createIssue(QString(), QByteArrayLiteral("PK\x03\x04"), QStringLiteral("Описание"),
-                                  QStringLiteral("zenmor-logs.zip"), {}, QStringLiteral("Ошибка"),
+           co_await c.createIssue(QString(), QByteArrayLiteral("PK\x03\x04"), test::heapText(u"Описание"),
+                                  test::heapText(u"zenmor-logs.zip"), noFiles, test::heapText(u"Ошибка"),
                                   x.workspaceId);
          }},
         {"CreateIssueComment", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.createIssueComment(QString(), QStringLiteral("Спасибо"), {}, issueOf(x));
+           co_await c.createIssueComment(QString(), test::heapText(u"Спасибо"), noFiles, issueOf(x));
          }},
         {"CreateIssueCommentsBatch", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.createIssueCommentsBatch(QString(), QStringLiteral("Проверяем"), {}, issuesOf(x));
+           co_await c.createIssueCommentsBatch(QString(), test::heapText(u"Проверяем"), noFiles, issuesOf(x));
          }},
         {"PollIssueComments", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
@@ -69,11 +72,11 @@ const test::ApiRowGroup issuesRows(
          }},
         {"ResolveIssue", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.resolveIssue(QString(), {}, issueOf(x), std::nullopt);
+           co_await c.resolveIssue(QString(), noFiles, issueOf(x), std::nullopt);
          }},
         {"ResolveIssuesBatch", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.resolveIssuesBatch(QString(), {}, issuesOf(x), QStringLiteral("Исправлено"));
+           co_await c.resolveIssuesBatch(QString(), noFiles, issuesOf(x), test::heapText(u"Исправлено"));
          }},
         {"DeleteIssueResolution", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {

@@ -33,10 +33,10 @@ QString templateOf(const Context& x) {
 
 BroadcastTemplateInput templateInput() {
   BroadcastTemplateInput input;
-  input.name = QStringLiteral("Обслуживание");
-  input.title = localeMap(QStringLiteral("Maintenance"), QStringLiteral("Обслуживание"));
-  input.body = localeMap(QStringLiteral("Tonight"), QStringLiteral("Сегодня ночью"));
-  input.target = QStringLiteral("all");
+  input.name = test::heapText(u"Обслуживание");
+  input.title = localeMap(test::heapText(u"Maintenance"), test::heapText(u"Обслуживание"));
+  input.body = localeMap(test::heapText(u"Tonight"), test::heapText(u"Сегодня ночью"));
+  input.target = test::heapText(u"all");
   return input;
 }
 
@@ -45,12 +45,12 @@ const test::ApiRowGroup notificationsRows(
     {
         {"ListNotifications", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listNotifications(QString(), QStringLiteral("ru"), 20, false, 1,
-                                        QStringLiteral("macos"), QStringLiteral("1.8.0"));
+           co_await c.listNotifications(QString(), test::heapText(u"ru"), 20, false, 1,
+                                        test::heapText(u"macos"), test::heapText(u"1.8.0"));
          }},
         {"GetUnreadCount", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getNotificationsUnreadCount(QString(), QStringLiteral("en"), std::nullopt,
+           co_await c.getNotificationsUnreadCount(QString(), test::heapText(u"en"), std::nullopt,
                                                   std::nullopt);
          }},
         {"MarkNotificationRead", TokenMode::user, 20,
@@ -67,16 +67,17 @@ const test::ApiRowGroup notificationsRows(
         {"RegisterPushDevice", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.registerPushDevice(
-               QString(), QString(), QStringLiteral("desktop:macos:0123456789abcdef"), QStringLiteral("ru"),
-               QString(), QStringLiteral("macos"), QStringLiteral("mac"), QStringLiteral("1.8.0"));
+               QString(), test::heapText(u"auth-key"), test::heapText(u"desktop:macos:0123456789abcdef"),
+               test::heapText(u"ru"), test::heapText(u"p256dh-key"), test::heapText(u"macos"),
+               test::heapText(u"mac"), test::heapText(u"1.8.0"));
          }},
         {"UnregisterPushDevice", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.unregisterPushDevice(QString(), QStringLiteral("desktop:macos:0123456789abcdef"));
+           co_await c.unregisterPushDevice(QString(), test::heapText(u"desktop:macos:0123456789abcdef"));
          }},
         {"AdminListNotifications", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.adminListNotifications(QString(), std::nullopt, std::nullopt, QStringLiteral("en"), 20,
+           co_await c.adminListNotifications(QString(), std::nullopt, std::nullopt, test::heapText(u"en"), 20,
                                              false, 1, std::nullopt, x.userId);
          }},
         {"AdminPurgeRecipientsBatch", TokenMode::user, 20,
@@ -87,7 +88,7 @@ const test::ApiRowGroup notificationsRows(
         {"PurgeIssueInboxBatch", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
            notificationOf(x);
-           const QStringList issues{QStringLiteral("issue-1")};
+           const QStringList issues{test::heapText(u"issue-1")};
            const QStringList users{x.userId};
            co_await c.purgeIssueInboxBatch(QString(), issues, users);
          }},
@@ -122,10 +123,10 @@ const test::ApiRowGroup notificationsRows(
         {"CreateBroadcast", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
            CreateBroadcastInput input;
-           input.title = localeMap(QStringLiteral("Hello"), QStringLiteral("Привет"));
-           input.body = localeMap(QStringLiteral("Text"), QStringLiteral("Текст"));
-           input.bodyFormat = QStringLiteral("markdown");
-           input.target = QStringLiteral("ids");
+           input.title = localeMap(test::heapText(u"Hello"), test::heapText(u"Привет"));
+           input.body = localeMap(test::heapText(u"Text"), test::heapText(u"Текст"));
+           input.bodyFormat = test::heapText(u"markdown");
+           input.target = test::heapText(u"ids");
            input.userIds = QStringList{x.userId};
            co_await c.createBroadcast(QString(), input);
          }},

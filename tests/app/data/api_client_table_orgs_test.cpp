@@ -8,12 +8,12 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString orgsInn = QStringLiteral("7707083893");
+const QString orgsInn = test::heapText(u"7707083893");
 const OrgModel org{
-    .inn = orgsInn, .ogrn = QStringLiteral("1027700132195"), .fullName = QStringLiteral("ПАО Сбербанк")};
+    .inn = orgsInn, .ogrn = test::heapText(u"1027700132195"), .fullName = test::heapText(u"ПАО Сбербанк")};
 // Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
 const QStringList inns{orgsInn};
-const QStringList active{QStringLiteral("ACTIVE")};
+const QStringList active{test::heapText(u"ACTIVE")};
 const OrgBankAccountModel orgsAccount{};
 const OrgBranchModel branch{};
 
@@ -26,7 +26,7 @@ const test::ApiRowGroup orgsRows(
          }},
         {"Search", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.searchOrgs(QString(), std::nullopt, std::nullopt, QStringLiteral("Сбер"), std::nullopt,
+           co_await c.searchOrgs(QString(), std::nullopt, std::nullopt, test::heapText(u"Сбер"), std::nullopt,
                                  std::nullopt, active, std::nullopt);
          }},
         {"Get", TokenMode::user, 20,
@@ -62,7 +62,7 @@ const test::ApiRowGroup orgsRows(
          }},
         {"DeleteBankAccount", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteBankAccount(QString(), orgsInn, QStringLiteral("40702810900000000001"));
+           co_await c.deleteBankAccount(QString(), orgsInn, test::heapText(u"40702810900000000001"));
          }},
         {"ListBranches", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -75,37 +75,37 @@ const test::ApiRowGroup orgsRows(
          [](ApiClient& c, const Context&) -> Task { co_await c.updateBranch(QString(), branch, orgsInn); }},
         {"DeleteBranch", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteBranch(QString(), orgsInn, QStringLiteral("773601001"));
+           co_await c.deleteBranch(QString(), orgsInn, test::heapText(u"773601001"));
          }},
         {"GetEmails", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.getEmails(QString(), orgsInn); }},
         {"CreateEmail", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createEmail(QString(), QStringLiteral("info@example.com"), orgsInn);
+           co_await c.createEmail(QString(), test::heapText(u"info@example.com"), orgsInn);
          }},
         {"UpdateEmail", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateEmail(QString(), orgsInn, QStringLiteral("new@example.com"),
-                                  QStringLiteral("old@example.com"));
+           co_await c.updateEmail(QString(), orgsInn, test::heapText(u"new@example.com"),
+                                  test::heapText(u"old@example.com"));
          }},
         {"DeleteEmail", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteEmail(QString(), QStringLiteral("info@example.com"), orgsInn);
+           co_await c.deleteEmail(QString(), test::heapText(u"info@example.com"), orgsInn);
          }},
         {"GetPhones", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.getPhones(QString(), orgsInn); }},
         {"CreatePhone", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createPhone(QString(), orgsInn, QStringLiteral("+74950000000"));
+           co_await c.createPhone(QString(), orgsInn, test::heapText(u"+74950000000"));
          }},
         {"UpdatePhone", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updatePhone(QString(), orgsInn, QStringLiteral("+74950000001"),
-                                  QStringLiteral("+74950000000"));
+           co_await c.updatePhone(QString(), orgsInn, test::heapText(u"+74950000001"),
+                                  test::heapText(u"+74950000000"));
          }},
         {"DeletePhone", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deletePhone(QString(), orgsInn, QStringLiteral("+74950000000"));
+           co_await c.deletePhone(QString(), orgsInn, test::heapText(u"+74950000000"));
          }},
     });
 

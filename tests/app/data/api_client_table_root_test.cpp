@@ -8,7 +8,7 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString stranger = QStringLiteral("7f1c2d9e-0000-4000-8000-0000000000c1");
+const QString stranger = test::heapText(u"7f1c2d9e-0000-4000-8000-0000000000c1");
 // Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
 const QStringList strangers{stranger};
 const QByteArray image("\x89PNG", 4);
@@ -26,12 +26,12 @@ const test::ApiRowGroup rootRows(
          [](ApiClient& c, const Context& x) -> Task { co_await c.getUser(QString(), x.userId); }},
         {"CreateUser", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createUser(QString(), 0, QStringLiteral("new@example.com"), QStringLiteral("ru"),
-                                 QStringLiteral("Новый"));
+           co_await c.createUser(QString(), 0, test::heapText(u"new@example.com"), test::heapText(u"ru"),
+                                 test::heapText(u"Новый"));
          }},
         {"UpdateUser", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.updateUser(QString(), 8 | 4, x.email, QStringLiteral("Анна Иванова"), x.userId);
+           co_await c.updateUser(QString(), 8 | 4, x.email, test::heapText(u"Анна Иванова"), x.userId);
          }},
         {"BlockUser", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.blockUser(QString(), stranger); }},
@@ -51,7 +51,7 @@ const test::ApiRowGroup rootRows(
          }},
         {"UploadUserAvatar", TokenMode::user, 180,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.uploadUserAvatar(QString(), image, QStringLiteral("a.png"), x.userId);
+           co_await c.uploadUserAvatar(QString(), image, test::heapText(u"a.png"), x.userId);
          }},
         {"DeleteUserAvatar", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task { co_await c.deleteUserAvatar(QString(), x.userId); }},

@@ -22,7 +22,7 @@ const test::ApiRowGroup talvexRows(
     {
         {"Convert", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.convert(QString(), QByteArrayLiteral("[{\"a\":1}]"), QStringLiteral("orders.json"));
+           co_await c.convert(QString(), QByteArrayLiteral("[{\"a\":1}]"), test::heapText(u"orders.json"));
          }},
         {"ListConversions", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -30,7 +30,7 @@ const test::ApiRowGroup talvexRows(
          }},
         {"UpdateName", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.updateConversionName(QString(), conversionOf(x), QStringLiteral("Заказы"));
+           co_await c.updateConversionName(QString(), conversionOf(x), test::heapText(u"Заказы"));
          }},
         {"DeleteConversion", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {

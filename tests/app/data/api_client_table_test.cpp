@@ -96,8 +96,8 @@ class ApiClientTableTest : public test::FakeSessionTest {
       {.email = "anna@example.com", .password = "Secret-1", .name = "Анна Иванова", .acl = 8 | 4 | 2});
   std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
   test::ApiRowContext context{QString::fromStdString(userId),
-                              QStringLiteral("anna@example.com"),
-                              QStringLiteral("Secret-1"),
+                              test::heapText(u"anna@example.com"),
+                              test::heapText(u"Secret-1"),
                               QString::fromStdString(workspaceId),
                               QString::fromStdString(backend.state().addInvite(workspaceId, 1000)),
                               [this] { return backend.state().signIn(userId); },

@@ -8,7 +8,8 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const UnitDataModel unitsPieces{.base = {QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")}};
+const UnitDataModel unitsPieces{
+    .base = {test::heapText(u"шт"), test::heapText(u"штука"), test::heapText(u"1")}};
 // Named here: GCC 12 destroys a braced temporary inside a co_await expression twice.
 const QList<qint64> ids{1, 2};
 
@@ -25,7 +26,7 @@ const test::ApiRowGroup unitsRows(
          [](ApiClient& c, const Context&) -> Task { co_await c.getUnitBatch(QString(), ids); }},
         {"Create", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createUnit(QString(), QStringLiteral("Штуки"), unitsPieces);
+           co_await c.createUnit(QString(), test::heapText(u"Штуки"), unitsPieces);
          }},
         {"CreateJSON", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -33,7 +34,7 @@ const test::ApiRowGroup unitsRows(
          }},
         {"Update", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateUnit(QString(), 1, QStringLiteral("Штуки"), unitsPieces);
+           co_await c.updateUnit(QString(), 1, test::heapText(u"Штуки"), unitsPieces);
          }},
         {"Delete", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteUnit(QString(), 1); }},

@@ -9,8 +9,8 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString memberId = QStringLiteral("7f1c2d9e-0000-4000-8000-000000000002");
-const QString reason = QStringLiteral("проверка");
+const QString memberId = test::heapText(u"7f1c2d9e-0000-4000-8000-000000000002");
+const QString reason = test::heapText(u"проверка");
 
 const test::ApiRowGroup workspaces(
     "WorkspaceService",
@@ -21,7 +21,7 @@ const test::ApiRowGroup workspaces(
          }},
         {"ListPaginatedRoot", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listWorkspacesPaginatedRoot(QString(), 20, 1, QStringLiteral("Склад"));
+           co_await c.listWorkspacesPaginatedRoot(QString(), 20, 1, test::heapText(u"Склад"));
          }},
         {"ListAllIDs", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.listAllWorkspaceIDs(QString()); }},
@@ -33,13 +33,14 @@ const test::ApiRowGroup workspaces(
          }},
         {"CreateAndConnect", TokenMode::user, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createAndConnect(QString(), QStringLiteral("Второй склад"), QStringLiteral("Склад 2"));
+           co_await c.createAndConnect(QString(), test::heapText(u"Второй склад"),
+                                       test::heapText(u"Склад 2"));
          }},
         {"Disconnect", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.disconnect(QString()); }},
         {"Update", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.updateWorkspace(QString(), QStringLiteral("Описание"), QStringLiteral("Склад"),
+           co_await c.updateWorkspace(QString(), test::heapText(u"Описание"), test::heapText(u"Склад"),
                                       x.workspaceId);
          }},
         {"Activate", TokenMode::user, 20,
@@ -68,7 +69,7 @@ const test::ApiRowGroup workspaces(
          }},
         {"AddMemberByEmail", TokenMode::workspace, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.addMemberByEmail(QString(), 4, QStringLiteral("boris@example.com"), x.workspaceId);
+           co_await c.addMemberByEmail(QString(), 4, test::heapText(u"boris@example.com"), x.workspaceId);
          }},
         {"UpdateMemberACL", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
@@ -80,11 +81,11 @@ const test::ApiRowGroup workspaces(
          }},
         {"TransferOwnership", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.transferOwnership(QString(), QStringLiteral("boris@example.com"), x.workspaceId);
+           co_await c.transferOwnership(QString(), test::heapText(u"boris@example.com"), x.workspaceId);
          }},
         {"CreateInvite", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.createInvite(QString(), 4, QStringLiteral("2030-01-01T12:00:00"), 5, x.workspaceId);
+           co_await c.createInvite(QString(), 4, test::heapText(u"2030-01-01T12:00:00"), 5, x.workspaceId);
          }},
         {"ListInvites", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
@@ -92,7 +93,7 @@ const test::ApiRowGroup workspaces(
          }},
         {"DeactivateInvite", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           co_await c.deactivateInvite(QString(), QStringLiteral("invite-1"), x.workspaceId);
+           co_await c.deactivateInvite(QString(), test::heapText(u"invite-1"), x.workspaceId);
          }},
         {"ListActivityJournal", TokenMode::user, 20,
          [](ApiClient& c, const Context& x) -> Task {

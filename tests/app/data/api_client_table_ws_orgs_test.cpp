@@ -8,11 +8,11 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString wsOrgsInn = QStringLiteral("7707083893");
-const QString kpp = QStringLiteral("773601001");
-const QString wsOrgsAccount = QStringLiteral("40702810900000000001");
-const QString bik = QStringLiteral("044525225");
-const QString corr = QStringLiteral("30101810400000000225");
+const QString wsOrgsInn = test::heapText(u"7707083893");
+const QString kpp = test::heapText(u"773601001");
+const QString wsOrgsAccount = test::heapText(u"40702810900000000001");
+const QString bik = test::heapText(u"044525225");
+const QString corr = test::heapText(u"30101810400000000225");
 
 const test::ApiRowGroup wsOrgs(
     "WsOrgsService",
@@ -28,7 +28,7 @@ const test::ApiRowGroup wsOrgs(
         {"Update", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.updateWsOrg(QString(), std::nullopt, std::nullopt, std::nullopt,
-                                  QStringLiteral("ООО Ромашка"), wsOrgsInn, std::nullopt, std::nullopt,
+                                  test::heapText(u"ООО Ромашка"), wsOrgsInn, std::nullopt, std::nullopt,
                                   std::nullopt, std::nullopt, std::nullopt, std::nullopt);
          }},
         {"Delete", TokenMode::active, 20,
@@ -45,12 +45,12 @@ const test::ApiRowGroup wsOrgs(
          }},
         {"CreateBankAccount", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsBankAccount(QString(), QStringLiteral("Банк"), bik, corr, wsOrgsInn, kpp,
+           co_await c.createWsBankAccount(QString(), test::heapText(u"Банк"), bik, corr, wsOrgsInn, kpp,
                                           wsOrgsAccount);
          }},
         {"UpdateBankAccount", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsBankAccount(QString(), QStringLiteral("Банк"), bik, corr, wsOrgsInn, kpp,
+           co_await c.updateWsBankAccount(QString(), test::heapText(u"Банк"), bik, corr, wsOrgsInn, kpp,
                                           wsOrgsAccount);
          }},
         {"DeleteBankAccount", TokenMode::active, 20,
@@ -64,11 +64,11 @@ const test::ApiRowGroup wsOrgs(
          }},
         {"CreateBranch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsBranch(QString(), QStringLiteral("Москва"), wsOrgsInn, kpp);
+           co_await c.createWsBranch(QString(), test::heapText(u"Москва"), wsOrgsInn, kpp);
          }},
         {"UpdateBranch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsBranch(QString(), QStringLiteral("Москва"), wsOrgsInn, kpp);
+           co_await c.updateWsBranch(QString(), test::heapText(u"Москва"), wsOrgsInn, kpp);
          }},
         {"DeleteBranch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteWsBranch(QString(), wsOrgsInn, kpp); }},
@@ -76,30 +76,31 @@ const test::ApiRowGroup wsOrgs(
          [](ApiClient& c, const Context&) -> Task { co_await c.getWsEmails(QString(), wsOrgsInn); }},
         {"CreateEmail", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsEmail(QString(), QStringLiteral("a@example.com"), wsOrgsInn);
+           co_await c.createWsEmail(QString(), test::heapText(u"a@example.com"), wsOrgsInn);
          }},
         {"UpdateEmail", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsEmail(QString(), wsOrgsInn, QStringLiteral("b@example.com"),
-                                    QStringLiteral("a@example.com"));
+           co_await c.updateWsEmail(QString(), wsOrgsInn, test::heapText(u"b@example.com"),
+                                    test::heapText(u"a@example.com"));
          }},
         {"DeleteEmail", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteWsEmail(QString(), QStringLiteral("a@example.com"), wsOrgsInn);
+           co_await c.deleteWsEmail(QString(), test::heapText(u"a@example.com"), wsOrgsInn);
          }},
         {"GetPhones", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.getWsPhones(QString(), wsOrgsInn); }},
         {"CreatePhone", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsPhone(QString(), wsOrgsInn, QStringLiteral("+7 900"));
+           co_await c.createWsPhone(QString(), wsOrgsInn, test::heapText(u"+7 900"));
          }},
         {"UpdatePhone", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsPhone(QString(), wsOrgsInn, QStringLiteral("+7 901"), QStringLiteral("+7 900"));
+           co_await c.updateWsPhone(QString(), wsOrgsInn, test::heapText(u"+7 901"),
+                                    test::heapText(u"+7 900"));
          }},
         {"DeletePhone", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.deleteWsPhone(QString(), wsOrgsInn, QStringLiteral("+7 900"));
+           co_await c.deleteWsPhone(QString(), wsOrgsInn, test::heapText(u"+7 900"));
          }},
     });
 

@@ -9,12 +9,12 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString wsProductsProductId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
-const QString analogId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000022");
+const QString wsProductsProductId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000021");
+const QString analogId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000022");
 
 UnitDataModel wsProductsPieces() {
   UnitDataModel units;
-  units.base = UnitItemModel{QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")};
+  units.base = UnitItemModel{test::heapText(u"шт"), test::heapText(u"штука"), test::heapText(u"1")};
   return units;
 }
 
@@ -36,9 +36,9 @@ const test::ApiRowGroup wsProducts(
          }},
         {"Create", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createProduct(QString(), QStringLiteral("A-1"), QString(), QStringLiteral("Болт М6"),
-                                    std::nullopt, QStringLiteral("М6"), QStringLiteral("Болт"),
-                                    wsProductsPieces());
+           co_await c.createProduct(QString(), test::heapText(u"A-1"), test::heapText(u"Оцинкованный"),
+                                    test::heapText(u"Болт М6"), std::nullopt, test::heapText(u"М6"),
+                                    test::heapText(u"Болт"), wsProductsPieces());
          }},
         {"CreateCSV", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -46,8 +46,9 @@ const test::ApiRowGroup wsProducts(
          }},
         {"Update", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateProduct(QString(), QStringLiteral("A-1"), QString(), QStringLiteral("Болт М6"),
-                                    wsProductsProductId, QStringLiteral("М6"), QStringLiteral("Болт"));
+           co_await c.updateProduct(QString(), test::heapText(u"A-1"), test::heapText(u"Оцинкованный"),
+                                    test::heapText(u"Болт М6"), wsProductsProductId, test::heapText(u"М6"),
+                                    test::heapText(u"Болт"));
          }},
         {"UpdateUnits", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -78,7 +79,7 @@ const test::ApiRowGroup wsProducts(
         {"CreateAnalog", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
            co_await c.createAnalog(QString(), analogId, true, std::nullopt, wsProductsProductId,
-                                   QStringLiteral("0.5"));
+                                   test::heapText(u"0.5"));
          }},
         {"DeleteAnalog", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteAnalog(QString(), analogId); }},

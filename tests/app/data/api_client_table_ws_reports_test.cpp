@@ -7,11 +7,11 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString wsReportsStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
-const QString wsReportsOtherStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
-const QString wsReportsProductId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
-const QString from = QStringLiteral("2026-01-01");
-const QString to = QStringLiteral("2026-01-31");
+const QString wsReportsStockId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000011");
+const QString wsReportsOtherStockId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000012");
+const QString wsReportsProductId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000021");
+const QString from = test::heapText(u"2026-01-01");
+const QString to = test::heapText(u"2026-01-31");
 
 const test::ApiRowGroup wsReports(
     "WsReportsService",
@@ -68,7 +68,7 @@ const test::ApiRowGroup wsReports(
          }},
         {"GetOrgBalance", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.getOrgBalance(QString(), QStringLiteral("7707083893"));
+           co_await c.getOrgBalance(QString(), test::heapText(u"7707083893"));
          }},
         {"GetMultiStockBalance", TokenMode::workspace, 20,
          [](ApiClient& c, const Context&) -> Task {

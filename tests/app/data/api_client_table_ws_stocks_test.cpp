@@ -8,9 +8,9 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString wsStocksStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
-const QString wsStocksOtherStockId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
-const QString wsStocksProductId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
+const QString wsStocksStockId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000011");
+const QString wsStocksOtherStockId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000012");
+const QString wsStocksProductId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000021");
 
 const test::ApiRowGroup wsStocks(
     "WsStocksService",
@@ -27,12 +27,12 @@ const test::ApiRowGroup wsStocks(
          }},
         {"CreateStock", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createStock(QString(), QStringLiteral("7707083893"), false, QStringLiteral("Склад"),
-                                  QStringLiteral("1"));
+           co_await c.createStock(QString(), test::heapText(u"7707083893"), false, test::heapText(u"Склад"),
+                                  test::heapText(u"1"));
          }},
         {"UpdateStock", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateStock(QString(), wsStocksStockId, QStringLiteral("Склад 2"));
+           co_await c.updateStock(QString(), wsStocksStockId, test::heapText(u"Склад 2"));
          }},
         {"MoveStock", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -56,17 +56,17 @@ const test::ApiRowGroup wsStocks(
         {"CreateJournalEntry", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
            co_await c.createJournalEntry(QString(), std::nullopt, std::nullopt, wsStocksProductId,
-                                         QStringLiteral("5"), wsStocksStockId, x.userId);
+                                         test::heapText(u"5"), wsStocksStockId, x.userId);
          }},
         {"MoveProduct", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           const QList<MoveProductItemDto> items{{wsStocksProductId, QStringLiteral("1.5")}};
+           const QList<MoveProductItemDto> items{{wsStocksProductId, test::heapText(u"1.5")}};
            co_await c.moveProduct(QString(), std::nullopt, wsStocksStockId, items, std::nullopt,
                                   wsStocksOtherStockId, x.userId);
          }},
         {"InventoryStock", TokenMode::active, 20,
          [](ApiClient& c, const Context& x) -> Task {
-           const QList<InventoryItemDto> items{{wsStocksProductId, QStringLiteral("3")}};
+           const QList<InventoryItemDto> items{{wsStocksProductId, test::heapText(u"3")}};
            co_await c.inventoryStock(QString(), std::nullopt, items, std::nullopt, wsStocksStockId, x.userId);
          }},
         {"AddProductCSV", TokenMode::active, 20,
@@ -81,8 +81,8 @@ const test::ApiRowGroup wsStocks(
          }},
         {"ListJournal", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.listJournal(QString(), 100, 1, wsStocksProductId, QStringLiteral("created_at"),
-                                  QStringLiteral("desc"), wsStocksStockId, std::nullopt, std::nullopt);
+           co_await c.listJournal(QString(), 100, 1, wsStocksProductId, test::heapText(u"created_at"),
+                                  test::heapText(u"desc"), wsStocksStockId, std::nullopt, std::nullopt);
          }},
         {"ListJournalFull", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {

@@ -8,10 +8,10 @@ namespace {
 
 using Context = test::ApiRowContext;
 using Task = QCoro::Task<>;
-const QString providerId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000011");
-const QString targetId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000012");
-const QString wsSupplyPlansProductId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000021");
-const QString wsSupplyPlansPlanId = QStringLiteral("5b0e1c2d-0000-4000-8000-000000000031");
+const QString providerId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000011");
+const QString targetId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000012");
+const QString wsSupplyPlansProductId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000021");
+const QString wsSupplyPlansPlanId = test::heapText(u"5b0e1c2d-0000-4000-8000-000000000031");
 
 const test::ApiRowGroup wsSupplyPlans(
     "WsSupplyPlansService",
@@ -22,13 +22,13 @@ const test::ApiRowGroup wsSupplyPlans(
          }},
         {"Create", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createSupplyPlan(QString(), std::nullopt, std::nullopt, QStringLiteral("10"),
+           co_await c.createSupplyPlan(QString(), std::nullopt, std::nullopt, test::heapText(u"10"),
                                        wsSupplyPlansProductId, providerId, targetId);
          }},
         {"Update", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateSupplyPlan(QString(), wsSupplyPlansPlanId, QStringLiteral("срочно"),
-                                       QStringLiteral("12"), wsSupplyPlansProductId, providerId, targetId);
+           co_await c.updateSupplyPlan(QString(), wsSupplyPlansPlanId, test::heapText(u"срочно"),
+                                       test::heapText(u"12"), wsSupplyPlansProductId, providerId, targetId);
          }},
         {"DeleteBatch", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -46,8 +46,8 @@ const test::ApiRowGroup wsSupplyPlans(
          }},
         {"CreateSubstitution", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createSubstitution(QString(), std::nullopt, wsSupplyPlansPlanId, QStringLiteral("2"),
-                                         QStringLiteral("3"), std::nullopt, wsSupplyPlansProductId);
+           co_await c.createSubstitution(QString(), std::nullopt, wsSupplyPlansPlanId, test::heapText(u"2"),
+                                         test::heapText(u"3"), std::nullopt, wsSupplyPlansProductId);
          }},
         {"CancelSubstitution", TokenMode::active, 20,
          [](ApiClient& c, const Context&) -> Task {

@@ -11,7 +11,7 @@ using Task = QCoro::Task<>;
 
 UnitDataModel wsUnitsPieces() {
   UnitDataModel units;
-  units.base = UnitItemModel{QStringLiteral("шт"), QStringLiteral("штука"), QStringLiteral("1")};
+  units.base = UnitItemModel{test::heapText(u"шт"), test::heapText(u"штука"), test::heapText(u"1")};
   return units;
 }
 
@@ -31,7 +31,7 @@ const test::ApiRowGroup wsUnits(
          }},
         {"Create", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.createWsUnit(QString(), QStringLiteral("Штуки"), wsUnitsPieces());
+           co_await c.createWsUnit(QString(), test::heapText(u"Штуки"), wsUnitsPieces());
          }},
         {"CreateJSON", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
@@ -39,7 +39,7 @@ const test::ApiRowGroup wsUnits(
          }},
         {"Update", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task {
-           co_await c.updateWsUnit(QString(), 1, QStringLiteral("Штуки"), wsUnitsPieces());
+           co_await c.updateWsUnit(QString(), 1, test::heapText(u"Штуки"), wsUnitsPieces());
          }},
         {"Delete", TokenMode::workspacePair, 20,
          [](ApiClient& c, const Context&) -> Task { co_await c.deleteWsUnit(QString(), 1); }},

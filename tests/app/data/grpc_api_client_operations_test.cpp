@@ -26,6 +26,7 @@
 #include "domain/entities/legal.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_client.h"
+#include "support/heap_text.h"
 #include "support/run_task.h"
 
 namespace {
@@ -52,12 +53,12 @@ class GrpcApiClientOperationsTest : public ::testing::Test {
   test::FakeBackend backend;
   std::unique_ptr<GrpcApiClient> clientPtr = test::grpcClientFor(backend);
   GrpcApiClient& client = *clientPtr;
-  const QString token = QStringLiteral("token-1");
-  const QString ws = QStringLiteral("7f1c2d9e-0000-4000-8000-000000000001");
+  const QString token = test::heapText(u"token-1");
+  const QString ws = test::heapText(u"7f1c2d9e-0000-4000-8000-000000000001");
 };
 
 TEST_F(GrpcApiClientOperationsTest, SendsEachCallWithItsPathTokenAndDeadline) {
-  const QString email = QStringLiteral("anna@example.com");
+  const QString email = test::heapText(u"anna@example.com");
   const struct Case {
     std::string path;
     bool withToken;
@@ -66,26 +67,27 @@ TEST_F(GrpcApiClientOperationsTest, SendsEachCallWithItsPathTokenAndDeadline) {
   } cases[] = {
       {"/zenmor.AuthService/Register", false, 20,
        [&](GrpcApiClient& c, QString) -> QCoro::Task<> {
-         co_await c.registerUser(email, QStringLiteral("ru"), LegalAcceptance{}, QStringLiteral("Анна"),
-                                 QStringLiteral("Secret-1"));
+         const LegalAcceptance none;
+         co_await c.registerUser(email, test::heapText(u"ru"), none, test::heapText(u"Анна"),
+                                 test::heapText(u"Secret-1"));
        }},
       {"/zenmor.AuthService/RefreshToken", false, 20,
        [](GrpcApiClient& c, QString) -> QCoro::Task<> {
-         co_await c.refreshToken(QStringLiteral("a"), QStringLiteral("r"));
+         co_await c.refreshToken(test::heapText(u"a"), test::heapText(u"r"));
        }},
       {"/zenmor.AuthService/OAuthStart", false, 20,
        [](GrpcApiClient& c, QString) -> QCoro::Task<> {
-         co_await c.oauthStart(QStringLiteral("yandex"), QStringLiteral("zenmor://oauth"));
+         co_await c.oauthStart(test::heapText(u"yandex"), test::heapText(u"zenmor://oauth"));
        }},
       {"/zenmor.AuthService/OAuthComplete", false, 20,
        [](GrpcApiClient& c, QString) -> QCoro::Task<> {
-         co_await c.oauthComplete(QStringLiteral("code"), std::nullopt, std::nullopt, std::nullopt,
-                                  QStringLiteral("yandex"), std::nullopt, std::nullopt);
+         co_await c.oauthComplete(test::heapText(u"code"), std::nullopt, std::nullopt, std::nullopt,
+                                  test::heapText(u"yandex"), std::nullopt, std::nullopt);
        }},
       {"/zenmor.AuthService/ResendVerificationEmail", false, 45,
-       [&](GrpcApiClient& c, QString) { return c.resendVerificationEmail(email, QStringLiteral("ru")); }},
+       [&](GrpcApiClient& c, QString) { return c.resendVerificationEmail(email, test::heapText(u"ru")); }},
       {"/zenmor.AuthService/VerifyEmail", false, 20,
-       [&](GrpcApiClient& c, QString) { return c.verifyEmail(QStringLiteral("123456"), email); }},
+       [&](GrpcApiClient& c, QString) { return c.verifyEmail(test::heapText(u"123456"), email); }},
       {"/zenmor.InfoService/GetAclInfo", false, 20,
        [](GrpcApiClient& c, QString) -> QCoro::Task<> { co_await c.getAclInfo(); }},
       {"/zenmor.InfoService/GetAclWsInfo", false, 20,
@@ -96,7 +98,7 @@ TEST_F(GrpcApiClientOperationsTest, SendsEachCallWithItsPathTokenAndDeadline) {
        [](GrpcApiClient& c, QString t) -> QCoro::Task<> { co_await c.validAccessToken(t); }},
       {"/zenmor.AuthService/LogoutWs", true, 20, [](GrpcApiClient& c, QString t) { return c.logoutWs(t); }},
       {"/zenmor.UserService/UpdateName", true, 20,
-       [](GrpcApiClient& c, QString t) { return c.updateName(t, QStringLiteral("Анна")); }},
+       [](GrpcApiClient& c, QString t) { return c.updateName(t, test::heapText(u"Анна")); }},
       {"/zenmor.UserService/BlockSelf", true, 20, [](GrpcApiClient& c, QString t) { return c.blockSelf(t); }},
       {"/zenmor.UserService/DeleteAvatar", true, 20,
        [](GrpcApiClient& c, QString t) { return c.deleteAvatar(t); }},
@@ -134,9 +136,9 @@ TEST_F(GrpcApiClientOperationsTest, SignUpAndAccountMailsSendEnglishOrRussian) {
   } cases[] = {{"EN-GB", "en"}, {"en", "en"}, {"ru", "ru"}, {"de", "ru"}, {"", "ru"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language.toStdString());
-    test::runTask(client.registerUser(QStringLiteral("a@example.com"), c.language, LegalAcceptance{},
-                                      QStringLiteral("A"), QStringLiteral("p")));
-    test::runTask(client.resendVerificationEmail(QStringLiteral("a@example.com"), c.language));
+    test::runTask(client.registerUser(test::heapText(u"a@example.com"), c.language, LegalAcceptance{},
+                                      test::heapText(u"A"), test::heapText(u"p")));
+    test::runTask(client.resendVerificationEmail(test::heapText(u"a@example.com"), c.language));
     EXPECT_EQ(lastRequest<zenmor::RegisterRequest>("/zenmor.AuthService/Register").language(), c.sent);
     EXPECT_EQ(
         lastRequest<zenmor::ResendVerificationEmailRequest>("/zenmor.AuthService/ResendVerificationEmail")
@@ -147,13 +149,13 @@ TEST_F(GrpcApiClientOperationsTest, SignUpAndAccountMailsSendEnglishOrRussian) {
 
 TEST_F(GrpcApiClientOperationsTest, LegalAcceptanceCarriesTheClientIdentifier) {
   const LegalAcceptance acceptance{
-      QStringLiteral("bundle-1"),
-      QStringLiteral("2024-01"),
-      {{QStringLiteral("offer"), QStringLiteral("1")}, {QStringLiteral("privacy"), QStringLiteral("2")}},
-      QStringLiteral("https://zenmor.test/signup"),
-      QStringLiteral("ignored")};
-  test::runTask(client.registerUser(QStringLiteral("a@example.com"), QStringLiteral("ru"), acceptance,
-                                    QStringLiteral("Анна"), QStringLiteral("Secret-1")));
+      test::heapText(u"bundle-1"),
+      test::heapText(u"2024-01"),
+      {{test::heapText(u"offer"), test::heapText(u"1")}, {test::heapText(u"privacy"), test::heapText(u"2")}},
+      test::heapText(u"https://zenmor.test/signup"),
+      test::heapText(u"ignored")};
+  test::runTask(client.registerUser(test::heapText(u"a@example.com"), test::heapText(u"ru"), acceptance,
+                                    test::heapText(u"Анна"), test::heapText(u"Secret-1")));
   const auto reg = lastRequest<zenmor::RegisterRequest>("/zenmor.AuthService/Register");
   EXPECT_EQ(reg.email(), "a@example.com");
   EXPECT_EQ(reg.name(), "Анна");
@@ -173,13 +175,13 @@ TEST_F(GrpcApiClientOperationsTest, LegalAcceptanceCarriesTheClientIdentifier) {
     bool hasLegal;
   } cases[] = {
       {"no acceptance", std::nullopt, false},
-      {"an acceptance of no documents", LegalAcceptance{QStringLiteral("b"), QStringLiteral("v"), {}, {}, {}},
-       true},
+      {"an acceptance of no documents",
+       LegalAcceptance{test::heapText(u"b"), test::heapText(u"v"), {}, {}, {}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::runTask(client.oauthComplete(QStringLiteral("code-1"), std::nullopt, c.legal, std::nullopt,
-                                       QStringLiteral("vk"), std::nullopt, std::nullopt));
+    test::runTask(client.oauthComplete(test::heapText(u"code-1"), std::nullopt, c.legal, std::nullopt,
+                                       test::heapText(u"vk"), std::nullopt, std::nullopt));
     const auto request = lastRequest<zenmor::OAuthCompleteRequest>("/zenmor.AuthService/OAuthComplete");
     EXPECT_EQ(request.has_legal(), c.hasLegal);
     if (c.hasLegal) {
@@ -190,16 +192,16 @@ TEST_F(GrpcApiClientOperationsTest, LegalAcceptanceCarriesTheClientIdentifier) {
 }
 
 TEST_F(GrpcApiClientOperationsTest, OAuthCompletionSendsOnlyWhatIsGiven) {
-  test::runTask(client.oauthComplete(QStringLiteral("code-1"), std::nullopt, std::nullopt, std::nullopt,
-                                     QStringLiteral("yandex"), std::nullopt, std::nullopt));
+  test::runTask(client.oauthComplete(test::heapText(u"code-1"), std::nullopt, std::nullopt, std::nullopt,
+                                     test::heapText(u"yandex"), std::nullopt, std::nullopt));
   zenmor::OAuthCompleteRequest expected;
   expected.set_provider("yandex");
   expected.set_code("code-1");
   EXPECT_EQ(backend.lastCall("/zenmor.AuthService/OAuthComplete")->rawRequest, expected.SerializeAsString());
 
-  test::runTask(client.oauthComplete(std::nullopt, QStringLiteral("dev-1"), std::nullopt,
-                                     QStringLiteral("pend-1"), QStringLiteral("vk"),
-                                     QStringLiteral("zenmor://cb"), QStringLiteral("st")));
+  test::runTask(client.oauthComplete(std::nullopt, test::heapText(u"dev-1"), std::nullopt,
+                                     test::heapText(u"pend-1"), test::heapText(u"vk"),
+                                     test::heapText(u"zenmor://cb"), test::heapText(u"st")));
   const auto request = lastRequest<zenmor::OAuthCompleteRequest>("/zenmor.AuthService/OAuthComplete");
   EXPECT_EQ(request.code(), "");
   EXPECT_EQ(request.device_id(), "dev-1");
@@ -213,7 +215,8 @@ TEST_F(GrpcApiClientOperationsTest, RefreshSendsBothTokensAndYieldsTheNewPair) {
   answer.set_access_token("a2");
   answer.set_refresh_token("r2");
   backend.queueReply("/zenmor.AuthService/RefreshToken", answer);
-  const TokenPairModel pair = test::runTask(client.refreshToken(QStringLiteral("a1"), QStringLiteral("r1")));
+  const TokenPairModel pair =
+      test::runTask(client.refreshToken(test::heapText(u"a1"), test::heapText(u"r1")));
   EXPECT_EQ(pair, (TokenPairModel{QStringLiteral("a2"), QStringLiteral("r2")}));
   const auto request = lastRequest<zenmor::RefreshTokenRequest>("/zenmor.AuthService/RefreshToken");
   EXPECT_EQ(request.access_token(), "a1");
@@ -249,7 +252,7 @@ TEST_F(GrpcApiClientOperationsTest, TurnsAnswersIntoResults) {
   zenmor::MessageResponse message;
   message.set_message("Workspace updated");
   backend.queueReply("/zenmor.WorkspaceService/Update", message);
-  EXPECT_EQ(test::runTask(client.updateWorkspace(token, QStringLiteral("d"), QStringLiteral("n"), ws)),
+  EXPECT_EQ(test::runTask(client.updateWorkspace(token, test::heapText(u"d"), test::heapText(u"n"), ws)),
             QStringLiteral("Workspace updated"));
   const auto update = lastRequest<zenmor::UpdateWorkspaceRequest>("/zenmor.WorkspaceService/Update");
   EXPECT_EQ(QString::fromStdString(update.workspace_id()), ws);
@@ -271,7 +274,7 @@ TEST_F(GrpcApiClientOperationsTest, ListingsSendTheirFixedPagesAndSorts) {
   EXPECT_EQ(workspaces.search(), "");
   EXPECT_EQ(workspaces.sort_by(), "");
   EXPECT_EQ(workspaces.sort_order(), "");
-  test::runTask(client.listWorkspacesPaginatedRoot(token, 20, 1, QStringLiteral("склад")));
+  test::runTask(client.listWorkspacesPaginatedRoot(token, 20, 1, test::heapText(u"склад")));
   EXPECT_EQ(lastRequest<zenmor::ListWorkspacesRequest>("/zenmor.WorkspaceService/ListPaginatedRoot").search(),
             "склад");
 
@@ -280,7 +283,7 @@ TEST_F(GrpcApiClientOperationsTest, ListingsSendTheirFixedPagesAndSorts) {
   EXPECT_EQ(members.page(), 1);
   EXPECT_EQ(members.limit(), 25);
   EXPECT_EQ(QString::fromStdString(members.workspace_id()), ws);
-  test::runTask(client.listMembers(token, 100, 3, QStringLiteral("ann"), ws));
+  test::runTask(client.listMembers(token, 100, 3, test::heapText(u"ann"), ws));
   members = lastRequest<zenmor::ListMembersRequest>("/zenmor.WorkspaceService/ListMembers");
   EXPECT_EQ(members.page(), 3);
   EXPECT_EQ(members.limit(), 100);
@@ -299,10 +302,10 @@ TEST_F(GrpcApiClientOperationsTest, ListingsSendTheirFixedPagesAndSorts) {
 
 TEST_F(GrpcApiClientOperationsTest, AclMasksTravelBitForBit) {
   const qint64 highBit = std::numeric_limits<qint64>::min();  // bit 63 only
-  test::runTask(client.addMemberByEmail(token, highBit | 4, QStringLiteral("b@example.com"), ws));
+  test::runTask(client.addMemberByEmail(token, highBit | 4, test::heapText(u"b@example.com"), ws));
   EXPECT_EQ(lastRequest<zenmor::AddMemberByEmailRequest>("/zenmor.WorkspaceService/AddMemberByEmail").acl(),
             highBit | 4);
-  test::runTask(client.updateMemberACL(token, QStringLiteral("m-1"), -1, ws));
+  test::runTask(client.updateMemberACL(token, test::heapText(u"m-1"), -1, ws));
   const auto update = lastRequest<zenmor::UpdateMemberACLRequest>("/zenmor.WorkspaceService/UpdateMemberACL");
   EXPECT_EQ(update.new_acl(), -1);
   EXPECT_EQ(update.member_id(), "m-1");
@@ -316,7 +319,7 @@ TEST_F(GrpcApiClientOperationsTest, InvitationsSendTheirLimitsOnlyWhenGiven) {
   bare.set_acl(6);
   EXPECT_EQ(backend.lastCall(path)->rawRequest, bare.SerializeAsString());
 
-  test::runTask(client.createInvite(token, 6, QStringLiteral("2026-12-13T10:00:00Z"), 5, ws));
+  test::runTask(client.createInvite(token, 6, test::heapText(u"2026-12-13T10:00:00Z"), 5, ws));
   const auto limited = lastRequest<zenmor::CreateInviteRequest>(path);
   EXPECT_EQ(limited.max_uses(), 5);
   ASSERT_TRUE(limited.has_expires_at());
@@ -325,8 +328,9 @@ TEST_F(GrpcApiClientOperationsTest, InvitationsSendTheirLimitsOnlyWhenGiven) {
 
   // A text that is no date fails before anything is sent.
   backend.clearCalls();
-  EXPECT_THROW(test::runTask(client.createInvite(token, 6, QStringLiteral("next Tuesday"), std::nullopt, ws)),
-               std::invalid_argument);
+  EXPECT_THROW(
+      test::runTask(client.createInvite(token, 6, test::heapText(u"next Tuesday"), std::nullopt, ws)),
+      std::invalid_argument);
   EXPECT_EQ(backend.callCount(), 0);
 }
 
@@ -345,12 +349,13 @@ TEST_F(GrpcApiClientOperationsTest, ConnectingYieldsTheWorkspacePair) {
       QString::fromStdString(
           lastRequest<zenmor::ConnectWorkspaceRequest>("/zenmor.WorkspaceService/Connect").workspace_id()),
       ws);
-  EXPECT_EQ(test::runTask(client.connectByInvite(token, QStringLiteral("inv-1"))), expected);
+  EXPECT_EQ(test::runTask(client.connectByInvite(token, test::heapText(u"inv-1"))), expected);
   EXPECT_EQ(
       lastRequest<zenmor::ConnectByInviteRequest>("/zenmor.WorkspaceService/ConnectByInvite").invite_token(),
       "inv-1");
-  EXPECT_EQ(test::runTask(client.createAndConnect(token, QStringLiteral("Главный"), QStringLiteral("Склад"))),
-            expected);
+  EXPECT_EQ(
+      test::runTask(client.createAndConnect(token, test::heapText(u"Главный"), test::heapText(u"Склад"))),
+      expected);
   const auto created =
       lastRequest<zenmor::CreateWorkspaceRequest>("/zenmor.WorkspaceService/CreateAndConnect");
   EXPECT_EQ(created.name(), "Склад");

@@ -11,7 +11,9 @@
 
 #include "api/pb/auth.pb.h"
 #include "api/pb/grpc_error.h"
+#include "api/pb/user.pb.h"
 #include "api/pb/workspaces.pb.h"
+#include "api/pb/ws_products.pb.h"
 #include "core/app_paths.h"
 #include "data/api_exception.h"
 #include "data/auth_token_manager.h"
@@ -25,6 +27,7 @@
 #include "fake_backend/authorized_client.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
+#include "support/heap_text.h"
 #include "support/memory_token_storage.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -352,6 +355,78 @@ TEST_F(RefreshingApiClientTest, RawGrpcErrorsOfBatchAnswersAreRenewedLikeTheirSt
     EXPECT_EQ(failure, c.refreshes ? "no failure" : "gRPC status 13: token expired");
     EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), c.refreshes);
   }
+}
+
+// After a refused token the operation runs again with the arguments the client kept for the repeat.
+// Texts made at run time (heap data, which a release too early frees under the address sanitizer) reach
+// the service intact in the first run and in the repeat, in each token mode that renews.
+TEST_F(RefreshingApiClientTest, TheRepeatAfterARenewalCarriesTheCallersTextsIntact) {
+  const std::string workspaceId = addWorkspace();
+  const QString ws = QString::fromStdString(workspaceId);
+  const auto refused = FakeReply::serviceError(
+      {.code = 20002, .http = 401, .grpc = grpc::StatusCode::UNAUTHENTICATED, .messageEn = "Refused"});
+  using Texts = std::vector<std::string>;
+  const struct Case {
+    const char* name;
+    std::string path;
+    std::string renewal;
+    std::function<QCoro::Task<>(RefreshingApiClient&)> call;
+    std::function<Texts(const test::FakeCall&)> sent;
+    Texts expected;
+  } cases[] = {
+      {"user token, renewed by a refresh",
+       "/zenmor.UserService/ChangePassword",
+       rpc::kAuthRefreshToken,
+       [](RefreshingApiClient& c) -> QCoro::Task<> {
+         co_await c.changePassword(QString(), test::heapText(u"Новый-пароль-1"),
+                                   test::heapText(u"Новый-пароль-1"), test::heapText(u"Secret-1"));
+       },
+       [](const test::FakeCall& call) {
+         const auto r = call.requestAs<zenmor::ChangePasswordRequest>();
+         return Texts{r.confirm_password(), r.new_password(), r.old_password()};
+       },
+       {"Новый-пароль-1", "Новый-пароль-1", "Secret-1"}},
+      {"workspace token, renewed by a reconnect",
+       rpc::kWorkspaceAddMemberByEmail,
+       rpc::kWorkspaceConnect,
+       [ws](RefreshingApiClient& c) -> QCoro::Task<> {
+         co_await c.addMemberByEmail(QString(), 4, test::heapText(u"boris@example.com"), test::heapText(ws));
+       },
+       [](const test::FakeCall& call) {
+         const auto r = call.requestAs<zenmor::AddMemberByEmailRequest>();
+         return Texts{r.email(), r.workspace_id()};
+       },
+       {"boris@example.com", workspaceId}},
+      {"workspace pair, renewed by a reconnect",
+       "/zenmor.WsProductsService/Update",
+       rpc::kWorkspaceConnect,
+       [](RefreshingApiClient& c) -> QCoro::Task<> {
+         co_await c.updateProduct(QString(), test::heapText(u"B-6"), test::heapText(u"Оцинкованный, 200 шт."),
+                                  test::heapText(u"Болт М6×40"), test::heapText(u"product-1"),
+                                  test::heapText(u"DIN 933"), test::heapText(u"Болт М6"));
+       },
+       [](const test::FakeCall& call) {
+         const auto r = call.requestAs<zenmor::UpdateProductRequest>();
+         return Texts{r.article(), r.description(), r.full_name(), r.id(), r.model(), r.name()};
+       },
+       {"B-6", "Оцинкованный, 200 шт.", "Болт М6×40", "product-1", "DIN 933", "Болт М6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    session.signIn(userId);
+    session.connectWorkspace(userId, workspaceId);
+    backend.clearCalls();
+    backend.queueReply(c.path, refused);
+    backend.setHandler(c.path, [](const test::FakeCall&) { return FakeReply::status(grpc::StatusCode::OK); });
+
+    EXPECT_EQ(test::failureOf(c.call(client)), "no failure");
+    EXPECT_EQ(backend.callCount(c.renewal), 1);
+    const auto runs = backend.calls(c.path);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(c.sent(runs[0]), c.expected);
+    EXPECT_EQ(c.sent(runs[1]), c.expected);
+  }
+  EXPECT_EQ(session.sessionExpiredRuns, 0);
 }
 
 TEST_F(RefreshingApiClientTest, EachOperationGoesOutWithTheTokenOfItsMode) {

@@ -159,6 +159,7 @@ QCoro::Task<> OAuthCallbackController::_complete(Completion completion) {
     completion.redirectUri = oauthRedirectUri(_provider);
   }
 
+  bool settled = false;
   try {
     setupLocator();
     auto request = getIt().get<AuthUseCases>()->oauthComplete(
@@ -172,18 +173,18 @@ QCoro::Task<> OAuthCallbackController::_complete(Completion completion) {
       co_await std::move(bundle);
       _busy = false;
       update({QStringLiteral("page")});
-      co_return;
-    }
-    if (!result.hasTokens()) {
+      settled = true;
+    } else if (!result.hasTokens()) {
       _setError();
-      co_return;
-    }
-    auto signIn = AuthService::instance().loginWithTokens(result.accessToken, result.refreshToken);
-    const std::optional<AuthService::FieldErrors> answer = co_await guard(std::move(signIn));
-    if (!answer) {
-      auto landing = PostAuthNavigator::instance().openLanding();
-      co_await guard(std::move(landing));
-      co_return;
+      settled = true;
+    } else {
+      auto signIn = AuthService::instance().loginWithTokens(result.accessToken, result.refreshToken);
+      const std::optional<AuthService::FieldErrors> answer = co_await guard(std::move(signIn));
+      if (!answer) {
+        auto landing = PostAuthNavigator::instance().openLanding();
+        co_await guard(std::move(landing));
+        settled = true;
+      }
     }
   } catch (const ControllerClosed&) {
     throw;
@@ -191,6 +192,7 @@ QCoro::Task<> OAuthCallbackController::_complete(Completion completion) {
     _setError(std::current_exception());
     co_return;
   }
+  if (settled) co_return;
   // Signing in with the pair was refused (AuthService has cleared the pair it stored).
   _setError();
 }

@@ -14,16 +14,12 @@ QCoro::Task<DesktopOAuthBrowserResult> openDesktopOAuthBrowser(QString authorize
                                                                QString title) {
   const QString url = authorizeUrl.trimmed();
   if (url.isEmpty()) co_return DesktopOAuthBrowserResult::notAvailable();
+  std::optional<QString> answer;
+  bool failed = true;
   try {
     auto window = openNativeOAuthBrowser(url, std::move(redirectUri), std::move(title));
-    const std::optional<QString> answer = co_await std::move(window);
-    if (!answer || answer->isEmpty()) co_return DesktopOAuthBrowserResult::closed();
-    const QUrl callback(*answer);
-    if (!callback.isValid()) {
-      logFailure(QStringLiteral("not an address: ") + callback.errorString());
-      co_return DesktopOAuthBrowserResult::notAvailable();
-    }
-    co_return DesktopOAuthBrowserResult::callback(callback);
+    answer = co_await std::move(window);
+    failed = false;
   } catch (const MissingPluginException&) {
     // A host without the OAuth window: nothing to report beyond the event the caller shows.
   } catch (const PlatformException& e) {
@@ -33,5 +29,12 @@ QCoro::Task<DesktopOAuthBrowserResult> openDesktopOAuthBrowser(QString authorize
   } catch (...) {
     logFailure(QStringLiteral("unknown error"));
   }
-  co_return DesktopOAuthBrowserResult::notAvailable();
+  if (failed) co_return DesktopOAuthBrowserResult::notAvailable();
+  if (!answer || answer->isEmpty()) co_return DesktopOAuthBrowserResult::closed();
+  const QUrl callback(*answer);
+  if (!callback.isValid()) {
+    logFailure(QStringLiteral("not an address: ") + callback.errorString());
+    co_return DesktopOAuthBrowserResult::notAvailable();
+  }
+  co_return DesktopOAuthBrowserResult::callback(callback);
 }

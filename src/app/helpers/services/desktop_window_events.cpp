@@ -58,17 +58,18 @@ void setDesktopNotificationTapReceiver(std::function<void(const QString& payload
 }
 
 QCoro::Task<bool> showNativeDesktopOsNotification(qint64 id, QString title, QString body, QString payload) {
+  bool shown = false;
   try {
     auto call = windowChannel().invokeMethod(QStringLiteral("showNotification"),
                                              notificationArguments(id, title, body, payload));
     const QVariant answer = co_await call;
-    co_return answer.typeId() == QMetaType::Bool&& answer.toBool();
+    shown = answer.typeId() == QMetaType::Bool && answer.toBool();
   } catch (const std::exception& e) {
     qCWarning(lcApp).noquote() << "showNativeDesktopOsNotification failed: " + QString::fromUtf8(e.what());
   } catch (...) {
     qCWarning(lcApp).noquote() << "showNativeDesktopOsNotification failed: unknown error";
   }
-  co_return false;
+  co_return shown;
 }
 
 QCoro::Task<> cancelLinuxOsNotifications() {

@@ -24,14 +24,15 @@ QCoro::Task<QByteArray> readXFileWithRetry(std::shared_ptr<PickedFile> file) {
   std::optional<QString> lastFailure;
   for (int attempt = 0; attempt < kPickAttempts; ++attempt) {
     if (attempt > 0) co_await waitBeforeReadAttempt(attempt);
+    QByteArray bytes;
     try {
-      QByteArray bytes = readSecondaryViewBytes(*file);
-      if (!bytes.isEmpty()) co_return bytes;
+      bytes = readSecondaryViewBytes(*file);
     } catch (const std::exception& error) {
       lastFailure = failureTypeName(error);
     } catch (...) {
       lastFailure = QStringLiteral("unknown");
     }
+    if (!bytes.isEmpty()) co_return bytes;
   }
   throw PlatformFileReadException(QStringLiteral("Failed to read the selected file (%1)")
                                       .arg(lastFailure.value_or(QStringLiteral("empty"))));
@@ -52,16 +53,19 @@ QCoro::Task<std::optional<PickedFilePair>> pickFromImagePicker(QWidget* parent) 
 
 // The image picker; when it fails other than in reading, the open dialog for one file.
 QCoro::Task<std::optional<PickedFilePair>> pickRaw(QWidget* parent) {
+  std::optional<PickedFilePair> picked;
   bool fallBack = false;
   try {
-    co_return co_await pickFromImagePicker(parent);
+    picked = co_await pickFromImagePicker(parent);
   } catch (const PlatformFileReadException&) {
     throw;
   } catch (...) {
     fallBack = true;
   }
-  if (!fallBack) co_return std::nullopt;
-  std::shared_ptr<PickedFile> file = co_await FileDialogs::shared()->openFile(parent, OpenFileRequest{});
+  if (!fallBack) co_return picked;
+  const OpenFileRequest request{};
+  auto open = FileDialogs::shared()->openFile(parent, request);
+  std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!file) co_return std::nullopt;
   co_await awaitAppResumed();
   QByteArray bytes = co_await requirePlatformFileBytes(file);

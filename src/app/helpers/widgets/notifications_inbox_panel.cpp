@@ -218,22 +218,23 @@ QCoro::Task<> NotificationsInboxPanel::open(AppNotification notification) {
   try {
     co_await nextEventLoopTurn();
     NotificationsInboxService& inbox = NotificationsInboxService::instance();
+    bool opened = false;
     if (notification.isAdminBroadcast()) {
       if (unread) launchIn(nullptr, inbox.markRead(id), QStringLiteral("marking a notification read"));
       auto opening = openBroadcastNotification(notification);
       co_await std::move(opening);
-      co_return;
+      opened = true;
     }
-    if (notification.linksToUserIssue()) {
+    if (!opened && notification.linksToUserIssue()) {
       if (const QPointer<QWidget> context = notificationViewContext()) {
         auto card =
             showIssueCardDialog(context, notification.issueCardAdminMode(), notification.entityId.trimmed());
         if (unread) launchIn(nullptr, inbox.markRead(id), QStringLiteral("marking a notification read"));
         co_await std::move(card);
-        co_return;
+        opened = true;
       }
     }
-    if (unread) {
+    if (!opened && unread) {
       auto marking = inbox.markRead(id);
       co_await std::move(marking);
     }

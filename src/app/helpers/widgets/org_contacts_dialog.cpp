@@ -253,8 +253,7 @@ void ContactListState::repaint() {
 QCoro::Task<> firstFetch(std::shared_ptr<ContactListState> s, OrgContactGetCallback onGet) {
   try {
     QStringList fetched = co_await onGet(s->inn);
-    if (!s->dialog) co_return;
-    s->items = fetched;
+    if (s->dialog) s->items = fetched;
   } catch (const std::exception& e) {
     qCWarning(lcAppError) << "contact list fetch failed:" << e.what();
   } catch (...) {

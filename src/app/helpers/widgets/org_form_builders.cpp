@@ -376,14 +376,15 @@ QCoro::Task<> runGuarded(std::function<QCoro::Task<>()> work, const char* what) 
 }
 
 QCoro::Task<bool> answerOf(std::function<QCoro::Task<bool>()> call, const char* what) {
+  bool answer = false;
   try {
-    co_return co_await call();
+    answer = co_await call();
   } catch (const std::exception& e) {
     qCWarning(lcAppError) << what << "failed:" << e.what();
   } catch (...) {
     qCWarning(lcAppError) << what << "failed";
   }
-  co_return false;
+  co_return answer;
 }
 
 }  // namespace org_form

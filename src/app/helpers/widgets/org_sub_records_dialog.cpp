@@ -338,14 +338,15 @@ QCoro::Task<PickerPage> fetchTracked(
     std::function<QCoro::Task<PickerPage>(int, int, std::optional<QString>)> fetch, int page, int limit,
     std::optional<QString> search) {
   s->loadFailed = false;
+  PickerPage answer;
   try {
-    PickerPage answer = co_await fetch(page, limit, std::move(search));
+    answer = co_await fetch(page, limit, std::move(search));
     s->total = answer.total;
-    co_return answer;
   } catch (...) {
     s->loadFailed = true;
     throw;
   }
+  co_return answer;
 }
 
 QCoro::Task<> openRecordForm(std::shared_ptr<SubRecordListState> s, SubRecordListSpec spec,

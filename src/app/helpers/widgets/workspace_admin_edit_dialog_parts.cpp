@@ -49,13 +49,14 @@ QCoro::Task<> runOwned(std::function<QCoro::Task<>()> work) {
 }
 
 QCoro::Task<bool> answerOf(std::function<QCoro::Task<bool>()> call, bool reportFailure) {
+  bool answer = false;
   try {
     auto running = call();
-    co_return co_await std::move(running);
+    answer = co_await std::move(running);
   } catch (...) {
     if (reportFailure) AppTooltipNotifier::instance().showErrorFromException(std::current_exception());
   }
-  co_return false;
+  co_return answer;
 }
 
 FormModalOptions frameOptions(const QString& titleKey, double width, double maxWidth, double minHeight) {

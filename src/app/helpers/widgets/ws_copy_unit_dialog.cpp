@@ -20,15 +20,16 @@ namespace {
 // The page as picker rows; a failure is shown, then left to the list, which stays usable.
 QCoro::Task<PickerPage> loadUnitPage(UnitPageFetch fetch, int page, int limit,
                                      std::optional<QString> search) {
+  PickerPage rows;
   try {
     auto load = org_form::pickerPageOf<Unit>(fetch(page, limit, std::move(search)), &unitPickerRow);
-    PickerPage rows = co_await std::move(load);
-    co_return rows;
+    rows = co_await std::move(load);
   } catch (...) {
     AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
                                                           QStringLiteral("root.units_list.failed"));
     throw;
   }
+  co_return rows;
 }
 
 }  // namespace

@@ -216,29 +216,31 @@ void IssueListController::startPendingReload() {
 QCoro::Task<QSet<QString>> IssueListController::fetchAttention() {
   const QSet<QString> current = attentionIds;
   if (!getIt().isRegistered<NotificationsUseCases>()) co_return current;
+  QSet<QString> marks = current;
   try {
     auto request = getIt().get<NotificationsUseCases>()->listAllUnread();
     const QList<AppNotification> unread = co_await guard(std::move(request));
-    co_return attentionIssueIds(isAdmin, unread);
+    marks = attentionIssueIds(isAdmin, unread);
   } catch (const ControllerClosed&) {
     throw;
   } catch (...) {
     // The marks stay as they were.
   }
-  co_return current;
+  co_return marks;
 }
 
 QCoro::Task<qint64> IssueListController::totalFor(QString status) {
+  qint64 total = 0;
   try {
     auto request = useCases()->listMine(1, 1, status);
     const PaginatedIssues answer = co_await guard(std::move(request));
-    co_return answer.total;
+    total = answer.total;
   } catch (const ControllerClosed&) {
     throw;
   } catch (...) {
     // A count that failed counts as none.
   }
-  co_return 0;
+  co_return total;
 }
 
 QCoro::Task<> IssueListController::refreshActiveCount() {

@@ -44,17 +44,19 @@ QCoro::Task<std::pair<QList<WorkspaceMember>, bool>> WsMembersController::fetchP
   const int epoch = _epoch;
   const qint64 before = _currentPage;
   const std::optional<QString> search = _search.isEmpty() ? std::nullopt : std::optional<QString>(_search);
+  Answer outcome{{}, true};
   try {
     auto request = _workspaceUseCases->listMembers(kPageSize, workspaceId, before + 1, search);
     const PaginatedMembers answer = co_await guard(std::move(request));
-    if (epoch != _epoch) co_return Answer{{}, true};
-    _currentPage = answer.page;
-    _total = answer.total;
-    _totalPages = answer.totalPages;
-    _loaded = before != 0 ? _loaded + answer.items : answer.items;
-    _visible = _loaded;
-    update({toolbarId});
-    co_return Answer{answer.items, _currentPage >= _totalPages};
+    if (epoch == _epoch) {
+      _currentPage = answer.page;
+      _total = answer.total;
+      _totalPages = answer.totalPages;
+      _loaded = before != 0 ? _loaded + answer.items : answer.items;
+      _visible = _loaded;
+      update({toolbarId});
+      outcome = Answer{answer.items, _currentPage >= _totalPages};
+    }
   } catch (const ControllerClosed&) {
     throw;
   } catch (...) {
@@ -62,7 +64,7 @@ QCoro::Task<std::pair<QList<WorkspaceMember>, bool>> WsMembersController::fetchP
       AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
                                                             QStringLiteral("root.users_list.failed"));
   }
-  co_return Answer{{}, true};
+  co_return outcome;
 }
 
 void WsMembersController::resetSearchState(QString text) {

@@ -56,14 +56,14 @@ QCoro::Task<bool> Language::init() {
 
 QCoro::Task<Language> Language::getLanguage() {
   // 1. A supported saved choice wins and is not written again.
+  std::optional<Language> savedLanguage;
   try {
     const std::optional<QString> saved = LocalStorage::getLanguage();
-    if (saved && !saved->isEmpty()) {
-      if (const std::optional<Language> language = findFromCode(*saved)) co_return *language;
-    }
+    if (saved && !saved->isEmpty()) savedLanguage = findFromCode(*saved);
   } catch (const std::exception& error) {
     qCWarning(lcApp) << "Could not read the saved language:" << error.what();
   }
+  if (savedLanguage) co_return *savedLanguage;
 
   // 2. The first supported platform locale, else English. The platform's primary locale is the first of
   // its preferred ones, so it needs no separate try.

@@ -278,10 +278,10 @@ QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginUser(std:
     auto login = locate<AuthUseCases>()->login(email, password);
     AuthSession session = co_await std::move(login);
     co_await _applySession(std::move(session));
-    co_return std::nullopt;
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!failure) co_return std::nullopt;
   // A pair stored by this attempt (the user read failed after it) goes: a failed sign-in keeps none.
   const std::optional<TokenPair> heldAfter = heldUserPair();
   if (heldAfter && !samePair(heldAfter, heldBefore)) co_await _forgetPairOfFailedSignIn();
@@ -300,10 +300,10 @@ QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginWithToken
     auto login = locate<AuthUseCases>()->loginWithTokens(accessToken, refreshToken);
     AuthSession session = co_await std::move(login);
     co_await _applySession(std::move(session));
-    co_return std::nullopt;
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!failure) co_return std::nullopt;
   // The pair was stored before the user was read with it: a refused sign-in must not leave it there.
   if (samePair(heldUserPair(), offered)) co_await _forgetPairOfFailedSignIn();
   co_return signInRefusal(failure);

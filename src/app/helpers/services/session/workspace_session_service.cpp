@@ -68,9 +68,10 @@ QCoro::Task<> WorkspaceSessionService::loadAclWsInfo(QString workspaceId) {
   try {
     auto roles = locate<InfoUseCases>()->getAclWsInfo();
     QList<AclRole> list = co_await std::move(roles);
-    if (generation != _generation) co_return;
-    WsAclInfoService::instance().setAclWsList(std::move(list));
-    co_await WsPermissionLocalizer::ensureLoaded();
+    if (generation == _generation) {
+      WsAclInfoService::instance().setAclWsList(std::move(list));
+      co_await WsPermissionLocalizer::ensureLoaded();
+    }
   } catch (const std::exception& e) {
     qCInfo(lcSession).noquote() << "the workspace role list could not be loaded:" << e.what();
   }
@@ -80,15 +81,17 @@ QCoro::Task<> WorkspaceSessionService::loadAclWsInfo(QString workspaceId) {
     auto current = locate<UserUseCases>()->getCurrentUser();
     const QString userId = (co_await std::move(current)).id;
     auto workspaces = locate<WorkspaceUseCases>();
-    for (qint64 page = 1;; ++page) {
-      if (generation != _generation) co_return;
+    // A newer workspace entered meanwhile, or the member found, ends the search.
+    bool found = false;
+    for (qint64 page = 1; !found && generation == _generation; ++page) {
       auto listing = workspaces->listMembers(kMemberPageSize, workspaceId, page);
       const PaginatedMembers members = co_await std::move(listing);
-      if (generation != _generation) co_return;
+      if (generation != _generation) break;
       for (const WorkspaceMember& member : members.items) {
         if (member.userId == userId) {
           _wsAcl = member.acl;
-          co_return;
+          found = true;
+          break;
         }
       }
       if (page >= members.totalPages) break;

@@ -110,16 +110,17 @@ QCoro::Task<bool> answerTrue(QWidget*, QString, UnitData) {
 }
 QCoro::Task<bool> saveUnitsVia(QPointer<ProductListController> c, QString productId, UnitData units) {
   if (!c) co_return false;
+  bool saved = false;
   try {
-    co_await c->updateProductUnits(std::move(productId), std::move(units));
-    co_return true;
+    auto save = c->updateProductUnits(std::move(productId), std::move(units));
+    co_await std::move(save);
+    saved = true;
   } catch (const ControllerClosed&) {
-    co_return false;
   } catch (...) {
     AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
                                                           QStringLiteral("root.update_product_units.failed"));
   }
-  co_return false;
+  co_return saved;
 }
 QCoro::Task<bool> createVia(QPointer<ProductListController> c, ProductFormData data) {
   if (!c) co_return false;
@@ -141,17 +142,24 @@ QCoro::Task<bool> createVia(QPointer<ProductListController> c, ProductFormData d
 }
 QCoro::Task<bool> updateVia(QPointer<ProductListController> c, QString id, ProductFormData data) {
   if (!c) co_return false;
+  ProductListController::ProductUpdate update;
+  update.article = data.article;
+  update.description = data.description;
+  update.fullName = data.fullName;
+  update.id = std::move(id);
+  update.model = data.model;
+  update.name = data.name;
+  bool saved = false;
   try {
-    co_await c->updateProduct(
-        {data.article, data.description, data.fullName, std::move(id), data.model, data.name});
-    co_return true;
+    auto save = c->updateProduct(update);
+    co_await std::move(save);
+    saved = true;
   } catch (const ControllerClosed&) {
-    co_return false;
   } catch (...) {
     AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
                                                           QStringLiteral("root.update_product.failed"));
   }
-  co_return false;
+  co_return saved;
 }
 
 QCoro::Task<PaginatedProducts> listActiveVia(QPointer<ProductListController> c, int page, int limit,
@@ -491,17 +499,19 @@ QCoro::Task<> ProductListScreen::saveSelectedProductsToFile() {
   try {
     auto load = c->getProductBatch(c->selectedProductIds());
     const QList<Product> products = co_await std::move(load);
-    if (!self) co_return;
-    const SaveFileRequest request{tr_(QStringLiteral("admin_product_save_selected_to_file")),
-                                  QStringLiteral("products.csv"),
-                                  {QStringLiteral("text/csv")}};
-    auto save = saveBytesWithDialog(this, request, buildCsvContent(products));
-    co_await std::move(save);
-    // Saved or cancelled alike, the selection has served its purpose.
-    if (!c) co_return;
-    c->clearSelection();
-    c->rowSyncRequested = true;
-    c->update({kProductTableId});
+    if (self) {
+      const SaveFileRequest request{tr_(QStringLiteral("admin_product_save_selected_to_file")),
+                                    QStringLiteral("products.csv"),
+                                    {QStringLiteral("text/csv")}};
+      auto save = saveBytesWithDialog(this, request, buildCsvContent(products));
+      co_await std::move(save);
+      // Saved or cancelled alike, the selection has served its purpose.
+      if (c) {
+        c->clearSelection();
+        c->rowSyncRequested = true;
+        c->update({kProductTableId});
+      }
+    }
   } catch (...) {
     AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
                                                           QStringLiteral("root.products_list.failed"));
@@ -651,12 +661,12 @@ QCoro::Task<> ProductListScreen::importFromFile() {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;
-  QByteArray normalized;
+  std::optional<QByteArray> normalized;
   try {
     auto read = readPlatformFileBytes(file);
     const std::optional<QByteArray> bytes = co_await std::move(read);
-    if (!self || !bytes || bytes->isEmpty()) co_return;
-    normalized = kProductCsvHeaders.normalizeImportForUpload(*bytes).bytes;
+    if (self && bytes && !bytes->isEmpty())
+      normalized = kProductCsvHeaders.normalizeImportForUpload(*bytes).bytes;
   } catch (const FormatException& error) {
     // A header of other columns, or text that is not the expected encoding.
     const bool header = error.message == u"invalid_csv_header";
@@ -667,6 +677,6 @@ QCoro::Task<> ProductListScreen::importFromFile() {
     AppTooltipNotifier::instance().showErrorText(QString::fromUtf8(error.what()));
     co_return;
   }
-  if (!self || !_controller) co_return;
-  co_await _controller->importProductsFromFile(normalized);
+  if (!normalized || !self || !_controller) co_return;
+  co_await _controller->importProductsFromFile(*normalized);
 }

@@ -48,6 +48,7 @@
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
+#include "support/table_clicks.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/workspace/admin_products_table_box.h"
@@ -360,6 +361,43 @@ TEST_F(WsProductsScreenTest, ABatchDeleteWithOneRefusedProductEndsInAWarningWith
   EXPECT_TRUE(snackbars.last().endsWith(", ошибок: 1")) << snackbars.last().toStdString();
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
   EXPECT_FALSE(screen->controller()->hasSelectedProducts());
+}
+
+// A member's edit as the demo offers it: the pencil of a row, a description typed into the form, Save.
+// Every text goes out as the form read it (heap data, released by the call road), through the real
+// refreshing client to the fake, and the reloaded list holds the new description.
+TEST_F(WsProductsScreenTest, ADescriptionTypedIntoTheEditFormIsSavedAndTheListShowsIt) {
+  ProductListScreen* screen = openProducts();
+  ASSERT_NE(screen, nullptr);
+  const QString id = QString::fromStdString(ids[0]);
+  GenericTable* grid = screen->table()->table();
+  const int row = test::tableRowOf(grid, id);
+  ASSERT_GE(row, 0);
+  // The row's buttons: edit, deactivate, save, analogs, delete.
+  test::clickTableAction(grid, row, 0, std::vector<PagedTableAction>(5));
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("productFormDialog")) != nullptr; }));
+  auto* description = inDialog<org_form::FormTextField>("productFormDialog", "productDescription");
+  auto* model = inDialog<org_form::FormTextField>("productFormDialog", "productModel");
+  ASSERT_TRUE(description && model);
+  QTest::keyClicks(description->input(), QStringLiteral("Zinc plated, box of 200"));
+  QTest::keyClicks(model->input(), QStringLiteral("DIN 933"));
+  test::click(inDialog<QWidget>("productFormDialog", "saveButton"));
+
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kProducts + "Update") == 1; }));
+  const auto sent = request<zenmor::UpdateProductRequest>(kProducts + "Update");
+  EXPECT_EQ(sent.id(), ids[0]);
+  EXPECT_EQ(sent.name(), "Болт М6");
+  EXPECT_EQ(sent.full_name(), "Болт М6 оцинк.");
+  EXPECT_EQ(sent.model(), "DIN 933");
+  EXPECT_EQ(sent.article(), "");
+  EXPECT_EQ(sent.description(), "Zinc plated, box of 200");
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("productFormDialog")) == nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (const Product& product : screen->controller()->products())
+      if (product.id == id) return product.description == QStringLiteral("Zinc plated, box of 200");
+    return false;
+  }));
+  EXPECT_EQ(grid->loadedRowCount(), 3);
 }
 
 TEST_F(WsProductsScreenTest, WhileAProductIsBusyTheToolbarRefreshAndSpeedDialFollowTheController) {
