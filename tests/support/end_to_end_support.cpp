@@ -55,6 +55,7 @@ void EndToEndTest::SetUp() {
 }
 
 void EndToEndTest::TearDown() {
+  if (!_fallenBackChecked) expectNoFallenBackKeys({});
   if (AuthService::instance().isSignedIn()) runTask(AuthService::instance().logout());
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   settleServiceCalls();
@@ -105,6 +106,10 @@ QWidget* EndToEndTest::clickNav(const QString& route) {
   if (!opened) return nullptr;
   settle();
   return navigator.currentPage();
+}
+
+QWidget* EndToEndTest::shownWidget(const QString& name) const {
+  return shownChild(window, name);
 }
 
 QStringList EndToEndTest::navRoutes() const {
@@ -202,6 +207,7 @@ void EndToEndTest::shot(const QString& account, const QString& screen) {
 }
 
 void EndToEndTest::expectNoFallenBackKeys(const QStringList& allowed) {
+  _fallenBackChecked = true;
   QStringList fallen;
   for (const QString& key : Translator::fallenBackKeys())
     if (!allowed.contains(key)) fallen.append(key);

@@ -50,6 +50,8 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   void signInAs(const DemoAccount& account, const QString& landing);
   // Clicks the left bar's item of the route and waits until its page is shown and settled.
   QWidget* clickNav(const QString& route);
+  // The shown widget of the object name in the window; nullptr when none is shown.
+  QWidget* shownWidget(const QString& name) const;
   // The routes of the left bar's items, in their order.
   QStringList navRoutes() const;
   // Opens the account menu of the top bar and clicks its item of the key ("profile_label", "log_out" …).
@@ -72,7 +74,7 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   void shot(const QString& account, const QString& screen);
 
   // Fails, listing them, when the translator fell back on any key during the run, leaving out the keys
-  // of `allowed`.
+  // of `allowed`. A run that stops before its own check is checked with no keys allowed.
   void expectNoFallenBackKeys(const QStringList& allowed);
 
   // The calls of the path made since `from` (an index into the record of all calls).
@@ -83,6 +85,9 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   SessionHarness session{backend};
   DemoSeed seed;
   QMainWindow* window = nullptr;
+
+ private:
+  bool _fallenBackChecked = false;
 };
 
 }  // namespace test
