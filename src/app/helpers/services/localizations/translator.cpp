@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QSet>
 #include <QStringList>
 
 #include <optional>
@@ -42,6 +43,8 @@ const QString kMissingKeysRecord = QStringLiteral("test_tr");
 struct Maps {
   std::optional<TranslationMap> translations;
   std::optional<VariantMap> variants;
+  // Keys whose entry has no text in the loaded language: the text stands in from English or is the key.
+  QSet<QString> borrowed;
 };
 
 Maps& maps() {
@@ -49,23 +52,38 @@ Maps& maps() {
   return m;
 }
 
+QSet<QString>& fallenBack() {
+  static QSet<QString> keys;
+  return keys;
+}
+
 // One text per key in the language: an object entry gives its member for the language, else "en"; an
-// array entry gives the element at the language's index; anything else gives the key itself.
-void flattenInto(TranslationMap& out, const QJsonObject& file, const Language& language) {
+// array entry gives the element at the language's index; anything else gives the key itself. A key
+// that did not get the language's own text goes into `borrowed`.
+void flattenInto(TranslationMap& out, QSet<QString>& borrowed, const QJsonObject& file,
+                 const Language& language) {
   for (auto it = file.begin(); it != file.end(); ++it) {
     const QString& key = it.key();
     const QJsonValue entry = it.value();
     std::optional<QString> text;
+    bool ownText = false;
     if (entry.isObject()) {
       const QJsonObject byCode = entry.toObject();
       text = assetJsonText(byCode.value(language.code()));
+      ownText = text.has_value();
       if (!text) text = assetJsonText(byCode.value(QStringLiteral("en")));
     } else if (entry.isArray()) {
       const QJsonArray byIndex = entry.toArray();
       if (language.index() >= 0 && language.index() < byIndex.size())
         text = assetJsonText(byIndex.at(language.index()));
+      ownText = text.has_value();
     }
     out.insert(key, text.value_or(key));
+    if (ownText) {
+      borrowed.remove(key);
+    } else {
+      borrowed.insert(key);
+    }
   }
 }
 
@@ -105,10 +123,11 @@ QCoro::Task<bool> Translator::changeLanguage(const Language& languageRef) {
   // 2. Build the new maps aside; lookups meanwhile keep seeing the previous language whole.
   TranslationMap translations;
   VariantMap variants;
+  QSet<QString> borrowed;
   try {
     for (const auto& [path, text] : loaded) {
       const QJsonObject file = parseAssetJsonObject(path, text);
-      flattenInto(translations, file, language);
+      flattenInto(translations, borrowed, file, language);
       collectVariantsInto(variants, file);
     }
   } catch (const std::exception& error) {
@@ -119,6 +138,7 @@ QCoro::Task<bool> Translator::changeLanguage(const Language& languageRef) {
   // 3. Swap both in one step.
   maps().translations = std::move(translations);
   maps().variants = std::move(variants);
+  maps().borrowed = std::move(borrowed);
   co_return true;
 }
 
@@ -128,7 +148,12 @@ QString Translator::translate(const QString& key, const TranslationParams& param
   QString text;
   if (translations) {
     const auto it = translations->constFind(key);
-    text = it != translations->constEnd() ? *it : autoTranslate(key);
+    if (it == translations->constEnd()) {
+      text = autoTranslate(key);
+    } else {
+      text = *it;
+      if (!maps().borrowed.isEmpty() && maps().borrowed.contains(key)) fallenBack().insert(key);
+    }
   } else {
     text = autoTranslate(key);
   }
@@ -141,6 +166,7 @@ QString Translator::translate(const QString& key, const TranslationParams& param
 QString Translator::autoTranslate(const QString& key) {
   if (!isKey(key)) return key;
   at(key);
+  fallenBack().insert(key);
   const QStringList parts = key.split(QLatin1Char('_'));
   QStringList words;
   words.reserve(parts.size());
@@ -182,6 +208,17 @@ bool Translator::isKey(const QString& text) {
   return true;
 }
 
+QStringList Translator::fallenBackKeys() {
+  QStringList keys(fallenBack().cbegin(), fallenBack().cend());
+  keys.sort();
+  return keys;
+}
+
+void Translator::clearFallenBackKeys() {
+  fallenBack().clear();
+}
+
 void Translator::resetForTesting() {
   maps() = Maps{};
+  fallenBack().clear();
 }

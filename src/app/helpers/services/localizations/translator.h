@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -30,6 +31,12 @@ class Translator {
 
   // Whether the text has the shape of a translation key.
   static bool isKey(const QString& text);
+
+  // The keys looked up since the last clear that the current language had no text of its own for
+  // (missing, or an entry giving another language's text or the key itself), sorted. Kept in memory
+  // only, so that a run of the program can be checked for untranslated texts.
+  static QStringList fallenBackKeys();
+  static void clearFallenBackKeys();
 
   // Test seam: forgets the loaded translations.
   static void resetForTesting();

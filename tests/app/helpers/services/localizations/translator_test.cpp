@@ -125,6 +125,60 @@ TEST_F(TranslatorTest, EachEntryGivesTheTextOfTheLanguage) {
   EXPECT_TRUE(recorded().isEmpty());  // every key has an entry, even when the entry is the key itself
 }
 
+// The record of fallen-back keys is what a run of the program is checked against for untranslated texts:
+// it names each key looked up that the current language has no text of its own for, and nothing else.
+TEST_F(TranslatorTest, KeysWithoutATextOfTheLanguageAreRecordedAsFallenBack) {
+  writeAsset(QStringLiteral("assets/lang/1_button_tr.json"), R"({
+    "both": {"en": "Save", "ru": "Сохранить"},
+    "only_en": {"en": "Close"},
+    "neither": {"de": "Schließen"},
+    "null_ru": {"en": "Open", "ru": null},
+    "array_one": ["Back"],
+    "array_both": ["Yes", "Да"],
+    "plain": "Just a text",
+    "number": 42,
+    "fixed_later": {"en": "Old"}
+  })");
+  writeAsset(QStringLiteral("assets/lang/1_support_tr.json"),
+             R"({"fixed_later": {"en": "New", "ru": "Новый"}, "both": ["Save"]})");
+  struct Case {
+    const char* key;
+    bool fallenInEnglish;
+    bool fallenInRussian;
+  } cases[] = {
+      {"both", false, true},  // the later file's entry has no Russian text
+      {"only_en", false, true},
+      {"neither", true, true},
+      {"null_ru", false, true},
+      {"array_one", false, true},
+      {"array_both", false, false},
+      {"plain", true, true},
+      {"number", true, true},
+      {"fixed_later", false, false},  // the later file gives both
+      {"not_in_any_file", true, true},
+      {"Already shown text", false, false},
+      {"anna@example.ru", false, false},
+  };
+  for (const Language* language : {&english(), &russian()}) {
+    SCOPED_TRACE(language->code().toStdString());
+    ASSERT_TRUE(load(*language));
+    Translator::clearFallenBackKeys();
+    EXPECT_TRUE(Translator::fallenBackKeys().isEmpty());
+    QStringList expected;
+    for (const Case& c : cases) {
+      tr_(QString::fromUtf8(c.key));
+      tr_(QString::fromUtf8(c.key));  // seen twice, listed once
+      if (language == &english() ? c.fallenInEnglish : c.fallenInRussian)
+        expected.append(QString::fromUtf8(c.key));
+    }
+    expected.sort();
+    EXPECT_EQ(Translator::fallenBackKeys(), expected);
+  }
+  Translator::clearFallenBackKeys();
+  tr_(QStringLiteral("array_both"));
+  EXPECT_TRUE(Translator::fallenBackKeys().isEmpty());
+}
+
 TEST_F(TranslatorTest, LaterGroupFilesReplaceEarlierOnesAndPlaceholdersAreFilled) {
   writeAsset(QStringLiteral("assets/lang/1_button_tr.json"),
              R"({"dup": {"en": "From buttons"}, "issue_files_count": ["old {count}"]})");

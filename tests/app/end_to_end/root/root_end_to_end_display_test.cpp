@@ -1,0 +1,105 @@
+// The demo's root user in the program on a real (virtual) display, in Russian and in English: every
+// place the left bar and the account menu lead to (the service's inbox among them), and a broadcast
+// sent from a template, with the request the fake service received and the list that shows it. A text
+// shown without a translation of the run's language fails the run.
+
+#include <gtest/gtest.h>
+
+#include "api/pb/notifications.pb.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/broadcast_form_fields.h"
+#include "helpers/widgets/broadcasts_table_box.h"
+#include "helpers/widgets/generic_table.h"
+#include "support/end_to_end_support.h"
+#include "support/rpc_paths.h"
+#include "support/run_task.h"
+#include "support/ui_test_support.h"
+#include "view/apps/admin/admin_broadcast_list_screen.h"
+#include "view/apps/admin/admin_list_screen_frame.h"
+
+namespace {
+
+const QString kAccount = QStringLiteral("root");
+const std::string kCreateBroadcast = "/zenmor.NotificationsService/CreateBroadcast";
+
+class RootEndToEnd : public test::EndToEndTest {};
+
+TEST_P(RootEndToEnd, EveryPlaceOfTheRootsMenusAndABroadcastSent) {
+  // Keys that another change gives texts; emptied once it has landed.
+  const QStringList untranslatedUntilTheMissingKeysLand = {};
+
+  signInAs(seed.root, QStringLiteral("/app/contact/member_list"));
+
+  // 1. Every place of the left bar.
+  const QStringList routes = navRoutes();
+  EXPECT_EQ(
+      routes,
+      QStringList({QStringLiteral("/app/tools/talvex-converter"), QStringLiteral("/app/contact/member_list"),
+                   QStringLiteral("/app/contact/org_list"), QStringLiteral("/app/admin/unit_list"),
+                   QStringLiteral("/app/admin/workspace_list"), QStringLiteral("/app/admin/tariffs"),
+                   QStringLiteral("/app/admin/issues"), QStringLiteral("/app/admin/broadcasts"),
+                   QStringLiteral("/app/admin/broadcast-templates"), QStringLiteral("/app/admin/inbox")}));
+  for (const QString& route : routes) {
+    SCOPED_TRACE(route.toStdString());
+    ASSERT_NE(clickNav(route), nullptr);
+    shot(kAccount, screenName(route));
+  }
+
+  // 2. A broadcast sent from one of the demo's templates.
+  auto* broadcasts =
+      qobject_cast<AdminBroadcastListScreen*>(clickNav(QStringLiteral("/app/admin/broadcasts")));
+  ASSERT_NE(broadcasts, nullptr);
+  // Sent at once, the new one is among the sent ones.
+  test::click(broadcasts->chip(QStringLiteral("sent")));
+  ASSERT_TRUE(test::waitUntil([&] { return !broadcasts->controller()->anyFlagSet(); }));
+  settle();
+  const int before = int(broadcasts->table()->table()->gridRows().size());
+  test::click(broadcasts->createButton());
+  AppModalDialog* create = waitForDialog(QStringLiteral("broadcastCreateDialog"));
+  ASSERT_NE(create, nullptr);
+  auto* templates = create->findChild<BroadcastSelectFieldBase*>(QStringLiteral("broadcastTemplatePicker"));
+  ASSERT_NE(templates, nullptr);
+  test::click(templates->box());
+  ASSERT_TRUE(test::waitUntil([&] { return templates->isMenuOpen(); }));
+  QList<QWidget*> options;
+  ASSERT_TRUE(test::waitUntil([&] {
+    options.clear();
+    for (auto* row : window->findChildren<QWidget*>(QStringLiteral("broadcastSelectRow")))
+      if (row->isVisible()) options.append(row);
+    return options.size() >= 2;
+  }));
+  shot(kAccount, QStringLiteral("broadcast_create_templates_menu"));
+  test::click(options[1]);  // the first template; the first row is "none"
+  ASSERT_TRUE(backend.waitForCalls(rpc::kNotificationsGetBroadcastTemplate, 1));
+  settle();
+  shot(kAccount, QStringLiteral("broadcast_create_dialog"));
+  const size_t mark = callMark();
+  clickNamed(create, QStringLiteral("saveButton"));
+  ASSERT_TRUE(backend.waitForCalls(kCreateBroadcast, 1));
+  {
+    const auto sent = callsSince(mark, kCreateBroadcast);
+    ASSERT_EQ(sent.size(), 1u);
+    const auto& request = sent[0].requestAs<zenmor::CreateBroadcastRequest>();
+    EXPECT_FALSE(request.template_id().empty());
+    EXPECT_FALSE(request.target().empty());
+  }
+  settle();
+  EXPECT_TRUE(test::waitUntil([&] {
+    return int(broadcasts->table()->table()->gridRows().size()) == before + 1;
+  })) << broadcasts->table()->table()->gridRows().size();
+  shot(kAccount, QStringLiteral("admin_broadcasts_sent"));
+
+  // 3. The account menu's own place: the root's own issues.
+  clickAccountMenu(QStringLiteral("issue_my_list"));
+  ASSERT_TRUE(test::waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/issues/mine"); }));
+  settle();
+  shot(kAccount, QStringLiteral("issues_mine"));
+
+  expectNoFallenBackKeys(untranslatedUntilTheMissingKeysLand);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RootEndToEnd, test::endToEndLanguages(), test::languageName);
+
+}  // namespace

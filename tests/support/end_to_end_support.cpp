@@ -1,0 +1,230 @@
+#include "end_to_end_support.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+#include "core/app_paths.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/widgets/app_modal_dialog.h"
+#include "main.h"
+#include "support/display_test_support.h"
+#include "support/run_task.h"
+#include "support/ui_test_support.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace test {
+
+using namespace std::chrono_literals;
+
+::testing::internal::ParamGenerator<QString> endToEndLanguages() {
+  return ::testing::Values(QStringLiteral("ru"), QStringLiteral("en"));
+}
+
+std::string languageName(const ::testing::TestParamInfo<QString>& info) {
+  return info.param.toStdString();
+}
+
+void typeText(QWidget* widget, const QString& text) {
+  widget->setFocus();
+  for (const QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+void EndToEndTest::SetUp() {
+  AppPaths::setPreferredLocalesForTesting(
+      {language() == QStringLiteral("ru") ? QStringLiteral("ru-RU") : QStringLiteral("en-US")});
+  seed = seedDemo(backend);
+  window = new QMainWindow();
+  window->resize(1280, 800);
+  window->show();
+  // Only what this run shows counts: the record is process-wide.
+  Translator::clearFallenBackKeys();
+  runTask(appMain({QStringLiteral("zenmor")}, window));
+}
+
+void EndToEndTest::TearDown() {
+  if (!_fallenBackChecked) expectNoFallenBackKeys({});
+  if (AuthService::instance().isSignedIn()) runTask(AuthService::instance().logout());
+  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
+  settleServiceCalls();
+  delete window;
+  window = nullptr;
+}
+
+void EndToEndTest::signInAs(const DemoAccount& account, const QString& landing) {
+  Navigator& navigator = NavigationService::navigatorKey();
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        QWidget* page = navigator.currentPage();
+        auto* email = page ? page->findChild<ZenmorTextField*>(QStringLiteral("emailField")) : nullptr;
+        return navigator.currentRoute() == QStringLiteral("/auth/login") && email && email->isVisible();
+      },
+      15s))
+      << navigator.currentRoute().toStdString();
+  type(navigator.currentPage(), QStringLiteral("emailField"), QString::fromStdString(account.email));
+  type(navigator.currentPage(), QStringLiteral("passwordField"), QString::fromStdString(account.password));
+  QTest::keyClick(
+      navigator.currentPage()->findChild<ZenmorTextField*>(QStringLiteral("passwordField"))->lineEdit(),
+      Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == landing && navigator.currentPage(); }, 15s))
+      << navigator.currentRoute().toStdString();
+  settle();
+}
+
+namespace {
+// The shown widget of the name: a screen change rebuilds the shell, and the old widgets linger hidden
+// until their deferred deletion.
+QWidget* shownChild(QWidget* within, const QString& name) {
+  for (auto* each : within->findChildren<QWidget*>(name))
+    if (each->isVisible()) return each;
+  return nullptr;
+}
+}  // namespace
+
+QWidget* EndToEndTest::clickNav(const QString& route) {
+  auto* item = shownChild(window, QStringLiteral("navItem:") + route);
+  EXPECT_NE(item, nullptr) << "the left bar shows no item for " << route.toStdString();
+  if (!item) return nullptr;
+  click(item);
+  Navigator& navigator = NavigationService::navigatorKey();
+  const bool opened =
+      waitUntil([&] { return navigator.currentRoute() == route && navigator.currentPage(); }, 15s);
+  EXPECT_TRUE(opened) << route.toStdString() << " did not open; the route is "
+                      << navigator.currentRoute().toStdString();
+  if (!opened) return nullptr;
+  settle();
+  return navigator.currentPage();
+}
+
+QWidget* EndToEndTest::shownWidget(const QString& name) const {
+  return shownChild(window, name);
+}
+
+QStringList EndToEndTest::navRoutes() const {
+  QStringList routes;
+  auto* bar = shownChild(window, QStringLiteral("leftBar"));
+  if (!bar) return routes;
+  const QString prefix = QStringLiteral("navItem:");
+  QList<QWidget*> items;
+  for (auto* each : bar->findChildren<QWidget*>())
+    if (each->objectName().startsWith(prefix) && each->isVisible()) items.append(each);
+  std::sort(items.begin(), items.end(), [bar](QWidget* a, QWidget* b) {
+    return a->mapTo(bar, QPoint(0, 0)).y() < b->mapTo(bar, QPoint(0, 0)).y();
+  });
+  for (auto* item : items) routes.append(item->objectName().mid(prefix.size()));
+  return routes;
+}
+
+void EndToEndTest::clickAccountMenu(const QString& key) {
+  auto* button = shownChild(window, QStringLiteral("accountButton"));
+  ASSERT_NE(button, nullptr);
+  click(button);
+  QAbstractButton* item = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* each : window->findChildren<QAbstractButton*>(QStringLiteral("account_") + key))
+      if (each->isVisible()) item = each;
+    return item != nullptr;
+  })) << key.toStdString();
+  click(item);
+}
+
+void EndToEndTest::settle() {
+  const auto quiet = [this] {
+    for (const FakeCall& call : backend.calls())
+      if (!call.endedAt) return false;
+    for (auto* spinner : window->findChildren<QWidget*>(QStringLiteral("genericTableSpinner")))
+      if (spinner->isVisible()) return false;
+    return true;
+  };
+  EXPECT_TRUE(waitUntil(quiet, 15s)) << "the screen did not settle";
+  // The answers' follow-ups run on later turns of the event loop, and the window paints after them.
+  // Widgets let go with deleteLater (a closed menu, the previous screen) go as the program's own event
+  // loop lets them go; the test's loop alone would keep them, drawn in the photographs.
+  processEventsFor(300ms);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  processEventsFor(100ms);
+  EXPECT_TRUE(waitUntil(quiet, 15s)) << "the screen did not settle";
+}
+
+AppModalDialog* EndToEndTest::waitForDialog(const QString& name) {
+  AppModalDialog* dialog = nullptr;
+  const bool shown = waitUntil([&] { return (dialog = shownDialog(window, name)) != nullptr; }, 15s);
+  EXPECT_TRUE(shown) << name.toStdString() << " is not shown";
+  if (shown) settle();
+  return dialog;
+}
+
+void EndToEndTest::closeDialog(AppModalDialog* dialog) {
+  if (!dialog) return;
+  QPointer<AppModalDialog> alive(dialog);
+  dialog->reject();
+  EXPECT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+  settle();
+}
+
+void EndToEndTest::type(QWidget* within, const QString& fieldName, const QString& text) {
+  ASSERT_NE(within, nullptr);
+  // A line edit of that name, or the one inside the named field.
+  QLineEdit* edit = nullptr;
+  for (auto* each : within->findChildren<QWidget*>(fieldName)) {
+    if (!each->isVisible()) continue;
+    edit = qobject_cast<QLineEdit*>(each);
+    if (!edit) edit = each->findChild<QLineEdit*>();
+    if (edit) break;
+  }
+  ASSERT_NE(edit, nullptr) << fieldName.toStdString();
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  typeText(edit, text);
+}
+
+void EndToEndTest::clickNamed(QWidget* within, const QString& name) {
+  ASSERT_NE(within, nullptr);
+  QWidget* target = shownChild(within, name);
+  ASSERT_NE(target, nullptr) << name.toStdString();
+  click(target);
+}
+
+QString EndToEndTest::screenName(const QString& route) {
+  QString name = route;
+  if (name.startsWith(QStringLiteral("/app/"))) name = name.mid(5);
+  name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('-'), QLatin1Char('_'));
+  return name;
+}
+
+void EndToEndTest::shot(const QString& account, const QString& screen) {
+  saveWindowShot(
+      window, language() + QLatin1Char('_') + account + QLatin1Char('_') + screen + QStringLiteral(".png"));
+}
+
+void EndToEndTest::expectNoFallenBackKeys(const QStringList& allowed) {
+  _fallenBackChecked = true;
+  QStringList fallen;
+  for (const QString& key : Translator::fallenBackKeys())
+    if (!allowed.contains(key)) fallen.append(key);
+  EXPECT_TRUE(fallen.isEmpty()) << "texts shown without a " << language().toStdString()
+                                << " translation: " << fallen.join(QStringLiteral(", ")).toStdString();
+}
+
+std::vector<FakeCall> EndToEndTest::callsSince(size_t from, const std::string& path) const {
+  std::vector<FakeCall> found;
+  const std::vector<FakeCall> all = backend.calls();
+  for (size_t i = from; i < all.size(); ++i)
+    if (all[i].path == path) found.push_back(all[i]);
+  return found;
+}
+
+}  // namespace test

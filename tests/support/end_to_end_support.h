@@ -1,0 +1,93 @@
+#pragma once
+
+// The end-to-end runs of the program: appMain in this process against the fake service with the demo
+// data, in a real (virtual) window, in one language per run. A run signs an account in through the
+// sign-in screen, goes where its menus lead and acts there as a user does; the helpers here are the
+// user's hands (a click on the left bar, the account menu, a field) and eyes (the dialog shown, the
+// screen settled, a photograph).
+//
+//   class MemberEndToEnd : public test::EndToEndTest {};
+//   TEST_P(MemberEndToEnd, ...) { signInAs(seed.member, "/app/workspace/list"); clickNav("/app/..."); }
+//   INSTANTIATE_TEST_SUITE_P(Languages, MemberEndToEnd, test::endToEndLanguages(), test::languageName);
+//
+// Screenshots go to $ZENMOR_SCREENSHOT_DIR as <lang>_<account>_<screen>.png when it is set.
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "demo_seed/demo_seed.h"
+#include "fake_backend/fake_backend.h"
+#include "session_harness.h"
+
+class AppModalDialog;
+class QWidget;
+
+namespace test {
+
+// The languages every end-to-end run goes through: their codes.
+::testing::internal::ParamGenerator<QString> endToEndLanguages();
+std::string languageName(const ::testing::TestParamInfo<QString>& info);
+
+// Types the text into the focused-to widget key by key, as a keyboard does; unlike QTest::keyClicks also
+// letters beyond ASCII (Cyrillic names).
+void typeText(QWidget* widget, const QString& text);
+
+class EndToEndTest : public ::testing::TestWithParam<QString> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The language of this run ("ru", "en").
+  QString language() const { return GetParam(); }
+
+  // Types the account's address and password into the sign-in screen, presses Enter and waits for the
+  // landing route.
+  void signInAs(const DemoAccount& account, const QString& landing);
+  // Clicks the left bar's item of the route and waits until its page is shown and settled.
+  QWidget* clickNav(const QString& route);
+  // The shown widget of the object name in the window; nullptr when none is shown.
+  QWidget* shownWidget(const QString& name) const;
+  // The routes of the left bar's items, in their order.
+  QStringList navRoutes() const;
+  // Opens the account menu of the top bar and clicks its item of the key ("profile_label", "log_out" …).
+  void clickAccountMenu(const QString& key);
+  // Waits until the service has answered every call made so far and no table shows its spinner.
+  void settle();
+  // The shown dialog of the object name, once it is visible; nullptr (and a failure) when it is not.
+  AppModalDialog* waitForDialog(const QString& name);
+  // Closes the dialog as Escape does and waits until it is gone.
+  void closeDialog(AppModalDialog* dialog);
+  // Types into the named text field (ZenmorTextField or QLineEdit) inside `within`, after clearing it.
+  void type(QWidget* within, const QString& fieldName, const QString& text);
+  // Clicks the named widget inside `within`.
+  void clickNamed(QWidget* within, const QString& name);
+
+  // The name a route's photograph takes: "/app/admin/broadcast-templates" → "admin_broadcast_templates".
+  static QString screenName(const QString& route);
+
+  // Photographs the window as <lang>_<account>_<screen>.png.
+  void shot(const QString& account, const QString& screen);
+
+  // Fails, listing them, when the translator fell back on any key during the run, leaving out the keys
+  // of `allowed`. A run that stops before its own check is checked with no keys allowed.
+  void expectNoFallenBackKeys(const QStringList& allowed);
+
+  // The calls of the path made since `from` (an index into the record of all calls).
+  std::vector<FakeCall> callsSince(size_t from, const std::string& path) const;
+  size_t callMark() const { return backend.calls().size(); }
+
+  FakeBackend backend;
+  SessionHarness session{backend};
+  DemoSeed seed;
+  QMainWindow* window = nullptr;
+
+ private:
+  bool _fallenBackChecked = false;
+};
+
+}  // namespace test
