@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/dynamic_message.h>
@@ -76,11 +77,56 @@ const QRegularExpression& passwordAssignment() {
   return re;
 }
 
-// Callback and verification links carry one-time credentials in their query.
+// Callback and verification links carry one-time credentials in their query, and implicit-grant
+// redirects carry tokens in their fragment.
 const QRegularExpression& credentialQueryParameter() {
-  static const QRegularExpression re(QStringLiteral(R"re(([?&](?:token|code|state)=)[^&#\s"'<>]+)re"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(
+      QStringLiteral(R"re(([?&#](?:access_token|refresh_token|id_token|token|code|state)=)[^&#\s"'<>]+)re"),
+      QRegularExpression::CaseInsensitiveOption);
   return re;
+}
+
+// Short names of secrets (a PIN, a one-time password, an auth value) are secrets only as a word of
+// their own: "pin" in "pinCode", "user_pin" or "userPIN", never inside "spinner", "author" or "options".
+bool hasSecretKeyWord(const QString& key) {
+  static const QStringList words{QStringLiteral("auth"), QStringLiteral("pwd"), QStringLiteral("pin"),
+                                 QStringLiteral("otp"), QStringLiteral("пароль")};
+  QString word;
+  const auto endWord = [&word] {
+    const bool found = words.contains(word.toLower());
+    word.clear();
+    return found;
+  };
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    const QChar c = key.at(i);
+    if (!c.isLetterOrNumber()) {
+      if (endWord()) return true;
+      continue;
+    }
+    if (!word.isEmpty()) {
+      const QChar prev = word.back();
+      const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
+      const bool camel = c.isUpper() && (prev.isLower() || (prev.isUpper() && next));
+      const bool digits = c.isDigit() != prev.isDigit();
+      if ((camel || digits) && endWord()) return true;
+    }
+    word.append(c);
+  }
+  return endWord();
+}
+
+// The same names written as a label in free text ("PIN: 1234", "pwd=x", "Пароль: qwerty"). An "auth:"
+// label is left to the bearer rule: it names the scheme, which is worth keeping in the log.
+const QRegularExpression& shortSecretAssignment() {
+  static const QRegularExpression re(
+      QStringLiteral(
+          R"re(((?<![\p{L}\p{N}_-])["']?(?:pwd|pin|otp|пароль)["']?\s*[:=]\s*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s,}\]]+))re"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+bool isSecretKey(const QString& key) {
+  return sensitiveKey().match(key).hasMatch() || hasSecretKeyWord(key);
 }
 
 bool isTokenKey(const QString& key) {
@@ -101,7 +147,7 @@ ordered_json maskObject(const ordered_json& object) {
   ordered_json out = ordered_json::object();
   for (const auto& [name, value] : object.items()) {
     const QString key = QString::fromStdString(name);
-    if (value.is_string() && sensitiveKey().match(key).hasMatch()) {
+    if (value.is_string() && isSecretKey(key)) {
       out[name] = jsonText(LogRedaction::secretMask);
     } else if (value.is_string() && isTokenKey(key)) {
       out[name] = jsonText(LogRedaction::tokenMask);
@@ -404,6 +450,7 @@ QString LogRedaction::redactText(const QString& text) {
   out.replace(jwtLike(), tokenMask);
   out.replace(bearerInText(), QStringLiteral("\\1") + tokenMask);
   out.replace(passwordAssignment(), QStringLiteral("\\1") + secretMask);
+  out.replace(shortSecretAssignment(), QStringLiteral("\\1") + secretMask);
   out.replace(credentialQueryParameter(), QStringLiteral("\\1") + tokenMask);
   return out;
 }

@@ -69,8 +69,9 @@ class LogRedaction {
   // "<bytes: count>"
   static QString binarySummary(qint64 count);
 
-  // The text with JWT-like strings, bearer values, password assignments and the values of the
-  // query parameters token, code and state masked.
+  // The text with JWT-like strings, bearer values, password, PIN and one-time-password assignments and
+  // the values of the query or fragment parameters token, access_token, refresh_token, id_token, code
+  // and state masked.
   static QString redactText(const QString& text);
 
   // The proto3 JSON form of a message (lower camel case names, 64-bit integers as texts, well-known

@@ -48,19 +48,40 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The roots the channel trusts. Without an extra root the text stays empty and gRPC reads the
-// platform's trust store itself: one bundle file, parsed once when the channel is made. Reading it
-// through Qt first would load the TLS plugin and parse every certificate twice before the first
-// frame. A development build that names an extra root gets the platform's roots and that root.
-std::string productRootCertificates() {
-  const QString extraRoot = config::devExtraRootCaPath();
-  if (extraRoot.isEmpty()) return {};
+// The platform's trust store: the first bundle file of the usual places, else what Qt finds (other
+// systems). Read through Qt only as the fallback: that loads the TLS plugin and parses every certificate
+// before the first frame.
+QByteArray platformRootCertificates() {
+  static const char* const bundles[] = {
+      "/etc/ssl/certs/ca-certificates.crt",                 // Debian, Ubuntu
+      "/etc/pki/tls/certs/ca-bundle.crt",                   // Fedora, RHEL
+      "/etc/ssl/ca-bundle.pem",                             // openSUSE
+      "/etc/pki/ca-trust/extracted/pem/tls-ca-bundle.pem",  // CentOS
+      "/etc/ssl/cert.pem",                                  // Alpine, macOS
+  };
+  for (const char* path : bundles) {
+    QFile file(QString::fromLatin1(path));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray pem = file.readAll();
+    if (pem.contains("-----BEGIN CERTIFICATE-----")) return pem;
+  }
   QByteArray roots;
   for (const QSslCertificate& certificate : QSslConfiguration::systemCaCertificates())
     roots += certificate.toPem();
+  return roots;
+}
+
+// The roots given to gRPC are always explicit: left empty, gRPC would trust whatever file its own
+// GRPC_DEFAULT_SSL_ROOTS_FILE_PATH names, in the product build too. A development build that names an
+// extra root gets the platform's roots and that root.
+std::string productRootCertificates() {
+  static const QByteArray platform = platformRootCertificates();  // read once per process
+  QByteArray roots = platform;
+  const QString extraRoot = config::devExtraRootCaPath();
+  if (extraRoot.isEmpty()) return roots.toStdString();
   QFile file(extraRoot);
   if (file.open(QIODevice::ReadOnly)) {
-    roots += file.readAll();
+    roots += '\n' + file.readAll();
   } else {
     qCWarning(lcApp) << "Extra root certificate not readable:" << extraRoot;
   }
@@ -119,8 +140,11 @@ ordered_json contentJson(const Content& content) {
 GrpcApiCalls::Stubs::~Stubs() = default;
 
 GrpcApiClient::GrpcApiClient()
-    : GrpcApiClient(config::serviceHost() + u':' + QString::number(config::servicePort()),
-                    QByteArray::fromStdString(productRootCertificates())) {}
+    : GrpcApiClient(config::serviceHost() + u':' + QString::number(config::servicePort()), productRoots()) {}
+
+QByteArray GrpcApiClient::productRoots() {
+  return QByteArray::fromStdString(productRootCertificates());
+}
 
 GrpcApiClient::GrpcApiClient(const QString& target, const QByteArray& rootCertificatesPem)
     : _calls(std::make_unique<GrpcApiCalls>(target, rootCertificatesPem)) {}

@@ -61,6 +61,9 @@ class GrpcApiClient : public ApiClient,
   // service. Verification is the same as the product's.
   GrpcApiClient(const QString& target, const QByteArray& rootCertificatesPem);
   ~GrpcApiClient() override;
+  // The roots the product's channel trusts: the platform's (read once), never empty where the platform
+  // has any, plus a development build's extra root.
+  static QByteArray productRoots();
   GrpcApiClient(const GrpcApiClient&) = delete;
   GrpcApiClient& operator=(const GrpcApiClient&) = delete;
 

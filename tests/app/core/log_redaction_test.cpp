@@ -47,6 +47,16 @@ TEST(LogRedactionTest, FreeTexts) {
            "open https://z.ru/app/auth/oauth/yandex?code=##########&state=##########&device_id=d1")},
       {"verification link", QStringLiteral("link \"https://z.ru/verify?token=t0k3n#top\""),
        QStringLiteral("link \"https://z.ru/verify?token=###########top\"")},
+      {"token in a redirect fragment",
+       QStringLiteral("back to z://cb#access_token=at1&token_type=bearer&refresh_token=rt2&expires_in=60"),
+       QStringLiteral("back to z://cb#access_token=##########&token_type=bearer&refresh_token=##########"
+                      "&expires_in=60")},
+      {"short secret labels",
+       QStringLiteral("PIN: 1234, otp=987654 pwd='a b' \u041f\u0430\u0440\u043e\u043b\u044c: qwerty"),
+       QStringLiteral(
+           "PIN: ********, otp=******** pwd=******** \u041f\u0430\u0440\u043e\u043b\u044c: ********")},
+      {"short labels inside longer words stay", QStringLiteral("spin=3 shotp=2 pwds=1 pinned: yes"),
+       QStringLiteral("spin=3 shotp=2 pwds=1 pinned: yes")},
       {"other parameters stay", QStringLiteral("https://z.ru/p?barcode=5&codes=1&page=2"),
        QStringLiteral("https://z.ru/p?barcode=5&codes=1&page=2")},
       {"4095 characters are written whole", QString(4095, u'a'), QString(4095, u'a')},
@@ -89,6 +99,17 @@ TEST(LogRedactionTest, StructuredValues) {
            "{\n  \"inviteToken\": \"##########\",\n  \"confirmationToken\": \"##########\",\n  \"TOKEN\": "
            "\"##########\",\n  \"code\": \"##########\",\n  \"state\": \"##########\",\n  \"pendingId\": "
            "\"##########\",\n  \"code2\": \"g\"\n}")},
+      {"short secret names as words of a key",
+       ordered_json::parse(
+           R"({"auth":"a","pwd":"b","pinCode":"c","user_pin":"d","userPIN":"e","otp2":"f","пароль":"g"})"),
+       QStringLiteral(
+           "{\n  \"auth\": \"********\",\n  \"pwd\": \"********\",\n  \"pinCode\": \"********\",\n  "
+           "\"user_pin\": \"********\",\n  \"userPIN\": \"********\",\n  \"otp2\": \"********\",\n  "
+           "\"пароль\": \"********\"\n}")},
+      {"short secret names inside other words stay",
+       ordered_json::parse(R"({"author":"a","spinner":"b","options":"c","AUTHOR":"d","mapping":"e"})"),
+       QStringLiteral("{\n  \"author\": \"a\",\n  \"spinner\": \"b\",\n  \"options\": \"c\",\n  \"AUTHOR\": "
+                      "\"d\",\n  \"mapping\": \"e\"\n}")},
       {"numeric code stays", ordered_json::parse(R"({"code":20002,"grpc_status":16})"),
        QStringLiteral("{\n  \"code\": 20002,\n  \"grpc_status\": 16\n}")},
       {"lists and nested texts", ordered_json::parse(R"([{"password":"p"},"Bearer abcdefghij",[1,2]])"),

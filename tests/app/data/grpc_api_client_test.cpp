@@ -291,6 +291,37 @@ TEST_F(GrpcApiClientTest, RefusesServersItCannotVerify) {
   EXPECT_EQ(misnamed.callCount(), 0);
 }
 
+// gRPC's own variable names a roots file it trusts when a channel is given none: the product's roots are
+// always given, so a file named there (here the fake's authority) wins no trust.
+TEST_F(GrpcApiClientTest, TheProductTrustsOnlyThePlatformsRootsWhateverGrpcsVariableNames) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString rootsFile = dir.filePath(QStringLiteral("roots.pem"));
+  QFile file(rootsFile);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray::fromStdString(backend.caCertificatePem()));
+  file.close();
+  const QByteArray previous = qgetenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH");
+  qputenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", QFile::encodeName(rootsFile));
+
+  const QByteArray roots = GrpcApiClient::productRoots();
+  EXPECT_TRUE(roots.contains("-----BEGIN CERTIFICATE-----"));
+  EXPECT_FALSE(roots.contains(QByteArray::fromStdString(backend.caCertificatePem())));
+  GrpcApiClient product(QString::fromStdString(backend.target()), roots);
+  try {
+    test::runTask(product.getCurrentLegalBundle());
+    ADD_FAILURE() << "the call went through";
+  } catch (const ApiException& e) {
+    EXPECT_EQ(e.grpc, 14);
+  }
+  if (previous.isNull()) {
+    qunsetenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH");
+  } else {
+    qputenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", previous);
+  }
+  EXPECT_EQ(backend.callCount(), 0);
+}
+
 TEST_F(GrpcApiClientTest, EmptyTokenFailsBeforeAnythingIsSentOrLogged) {
   try {
     test::runTask(client.logout(QString()));

@@ -137,6 +137,12 @@ class Budget {
       fail(kArchiveTooLargeKey);
     }
   }
+  // The most bytes the current file, now at `fileBytes` (all counted), may reach within the limits.
+  qint64 fileCeiling(qint64 fileBytes) const {
+    const qint64 byTotal = fileBytes + std::max<qint64>(0, _limits.maxTotalUnpackedBytes - _produced);
+    const qint64 byRatio = std::max(_limits.ratioFreeBytes, (_limits.maxUnpackedRatio + 1) * _packed - 1);
+    return std::min(byTotal, byRatio);
+  }
 
  private:
   ZipReadLimits _limits;
@@ -207,8 +213,16 @@ QByteArray readData(archive* a, Budget& budget) {
     if (n < 0) fail(kArchiveFailedKey);
     if (n == 0) break;
     budget.produce(n, out.size() + n);
+    // Counted before the buffer grows, and grown by doubling only up to what the file may still reach:
+    // left to itself the buffer would double past the limit, to about twice the memory it guards.
+    if (out.size() + n > out.capacity()) {
+      const qint64 doubled = std::max<qint64>(out.capacity() * 2, qint64(sizeof buffer));
+      out.reserve(std::min(std::max(doubled, out.size() + n), budget.fileCeiling(out.size() + n)));
+    }
     out.append(buffer, n);
   }
+  // A finished file keeps no room it will not use: every file of a pass stays in memory together.
+  out.squeeze();
   return out;
 }
 

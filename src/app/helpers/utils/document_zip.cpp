@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "helpers/utils/document_filename.h"
+#include "helpers/utils/files/save_bytes.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -72,8 +73,21 @@ void check(archive* a, int rc) {
 
 }  // namespace
 
+namespace {
+
+// The name as the archive will hold it: what survives the trip to UTF-8 (a lone surrogate becomes
+// "?"), without control characters, which would cut the name at a NUL on its way into libarchive
+// (so that "..\0x" became ".." and "a\0x", "a\0y" the same entry) or hide part of it.
+QString writtenName(const QString& name) {
+  QString written = QString::fromUtf8(name.toUtf8());
+  written.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
+  return written;
+}
+
+}  // namespace
+
 QString uniqueArchiveEntryName(const QString& name, const QSet<QString>& used) {
-  QString base = name.trimmed();
+  QString base = writtenName(name).trimmed();
   if (!base.isEmpty()) {
     const qsizetype slash = std::max(base.lastIndexOf(u'/'), base.lastIndexOf(u'\\'));
     base = base.mid(slash + 1);
@@ -106,8 +120,12 @@ QByteArray zipNamedFiles(const QList<ArchiveInputPair>& files) {
   for (const ArchiveInputPair& file : files) {
     const QString name = uniqueArchiveEntryName(file.name, used);
     used.insert(name);
+    const QByteArray written = name.toUtf8();
+    // Checked on the bytes handed over, not on the text they came from.
+    if (written.contains('\0') || QString::fromUtf8(written) != name)
+      throw std::runtime_error("An archive entry name cannot be written");
     std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
-    archive_entry_set_pathname_utf8(entry.get(), name.toUtf8().constData());
+    archive_entry_set_pathname_utf8(entry.get(), written.constData());
     archive_entry_set_filetype(entry.get(), AE_IFREG);
     archive_entry_set_perm(entry.get(), 0644);
     archive_entry_set_size(entry.get(), file.bytes.size());
@@ -122,4 +140,12 @@ QByteArray zipNamedFiles(const QList<ArchiveInputPair>& files) {
   writer.reset();
   flagEveryNameAsUtf8(out);
   return out;
+}
+
+QCoro::Task<bool> saveZipWithDialog(QWidget* parent, QString suggestedName, QList<ArchiveInputPair> files) {
+  const QByteArray zip = zipNamedFiles(files);
+  files.clear();  // the packed copy is all that is needed while the dialog is open
+  auto saving = saveBytesWithDialog(parent, std::move(suggestedName), zip);
+  const bool saved = co_await std::move(saving);
+  co_return saved;
 }

@@ -16,6 +16,7 @@
 #include "core/clock.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/files/save_bytes.h"
 
 namespace {
 
@@ -55,8 +56,9 @@ QString sanitisedFileNameBase(const QString& base) {
 }
 
 QString reportFileName(const QString& base, const QDateTime& at) {
-  return sanitisedFileNameBase(base) + u'_' + at.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-         QStringLiteral(".xlsx");
+  const QString suffix = u'_' + at.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".xlsx");
+  const QString plainBase = plainSaveFileName(sanitisedFileNameBase(base), QStringLiteral("report"));
+  return plainBase + suffix;
 }
 
 // The width of the longest line of a text, in characters (code points).
@@ -73,6 +75,19 @@ int textWidth(const QString& text) {
     }
   }
   return std::max(longest, current);
+}
+
+// The most characters one spreadsheet cell holds.
+constexpr qsizetype kCellLimit = 32767;
+
+// A longer text would fail the whole workbook: it is cut to the limit, its end marked by an ellipsis.
+// Counted in UTF-16 units, never fewer than the characters the format counts, and never splitting a
+// surrogate pair.
+QString cellText(const QString& text) {
+  if (text.size() <= kCellLimit) return text;
+  qsizetype keep = kCellLimit - 1;
+  if (text.at(keep - 1).isHighSurrogate()) --keep;
+  return text.left(keep) + QChar(0x2026);
 }
 
 // Owns the workbook until it is closed; closing also releases it.
@@ -111,8 +126,9 @@ class SheetWriter {
  public:
   SheetWriter(lxw_worksheet* sheet, int columnCount) : _sheet(sheet), _widths(size_t(columnCount), 0.0) {}
 
-  void write(lxw_row_t row, lxw_col_t col, const QString& text, lxw_format* format = nullptr,
+  void write(lxw_row_t row, lxw_col_t col, const QString& whole, lxw_format* format = nullptr,
              double fontScale = 1.0) {
+    const QString text = cellText(whole);
     // Always a string cell: a text that looks like a formula or a number stays exactly that text.
     Workbook::check(worksheet_write_string(_sheet, row, col, text.toUtf8().constData(), format),
                     "write a cell");
@@ -120,12 +136,13 @@ class SheetWriter {
   }
 
   // Writes the text over columns 0 to lastCol of a row; one column is a plain cell.
-  void writeAcross(lxw_row_t row, lxw_col_t lastCol, const QString& text, lxw_format* format,
+  void writeAcross(lxw_row_t row, lxw_col_t lastCol, const QString& whole, lxw_format* format,
                    double fontScale = 1.0) {
     if (lastCol == 0) {
-      write(row, 0, text, format, fontScale);
+      write(row, 0, whole, format, fontScale);
       return;
     }
+    const QString text = cellText(whole);
     Workbook::check(worksheet_merge_range(_sheet, row, 0, row, lastCol, text.toUtf8().constData(), format),
                     "merge cells");
   }

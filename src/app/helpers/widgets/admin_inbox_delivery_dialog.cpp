@@ -16,6 +16,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/utils/issue_labels.h"
+#include "helpers/utils/plain_tooltip.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/broadcast_dialog_services.h"
 #include "helpers/widgets/generic_table.h"
@@ -89,7 +90,7 @@ AdminInboxDeliveryDialog::AdminInboxDeliveryDialog(AppNotification notification,
   titleFont.setWeight(QFont::Bold);
   title->setFont(titleFont);
   title->setText(title->fontMetrics().elidedText(_notification.title, Qt::ElideRight, 640));
-  title->setToolTip(_notification.title);
+  setPlainToolTip(title, _notification.title);
   names->addWidget(title);
   _recipientText = new QLabel;
   _recipientText->setObjectName(QStringLiteral("adminInboxDeliveryRecipient"));

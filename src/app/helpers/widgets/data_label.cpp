@@ -6,6 +6,7 @@
 
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/style_notifier.h"
+#include "helpers/utils/plain_tooltip.h"
 
 DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
     : QLabel(text, parent), _type(type), _options(options) {
@@ -31,7 +32,7 @@ ElidedDataLabel::ElidedDataLabel(const QString& text, MyTextType type, const MyT
 
 void ElidedDataLabel::setFullText(const QString& text) {
   _full = text;
-  setToolTip(text.isEmpty() ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
+  setPlainToolTip(this, text);
   elide();
 }
 

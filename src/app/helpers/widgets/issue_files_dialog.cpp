@@ -366,8 +366,7 @@ QCoro::Task<> IssueFilesDialog::runDownloadAll() {
   }
   if (!self) co_return;
   if (!failure) {
-    auto saving =
-        attempt(saveBytesWithDialog(this, tr_("issue_files_archive_filename"), zipNamedFiles(files)));
+    auto saving = attempt(saveZipWithDialog(this, tr_("issue_files_archive_filename"), files));
     Attempt<bool> saved = co_await std::move(saving);
     if (saved.failed()) failure = saved.error;
   }

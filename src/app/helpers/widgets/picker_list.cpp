@@ -20,6 +20,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/plain_tooltip.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/my_text.h"
@@ -184,7 +185,7 @@ QVariant PickerListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return row.title;
     case Qt::ToolTipRole:
-      return row.subtitle.isEmpty() ? QVariant() : QVariant(row.subtitle);
+      return row.subtitle.isEmpty() ? QVariant() : QVariant(plainToolTip(row.subtitle));
     case MoreRole:
       return false;
     default:

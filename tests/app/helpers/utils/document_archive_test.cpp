@@ -290,6 +290,33 @@ TEST(DocumentArchiveTest, ArchivesPastTheReadLimitsAreTooLargeAtOnce) {
   }
 }
 
+// What a pass holds in memory stays near its limit: a file read whole keeps no room beyond its bytes,
+// which used to be up to as much again (the buffer doubled past the limit it was counted against).
+TEST(DocumentArchiveTest, ReadFilesHoldNoRoomBeyondTheirBytes) {
+  ZipReadLimits limits;
+  limits.maxTotalUnpackedBytes = 3 * 1024 * 1024 + 64 * 1024;
+  const qint64 size = 3 * 1024 * 1024 + 1000;  // just under the limit, past a power of two
+  struct Case {
+    const char* name;
+    QByteArray archive;
+    QString fileName;
+  } cases[] = {
+      {"gzip stream", test::gzipOfZeros(size), QStringLiteral("z.gz")},
+      {"zip entry", test::writeArchive("zip", {{QStringLiteral("big"), QByteArray(size, '\0')}}),
+       QStringLiteral("a.zip")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QList<DocumentArchiveEntry> entries =
+        decodeDocumentArchive(c.archive, {}, c.fileName, std::nullopt, limits);
+    ASSERT_EQ(entries.size(), 1);
+    const QByteArray bytes = entries[0].loadBytes();
+    EXPECT_EQ(bytes.size(), size);
+    EXPECT_LE(bytes.capacity(), limits.maxTotalUnpackedBytes);
+    EXPECT_LE(bytes.capacity() - bytes.size(), 64 * 1024);
+  }
+}
+
 TEST(DocumentArchiveTest, EntriesReadOnDemandAndKeepWhatTheyRead) {
   QList<DocumentArchiveEntry> entries =
       decodeDocumentArchive(test::writeArchive("zip", kTree), {}, QStringLiteral("a.zip"));

@@ -107,6 +107,49 @@ TEST(DocumentZipTest, EntriesGetPlainUniqueNamesAndTheArchiveIsStandard) {
             QStringLiteral("x (3)"));
 }
 
+// Entry names are judged in the form the archive holds: a NUL would end the name where libarchive reads
+// it, and a lone surrogate becomes "?" in UTF-8.
+TEST(DocumentZipTest, EntryNamesAreCheckedAsWritten) {
+  const QChar nul(0);
+  const QString replacement(QChar(u'?'));
+  struct Case {
+    const char* name;
+    QString input;
+    QSet<QString> used;
+    QString expected;
+  } cases[] = {
+      {"only a nul", QString(nul), {}, QStringLiteral("file")},
+      {"dots before a nul", QStringLiteral("..") + nul, {}, QStringLiteral("file")},
+      {"dot dot slash after a nul",
+       QStringLiteral("a") + nul + QStringLiteral("/.."),
+       {},
+       QStringLiteral("file")},
+      {"nul-cut duplicate",
+       QStringLiteral("a.txt") + nul,
+       {QStringLiteral("a.txt")},
+       QStringLiteral("a (2).txt")},
+      {"control characters", QStringLiteral("b\u0001\u001b.txt"), {}, QStringLiteral("b.txt")},
+      {"lone surrogate",
+       QChar(0xD800) + QStringLiteral("x"),
+       {replacement + QStringLiteral("x")},
+       replacement + QStringLiteral("x (2)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(uniqueArchiveEntryName(c.input, c.used), c.expected);
+  }
+  const QList<test::ZipReadBack> entries =
+      test::readZipWithLibarchive(zipNamedFiles({{QByteArray("1"), QString(nul)},
+                                                 {QByteArray("2"), QStringLiteral("..") + nul},
+                                                 {QByteArray("3"), QChar(0xDC00) + QStringLiteral("y")},
+                                                 {QByteArray("4"), QChar(0xDBFF) + QStringLiteral("y")}}));
+  ASSERT_EQ(entries.size(), 4);
+  EXPECT_EQ(entries[0].name, QStringLiteral("file"));
+  EXPECT_EQ(entries[1].name, QStringLiteral("file (2)"));
+  EXPECT_EQ(entries[2].name, replacement + QStringLiteral("y"));
+  EXPECT_EQ(entries[3].name, replacement + QStringLiteral("y (2)"));
+}
+
 // A picked file whose every way of reading is scripted; it counts how often each was tried.
 class ScriptedFile : public PickedFile {
  public:

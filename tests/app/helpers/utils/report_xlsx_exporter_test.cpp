@@ -183,7 +183,11 @@ TEST_F(ReportXlsxExporterTest, FileNameIsTheSanitisedBaseAndTheStartTime) {
       {"", "report_20261213_090507.xlsx"},
       {"   ", "report_20261213_090507.xlsx"},
       {" :/?* \t|", "report_20261213_090507.xlsx"},
-      {"__", "___20261213_090507.xlsx"},  // underscores of the title itself stay
+      {"__", "___20261213_090507.xlsx"},                        // underscores of the title itself stay
+      {"invoice\u202Efdp", "invoicefdp_20261213_090507.xlsx"},  // no override turns the suffix round
+      {"\u2067a\u2069\u0001b\u200F", "ab_20261213_090507.xlsx"},
+      {"..hidden", "hidden_20261213_090507.xlsx"},
+      {"\u202E\u0007", "report_20261213_090507.xlsx"},
   };
   dialogs->answer.reset();
   for (const Case& c : cases) {
@@ -192,6 +196,32 @@ TEST_F(ReportXlsxExporterTest, FileNameIsTheSanitisedBaseAndTheStartTime) {
     test::runTask(exportReportToXlsx({}, {}, {}, QString::fromUtf8(c.base), QStringLiteral("T")));
     ASSERT_EQ(dialogs->requests.size(), 1);
     EXPECT_EQ(dialogs->requests[0].proposedName, QString::fromUtf8(c.expected));
+  }
+}
+
+// The format holds at most 32,767 characters in a cell; one longer text used to fail the whole export.
+TEST_F(ReportXlsxExporterTest, OverlongCellsAreCutWithAnEllipsisAndTheRestIsExported) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x93\xA6");  // two UTF-16 units
+  struct Case {
+    const char* name;
+    QString text;
+    QString expected;
+  } cases[] = {
+      {"at the limit stays whole", QString(32767, u'a'), QString(32767, u'a')},
+      {"one over is cut", QString(32768, u'b'), QString(32766, u'b') + QChar(0x2026)},
+      {"far over is cut", QString(100000, u'c'), QString(32766, u'c') + QChar(0x2026)},
+      {"a pair at the cut is not split", QString(32765, u'd') + emoji + QStringLiteral("tail"),
+       QString(32765, u'd') + QChar(0x2026)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs->answer = path(QStringLiteral("long.xlsx"));
+    ASSERT_TRUE(exportReport({"Name", "Note"}, {c.text}, {{c.text, QStringLiteral("after")}},
+                             QStringLiteral("Report")));
+    const Sheet sheet = readWorkbook(path(QStringLiteral("long.xlsx")));
+    EXPECT_EQ(sheet.text("A3"), c.expected);  // an info line, merged across the columns
+    EXPECT_EQ(sheet.text("B6"), c.expected);
+    EXPECT_EQ(sheet.text("C6"), QStringLiteral("after"));
   }
 }
 

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -176,6 +178,26 @@ TEST_F(AdminInboxDeliveryDialogTest, OnlyABroadcastWithBothIdsIsLookedUpAndOnlyB
     test::runTask(std::move(*task));
   }
   EXPECT_EQ(backend.callCount(rpc::kNotificationsGetBroadcastReport), 0);
+}
+
+// A title another administrator wrote: shown and hinted as written, never followed as markup.
+TEST_F(AdminInboxDeliveryDialogTest, TheTitleAndItsTooltipShowMarkupAsText) {
+  AppNotification other;
+  other.id = QStringLiteral("n3");
+  other.type = QStringLiteral("system");
+  other.entityType = QStringLiteral("workspace");
+  other.title = QStringLiteral("<img src=\"file:///dev/zero\"> Maintenance");
+  AdminInboxDeliveryDialog* report = open(other);
+  ASSERT_NE(report, nullptr);
+  auto* title = report->findChild<QLabel*>(QStringLiteral("adminInboxDeliveryTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(title->toolTip().contains(QStringLiteral("<img"))) << title->toolTip().toStdString();
+  QTextDocument shown;
+  shown.setHtml(title->toolTip());
+  EXPECT_EQ(shown.toPlainText(), other.title);
+  test::shownDialog(&window)->reject();
+  test::runTask(std::move(*task));
 }
 
 TEST_F(AdminInboxDeliveryDialogTest, TheViewButtonOpensTheContentAndAFailureIsShown) {

@@ -232,6 +232,36 @@ TEST_F(DocumentsDialogTest, DownloadAllSavesOneZipWithUniqueEntries) {
   EXPECT_EQ(entries[1].bytes, QByteArray("second"));
 }
 
+// Names another user gave: a NUL used to cut the name on its way into the archive, giving an empty
+// name (the archive failed and the button stayed busy, silently), "..", or two entries of one name.
+TEST_F(DocumentsDialogTest, DownloadAllNamesEntriesByTheBytesWritten) {
+  test::ShownMessages messages;
+  const std::string nul(1, '\0');
+  const std::vector<std::pair<std::string, std::string>> documents = {
+      {nul, "nul"}, {".." + nul + "x", "dots"}, {"a" + nul, "a1"},
+      {"a", "a2"},  {"b\x01\x1b.txt", "ctl"},   {".." + nul, "up"},
+  };
+  for (const auto& [name, data] : documents)
+    store().addDocument(name, data, kJournal, kEntry, workspaceId, userId);
+  QTemporaryDir out;
+  dialogs->savePath = out.filePath(QStringLiteral("all.zip"));
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsDownloadAll")));
+  ASSERT_TRUE(test::waitUntil([&] { return !d->busy(); }));
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+  QFile file(*dialogs->savePath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages.last().toStdString();
+  const auto entries = test::readZipWithLibarchive(file.readAll());
+  const QStringList expected{"file", "..x", "a", "a (2)", "b.txt", "file (2)"};
+  ASSERT_EQ(entries.size(), expected.size());
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(expected[i].toStdString());
+    EXPECT_EQ(entries[i].name, expected[i]);
+    EXPECT_EQ(entries[i].bytes, QByteArray::fromStdString(documents[size_t(i)].second));
+  }
+}
+
 TEST_F(DocumentsDialogTest, ADownloadSuggestsAPlainFileNameOnly) {
   const std::string id = store().addDocument("../../etc/passwd", "x", kJournal, kEntry, workspaceId, userId);
   DocumentsDialog* d = openBound();

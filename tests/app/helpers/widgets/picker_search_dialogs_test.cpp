@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,7 @@ struct FakeCatalogue {
   std::optional<int> holdPage;  // this page waits at the gate
   test::TaskGate gate;
   bool fail = false;
+  std::optional<QString> model;  // every product's model
 
   ProductPageLoader loader() {
     return [this](int page, int limit, std::optional<QString> search) -> QCoro::Task<PaginatedProducts> {
@@ -173,6 +175,7 @@ struct FakeCatalogue {
         Product p;
         p.id = QString::number(i);
         p.name = QStringLiteral("Товар %1").arg(i);
+        p.model = model;
         if (!search || p.name.contains(*search)) all.append(p);
       }
       PaginatedProducts answer;
@@ -229,6 +232,35 @@ TEST_F(ProductSearchTest, PagesLoadAtTheEndOfAScroll) {
             (std::vector<FetchCall>{{1, 20, std::nullopt}, {2, 20, std::nullopt}, {3, 20, std::nullopt}}));
   test::click(in("productSearchDialog", "productSearchCancel"));
   test::runTask(std::move(task));
+}
+
+// A model written by another member is the row's tooltip. Shown as rich text it would be followed: an
+// image of "file:///dev/zero" loaded on hover ran the client out of memory. It reads as written instead.
+TEST_F(ProductSearchTest, ARowsTooltipShowsTheServicesTextAsWritten) {
+  const QString hostile[] = {
+      QStringLiteral("<img src=\"file:///dev/zero\">"),
+      QStringLiteral("<b>M-1</b> & <a href='x'>go</a>"),
+      QStringLiteral("line 1\n<i>line 2</i>"),
+  };
+  for (const QString& text : hostile) {
+    SCOPED_TRACE(text.toStdString());
+    FakeCatalogue catalogue;
+    catalogue.count = 1;
+    catalogue.model = text;
+    auto task = showProductSearchDialog(&window, {}, catalogue.loader(), QStringLiteral("Products"));
+    ASSERT_NE(list(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return list()->isLoaded() && list()->rows().size() == 1; }));
+    const QString tip =
+        list()->view()->model()->data(list()->view()->model()->index(0, 0), Qt::ToolTipRole).toString();
+    EXPECT_FALSE(tip.contains(u'<' + QStringLiteral("img")) || tip.contains(QStringLiteral("<b>")) ||
+                 tip.contains(QStringLiteral("<a ")))
+        << tip.toStdString();
+    QTextDocument shown;
+    shown.setHtml(tip);
+    EXPECT_EQ(shown.toPlainText(), text);
+    test::click(in("productSearchDialog", "productSearchCancel"));
+    test::runTask(std::move(task));
+  }
 }
 
 TEST_F(ProductSearchTest, TheFilterIsDebouncedAndNeverLost) {

@@ -194,18 +194,28 @@ QCoro::Task<> WsStockListController::loadTree() {
 }
 
 QCoro::Task<> WsStockListController::_restoreExpansion(StockTreeNodes nodes, QSet<QString> expanded) {
-  for (const StockTreeNodePtr& node : nodes) {
-    if (!expanded.contains(node->stock.id)) continue;
+  // The service may list a stock below itself (as its own child, or under one of its children): each
+  // stock is expanded once, and the walk stops at a depth no real tree reaches, so that one refresh
+  // never asks for children without end.
+  constexpr int kMaxDepth = 64;
+  QSet<QString> visited;
+  QList<std::pair<StockTreeNodePtr, int>> pending;  // depth first: the next node is the last one
+  for (auto it = nodes.crbegin(); it != nodes.crend(); ++it) pending.append({*it, 1});
+  while (!pending.isEmpty()) {
+    const StockTreeNodePtr node = pending.last().first;
+    const int depth = pending.last().second;
+    pending.removeLast();
+    if (!expanded.contains(node->stock.id) || visited.contains(node->stock.id) || depth > kMaxDepth) continue;
+    visited.insert(node->stock.id);
     if (!node->children) {
       // A failure here is not shown: the node just shows no children.
       auto loading = _loadChildren(node, QString());
       co_await std::move(loading);
     }
     node->expanded = true;
-    if (node->children && !node->children->isEmpty()) {
-      auto restoring = _restoreExpansion(*node->children, expanded);
-      co_await std::move(restoring);
-    }
+    if (!node->children) continue;
+    for (auto it = node->children->crbegin(); it != node->children->crend(); ++it)
+      pending.append({*it, depth + 1});
   }
 }
 

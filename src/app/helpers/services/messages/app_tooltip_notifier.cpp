@@ -1,6 +1,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 
 #include "core/dev_log.h"
+#include "core/log_redaction.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_resolver.h"
 #include "helpers/services/messages/app_snackbar.h"
@@ -33,8 +34,8 @@ void AppTooltipNotifier::showResolved(const ResolvedAppMessage& message) {
   const QString statusName = appMessageStatusName(message.status).toUpper();
   const QString key = message.key.value_or(QStringLiteral("no_key"));
 
-  qCInfo(lcAppTooltip).noquote()
-      << QStringLiteral("SNACKBAR [%1] key=%2  text=\"%3\"").arg(statusName, key, message.text);
+  qCInfo(lcAppTooltip).noquote() << QStringLiteral("SNACKBAR [%1] key=%2  text=\"%3\"")
+                                        .arg(statusName, key, LogRedaction::redactText(message.text));
   UiMessageLog::write(QStringLiteral("snackbar"),
                       QStringLiteral("[%1] %2: %3").arg(statusName, key, message.text),
                       QStringLiteral("UI popup. Server body is in the preceding RES."));

@@ -9,13 +9,28 @@
 
 #include "helpers/utils/files/file_dialogs.h"
 
+QString withoutHiddenCharacters(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool bidi = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
+                      u == 0x200F || u == 0x061C;
+    if (!bidi && c.category() != QChar::Other_Control) out.append(c);
+  }
+  return out;
+}
+
 QString plainSaveFileName(const QString& name, const QString& fallback) {
-  QString plain = name;
+  QString plain = withoutHiddenCharacters(name);
   const qsizetype cut = std::max(plain.lastIndexOf(u'/'), plain.lastIndexOf(u'\\'));
   if (cut >= 0) plain = plain.mid(cut + 1);
   plain = plain.trimmed();
-  plain.remove(QChar(0));
-  if (plain.isEmpty() || plain == u"." || plain == u"..") return fallback;
+  // A leading dot would hide the file (and "." or ".." are no names at all).
+  qsizetype dots = 0;
+  while (dots < plain.size() && plain.at(dots) == u'.') ++dots;
+  plain = plain.mid(dots).trimmed();
+  if (plain.isEmpty()) return fallback;
   return plain;
 }
 

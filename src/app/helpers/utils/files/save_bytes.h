@@ -9,8 +9,13 @@
 
 class QWidget;
 
-// The name a save dialog may suggest for a name that came from the service or a file: its last path
-// segment, trimmed, never "." or ".." and never holding a separator; `fallback` when nothing is left.
+// The text without control characters and bidirectional formatting marks, which would let a name show
+// other than it is ("invoice\u202Efdp.exe" shown as "invoiceexe.pdf").
+QString withoutHiddenCharacters(const QString& text);
+
+// The name a save dialog may suggest for a name that came from the service or a file: without hidden
+// characters, its last path segment, trimmed, without leading dots and never holding a separator;
+// `fallback` when nothing is left.
 QString plainSaveFileName(const QString& name, const QString& fallback);
 
 // Offers the bytes in the save dialog under the suggested plain name and writes them beside the chosen

@@ -478,8 +478,7 @@ QCoro::Task<> DocumentsDialog::runDownloadAll() {
     files.append({*bytes.value, d.filename});
   }
   if (!failure) {
-    auto saving =
-        attempt(saveBytesWithDialog(this, tr_("ws_document_archive_filename"), zipNamedFiles(files)));
+    auto saving = attempt(saveZipWithDialog(this, tr_("ws_document_archive_filename"), files));
     Attempt<bool> saved = co_await std::move(saving);
     if (saved.failed()) failure = saved.error;
   }

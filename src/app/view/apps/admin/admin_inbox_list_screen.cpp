@@ -13,6 +13,7 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/notification_open.h"
+#include "helpers/utils/plain_tooltip.h"
 #include "helpers/widgets/admin_inbox_delivery_dialog.h"
 #include "helpers/widgets/app_page_header.h"
 #include "helpers/widgets/broadcast_form_fields.h"
@@ -32,7 +33,7 @@ class ElidedLabel : public QLabel {
  public:
   void setFullText(const QString& text) {
     _full = text;
-    setToolTip(text);
+    setPlainToolTip(this, text);
     elide();
   }
   QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }

@@ -181,6 +181,71 @@ TEST_F(WsStockListControllerTest, AReloadReexpandsLevelByLevelAndKeepsTheSelecti
   EXPECT_EQ(backend.callCount(kBalances), 0);
 }
 
+// A service that lists a stock below itself: the reload expands each stock once and ends. It used to ask
+// for children without end (thousands of requests in seconds); the test counts the requests itself, so a
+// regression fails fast instead of hanging.
+TEST_F(WsStockListControllerTest, AReloadOverACycleOfStocksEnds) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> childOf;  // parent path → the path of the child it is listed with
+    QStringList expectedCalls;
+  } cases[] = {
+      {"a stock listed as its own child",
+       {{"1", "1"}, {"1.1", "1.1"}},
+       {"ListTopLevelStocks", "ListNextLevelStocks 1"}},
+      {"a stock listed under its own child",
+       {{"1", "1.1"}, {"1.1", "1"}},
+       {"ListTopLevelStocks", "ListNextLevelStocks 1", "ListNextLevelStocks 1.1"}},
+  };
+  for (const char* path : {"1", "1.1"}) seed(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.clearHandler(kStocksService + "ListNextLevelStocks");
+    controller = std::make_unique<WsStockListController>();
+    test::runTask(controller->loadTree());
+    test::runTask(controller->toggleNode(node("1")));
+    test::runTask(controller->toggleNode(node("1.1")));
+    ASSERT_TRUE(node("1.1") && node("1.1")->expanded);
+
+    std::map<std::string, zenmor::StockMessage> byId;
+    for (const char* path : {"1", "1.1"}) {
+      zenmor::StockMessage stock;
+      stock.set_id(ids[QString::fromLatin1(path)].toStdString());
+      stock.set_workspace_id(workspace);
+      stock.set_inn("7707083893");
+      stock.set_name("Склад");
+      stock.set_path(path);
+      stock.set_has_children(true);
+      byId[stock.id()] = stock;
+    }
+    std::map<std::string, zenmor::StockMessage> answerFor;  // parent id → the child listed
+    for (const auto& [parent, child] : c.childOf)
+      answerFor[ids[QString::fromStdString(parent)].toStdString()] =
+          byId[ids[QString::fromStdString(child)].toStdString()];
+    backend.on<zenmor::ListNextLevelStocksRequest>(
+        kStocksService + "ListNextLevelStocks",
+        [answerFor](const zenmor::ListNextLevelStocksRequest& request) {
+          zenmor::ListStocksArrayResponse response;
+          if (const auto it = answerFor.find(request.parent_id()); it != answerFor.end())
+            *response.add_stocks() = it->second;
+          return test::FakeReply::message(response);
+        });
+
+    backend.clearCalls();
+    QCoro::Task<> reload = controller->loadTree();
+    const auto requests = [&] { return backend.callCount(kStocksService + "ListNextLevelStocks"); };
+    test::waitUntil([&] { return reload.isReady() || requests() > 20; });
+    const bool ended = reload.isReady();
+    if (!ended) {
+      controller.reset();  // ends the runaway walk before the test goes on
+      test::waitUntil([&] { return reload.isReady(); });
+    }
+    ASSERT_TRUE(ended) << "still asking for children after " << requests() << " requests";
+    EXPECT_EQ(stockCalls(), c.expectedCalls);
+    EXPECT_TRUE(node("1")->expanded);
+  }
+}
+
 TEST_F(WsStockListControllerTest, CheckingAStockChecksItsSubtreeAndSumsTheirBalancesExactly) {
   for (const char* path : {"1", "1.1", "1.1.1", "1.2", "2"}) seed(path);
   test::runTask(controller->loadTree());

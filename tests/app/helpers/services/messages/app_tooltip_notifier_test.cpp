@@ -263,3 +263,14 @@ TEST(AppTooltipNotifierWithoutWindowTest, LogsTheMessageEvenWithNothingToShowItI
 }
 
 }  // namespace
+
+// The snackbar shows what it was given; the support log gets the redacted text.
+TEST_F(AppTooltipNotifierTest, SecretsInAShownTextAreMaskedInTheLog) {
+  const QString text = QStringLiteral("Code sent. PIN: 4321, link z://cb#access_token=at-secret-1");
+  notifier().showText(text, AppMessageStatus::info);
+  ASSERT_EQ(snackbars().size(), 1);
+  EXPECT_EQ(labelText(snackbars().first(), "appSnackbarText"), text);
+  ASSERT_EQ(uiLog.entries.size(), 1);
+  EXPECT_EQ(uiLog.entries.first().headline,
+            QStringLiteral("[INFO] no_key: Code sent. PIN: ********, link z://cb#access_token=##########"));
+}
