@@ -312,6 +312,42 @@ TEST_F(WsUnitListScreenTest, CopiesAGlobalUnitThroughTheCreateDialog) {
   EXPECT_EQ(backend.callCount(kWs + "Create"), 0);
 }
 
+// An edit typed into the row's form goes out whole, every text as the form read it (heap data, released
+// by the call road), through the real refreshing client to the fake, and the reloaded list names it.
+TEST_F(WsUnitListScreenTest, AnEditTypedIntoTheRowsFormIsSavedWholeAndTheListShowsIt) {
+  const int id = seed("Длина", unitData("м", "метр", 2, {{"км", "километр", "1000"}}));
+  openScreen(1);
+  backend.clearCalls();
+  clickRowButton(rowOf(id), 0);
+  ASSERT_TRUE(test::waitUntil([&] { return dialogNamed(QStringLiteral("unitEditDialog")) != nullptr; }));
+  AppModalDialog* edit = test::shownDialog(&window);
+  // Typed at the end of what the field holds.
+  const auto type = [edit](const char* name, const QString& text) {
+    QWidget* input = edit->findChild<org_form::FormTextField*>(QString::fromLatin1(name))->input();
+    QTest::keyClick(input, Qt::Key_End);
+    QTest::keyClicks(input, text);
+  };
+  type("unitName", QStringLiteral(" (distance)"));
+  type("unitBaseFullName", QStringLiteral(" (metre)"));
+  test::click(edit->findChild<QWidget*>(QStringLiteral("saveButton")));
+
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kWs + "Update") == 1; }));
+  const auto sent = backend.lastCall(kWs + "Update")->requestAs<zenmor::UpdateWsUnitRequest>();
+  EXPECT_EQ(sent.id(), id);
+  EXPECT_EQ(sent.name(), "Длина (distance)");
+  EXPECT_EQ(sent.units().base().name(), "м");
+  EXPECT_EQ(sent.units().base().full_name(), "метр (metre)");
+  EXPECT_EQ(sent.units().base().to_base(), "1");
+  ASSERT_EQ(sent.units().additional_size(), 1);
+  EXPECT_EQ(sent.units().additional(0).value().name(), "км");
+  EXPECT_EQ(sent.units().additional(0).value().full_name(), "километр");
+  EXPECT_EQ(sent.units().additional(0).value().to_base(), "1000");
+  ASSERT_TRUE(test::waitUntil([&] {
+    const auto& units = controller()->loadedItems();
+    return units.size() == 1 && units.first().name == QStringLiteral("Длина (distance)");
+  }));
+}
+
 TEST_F(WsUnitListScreenTest, ARowsDeleteAsksThenDeletesAndTheBulkDeleteReportsTheAnswer) {
   seed("Длина", unitData("м", "метр", 2));
   seed("Масса", unitData("кг", "килограмм", 3));
