@@ -14,6 +14,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/form_modal_template.h"
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
@@ -162,7 +163,14 @@ AppModalDialog* EndToEndTest::waitForDialog(const QString& name) {
   AppModalDialog* dialog = nullptr;
   const bool shown = waitUntil([&] { return (dialog = shownDialog(window, name)) != nullptr; }, 15s);
   EXPECT_TRUE(shown) << name.toStdString() << " is not shown";
-  if (shown) settle();
+  if (!shown) return nullptr;
+  settle();
+  // A title is given as text, translated: a key there is shown to the user as it stands.
+  for (auto* frame : dialog->findChildren<FormModalTemplate*>()) {
+    const std::optional<QString>& title = frame->options().title;
+    EXPECT_FALSE(title && Translator::isKey(*title))
+        << name.toStdString() << " shows the key " << title->toStdString() << " as its title";
+  }
   return dialog;
 }
 

@@ -59,6 +59,7 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // Waits until the service has answered every call made so far and no table shows its spinner.
   void settle();
   // The shown dialog of the object name, once it is visible; nullptr (and a failure) when it is not.
+  // A form dialog whose title is a bare key fails the run.
   AppModalDialog* waitForDialog(const QString& name);
   // Closes the dialog as Escape does and waits until it is gone.
   void closeDialog(AppModalDialog* dialog);
