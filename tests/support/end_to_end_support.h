@@ -48,6 +48,9 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // Types the account's address and password into the sign-in screen, presses Enter and waits for the
   // landing route.
   void signInAs(const DemoAccount& account, const QString& landing);
+  // From the workspace list, into the demo workspace as a click on its row does; waits for its first
+  // place, the stocks, settled.
+  void enterDemoWorkspace();
   // Clicks the left bar's item of the route and waits until its page is shown and settled.
   QWidget* clickNav(const QString& route);
   // The shown widget of the object name in the window; nullptr when none is shown.
