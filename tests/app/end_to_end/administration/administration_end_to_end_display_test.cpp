@@ -1,16 +1,18 @@
 // The demo's administrator keeping the service's records, in the program on a real (virtual) display,
 // in Russian and in English: on the organisations, units, workspaces, tariffs and broadcast templates
-// one record opened from its row, renamed and saved, then the profile from the account menu; the
-// request the fake service received and the list that shows the new name. A text shown without a
+// one record opened from its row, renamed and saved, a user's issue answered, then the profile from the
+// account menu; the requests the fake service received and what the lists and the card show then. A text shown without a
 // translation of the run's language fails the run.
 
 #include <QLabel>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "api/pb/billing.pb.h"
+#include "api/pb/issues.pb.h"
 #include "api/pb/notifications.pb.h"
 #include "api/pb/orgs.pb.h"
 #include "api/pb/units.pb.h"
@@ -55,7 +57,7 @@ QString nameOf(const test::FakeCall& call) {
   return QString::fromStdString(call.requestAs<Request>().name());
 }
 
-TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAndTheProfileOpens) {
+TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnsweredAndTheProfileOpens) {
   // Keys that another change gives texts; emptied once it has landed.
   const QStringList untranslatedUntilTheMissingKeysLand = {};
   const bool ru = language() == QStringLiteral("ru");
@@ -114,6 +116,33 @@ TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAndTheProfileOp
     EXPECT_TRUE(test::waitUntil([&] { return listed(shownTable(page), edit.field, edit.name); }))
         << edit.name.toStdString();
     shot(kAccount, screenName(edit.route) + QStringLiteral("_saved"));
+  }
+
+  // A user's issue answered from the service's issue list: the comment is sent and the card shows it.
+  {
+    QWidget* page = clickNav(QStringLiteral("/app/admin/issues"));
+    ASSERT_NE(page, nullptr);
+    GenericTable* table = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (table = shownTable(page)) && !table->gridRows().empty(); }));
+    test::clickTableCell(table, 0, QStringLiteral("summary"));
+    AppModalDialog* card = waitForDialog(QStringLiteral("issueCardDialog"));
+    ASSERT_NE(card, nullptr);
+    const QString comment =
+        ru ? QStringLiteral("Проверили, исправлено") : QStringLiteral("Checked, it is fixed now");
+    auto* commentField = card->findChild<QPlainTextEdit*>(QStringLiteral("issueCommentField"));
+    ASSERT_NE(commentField, nullptr);
+    test::typeText(commentField, comment);
+    const size_t mark = callMark();
+    clickNamed(card, QStringLiteral("issueCommentSend"));
+    const std::string createComment = "/zenmor.IssuesService/CreateIssueComment";
+    ASSERT_TRUE(backend.waitForCalls(createComment, 1));
+    const auto sent = callsSince(mark, createComment);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(sent[0].requestAs<zenmor::CreateIssueCommentRequest>().body()), comment);
+    EXPECT_TRUE(test::waitUntil([&] { return shows(card, comment); }));
+    settle();
+    shot(kAccount, QStringLiteral("admin_issues_issueCardDialog"));
+    closeDialog(card);
   }
 
   // The account menu's profile: the administrator's own details.
