@@ -1,6 +1,6 @@
 // The demo's administrator keeping the service's records, in the program on a real (virtual) display,
 // in Russian and in English: on the organisations, units, workspaces, tariffs and broadcast templates
-// one record opened from its row, renamed and saved, a user's issue answered, then the profile from the
+// one record opened from its row, renamed and saved, a broadcast template made, a user's issue answered, then the profile from the
 // account menu; the requests the fake service received and what the lists and the card show then. A text shown without a
 // translation of the run's language fails the run.
 
@@ -18,6 +18,7 @@
 #include "api/pb/units.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/broadcast_form_fields.h"
 #include "helpers/widgets/generic_table.h"
 #include "support/end_to_end_support.h"
 #include "support/run_task.h"
@@ -116,6 +117,46 @@ TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnswer
     EXPECT_TRUE(test::waitUntil([&] { return listed(shownTable(page), edit.field, edit.name); }))
         << edit.name.toStdString();
     shot(kAccount, screenName(edit.route) + QStringLiteral("_saved"));
+  }
+
+  // A broadcast template made from scratch: its name, the English title and body (the body in its
+  // markdown editor); the list then shows it.
+  {
+    QWidget* page = clickNav(QStringLiteral("/app/admin/broadcast-templates"));
+    ASSERT_NE(page, nullptr);
+    clickNamed(page, QStringLiteral("broadcastTemplateCreateButton"));
+    AppModalDialog* create = waitForDialog(QStringLiteral("broadcastTemplateEditDialog"));
+    ASSERT_NE(create, nullptr);
+    const QString name = ru ? QStringLiteral("Новая версия") : QStringLiteral("New version");
+    type(create, QStringLiteral("broadcastTemplateName"), name);
+    type(create, QStringLiteral("broadcastTitleEn"), QStringLiteral("Version 2.4 is out"));
+    auto* body = create->findChild<BroadcastMarkdownField*>(QStringLiteral("broadcastBodyEn"));
+    ASSERT_NE(body, nullptr);
+    test::click(body->box());
+    AppModalDialog* editor = waitForDialog(QStringLiteral("markdownEditorModal"));
+    ASSERT_NE(editor, nullptr);
+    auto* source = editor->findChild<QPlainTextEdit*>();
+    ASSERT_NE(source, nullptr);
+    test::typeText(source, QStringLiteral("Faster **stock reports**."));
+    shot(kAccount, QStringLiteral("admin_broadcast_templates_markdownEditorModal"));
+    clickNamed(editor, QStringLiteral("markdownEditorSave"));
+    ASSERT_TRUE(test::waitUntil([&] { return body->shownText().contains(QStringLiteral("stock reports")); }));
+    settle();
+    shot(kAccount, QStringLiteral("admin_broadcast_templates_broadcastTemplateEditDialog_new"));
+    const std::string path = "/zenmor.NotificationsService/CreateBroadcastTemplate";
+    const size_t mark = callMark();
+    clickNamed(create, QStringLiteral("saveButton"));
+    ASSERT_TRUE(backend.waitForCalls(path, 1));
+    const auto created = callsSince(mark, path);
+    ASSERT_EQ(created.size(), 1u);
+    const auto& request = created[0].requestAs<zenmor::CreateBroadcastTemplateRequest>();
+    EXPECT_EQ(QString::fromStdString(request.name()), name);
+    ASSERT_EQ(request.body_size(), 1);
+    EXPECT_EQ(request.body(0).key(), "en");
+    EXPECT_EQ(QString::fromStdString(request.body(0).value()), QStringLiteral("Faster **stock reports**."));
+    settle();
+    EXPECT_TRUE(test::waitUntil([&] { return listed(shownTable(page), QStringLiteral("name"), name); }));
+    shot(kAccount, QStringLiteral("admin_broadcast_templates_created"));
   }
 
   // A user's issue answered from the service's issue list: the comment is sent and the card shows it.
