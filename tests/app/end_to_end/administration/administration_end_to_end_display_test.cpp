@@ -1,8 +1,9 @@
 // The demo's administrator keeping the service's records, in the program on a real (virtual) display,
 // in Russian and in English: on the organisations, units, workspaces, tariffs and broadcast templates
-// one record opened from its row, renamed and saved, a broadcast template made, a user's issue answered, then the profile from the
-// account menu; the requests the fake service received and what the lists and the card show then. A text shown without a
-// translation of the run's language fails the run.
+// one record opened from its row, renamed and saved, a broadcast template made, a user's issue
+// answered, then the profile from the account menu; the requests the fake service received and what
+// the lists and the card show then. A text shown without a translation of the run's language fails the
+// run.
 
 #include <QLabel>
 #include <QPlainTextEdit>
