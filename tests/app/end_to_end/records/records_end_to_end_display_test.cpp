@@ -82,7 +82,7 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
       QStringLiteral("ws_stock_save_to_file"), QStringLiteral("ws_stock_select_hint")};
   const bool ru = language() == QStringLiteral("ru");
   signInAs(seed.member, QStringLiteral("/app/workspace/list"));
-  enterDemoWorkspace();
+  ASSERT_NO_FATAL_FAILURE(enterDemoWorkspace());
 
   // 1. The journal: an active entry reversed; it then shows as cancelled.
   {

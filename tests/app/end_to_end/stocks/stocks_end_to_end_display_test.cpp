@@ -105,7 +105,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
       QStringLiteral("ws_stock_no_products"), QStringLiteral("ws_stock_save_to_file"),
       QStringLiteral("ws_stock_select_hint")};
   signInAs(seed.member, QStringLiteral("/app/workspace/list"));
-  enterDemoWorkspace();
+  ASSERT_NO_FATAL_FAILURE(enterDemoWorkspace());
   auto* screen = qobject_cast<WsStockListScreen*>(NavigationService::navigatorKey().currentPage());
   ASSERT_NE(screen, nullptr);
   StockTreeView* tree = screen->treeView();
