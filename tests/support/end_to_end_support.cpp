@@ -9,15 +9,21 @@
 
 #include <algorithm>
 
+#include "api/pb/workspaces.pb.h"
 #include "core/app_paths.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/form_modal_template.h"
+#include "helpers/widgets/generic_table.h"
 #include "main.h"
 #include "support/display_test_support.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
+#include "support/table_clicks.h"
 #include "support/ui_test_support.h"
+#include "view/apps/workspace/workspace_list_screen.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace test {
@@ -80,6 +86,29 @@ void EndToEndTest::signInAs(const DemoAccount& account, const QString& landing) 
       Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == landing && navigator.currentPage(); }, 15s))
       << navigator.currentRoute().toStdString();
+  settle();
+}
+
+void EndToEndTest::enterDemoWorkspace() {
+  auto* list = qobject_cast<WorkspaceListScreen*>(NavigationService::navigatorKey().currentPage());
+  ASSERT_NE(list, nullptr);
+  const QString demoWorkspace = QString::fromStdString(seed.workspaceName);
+  GenericTable* workspaces = list->table()->table();
+  const auto demoRow = [&] {
+    const std::vector<GenericTableRow>& rows = workspaces->gridRows();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].value(u"name").toString() == demoWorkspace) return int(i);
+    return -1;
+  };
+  ASSERT_TRUE(waitUntil([&] { return demoRow() >= 0; }));
+  const size_t mark = callMark();
+  clickTableCell(workspaces, demoRow(), QStringLiteral("name"));
+  ASSERT_TRUE(waitUntil(
+      [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/ws/warehouses"); },
+      15s));
+  const auto connects = callsSince(mark, rpc::kWorkspaceConnect);
+  ASSERT_EQ(connects.size(), 1u);
+  EXPECT_EQ(connects[0].requestAs<zenmor::ConnectWorkspaceRequest>().workspace_id(), seed.workspaceId);
   settle();
 }
 
@@ -162,7 +191,14 @@ AppModalDialog* EndToEndTest::waitForDialog(const QString& name) {
   AppModalDialog* dialog = nullptr;
   const bool shown = waitUntil([&] { return (dialog = shownDialog(window, name)) != nullptr; }, 15s);
   EXPECT_TRUE(shown) << name.toStdString() << " is not shown";
-  if (shown) settle();
+  if (!shown) return nullptr;
+  settle();
+  // A title is given as text, translated: a key there is shown to the user as it stands.
+  for (auto* frame : dialog->findChildren<FormModalTemplate*>()) {
+    const std::optional<QString>& title = frame->options().title;
+    EXPECT_FALSE(title && Translator::isKey(*title))
+        << name.toStdString() << " shows the key " << title->toStdString() << " as its title";
+  }
   return dialog;
 }
 

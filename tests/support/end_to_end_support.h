@@ -48,6 +48,9 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // Types the account's address and password into the sign-in screen, presses Enter and waits for the
   // landing route.
   void signInAs(const DemoAccount& account, const QString& landing);
+  // From the workspace list, into the demo workspace as a click on its row does; waits for its first
+  // place, the stocks, settled.
+  void enterDemoWorkspace();
   // Clicks the left bar's item of the route and waits until its page is shown and settled.
   QWidget* clickNav(const QString& route);
   // The shown widget of the object name in the window; nullptr when none is shown.
@@ -59,6 +62,7 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // Waits until the service has answered every call made so far and no table shows its spinner.
   void settle();
   // The shown dialog of the object name, once it is visible; nullptr (and a failure) when it is not.
+  // A form dialog whose title is a bare key fails the run.
   AppModalDialog* waitForDialog(const QString& name);
   // Closes the dialog as Escape does and waits until it is gone.
   void closeDialog(AppModalDialog* dialog);

@@ -1,7 +1,10 @@
 // The demo's root user in the program on a real (virtual) display, in Russian and in English: every
-// place the left bar and the account menu lead to (the service's inbox among them), and a broadcast
-// sent from a template, with the request the fake service received and the list that shows it. A text
-// shown without a translation of the run's language fails the run.
+// place the left bar and the account menu lead to (the service's inbox among them), a broadcast sent
+// from a template and an item of the inbox opened, with the requests the fake service received and
+// what the list and the dialog show. A text shown without a translation of the run's language fails
+// the run.
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include "helpers/widgets/generic_table.h"
 #include "support/end_to_end_support.h"
 #include "support/rpc_paths.h"
+#include "support/table_clicks.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_broadcast_list_screen.h"
@@ -22,6 +26,7 @@ namespace {
 
 const QString kAccount = QStringLiteral("root");
 const std::string kCreateBroadcast = "/zenmor.NotificationsService/CreateBroadcast";
+const std::string kGetBroadcastReport = "/zenmor.NotificationsService/GetBroadcastReport";
 
 class RootEndToEnd : public test::EndToEndTest {};
 
@@ -90,7 +95,32 @@ TEST_P(RootEndToEnd, EveryPlaceOfTheRootsMenusAndABroadcastSent) {
   })) << broadcasts->table()->table()->gridRows().size();
   shot(kAccount, QStringLiteral("admin_broadcasts_sent"));
 
-  // 3. The account menu's own place: the root's own issues.
+  // 3. An item of the service's inbox opened: its deliveries are shown under its title.
+  {
+    QWidget* inbox = clickNav(QStringLiteral("/app/admin/inbox"));
+    ASSERT_NE(inbox, nullptr);
+    GenericTable* table = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+      for (auto* each : inbox->findChildren<GenericTable*>())
+        if (each->isVisible() && !each->gridRows().empty()) table = each;
+      return table != nullptr;
+    }));
+    const size_t mark = callMark();
+    test::clickTableCell(table, 0, QStringLiteral("name"));
+    ASSERT_TRUE(backend.waitForCalls(kGetBroadcastReport, 1));
+    AppModalDialog* delivery = waitForDialog(QStringLiteral("adminInboxDeliveryDialog"));
+    ASSERT_NE(delivery, nullptr);
+    const auto reports = callsSince(mark, kGetBroadcastReport);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_FALSE(reports[0].requestAs<zenmor::GetBroadcastReportRequest>().id().empty());
+    auto* title = delivery->findChild<QLabel*>(QStringLiteral("adminInboxDeliveryTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), table->gridRows()[0].value(u"name").toString());
+    shot(kAccount, QStringLiteral("admin_inbox_adminInboxDeliveryDialog"));
+    closeDialog(delivery);
+  }
+
+  // 4. The account menu's own place: the root's own issues.
   clickAccountMenu(QStringLiteral("issue_my_list"));
   ASSERT_TRUE(test::waitUntil(
       [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/issues/mine"); }));

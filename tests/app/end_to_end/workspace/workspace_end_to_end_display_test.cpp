@@ -58,22 +58,7 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
 
   // 1. Into the demo workspace from the list, as a click on its row does.
   signInAs(seed.member, QStringLiteral("/app/workspace/list"));
-  auto* list = qobject_cast<WorkspaceListScreen*>(NavigationService::navigatorKey().currentPage());
-  ASSERT_NE(list, nullptr);
-  const QString demoWorkspace = QString::fromStdString(seed.workspaceName);
-  GenericTable* workspaces = list->table()->table();
-  ASSERT_TRUE(test::waitUntil([&] { return rowWith(workspaces, u"name", demoWorkspace) >= 0; }));
-  size_t mark = callMark();
-  test::clickTableCell(workspaces, rowWith(workspaces, u"name", demoWorkspace), QStringLiteral("name"));
-  ASSERT_TRUE(test::waitUntil(
-      [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/ws/warehouses"); },
-      std::chrono::seconds(15)));
-  {
-    const auto connects = callsSince(mark, rpc::kWorkspaceConnect);
-    ASSERT_EQ(connects.size(), 1u);
-    EXPECT_EQ(connects[0].requestAs<zenmor::ConnectWorkspaceRequest>().workspace_id(), seed.workspaceId);
-  }
-  settle();
+  ASSERT_NO_FATAL_FAILURE(enterDemoWorkspace());
   auto* shownName = window->findChild<QWidget*>(QStringLiteral("workspaceName"));
   ASSERT_NE(shownName, nullptr);
   EXPECT_TRUE(shownName->isVisible());
@@ -147,7 +132,7 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
       continue;
     }
     // The report: run over the period the dialog offers, then saved to a spreadsheet.
-    mark = callMark();
+    const size_t mark = callMark();
     clickNamed(dialog, QStringLiteral("dialogSaveButton"));
     AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
     ASSERT_NE(report, nullptr);
@@ -174,7 +159,7 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
   settle();
 
   // 4. A new workspace created from the list.
-  list = qobject_cast<WorkspaceListScreen*>(NavigationService::navigatorKey().currentPage());
+  auto* list = qobject_cast<WorkspaceListScreen*>(NavigationService::navigatorKey().currentPage());
   ASSERT_NE(list, nullptr);
   clickNamed(list, QStringLiteral("workspace_main_fab"));
   ASSERT_TRUE(
@@ -186,7 +171,7 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
                                                           : QStringLiteral("Forest Street store");
   type(create, QStringLiteral("workspaceCreateName"), name);
   shot(QStringLiteral("workspace_create_dialog"));
-  mark = callMark();
+  const size_t mark = callMark();
   clickNamed(create, QStringLiteral("workspaceCreateSave"));
   ASSERT_TRUE(backend.waitForCalls(rpc::kWorkspaceCreateAndConnect, 1));
   {
