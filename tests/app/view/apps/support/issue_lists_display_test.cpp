@@ -101,7 +101,9 @@ TEST_F(IssueListsDisplayTest, TheAdministratorSeesEveryonesIssuesAndTheLeftBarsC
       leftBarShowsIt = leftBarShowsIt || item->shownBadge() == count;
     return leftBarShowsIt;
   }));
-  EXPECT_EQ(screen->findChild<InboxUnreadPill*>(QStringLiteral("issueListCountBadge"))->label(), count);
+  auto* badge = screen->findChild<InboxCountBadgeHost*>(QStringLiteral("issueListCountBadge"));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->badge()->label(), count);
   test::processEventsFor(300ms);
   saveShot(QStringLiteral("issues_admin.png"));
 
