@@ -91,6 +91,19 @@ TEST(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->expanderRect(1).center());
   ASSERT_TRUE(test::waitUntil([&] { return tree->treeModel()->rowCount() >= 5; }));
   EXPECT_EQ(tree->treeModel()->rows()[2].node->stock.name, QStringLiteral("Торговый зал"));
+
+  // Block the returns stock: the tree marks it in red.
+  ASSERT_EQ(tree->treeModel()->rows()[3].node->stock.name, QStringLiteral("Склад возвратов"));
+  const QRect returns = tree->rowRect(3);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(returns.right() - 20, returns.center().y()));
+  ASSERT_TRUE(test::waitUntil([&] { return !screen->controller()->isProductsLoading(); }));
+  QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("stockBlockButton")), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] {
+    return !screen->controller()->isBusy() && !screen->controller()->isTreeLoading() &&
+           tree->treeModel()->rowCount() >= 5 && tree->treeModel()->rows()[3].node->stock.isBlocked;
+  }));
+  EXPECT_EQ(tree->rowLook(3).name, QStringLiteral("Склад возвратов (заблокирован)"));
+
   const QRect row = tree->rowRect(2);
   QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(row.right() - 20, row.center().y()));
   ASSERT_TRUE(test::waitUntil([&] {

@@ -30,6 +30,14 @@ void clickTableCell(GenericTable* table, int row, const QString& field, QPoint o
                     offset.x() < 0 ? rect.center() : rect.topLeft() + offset);
 }
 
+QString tableCellToolTip(GenericTable* table, int row, const QString& field) {
+  QTableView* grid = table->gridView();
+  const QModelIndex cell = grid->model()->index(row, tableFieldColumn(table, field));
+  grid->scrollTo(cell);
+  // What the grid's item delegate shows for a tooltip event there: the cell's tooltip under the pointer.
+  return grid->indexAt(grid->visualRect(cell).center()).data(Qt::ToolTipRole).toString();
+}
+
 void clickTableAction(GenericTable* table, int row, int index, const std::vector<PagedTableAction>& actions) {
   QTableView* grid = table->gridView();
   const QModelIndex cell = grid->model()->index(row, tableFieldColumn(table, QStringLiteral("action")));

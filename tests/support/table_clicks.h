@@ -20,6 +20,8 @@ int tableFieldColumn(const GenericTable* table, const QString& field);
 int tableRowOf(const GenericTable* table, const QString& key);
 // Scrolls the cell into view and clicks its centre, or `offset` from its top left.
 void clickTableCell(GenericTable* table, int row, const QString& field, QPoint offset = QPoint(-1, -1));
+// The tooltip the grid shows when the pointer rests on the cell's centre (empty when none).
+QString tableCellToolTip(GenericTable* table, int row, const QString& field);
 // Clicks button `index` of the row's action cell laid out as `actions` (their gaps count).
 void clickTableAction(GenericTable* table, int row, int index, const std::vector<PagedTableAction>& actions);
 

@@ -175,12 +175,17 @@ QCoro::Task<> NotificationsInboxService::markAllRead() {
 
 void NotificationsInboxService::applyLocalRead(const QString& id) {
   if (id.isEmpty()) return;
-  _locallyReadIds.insert(id);
   QList<AppNotification> remaining;
   for (const AppNotification& item : _items) {
     if (item.id != id) remaining.append(item);
   }
-  _publish(std::max(0, _unreadCount.value() - 1), remaining);
+  // The count drops once per item: a clicked notification is marked by its opening and again by the
+  // viewer. An id outside the preview can be unread only while the count holds more than the preview.
+  const bool inPreview = remaining.size() != _items.size();
+  const bool unread = inPreview || _unreadCount.value() > _items.size();
+  const bool counts = unread && !wasMarkedRead(id);
+  _locallyReadIds.insert(id);
+  _publish(counts ? std::max(0, _unreadCount.value() - 1) : _unreadCount.value(), remaining);
 }
 
 void NotificationsInboxService::applyLocalReadAll() {

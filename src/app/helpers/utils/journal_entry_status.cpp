@@ -62,13 +62,8 @@ QColor journalEntryStatusColor(const QString& statusKey) {
   return QColor(0x4C, 0xAF, 0x50);                                 // green
 }
 
-JournalEntryStatusLabel::JournalEntryStatusLabel(QString statusKey, double fontSize, QWidget* parent)
-    : QWidget(parent), _statusKey(std::move(statusKey)), _fontSize(fontSize) {
-  setObjectName(QStringLiteral("journalEntryStatusLabel"));
-}
-
-QString JournalEntryStatusLabel::text() const {
-  return tr_(journalEntryStatusTextKey(_statusKey));
+QString JournalEntryStatusLabel::text(const QString& statusKey) {
+  return tr_(journalEntryStatusTextKey(statusKey));
 }
 
 void JournalEntryStatusLabel::paint(QPainter* painter, const QRect& rect, const QString& statusKey,
@@ -76,18 +71,7 @@ void JournalEntryStatusLabel::paint(QPainter* painter, const QRect& rect, const 
   painter->save();
   painter->setFont(labelFont(fontSize));
   painter->setPen(journalEntryStatusColor(statusKey));
-  const QString text = tr_(journalEntryStatusTextKey(statusKey));
   painter->drawText(rect, int(Qt::AlignLeft | Qt::AlignVCenter),
-                    QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, rect.width()));
+                    QFontMetrics(painter->font()).elidedText(text(statusKey), Qt::ElideRight, rect.width()));
   painter->restore();
-}
-
-QSize JournalEntryStatusLabel::sizeHint() const {
-  const QFontMetrics metrics(labelFont(_fontSize));
-  return {metrics.horizontalAdvance(text()), metrics.height()};
-}
-
-void JournalEntryStatusLabel::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  paint(&painter, rect(), _statusKey, _fontSize);
 }

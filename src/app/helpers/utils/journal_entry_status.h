@@ -4,11 +4,11 @@
 
 #include <QColor>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
 class QPainter;
+class QRect;
 
 enum class JournalEntryStatusKind { cancelled, storno, inventory, active };
 
@@ -26,25 +26,9 @@ bool journalEntryCanStorno(bool isCancelled, bool isInventory, const std::option
 QString journalEntryStatusTextKey(const QString& statusKey);
 QColor journalEntryStatusColor(const QString& statusKey);
 
-// The translated status, left-aligned and vertically centred, semi-bold, in the status colour.
-class JournalEntryStatusLabel : public QWidget {
-  Q_OBJECT
- public:
-  explicit JournalEntryStatusLabel(QString statusKey, double fontSize = 13, QWidget* parent = nullptr);
-
-  QString statusKey() const { return _statusKey; }
-  QString text() const;
-  QColor color() const { return journalEntryStatusColor(_statusKey); }
-
-  // Paints the label into a box (the tables draw rows, they make no widgets).
+// The translated status, left-aligned and vertically centred, semi-bold, in the status colour. The
+// tables draw rows and make no widgets, so the label exists only as this painter.
+struct JournalEntryStatusLabel {
+  static QString text(const QString& statusKey);
   static void paint(QPainter* painter, const QRect& rect, const QString& statusKey, double fontSize = 13);
-
-  QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  QString _statusKey;
-  double _fontSize;
 };

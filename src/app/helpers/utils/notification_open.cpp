@@ -41,13 +41,14 @@ QWidget* notificationViewContext() {
   return NavigationService::navigatorKey().mountedView();
 }
 
-QCoro::Task<> openBroadcastNotification(AppNotification notification, QWidget* context) {
+QCoro::Task<> openBroadcastNotification(AppNotification notification, QWidget* context,
+                                        BroadcastReadMark readMark) {
   const QPointer<QWidget> target = context ? context : notificationViewContext();
   if (!target) {
     openNotificationsList();
     co_return;
   }
-  auto viewing = showBroadcastNotificationDialog(target, std::move(notification));
+  auto viewing = showBroadcastNotificationDialog(target, std::move(notification), readMark);
   co_await std::move(viewing);
 }
 

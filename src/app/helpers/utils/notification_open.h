@@ -6,6 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "domain/entities/notification.h"
+#include "helpers/widgets/broadcast_notification_dialog.h"
 
 class QWidget;
 
@@ -24,7 +25,8 @@ QWidget* notificationViewContext();
 
 // Opens the broadcast in its viewer over `context` (the main window's navigator when none is given);
 // without a usable context it opens "/app/notifications" instead. Completes when the viewer closes.
-QCoro::Task<> openBroadcastNotification(AppNotification notification, QWidget* context = nullptr);
+QCoro::Task<> openBroadcastNotification(AppNotification notification, QWidget* context = nullptr,
+                                        BroadcastReadMark readMark = BroadcastReadMark::markRead);
 
 // The full opening of a clicked OS notification's payload: the item is marked read (when it has an
 // id; not awaited), then its broadcast or its issue's card opens, else "/app/notifications". A payload that

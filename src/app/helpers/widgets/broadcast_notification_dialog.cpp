@@ -8,7 +8,6 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/utils/issue_labels.h"
-#include "helpers/utils/notification_plain_text.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/broadcast_markdown_body.h"
 #include "helpers/widgets/busy_spinner.h"
@@ -54,8 +53,8 @@ NotificationViewServices& NotificationViewServices::instance() {
 }
 
 BroadcastNotificationDialog::BroadcastNotificationDialog(AppModalDialog* dialog, AppNotification notification,
-                                                         QWidget* parent)
-    : QWidget(parent), _dialog(dialog), _notification(std::move(notification)) {
+                                                         BroadcastReadMark readMark, QWidget* parent)
+    : QWidget(parent), _dialog(dialog), _notification(std::move(notification)), _readMark(readMark) {
   setObjectName(QStringLiteral("broadcastNotificationDialog"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
@@ -89,7 +88,8 @@ void BroadcastNotificationDialog::setFrame(ReportModalTemplate* frame) {
 }
 
 QString BroadcastNotificationDialog::titleText() const {
-  if (_shown && !_shown->title.trimmed().isEmpty()) return notificationPlainText(_shown->title);
+  // The title as written, markdown marks included: the frame paints it as plain text.
+  if (_shown && !_shown->title.trimmed().isEmpty()) return _shown->title;
   return tr_(QStringLiteral("notifications_title"));
 }
 
@@ -138,7 +138,7 @@ QCoro::Task<> BroadcastNotificationDialog::fetch(QString id) {
 }
 
 void BroadcastNotificationDialog::markRead(const QString& id) {
-  if (id.isEmpty()) return;
+  if (id.isEmpty() || _readMark == BroadcastReadMark::leaveUnread) return;
   launchIn(nullptr, NotificationsInboxService::instance().markRead(id),
            QStringLiteral("marking a broadcast notification read"));
 }
@@ -199,11 +199,12 @@ void BroadcastNotificationDialog::rebuild() {
   _bodyHost->addWidget(_body);
 }
 
-QCoro::Task<> showBroadcastNotificationDialog(QWidget* context, AppNotification notification) {
+QCoro::Task<> showBroadcastNotificationDialog(QWidget* context, AppNotification notification,
+                                              BroadcastReadMark readMark) {
   if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
   auto* dialog = new AppModalDialog(context);
   dialog->setObjectName(QStringLiteral("broadcastNotificationModal"));
-  auto* content = new BroadcastNotificationDialog(dialog, std::move(notification));
+  auto* content = new BroadcastNotificationDialog(dialog, std::move(notification), readMark);
   ReportModalOptions options;
   options.title = content->titleText();
   options.initialWidth = 800;

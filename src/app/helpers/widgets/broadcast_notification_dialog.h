@@ -12,6 +12,10 @@
 #include "domain/entities/notification.h"
 
 class AppModalDialog;
+
+// Whether the viewer marks what it shows read in the signed-in user's inbox. An administrator looking
+// at another user's delivery reads nothing of their own.
+enum class BroadcastReadMark { markRead, leaveUnread };
 class QScrollArea;
 class QVBoxLayout;
 class ReportModalTemplate;
@@ -33,6 +37,7 @@ class BroadcastNotificationDialog : public QWidget {
   Q_OBJECT
  public:
   BroadcastNotificationDialog(AppModalDialog* dialog, AppNotification notification,
+                              BroadcastReadMark readMark = BroadcastReadMark::markRead,
                               QWidget* parent = nullptr);
 
   // Set by the frame that holds it: the title follows the shown notification.
@@ -51,6 +56,7 @@ class BroadcastNotificationDialog : public QWidget {
 
   QPointer<AppModalDialog> _dialog;
   AppNotification _notification;
+  BroadcastReadMark _readMark;
   std::optional<AppNotification> _shown;
   bool _loading = false;
   bool _notFound = false;
@@ -61,4 +67,5 @@ class BroadcastNotificationDialog : public QWidget {
 
 // Shows the viewer over `context` for the notification (the keyboard focus is taken from whatever
 // holds it first); completes when it closes.
-QCoro::Task<> showBroadcastNotificationDialog(QWidget* context, AppNotification notification);
+QCoro::Task<> showBroadcastNotificationDialog(QWidget* context, AppNotification notification,
+                                              BroadcastReadMark readMark = BroadcastReadMark::markRead);

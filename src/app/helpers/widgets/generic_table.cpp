@@ -284,7 +284,7 @@ void GenericTable::syncGridColumns(const std::vector<GenericTableColumn>& previo
   std::vector<GenericTableModel::Column> modelColumns;
   modelColumns.reserve(columns.size());
   for (const auto& column : columns)
-    modelColumns.push_back({column.field, column.title, column.isCheckColumn});
+    modelColumns.push_back({column.field, column.title, column.isCheckColumn, column.toolTip});
   _model->setColumns(std::move(modelColumns));
   if (!sameFields && !columns.empty()) {
     // New columns: their own widths, then the widths the user left last time.

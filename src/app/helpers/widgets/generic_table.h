@@ -52,6 +52,7 @@ struct GenericTableColumn {
   std::optional<QMargins> cellPadding;
   GenericTableCellRenderer renderer;  // paints the cell instead of its value as text
   bool isCheckColumn = false;
+  QString toolTip{};  // over every cell of the column: a painted control has no widget to carry one
 
   // A plain text column.
   static GenericTableColumn text(const char* field, const QString& title, double width, double minWidth) {

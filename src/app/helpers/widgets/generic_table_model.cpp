@@ -164,6 +164,9 @@ QVariant GenericTableModel::data(const QModelIndex& index, int role) const {
     case Qt::CheckStateRole:
       if (!_columns[size_t(column)].isCheckColumn) return {};
       return _rows[size_t(row)].checked() ? Qt::Checked : Qt::Unchecked;
+    case Qt::ToolTipRole:
+      if (_columns[size_t(column)].toolTip.isEmpty()) return {};
+      return _columns[size_t(column)].toolTip;
     case Qt::BackgroundRole:
       if (_rowColor) {
         if (auto color = _rowColor(_rows[size_t(row)], row)) return *color;

@@ -23,6 +23,7 @@ class GenericTableModel : public QAbstractTableModel {
     QString field;
     QString title;
     bool isCheckColumn = false;
+    QString toolTip{};
   };
   enum class Change { none, appended, removedTail, updated, replaced };
   using RowColor = std::function<std::optional<QColor>(const GenericTableRow& row, int rowIndex)>;

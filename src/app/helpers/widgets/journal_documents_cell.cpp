@@ -1,7 +1,6 @@
 #include "helpers/widgets/journal_documents_cell.h"
 
 #include <QFontMetrics>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "helpers/services/localizations/translator.h"
@@ -25,20 +24,17 @@ QFont countFont() {
   return font;
 }
 
-QSize contentSize(int count) {
+}  // namespace
+
+QSize JournalDocumentsCell::contentSize(int documentCount) {
   int width = kIconSize + 2 * kPadding;
-  if (count > 0) width += kGap + QFontMetrics(countFont()).horizontalAdvance(QString::number(count));
+  if (documentCount > 0)
+    width += kGap + QFontMetrics(countFont()).horizontalAdvance(QString::number(documentCount));
   return {width, kIconSize + 2 * kPadding + 2};
 }
 
-}  // namespace
-
-JournalDocumentsCell::JournalDocumentsCell(int documentCount, std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), _count(documentCount), _onTap(std::move(onTap)) {
-  setObjectName(QStringLiteral("journalDocumentsCell"));
-  setToolTip(tr_("ws_document_title"));
-  setCursor(Qt::PointingHandCursor);
-  setAttribute(Qt::WA_Hover);
+QString JournalDocumentsCell::toolTip() {
+  return tr_("ws_document_title");
 }
 
 QColor JournalDocumentsCell::colorFor(int documentCount) {
@@ -70,30 +66,4 @@ QRect JournalDocumentsCell::paint(QPainter* painter, const QRect& rect, int docu
   }
   painter->restore();
   return box;
-}
-
-QSize JournalDocumentsCell::sizeHint() const {
-  return contentSize(_count);
-}
-
-void JournalDocumentsCell::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  paint(&painter, rect(), _count, _hovered);
-}
-
-void JournalDocumentsCell::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
-    auto tap = _onTap;  // a copy: the tap may rebuild what holds this cell
-    tap();
-  }
-}
-
-void JournalDocumentsCell::enterEvent(QEnterEvent*) {
-  _hovered = true;
-  update();
-}
-
-void JournalDocumentsCell::leaveEvent(QEvent*) {
-  _hovered = false;
-  update();
 }

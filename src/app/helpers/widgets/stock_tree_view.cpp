@@ -7,6 +7,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
 #include "helpers/widgets/picker_list.h"
 
 namespace {
@@ -122,6 +123,22 @@ QRect StockTreeDelegate::checkBoxRect(const QRect& row, int level) const {
   return QRect(x, row.center().y() - kControl / 2 + 1, kControl, kControl);
 }
 
+StockTreeRowLook StockTreeDelegate::look(const StockTreeRow& row) const {
+  const ContentTheme& theme = AdminTheme::theme().contentTheme;
+  const Stock& stock = row.node->stock;
+  StockTreeRowLook out{
+      .name = stock.name,
+      .nameColor = theme.onBackground,
+      .iconColor = row.highlighted ? AppTheme::primaryColor() : withAlpha(theme.onBackground, 150),
+      .bold = row.highlighted};
+  if (_options.blockedMark && stock.isBlocked) {
+    out.name += QStringLiteral(" (заблокирован)");
+    out.nameColor = palette::kRed600;
+    out.iconColor = palette::kRed600;
+  }
+  return out;
+}
+
 QSize StockTreeDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   return QSize(option.rect.width(), kRowHeight);
 }
@@ -163,7 +180,8 @@ void StockTreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   const StockIcon icon = level == 0              ? StockIcon::organisation
                          : node.stock.isProvider ? StockIcon::provider
                                                  : StockIcon::stock;
-  paintStockIcon(p, icon, QRectF(x, rect.center().y() - 10, 20, 20), row.highlighted ? primary : muted);
+  const StockTreeRowLook looks = look(row);
+  paintStockIcon(p, icon, QRectF(x, rect.center().y() - 10, 20, 20), looks.iconColor);
   x += 20 + 8;
 
   // Right to left: the provider badge, then the INN, and the name in what is left.
@@ -194,12 +212,12 @@ void StockTreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   }
   QFont nameFont = option.font;
   nameFont.setPixelSize(14);
-  nameFont.setWeight(row.highlighted ? QFont::Bold : QFont::Medium);
+  nameFont.setWeight(looks.bold ? QFont::Bold : QFont::Medium);
   p->setFont(nameFont);
-  p->setPen(theme.onBackground);
+  p->setPen(looks.nameColor);
   const int width = std::max(0, right - x);
   p->drawText(QRect(x, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-              QFontMetrics(nameFont).elidedText(node.stock.name, Qt::ElideRight, width));
+              QFontMetrics(nameFont).elidedText(looks.name, Qt::ElideRight, width));
   p->restore();
 }
 
@@ -234,6 +252,11 @@ QRect StockTreeView::expanderRect(int row) const {
 QRect StockTreeView::checkBoxRect(int row) const {
   if (row < 0 || row >= _model->rows().size() || !_model->rows().at(row).checkBox) return {};
   return _delegate->checkBoxRect(rowRect(row), _model->rows().at(row).node->level());
+}
+
+StockTreeRowLook StockTreeView::rowLook(int row) const {
+  if (row < 0 || row >= _model->rows().size()) return {};
+  return _delegate->look(_model->rows().at(row));
 }
 
 void StockTreeView::mouseReleaseEvent(QMouseEvent* event) {

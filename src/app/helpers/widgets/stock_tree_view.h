@@ -7,6 +7,7 @@
 // the row.
 
 #include <QAbstractListModel>
+#include <QColor>
 #include <QList>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -25,6 +26,17 @@ struct StockTreeViewOptions {
   bool expanders = true;  // without them the rows have no expander column
   bool checkBoxes = false;
   bool providerBadge = true;
+  // A blocked stock in red with " (заблокирован)" after its name. Pickers leave it off: they do not
+  // judge blocked stocks, their callers filter them.
+  bool blockedMark = false;
+};
+
+// What a row's name and icon look like.
+struct StockTreeRowLook {
+  QString name;
+  QColor nameColor;
+  QColor iconColor;
+  bool bold = false;
 };
 
 class StockTreeModel : public QAbstractListModel {
@@ -60,6 +72,7 @@ class StockTreeDelegate : public QStyledItemDelegate {
   static int indent(int level) { return 8 + 24 * level; }
   QRect expanderRect(const QRect& row, int level) const;
   QRect checkBoxRect(const QRect& row, int level) const;
+  StockTreeRowLook look(const StockTreeRow& row) const;
   void setSpinnerAngle(int angle) { _angle = angle; }
 
  private:
@@ -77,6 +90,7 @@ class StockTreeView : public QListView {
   QRect rowRect(int row) const { return visualRect(_model->index(row)); }
   QRect expanderRect(int row) const;
   QRect checkBoxRect(int row) const;
+  StockTreeRowLook rowLook(int row) const;
 
  signals:
   // The expander of a row that has children (and is not loading) was clicked.

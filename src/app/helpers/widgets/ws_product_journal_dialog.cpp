@@ -116,6 +116,7 @@ std::vector<GenericTableColumn> buildColumns(const WindowPtr& window) {
     JournalEntryStatusLabel::paint(cell.painter, cell.rect, cell.value.toString(), 13);
   };
   GenericTableColumn documents = col("documents", "ws_document_title", 108, 96);
+  documents.toolTip = JournalDocumentsCell::toolTip();
   const std::weak_ptr<JournalWindow> weak = window;
   documents.renderer = [weak](const GenericTableCellPaint& cell) {
     const WindowPtr self = weak.lock();

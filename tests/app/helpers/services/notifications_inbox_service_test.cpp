@@ -180,6 +180,11 @@ TEST_F(NotificationsInboxServiceTest, LocalReadMarksPublishAtOnceAndNeverBelowZe
   EXPECT_EQ(poller().revision().value(), revision);
   poller().applyLocalRead(QString::fromStdString(b));
   EXPECT_EQ(poller().unreadCount().value(), 1);
+  // Marked again (a clicked notification is marked by its opening and by the viewer), or an id that
+  // cannot be unread (the preview holds every unread one): the count drops no further.
+  poller().applyLocalRead(QString::fromStdString(b));
+  poller().applyLocalRead(u"read-long-ago"_qs);
+  EXPECT_EQ(poller().unreadCount().value(), 1);
   ASSERT_EQ(poller().items().size(), 1);
   EXPECT_EQ(poller().items()[0].id, QString::fromStdString(a));
   EXPECT_TRUE(poller().wasMarkedRead(QString::fromStdString(b)));

@@ -217,27 +217,18 @@ TEST_F(JournalViewsTest, StatusLabelTextsAndColours) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key.toStdString());
-    JournalEntryStatusLabel label(c.key, 13);
-    EXPECT_EQ(label.text(), tr_(c.textKey));
-    EXPECT_NE(label.text(), c.textKey);  // translated
-    EXPECT_EQ(label.color(), c.color);
+    EXPECT_EQ(JournalEntryStatusLabel::text(c.key), tr_(c.textKey));
+    EXPECT_NE(JournalEntryStatusLabel::text(c.key), c.textKey);  // translated
+    EXPECT_EQ(journalEntryStatusColor(c.key), c.color);
   }
 }
 
-TEST_F(JournalViewsTest, DocumentsCellIsClickableWithOrWithoutDocuments) {
-  for (int count : {0, 3}) {
-    SCOPED_TRACE(count);
-    int taps = 0;
-    JournalDocumentsCell cell(count, [&taps] { ++taps; });
-    EXPECT_EQ(cell.toolTip(), tr_("ws_document_title"));
-    cell.resize(cell.sizeHint());
-    QTest::mouseClick(&cell, Qt::LeftButton);
-    EXPECT_EQ(taps, 1);
-    EXPECT_EQ(JournalDocumentsCell::colorFor(count),
-              count ? QColor(0x21, 0x96, 0xF3) : QColor(0x70, 0x80, 0x90));
-  }
+TEST_F(JournalViewsTest, DocumentsCellColoursAndWidth) {
+  EXPECT_EQ(JournalDocumentsCell::colorFor(0), QColor(0x70, 0x80, 0x90));
+  EXPECT_EQ(JournalDocumentsCell::colorFor(3), QColor(0x21, 0x96, 0xF3));
+  EXPECT_EQ(JournalDocumentsCell::toolTip(), tr_("ws_document_title"));
   // Without documents only the icon is drawn: the cell is narrower than with a count.
-  EXPECT_LT(JournalDocumentsCell(0, {}).sizeHint().width(), JournalDocumentsCell(12, {}).sizeHint().width());
+  EXPECT_LT(JournalDocumentsCell::contentSize(0).width(), JournalDocumentsCell::contentSize(12).width());
 }
 
 }  // namespace

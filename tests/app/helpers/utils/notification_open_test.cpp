@@ -60,7 +60,15 @@ TEST_F(NotificationOpenTest, ABroadcastPayloadOpensTheViewerAndMarksTheItemRead)
                                                  .entityId = "issue-7",
                                                  .title = "Maintenance",
                                                  .body = "Tonight **22:00**"});
+  inbox().notify(userId, {.title = "Another"});
   runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().unreadCount().value() == 2 && !poller().isRefreshing(); }));
+  poller().pollTimer().stop();  // only the opening's own refreshes
+  // Every count the bell is given while the item opens.
+  QList<int> counts;
+  QObject listening;  // goes before `counts` does
+  QObject::connect(&poller().unreadCount(), &ObservableInt::changed, &listening,
+                   [&counts](int value) { counts.append(value); });
   backend.clearCalls();
   // The broadcast type wins over the issue entity type.
   start(openInboxNotificationTarget(payload(id.c_str(), "issue-7", "user_issue", "admin_broadcast")));
@@ -75,8 +83,14 @@ TEST_F(NotificationOpenTest, ABroadcastPayloadOpensTheViewerAndMarksTheItemRead)
   // Marked read by the opening and again by the viewer once it shows the content.
   ASSERT_TRUE(backend.waitForCalls(kMarkReadPath, 2));
   EXPECT_EQ(markedIds(), (std::vector<std::string>{id, id}));
+  settle();
+  // Marked twice, counted once: the bell never shows less than the one still unread.
+  EXPECT_EQ(poller().unreadCount().value(), 1);
+  EXPECT_FALSE(counts.isEmpty());
+  for (int count : counts) EXPECT_EQ(count, 1);
   closeViewer();
-  EXPECT_TRUE(inbox().inbox(userId).front().has_read_at());
+  for (const zenmor::Notification& item : inbox().inbox(userId))
+    EXPECT_EQ(item.has_read_at(), item.id() == id) << item.id();
 }
 
 TEST_F(NotificationOpenTest, AnIssuePayloadOpensTheIssueCard) {
@@ -145,11 +159,15 @@ TEST_F(NotificationOpenTest, TheViewerFindsContentWhereItIs) {
   fromPreview.id = QString::fromStdString(previewed);
   AppNotification blankId;
   blankId.id = u"  "_qs;
+  AppNotification marked;
+  marked.id = u"b-3"_qs;
+  marked.title = u"**Maintenance** _tonight_"_qs;
   const Case cases[] = {
       {"a body without a title", bodyOnly, "", true, true},
       {"a title of spaces counts as content", blankTitle, "", true, true},
       {"the preview's copy", fromPreview, "From the preview", true, true},
       {"an id of spaces", blankId, "", false, false},
+      {"a title is shown as written", marked, "**Maintenance** _tonight_", true, true},
   };
   for (const Case& c : cases) {
     backend.clearCalls();

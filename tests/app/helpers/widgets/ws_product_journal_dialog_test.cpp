@@ -16,6 +16,7 @@
 #include "helpers/widgets/ws_product_journal_dialog.h"
 #include "shown_messages.h"
 #include "support/preferences_fixture.h"
+#include "support/table_clicks.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ TEST_F(ProductJournalDialogTest, LoadsOnceShowsRowsAndReloadsAfterTheDocuments) 
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(frame->title(), tr_(QStringLiteral("ws_product_journal_title")) + QStringLiteral(" — M6"));
 
+  EXPECT_EQ(test::tableCellToolTip(grid, 0, QStringLiteral("documents")), tr_("ws_document_title"));
   // A click on the documents cell opens the entry's documents with the product's texts, then reloads.
   QTableView* view = grid->gridView();
   const int docs = int(product_journal::columnFields({}).indexOf(QStringLiteral("documents")));

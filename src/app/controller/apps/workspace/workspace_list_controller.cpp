@@ -15,7 +15,6 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/utils/decimal_text.h"
 #include "utils/acl.h"
 #include "utils/ws_acl_role_bits.h"
 
@@ -299,11 +298,7 @@ QCoro::Task<std::optional<QString>> WorkspaceListController::deductWorkspaceBala
 
 QCoro::Task<std::optional<QString>> WorkspaceListController::_changeBalance(Workspace workspace,
                                                                             QString amount, bool deduct) {
-  const std::optional<decimal_text::Decimal> value = decimal_text::parse(amount);
-  if (!value || value->negative || value->isZero()) {
-    AppTooltipNotifier::instance().showErrorText(QStringLiteral("Сумма должна быть больше 0"));
-    co_return std::nullopt;
-  }
+  // The amount goes as typed: the service judges it and its refusal is shown in the user's language.
   if (isWorkspaceBusy(workspace.id)) co_return std::nullopt;
   BusyMark busy(this, workspace.id);
   auto booking = _attempt(deduct ? _billingUseCases->topDown(amount, workspace.id)

@@ -99,7 +99,10 @@ QCoro::Task<> WsOrgListController::deleteSelectedOrgs() {
     }
     auto batch = useCases->deleteWsOrgBatch(std::move(inns));
     const DeleteWsOrgBatchResult answer = co_await std::move(batch);
-    co_return BatchResult{answer.count, answer.errors};
+    // The service says why an organisation stayed: its texts come first, then the count of the ids
+    // asked for, as after a clean batch.
+    if (!answer.errors.isEmpty()) list_messages::showErrorText(answer.errors.join(QStringLiteral(", ")));
+    co_return BatchResult{answer.count, {}};
   };
   auto run =
       runBatchOn(ids, request, QStringLiteral("admin_org_deleted"), QStringLiteral("root.delete_org.failed"));

@@ -417,7 +417,10 @@ QCoro::Task<bool> WsStockListController::_stockOperation(std::function<QCoro::Ta
   }
   AppTooltipNotifier::instance().showText(successText);
   if (!deletedStockId.isEmpty() && _selectedNode && _selectedNode->stock.id == deletedStockId) {
+    // The root row takes over now, not only after the reload: a reload that fails keeps the selection
+    // as it stands, and that must not be "nothing selected".
     _selectedNode.reset();
+    _isRootSelected = true;
     ++_productsLoad;
     _isProductsLoading = false;
     _products.clear();

@@ -174,7 +174,7 @@ QCoro::Task<> AdminInboxListScreen::open(AppNotification notification) {
 QCoro::Task<> AdminInboxListScreen::openContent(AppNotification notification) {
   // Nothing is marked read from here.
   if (notification.isAdminBroadcast()) {
-    auto opening = openBroadcastNotification(notification, this);
+    auto opening = openBroadcastNotification(notification, this, BroadcastReadMark::leaveUnread);
     co_await std::move(opening);
   } else if (notification.linksToUserIssue()) {
     auto opening = showIssueCardDialog(this, notification.issueCardAdminMode(), notification.entityId);

@@ -82,7 +82,7 @@ IssueListScreen::IssueListScreen(bool admin, QWidget* parent) : QWidget(parent),
 
   // The open requests (the mine view) or those awaiting support (the administrators'), beside the title.
   ObservableInt* count = isAdmin ? &AdminIssuesBadgeService::instance().count() : &controller->activeCount;
-  _badge = new InboxUnreadPill(count);
+  _badge = new InboxCountBadgeHost(count);
   _badge->setObjectName(QStringLiteral("issueListCountBadge"));
   _frame->setHeaderBadge(_badge);
 

@@ -13,7 +13,7 @@
 class AdminListScreenFrame;
 class IssuesTableBox;
 class QLabel;
-class InboxUnreadPill;
+class InboxCountBadgeHost;
 class QToolButton;
 
 // One chip of the status filter: a check box with the status's label; a tap anywhere on it toggles the
@@ -66,7 +66,7 @@ class IssueListScreen : public QWidget {
   QWidget* _filter = nullptr;
   std::vector<IssueStatusFilterChip*> _chips;
   std::vector<Bulk> _bulk;
-  InboxUnreadPill* _badge = nullptr;
+  InboxCountBadgeHost* _badge = nullptr;
 };
 
 // "/app/issues/mine".

@@ -65,6 +65,7 @@ std::vector<GenericTableColumn> WsJournalTableBox::buildColumns() {
   };
   GenericTableColumn documents =
       column(QStringLiteral("documents"), QStringLiteral("ws_document_title"), 90, 70);
+  documents.toolTip = JournalDocumentsCell::toolTip();
   documents.renderer = [self = QPointer<WsJournalTableBox>(this)](const GenericTableCellPaint& cell) {
     if (!self || !self->_controller) return;
     const QString id = cell.value.toString();

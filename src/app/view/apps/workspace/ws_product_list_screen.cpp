@@ -19,6 +19,7 @@
 #include "controller/layout/top_bar_actions_controller.h"
 #include "controller/product_journal_access.h"
 #include "core/launch_in.h"
+#include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
@@ -661,22 +662,34 @@ QCoro::Task<> ProductListScreen::importFromFile() {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;
-  std::optional<QByteArray> normalized;
-  try {
-    auto read = readPlatformFileBytes(file);
-    const std::optional<QByteArray> bytes = co_await std::move(read);
-    if (self && bytes && !bytes->isEmpty())
-      normalized = kProductCsvHeaders.normalizeImportForUpload(*bytes).bytes;
-  } catch (const FormatException& error) {
-    // A header of other columns, or text that is not the expected encoding.
-    const bool header = error.message == u"invalid_csv_header";
-    AppTooltipNotifier::instance().showErrorText(
-        tr_(header ? QStringLiteral("admin_product_csv_bad_headers") : error.message));
-    co_return;
-  } catch (const std::exception& error) {
-    AppTooltipNotifier::instance().showErrorText(QString::fromUtf8(error.what()));
+  auto read = attempt(readPlatformFileBytes(file));
+  Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
+  if (!self) co_return;
+  if (bytes.failed()) {
+    AppTooltipNotifier::instance().showErrorText(exceptionText(bytes.error));
     co_return;
   }
-  if (!normalized || !self || !_controller) co_return;
-  co_await _controller->importProductsFromFile(*normalized);
+  if (!*bytes.value || (*bytes.value)->isEmpty()) co_return;
+  QByteArray normalized;
+  bool badFormat = false;
+  std::exception_ptr failure;
+  try {
+    normalized = kProductCsvHeaders.normalizeImportForUpload(**bytes.value).bytes;
+  } catch (const FormatException&) {
+    // Whatever the format fault (other columns, no header row, unreadable text, too many fields), the
+    // user is told the file is not a product list: the one thing they can act on.
+    badFormat = true;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (badFormat) {
+    AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("admin_product_csv_bad_headers")));
+    co_return;
+  }
+  if (failure) {
+    AppTooltipNotifier::instance().showErrorText(exceptionText(failure));
+    co_return;
+  }
+  if (!self || !_controller) co_return;
+  co_await _controller->importProductsFromFile(normalized);
 }

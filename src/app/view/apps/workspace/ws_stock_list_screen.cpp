@@ -294,7 +294,8 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   auto* spinner = new BusySpinner(28, 3, treeArea);
   treeArea->addWidget(spinner);
   _tree = new StockTreeView(
-      StockTreeViewOptions{.expanders = true, .checkBoxes = true, .providerBadge = true}, treeArea);
+      StockTreeViewOptions{.expanders = true, .checkBoxes = true, .providerBadge = true, .blockedMark = true},
+      treeArea);
   _tree->setObjectName(QStringLiteral("stockTree"));
   treeArea->addWidget(_tree);
   card->addWidget(treeArea, 1);
@@ -527,23 +528,30 @@ void WsStockListScreen::rebuildProducts() {
   props.filterText = _filterText;
   props.showRefresh = true;
   props.rowHeight = 48;
-  props.onRowChecked = [guarded](const GenericTableRowCheckedEvent& event) {
-    if (!guarded) return;
-    QSet<QString> ids = guarded->checkedProductIds();
-    if (event.isAll) {
-      ids.clear();
-      if (event.isChecked) {
-        for (const StockProductEntry& product : guarded->products()) ids.insert(product.productId);
-      }
-    } else if (event.row && event.row->valueKey() && !event.row->valueKey()->isEmpty()) {
-      if (event.isChecked) {
-        ids.insert(*event.row->valueKey());
-      } else {
-        ids.remove(*event.row->valueKey());
-      }
-    }
-    guarded->setCheckedProductIds(std::move(ids));
-  };
+  props.onRowChecked =
+      [guarded, screen = QPointer<WsStockListScreen>(this)](const GenericTableRowCheckedEvent& event) {
+        if (!guarded || !screen) return;
+        QSet<QString> ids = guarded->checkedProductIds();
+        if (event.isAll) {
+          // Only what the filter shows: a transfer, inventory or export acts on every checked product,
+          // and products the user cannot see must not ride along.
+          if (!event.isChecked) {
+            ids.clear();
+          } else {
+            const QString lower = screen->_filterText.toLower();
+            for (const StockProductEntry& product : guarded->products()) {
+              if (!product.productId.isEmpty() && matches(product, lower)) ids.insert(product.productId);
+            }
+          }
+        } else if (event.row && event.row->valueKey() && !event.row->valueKey()->isEmpty()) {
+          if (event.isChecked) {
+            ids.insert(*event.row->valueKey());
+          } else {
+            ids.remove(*event.row->valueKey());
+          }
+        }
+        guarded->setCheckedProductIds(std::move(ids));
+      };
   props.onActiveCellChanged = [this](const GenericTableCellEvent& event) { openJournal(event); };
   props.toolbarTrailing = counter;
   props.header = actionsRow;

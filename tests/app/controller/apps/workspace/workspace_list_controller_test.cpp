@@ -240,13 +240,40 @@ TEST_F(WorkspaceListControllerTest, BadInputIsRefusedBeforeAnyCall) {
   messages.clear();
   EXPECT_FALSE(test::runTask(controller->joinWorkspaceByInvite(QStringLiteral("  \t "))));
   EXPECT_TRUE(messages.texts().isEmpty());
-  for (const QString amount : {"abc", "", "0", "0.00", "-5", "1,5", "."}) {
-    SCOPED_TRACE(amount.toStdString());
-    EXPECT_EQ(test::runTask(controller->setWorkspaceBalance(workspace, amount)), std::nullopt);
-    EXPECT_EQ(test::runTask(controller->deductWorkspaceBalance(workspace, amount)), std::nullopt);
-    EXPECT_EQ(messages.last(), QStringLiteral("Сумма должна быть больше 0"));
-  }
   EXPECT_EQ(backend.callCount(), 0);
+  EXPECT_FALSE(controller->hasBusyWorkspaces());
+}
+
+// An administrator's balance change is not judged here: the amount goes to the service as typed, and
+// what the service answers is what the user sees.
+TEST_F(WorkspaceListControllerTest, BalanceAmountsGoToTheServiceAsTyped) {
+  const std::string store = backend.state().addWorkspace({.name = "Store", .memberIds = {anna}});
+  auto controller = makeController(true);
+  loadFirstPage(*controller);
+  const Workspace workspace = workspaceOf(*controller, store);
+  for (const QString amount : {"0", "1.2.3"}) {
+    SCOPED_TRACE(amount.toStdString());
+    backend.clearCalls();
+    messages.clear();
+    EXPECT_TRUE(test::runTask(controller->setWorkspaceBalance(workspace, amount)));
+    EXPECT_TRUE(test::runTask(controller->deductWorkspaceBalance(workspace, amount)));
+    ASSERT_EQ(backend.callCount(rpc::kBillingTopUp), 1);
+    EXPECT_EQ(backend.lastCall(rpc::kBillingTopUp)->requestAs<zenmor::TopUpRequest>().amount(),
+              amount.toStdString());
+    ASSERT_EQ(backend.callCount("/zenmor.BillingService/TopDown"), 1);
+    EXPECT_EQ(
+        backend.lastCall("/zenmor.BillingService/TopDown")->requestAs<zenmor::TopDownRequest>().amount(),
+        amount.toStdString());
+    EXPECT_FALSE(messages.texts().contains(QStringLiteral("Сумма должна быть больше 0")));
+  }
+
+  // The service's refusal is what is shown.
+  backend.queueReply(rpc::kBillingTopUp,
+                     test::FakeReply::status(grpc::StatusCode::INVALID_ARGUMENT, "amount"));
+  messages.clear();
+  EXPECT_EQ(test::runTask(controller->setWorkspaceBalance(workspace, QStringLiteral("0"))), std::nullopt);
+  EXPECT_EQ(messages.texts().size(), 1);
+  EXPECT_NE(messages.last(), QStringLiteral("Сумма должна быть больше 0"));
   EXPECT_FALSE(controller->hasBusyWorkspaces());
 }
 

@@ -89,17 +89,24 @@ TEST_F(WsOrgListControllerTest, OneSelectedUsesDeleteTwoUseTheBatch) {
   controller->setOrgSelected(QString::fromStdString(innOf(3)), true);
   controller->setOrgSelected(QString::fromStdString(innOf(0)), true);
   controller->setOrgSelected(QStringLiteral("0000000000"), true);  // taken by a select-all, gone since
+  controller->setOrgSelected(QStringLiteral("1111111111"), true);  // the same
+  shown.clear();
   runTask(controller->deleteSelectedOrgs());
   EXPECT_EQ(methods(),
             (QStringList{QStringLiteral("WsOrgsService/DeleteBatch"), QStringLiteral("WsOrgsService/List")}));
   const auto& batch =
       backend.lastCall("/zenmor.WsOrgsService/DeleteBatch")->requestAs<zenmor::DeleteWsOrgBatchRequest>();
   // Loaded rows in row order, then the rest in selection order.
-  ASSERT_EQ(batch.inns_size(), 3);
+  ASSERT_EQ(batch.inns_size(), 4);
   EXPECT_EQ(batch.inns(0), innOf(0));
   EXPECT_EQ(batch.inns(1), innOf(3));
-  EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (2), ошибок: 1"));
+  // The service's texts, joined, as an error; then the count of the ids asked for.
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0].status, QStringLiteral("error"));
+  EXPECT_EQ(shown[0].text,
+            QStringLiteral("Организация не найдена: 0000000000, Организация не найдена: 1111111111"));
+  EXPECT_EQ(shown[1].status, QStringLiteral("info"));
+  EXPECT_EQ(shown[1].text, QStringLiteral("Deleted (4)"));
   EXPECT_TRUE(controller->selectedIds.isEmpty());
   EXPECT_EQ(controller->orgs().size(), 1);
 }

@@ -179,6 +179,15 @@ TEST_F(WsStockListControllerTest, AReloadReexpandsLevelByLevelAndKeepsTheSelecti
   EXPECT_FALSE(controller->selectedNode());
   EXPECT_TRUE(controller->products().isEmpty());
   EXPECT_EQ(backend.callCount(kBalances), 0);
+
+  // The same when the reload after the deletion fails: the root row, not nothing, is selected.
+  test::runTask(controller->selectNode(node("2")));
+  backend.queueReply(kStocksService + "ListTopLevelStocks",
+                     test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "down"));
+  ASSERT_TRUE(test::runTask(controller->deleteStock(ids["2"])));
+  EXPECT_TRUE(controller->isRootSelected());
+  EXPECT_FALSE(controller->selectedNode());
+  EXPECT_TRUE(controller->products().isEmpty());
 }
 
 // A service that lists a stock below itself: the reload expands each stock once and ends. It used to ask

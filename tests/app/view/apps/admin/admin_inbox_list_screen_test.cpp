@@ -1,5 +1,5 @@
 // The administrators' inbox on its route against the fake service, as root uses it: the purge confirmation
-// names the rows that go out, and confirming purges them.
+// names the rows that go out, and confirming purges them; viewing a delivered broadcast reads nothing.
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
@@ -9,8 +9,10 @@
 
 #include "api/pb/notifications.pb.h"
 #include "fake_backend/fake_notifications.h"
+#include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/broadcast_notification_dialog.h"
 #include "helpers/widgets/my_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -77,6 +79,41 @@ TEST_F(AdminInboxListScreenTest, ThePurgeConfirmationCountsTheRowsSentAndConfirm
             2);
   EXPECT_TRUE(fake.inbox(a).empty());
   EXPECT_TRUE(fake.inbox(b).empty());
+}
+
+// The administrator looks at another user's copy of a broadcast that reached them too: the viewer
+// shows it, and their own copy stays unread, here and on the service.
+TEST_F(AdminInboxListScreenTest, ViewingTheContentOfADeliveryMarksNothingRead) {
+  auto& fake = backend.state().area<test::FakeNotifications>();
+  const std::string a = backend.state().addAccount({.email = "a@example.com"});
+  const std::string root = AuthService::instance().userId().toStdString();
+  fake.addBroadcast({a, root}, "Hello", "Body");
+  open(QStringLiteral("/app/admin/inbox"));
+  AdminInboxListScreen* screen = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    screen = qobject_cast<AdminInboxListScreen*>(navigator().currentPage());
+    return screen && screen->controller()->items.size() == 2 && !screen->controller()->isLoading;
+  }));
+  std::optional<AppNotification> others;
+  for (const AppNotification& item : screen->controller()->items)
+    if (item.recipientUserId.toStdString() == a) others = item;
+  ASSERT_TRUE(others);
+  ASSERT_TRUE(others->isAdminBroadcast());
+  backend.clearCalls();
+
+  screen->controller()->launch(screen->openContent(*others));
+  AppModalDialog* viewer = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    viewer = test::shownDialog(&window, QStringLiteral("broadcastNotificationModal"));
+    return viewer != nullptr;
+  }));
+  auto* content = viewer->findChild<BroadcastNotificationDialog*>();
+  ASSERT_NE(content, nullptr);
+  ASSERT_TRUE(content->shown());
+  EXPECT_FALSE(NotificationsInboxService::instance().wasMarkedRead(others->id));
+  EXPECT_EQ(backend.callCount("/zenmor.NotificationsService/MarkNotificationRead"), 0);
+  for (const zenmor::Notification& item : fake.inbox(root)) EXPECT_FALSE(item.has_read_at());
+  viewer->reject();
 }
 
 }  // namespace

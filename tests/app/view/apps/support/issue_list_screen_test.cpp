@@ -116,9 +116,15 @@ TEST_F(IssueListScreenTest, EachViewShowsItsColumnsButtonsAndCount) {
     EXPECT_EQ(bulk, c.bulkButtons);
     EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("listScreenToolbar"))->isVisible(), screen->isAdmin);
     if (!screen->isAdmin) {
-      auto* badge = screen->findChild<InboxUnreadPill*>(QStringLiteral("issueListCountBadge"));
-      EXPECT_EQ(badge->label(), c.badge);
+      // The counting badge, which pulses when the count grows.
+      auto* badge = screen->findChild<InboxCountBadgeHost*>(QStringLiteral("issueListCountBadge"));
+      ASSERT_NE(badge, nullptr);
+      EXPECT_EQ(badge->badge()->label(), c.badge);
       EXPECT_TRUE(badge->isVisible());
+      EXPECT_TRUE(badge->badge()->markShown());
+      const int ripples = badge->rippleStarts();
+      screen->controller()->activeCount.increment();
+      ASSERT_TRUE(test::waitUntil([&] { return badge->rippleStarts() == ripples + 1; }));
       EXPECT_EQ(cell(screen, 0, "summary"), QStringLiteral("В работе"));
       EXPECT_EQ(cell(screen, 0, "status"), QStringLiteral("In progress"));
     }

@@ -67,10 +67,11 @@ TEST_F(IssueListsDisplayTest, TheMemberSeesOwnIssuesWithTheCreateButtonAndTheOpe
   QWidget* create = screen->findChild<QWidget*>(QStringLiteral("issueCreateButton"));
   ASSERT_NE(create, nullptr);
   EXPECT_TRUE(create->isVisible());
-  auto* badge = screen->findChild<InboxUnreadPill*>(QStringLiteral("issueListCountBadge"));
+  auto* badge = screen->findChild<InboxCountBadgeHost*>(QStringLiteral("issueListCountBadge"));
+  ASSERT_NE(badge, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->activeCount.value() > 0; }));
   EXPECT_TRUE(badge->isVisible());
-  EXPECT_EQ(badge->label(), QString::number(screen->controller()->activeCount.value()));
+  EXPECT_EQ(badge->badge()->label(), QString::number(screen->controller()->activeCount.value()));
   // Only the member's own issues, the one support commented on marked.
   for (const UserIssue& issue : screen->controller()->items)
     EXPECT_EQ(issue.reporterId, QString::fromStdString(seed.member.id));
@@ -100,7 +101,9 @@ TEST_F(IssueListsDisplayTest, TheAdministratorSeesEveryonesIssuesAndTheLeftBarsC
       leftBarShowsIt = leftBarShowsIt || item->shownBadge() == count;
     return leftBarShowsIt;
   }));
-  EXPECT_EQ(screen->findChild<InboxUnreadPill*>(QStringLiteral("issueListCountBadge"))->label(), count);
+  auto* badge = screen->findChild<InboxCountBadgeHost*>(QStringLiteral("issueListCountBadge"));
+  ASSERT_NE(badge, nullptr);
+  EXPECT_EQ(badge->badge()->label(), count);
   test::processEventsFor(300ms);
   saveShot(QStringLiteral("issues_admin.png"));
 

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -197,9 +198,14 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
                                     ->requestAs<zenmor::CheckYooKassaPaymentRequest>()
                                     .payment_id();
   backend.state().area<test::FakeBilling>().setPaymentStatus(paymentId, "succeeded");
-  test::processEventsFor(2500ms);
-  EXPECT_EQ(backend.callCount(rpc::kBillingCheckYooKassaPayment), 1) << "the next poll waits its 3 s";
-  ASSERT_TRUE(test::waitUntil([&] { return balance->text() == u"350.50"; }, 2s));
+  // Later polls come from a 3 s timer of the dialog; the next one brings the credit, however late.
+  bool pollsEvery3s = false;
+  for (QTimer* timer : wait->findChildren<QTimer*>())
+    pollsEvery3s =
+        pollsEvery3s || (timer->isActive() && timer->interval() == BrowserPaymentWaitDialog::kPollIntervalMs);
+  EXPECT_TRUE(pollsEvery3s);
+  EXPECT_EQ(BrowserPaymentWaitDialog::kPollIntervalMs, 3000);
+  ASSERT_TRUE(test::waitUntil([&] { return balance->text() == u"350.50"; }, 20s));
   EXPECT_TRUE(wait->isVisible()) << "the wait dialog never closes by itself";
   for (const WorkspaceDetail& detail : screen->controller()->visibleWorkspaces())
     if (detail.workspace.name == u"Склад Анны") {

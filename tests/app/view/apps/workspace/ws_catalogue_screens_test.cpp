@@ -35,6 +35,7 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/utils/csv_header_controller.h"
+#include "helpers/utils/csv_io.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
@@ -291,15 +292,17 @@ TEST_F(WsProductsScreenTest, ARussianSemicolonFileIsUploadedInCanonicalChunksAnd
   EXPECT_TRUE(snackbars.last().contains(tr_(QStringLiteral("admin_product_imported"))))
       << snackbars.last().toStdString();
 
-  // The screen's own nine-column export, and a file of other columns: refused, nothing uploaded.
+  // The screen's own nine-column export, a file of other columns, one without a header row and one
+  // whose line has more fields than a row may hold: all refused as not a product list, nothing uploaded.
   const QString badHeaders = tr_(QStringLiteral("admin_product_csv_bad_headers"));
+  const QByteArray header = "name,full_name,model,article,description,inn_manufacturer,unit\n";
   for (const QByteArray& refused : {ProductListScreen::buildCsvContent({product(QStringLiteral("Болт М6"))}),
-                                    QByteArray("name;price\nБолт;10\n")}) {
+                                    QByteArray("name;price\nБолт;10\n"), QByteArray("\n \n"),
+                                    header + QByteArray(CsvIo::kMaxFieldsPerLine + 1, ',') + '\n'}) {
     snackbars.clear();
     dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("export.csv"), refused)};
     test::runTask(screen->importFromFile());
-    test::processEventsFor(50ms);
-    ASSERT_FALSE(snackbars.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }));
     EXPECT_TRUE(snackbars.last().endsWith(badHeaders)) << snackbars.last().toStdString();
   }
   EXPECT_EQ(backend.callCount(kProducts + "CreateCSV"), 1);
@@ -520,10 +523,12 @@ TEST_F(WsOrgsScreenTest, QuickTypingSendsOneActiveSearchAndAnOlderAnswerDoesNotR
   const int searches = backend.callCount(rpc::kOrgsSearch);
   searchEdit()->clear();
   typeText(searchEdit(), QStringLiteral("   "));
-  test::processEventsFor(600ms);
+  // The search of the blanks runs after its delay and ends in the not-found text, with no call.
+  ASSERT_TRUE(test::waitUntil([&] {
+    return inDialog<MyText>("orgSearchDialog", "orgSearchMessage")->displayText() ==
+           tr_(QStringLiteral("admin_org_not_found"));
+  }));
   EXPECT_EQ(backend.callCount(rpc::kOrgsSearch), searches);
-  EXPECT_EQ(inDialog<MyText>("orgSearchDialog", "orgSearchMessage")->displayText(),
-            tr_(QStringLiteral("admin_org_not_found")));
 }
 
 TEST_F(WsOrgsScreenTest, TwoQuickPicksOfADirectoryOrganisationCopyItOnce) {

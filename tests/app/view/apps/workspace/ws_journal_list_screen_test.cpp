@@ -22,6 +22,7 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
@@ -449,6 +450,10 @@ TEST_F(WsJournalListScreenTest, CellsActionsAndTheDocumentsHook) {
   // A click on the documents cell (no documents too) opens the documents dialog, not the view, and
   // reloads page 1 afterwards.
   const QString plain = QString::fromStdString(ids[38]);
+  // The painted documents cell carries its tooltip; other cells have none.
+  EXPECT_EQ(test::tableCellToolTip(box->table(), rowOf(plain), QStringLiteral("documents")),
+            tr_("ws_document_title"));
+  EXPECT_EQ(test::tableCellToolTip(box->table(), rowOf(plain), QStringLiteral("product_name")), QString());
   backend.clearCalls();
   clickCell(rowOf(plain), "documents");
   ASSERT_TRUE(test::waitUntil([&opened] { return !opened.isEmpty(); }));

@@ -3,6 +3,7 @@
 // buttons, the split of the panels and the display of decimal texts.
 
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -23,6 +24,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/theme/palette.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/picked_file.h"
 #include "helpers/utils/platform_file_bytes.h"
@@ -229,6 +231,35 @@ TEST_F(WsStockListScreenTest, RootRowThenAStockShowsItsProductsWithFilterAndCoun
   EXPECT_EQ(counter->text(), QStringLiteral("120"));
 }
 
+// Check-all takes only the rows the filter shows: a transfer, inventory or export acts on every checked
+// product, so a hidden product must not ride along.
+TEST_F(WsStockListScreenTest, CheckAllTakesOnlyTheProductsTheFilterShows) {
+  const std::string main = store().seedStock(workspace, "1", "Главный");
+  for (int i = 0; i < 10; ++i) {
+    const std::string id = "p" + std::to_string(i);
+    store().seedProduct(workspace, id, (i < 3 ? "Bolt M" : "Nut ") + std::to_string(i));
+    store().seedReceipt(workspace, main, id, "1");
+  }
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->controller()->products().size(), 10);
+  QLineEdit* filter = screen->productsTable()->searchField();
+  filter->setFocus();
+  QTest::keyClicks(filter, QStringLiteral("bolt"));
+  ASSERT_EQ(tableNames(screen->productsTable()).size(), 3);
+
+  QHeaderView* header = screen->productsTable()->gridView()->horizontalHeader();
+  const auto clickCheckAll = [&] {
+    const int x = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+  };
+  clickCheckAll();
+  EXPECT_EQ(screen->controller()->checkedProductIds(),
+            QSet<QString>({QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2")}));
+  clickCheckAll();
+  EXPECT_TRUE(screen->controller()->checkedProductIds().isEmpty());
+}
+
 TEST_F(WsStockListScreenTest, ActionsFollowTheChecksAndTheSelection) {
   const std::string a = store().seedStock(workspace, "1", "A");
   const std::string b = store().seedStock(workspace, "2", "B");
@@ -297,6 +328,18 @@ TEST_F(WsStockListScreenTest, BlockingTheSelectedStockFlipsTheButton) {
            !screen->controller()->isTreeLoading();
   }));
   ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Разблокировать склад"); }));
+  // The blocked stock stands out in the tree: its icon and its marked name in red.
+  const StockTreeRowLook blocked = screen->treeView()->rowLook(1);
+  EXPECT_EQ(blocked.name, QStringLiteral("A (заблокирован)"));
+  EXPECT_EQ(blocked.nameColor, palette::kRed600);
+  EXPECT_EQ(blocked.iconColor, palette::kRed600);
+
+  QTest::mouseClick(block, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Заблокировать склад"); }));
+  const StockTreeRowLook unblocked = screen->treeView()->rowLook(1);
+  EXPECT_EQ(unblocked.name, QStringLiteral("A"));
+  EXPECT_NE(unblocked.nameColor, palette::kRed600);
+  EXPECT_NE(unblocked.iconColor, palette::kRed600);
 }
 
 TEST(WsStockScreenCsv, RowsHeaderAndEncoding) {
