@@ -108,7 +108,8 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
     settle();
     EXPECT_TRUE(test::waitUntil([&] {
       for (const GenericTableRow& each : table->gridRows())
-        if (each.valueKey() == entryId) return each.value(u"status").toString() == QStringLiteral("cancelled");
+        if (each.valueKey() == entryId)
+          return each.value(u"status").toString() == QStringLiteral("cancelled");
       return false;
     }));
     shot(QStringLiteral("ws_journal_reversed"));
@@ -156,7 +157,8 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
     ASSERT_NE(products, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return products->isLoaded() && !products->rows().isEmpty(); }));
     shot(QStringLiteral("ws_supply_plans_productSearchDialog"));
-    QTest::mouseClick(products->view()->viewport(), Qt::LeftButton, {}, products->view()->rowRect(0).center());
+    QTest::mouseClick(products->view()->viewport(), Qt::LeftButton, {},
+                      products->view()->rowRect(0).center());
     AppModalDialog* position = waitForDialog(QStringLiteral("addProductToStockDialog"));
     ASSERT_NE(position, nullptr);
     type(position, QStringLiteral("receiptQuantityField"), QStringLiteral("40"));

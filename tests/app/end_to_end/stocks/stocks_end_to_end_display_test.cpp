@@ -147,8 +147,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
     EXPECT_EQ(QString::fromStdString(request.quantity()).toDouble(), 5.0);
   }
   waitIdle(screen);
-  EXPECT_TRUE(test::waitUntil([&] { return balance(screen, bolt) == 125.0; }))
-      << balance(screen, bolt);
+  EXPECT_TRUE(test::waitUntil([&] { return balance(screen, bolt) == 125.0; })) << balance(screen, bolt);
   shot(QStringLiteral("ws_warehouses_received"));
 
   // 2. A transfer of twenty of them to the supplier, the target picked after the quantities.
@@ -177,10 +176,10 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
     EXPECT_EQ(QString::fromStdString(request.items(0).product_id()), productId(screen, bolt));
     EXPECT_EQ(QString::fromStdString(request.items(0).quantity()).toDouble(), 20.0);
   }
-  EXPECT_TRUE(test::waitUntil([&] { return !test::shownDialog(window, QStringLiteral("stockTransferDialog")); }));
+  EXPECT_TRUE(
+      test::waitUntil([&] { return !test::shownDialog(window, QStringLiteral("stockTransferDialog")); }));
   waitIdle(screen);
-  EXPECT_TRUE(test::waitUntil([&] { return balance(screen, bolt) == 105.0; }))
-      << balance(screen, bolt);
+  EXPECT_TRUE(test::waitUntil([&] { return balance(screen, bolt) == 105.0; })) << balance(screen, bolt);
   shot(QStringLiteral("ws_warehouses_transferred"));
 
   // 3. An inventory that counts 299 nuts where 300.5 are booked.
@@ -204,8 +203,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
     EXPECT_EQ(QString::fromStdString(request.items(0).quantity()).toDouble(), 299.0);
   }
   waitIdle(screen);
-  EXPECT_TRUE(test::waitUntil([&] { return balance(screen, nut) == 299.0; }))
-      << balance(screen, nut);
+  EXPECT_TRUE(test::waitUntil([&] { return balance(screen, nut) == 299.0; })) << balance(screen, nut);
   shot(QStringLiteral("ws_warehouses_counted"));
 
   // 4. A new stock inside the main one: the tree shows it.
@@ -219,7 +217,8 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
   shot(QStringLiteral("ws_warehouses_createSubStockDialog"));
   clickNamed(create, QStringLiteral("dialogSaveButton"));
   ASSERT_TRUE(backend.waitForCalls(kStocks + "CreateStock", 1));
-  EXPECT_EQ(QString::fromStdString(onlyRequest<zenmor::CreateStockRequest>(mark, "CreateStock").name()), shelf);
+  EXPECT_EQ(QString::fromStdString(onlyRequest<zenmor::CreateStockRequest>(mark, "CreateStock").name()),
+            shelf);
   waitIdle(screen);
   // Among the main stock's children, once they are unfolded.
   ASSERT_GE(treeRow(tree, mainStock), 0);
