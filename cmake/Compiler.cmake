@@ -27,12 +27,13 @@ endif()
 
 # The test tree (scripts/test) is built with AddressSanitizer and UndefinedBehaviorSanitizer: every target,
 # generated code included, so that a heap fault or undefined behaviour stops the test that caused it
-# instead of showing later as a crash at exit. -O1 keeps the instrumented suite fast enough to run whole;
-# frame pointers keep the reports' stacks whole. The program and the benchmarks stay a plain build.
+# instead of showing later as a crash at exit. It stays unoptimised like the plain debug build: -O1 made the
+# instrumented batches compile about 40 % slower for little gain in the suite's run time. Frame pointers
+# keep the reports' stacks whole. The program and the benchmarks stay a plain build.
 option(ZENMOR_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(ZENMOR_SANITIZE)
   set(_zenmor_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-  add_compile_options(${_zenmor_sanitizers} -fno-omit-frame-pointer -O1)
+  add_compile_options(${_zenmor_sanitizers} -fno-omit-frame-pointer)
   add_link_options(${_zenmor_sanitizers})
 endif()
 
