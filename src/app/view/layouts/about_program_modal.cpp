@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/dev_log.h"
 #include "core/launch_in.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -149,7 +150,7 @@ std::function<void(const AboutInfo&)> showAboutProgramModal(QWidget* parent) {
   column->addWidget(waiting);
 
   FormModalOptions options;
-  options.title = QStringLiteral("about_program");
+  options.title = tr_(QStringLiteral("about_program"));
   options.maxWidth = 520;
   options.minWidth = 520;
   options.width = 460;
