@@ -84,6 +84,12 @@ void AppSnackbar::dismiss() {
 bool AppSnackbar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _window) {
     if (event->type() == QEvent::Resize) place();
+    // A dialog that closes while its message shows hands the message to the window under it: the
+    // message outlives the dialog, as "saved" after a form closes.
+    if (event->type() == QEvent::Hide && _window->parentWidget()) {
+      moveTo(_window->parentWidget()->window());
+      return false;
+    }
     // A widget put on the window later (a new screen) would otherwise cover the message.
     if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child() != this) raise();
   }
@@ -113,6 +119,20 @@ void AppSnackbar::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QFrame::mouseReleaseEvent(event);
+}
+
+void AppSnackbar::moveTo(QWidget* window) {
+  if (_window) _window->removeEventFilter(this);
+  _window = window;
+  if (!window) {
+    dismiss();
+    return;
+  }
+  setParent(window);
+  window->installEventFilter(this);
+  place();
+  raise();
+  show();
 }
 
 void AppSnackbar::place() {

@@ -10,6 +10,7 @@
 #include "data/api_exception.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
+#include "helpers/widgets/app_modal_dialog.h"
 #include "message_test_support.h"
 
 using msgtest::AssetDir;
@@ -168,6 +169,58 @@ TEST_F(AppTooltipNotifierTest, StaysOnTopOfAScreenOpenedAfterIt) {
   window.setCentralWidget(screen);
   test::processEventsFor(std::chrono::milliseconds(5));
   EXPECT_EQ(window.childAt(snackbar->geometry().center()), snackbar);
+}
+
+// A dialog lies over its whole window behind a barrier: a message put on the window under it is not
+// seen. It shows in the dialog, above its content, and stays when the dialog closes.
+TEST_F(AppTooltipNotifierTest, AMessageRaisedWhileADialogIsOpenShowsAboveTheDialog) {
+  auto* dialog = new AppModalDialog(&window);
+  auto* content = new QWidget;
+  content->setAutoFillBackground(true);
+  dialog->setContent(content);
+  dialog->open();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+
+  notifier().showErrorText("Name is required");
+  AppSnackbar* snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  EXPECT_EQ(snackbar->window(), dialog);
+  EXPECT_TRUE(snackbar->isVisible());
+  QWidget* onTop = dialog->childAt(snackbar->geometry().center());
+  EXPECT_TRUE(onTop == snackbar || snackbar->isAncestorOf(onTop)) << "the dialog's content covers it";
+  EXPECT_EQ(snackbar->geometry().bottom() + 1, dialog->height() - AppSnackbar::kMargin);
+
+  // The dialog closes while the message shows: the message goes on in the window.
+  dialog->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+  ASSERT_EQ(notifier().currentSnackbar(), snackbar);
+  EXPECT_EQ(snackbar->window(), &window);
+  EXPECT_TRUE(snackbar->isVisible());
+  delete dialog;
+  EXPECT_EQ(notifier().currentSnackbar(), snackbar);
+  EXPECT_EQ(labelText(snackbar, "appSnackbarText"), "Name is required");
+}
+
+// Without a compositing manager a translucent window is black where it is not painted: the barrier
+// paints the window under it, dimmed, itself.
+TEST_F(AppTooltipNotifierTest, ADialogsBarrierShowsTheWindowUnderItDimmed) {
+  auto* page = new QWidget;
+  page->setAutoFillBackground(true);
+  QPalette palette = page->palette();
+  palette.setColor(QPalette::Window, QColor(200, 100, 40));
+  page->setPalette(palette);
+  window.setCentralWidget(page);
+  auto* dialog = new AppModalDialog(&window);
+  dialog->setBarrierColor(QColor(0, 0, 0, 128));
+  dialog->open();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+  const QImage shot = dialog->grab().toImage();
+  const QColor barrier = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+  EXPECT_EQ(barrier.alpha(), 255);
+  EXPECT_NEAR(barrier.red(), 100, 2);
+  EXPECT_NEAR(barrier.green(), 50, 2);
+  EXPECT_NEAR(barrier.blue(), 20, 2);
+  delete dialog;
 }
 
 TEST_F(AppTooltipNotifierTest, ANewMessageReplacesTheShownOne) {
