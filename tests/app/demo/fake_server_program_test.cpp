@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,10 +16,12 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/session/auth_service.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
 #include "view/apps/workspace/workspace_list_screen.h"
+#include "view/layouts/avatar.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
@@ -119,6 +122,14 @@ TEST_F(FakeServerProgramTest, TheDemoMemberSignsInThroughTheProgramAndSeesTheWor
   QStringList names;
   for (const auto& row : screen->table()->table()->gridRows()) names << row.value(u"name").toString();
   EXPECT_EQ(names, QStringList({"Архив 2023", "Демо-склад", "Магазин на Ленина", "Оптовый склад «Север»"}));
+
+  // The member's own picture, which the service holds, in the top bar.
+  EXPECT_TRUE(test::waitUntil([&] {
+    for (Avatar* avatar : window->findChildren<Avatar*>())
+      if (avatar->isVisible() && avatar->showsPicture()) return true;
+    return false;
+  })) << window->findChildren<Avatar*>().size()
+      << " avatars";
 }
 
 }  // namespace

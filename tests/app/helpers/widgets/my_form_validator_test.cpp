@@ -124,6 +124,9 @@ TEST_F(MyFormValidatorTest, MessagesAreInTheLanguageInUseWhenTheCheckRuns) {
   validator.addField("email", email->lineEdit(), {std::make_shared<MyEmailValidator>()},
                      QStringLiteral("email_address"));
   validator.addField("password", password->lineEdit(), {length(8, 128)}, QStringLiteral("password"));
+  name->setValidator(validator.getValidation("name"));
+  email->setValidator(validator.getValidation("email"));
+  password->setValidator(validator.getValidation("password"));
   struct Case {
     const char* language;
     QString name;

@@ -75,7 +75,8 @@ QList<QString> keyLiterals(const QString& source) {
     const QString argument = firstArgument(source, calls.next().capturedEnd() - 1);
     for (auto found = literal.globalMatch(argument); found.hasNext();) {
       const QString text = found.next().captured(1);
-      if (Translator::isKey(text)) keys.append(text);
+      // A prefix ("rpt_title_") is the start of a key made at run time, not a key.
+      if (Translator::isKey(text) && !text.endsWith(u'_') && !text.endsWith(u'.')) keys.append(text);
     }
   }
   return keys;
@@ -96,6 +97,7 @@ TEST(TranslationKeysTest, TheKeyFinderReadsTheFormsTheSourcesUse) {
       {R"(Translator::translate(QStringLiteral("msg_error")))", {"msg_error"}},
       // A key made at run time is not a literal; a text that is no key is not looked up.
       {R"(tr_(QString::fromLatin1(key)); tr_(QStringLiteral("Plain text")))", {}},
+      {R"(tr_(key("rpt_title_", stem)))", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

@@ -205,21 +205,24 @@ TEST_F(AppTooltipNotifierTest, AMessageRaisedWhileADialogIsOpenShowsAboveTheDial
 // paints the window under it, dimmed, itself.
 TEST_F(AppTooltipNotifierTest, ADialogsBarrierShowsTheWindowUnderItDimmed) {
   auto* page = new QWidget;
-  page->setAutoFillBackground(true);
-  QPalette palette = page->palette();
-  palette.setColor(QPalette::Window, QColor(200, 100, 40));
-  page->setPalette(palette);
+  page->setObjectName("dimmedPage");
+  page->setStyleSheet("QWidget#dimmedPage { background: rgb(200, 100, 40); }");
+  page->setAttribute(Qt::WA_StyledBackground);
   window.setCentralWidget(page);
+  test::processEventsFor(std::chrono::milliseconds(5));
+  const QPoint inside = page->geometry().center();
+  const QColor under = window.grab().toImage().pixelColor(inside);
   auto* dialog = new AppModalDialog(&window);
   dialog->setBarrierColor(QColor(0, 0, 0, 128));
   dialog->open();
   ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
   const QImage shot = dialog->grab().toImage();
-  const QColor barrier = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+  const QColor barrier = shot.pixelColor(inside);
   EXPECT_EQ(barrier.alpha(), 255);
-  EXPECT_NEAR(barrier.red(), 100, 2);
-  EXPECT_NEAR(barrier.green(), 50, 2);
-  EXPECT_NEAR(barrier.blue(), 20, 2);
+  EXPECT_GT(under.red(), 150) << "the page under the dialog shows its colour";
+  EXPECT_NEAR(barrier.red(), under.red() / 2, 2);
+  EXPECT_NEAR(barrier.green(), under.green() / 2, 2);
+  EXPECT_NEAR(barrier.blue(), under.blue() / 2, 2);
   delete dialog;
 }
 
