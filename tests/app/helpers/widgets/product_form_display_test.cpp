@@ -60,7 +60,7 @@ TEST_F(ProductFormDisplayTest, AnEmptyNameShowsItsMessageAboveTheFormOverTheDimm
   fab->click();
   QAbstractButton* manual = nullptr;
   ASSERT_TRUE(test::waitUntil(
-      [&] { return (manual = visibleButton(window, QStringLiteral("admin_product_fab_manual"))); }));
+      [&] { return (manual = visibleButton(window, QStringLiteral("admin_product_fab_manual_button"))); }));
   manual->click();
   AppModalDialog* form = nullptr;
   ASSERT_TRUE(
