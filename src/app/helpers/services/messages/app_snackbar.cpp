@@ -86,8 +86,14 @@ bool AppSnackbar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) place();
     // A dialog that closes while its message shows hands the message to the window under it: the
     // message outlives the dialog, as "saved" after a form closes.
+    // The move waits a turn: a dialog hidden because it is being destroyed (with its window) takes the
+    // message with it, and the move is dropped with the message.
     if (event->type() == QEvent::Hide && _window->parentWidget()) {
-      moveTo(_window->parentWidget()->window());
+      const QPointer<QWidget> dialog = _window;
+      const QPointer<QWidget> under = _window->parentWidget()->window();
+      QTimer::singleShot(0, this, [this, dialog, under] {
+        if (dialog && dialog == _window && !dialog->isVisible() && under) moveTo(under);
+      });
       return false;
     }
     // A widget put on the window later (a new screen) would otherwise cover the message.

@@ -192,13 +192,27 @@ TEST_F(AppTooltipNotifierTest, AMessageRaisedWhileADialogIsOpenShowsAboveTheDial
 
   // The dialog closes while the message shows: the message goes on in the window.
   dialog->reject();
-  ASSERT_TRUE(test::waitUntil([&] { return !dialog->isVisible(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return snackbar->window() == &window; }));
   ASSERT_EQ(notifier().currentSnackbar(), snackbar);
-  EXPECT_EQ(snackbar->window(), &window);
   EXPECT_TRUE(snackbar->isVisible());
   delete dialog;
   EXPECT_EQ(notifier().currentSnackbar(), snackbar);
   EXPECT_EQ(labelText(snackbar, "appSnackbarText"), "Name is required");
+}
+
+// A window closed with a dialog open over it takes the dialog's message with it.
+TEST_F(AppTooltipNotifierTest, AWindowClosedWithADialogShowingAMessageTakesTheMessageAlong) {
+  auto* other = new QMainWindow;
+  other->resize(600, 400);
+  other->show();
+  auto* dialog = new AppModalDialog(other);
+  dialog->open();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+  notifier().showErrorText("Refused");
+  ASSERT_EQ(notifier().currentSnackbar()->window(), dialog);
+  delete other;
+  test::processEventsFor(std::chrono::milliseconds(10));
+  EXPECT_EQ(notifier().currentSnackbar(), nullptr);
 }
 
 // Without a compositing manager a translucent window is black where it is not painted: the barrier
