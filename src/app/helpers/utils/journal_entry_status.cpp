@@ -1,21 +1,13 @@
 #include "helpers/utils/journal_entry_status.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/my_text_style.h"
-
-namespace {
-
-QFont labelFont(double fontSize) {
-  QFont font(MyTextStyle::fontFamily());
-  font.setPixelSize(int(fontSize));
-  font.setWeight(QFont::DemiBold);
-  return font;
-}
-
-}  // namespace
 
 JournalEntryStatusKind journalEntryStatusKind(bool isCancelled, bool isInventory,
                                               const std::optional<QString>& stornoId) {
@@ -67,6 +59,13 @@ JournalEntryStatusLabel::JournalEntryStatusLabel(QString statusKey, double fontS
   setObjectName(QStringLiteral("journalEntryStatusLabel"));
 }
 
+QFont JournalEntryStatusLabel::labelFont(double fontSize) {
+  QFont font(MyTextStyle::fontFamily());
+  font.setPixelSize(int(fontSize));
+  font.setWeight(QFont::DemiBold);
+  return font;
+}
+
 QString JournalEntryStatusLabel::text() const {
   return tr_(journalEntryStatusTextKey(_statusKey));
 }
@@ -83,8 +82,10 @@ void JournalEntryStatusLabel::paint(QPainter* painter, const QRect& rect, const 
 }
 
 QSize JournalEntryStatusLabel::sizeHint() const {
-  const QFontMetrics metrics(labelFont(_fontSize));
-  return {metrics.horizontalAdvance(text()), metrics.height()};
+  // Rounded up: a text whose width has a fraction does not fit into its rounded-down width and would be
+  // elided in a box of exactly the hinted size.
+  const QFontMetricsF metrics(labelFont(_fontSize));
+  return {int(std::ceil(metrics.horizontalAdvance(text()))), int(std::ceil(metrics.height()))};
 }
 
 void JournalEntryStatusLabel::paintEvent(QPaintEvent*) {

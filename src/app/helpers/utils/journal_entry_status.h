@@ -36,6 +36,8 @@ class JournalEntryStatusLabel : public QWidget {
   QString text() const;
   QColor color() const { return journalEntryStatusColor(_statusKey); }
 
+  // The font the label is painted in.
+  static QFont labelFont(double fontSize);
   // Paints the label into a box (the tables draw rows, they make no widgets).
   static void paint(QPainter* painter, const QRect& rect, const QString& statusKey, double fontSize = 13);
 

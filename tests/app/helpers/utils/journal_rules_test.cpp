@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -221,6 +222,23 @@ TEST_F(JournalViewsTest, StatusLabelTextsAndColours) {
     EXPECT_EQ(label.text(), tr_(c.textKey));
     EXPECT_NE(label.text(), c.textKey);  // translated
     EXPECT_EQ(label.color(), c.color);
+  }
+}
+
+// A label laid out at its own size shows its whole text in the font that paints it, in both languages
+// ("Инвентаризация" and "Сторнировано" have widths with a fraction at 13 px).
+TEST(JournalStatusLabelWidthTest, TheLabelAtItsOwnSizeShowsTheWholeText) {
+  test::resetAppearance();
+  for (const char* code : {"ru", "en"}) {
+    test::PreferencesFixture prefs({.language = Language::findFromCode(QString::fromLatin1(code))});
+    const QFontMetricsF metrics(JournalEntryStatusLabel::labelFont(13));
+    for (const char* key : {"cancelled", "storno", "inventory", "active"}) {
+      JournalEntryStatusLabel label(QString::fromLatin1(key), 13);
+      SCOPED_TRACE(label.text().toStdString());
+      const int width = label.sizeHint().width();
+      EXPECT_GE(width, metrics.horizontalAdvance(label.text()));
+      EXPECT_EQ(metrics.elidedText(label.text(), Qt::ElideRight, width), label.text());
+    }
   }
 }
 
