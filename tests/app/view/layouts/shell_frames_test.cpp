@@ -298,7 +298,11 @@ TEST_F(ShellFramesTest, TheFrameKeepsTheFilterSwitchOffAndChoosesItsArrangementB
 TEST_F(ShellFramesTest, TheBellsPanelLiesWholeInsideTheWindowAtTheProgramsDefaultSize) {
   signIn({3});
   auto& entry = NotificationsEntry::instance();
-  const auto previous = entry.inboxPanel;
+  // The stand-in for the notifications part's 360-wide panel goes away even when an assertion fails.
+  struct Restore {
+    std::function<QWidget*(std::function<void()>)> previous;
+    ~Restore() { NotificationsEntry::instance().inboxPanel = previous; }
+  } restore{entry.inboxPanel};
   entry.inboxPanel = [](std::function<void()>) {
     auto* panel = new QWidget();
     panel->setFixedSize(360, 200);
@@ -318,7 +322,6 @@ TEST_F(ShellFramesTest, TheBellsPanelLiesWholeInsideTheWindowAtTheProgramsDefaul
     EXPECT_TRUE(frame.rect().adjusted(8, 8, -8, -8).contains(panel)) << panel.x() << " " << panel.width();
     menu->closeMenu();
   }
-  entry.inboxPanel = previous;
 }
 
 TEST_F(ShellFramesTest, TheNotFoundPageLeadsHomeAndHomeOnToSignIn) {
