@@ -11,7 +11,6 @@
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "fake_backend/fake_backend.h"
-#include "fake_backend/fake_client.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
@@ -31,7 +30,13 @@
 namespace test {
 
 SessionHarness::SessionHarness(FakeBackend& fake)
-    : backend(fake), secureStore(std::make_shared<MemorySecureStore>()) {
+    : SessionHarness(QString::fromStdString(fake.target()),
+                     QByteArray::fromStdString(fake.caCertificatePem())) {}
+
+SessionHarness::SessionHarness(QString serviceTarget, QByteArray serviceCaPem)
+    : secureStore(std::make_shared<MemorySecureStore>()),
+      target(std::move(serviceTarget)),
+      caCertificatePem(std::move(serviceCaPem)) {
   AppPaths::setPreferencesFileForTesting(dir.filePath(QStringLiteral("prefs.ini")));
   AppPaths::setSupportDirectoryForTesting(dir.filePath(QStringLiteral("support")));
   SecureStore::setSharedForTesting(secureStore);
@@ -74,7 +79,7 @@ void SessionHarness::wire() {
   runTask(ThemeCustomizer::changeLanguage(Language::english()));
   // 2. The locator, with the base client speaking to the fake.
   setupLocator();
-  std::shared_ptr<GrpcApiClient> client = grpcClientFor(backend);
+  auto client = std::make_shared<GrpcApiClient>(target, caCertificatePem);
   getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
   // 3. The application's routes.
   NavigationService::navigatorKey().setPageSource(&getPageRoute);

@@ -12,6 +12,7 @@
 //   "secret-1"}})); session.restart();                       // a new process: what was stored stays
 //   test::runTask(AuthService::instance().bootstrap());
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -26,6 +27,9 @@ class MemorySecureStore;
 class SessionHarness {
  public:
   explicit SessionHarness(FakeBackend& backend);
+  // The same against a service outside this process (the fake service program): its "host:port" and
+  // the authority that signed its certificate.
+  SessionHarness(QString target, QByteArray caCertificatePem);
   ~SessionHarness();
   SessionHarness(const SessionHarness&) = delete;
   SessionHarness& operator=(const SessionHarness&) = delete;
@@ -37,13 +41,15 @@ class SessionHarness {
   // The user pair in the secure store; nothing when either token is missing.
   std::optional<std::pair<QString, QString>> storedTokens() const;
 
-  FakeBackend& backend;
   std::shared_ptr<MemorySecureStore> secureStore;
   QTemporaryDir dir;
 
  private:
   void forgetProcessState();
   void wire();
+
+  QString target;
+  QByteArray caCertificatePem;
 };
 
 // Connecting a workspace opens its landing screen, the stocks, which loads its stock tree by itself.

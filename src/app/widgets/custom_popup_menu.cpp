@@ -58,6 +58,16 @@ PopupMenuGeometry customPopupMenuGeometry(const QRectF& button, double offsetX, 
   return {{left, top}, {maxWidth, maxHeight}};
 }
 
+QRectF customPopupMenuRect(const QRectF& button, double offsetX, double offsetY, const QSizeF& content,
+                           const QSizeF& window, const QMarginsF& windowPadding) {
+  const PopupMenuGeometry g = customPopupMenuGeometry(button, offsetX, offsetY, window, windowPadding);
+  const double W = window.width();
+  const double width = std::clamp(content.width(), 0.0, std::max(0.0, W - 2 * kEdge));
+  const double left = std::max(kEdge, std::min(g.topLeft.x(), W - kEdge - width));
+  const double height = std::clamp(content.height(), 0.0, g.maxSize.height());
+  return {left, g.topLeft.y(), width, height};
+}
+
 CustomPopupMenu::CustomPopupMenu(QWidget* child, Builder builder, const CustomPopupMenuOptions& options,
                                  QWidget* parent)
     : QWidget(parent), _child(child), _builder(std::move(builder)), _options(options) {
@@ -131,14 +141,13 @@ void CustomPopupMenu::openMenu() {
 void CustomPopupMenu::placeMenu() {
   if (!_window || !_menu) return;
   if (_barrier) _barrier->setGeometry(_window->rect());
-  const PopupMenuGeometry g =
-      customPopupMenuGeometry(_buttonRect, _options.offsetX, _options.offsetY, QSizeF(_window->size()));
-  QSize wanted =
+  const QSize wanted =
       _content
           ? _content->sizeHint().expandedTo(_content->minimumSizeHint()).expandedTo(_content->minimumSize())
           : QSize(0, 0);
-  wanted = wanted.boundedTo(g.maxSize.toSize());
-  _menu->setGeometry(QRect(g.topLeft.toPoint(), wanted));
+  const QRectF placed = customPopupMenuRect(_buttonRect, _options.offsetX, _options.offsetY, QSizeF(wanted),
+                                            QSizeF(_window->size()));
+  _menu->setGeometry(placed.toRect());
 }
 
 bool CustomPopupMenu::eventFilter(QObject* watched, QEvent* event) {

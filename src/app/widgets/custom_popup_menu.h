@@ -23,6 +23,12 @@ struct PopupMenuGeometry {
 PopupMenuGeometry customPopupMenuGeometry(const QRectF& button, double offsetX, double offsetY,
                                           const QSizeF& window, const QMarginsF& windowPadding = {});
 
+// The menu's rect for content of the given size: placed as above, but moved left as far as needed to
+// keep the whole content inside the window's 8-pixel edges; narrowed only when the window itself is
+// narrower than the content, and cut at the bottom edge.
+QRectF customPopupMenuRect(const QRectF& button, double offsetX, double offsetY, const QSizeF& content,
+                           const QSizeF& window, const QMarginsF& windowPadding = {});
+
 struct CustomPopupMenuOptions {
   // Called with true after the button opened the menu, with false after the button closed it.
   std::function<void(bool)> onChange;

@@ -62,6 +62,43 @@ TEST(PopupMenuGeometryTest, OpensBelowTheButtonAndStaysInsideTheWindow) {
   EXPECT_EQ(inset.maxSize.height(), 800 - 38 - 28);
 }
 
+TEST(PopupMenuGeometryTest, ContentMovesLeftToStayWholeAndNarrowsOnlyInANarrowerWindow) {
+  struct Case {
+    const char* name;
+    QRectF button;
+    double offsetX;
+    QSizeF content;
+    QSizeF window;
+    QRectF rect;
+  };
+  const Case cases[] = {
+      {"room on the right: at the offset",
+       {500, 10, 40, 30},
+       -160,
+       {360, 300},
+       {1000, 800},
+       {340, 40, 360, 300}},
+      {"the bell near the right edge: moved left to 8 from it",
+       {1100, 10, 40, 30},
+       -160,
+       {360, 300},
+       {1280, 800},
+       {912, 40, 360, 300}},
+      {"never past the left edge", {20, 10, 40, 30}, -160, {360, 300}, {1000, 800}, {8, 40, 360, 300}},
+      {"a window narrower than the content",
+       {100, 10, 40, 30},
+       -160,
+       {360, 300},
+       {300, 800},
+       {8, 40, 284, 300}},
+      {"cut at the bottom edge", {500, 10, 40, 30}, 0, {360, 900}, {1000, 800}, {500, 40, 360, 752}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(customPopupMenuRect(c.button, c.offsetX, 0, c.content, c.window), c.rect);
+  }
+}
+
 TEST_F(ShellControlsTest, PopupMenuOpensOverTheWindowAndTheBarrierClosesItSilently) {
   QWidget window;
   QList<bool> changes;
@@ -107,7 +144,12 @@ TEST_F(ShellControlsTest, PopupMenuOpensOverTheWindowAndTheBarrierClosesItSilent
   window.resize(900, 600);
   QCoreApplication::processEvents();
   EXPECT_EQ(button->barrier()->geometry(), window.rect());
-  EXPECT_EQ(button->menu()->width(), 900 - 8 - (1000 - 20 - 60 - 210)) << "narrowed to the smaller window";
+  EXPECT_EQ(button->menu()->geometry(), QRect(900 - 8 - 250, 40, 250, 200))
+      << "moved left, whole, in the smaller window";
+  window.resize(200, 600);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(button->menu()->geometry(), QRect(8, 40, 200 - 16, 200))
+      << "narrowed to a window narrower than it";
   delete button;  // disposal closes the menu first
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(window.findChild<QWidget*>("popupMenuPanel"), nullptr);

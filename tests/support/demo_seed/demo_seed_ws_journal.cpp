@@ -3,6 +3,7 @@
 #include "demo_seed/demo_seed.h"
 
 #include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_documents.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
 
@@ -21,17 +22,24 @@ void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed) {
   const std::string washer = "6f9c0a10-0000-4000-8000-000000000003";
   const std::string& user = seed.member.id;
   using Entry = FakeWsStocks::Entry;
-  stocks.seedJournalEntry(ws, Entry{.productId = bolt,
-                                    .quantity = "5",
-                                    .stockDtId = shop,
-                                    .stockKtId = main,
-                                    .userId = user,
-                                    .note = "Пополнение зала",
-                                    .operationId = "op-demo-1",
-                                    .documents = {{.id = "doc-demo-1",
-                                                   .filename = "накладная.pdf",
-                                                   .contentType = "application/pdf",
-                                                   .size = 1536}}});
+  // The entry's document is one the documents service holds and links to the entry, as an upload from
+  // its documents dialog leaves it: the dialog lists what is linked, the journal counts the same.
+  FakeDocuments& documents = backend.state().area<FakeDocuments>();
+  const std::string waybill = "%PDF-1.7 demo waybill of the hall";
+  const std::string waybillId = documents.addDocument("накладная.pdf", waybill, {}, {}, ws, user);
+  const std::string refill =
+      stocks.seedJournalEntry(ws, Entry{.productId = bolt,
+                                        .quantity = "5",
+                                        .stockDtId = shop,
+                                        .stockKtId = main,
+                                        .userId = user,
+                                        .note = "Пополнение зала",
+                                        .operationId = "op-demo-1",
+                                        .documents = {{.id = waybillId,
+                                                       .filename = "накладная.pdf",
+                                                       .contentType = "application/pdf",
+                                                       .size = int64_t(waybill.size())}}});
+  documents.linkDocument(waybillId, "stock_journal", refill);
   stocks.seedJournalEntry(ws, Entry{.productId = nut,
                                     .quantity = "0.5",
                                     .stockDtId = {},

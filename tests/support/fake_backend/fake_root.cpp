@@ -129,6 +129,10 @@ std::optional<FakeReply> FakeRoot::answer(const FakeCall& call, const FakeCaller
       const std::string& named = call.requestAs<zenmor::DownloadAvatarRequest>().user_id();
       const auto account = model.accounts.find(named.empty() ? caller->userId : named);
       zenmor::AvatarContentResponse response;
+      // A picture its owner uploaded is kept by the profile area, which answers for it.
+      if (account != model.accounts.end() && !account->second.avatarId.empty() &&
+          !_avatars.contains(account->second.avatarId))
+        return std::nullopt;
       if (account != model.accounts.end()) {
         if (const auto it = _avatars.find(account->second.avatarId); it != _avatars.end()) {
           response.set_content_type("image/png");

@@ -7,9 +7,9 @@
 #include "fake_backend/fake_backend.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
 
   // The server goes before gRPC ends, which waits for gRPC's threads before the process exits.
   const ServicesShutdown servicesShutdown;
-  QCoreApplication app(argc, argv);
+  // The demo data draws its pictures (fonts need a GUI application). The service shows no window, so
+  // it needs no display either: offscreen unless told otherwise, which also serves a machine without one.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Serves a fake Zenmor service on 127.0.0.1 over TLS."));
   parser.addHelpOption();

@@ -18,7 +18,7 @@ void ForgotPasswordController::onInit(QWidget* formWidget, ZenmorTextField* emai
   if (initial.isEmpty() && LocalStorage::isReady()) initial = LocalStorage::getLastAuthEmail();
   _form.setForm(formWidget);
   _form.addField(kEmailField, email->lineEdit(), {std::make_shared<MyEmailValidator>()},
-                 QStringLiteral("Email"));
+                 QStringLiteral("email"));
   email->setValidator(_form.getValidation(kEmailField));
   email->setText(initial);
 }

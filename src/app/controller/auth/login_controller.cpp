@@ -56,9 +56,9 @@ void LoginController::onInit(QWidget* formWidget, ZenmorTextField* email, Zenmor
   // 2. The form's fields, rules and required labels.
   _form.setForm(formWidget);
   _form.addField(kEmailField, email->lineEdit(), {std::make_shared<MyEmailValidator>()},
-                 tr_(QStringLiteral("email_address")));
+                 QStringLiteral("email_address"));
   _form.addField(kPassword, password->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)},
-                 tr_(QStringLiteral("password")));
+                 QStringLiteral("password"));
   email->setValidator(_form.getValidation(kEmailField));
   password->setValidator(_form.getValidation(kPassword));
   email->setText(initialEmail);

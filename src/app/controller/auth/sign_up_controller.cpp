@@ -29,11 +29,13 @@ QString SignUpController::acceptancePageUrl() {
 void SignUpController::onInit(QWidget* formWidget, ZenmorTextField* name, ZenmorTextField* email,
                               ZenmorTextField* password, ZenmorTextField* confirmPassword) {
   _form.setForm(formWidget);
-  _form.addField(kName, name->lineEdit(), {std::make_shared<MyNameValidator>()}, QStringLiteral("Name"));
+  _form.addField(kName, name->lineEdit(), {std::make_shared<MyNameValidator>()}, QStringLiteral("name"));
   _form.addField(kEmailField, email->lineEdit(), {std::make_shared<MyRussianEmailValidator>()},
-                 QStringLiteral("Email"));
-  _form.addField(kPassword, password->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)});
-  _form.addField(kConfirm, confirmPassword->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)});
+                 QStringLiteral("email"));
+  _form.addField(kPassword, password->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)},
+                 QStringLiteral("password"));
+  _form.addField(kConfirm, confirmPassword->lineEdit(), {std::make_shared<MyLengthValidator>(8, 128)},
+                 QStringLiteral("confirm_password"));
   name->setValidator(_form.getValidation(kName));
   email->setValidator(_form.getValidation(kEmailField));
   password->setValidator(_form.getValidation(kPassword));

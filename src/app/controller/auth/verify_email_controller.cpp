@@ -28,7 +28,7 @@ void VerifyEmailController::onInit(QWidget* formWidget, ZenmorTextField* code) {
   _form.setForm(formWidget);
   _form.addField(kCode, code->lineEdit(),
                  {std::make_shared<MyLengthValidator>(std::nullopt, std::nullopt, 6, true)},
-                 QStringLiteral("Code"));
+                 QStringLiteral("code"));
   code->setValidator(_form.getValidation(kCode));
 }
 

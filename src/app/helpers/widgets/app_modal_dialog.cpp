@@ -80,6 +80,7 @@ void AppModalDialog::setBarrierColor(const QColor& color) {
 void AppModalDialog::followHost() {
   if (_host) {
     setGeometry(_host->geometry());
+    if (isVisible()) pictureHost();
   } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
     setGeometry(screen->availableGeometry());
   }
@@ -87,6 +88,7 @@ void AppModalDialog::followHost() {
 
 void AppModalDialog::showEvent(QShowEvent* event) {
   followHost();
+  pictureHost();
   QDialog::showEvent(event);
 }
 
@@ -95,8 +97,20 @@ bool AppModalDialog::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
+// A translucent window shows what lies under it only where a compositing manager blends it; without
+// one it is black. The barrier therefore draws the host window itself and dims that.
+void AppModalDialog::pictureHost() {
+  if (!_host || !_host->isVisible()) {
+    _hostPicture = QPixmap();
+    return;
+  }
+  _hostPicture = _host->grab();
+  update();
+}
+
 void AppModalDialog::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (!_hostPicture.isNull()) painter.drawPixmap(0, 0, _hostPicture);
   painter.fillRect(rect(), _barrierColor);
 }
 

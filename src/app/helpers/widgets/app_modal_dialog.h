@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 
 #include <qcoro/qcorotask.h>
@@ -43,9 +44,11 @@ class AppModalDialog : public QDialog {
 
  private:
   void followHost();
+  void pictureHost();
 
   QPointer<QWidget> _host;  // the window the dialog lies over
   QWidget* _content = nullptr;
+  QPixmap _hostPicture;  // what the barrier dims
   QColor _barrierColor;
   bool _barrierDismissible = true;
   bool _barrierPressed = false;

@@ -1,8 +1,11 @@
 #include "helpers/widgets/broadcasts_table_box.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/utils/issue_labels.h"
@@ -10,7 +13,6 @@
 namespace {
 
 constexpr int kBadgePixelSize = 12;
-constexpr int kBadgePaddingX = 8;
 constexpr int kBadgeHeight = 24;
 
 QString sendAtText(const std::optional<MicroDateTime>& value) {
@@ -23,12 +25,8 @@ void paintStatusBadge(const GenericTableCellPaint& cell) {
   if (label.isEmpty()) return;
   const QString status = cell.row ? cell.row->value(u"status_value").toString() : QString();
   const QColor color = BroadcastsTableBox::statusColor(status);
-  QFont font = cell.font;
-  font.setPixelSize(kBadgePixelSize);
-  font.setWeight(QFont::DemiBold);
-  const QFontMetrics metrics(font);
-  const int width = qMin(cell.rect.width(), metrics.horizontalAdvance(label) + 2 * kBadgePaddingX);
-  const QRect badge(cell.rect.left(), cell.rect.center().y() - kBadgeHeight / 2, width, kBadgeHeight);
+  const BroadcastsTableBox::StatusBadge badge = BroadcastsTableBox::statusBadge(label, cell.font, cell.rect);
+  const int padding = BroadcastsTableBox::statusBadgePaddingX;
   QPainter& painter = *cell.painter;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
@@ -36,11 +34,10 @@ void paintStatusBadge(const GenericTableCellPaint& cell) {
   fill.setAlpha(28);
   painter.setPen(Qt::NoPen);
   painter.setBrush(fill);
-  painter.drawRoundedRect(QRectF(badge), 6, 6);
-  painter.setFont(font);
+  painter.drawRoundedRect(QRectF(badge.box), 6, 6);
+  painter.setFont(badge.font);
   painter.setPen(color);
-  painter.drawText(badge.adjusted(kBadgePaddingX, 0, -kBadgePaddingX, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   metrics.elidedText(label, Qt::ElideRight, badge.width() - 2 * kBadgePaddingX));
+  painter.drawText(badge.box.adjusted(padding, 0, -padding, 0), Qt::AlignLeft | Qt::AlignVCenter, badge.text);
   painter.restore();
 }
 
@@ -52,6 +49,22 @@ BroadcastsTableBox::BroadcastsTableBox(BroadcastListController* controller,
     : LoadedListTableBox(controller, std::move(open), parent) {
   setObjectName(QStringLiteral("broadcastsTable"));
   rebuild();
+}
+
+BroadcastsTableBox::StatusBadge BroadcastsTableBox::statusBadge(const QString& label, const QFont& cellFont,
+                                                                const QRect& cell) {
+  StatusBadge badge;
+  badge.font = cellFont;
+  badge.font.setPixelSize(kBadgePixelSize);
+  badge.font.setWeight(QFont::DemiBold);
+  // Measured unrounded: a label whose width has a fraction would not fit into its rounded-down width
+  // and came out elided in a cell with plenty of room.
+  const QFontMetricsF metrics(badge.font);
+  const int textWidth = int(std::ceil(metrics.horizontalAdvance(label)));
+  const int width = std::min(cell.width(), textWidth + 2 * statusBadgePaddingX);
+  badge.box = QRect(cell.left(), cell.center().y() - kBadgeHeight / 2, width, kBadgeHeight);
+  badge.text = metrics.elidedText(label, Qt::ElideRight, std::max(0, width - 2 * statusBadgePaddingX));
+  return badge;
 }
 
 QColor BroadcastsTableBox::statusColor(const QString& status) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
 
 #include <functional>
 
@@ -19,6 +22,16 @@ class BroadcastsTableBox : public LoadedListTableBox<NotificationBroadcast> {
 
   // The colour of a status badge: amber, green, red, else grey.
   static QColor statusColor(const QString& status);
+
+  // How a status badge is drawn in a cell: its font, its box at the cell's start and the text it shows
+  // (elided only when the cell is narrower than the whole label).
+  struct StatusBadge {
+    QFont font;
+    QRect box;
+    QString text;
+  };
+  static StatusBadge statusBadge(const QString& label, const QFont& cellFont, const QRect& cell);
+  static constexpr int statusBadgePaddingX = 8;
 
  protected:
   QString tableId() const override { return tableIdText; }

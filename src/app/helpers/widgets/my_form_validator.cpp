@@ -25,25 +25,23 @@ std::optional<QString> textOf(const MyFormValidator::ServerError& error) {
 std::optional<QString> MyLengthValidator::validate(const std::optional<QString>& value) const {
   if (!value) return std::nullopt;
   const qsizetype length = value->size();
+  const auto text = [](const char* key, int count) {
+    return tr_(QString::fromLatin1(key), {{QStringLiteral("count"), QString::number(count)}});
+  };
   if (exact && length != *exact) {
-    return shortTexts ? QStringLiteral("Need %1 characters").arg(*exact)
-                      : QStringLiteral("Need exact %1 characters").arg(*exact);
+    return text(shortTexts ? "validator_need_chars" : "validator_need_exact_chars", *exact);
   }
-  if (min && length < *min) {
-    return shortTexts ? QStringLiteral("Need %1 characters").arg(*min)
-                      : QStringLiteral("Longer than %1 characters").arg(*min);
-  }
-  if (max && length > *max) {
-    return shortTexts ? QStringLiteral("Only %1 characters").arg(*max)
-                      : QStringLiteral("Lesser than %1 characters").arg(*max);
-  }
+  if (min && length < *min) return text(shortTexts ? "validator_need_chars" : "validator_longer_than", *min);
+  if (max && length > *max) return text(shortTexts ? "validator_only_chars" : "validator_shorter_than", *max);
   return std::nullopt;
 }
 
 std::optional<QString> MyNameValidator::validate(const std::optional<QString>& value) const {
   if (!value) return std::nullopt;
-  if (value->size() < min) return QStringLiteral("Name should be at least %1 characters long").arg(min);
-  if (value->size() > max) return QStringLiteral("Name should be at most %1 characters long").arg(max);
+  if (value->size() < min)
+    return tr_(QStringLiteral("validator_name_too_short"), {{QStringLiteral("count"), QString::number(min)}});
+  if (value->size() > max)
+    return tr_(QStringLiteral("validator_name_too_long"), {{QStringLiteral("count"), QString::number(max)}});
   return std::nullopt;
 }
 
@@ -70,9 +68,9 @@ QString MyFormValidator::labelFromName(const QString& name) {
 }
 
 void MyFormValidator::addField(const QString& name, QLineEdit* controller, Rules rules,
-                               const std::optional<QString>& label) {
+                               const std::optional<QString>& labelKey) {
   Field field{name, controller,
-              createValidation(name, std::move(rules), label.value_or(labelFromName(name)))};
+              createValidation(name, std::move(rules), labelKey.value_or(labelFromName(name)))};
   for (Field& existing : _fields) {
     if (existing.name == name) {
       existing = std::move(field);
@@ -129,11 +127,12 @@ std::optional<QString> MyFormValidator::serverErrorOf(const QString& name) const
 }
 
 MyFormValidator::FieldCheck MyFormValidator::createValidation(const QString& name, Rules rules,
-                                                              const QString& label) const {
+                                                              const QString& labelKey) const {
   // The check reads the service's errors at the time it runs, so it holds the validator; a validator
-  // outlives the fields of its form.
+  // outlives the fields of its form. The label is looked up when the text is made: a language chosen
+  // after the form was built shows in its messages.
   return [this, name, rules = std::move(rules),
-          label](const std::optional<QString>& value) -> std::optional<QString> {
+          labelKey](const std::optional<QString>& value) -> std::optional<QString> {
     if (auto serverError = serverErrorOf(name)) return serverError;
     if (value && !value->isEmpty()) {
       for (const auto& rule : rules) {
@@ -141,7 +140,7 @@ MyFormValidator::FieldCheck MyFormValidator::createValidation(const QString& nam
       }
       return std::nullopt;
     }
-    return label + QStringLiteral(" is required");
+    return tr_(QStringLiteral("validator_required"), {{QStringLiteral("field"), tr_(labelKey)}});
   };
 }
 

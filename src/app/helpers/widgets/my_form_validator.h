@@ -23,7 +23,7 @@ class MyFieldValidatorRule {
   virtual std::optional<QString> validate(const std::optional<QString>& value) const = 0;
 };
 
-// Length limits in characters; the texts are English and fixed.
+// Length limits in characters.
 class MyLengthValidator : public MyFieldValidatorRule {
  public:
   bool shortTexts = false;
@@ -79,8 +79,10 @@ class MyFormValidator {
   void setForm(QWidget* form) { _form = form; }
   QWidget* form() const { return _form; }
 
+  // `labelKey` is the translation key of the field's name in "… is required" (the name itself, made
+  // readable, without one).
   void addField(const QString& name, QLineEdit* controller, Rules rules = {},
-                const std::optional<QString>& label = {});
+                const std::optional<QString>& labelKey = {});
   QLineEdit* getController(const QString& name) const;
   FieldCheck getValidation(const QString& name) const;
   std::map<QString, QString> getData() const;
@@ -108,7 +110,7 @@ class MyFormValidator {
     FieldCheck check;
   };
 
-  FieldCheck createValidation(const QString& name, Rules rules, const QString& label) const;
+  FieldCheck createValidation(const QString& name, Rules rules, const QString& labelKey) const;
   std::optional<QString> serverErrorOf(const QString& name) const;
   std::optional<QString> firstErrorMessage() const;
   QList<MyFormField*> formFields() const;

@@ -1,3 +1,4 @@
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalSpy>

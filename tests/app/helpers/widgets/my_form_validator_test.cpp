@@ -3,12 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/my_form_validator.h"
+#include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
+
+void useLanguage(const char* code) {
+  const std::optional<Language> language = Language::findFromCode(QString::fromLatin1(code));
+  ASSERT_TRUE(language.has_value()) << code;
+  ASSERT_TRUE(test::runTask(Translator::changeLanguage(*language))) << code;
+}
 
 std::shared_ptr<MyFieldValidatorRule> length(std::optional<int> min, std::optional<int> max,
                                              std::optional<int> exact = {}, bool shortTexts = false) {
@@ -16,6 +24,7 @@ std::shared_ptr<MyFieldValidatorRule> length(std::optional<int> min, std::option
 }
 
 TEST(MyFieldRulesTest, EachRuleAnswersWithItsText) {
+  useLanguage("en");
   struct Case {
     const char* name;
     std::shared_ptr<MyFieldValidatorRule> rule;
@@ -57,6 +66,7 @@ class MyFormValidatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     test::resetAppearance();
+    useLanguage("en");
     MyFormValidator::setErrorPresenter([this](const QString& text) { snackbars.append(text); });
     auto* layout = new QVBoxLayout(&form);
     email = new ZenmorTextField(QStringLiteral("E-mail"));
@@ -103,6 +113,52 @@ TEST_F(MyFormValidatorTest, EmptyFieldsAreRequiredAndTheFirstErrorIsAlsoASnackba
   EXPECT_EQ(password->errorText(), "");
   EXPECT_EQ(snackbars.size(), 2);
   EXPECT_EQ(validator.getData().at("password"), "long enough");
+}
+
+// The texts come from the language in use when a check runs: the field names too, so a language chosen
+// after the form was built shows whole, without English left in it.
+TEST_F(MyFormValidatorTest, MessagesAreInTheLanguageInUseWhenTheCheckRuns) {
+  auto* name = new ZenmorTextField(QStringLiteral("Name"));
+  form.layout()->addWidget(name);
+  validator.addField("name", name->lineEdit(), {std::make_shared<MyNameValidator>()}, QStringLiteral("name"));
+  validator.addField("email", email->lineEdit(), {std::make_shared<MyEmailValidator>()},
+                     QStringLiteral("email_address"));
+  validator.addField("password", password->lineEdit(), {length(8, 128)}, QStringLiteral("password"));
+  name->setValidator(validator.getValidation("name"));
+  email->setValidator(validator.getValidation("email"));
+  password->setValidator(validator.getValidation("password"));
+  struct Case {
+    const char* language;
+    QString name;
+    QString password;
+    QString nameError;
+    QString emailError;
+    QString passwordError;
+  } cases[] = {
+      {"ru", "", "", "Заполните поле «Имя»", "Заполните поле «Адрес электронной почты»",
+       "Заполните поле «Пароль»"},
+      {"ru", "А", "short", "Имя должно быть не короче 2 символов", "Заполните поле «Адрес электронной почты»",
+       "Не менее 8 символов"},
+      {"en", "", "short", "Name is required", "E-mail address is required", "Longer than 8 characters"},
+      {"ru", "Анна", QString(129, u'x'), QString(), "Заполните поле «Адрес электронной почты»",
+       "Не более 128 символов"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE((QString::fromLatin1(c.language) + u' ' + c.name + u' ' + c.password).toStdString());
+    useLanguage(c.language);
+    name->setText(c.name);
+    password->setText(c.password);
+    EXPECT_FALSE(validator.validateForm());
+    EXPECT_EQ(name->errorText(), c.nameError);
+    EXPECT_EQ(email->errorText(), c.emailError);
+    EXPECT_EQ(password->errorText(), c.passwordError);
+  }
+  // The short texts of a code and the rules' own, in Russian.
+  useLanguage("ru");
+  EXPECT_EQ(length({}, {}, 6, true)->validate(QStringLiteral("12345")), QStringLiteral("Нужно символов: 6"));
+  EXPECT_EQ(std::make_shared<MyNameValidator>()->validate(QString(51, u'я')),
+            QStringLiteral("Имя должно быть не длиннее 50 символов"));
+  useLanguage("en");
 }
 
 TEST_F(MyFormValidatorTest, ServiceErrorsShowUnderTheirFieldsUntilCleared) {

@@ -42,6 +42,7 @@
 #include "view/layouts/auth_layout.h"
 #include "view/layouts/layout.h"
 #include "view/layouts/left_bar.h"
+#include "view/layouts/notifications_entry.h"
 #include "view/layouts/top_bar.h"
 #include "widgets/custom_popup_menu.h"
 #include "widgets/legal_footer.h"
@@ -292,6 +293,35 @@ TEST_F(ShellFramesTest, TheFrameKeepsTheFilterSwitchOffAndChoosesItsArrangementB
   EXPECT_TRUE(frame.isSettingsPanelOpen());
   ThemeCustomizer::setTheme(ThemeMode::dark);
   EXPECT_FALSE(frame.isSettingsPanelOpen());
+}
+
+TEST_F(ShellFramesTest, TheBellsPanelLiesWholeInsideTheWindowAtTheProgramsDefaultSize) {
+  signIn({3});
+  auto& entry = NotificationsEntry::instance();
+  // The stand-in for the notifications part's 360-wide panel goes away even when an assertion fails.
+  struct Restore {
+    std::function<QWidget*(std::function<void()>)> previous;
+    ~Restore() { NotificationsEntry::instance().inboxPanel = previous; }
+  } restore{entry.inboxPanel};
+  entry.inboxPanel = [](std::function<void()>) {
+    auto* panel = new QWidget();
+    panel->setFixedSize(360, 200);
+    return panel;
+  };
+  {
+    Layout frame(new QWidget(), nullptr, false);
+    frame.resize(1280, 800);
+    frame.show();
+    auto* menu = frame.findChild<CustomPopupMenu*>(QStringLiteral("notificationMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return menu->isVisible(); }));
+    menu->openMenu();
+    ASSERT_TRUE(menu->isOpen());
+    const QRect panel = menu->menu()->geometry();
+    EXPECT_EQ(panel.width(), 360);
+    EXPECT_TRUE(frame.rect().adjusted(8, 8, -8, -8).contains(panel)) << panel.x() << " " << panel.width();
+    menu->closeMenu();
+  }
 }
 
 TEST_F(ShellFramesTest, TheNotFoundPageLeadsHomeAndHomeOnToSignIn) {

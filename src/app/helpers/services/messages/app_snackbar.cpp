@@ -84,6 +84,18 @@ void AppSnackbar::dismiss() {
 bool AppSnackbar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _window) {
     if (event->type() == QEvent::Resize) place();
+    // A dialog that closes while its message shows hands the message to the window under it: the
+    // message outlives the dialog, as "saved" after a form closes.
+    // The move waits a turn: a dialog hidden because it is being destroyed (with its window) takes the
+    // message with it, and the move is dropped with the message.
+    if (event->type() == QEvent::Hide && _window->parentWidget()) {
+      const QPointer<QWidget> dialog = _window;
+      const QPointer<QWidget> under = _window->parentWidget()->window();
+      QTimer::singleShot(0, this, [this, dialog, under] {
+        if (dialog && dialog == _window && !dialog->isVisible() && under) moveTo(under);
+      });
+      return false;
+    }
     // A widget put on the window later (a new screen) would otherwise cover the message.
     if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child() != this) raise();
   }
@@ -113,6 +125,20 @@ void AppSnackbar::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QFrame::mouseReleaseEvent(event);
+}
+
+void AppSnackbar::moveTo(QWidget* window) {
+  if (_window) _window->removeEventFilter(this);
+  _window = window;
+  if (!window) {
+    dismiss();
+    return;
+  }
+  setParent(window);
+  window->installEventFilter(this);
+  place();
+  raise();
+  show();
 }
 
 void AppSnackbar::place() {

@@ -11,6 +11,7 @@ class QTimer;
 
 // A floating message at the bottom of a window: a bold title over the text, on a colour that tells the
 // status. It follows the window's size, closes itself after a while or when clicked, and deletes itself.
+// Shown in a dialog, it moves to the window under the dialog when the dialog closes.
 class AppSnackbar : public QFrame {
   Q_OBJECT
 
@@ -37,6 +38,7 @@ class AppSnackbar : public QFrame {
 
  private:
   void place();
+  void moveTo(QWidget* window);
 
   AppMessageStatus _status;
   QPointer<QWidget> _window;

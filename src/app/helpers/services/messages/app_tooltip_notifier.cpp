@@ -65,9 +65,12 @@ void AppTooltipNotifier::showText(const QString& text, AppMessageStatus status) 
   showResolved({status, text, std::nullopt});
 }
 
-// The main window the user works in: the active one, or the one under an active dialog, or else the
-// first visible main window.
+// Where the user looks: the application's dialog open on top (it lies over its whole window, and a
+// message under it would be hidden by its barrier), else the main window the user works in: the active
+// one, or the one under an active dialog, or else the first visible main window.
 QWidget* AppTooltipNotifier::hostWindow() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal->isVisible() && modal->inherits("AppModalDialog")) return modal;
   QWidget* active = QApplication::activeWindow();
   for (QWidget* w = active; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
     if (qobject_cast<QMainWindow*>(w)) return w;

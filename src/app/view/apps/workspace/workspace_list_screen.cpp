@@ -140,6 +140,7 @@ void WorkspacesFab::applyProgress(double value) {
   };
   place(_createEntry, create);
   place(_joinEntry, join);
+  fitKeepingBottom();
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
   QTransform turn;
   turn.rotateRadians(value * kTurn);
@@ -148,6 +149,17 @@ void WorkspacesFab::applyProgress(double value) {
   QPixmap icon =
       strokeIcon(glyph, theme.onPrimary, 28).pixmap(28, 28).transformed(turn, Qt::SmoothTransformation);
   _main->setIcon(QIcon(icon));
+}
+
+// The frame sizes the button once, closed, and keeps it at the page's corner: opened, it grows upwards to
+// give its entries their full height (else they are squeezed into the closed button's room).
+void WorkspacesFab::fitKeepingBottom() {
+  if (!parentWidget()) return;
+  layout()->activate();
+  const int wanted = sizeHint().height();
+  if (wanted == height()) return;
+  const int bottom = y() + height();
+  setGeometry(x(), bottom - wanted, width(), wanted);
 }
 
 void WorkspacesFab::setSubmitting(bool submitting) {

@@ -29,6 +29,7 @@ class WorkspacesFab : public QWidget {
 
  private:
   void applyProgress(double value);
+  void fitKeepingBottom();
   QWidget* entry(const QString& name, const QString& labelKey, const QByteArray& glyph,
                  std::function<void()> action);
 

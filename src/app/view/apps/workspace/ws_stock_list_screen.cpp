@@ -667,7 +667,7 @@ void WsStockListScreen::moveSelectedStock() {
   _controller->launch([](QPointer<WsStockListScreen> screen, QPointer<WsStockListController> controller,
                          Stock moving) -> QCoro::Task<> {
     StockPickerOptions options;
-    options.title = QStringLiteral("Переместить «") + moving.name + QStringLiteral("»");
+    options.title = tr_(QStringLiteral("ws_stock_move_title"), {{QStringLiteral("name"), moving.name}});
     options.loadChildren = [controller](QString parentId) -> QCoro::Task<QList<Stock>> {
       if (!controller) co_return QList<Stock>();
       auto load = controller->listChildStocks(parentId);

@@ -639,7 +639,7 @@ void WsSupplyPlanListScreen::rebuildPlans() {
 QCoro::Task<std::optional<Stock>> WsSupplyPlanListScreen::pickProvider(Stock target) {
   const QPointer<WsSupplyPlanListController> c(_controller);
   StockPickerOptions options;
-  options.title = QStringLiteral("ws_supply_plan_select_provider");
+  options.title = tr_(QStringLiteral("ws_supply_plan_select_provider"));
   options.topLevelOnly = true;
   options.filter = [target](const Stock& stock) { return canProvide(target, stock); };
   auto picked = showStockPickerDialog(this, topStocksLoader(_controller), options);
@@ -677,7 +677,7 @@ QCoro::Task<> WsSupplyPlanListScreen::addSupplyPlan() {
     return submitPlan(c, created, receipt, providerId, targetId);
   };
   AddProductToStockOptions options;
-  options.title = QStringLiteral("ws_supply_plan_add_product");
+  options.title = tr_(QStringLiteral("ws_supply_plan_add_product"));
   options.additionalInfo = {{tr_(QStringLiteral("ws_supply_plan_col_provider")), provider->name}};
   options.documents = operationDocumentsAttach();
   auto quantity = showAddProductToStockDialog(this, *picked, create, onSave, loader, target.name, options);
@@ -854,7 +854,7 @@ QCoro::Task<> WsSupplyPlanListScreen::moveStockFlow() {
   const Stock moved = selected->stock;
   const QPointer<WsSupplyPlanListController> c(_controller);
   StockPickerOptions options;
-  options.title = QStringLiteral("Переместить «") + moved.name + QStringLiteral("»");
+  options.title = tr_(QStringLiteral("ws_stock_move_title"), {{QStringLiteral("name"), moved.name}});
   options.loadChildren = [c](QString parentId) { return childStocksVia(c, std::move(parentId)); };
   options.canSelect = [moved](const Stock& stock) { return canMoveUnder(moved, stock); };
   auto pick = showStockPickerDialog(this, topStocksLoader(_controller), options);

@@ -10,6 +10,7 @@
 #include "data/api_exception.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
+#include "helpers/widgets/app_modal_dialog.h"
 #include "message_test_support.h"
 
 using msgtest::AssetDir;
@@ -168,6 +169,75 @@ TEST_F(AppTooltipNotifierTest, StaysOnTopOfAScreenOpenedAfterIt) {
   window.setCentralWidget(screen);
   test::processEventsFor(std::chrono::milliseconds(5));
   EXPECT_EQ(window.childAt(snackbar->geometry().center()), snackbar);
+}
+
+// A dialog lies over its whole window behind a barrier: a message put on the window under it is not
+// seen. It shows in the dialog, above its content, and stays when the dialog closes.
+TEST_F(AppTooltipNotifierTest, AMessageRaisedWhileADialogIsOpenShowsAboveTheDialog) {
+  auto* dialog = new AppModalDialog(&window);
+  auto* content = new QWidget;
+  content->setAutoFillBackground(true);
+  dialog->setContent(content);
+  dialog->open();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+
+  notifier().showErrorText("Name is required");
+  AppSnackbar* snackbar = notifier().currentSnackbar();
+  ASSERT_TRUE(snackbar);
+  EXPECT_EQ(snackbar->window(), dialog);
+  EXPECT_TRUE(snackbar->isVisible());
+  QWidget* onTop = dialog->childAt(snackbar->geometry().center());
+  EXPECT_TRUE(onTop == snackbar || snackbar->isAncestorOf(onTop)) << "the dialog's content covers it";
+  EXPECT_EQ(snackbar->geometry().bottom() + 1, dialog->height() - AppSnackbar::kMargin);
+
+  // The dialog closes while the message shows: the message goes on in the window.
+  dialog->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return snackbar->window() == &window; }));
+  ASSERT_EQ(notifier().currentSnackbar(), snackbar);
+  EXPECT_TRUE(snackbar->isVisible());
+  delete dialog;
+  EXPECT_EQ(notifier().currentSnackbar(), snackbar);
+  EXPECT_EQ(labelText(snackbar, "appSnackbarText"), "Name is required");
+}
+
+// A window closed with a dialog open over it takes the dialog's message with it.
+TEST_F(AppTooltipNotifierTest, AWindowClosedWithADialogShowingAMessageTakesTheMessageAlong) {
+  auto* other = new QMainWindow;
+  other->resize(600, 400);
+  other->show();
+  auto* dialog = new AppModalDialog(other);
+  dialog->open();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+  notifier().showErrorText("Refused");
+  ASSERT_EQ(notifier().currentSnackbar()->window(), dialog);
+  delete other;
+  test::processEventsFor(std::chrono::milliseconds(10));
+  EXPECT_EQ(notifier().currentSnackbar(), nullptr);
+}
+
+// Without a compositing manager a translucent window is black where it is not painted: the barrier
+// paints the window under it, dimmed, itself.
+TEST_F(AppTooltipNotifierTest, ADialogsBarrierShowsTheWindowUnderItDimmed) {
+  auto* page = new QWidget;
+  page->setObjectName("dimmedPage");
+  page->setStyleSheet("QWidget#dimmedPage { background: rgb(200, 100, 40); }");
+  page->setAttribute(Qt::WA_StyledBackground);
+  window.setCentralWidget(page);
+  test::processEventsFor(std::chrono::milliseconds(5));
+  const QPoint inside = page->geometry().center();
+  const QColor under = window.grab().toImage().pixelColor(inside);
+  auto* dialog = new AppModalDialog(&window);
+  dialog->setBarrierColor(QColor(0, 0, 0, 128));
+  dialog->open();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+  const QImage shot = dialog->grab().toImage();
+  const QColor barrier = shot.pixelColor(inside);
+  EXPECT_EQ(barrier.alpha(), 255);
+  EXPECT_GT(under.red(), 150) << "the page under the dialog shows its colour";
+  EXPECT_NEAR(barrier.red(), under.red() / 2, 2);
+  EXPECT_NEAR(barrier.green(), under.green() / 2, 2);
+  EXPECT_NEAR(barrier.blue(), under.blue() / 2, 2);
+  delete dialog;
 }
 
 TEST_F(AppTooltipNotifierTest, ANewMessageReplacesTheShownOne) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -13,14 +14,18 @@
 #include "api/pb/notifications.pb.h"
 #include "controller/apps/admin/broadcast_dialog_services_setup.h"
 #include "fake_backend/fake_notifications.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/utils/broadcast_labels.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/broadcasts_table_box.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
+#include "helpers/widgets/my_text_style.h"
+#include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -90,6 +95,34 @@ class AdminBroadcastScreensTest : public test::SignInPagesTest {
   std::string adminId = backend.state().addAccount(
       {.email = "olga@example.com", .password = "Secret-1", .name = "Ольга", .acl = kAdminBit});
 };
+
+// The badge's box holds its label measured in the font that paints it, so a label is whole wherever
+// the status column (140 wide, 4 px padding on each side) has room, in both languages.
+TEST(BroadcastStatusBadgeTest, TheLabelIsWholeWhereTheCellHasRoomAndElidedOnlyWhereItHasNot) {
+  test::resetAppearance();
+  const QRect statusCell(4, 0, 140 - 8, 47);
+  for (const char* code : {"ru", "en"}) {
+    test::PreferencesFixture prefs({.language = Language::findFromCode(QString::fromLatin1(code))});
+    QFont cellFont(MyTextStyle::fontFamily());
+    cellFont.setPixelSize(14);
+    for (const char* status : {"pending", "sent", "canceled"}) {
+      const QString label = broadcastStatusLabel(QString::fromLatin1(status));
+      SCOPED_TRACE(label.toStdString());
+      const BroadcastsTableBox::StatusBadge badge =
+          BroadcastsTableBox::statusBadge(label, cellFont, statusCell);
+      const double textWidth = QFontMetricsF(badge.font).horizontalAdvance(label);
+      EXPECT_EQ(badge.text, label);
+      EXPECT_GE(badge.box.width() - 2 * BroadcastsTableBox::statusBadgePaddingX, textWidth);
+      EXPECT_LE(badge.box.right(), statusCell.right());
+
+      const QRect narrow(4, 0, 40, 47);
+      const BroadcastsTableBox::StatusBadge cut = BroadcastsTableBox::statusBadge(label, cellFont, narrow);
+      EXPECT_EQ(cut.box.width(), narrow.width());
+      EXPECT_NE(cut.text, label);
+      EXPECT_TRUE(cut.text.endsWith(QChar(0x2026)) || cut.text.isEmpty());
+    }
+  }
+}
 
 TEST_F(AdminBroadcastScreensTest, AnAdministratorWithoutRootGetsNeitherDeleteNorPurge) {
   signIn(kAdminBit);

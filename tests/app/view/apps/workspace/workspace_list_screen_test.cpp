@@ -313,4 +313,39 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   test::processEventsFor(50ms);
 }
 
+// The frame places the closed button at the page's corner; opened, its entries rise above it at their
+// full height (they were squeezed into the closed button's room, their labels unreadable).
+TEST(WorkspacesFabTest, OpenedEntriesGetTheirFullHeightAboveTheButton) {
+  test::resetAppearance();
+  QWidget page;
+  page.resize(900, 700);
+  auto* fab = new WorkspacesFab({}, {}, &page);
+  fab->adjustSize();
+  fab->move(page.width() - fab->width() - 16, page.height() - fab->height() - 16);
+  page.show();
+  const int bottom = fab->geometry().bottom();
+  const QRect button = fab->mainButton()->geometry().translated(fab->pos());
+
+  test::click(fab->mainButton());
+  const auto full = [](QWidget* entry) {
+    auto* label = entry->findChild<QToolButton*>(entry->objectName() + QStringLiteral(":label"));
+    return entry->isVisible() && entry->height() >= entry->sizeHint().height() && label &&
+           label->height() >= label->sizeHint().height();
+  };
+  EXPECT_TRUE(test::waitUntil([&] { return full(fab->createEntry()) && full(fab->joinEntry()); }))
+      << "entries " << fab->createEntry()->height() << " and " << fab->joinEntry()->height() << " high";
+  EXPECT_EQ(fab->geometry().bottom(), bottom);
+  EXPECT_EQ(fab->mainButton()->geometry().translated(fab->pos()), button);
+  EXPECT_GE(fab->y(), 0);
+  EXPECT_LT(fab->joinEntry()->mapTo(&page, QPoint(0, 0)).y(),
+            fab->createEntry()->mapTo(&page, QPoint(0, 0)).y());
+
+  // Closed again, it gives the room back.
+  test::click(fab->mainButton());
+  EXPECT_TRUE(
+      test::waitUntil([&] { return !fab->joinEntry()->isVisible() && !fab->createEntry()->isVisible(); }));
+  EXPECT_EQ(fab->geometry().bottom(), bottom);
+  EXPECT_EQ(fab->mainButton()->geometry().translated(fab->pos()), button);
+}
+
 }  // namespace

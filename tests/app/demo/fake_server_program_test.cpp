@@ -1,0 +1,135 @@
+// The fake service as `scripts/run --demo` starts it: the built program itself, on a free port it
+// writes to a file, without a display. The demo member signs in through it on the sign-in page and lands
+// on the workspace list with the demo's workspaces.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/session/auth_service.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
+#include "support/ui_test_support.h"
+#include "view/apps/workspace/workspace_list_screen.h"
+#include "view/layouts/avatar.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+
+struct PrintedAccount {
+  QString email;
+  QString password;
+};
+
+// The accounts as the program prints them: "  <email>  password <password>  <what it is for>".
+QList<PrintedAccount> printedAccounts(const QString& output) {
+  QList<PrintedAccount> accounts;
+  for (const QString& line : output.split(u'\n')) {
+    const QStringList words = line.simplified().split(u' ');
+    if (words.size() >= 3 && words[0].contains(u'@') && words[1] == u"password")
+      accounts.append({words[0], words[2]});
+  }
+  return accounts;
+}
+
+class FakeServerProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    // Started as the demo starts it on a machine without a display: nothing says which platform to use.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+      env.remove(QString::fromLatin1(name));
+    server.setProcessEnvironment(env);
+    server.setProcessChannelMode(QProcess::SeparateChannels);
+    server.start(QCoreApplication::applicationDirPath() + QStringLiteral("/fake_server"),
+                 {QStringLiteral("--brief"), QStringLiteral("--port"), QStringLiteral("0"),
+                  QStringLiteral("--ca-file"), caPath(), QStringLiteral("--port-file"), portPath()});
+    ASSERT_TRUE(server.waitForStarted(10000)) << server.errorString().toStdString();
+    const bool serving = test::waitUntil(
+        [&] { return QFile(portPath()).size() > 0 || server.state() == QProcess::NotRunning; },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(serving && server.state() == QProcess::Running)
+        << "the fake service did not start: " << server.readAllStandardError().toStdString();
+    output = QString::fromUtf8(server.readAllStandardOutput());
+  }
+
+  void TearDown() override {
+    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    window.reset();
+    session.reset();
+    server.terminate();
+    if (!server.waitForFinished(10000)) server.kill();
+  }
+
+  QString caPath() const { return dir.filePath(QStringLiteral("ca.pem")); }
+  QString portPath() const { return dir.filePath(QStringLiteral("port")); }
+  QByteArray readFile(const QString& path) const {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  QTemporaryDir dir;
+  QProcess server;
+  QString output;
+  std::unique_ptr<test::SessionHarness> session;
+  std::unique_ptr<QMainWindow> window;
+};
+
+TEST_F(FakeServerProgramTest, TheDemoMemberSignsInThroughTheProgramAndSeesTheWorkspaces) {
+  const QByteArray port = readFile(portPath()).trimmed();
+  const QList<PrintedAccount> accounts = printedAccounts(output);
+  ASSERT_EQ(accounts.size(), 3) << output.toStdString();
+  ASSERT_FALSE(port.isEmpty());
+  session = std::make_unique<test::SessionHarness>(QStringLiteral("localhost:") + QString::fromLatin1(port),
+                                                   readFile(caPath()));
+
+  window = std::make_unique<QMainWindow>();
+  test::resetAppearance();
+  Navigator& navigator = NavigationService::navigatorKey();
+  window->setCentralWidget(navigator.view());
+  test::showWindow(window.get(), QSize(1280, 800));
+  navigator.offAllNamed(QStringLiteral("/auth/login"));
+  QCoreApplication::processEvents();
+
+  // The member, printed first, types the address and the password and presses Enter.
+  QWidget* page = navigator.currentPage();
+  ASSERT_NE(page, nullptr);
+  auto* email = page->findChild<ZenmorTextField*>(QStringLiteral("emailField"));
+  auto* password = page->findChild<ZenmorTextField*>(QStringLiteral("passwordField"));
+  ASSERT_TRUE(email && password);
+  QTest::keyClicks(email->lineEdit(), accounts[0].email);
+  QTest::keyClicks(password->lineEdit(), accounts[0].password);
+  QTest::keyClick(password->lineEdit(), Qt::Key_Return);
+
+  ASSERT_TRUE(test::waitUntil([&] { return navigator.currentRoute() == u"/app/workspace/list"; },
+                              std::chrono::seconds(20)))
+      << navigator.currentRoute().toStdString();
+  auto* screen = qobject_cast<WorkspaceListScreen*>(navigator.currentPage());
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 4; },
+                              std::chrono::seconds(20)));
+  QStringList names;
+  for (const auto& row : screen->table()->table()->gridRows()) names << row.value(u"name").toString();
+  EXPECT_EQ(names, QStringList({"Архив 2023", "Демо-склад", "Магазин на Ленина", "Оптовый склад «Север»"}));
+
+  // The member's own picture, which the service holds, in the top bar.
+  EXPECT_TRUE(test::waitUntil([&] {
+    for (Avatar* avatar : window->findChildren<Avatar*>())
+      if (avatar->isVisible() && avatar->showsPicture()) return true;
+    return false;
+  })) << window->findChildren<Avatar*>().size()
+      << " avatars";
+}
+
+}  // namespace
