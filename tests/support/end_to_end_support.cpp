@@ -61,7 +61,7 @@ void EndToEndTest::SetUp() {
 }
 
 void EndToEndTest::TearDown() {
-  if (!_fallenBackChecked) expectNoFallenBackKeys({});
+  if (!_fallenBackChecked) expectNoFallenBackKeys();
   if (AuthService::instance().isSignedIn()) runTask(AuthService::instance().logout());
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   settleServiceCalls();
@@ -246,11 +246,9 @@ void EndToEndTest::shot(const QString& account, const QString& screen) {
       window, language() + QLatin1Char('_') + account + QLatin1Char('_') + screen + QStringLiteral(".png"));
 }
 
-void EndToEndTest::expectNoFallenBackKeys(const QStringList& allowed) {
+void EndToEndTest::expectNoFallenBackKeys() {
   _fallenBackChecked = true;
-  QStringList fallen;
-  for (const QString& key : Translator::fallenBackKeys())
-    if (!allowed.contains(key)) fallen.append(key);
+  const QStringList fallen = Translator::fallenBackKeys();
   EXPECT_TRUE(fallen.isEmpty()) << "texts shown without a " << language().toStdString()
                                 << " translation: " << fallen.join(QStringLiteral(", ")).toStdString();
 }

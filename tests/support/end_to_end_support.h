@@ -79,7 +79,7 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
 
   // Fails, listing them, when the translator fell back on any key during the run, leaving out the keys
   // of `allowed`. A run that stops before its own check is checked with no keys allowed.
-  void expectNoFallenBackKeys(const QStringList& allowed);
+  void expectNoFallenBackKeys();
 
   // The calls of the path made since `from` (an index into the record of all calls).
   std::vector<FakeCall> callsSince(size_t from, const std::string& path) const;

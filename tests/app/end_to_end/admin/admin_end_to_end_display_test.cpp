@@ -29,9 +29,6 @@ bool listed(QWidget* page, const char16_t* field, const QString& text) {
 }
 
 TEST_P(AdminEndToEnd, EveryPlaceOfTheAdministratorsMenusAndAUserCreated) {
-  // Keys that another change gives texts; emptied once it has landed.
-  const QStringList untranslatedUntilTheMissingKeysLand = {};
-
   signInAs(seed.admin, QStringLiteral("/app/contact/member_list"));
   shot(kAccount, QStringLiteral("contact_member_list"));
 
@@ -89,7 +86,7 @@ TEST_P(AdminEndToEnd, EveryPlaceOfTheAdministratorsMenusAndAUserCreated) {
       [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/auth/login"); }));
   EXPECT_EQ(callsSince(beforeLogout, rpc::kAuthLogout).size(), 1u);
 
-  expectNoFallenBackKeys(untranslatedUntilTheMissingKeysLand);
+  expectNoFallenBackKeys();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AdminEndToEnd, test::endToEndLanguages(), test::languageName);

@@ -60,8 +60,6 @@ QString nameOf(const test::FakeCall& call) {
 }
 
 TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnsweredAndTheProfileOpens) {
-  // Keys that another change gives texts; emptied once it has landed.
-  const QStringList untranslatedUntilTheMissingKeysLand = {};
   const bool ru = language() == QStringLiteral("ru");
   signInAs(seed.admin, QStringLiteral("/app/contact/member_list"));
 
@@ -196,7 +194,7 @@ TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnswer
   shot(kAccount, QStringLiteral("profile_dialog"));
   closeDialog(profile);
 
-  expectNoFallenBackKeys(untranslatedUntilTheMissingKeysLand);
+  expectNoFallenBackKeys();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AdministrationEndToEnd, test::endToEndLanguages(), test::languageName);

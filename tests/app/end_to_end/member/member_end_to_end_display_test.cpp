@@ -56,8 +56,6 @@ bool shows(QWidget* within, const QString& text) {
 }
 
 TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
-  // Keys that another change gives texts; emptied once it has landed.
-  const QStringList untranslatedUntilTheMissingKeysLand = {};
   const auto dialogs = test::FileDialogsDouble::install();
   test::FileDialogsRestore restoreDialogs;
   QTemporaryDir exports;
@@ -180,7 +178,7 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   settle();
   shot(QStringLiteral("notifications"));
 
-  expectNoFallenBackKeys(untranslatedUntilTheMissingKeysLand);
+  expectNoFallenBackKeys();
   Q_UNUSED(dialogs);
 }
 

@@ -76,10 +76,6 @@ class RecordsEndToEnd : public test::EndToEndTest {
 };
 
 TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
-  // Keys that another change gives texts; emptied once it has landed.
-  const QStringList untranslatedUntilTheMissingKeysLand = {
-      QStringLiteral("ws_stock_add_product_csv"), QStringLiteral("ws_stock_inventory_csv"),
-      QStringLiteral("ws_stock_save_to_file"), QStringLiteral("ws_stock_select_hint")};
   const bool ru = language() == QStringLiteral("ru");
   signInAs(seed.member, QStringLiteral("/app/workspace/list"));
   ASSERT_NO_FATAL_FAILURE(enterDemoWorkspace());
@@ -243,7 +239,7 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
     shot(QStringLiteral("ws_products_created"));
   }
 
-  expectNoFallenBackKeys(untranslatedUntilTheMissingKeysLand);
+  expectNoFallenBackKeys();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RecordsEndToEnd, test::endToEndLanguages(), test::languageName);

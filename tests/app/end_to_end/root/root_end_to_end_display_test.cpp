@@ -31,9 +31,6 @@ const std::string kGetBroadcastReport = "/zenmor.NotificationsService/GetBroadca
 class RootEndToEnd : public test::EndToEndTest {};
 
 TEST_P(RootEndToEnd, EveryPlaceOfTheRootsMenusAndABroadcastSent) {
-  // Keys that another change gives texts; emptied once it has landed.
-  const QStringList untranslatedUntilTheMissingKeysLand = {};
-
   signInAs(seed.root, QStringLiteral("/app/contact/member_list"));
 
   // 1. Every place of the left bar.
@@ -127,7 +124,7 @@ TEST_P(RootEndToEnd, EveryPlaceOfTheRootsMenusAndABroadcastSent) {
   settle();
   shot(kAccount, QStringLiteral("issues_mine"));
 
-  expectNoFallenBackKeys(untranslatedUntilTheMissingKeysLand);
+  expectNoFallenBackKeys();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, RootEndToEnd, test::endToEndLanguages(), test::languageName);

@@ -99,11 +99,6 @@ class StocksEndToEnd : public test::EndToEndTest {
 };
 
 TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
-  // Keys that another change gives texts; emptied once it has landed.
-  const QStringList untranslatedUntilTheMissingKeysLand = {
-      QStringLiteral("ws_stock_add_product_csv"), QStringLiteral("ws_stock_inventory_csv"),
-      QStringLiteral("ws_stock_no_products"), QStringLiteral("ws_stock_save_to_file"),
-      QStringLiteral("ws_stock_select_hint")};
   signInAs(seed.member, QStringLiteral("/app/workspace/list"));
   ASSERT_NO_FATAL_FAILURE(enterDemoWorkspace());
   auto* screen = qobject_cast<WsStockListScreen*>(NavigationService::navigatorKey().currentPage());
@@ -230,7 +225,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
   waitIdle(screen);
   shot(QStringLiteral("ws_warehouses_created"));
 
-  expectNoFallenBackKeys(untranslatedUntilTheMissingKeysLand);
+  expectNoFallenBackKeys();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StocksEndToEnd, test::endToEndLanguages(), test::languageName);

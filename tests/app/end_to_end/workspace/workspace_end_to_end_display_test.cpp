@@ -47,10 +47,6 @@ GenericTable* filledTable(QWidget* page) {
 }
 
 TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
-  // Keys that another change gives texts; emptied once it has landed.
-  const QStringList untranslatedUntilTheMissingKeysLand = {
-      QStringLiteral("ws_stock_add_product_csv"), QStringLiteral("ws_stock_inventory_csv"),
-      QStringLiteral("ws_stock_save_to_file"), QStringLiteral("ws_stock_select_hint")};
   const auto dialogs = test::FileDialogsDouble::install();
   test::FileDialogsRestore restoreDialogs;
   QTemporaryDir exports;
@@ -184,7 +180,7 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
   EXPECT_TRUE(test::waitUntil([&] { return rowWith(list->table()->table(), u"name", name) >= 0; }));
   shot(QStringLiteral("workspace_list_created"));
 
-  expectNoFallenBackKeys(untranslatedUntilTheMissingKeysLand);
+  expectNoFallenBackKeys();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkspaceEndToEnd, test::endToEndLanguages(), test::languageName);
