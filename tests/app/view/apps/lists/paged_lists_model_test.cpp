@@ -366,9 +366,14 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       return ::testing::AssertionFailure() << "grid " << shown.join(',').toStdString() << " but loaded "
                                            << family.loadedKeys().join(',').toStdString();
     const QStringList found = family.serviceKeysFound();
-    if (!isSubsequence(shown, found))
+    if (!isSubsequence(shown, found)) {
+      QStringList strays;
+      for (const QString& key : shown)
+        if (!found.contains(key)) strays.append(key);
       return ::testing::AssertionFailure()
-             << "rows the search does not find: " << shown.join(',').toStdString();
+             << "rows the search does not find: " << strays.join(',').toStdString()
+             << (strays.isEmpty() ? " (out of order)" : "");
+    }
     const QString counter = box->counterText();
     const QString total = counter.section(QStringLiteral(" / "), 1);
     if (total.toLongLong() != found.size())

@@ -218,6 +218,23 @@ const ReloadCase kCases[] = {
        EXPECT_EQ(ids.size(), 45);
        EXPECT_EQ(t.box->counterText(), QStringLiteral("45 / 45"));
      }},
+    {"AnOvertakenRefreshLeavesTheLoadingStateToTheNewerOne",
+     [](PagedListsReloadTest& t) {
+       t.openOrgs(30);
+       test::FakeGate gate = t.backend.gate(kOrgList);
+       t.orgs->launch(t.orgs->loadOrgs());
+       ASSERT_TRUE(gate.waitForHeld(1));
+       t.orgs->launch(t.orgs->loadOrgs());
+       ASSERT_TRUE(gate.waitForHeld(2));
+       gate.releaseOne();
+       ASSERT_TRUE(test::waitUntil([&] { return gate.heldCount() == 1; }));
+       test::processEventsFor(100ms);
+       EXPECT_TRUE(t.orgs->isLoading) << "the newer refresh still runs";
+       gate.release();
+       ASSERT_TRUE(test::waitUntil([&] { return !t.orgs->isLoading; }));
+       t.settle();
+       EXPECT_EQ(t.gridKeys(), t.orgKeys());
+     }},
     {"AfterAnAddInTheRegistryEveryRowHasItsButtons",
      [](PagedListsReloadTest& t) {
        t.openOrgs(12);
