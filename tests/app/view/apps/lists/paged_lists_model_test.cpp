@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,9 @@ class ListFamily {
   virtual void add(std::mt19937& random) = 0;
   virtual void remove(std::mt19937& random) = 0;
   virtual void edit(std::mt19937& random) = 0;
+  // Rows edited in place since the last load: they stay shown even when the search no longer finds
+  // them.
+  virtual QSet<QString> editedSinceLoad() const = 0;
 };
 
 std::string innOf(int n) {
@@ -124,7 +128,10 @@ class OrgFamily : public ListFamily {
     return keys;
   }
   bool isReloading() const override { return _controller->isLoading; }
-  void reload() override { _controller->launch(_controller->loadOrgs()); }
+  void reload() override {
+    _editedSinceLoad.clear();
+    _controller->launch(_controller->loadOrgs());
+  }
   void search(std::mt19937& random) override {
     static const QStringList texts = {QString(),
                                       QString(),
@@ -133,6 +140,7 @@ class OrgFamily : public ListFamily {
                                       QStringLiteral("Орг 3"),
                                       QStringLiteral("77010000")};
     _search = pick(texts, random);
+    _editedSinceLoad.clear();
     _controller->resetSearchState(_search);
   }
   void add(std::mt19937&) override {
@@ -159,11 +167,14 @@ class OrgFamily : public ListFamily {
     Org org = pick(loaded, random);
     if (_controller->isBusy(org.inn)) return;
     org.fullName = QStringLiteral("ООО Правка %1").arg(_next++);
-    if (runTask(_controller->updateOrg(org)))
+    if (runTask(_controller->updateOrg(org))) {
+      _editedSinceLoad.insert(org.inn);
       for (Row& row : _rows)
         if (row.inn == org.inn) row.fullName = org.fullName;
+    }
   }
 
+  QSet<QString> editedSinceLoad() const override { return _editedSinceLoad; }
   QPointer<OrgListController> controller() const { return _controller; }
 
  private:
@@ -184,6 +195,7 @@ class OrgFamily : public ListFamily {
   QPointer<OrgListController> _controller;
   QList<Row> _rows;
   QString _search;
+  QSet<QString> _editedSinceLoad;
   int _next = 0;
 };
 
@@ -214,11 +226,15 @@ class WorkspaceFamily : public ListFamily {
     return keys;
   }
   bool isReloading() const override { return _controller->isLoading(); }
-  void reload() override { _controller->launch(_controller->loadWorkspaces()); }
+  void reload() override {
+    _editedSinceLoad.clear();
+    _controller->launch(_controller->loadWorkspaces());
+  }
   void search(std::mt19937& random) override {
     static const QStringList texts = {QString(), QString(), QStringLiteral("ws 01"), QStringLiteral("d02"),
                                       QStringLiteral("1")};
     _search = pick(texts, random);
+    _editedSinceLoad.clear();
     _controller->resetSearchState(_search);
   }
   // Workspaces appear between the others (the list is ordered by name): the pages after move on.
@@ -245,10 +261,13 @@ class WorkspaceFamily : public ListFamily {
     if (loaded.isEmpty()) return;
     const Workspace workspace = pick(loaded, random).workspace;
     const QString description = QStringLiteral("d%1").arg(_next++);
-    if (runTask(_controller->editWorkspace(workspace, workspace.name, description)))
+    if (runTask(_controller->editWorkspace(workspace, workspace.name, description))) {
+      _editedSinceLoad.insert(workspace.id);
       for (Row& row : _rows)
         if (row.id == workspace.id) row.description = description;
+    }
   }
+  QSet<QString> editedSinceLoad() const override { return _editedSinceLoad; }
 
  private:
   struct Row {
@@ -283,6 +302,7 @@ class WorkspaceFamily : public ListFamily {
   QPointer<WorkspaceListController> _controller;
   QList<Row> _rows;
   QString _search;
+  QSet<QString> _editedSinceLoad;
   int _next = 0;
 };
 
@@ -366,9 +386,13 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       return ::testing::AssertionFailure() << "grid " << shown.join(',').toStdString() << " but loaded "
                                            << family.loadedKeys().join(',').toStdString();
     const QStringList found = family.serviceKeysFound();
-    if (!isSubsequence(shown, found)) {
+    const QSet<QString> edited = family.editedSinceLoad();
+    QStringList shownFound;
+    for (const QString& key : shown)
+      if (found.contains(key) || !edited.contains(key)) shownFound.append(key);
+    if (!isSubsequence(shownFound, found)) {
       QStringList strays;
-      for (const QString& key : shown)
+      for (const QString& key : shownFound)
         if (!found.contains(key)) strays.append(key);
       return ::testing::AssertionFailure()
              << "rows the search does not find: " << strays.join(',').toStdString()
@@ -461,10 +485,7 @@ TEST_F(PagedListsModelTest, CatalogueRowsStayTheServicesRowsInOrder) {
   run(family);
 }
 
-// Off in the test command until the workspaces list's remaining fault is mended: runs of some
-// thousand steps end with an empty grid while the list holds rows (ZENMOR_MODEL_SEED=777 at step 698).
-// Run it with --gtest_also_run_disabled_tests.
-TEST_F(PagedListsModelTest, DISABLED_WorkspaceRowsStayTheServicesRowsInOrder) {
+TEST_F(PagedListsModelTest, WorkspaceRowsStayTheServicesRowsInOrder) {
   WorkspaceFamily family(backend, userId);
   ASSERT_TRUE(test::waitUntil([&] { return family.ready(); }));
   run(family);
