@@ -117,7 +117,8 @@ class LoadedListController : public MyController {
       }
       if (failure && !silent) showError(failure);
     }
-    if (!silent || generation == _generation) isLoading = false;
+    // A load that a newer one overtook leaves the flag to the newer one, which is still running.
+    if (generation == _generation) isLoading = false;
     updateAll();
   }
 

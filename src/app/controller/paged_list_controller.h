@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "controller/my_controller.h"
+#include "controller/page_overtaken.h"
 #include "domain/entities/batch_results.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
@@ -162,25 +163,42 @@ class PagedListController : public MyController {
 
   // Called by the table's lazy paging: reset for the first page, otherwise the page after the last
   // answer. A failure reaches the caller.
-  // An answer that arrives after a newer search, reset or reload changes nothing here.
+  // An answer that arrives after a newer search, reset or reload changes nothing here and ends with
+  // PageOvertaken; so does a next page asked for while a reload has forgotten the rows the table still
+  // shows (the reload's re-sync brings the new rows).
   QCoro::Task<PageResult> fetchPageForScroll(bool reset) {
     if (reset) forgetRows();
+    if (!reset && currentPage == 0) throw PageOvertaken();
     const quint64 generation = _listGeneration;
-    const qint64 requested = currentPage + 1;
-    auto request = requestPage(requested, searchOrNothing());
-    const Page answer = co_await guard(std::move(request));
-    if (generation != _listGeneration) co_return PageResult{answer.items, answer.page >= answer.totalPages};
-    storeCounters(answer);
-    auto complete = completePage(answer);
-    const Page page = co_await guard(std::move(complete));
-    if (generation != _listGeneration) co_return PageResult{page.items, page.page >= page.totalPages};
-    setItems(requested == 1 ? page.items : _items + page.items);
+    QList<Item> fresh;
+    while (true) {
+      const qint64 requested = currentPage + 1;
+      auto request = requestPage(requested, searchOrNothing());
+      const Page answer = co_await guard(std::move(request));
+      if (generation != _listGeneration || requested != currentPage + 1) throw PageOvertaken();
+      auto complete = completePage(answer);
+      const Page page = co_await guard(std::move(complete));
+      if (generation != _listGeneration || requested != currentPage + 1) throw PageOvertaken();
+      // The counters move on with the rows only: a page that failed to complete is asked for again.
+      storeCounters(answer);
+      // Rows the list holds already (the service's pages moved on by a row added meanwhile) are not
+      // shown twice.
+      fresh.clear();
+      for (const Item& item : page.items)
+        if (requested == 1 || !findItem(keyOf(item))) fresh.append(item);
+      setItems(requested == 1 ? fresh : _items + fresh);
+      // A page of rows shown already goes on to the next one, so that the table's paging does not end
+      // there; an empty answer, or one that does not move on, ends it.
+      if (!fresh.isEmpty() || currentPage >= totalPages || page.items.isEmpty() || currentPage < requested)
+        break;
+    }
     update({_ids.toolbar});
-    co_return PageResult{page.items, currentPage >= totalPages};
+    co_return PageResult{fresh, currentPage >= totalPages};
   }
 
   // Reloads the first page with the current search; a failure is shown.
   QCoro::Task<> loadItems() {
+    const quint64 serial = ++_loadSerial;
     isLoading = true;
     forgetRows();
     const quint64 generation = _listGeneration;
@@ -189,17 +207,20 @@ class PagedListController : public MyController {
       auto request = requestPage(1, searchOrNothing());
       const Page answer = co_await guard(std::move(request));
       if (generation == _listGeneration) {
-        storeCounters(answer);
         auto complete = completePage(answer);
         const Page page = co_await guard(std::move(complete));
-        if (generation == _listGeneration) setItems(page.items);
+        if (generation == _listGeneration) {
+          storeCounters(answer);
+          setItems(page.items);
+        }
       }
     } catch (const ControllerClosed&) {
       throw;
     } catch (...) {
       list_messages::showError(std::current_exception(), _listFailedKey);
     }
-    isLoading = false;
+    // A newer reload still runs: the flag is its to clear.
+    if (serial == _loadSerial) isLoading = false;
     // A newer search or reload owns the rows now; the table follows that one.
     if (generation == _listGeneration) rowSyncRequested = true;
     update(_loadEndIds);
@@ -460,4 +481,6 @@ class PagedListController : public MyController {
   QList<Item> _items;
   // Raised whenever the loaded rows are forgotten; a page answer of an older value is dropped.
   quint64 _listGeneration = 0;
+  // Counts the reloads: only the newest one ends the loading state.
+  quint64 _loadSerial = 0;
 };

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
@@ -610,15 +611,34 @@ void GenericTable::restartInfiniteLoad() {
   _loadStarted = true;
   _lastPageReached = false;
   _fetching = false;
+  _fillAfterOvertaken = true;
   _grid->scrollToTop();
   fetchPage({}, _loadGeneration);
 }
 
-void GenericTable::replaceGridRows(const GenericTableRows& rows, std::optional<bool> isLastPage) {
+void GenericTable::replaceGridRows(const GenericTableRows& rows, bool isLastPage) {
   if (!gridFed()) return;
   applyRows(rows);
-  if (isLastPage && !_fetching) _lastPageReached = *isLastPage;
+  // The rows are the caller's list as it stands: paging goes on from them (a reload may have brought
+  // the list back to its first page after the last one had been reached). A page still on its way
+  // is the caller's to drop or to take, and its answer then says again whether more follow.
+  _lastPageReached = isLastPage;
+  _fillAfterOvertaken = true;
   updateGridFedOverlay();
+  // What the cells draw comes from the caller's state, which changed with these rows.
+  _grid->viewport()->update();
+  scheduleGridFill(_loadGeneration);
+}
+
+void GenericTable::scheduleGridFill(int generation) {
+  QTimer::singleShot(0, this, [this, generation] {
+    if (generation != _loadGeneration || _fetching || _lastPageReached || !_mounted) return;
+    _grid->layoutNow();
+    // The user may already stand at the end of the new rows, where no scrolling would ask again.
+    const auto position = tableScrollPosition(_grid);
+    const bool atEnd = position && position->pixels >= position->maxScrollExtent;
+    if (atEnd || tableViewportNeedsMoreRows(_grid)) fetchNextPage();
+  });
 }
 
 void GenericTable::fetchNextPage() {
@@ -652,7 +672,17 @@ QCoro::Task<> GenericTable::fetchPage(GenericTablePageRequest request, int gener
   if (!self || generation != _loadGeneration) co_return;
 
   _fetching = false;
-  _lastPageReached = page.isLastPage;
+  if (page.overtaken) {
+    // The caller's rows were replaced meanwhile; its own re-sync brings the rows and the paging. When
+    // that re-sync came first, it could not ask for more while this page was on its way: check once.
+    updateGridFedOverlay();
+    if (std::exchange(_fillAfterOvertaken, false)) scheduleGridFill(generation);
+    co_return;
+  }
+  // A page without rows ends the paging of this load, whatever it claims: asking again would get the
+  // same empty page, without end.
+  _lastPageReached = page.isLastPage || page.rows.empty();
+  _fillAfterOvertaken = true;
   if (first) {
     applyRows(page.rows);
     _grid->scrollToTop();
@@ -660,6 +690,8 @@ QCoro::Task<> GenericTable::fetchPage(GenericTablePageRequest request, int gener
     _model->appendRows(std::move(page.rows));
   }
   updateGridFedOverlay();
+  // The cells draw from the caller's state, which the page changed even where the rows look the same.
+  _grid->viewport()->update();
 
   // After the frame: tell the caller, then keep loading while the rows do not fill the view.
   QTimer::singleShot(0, this, [this, generation] {

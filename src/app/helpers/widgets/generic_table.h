@@ -94,6 +94,9 @@ struct GenericTablePageRequest {
 struct GenericTablePage {
   std::vector<GenericTableRow> rows;
   bool isLastPage = true;
+  // The caller's list was reloaded or searched again after this page was asked for: the page belongs
+  // to rows no longer shown, and the table changes nothing for it.
+  bool overtaken = false;
 };
 using GenericTableFetch = std::function<QCoro::Task<GenericTablePage>(GenericTablePageRequest request)>;
 
@@ -159,11 +162,13 @@ class GenericTable : public QWidget {
   // The rows the table believes are checked, in the order they were checked.
   std::vector<GenericTableRow> checkedRows() const { return _checked.rows(); }
 
+  // Grid-fed tables: a page has been asked for and not yet put into the grid.
+  bool isFetchingPage() const { return _fetching; }
   // Grid-fed tables: scroll to the top and load again from the first page.
   void restartInfiniteLoad();
-  // Grid-fed tables: puts these rows in place of the grid's rows, keeping the paging where it is, or,
-  // when `isLastPage` is given, with the paging going on from these rows (or ended) as it says.
-  void replaceGridRows(const GenericTableRows& rows, std::optional<bool> isLastPage = std::nullopt);
+  // Grid-fed tables: puts these rows in place of the grid's rows, with the paging going on from these
+  // rows, or ended when `isLastPage`.
+  void replaceGridRows(const GenericTableRows& rows, bool isLastPage);
 
   QSize sizeHint() const override;
 
@@ -221,6 +226,8 @@ class GenericTable : public QWidget {
   bool mayLoadMore() const;
 
   void fetchNextPage();
+  // After the frame, while this load lasts: the next page when the rows do not fill the view.
+  void scheduleGridFill(int generation);
   QCoro::Task<> fetchPage(GenericTablePageRequest request, int generation);
   void updateGridFedOverlay();
 
@@ -237,6 +244,9 @@ class GenericTable : public QWidget {
   bool _fetching = false;
   bool _lastPageReached = false;
   bool _loadStarted = false;
+  // One viewport check is due after an overtaken page, until rows come again (no loop while the caller
+  // keeps refusing during its reload).
+  bool _fillAfterOvertaken = true;
 
   GenericTableModel* _model = nullptr;
   GenericTableView* _grid = nullptr;

@@ -77,15 +77,21 @@ QCoro::Task<GenericTablePage> IssuesTableBox::fetchRows(bool reset) {
     controller->rowsDirty = false;
     co_return GenericTablePage{filteredRows(), !hasMorePages()};
   }
+  const quint64 generation = controller->loadGeneration;
   auto more = controller->loadMore();
   co_await std::move(more);
   if (!self || !controller || !table()) co_return GenericTablePage{{}, true};
+  // A reload started meanwhile: its rows replace the grid's, and this page belongs to the old ones.
+  if (controller->loadGeneration != generation) co_return GenericTablePage{{}, false, true};
   // The rows the grid does not show yet (a repaint during the load may have put them there already).
   QSet<QString> present;
   for (const GenericTableRow& row : table()->gridRows()) present.insert(row.valueKey().value_or(QString()));
   std::vector<GenericTableRow> added;
   for (const UserIssue& issue : controller->filteredItems())
     if (!present.contains(issue.id)) added.push_back(rowFor(issue));
+  // Nothing new for the grid: the re-sync of the load has put the rows there already (or the filters
+  // keep none of them), and it said whether more pages follow.
+  if (added.empty()) co_return GenericTablePage{{}, false, true};
   co_return GenericTablePage{std::move(added), !hasMorePages()};
 }
 

@@ -47,7 +47,6 @@ class IssuesTableBox : public PagedTableBox {
   bool takeRowSyncRequest() override;
   bool isToolbarBusy() const override;
   PagedTableActionCell actionCell(const QString&) override { return {}; }
-  std::optional<bool> lastPageAfterSync() const override { return !hasMorePages(); }
   std::optional<int> counterShownCount() const override;
   std::function<std::optional<QColor>(const GenericTableRow&, int)> rowColors() override;
   bool pinsCheckedRows() const override { return false; }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "controller/my_controller.h"
+#include "controller/page_overtaken.h"
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
@@ -145,6 +146,8 @@ QCoro::Task<GenericTablePage> PagedTableBox::fetchForGrid(GenericTablePageReques
     page = co_await std::move(fetch);
   } catch (const ControllerClosed&) {
     page = GenericTablePage{{}, true};  // the screen is closing: nothing to tell
+  } catch (const PageOvertaken&) {
+    page = GenericTablePage{{}, false, true};  // the list's newer load brings the rows
   } catch (...) {
     if (self) AppTooltipNotifier::instance().showErrorFromException(std::current_exception(), failureKey);
     page = GenericTablePage{{}, true};
@@ -246,7 +249,9 @@ void PagedTableBox::onActiveCellChanged(const GenericTableCellEvent& event) {
 
 void PagedTableBox::syncRowsToGrid() {
   if (!_gridLoaded || !_table) return;
-  _table->replaceGridRows(shownRows(), lastPageAfterSync());
+  // The shown list is the controller's as it stands, so paging goes on from it: after a reload that
+  // is the fresh first page, even when the grid had reached the last page before.
+  _table->replaceGridRows(shownRows(), !hasMorePages());
   updateCounter();
 }
 

@@ -102,7 +102,8 @@ class PagedTableBox : public QWidget {
   // ----- What a member says about itself.
   virtual QString tableId() const = 0;
   virtual std::vector<GenericTableColumn> buildColumns() = 0;
-  // The controller's next page (the first one after a reset) as rows; failures propagate.
+  // The controller's next page (the first one after a reset) as rows; failures propagate, and a page
+  // the controller's newer load overtook ends with PageOvertaken.
   virtual QCoro::Task<GenericTablePage> fetchRows(bool reset) = 0;
   // The fallback key shown when a page fails.
   virtual QString pageFailureKey() const = 0;
@@ -127,9 +128,6 @@ class PagedTableBox : public QWidget {
   virtual bool isToolbarBusy() const { return false; }
   // The action cell of the row with this key.
   virtual PagedTableActionCell actionCell(const QString& key) = 0;
-  // Lists that change their rows on their own (silent reloads) say after a re-sync whether more pages
-  // follow; by default the grid's paging stays where it was.
-  virtual std::optional<bool> lastPageAfterSync() const { return std::nullopt; }
   // The first number of the counter when the list counts its shown rows itself; by default the last
   // visible row.
   virtual std::optional<int> counterShownCount() const { return std::nullopt; }

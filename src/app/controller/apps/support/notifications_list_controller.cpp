@@ -96,7 +96,8 @@ QCoro::Task<> NotificationsListController::loadFirst(bool silent) {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure && !silent && generation == _generation) showFailure(failure);
+  // A visible load's failure is shown also when a newer load has taken over the list meanwhile.
+  if (failure && !silent) showFailure(failure);
   // A superseded load leaves the flags to the newer one.
   if (generation != _generation) co_return;
   isLoading = false;

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QUrl>
 
+#include <algorithm>
+
+#include "controller/page_overtaken.h"
 #include "core/dev_log.h"
 #include "di/service_locator.h"
 #include "domain/usecases/billing_use_cases.h"
@@ -662,22 +665,41 @@ QCoro::Task<> WorkspaceListController::loadWorkspaces() {
 
 QCoro::Task<WorkspaceListController::ScrollPage> WorkspaceListController::fetchPageForScroll(bool reset) {
   if (reset) _forgetRows();
+  // A reload has forgotten the rows the table still shows: its re-sync brings the new ones.
+  if (!reset && _currentPage == 0) throw PageOvertaken();
   const quint64 generation = _listGeneration;
-  const qint64 previousPage = _currentPage;
-  const PaginatedWorkspaceDetails answer = co_await guard(_fetchPage(previousPage + 1));
-  ScrollPage result{_visibleOf(answer.items), answer.page >= answer.totalPages};
-  // An answer overtaken by a reset, a search or a reload leaves the lists to the newer request.
-  if (generation != _listGeneration || previousPage != _currentPage) co_return result;
-  _currentPage = answer.page;
-  _totalWorkspaces = answer.total;
-  _totalPages = answer.totalPages;
-  if (previousPage == 0) {
-    _workspaces = answer.items;
-  } else {
-    _workspaces.append(answer.items);
+  ScrollPage result;
+  while (true) {
+    const qint64 previousPage = _currentPage;
+    auto fetching = _fetchPage(previousPage + 1);
+    const PaginatedWorkspaceDetails answer = co_await guard(std::move(fetching));
+    // An answer overtaken by a reset, a search or a reload leaves the lists to the newer request, and
+    // the table drops it.
+    if (generation != _listGeneration || previousPage != _currentPage) throw PageOvertaken();
+    _currentPage = answer.page;
+    _totalWorkspaces = answer.total;
+    _totalPages = answer.totalPages;
+    // Rows loaded already (the pages moved on by a workspace created meanwhile) are not shown twice.
+    QList<WorkspaceDetail> fresh;
+    for (const WorkspaceDetail& row : answer.items) {
+      const bool known =
+          previousPage > 0 && std::any_of(_workspaces.begin(), _workspaces.end(),
+                                          [&](const auto& w) { return w.workspace.id == row.workspace.id; });
+      if (!known) fresh.append(row);
+    }
+    if (previousPage == 0) {
+      _workspaces = fresh;
+    } else {
+      _workspaces.append(fresh);
+    }
+    _visibleWorkspaces = _visibleOf(_workspaces);
+    result = ScrollPage{_visibleOf(fresh), _currentPage >= _totalPages};
+    // A page the list shows nothing of goes on to the next one, so that the table's paging does not
+    // end there; an empty answer, or one that does not move on, ends it.
+    if (!result.items.isEmpty() || result.isLastPage || answer.items.isEmpty() ||
+        _currentPage <= previousPage)
+      break;
   }
-  _visibleWorkspaces = _visibleOf(_workspaces);
-  result.isLastPage = _currentPage >= _totalPages;
   update({toolbarUpdateId});
   co_return result;
 }

@@ -1,5 +1,6 @@
 #include "controller/apps/workspace/ws_journal_list_controller.h"
 
+#include "controller/page_overtaken.h"
 #include "core/dev_log.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
@@ -84,27 +85,35 @@ QCoro::Task<> WsJournalListController::loadEntries() {
 
 QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::fetchPageForScroll(
     bool reset) {
-  const int generation = ++_generation;
-  if (reset) clearList();
+  if (reset) {
+    ++_generation;
+    clearList();
+  }
+  // A reload has forgotten the rows the table still shows: its re-sync brings the new ones.
+  if (!reset && _currentPage == 0) throw PageOvertaken();
+  const int generation = _generation;
   const int previous = _currentPage;
   auto fetch = _stocks->listJournalFull(previous + 1, searchOrNone());
   const PaginatedJournalFull page = co_await guard(std::move(fetch));
-  if (generation != _generation) {
-    // Superseded: the rows belong to a newer request; the table drops this answer too.
-    co_return std::make_pair(QList<StockJournalFull>{}, true);
-  }
+  // Superseded by a reload, a search or a reset: the rows belong to the newer request, and the table
+  // drops this answer.
+  if (generation != _generation || previous != _currentPage) throw PageOvertaken();
   _currentPage = int(page.page);
   _totalCount = int(page.total);
   _totalPages = int(page.totalPages);
+  // Entries loaded already (the pages moved on by an entry added meanwhile) are not shown twice.
+  QList<StockJournalFull> fresh;
+  for (const StockJournalFull& entry : page.items)
+    if (previous == 0 || !findEntryById(entry.id)) fresh.append(entry);
   if (previous == 0) {
-    _entries = page.items;
+    _entries = fresh;
   } else {
     QList<StockJournalFull> grown = _entries;
-    grown.append(page.items);
+    grown.append(fresh);
     _entries = std::move(grown);
   }
   update({toolbarId});
-  co_return std::make_pair(page.items, _currentPage >= _totalPages);
+  co_return std::make_pair(fresh, _currentPage >= _totalPages);
 }
 
 void WsJournalListController::addSelected(const QString& id) {
@@ -159,6 +168,7 @@ void WsJournalListController::deselectAllFiltered() {
 
 void WsJournalListController::resetSearchState(const QString& search) {
   _searchQuery = search;
+  ++_generation;
   clearList();
 }
 

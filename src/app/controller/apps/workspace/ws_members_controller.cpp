@@ -1,5 +1,8 @@
 #include "controller/apps/workspace/ws_members_controller.h"
 
+#include <algorithm>
+
+#include "controller/page_overtaken.h"
 #include "data/avatar_cache.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
@@ -41,30 +44,41 @@ QCoro::Task<std::pair<QList<WorkspaceMember>, bool>> WsMembersController::fetchP
   const QString workspaceId = WorkspaceSessionService::instance().workspaceId();
   if (workspaceId.isEmpty()) co_return Answer{{}, true};
   if (reset) forgetMembers();
+  // A reload has forgotten the rows the table still shows: its re-sync brings the new ones.
+  if (!reset && _currentPage == 0) throw PageOvertaken();
   const int epoch = _epoch;
   const qint64 before = _currentPage;
   const std::optional<QString> search = _search.isEmpty() ? std::nullopt : std::optional<QString>(_search);
-  Answer outcome{{}, true};
+  std::optional<PaginatedMembers> answer;
+  std::exception_ptr failure;
   try {
     auto request = _workspaceUseCases->listMembers(kPageSize, workspaceId, before + 1, search);
-    const PaginatedMembers answer = co_await guard(std::move(request));
-    if (epoch == _epoch) {
-      _currentPage = answer.page;
-      _total = answer.total;
-      _totalPages = answer.totalPages;
-      _loaded = before != 0 ? _loaded + answer.items : answer.items;
-      _visible = _loaded;
-      update({toolbarId});
-      outcome = Answer{answer.items, _currentPage >= _totalPages};
-    }
+    answer.emplace(co_await guard(std::move(request)));
   } catch (const ControllerClosed&) {
     throw;
   } catch (...) {
-    if (epoch == _epoch)
-      AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
-                                                            QStringLiteral("root.users_list.failed"));
+    failure = std::current_exception();
   }
-  co_return outcome;
+  // A newer load owns the rows: this answer changes nothing, and the table drops it.
+  if (epoch != _epoch || before != _currentPage) throw PageOvertaken();
+  if (failure) {
+    AppTooltipNotifier::instance().showErrorFromException(failure, QStringLiteral("root.users_list.failed"));
+    co_return Answer{{}, true};
+  }
+  _currentPage = answer->page;
+  _total = answer->total;
+  _totalPages = answer->totalPages;
+  // Members loaded already (the pages moved on by a member added meanwhile) are not shown twice.
+  QList<WorkspaceMember> fresh;
+  for (const WorkspaceMember& member : answer->items) {
+    const bool known = before != 0 && std::any_of(_loaded.begin(), _loaded.end(),
+                                                  [&](const auto& m) { return m.userId == member.userId; });
+    if (!known) fresh.append(member);
+  }
+  _loaded = before != 0 ? _loaded + fresh : fresh;
+  _visible = _loaded;
+  update({toolbarId});
+  co_return Answer{fresh, _currentPage >= _totalPages};
 }
 
 void WsMembersController::resetSearchState(QString text) {

@@ -416,3 +416,39 @@ TEST_F(BroadcastTemplateControllerTest, SavesGoToTheGivenIdAndWaitWhileAnythingR
 }
 
 }  // namespace
+
+// A first-page load that a newer one overtook leaves the loading flag to the newer one: the refresh and
+// the chips stay disabled until the list the screen will show has come.
+TEST_F(BroadcastControllersTest, AnOvertakenLoadLeavesTheLoadingFlagToTheNewerOne) {
+  add("Ждёт", "pending");
+  auto broadcasts = started();
+  auto templates = std::make_unique<BroadcastTemplateListController>();
+  templates->onInit();
+  ASSERT_TRUE(test::waitUntil([&] { return !templates->isLoading; }));
+  const struct {
+    const char* name;
+    std::string path;
+    std::function<QCoro::Task<>()> load;
+    std::function<bool()> isLoading;
+  } cases[] = {
+      {"broadcasts", rpc::kNotificationsListBroadcasts, [&] { return broadcasts->loadFirst(); },
+       [&] { return broadcasts->isLoading; }},
+      {"templates", rpc::kNotificationsListBroadcastTemplates, [&] { return templates->loadFirst(); },
+       [&] { return templates->isLoading; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::FakeGate gate = backend.gate(c.path);
+    backend.queueReply(c.path, refusal());
+    broadcasts->launch(c.load());  // overtaken, and refused
+    ASSERT_TRUE(gate.waitForHeld(1));
+    broadcasts->launch(c.load());
+    ASSERT_TRUE(gate.waitForHeld(2));
+    gate.releaseOne();
+    ASSERT_TRUE(test::waitUntil([&] { return gate.heldCount() == 1; }));
+    test::processEventsFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(c.isLoading()) << "the newer load still runs";
+    gate.release();
+    ASSERT_TRUE(test::waitUntil([&] { return !c.isLoading(); }));
+  }
+}

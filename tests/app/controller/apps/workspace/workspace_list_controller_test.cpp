@@ -11,6 +11,7 @@
 #include "api/pb/ws_orgs.pb.h"
 #include "app/helpers/widgets/shown_messages.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
+#include "controller/page_overtaken.h"
 #include "data/ws_token_manager.h"
 #include "di/service_locator.h"
 #include "fake_backend/fake_backend.h"
@@ -416,7 +417,7 @@ TEST_F(WorkspaceListControllerTest, PagingAppendsAndAnOvertakenAnswerChangesNoLi
   ASSERT_TRUE(gate.waitForHeld(1));
   controller->resetSearchState(QStringLiteral("ws-1"));
   gate.release();
-  test::runTask(std::move(old));
+  EXPECT_THROW(test::runTask(std::move(old)), PageOvertaken) << "the table drops it too";
   EXPECT_TRUE(controller->workspaces().isEmpty());
   EXPECT_EQ(controller->currentPage(), 0);
   const auto page = test::runTask(controller->fetchPageForScroll(true));

@@ -7,6 +7,7 @@
 #include "api/pb/ws_units.pb.h"
 #include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/ws_unit_list_controller.h"
+#include "controller/page_overtaken.h"
 #include "core/clock.h"
 #include "fake_backend/fake_ws_units.h"
 #include "support/rpc_paths.h"
@@ -194,10 +195,15 @@ TEST_F(WsUnitListControllerTest, APageOfAnOlderSearchChangesNoList) {
   for (int i = 0; i < 3; ++i) seedUnit("шт " + std::to_string(i));
   seedUnit("кг");
   auto gate = backend.gate(rpc::kWsUnitsList);
-  std::optional<WsUnitListController::PageResult> older, newer;
+  std::optional<WsUnitListController::PageResult> newer;
+  bool olderOvertaken = false;
   auto first = [&]() -> QCoro::Task<> {
     auto fetch = controller->fetchPageForScroll(true);
-    older = co_await std::move(fetch);
+    try {
+      co_await std::move(fetch);
+    } catch (const PageOvertaken&) {
+      olderOvertaken = true;  // the table drops it too
+    }
   };
   auto second = [&]() -> QCoro::Task<> {
     auto fetch = controller->fetchPageForScroll(true);
@@ -210,7 +216,7 @@ TEST_F(WsUnitListControllerTest, APageOfAnOlderSearchChangesNoList) {
   ASSERT_TRUE(gate.waitForHeld(2));
 
   gate.releaseOne();  // the answer without a search
-  ASSERT_TRUE(test::waitUntil([&] { return older.has_value(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return olderOvertaken; }));
   EXPECT_TRUE(controller->loadedUnits().isEmpty());
   EXPECT_EQ(controller->total, 0);
 

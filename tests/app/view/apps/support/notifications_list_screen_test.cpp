@@ -207,5 +207,28 @@ TEST_F(NotificationsListScreenTest, OpeningARowMarksItReadAndOpensABroadcast) {
   EXPECT_TRUE(poller().wasMarkedRead(QString::fromStdString(other)));
 }
 
+// A visible load that a newer one overtook keeps the loading state for the newer one, and its failure
+// is still shown.
+TEST_F(NotificationsListScreenTest, AnOvertakenLoadShowsItsFailureAndLeavesTheFlagToTheNewerOne) {
+  note("one");
+  openList();
+  snackbars.clear();
+  FakeGate gate = backend.gate(kListNotificationsPath);
+  backend.queueReply(
+      kListNotificationsPath,
+      FakeReply::serviceError({.code = 40099, .http = 400, .grpc = grpc::StatusCode::FAILED_PRECONDITION}));
+  list()->launch(list()->loadFirst());
+  ASSERT_TRUE(gate.waitForHeld(1));
+  list()->launch(list()->loadFirst());
+  ASSERT_TRUE(gate.waitForHeld(2));
+  gate.releaseOne();
+  ASSERT_TRUE(waitUntil([this] { return !snackbars.isEmpty(); })) << "the overtaken load's failure is shown";
+  EXPECT_TRUE(snackbars.front().startsWith(u"[ERROR]"_qs)) << snackbars.front().toStdString();
+  EXPECT_TRUE(list()->isLoading) << "the newer load still runs";
+  gate.release();
+  ASSERT_TRUE(waitUntil([this] { return !list()->isLoading; }));
+  EXPECT_EQ(snackbars.size(), 1);
+}
+
 }  // namespace
 }  // namespace test

@@ -24,6 +24,7 @@
 #include "controller/apps/workspace/product_list_controller.h"
 #include "controller/apps/workspace/ws_members_controller.h"
 #include "controller/apps/workspace/ws_org_list_controller.h"
+#include "controller/page_overtaken.h"
 #include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_service_state.h"
@@ -776,8 +777,7 @@ TEST_F(WsMembersScreenTest, WithoutAWorkspaceIdNothingIsAskedAndAnOlderAnswerCha
   ASSERT_TRUE(gate.waitForHeld(1));
   controller.resetSearchState(QStringLiteral("Участник 1"));
   gate.release();
-  const auto stale = test::runTask(std::move(fetch));
-  EXPECT_TRUE(stale.first.isEmpty());
+  EXPECT_THROW(test::runTask(std::move(fetch)), PageOvertaken) << "the table drops it too";
   EXPECT_TRUE(controller.loadedMembers().isEmpty());
   EXPECT_EQ(controller.total(), 0);
 

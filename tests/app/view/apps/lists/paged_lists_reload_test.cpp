@@ -1,0 +1,288 @@
+// Reloads and late pages of the grid-fed lists against the fake service, one case per way a list
+// comes back to its first page: the table pages on to the end afterwards, a page answered for the
+// rows before the reload is dropped, and every row shown keeps its cells and buttons.
+
+#include <QCoreApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "app/view/apps/catalogue_table_test.h"
+#include "controller/apps/admin/org_list_controller.h"
+#include "controller/apps/workspace/workspace_list_controller.h"
+#include "helpers/widgets/workspaces_table_box.h"
+#include "view/apps/admin/admin_orgs_table_box.h"
+#include "view/apps/catalogue_table_box.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+
+const std::string kOrgList = "/zenmor.OrgsService/List";
+const std::string kWorkspaceList = "/zenmor.WorkspaceService/ListPaginated";
+
+class PagedListsReloadTest : public test::CatalogueTableTest {
+ public:
+  using test::CatalogueTableTest::backend;
+  using test::CatalogueTableTest::box;
+  using test::CatalogueTableTest::grid;
+  using test::CatalogueTableTest::innOf;
+  using test::CatalogueTableTest::org;
+  using test::CatalogueTableTest::registry;
+
+  void TearDown() override {
+    test::settleServiceCalls();
+    window.reset();
+    delete orgs.data();
+    delete workspaces.data();
+    test::CatalogueTableTest::TearDown();
+  }
+
+  void openOrgs(int count) {
+    for (int i = 0; i < count; ++i) registry().seedOrg(org(innOf(i), "Орг " + std::to_string(i)));
+    orgs = new OrgListController();
+    auto* table = new AdminOrgsTableBox(orgs, {});
+    orgs->subscribe(table, orgs->updateIds().table, [table] { table->rebuild(); });
+    show(table);
+    settle();
+  }
+  void openWorkspaces(int count) {
+    for (int i = 0; i < count; ++i)
+      backend.state().addWorkspace(
+          {.name = QStringLiteral("ws %1").arg(i, 3, 10, QLatin1Char('0')).toStdString(),
+           .memberIds = {userId}});
+    workspaces = new WorkspaceListController(false);
+    workspaces->onInit();
+    ASSERT_TRUE(test::waitUntil([&] { return !workspaces->currentUserId().isEmpty(); }));
+    auto* table = new WorkspacesTableBox(workspaces, WorkspaceTableMode::user, {});
+    workspaces->subscribe(table, WorkspaceListController::tableUpdateId, [table] { table->rebuild(); });
+    show(table);
+    settle();
+  }
+
+  // Lets the pages on their way come in and the table's after-frame work run.
+  void settle() {
+    ASSERT_TRUE(test::waitUntil([&] { return !box->table()->isFetchingPage(); }));
+    test::processEventsFor(60ms);
+    ASSERT_TRUE(test::waitUntil([&] { return !box->table()->isFetchingPage(); }));
+  }
+  void scrollToEnd() {
+    QScrollBar* bar = grid()->verticalScrollBar();
+    grid()->doItemsLayout();
+    // As a wheel does: a step short of the end, then the end.
+    bar->setValue(std::max(0, bar->maximum() - 1));
+    bar->setValue(bar->maximum());
+  }
+  // Scrolls to the end until no more rows come.
+  void pageToTheEnd() {
+    int before = -1;
+    for (int round = 0; round < 20 && box->table()->loadedRowCount() != before; ++round) {
+      before = box->table()->loadedRowCount();
+      scrollToEnd();
+      settle();
+    }
+  }
+  QStringList gridKeys() const {
+    QStringList keys;
+    for (const GenericTableRow& row : box->table()->gridRows())
+      keys.append(row.valueKey().value_or(QString()));
+    return keys;
+  }
+  QStringList orgKeys() const {
+    QStringList keys;
+    for (const Org& org : orgs->loadedItems()) keys.append(org.inn);
+    return keys;
+  }
+  // The rows in view whose action cell shows its buttons, read from what the window shows.
+  int visibleRowsWithButtons(int* visible) {
+    const QImage shown = window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
+    const int column = [&] {
+      const auto& columns = box->table()->props().columns;
+      for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].field == u"action") return int(i);
+      return -1;
+    }();
+    int withButtons = 0;
+    *visible = 0;
+    for (int row = 0; row < box->table()->loadedRowCount(); ++row) {
+      QRect cell = grid()->visualRect(grid()->model()->index(row, column));
+      cell = cell.intersected(grid()->viewport()->rect());
+      if (cell.height() < 20) continue;
+      ++*visible;
+      const QRect at(grid()->viewport()->mapTo(window.get(), cell.topLeft()), cell.size());
+      bool coloured = false;
+      for (int y = at.top(); y <= at.bottom() && !coloured; y += 2)
+        for (int x = at.left(); x <= at.right() && !coloured; x += 2) {
+          const QColor c = shown.pixelColor(x, y);
+          coloured = std::abs(c.red() - c.blue()) > 60 || std::abs(c.green() - c.blue()) > 60;
+        }
+      if (coloured) ++withButtons;
+    }
+    return withButtons;
+  }
+
+  QPointer<OrgListController> orgs;
+  QPointer<WorkspaceListController> workspaces;
+};
+
+struct ReloadCase {
+  const char* name;
+  std::function<void(PagedListsReloadTest&)> run;
+};
+
+void PrintTo(const ReloadCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class PagedListsReloadCases : public PagedListsReloadTest,
+                              public ::testing::WithParamInterface<ReloadCase> {};
+
+// After a reload at the last page, paging goes on from the fresh first page to the end.
+void pagesOnAfterReload(PagedListsReloadTest& t, const std::function<void()>& reload, int expected) {
+  t.pageToTheEnd();
+  ASSERT_EQ(t.box->table()->loadedRowCount(), 60);
+  reload();
+  t.settle();
+  ASSERT_EQ(t.gridKeys(), t.orgKeys()) << "the reload's rows";
+  ASSERT_LT(t.box->table()->loadedRowCount(), 60);
+  t.pageToTheEnd();
+  EXPECT_EQ(t.box->table()->loadedRowCount(), expected);
+  EXPECT_EQ(t.box->counterText(), QStringLiteral("%1 / %1").arg(expected));
+}
+
+const ReloadCase kCases[] = {
+    {"RefreshAtTheLastPagePagesOnToTheEnd",
+     [](PagedListsReloadTest& t) {
+       t.openOrgs(60);
+       pagesOnAfterReload(
+           t, [&] { runTask(t.orgs->loadOrgs()); }, 60);
+     }},
+    {"BatchDeleteAtTheLastPagePagesOnToTheEnd",
+     [](PagedListsReloadTest& t) {
+       t.openOrgs(60);
+       pagesOnAfterReload(
+           t,
+           [&] {
+             t.orgs->setOrgSelected(QString::fromStdString(t.innOf(3)), true);
+             t.orgs->setOrgSelected(QString::fromStdString(t.innOf(50)), true);
+             runTask(t.orgs->deleteSelectedOrgs());
+           },
+           58);
+     }},
+    {"ALatePageAfterARefreshIsDropped",
+     [](PagedListsReloadTest& t) {
+       t.openOrgs(60);
+       test::FakeGate gate = t.backend.gate(kOrgList);
+       t.scrollToEnd();
+       ASSERT_TRUE(gate.waitForHeld(1)) << "the second page is asked for";
+       t.orgs->launch(t.orgs->loadOrgs());
+       ASSERT_TRUE(gate.waitForHeld(2));
+       gate.releaseNewest();  // the reload's first page
+       ASSERT_TRUE(test::waitUntil([&] { return !t.orgs->isLoading; }));
+       gate.releaseOne();  // the page asked for before the reload
+       ASSERT_TRUE(test::waitUntil([&] { return gate.heldCount() == 0; }));
+       test::processEventsFor(100ms);
+       EXPECT_EQ(t.gridKeys(), t.orgKeys()) << "nothing of the late page is shown";
+       EXPECT_EQ(t.box->table()->loadedRowCount(), 20);
+       gate.release();
+       t.pageToTheEnd();
+       EXPECT_EQ(t.box->table()->loadedRowCount(), 60);
+       EXPECT_EQ(t.gridKeys(), t.orgKeys());
+     }},
+    {"ALatePageOfTheWorkspacesAfterAReloadIsDropped",
+     [](PagedListsReloadTest& t) {
+       t.openWorkspaces(45);
+       test::FakeGate gate = t.backend.gate(kWorkspaceList);
+       t.scrollToEnd();
+       ASSERT_TRUE(gate.waitForHeld(1));
+       t.workspaces->launch(t.workspaces->loadWorkspaces());
+       ASSERT_TRUE(gate.waitForHeld(2));
+       gate.releaseNewest();
+       ASSERT_TRUE(test::waitUntil([&] { return !t.workspaces->isLoading(); }));
+       gate.releaseOne();
+       ASSERT_TRUE(test::waitUntil([&] { return gate.heldCount() == 0; }));
+       test::processEventsFor(100ms);
+       EXPECT_EQ(t.box->table()->loadedRowCount(), 20);
+       gate.release();
+       t.pageToTheEnd();
+       QStringList ids;
+       for (const WorkspaceDetail& row : t.workspaces->workspaces()) ids.append(row.workspace.id);
+       EXPECT_EQ(t.gridKeys(), ids);
+       EXPECT_EQ(ids.size(), 45);
+       EXPECT_EQ(t.box->counterText(), QStringLiteral("45 / 45"));
+     }},
+    {"AnOvertakenRefreshLeavesTheLoadingStateToTheNewerOne",
+     [](PagedListsReloadTest& t) {
+       t.openOrgs(30);
+       test::FakeGate gate = t.backend.gate(kOrgList);
+       t.orgs->launch(t.orgs->loadOrgs());
+       ASSERT_TRUE(gate.waitForHeld(1));
+       t.orgs->launch(t.orgs->loadOrgs());
+       ASSERT_TRUE(gate.waitForHeld(2));
+       gate.releaseOne();
+       ASSERT_TRUE(test::waitUntil([&] { return gate.heldCount() == 1; }));
+       test::processEventsFor(100ms);
+       EXPECT_TRUE(t.orgs->isLoading) << "the newer refresh still runs";
+       gate.release();
+       ASSERT_TRUE(test::waitUntil([&] { return !t.orgs->isLoading; }));
+       t.settle();
+       EXPECT_EQ(t.gridKeys(), t.orgKeys());
+     }},
+    {"AfterAnAddInTheRegistryEveryRowHasItsButtons",
+     [](PagedListsReloadTest& t) {
+       t.openOrgs(12);
+       int visible = 0;
+       ASSERT_EQ(t.visibleRowsWithButtons(&visible), visible);
+       ASSERT_GE(visible, 8);
+       t.registry().seedOutside(t.org("7709876543", "Новая"));
+       Org added;
+       added.inn = QStringLiteral("7709876543");
+       ASSERT_TRUE(runTask(t.orgs->createOrg(added)));
+       ASSERT_TRUE(test::waitUntil([&] { return t.orgs->loadedItems().size() == 13 && !t.orgs->isLoading; }));
+       t.settle();
+       EXPECT_EQ(t.visibleRowsWithButtons(&visible), visible) << "every row in view shows its buttons";
+       EXPECT_GE(visible, 8);
+     }},
+};
+
+TEST_P(PagedListsReloadCases, Run) {
+  GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, PagedListsReloadCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ReloadCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// Pages that come back empty while claiming more pages end the paging of that load instead of being
+// asked for again without end.
+TEST_F(PagedListsReloadTest, AnEmptyPageClaimingMoreEndsThePaging) {
+  backend.on<zenmor::ListOrgsRequest>(kOrgList, [](const zenmor::ListOrgsRequest& request) {
+    zenmor::OrgsListResponse answer;
+    if (request.page() <= 1)
+      for (int i = 0; i < 3; ++i) *answer.add_orgs() = org(innOf(i), "Орг " + std::to_string(i));
+    answer.set_page(1);  // whatever page was asked for
+    answer.set_total(100);
+    answer.set_total_pages(5);
+    return test::FakeReply::message(answer);
+  });
+  openOrgs(0);
+  test::processEventsFor(400ms);  // past the window's settling, which may fill the table again
+  EXPECT_EQ(box->table()->loadedRowCount(), 3);
+  const int calls = backend.callCount(kOrgList);
+  test::processEventsFor(300ms);
+  scrollToEnd();
+  settle();
+  test::processEventsFor(100ms);
+  EXPECT_EQ(backend.callCount(kOrgList), calls) << "no page is asked for again";
+  EXPECT_LE(calls, 4) << "the first page and one empty page, once more when the window settled";
+}
+
+}  // namespace
