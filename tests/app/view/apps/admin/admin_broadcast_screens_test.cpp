@@ -1,11 +1,14 @@
 // The broadcasts and broadcast templates screens on their routes against the fake service: what an
 // administrator without root is offered, the delete confirmation that counts hidden ticks, a click that
-// opens a row, the template edit that waits for a fresh copy and saves under the row's id.
+// opens a row, the template edit that waits for a fresh copy and saves under the row's id, and a broadcast
+// created with every text typed.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -20,11 +23,13 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/broadcast_form_fields.h"
 #include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/broadcasts_table_box.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/my_text_style.h"
+#include "support/end_to_end_support.h"
 #include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -221,6 +226,95 @@ TEST_F(AdminBroadcastScreensTest, TemplateEditOpensOnAFreshCopyAndSavesUnderTheR
                 ->requestAs<zenmor::UpdateBroadcastTemplateRequest>()
                 .id(),
             id);
+}
+
+// A broadcast written from nothing: every text typed key by key, so each is heap data the call road must
+// keep alive until the request is written; the service gets them under their languages, and the list
+// and the opened row show them.
+TEST_F(AdminBroadcastScreensTest, ABroadcastWithTypedTextsReachesTheServiceAsTypedAndItsRowShowsThem) {
+  signIn(kAdminBit);
+  AdminBroadcastListScreen* screen = openBroadcasts();
+  ASSERT_NE(screen, nullptr);
+  auto* createButton = screen->findChild<QWidget*>(QStringLiteral("broadcastCreateButton"));
+  ASSERT_NE(createButton, nullptr);
+  test::click(createButton);
+  AppModalDialog* create = openDialog("broadcastCreateDialog");
+  ASSERT_NE(create, nullptr);
+
+  const auto typeLine = [&](const char* name, const QString& text) {
+    auto* edit = create->findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    test::typeText(edit, text);
+  };
+  // A body is written in the markdown editor the field opens.
+  const auto typeBody = [&](const char* name, const QString& text) {
+    auto* field = create->findChild<BroadcastMarkdownField*>(QString::fromLatin1(name));
+    ASSERT_NE(field, nullptr) << name;
+    test::click(field->findChild<QWidget*>(QStringLiteral("broadcastMarkdownBox")));
+    AppModalDialog* editor = openDialog("markdownEditorModal");
+    ASSERT_NE(editor, nullptr) << name;
+    auto* input = editor->findChild<QPlainTextEdit*>();
+    ASSERT_NE(input, nullptr);
+    test::typeText(input, text);
+    test::click(editor->findChild<QWidget*>(QStringLiteral("markdownEditorSave")));
+    ASSERT_TRUE(test::waitUntil([&] { return field->shownText() == text; }))
+        << field->shownText().toStdString();
+  };
+  typeLine("broadcastTitleEn", QStringLiteral("Maintenance tonight"));
+  typeLine("broadcastTitleRu", QStringLiteral("Профилактика сегодня"));
+  typeBody("broadcastBodyEn", QStringLiteral("The service **pauses** at 22:00."));
+  typeBody("broadcastBodyRu", QStringLiteral("Сервис *остановится* в 22:00."));
+  QTest::keyClicks(create->findChild<QLineEdit*>(QStringLiteral("broadcastVersionField")),
+                   QStringLiteral("2.4.1"));
+  test::click(
+      create->findChild<BroadcastLabeledCheckbox*>(QStringLiteral("broadcastPlatform_web"))->checkBox());
+
+  test::click(create->findChild<FormPrimaryButton*>(QStringLiteral("saveButton")));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return !test::shownDialog(&window, QStringLiteral("broadcastCreateDialog")); }));
+  const auto call = backend.lastCall("/zenmor.NotificationsService/CreateBroadcast");
+  ASSERT_TRUE(call);
+  const auto request = call->requestAs<zenmor::CreateBroadcastRequest>();
+  const auto texts = [](const auto& entries) {
+    std::map<std::string, QString> byKey;
+    for (const auto& entry : entries) byKey[entry.key()] = QString::fromStdString(entry.value());
+    return byKey;
+  };
+  EXPECT_EQ(texts(request.title()),
+            (std::map<std::string, QString>{{"en", "Maintenance tonight"}, {"ru", "Профилактика сегодня"}}));
+  EXPECT_EQ(texts(request.body()), (std::map<std::string, QString>{{"en", "The service **pauses** at 22:00."},
+                                                                   {"ru", "Сервис *остановится* в 22:00."}}));
+  EXPECT_EQ(request.template_id(), "");
+  EXPECT_EQ(request.body_format(), "markdown");
+  EXPECT_EQ(request.target(), "all");
+  EXPECT_TRUE(request.user_ids().empty());
+  EXPECT_FALSE(request.has_send_at());
+  EXPECT_EQ(std::vector<std::string>(request.platforms().begin(), request.platforms().end()),
+            std::vector<std::string>{"web"});
+  EXPECT_EQ(request.version(), "2.4.1");
+
+  // The new broadcast went out at once: among the sent ones its row opens on the texts as typed.
+  ASSERT_EQ(fake().broadcasts().size(), 1u);
+  const QString id = QString::fromStdString(fake().broadcasts().front().id());
+  ASSERT_TRUE(test::waitUntil([&] { return !screen->controller()->isLoading; }));
+  test::click(screen->chip(QStringLiteral("sent")));
+  GenericTable* table = screen->table()->table();
+  ASSERT_TRUE(test::waitUntil([&] { return test::tableRowOf(table, id) >= 0; }));
+  test::processEventsFor(30ms);
+  const int row = test::tableRowOf(table, id);
+  const auto& shown = table->gridRows()[size_t(row)];
+  EXPECT_EQ(shown.value(u"title").toString(), "Maintenance tonight");
+  EXPECT_EQ(shown.value(u"status").toString(), broadcastStatusLabel(QStringLiteral("sent")));
+  EXPECT_EQ(shown.value(u"version").toString(), broadcastVersionLabel(QStringLiteral("2.4.1")));
+  test::clickTableCell(table, row, QStringLiteral("title"));
+  AppModalDialog* view = openDialog("broadcastViewDialog");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("broadcastTitleEn"))->text(), "Maintenance tonight");
+  EXPECT_EQ(view->findChild<QLineEdit*>(QStringLiteral("broadcastTitleRu"))->text(), "Профилактика сегодня");
+  EXPECT_EQ(view->findChild<BroadcastMarkdownField*>(QStringLiteral("broadcastBodyEn"))->shownText(),
+            "The service **pauses** at 22:00.");
+  EXPECT_EQ(view->findChild<BroadcastMarkdownField*>(QStringLiteral("broadcastBodyRu"))->shownText(),
+            "Сервис *остановится* в 22:00.");
 }
 
 }  // namespace

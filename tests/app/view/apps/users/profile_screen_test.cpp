@@ -28,6 +28,7 @@
 #include "helpers/widgets/data_label.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
+#include "support/end_to_end_support.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -191,6 +192,54 @@ TEST_F(ProfileScreenTest, AUserWithoutAPasswordSetsOneAsTyped) {
   EXPECT_EQ(static_cast<MyText*>(button->label())->displayText(),
             tr_(QStringLiteral("profile_change_password")));
   EXPECT_FALSE(supportLog().contains(QStringLiteral(" x1 ")));
+}
+
+// Every text of the form typed key by key, so each is heap data the call road must keep alive until the
+// request is written: the three passwords, then the name, and what the reopened profile shows.
+TEST_F(ProfileScreenTest, TypedPasswordsAndNameReachTheServiceAsTypedAndTheProfileShowsTheNewName) {
+  const std::string id = backend.state().addAccount(
+      {.email = "anna@example.ru", .password = "Secret-1", .name = "Анна", .acl = 8});
+  signIn(id);
+  openProfile();
+
+  test::click(in<FormTextActionButton>(profile, QStringLiteral("profilePasswordButton")));
+  QDialog* passwords = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (passwords = dialog(QStringLiteral("profilePasswordDialog"))); }));
+  QTest::keyClicks(in<ZenmorTextField>(passwords, QStringLiteral("profileOldPassword"))->lineEdit(),
+                   QStringLiteral("Secret-1"));
+  QTest::keyClicks(in<ZenmorTextField>(passwords, QStringLiteral("profileNewPassword"))->lineEdit(),
+                   QStringLiteral("Fresh pass 2"));
+  QTest::keyClicks(in<ZenmorTextField>(passwords, QStringLiteral("profileConfirmPassword"))->lineEdit(),
+                   QStringLiteral("Fresh pass 2"));
+  test::click(in<FormPrimaryButton>(passwords, QStringLiteral("profilePasswordDialogOk")));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog(QStringLiteral("profilePasswordDialog")); }));
+  const auto change = backend.lastCall(rpc::kUserChangePassword);
+  ASSERT_TRUE(change);
+  const auto sentPasswords = change->requestAs<zenmor::ChangePasswordRequest>();
+  EXPECT_EQ(sentPasswords.old_password(), "Secret-1");
+  EXPECT_EQ(sentPasswords.new_password(), "Fresh pass 2");
+  EXPECT_EQ(sentPasswords.confirm_password(), "Fresh pass 2");
+  EXPECT_EQ(backend.state().account(id)->password, "Fresh pass 2");
+
+  QLineEdit* name = in<QLineEdit>(profile, QStringLiteral("profileNameField"));
+  name->selectAll();
+  test::typeText(name, QStringLiteral(" Анна Петровна Ершова "));
+  test::click(in<FormPrimaryButton>(profile, QStringLiteral("profileSaveButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog(QStringLiteral("profileDialog")); }));
+  const auto update = backend.lastCall("/zenmor.UserService/UpdateName");
+  ASSERT_TRUE(update);
+  EXPECT_EQ(QString::fromStdString(update->requestAs<zenmor::UpdateNameRequest>().name()),
+            QStringLiteral("Анна Петровна Ершова"));
+  EXPECT_EQ(AuthService::instance().displayName().value_or(QString()),
+            QStringLiteral("Анна Петровна Ершова"));
+  test::processEventsFor(50ms);
+
+  openProfile();
+  EXPECT_EQ(in<QLineEdit>(profile, QStringLiteral("profileNameField"))->text(),
+            QStringLiteral("Анна Петровна Ершова"));
+  const QString log = supportLog();
+  EXPECT_FALSE(log.contains(QStringLiteral("Secret-1")));
+  EXPECT_FALSE(log.contains(QStringLiteral("Fresh pass 2")));
 }
 
 TEST_F(ProfileScreenTest, AnEndedSessionDuringAnUploadIsHandedOverAndARefusedNameKeepsTheModal) {
