@@ -116,6 +116,13 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
       {"entities", [] { return repeat(QString::fromUtf8("&amp;&#x1F600;&#0;&#99999999;&bogus; "), 2000); },
        Drawn::markdown},
   };
+  // The bound catches a drawing that grows without limit, not a constant factor: the sanitizers' own
+  // checks make every drawing several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr qint64 kBoundMs = 15000;
+#else
+  constexpr qint64 kBoundMs = 5000;
+#endif
   QWidget window;
   test::showWindow(&window, QSize(640, 480));
   for (const Hostile& c : cases) {
@@ -130,7 +137,7 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
     body->grab();
     const qint64 ms = threadCpuMs() - started;
     std::cout << "  " << c.name << ": " << text.size() << " chars, " << ms << " ms" << std::endl;
-    EXPECT_LT(ms, 5000);
+    EXPECT_LT(ms, kBoundMs);
     bool anySource = false;
     for (QWidget* w : body->segmentWidgets()) {
       if (qobject_cast<QPlainTextEdit*>(w)) anySource = true;
