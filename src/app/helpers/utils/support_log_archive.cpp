@@ -35,7 +35,8 @@ ReadLogs readLogsForArchive() {
 }
 
 QByteArray readmeText(const QString& failure) {
-  if (failure.isEmpty()) return QByteArrayLiteral("No application logs were recorded in the last 24 hours.\n");
+  if (failure.isEmpty())
+    return QByteArrayLiteral("No application logs were recorded in the last 24 hours.\n");
   return (QStringLiteral("The application logs of the last 24 hours could not be read: ") + failure +
           QStringLiteral("\n"))
       .toUtf8();

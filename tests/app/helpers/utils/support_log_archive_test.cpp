@@ -86,7 +86,8 @@ TEST_F(SupportLogArchiveTest, AnUnreadableLogDirectoryStillGivesAnArchiveWhoseRe
   ASSERT_EQ(namesOf(entries), QStringList({"client-info.txt", "README.txt"}));
   EXPECT_EQ(entries[0].bytes, QByteArray("app_version: 1.8.0\napp_type: mac\nserver_version: 1\n"));
   const QString readme = QString::fromUtf8(entries[1].bytes);
-  EXPECT_TRUE(readme.startsWith(QStringLiteral("The application logs of the last 24 hours could not be read: ")))
+  EXPECT_TRUE(
+      readme.startsWith(QStringLiteral("The application logs of the last 24 hours could not be read: ")))
       << readme.toStdString();
   EXPECT_TRUE(readme.contains(QStringLiteral("is not a directory"))) << readme.toStdString();
   EXPECT_FALSE(readme.contains(QStringLiteral("No application logs were recorded"))) << "not a quiet day";
