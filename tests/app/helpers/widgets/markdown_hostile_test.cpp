@@ -67,7 +67,15 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
        Drawn::markdown},
       {"HTML tables 10000 deep",
        [] { return repeat(QString::fromUtf8("<table><tr><td>"), 10000) + QString::fromUtf8("x"); },
-       Drawn::source},
+       Drawn::markdown},
+      {"HTML lists 10000 deep",
+       [] { return repeat(QString::fromUtf8("<ul><li>"), 10000) + QString::fromUtf8("x"); }, Drawn::markdown},
+      {"HTML quotes, headings and preformatted text 5000 deep",
+       [] { return repeat(QString::fromUtf8("<blockquote><h2>a<pre>b\n"), 5000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"HTML items, rules and paragraphs 20000 long",
+       [] { return QString::fromUtf8("<ol>") + repeat(QString::fromUtf8("<li>a<hr><p>b"), 20000); },
+       Drawn::markdown},
       {"table 200 x 20000", [] { return table(200, 20000); }, Drawn::source},
       {"table 200 x 20", [] { return table(200, 20); }, Drawn::markdown},
       {"table 200 x 120 (over the cell budget)", [] { return table(200, 120); }, Drawn::source},
@@ -93,6 +101,19 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
        },
        Drawn::markdown},
       {"]([ lines (160 KB)", [] { return repeat(QString::fromUtf8("]([\n"), 40000); }, Drawn::source},
+      {"]([ lines (1 MB)", [] { return repeat(QString::fromUtf8("]([\n"), 250000); }, Drawn::source},
+      {"bracket nests at the depth cap, one a paragraph (1 MB)",
+       [] {
+         return QString::fromUtf8("[a]: /u\n\n") +
+                repeat(repeat(QString::fromUtf8("["), 2900) + repeat(QString::fromUtf8("]"), 2900) +
+                           QString::fromUtf8("\n\n"),
+                       170);
+       },
+       Drawn::source},
+      {"bare web addresses in one paragraph (1 MB)",
+       [] { return repeat(QString::fromUtf8("www.a.com "), 100000); }, Drawn::source},
+      {"bare web addresses a paragraph each (500 KB)",
+       [] { return repeat(QString::fromUtf8("www.a.com\n\n"), 45000); }, Drawn::markdown},
       {"]([ lines under the caps", [] { return repeat(QString::fromUtf8("]([\n"), 3000); }, Drawn::markdown},
       {"emphasis runs", [] { return repeat(QString::fromUtf8("*a _b "), 15000); }, Drawn::markdown},
       {"backtick runs",
@@ -108,12 +129,20 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
       {"many paragraphs", [] { return repeat(QString::fromUtf8("a\n\n"), 15000); }, Drawn::markdown},
       {"one long word", [] { return repeat(QString::fromUtf8("w"), 99000); }, Drawn::markdown},
       {"many fences", [] { return repeat(QString::fromUtf8(":::center\n"), 20000) + QString::fromUtf8("x"); },
-       Drawn::source},
+       Drawn::markdown},
       {"a hundred fences", [] { return repeat(QString::fromUtf8(":::right\nx\n:::\n"), 100); },
        Drawn::markdown},
       {"many closed fences", [] { return repeat(QString::fromUtf8(":::right\nx\n:::\n"), 3000); },
        Drawn::source},
       {"entities", [] { return repeat(QString::fromUtf8("&amp;&#x1F600;&#0;&#99999999;&bogus; "), 2000); },
+       Drawn::markdown},
+      {"a plain document of 300 KB, past the old length cap",
+       [] {
+         return repeat(QString::fromUtf8("## Receipts\n\nThe stock of **warehouse 1** was counted; see "
+                                         "[the guide](https://example.com/g).\n\n- bolts\n- nuts\n\n"
+                                         "| a | b |\n|---|---|\n| 1 | 2 |\n\n> checked\n\n"),
+                       2500);
+       },
        Drawn::markdown},
   };
   QWidget window;

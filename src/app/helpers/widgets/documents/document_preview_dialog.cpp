@@ -436,7 +436,7 @@ void DocumentPreviewView::rebuild() {
         break;
       case DocumentPreviewKind::text: {
         const QString text = decodeDocumentPreviewText(*_bytes);
-        _body = textView(text, isZenmorHighlightableLog(text));
+        _body = documentPreviewTextView(text, isZenmorHighlightableLog(text));
         break;
       }
     }
@@ -545,7 +545,7 @@ QWidget* DocumentPreviewView::markdownBody() {
     scroll->setWidget(rendered);
     _markdownStack->addWidget(scroll);
   }
-  _markdownStack->addWidget(textView(text, false));
+  _markdownStack->addWidget(documentPreviewTextView(text, false));
   column->addWidget(stack, 1);
   _markdownStack->setCurrentIndex(_showSource ? 1 : 0);
   restyleMarkdownToggles();
@@ -572,7 +572,7 @@ void DocumentPreviewView::restyleMarkdownToggles() {
   }
 }
 
-QPlainTextEdit* DocumentPreviewView::textView(const QString& text, bool highlight) {
+QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
   auto* view = new QPlainTextEdit;
   view->setObjectName(QStringLiteral("documentPreviewText"));
   view->setReadOnly(true);
