@@ -879,8 +879,6 @@ MarkdownSegmentView::MarkdownSegmentView(Options options, MarkdownSegmentDocumen
                                          QWidget* parent)
     : QTextBrowser(parent), _options(std::move(options)), _rendered(rendered) {
   setObjectName(QStringLiteral("markdownSegment"));
-  document->setParent(this);
-  setDocument(document);
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setReadOnly(true);
@@ -898,6 +896,12 @@ MarkdownSegmentView::MarkdownSegmentView(Options options, MarkdownSegmentDocumen
   QPalette p = palette();
   p.setColor(QPalette::Text, segmentLook(_options.alignment).onSurface);
   setPalette(p);
+  // The built document comes last: each of the settings above lays out the document the view holds
+  // again. Its first layout is at the view's width: a document that never had a width is laid out on
+  // one endless line, which costs Qt time that grows with the square of a long word.
+  document->setTextWidth(viewport()->width());
+  document->setParent(this);
+  setDocument(document);
   connect(this, &QTextBrowser::anchorClicked, this, &MarkdownSegmentView::openLink);
   connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           &MarkdownSegmentView::fitHeight);

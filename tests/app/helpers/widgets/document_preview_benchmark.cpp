@@ -37,22 +37,25 @@ QString supportLog(qsizetype bytes) {
                              .arg(i / 60 % 60, 2, 10, QChar(u'0'))
                              .arg(i % 60, 2, 10, QChar(u'0'))
                              .arg(i % 1000, 3, 10, QChar(u'0'));
-    log += QStringLiteral("REQ %1\n/zenmor.stock.StockService/ListStockItems [OK]\n{\n  \"workspace_id\": "
-                          "\"ws-%2\",\n  \"page\": %3,\n  \"filter\": {\"query\": \"Болт М8\", \"archived\": "
-                          "false, \"limit\": null}\n}\n\n")
+    log += QStringLiteral(
+               "REQ %1\n/zenmor.stock.StockService/ListStockItems [OK]\n{\n  \"workspace_id\": "
+               "\"ws-%2\",\n  \"page\": %3,\n  \"filter\": {\"query\": \"Болт М8\", \"archived\": "
+               "false, \"limit\": null}\n}\n\n")
                .arg(time)
                .arg(i)
                .arg(i % 40);
-    log += QStringLiteral("RES %1\n/zenmor.stock.StockService/ListStockItems [OK] 42 ms\n{\n  \"items\": [\n"
-                          "    {\"id\": %2, \"name\": \"Гайка шестигранная\", \"qty\": 12.5, \"unit\": "
-                          "\"шт\"},\n    {\"id\": %3, \"name\": \"Washer 8\", \"qty\": -1e3, \"unit\": "
-                          "\"pcs\"}\n  ],\n  \"total\": 2\n}\n\n")
+    log += QStringLiteral(
+               "RES %1\n/zenmor.stock.StockService/ListStockItems [OK] 42 ms\n{\n  \"items\": [\n"
+               "    {\"id\": %2, \"name\": \"Гайка шестигранная\", \"qty\": 12.5, \"unit\": "
+               "\"шт\"},\n    {\"id\": %3, \"name\": \"Washer 8\", \"qty\": -1e3, \"unit\": "
+               "\"pcs\"}\n  ],\n  \"total\": 2\n}\n\n")
                .arg(time)
                .arg(i * 2)
                .arg(i * 2 + 1);
     if (i % 5 == 0) {
-      log += QStringLiteral("ERR %1\n/zenmor.auth.AuthService/Refresh [UNAUTHENTICATED]\ntoken expired "
-                            "[401 Unauthorized]\n\n")
+      log += QStringLiteral(
+                 "ERR %1\n/zenmor.auth.AuthService/Refresh [UNAUTHENTICATED]\ntoken expired "
+                 "[401 Unauthorized]\n\n")
                  .arg(time);
     }
     if (i % 7 == 0) log += QStringLiteral("MSG %1\nsync finished in 120 ms [done]\n\n").arg(time);
@@ -64,17 +67,20 @@ QString markdownDocument(qsizetype chars) {
   QString text;
   for (int i = 1; text.size() < chars; ++i) {
     text += QStringLiteral("## Section %1: receipts of the week\n\n").arg(i);
+    text +=
+        QStringLiteral(
+            "The stock of **warehouse %1** was counted on Monday. Every position below was checked against "
+            "the supply plan, and the differences were written down for the *monthly report*; see "
+            "[the guide](https://example.com/guide) for the rules of rounding.\n\n")
+            .arg(i);
     text += QStringLiteral(
-        "The stock of **warehouse %1** was counted on Monday. Every position below was checked against "
-        "the supply plan, and the differences were written down for the *monthly report*; see "
-        "[the guide](https://example.com/guide) for the rules of rounding.\n\n")
-                .arg(i);
-    text += QStringLiteral("- bolts M8, counted twice\n- nuts M8, one box short\n- washers, as planned\n"
-                           "  - flat ones\n  - spring ones\n\n");
+        "- bolts M8, counted twice\n- nuts M8, one box short\n- washers, as planned\n"
+        "  - flat ones\n  - spring ones\n\n");
     text += QStringLiteral("1. Count the shelves\n2. Compare with the plan\n3. Sign the act\n\n");
-    text += QStringLiteral("| Article | Name | Planned | Counted |\n|---|---|---:|---:|\n"
-                           "| BLT-0840 | Bolt M8x40 | 1250 | 1248 |\n| GK-08 | Nut M8 | 3400 | 3300 |\n"
-                           "| WS-08 | Washer 8 | 10000 | 10000 |\n\n");
+    text += QStringLiteral(
+        "| Article | Name | Planned | Counted |\n|---|---|---:|---:|\n"
+        "| BLT-0840 | Bolt M8x40 | 1250 | 1248 |\n| GK-08 | Nut M8 | 3400 | 3300 |\n"
+        "| WS-08 | Washer 8 | 10000 | 10000 |\n\n");
     text += QStringLiteral("> Checked by the shift lead; the next count is due in a week.\n\n");
   }
   return text;
