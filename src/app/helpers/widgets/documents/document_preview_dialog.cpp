@@ -588,7 +588,11 @@ QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
   palette.setColor(QPalette::Text, textColor);
   view->setPalette(palette);
 
+  // The text goes in as one edit: every insertion outside one tells the layout of a change and keeps an
+  // undo step, and a highlighted log is hundreds of thousands of runs.
+  view->document()->setUndoRedoEnabled(false);
   QTextCursor cursor(view->document());
+  cursor.beginEditBlock();
   QTextBlockFormat block;
   block.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
   cursor.setBlockFormat(block);
@@ -606,6 +610,7 @@ QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
   // The line height applies to every paragraph, also those the text brought.
   cursor.select(QTextCursor::Document);
   cursor.mergeBlockFormat(block);
+  cursor.endEditBlock();
   view->moveCursor(QTextCursor::Start);
   return view;
 }
