@@ -424,6 +424,7 @@ class DocumentBuilder {
         break;
       case MD_BLOCK_P:
         startBlock(blockFormat(), _look.text);
+        _paragraphStart = _itemDepth == 0;
         break;
       case MD_BLOCK_TABLE: {
         ensureBlock();
@@ -535,6 +536,15 @@ class DocumentBuilder {
         break;
       case MD_BLOCK_P:
         _inline.closeHtmlElements();
+        _paragraphStart = false;
+        if (_htmlParagraph) {
+          // Nothing of it was written: its empty block takes the first block of the run.
+          _htmlParagraph = false;
+          _reuseBlock = true;
+          _html = QString::fromUtf8(_utf8.constData() + _htmlFrom, _htmlTo - _htmlFrom);
+          leaveHtmlBlock();
+          if (_aborted) return 1;
+        }
         break;
       case MD_BLOCK_H:
       case MD_BLOCK_TH:
@@ -764,6 +774,25 @@ class DocumentBuilder {
       _html += text;
       return 0;
     }
+    if (_paragraphStart) {
+      _paragraphStart = false;
+      // The parser starts an HTML block at "<h1>" but not at "<h2>" to "<h6>": those open a paragraph.
+      // Such a paragraph is taken as the HTML run it should have been, from its source.
+      static const QRegularExpression headingTag(QStringLiteral("^<[hH][2-6][\\s/>]"));
+      if (type == MD_TEXT_HTML && headingTag.match(text).hasMatch() && data >= _utf8.constData() &&
+          data + size <= _utf8.constData() + _utf8.size()) {
+        _htmlParagraph = true;
+        _htmlFrom = data - _utf8.constData();
+        _htmlTo = _htmlFrom + qsizetype(size);
+        return 0;
+      }
+    }
+    if (_htmlParagraph) {
+      // Line breaks come as the parser's own characters, outside the source.
+      if (data >= _utf8.constData() && data + size <= _utf8.constData() + _utf8.size())
+        _htmlTo = std::max(_htmlTo, qsizetype(data - _utf8.constData()) + qsizetype(size));
+      return 0;
+    }
     ensureBlock();
     switch (type) {
       case MD_TEXT_NULLCHAR:
@@ -799,7 +828,11 @@ class DocumentBuilder {
   int _firstTaskIndex;
   bool _interactive;
 
-  bool _reuseBlock = true;  // the cursor's block is empty and not used yet
+  bool _reuseBlock = true;       // the cursor's block is empty and not used yet
+  bool _paragraphStart = false;  // a paragraph (not in a list item) has had no text yet
+  bool _htmlParagraph = false;   // the paragraph is an HTML run: its source is collected
+  qsizetype _htmlFrom = 0;       // the run's bytes in the parser's input
+  qsizetype _htmlTo = 0;
   int _tablesInDocument = 0;
   int _events = 0;
   bool _aborted = false;

@@ -280,14 +280,16 @@ TEST(MarkdownHtmlBlocksTest, EachHtmlBlockLooksLikeItsMarkdownForm) {
   };
   const Case cases[] = {
       {"<h1>Stock</h1>", "# Stock"},
+      {"<h3>Receipts</h3>", "### Receipts"},
+      {"<h6>Note</h6>", "###### Note"},
       {"<ul>\n<li>bolts</li>\n<li>nuts</li>\n</ul>", "- bolts\n- nuts"},
       {"<ol><li>count</li><li>sign</li></ol>", "1. count\n2. sign"},
       {"<ul><li>bolts<ul><li>M8</li></ul></li></ul>", "- bolts\n  - M8"},
       {"<blockquote><p>checked</p></blockquote>", "> checked"},
       {"<pre>a = 1\nb = 2</pre>", "```\na = 1\nb = 2\n```"},
       {"<hr>", "---"},
-      {"<h1>Receipts</h1>\n<p>The <strong>stock</strong> was counted.</p>",
-       "# Receipts\n\nThe **stock** was counted."},
+      {"<h2>Receipts</h2>\n<p>The <strong>stock</strong> was counted.</p>",
+       "## Receipts\n\nThe **stock** was counted."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.html);
