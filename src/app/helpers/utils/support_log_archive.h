@@ -16,6 +16,6 @@ struct SupportLogArchive {
 QString buildClientInfoText(const QString& serverVersion);
 
 // Prunes the support log files older than 24 hours and packs the rest: "client-info.txt" first, then
-// the hourly log files (each starting with the marker line), or "README.txt" when there are none.
-// Throws SupportLogReadException when the log directory cannot be read.
+// the hourly log files (each starting with the marker line), or "README.txt" when there are none or
+// they cannot be read (the README then names the read failure).
 QCoro::Task<SupportLogArchive> buildDailySupportLogZip(QString serverVersion);

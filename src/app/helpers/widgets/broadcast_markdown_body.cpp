@@ -16,6 +16,7 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/dev_log.h"
@@ -31,18 +32,27 @@
 namespace {
 
 // What the parser is given, and what a document may grow to. md4c 0.4.8 slows down quadratically with
-// the nesting of brackets (after a link definition above all), and Qt's lists with their number of
-// items (every added item marks all others for layout again); the caps keep a text well under a
-// second.
-constexpr int kMaxRenderedChars = 100'000;
+// the nesting of brackets (after a link definition above all) and with the number of bare web
+// addresses and of links left open in one block, and Qt's lists with their number of items (every added item
+// marks all others for layout again); the caps keep a text of ordinary shape, up to a megabyte and more,
+// within a second or two, and any other shape of that size too.
+constexpr int kMaxRenderedChars = 1'500'000;
 constexpr int kMaxBracketDepth = 3'000;
-constexpr int kMaxEvents = 200'000;
-constexpr int kMaxBlocks = 20'000;
-constexpr int kMaxListItems = 3'000;
-constexpr int kMaxTableCells = 5'000;
+constexpr qint64 kMaxBracketWork = 50'000'000;
+constexpr qint64 kMaxAddressWork = 1'000'000'000;
+constexpr qint64 kMaxOpenLinkWork = 200'000'000;
+constexpr int kMaxEvents = 1'500'000;
+constexpr int kMaxBlocks = 150'000;
+constexpr int kMaxListItems = 3'000;  // in one list
+constexpr int kMaxAllListItems = 60'000;
+constexpr int kMaxTableCells = 5'000;  // in one table
+constexpr int kMaxAllTableCells = 60'000;
 constexpr int kMaxSegments = 100;
+constexpr int kMaxTablesPerDocument = 64;
 // Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
 constexpr int kMaxNesting = 8;
+// The block elements of one HTML run open at a time; deeper ones only end a paragraph.
+constexpr int kMaxHtmlBlockDepth = 32;
 
 constexpr int kTaskIndexProperty = QTextFormat::UserProperty + 1;
 
@@ -112,13 +122,46 @@ bool isSafeBroadcastMarkdownLink(const QString& address) {
 
 bool markdownFitsRenderer(const QString& segmentText) {
   if (segmentText.size() > kMaxRenderedChars) return false;
-  // The deepest run of open brackets, an unmatched "]" closing nothing.
-  int depth = 0;
-  for (QChar c : segmentText) {
+  // The parser's slow paths are inside one block: an open bracket costs it about as much as the
+  // brackets open around it, a bare web address or a link whose address the line leaves open ("](" and
+  // no ")") as many of its kind as came before it in the block. Each is summed, per run of lines
+  // without a blank line (no block reaches across one), against a budget that keeps any text under a
+  // second; an ordinary document stays far below them.
+  int depth = 0;  // the run of open brackets, an unmatched "]" closing nothing
+  qint64 bracketWork = 0;
+  qint64 addressesInRun = 0;
+  qint64 addressWork = 0;
+  qint64 openLinksInLine = 0;
+  qint64 openLinksInRun = 0;
+  qint64 openLinkWork = 0;
+  bool blankLine = true;
+  const QStringView text(segmentText);
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (c == u'\n') {
+      for (; openLinksInLine > 0; --openLinksInLine)
+        if ((openLinkWork += ++openLinksInRun) > kMaxOpenLinkWork) return false;
+      if (blankLine) {
+        depth = 0;
+        addressesInRun = 0;
+        openLinksInRun = 0;
+      }
+      blankLine = true;
+      continue;
+    }
+    if (!c.isSpace()) blankLine = false;
     if (c == u'[') {
       if (++depth > kMaxBracketDepth) return false;
-    } else if (c == u']' && depth > 0) {
-      --depth;
+      if ((bracketWork += depth) > kMaxBracketWork) return false;
+    } else if (c == u']') {
+      if (depth > 0) --depth;
+      if (i + 1 < n && text[i + 1] == u'(') ++openLinksInLine;
+    } else if (c == u')') {
+      openLinksInLine = 0;
+    } else if ((c == u':' && text.sliced(i).startsWith(u"://")) ||
+               ((c == u'w' || c == u'W') && text.sliced(i).startsWith(u"www.", Qt::CaseInsensitive))) {
+      if ((addressWork += ++addressesInRun) > kMaxAddressWork) return false;
     }
   }
   return true;
@@ -157,10 +200,13 @@ class DocumentBuilder {
     Qt::Alignment alignment = Qt::AlignLeft;
   };
 
-  DocumentBuilder(QTextDocument* document, const QString& text, const Look& look, int firstTaskIndex,
+  // Gives the document that the text goes on in.
+  using NextDocument = std::function<QTextDocument*()>;
+
+  DocumentBuilder(NextDocument nextDocument, const QString& text, const Look& look, int firstTaskIndex,
                   bool interactive)
-      : _doc(document),
-        _cursor(document),
+      : _nextDocument(std::move(nextDocument)),
+        _cursor(_nextDocument()),
         _text(text),
         _utf8(text.toUtf8()),
         _look(look),
@@ -186,12 +232,26 @@ class DocumentBuilder {
     return rc == 0 && !_aborted;
   }
 
+  // A long text goes on in a new document after every so many tables, between two blocks of the top
+  // level: the layout of one document takes time that grows faster than its number of tables.
+  void continueInNextDocumentWhenFull() {
+    if (_tablesInDocument < kMaxTablesPerDocument || _quoteDepth > 0 || _listDepth > 0 || _itemDepth > 0 ||
+        _pending || _table)
+      return;
+    _cursor.endEditBlock();
+    _cursor = QTextCursor(_nextDocument());
+    _cursor.beginEditBlock();
+    _reuseBlock = true;
+    _tablesInDocument = 0;
+  }
+
  private:
   static DocumentBuilder* self(void* u) { return static_cast<DocumentBuilder*>(u); }
 
   struct ListLevel {
     bool ordered = false;
     QTextList* list = nullptr;
+    int items = 0;
   };
   struct PendingItem {
     bool task = false;
@@ -201,8 +261,8 @@ class DocumentBuilder {
 
   // md4c stops at a callback's non-zero answer but does not always report it: the flag does.
   bool overBudget() {
-    if (++_events > kMaxEvents || _blocks > kMaxBlocks || _listItems > kMaxListItems ||
-        _tableCells > kMaxTableCells)
+    if (++_events > kMaxEvents || _blocks > kMaxBlocks || _listItems > kMaxAllListItems ||
+        _tableCells > kMaxAllTableCells)
       _aborted = true;
     return _aborted;
   }
@@ -267,6 +327,7 @@ class DocumentBuilder {
     if (_lists.isEmpty()) return;
     ++_listItems;
     ListLevel& level = _lists.last();
+    if (++level.items > kMaxListItems) _aborted = true;
     if (!level.list) {
       QTextListFormat lf;
       const int depth = int(_lists.size());
@@ -304,6 +365,7 @@ class DocumentBuilder {
 
   int enterBlock(MD_BLOCKTYPE type, void* detail) {
     if (overBudget()) return 1;
+    if (type != MD_BLOCK_DOC && !_inHtml) continueInNextDocumentWhenFull();
     switch (type) {
       case MD_BLOCK_QUOTE:
         flushOrDropPending();
@@ -313,7 +375,7 @@ class DocumentBuilder {
       case MD_BLOCK_OL:
         flushOrDropPending();
         ++_listDepth;
-        if (_listDepth <= kMaxNesting) _lists.append({type == MD_BLOCK_OL, nullptr});
+        if (_listDepth <= kMaxNesting) _lists.append({type == MD_BLOCK_OL, nullptr, 0});
         break;
       case MD_BLOCK_LI: {
         ensureBlock();
@@ -362,14 +424,16 @@ class DocumentBuilder {
         break;
       case MD_BLOCK_P:
         startBlock(blockFormat(), _look.text);
+        _paragraphStart = _itemDepth == 0;
         break;
       case MD_BLOCK_TABLE: {
         ensureBlock();
         const auto* t = static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail);
         const int rows = int(t->head_row_count + t->body_row_count);
         const int cols = int(t->col_count);
-        _tableCells += qint64(rows) * cols;
-        if (rows <= 0 || cols <= 0 || overBudget()) {
+        const qint64 cells = qint64(rows) * cols;
+        _tableCells += cells;
+        if (rows <= 0 || cols <= 0 || cells > kMaxTableCells || overBudget()) {
           _aborted = true;
           return 1;
         }
@@ -386,6 +450,7 @@ class DocumentBuilder {
         f.setLeftMargin(16 * std::min(_quoteDepth, kMaxNesting));
         if (_reuseBlock) _cursor.setBlockFormat(blockFormat(0, 0));
         _table = _cursor.insertTable(rows, cols, f);
+        ++_tablesInDocument;
         _tableRow = -1;
         break;
       }
@@ -467,9 +532,19 @@ class DocumentBuilder {
       case MD_BLOCK_HTML:
         _inHtml = false;
         leaveHtmlBlock();
+        if (_aborted) return 1;
         break;
       case MD_BLOCK_P:
         _inline.closeHtmlElements();
+        _paragraphStart = false;
+        if (_htmlParagraph) {
+          // Nothing of it was written: its empty block takes the first block of the run.
+          _htmlParagraph = false;
+          _reuseBlock = true;
+          _html = QString::fromUtf8(_utf8.constData() + _htmlFrom, _htmlTo - _htmlFrom);
+          leaveHtmlBlock();
+          if (_aborted) return 1;
+        }
         break;
       case MD_BLOCK_H:
       case MD_BLOCK_TH:
@@ -495,10 +570,127 @@ class DocumentBuilder {
       // A table run is drawn by Qt's rich text, from the whitelisted rewrite only.
       startBlock(blockFormat(), _look.text);
       _cursor.insertHtml(sanitizeMarkdownHtmlTable(_html));
+      ++_tablesInDocument;
       return;
     }
-    startBlock(blockFormat(), _look.text);
-    _inline.insertHtmlRun(_html);
+    insertHtmlBlocks(_html);
+  }
+
+  // An open block element of an HTML run, and the parser's block it is drawn as.
+  struct HtmlBlock {
+    QString tag;
+    std::optional<MD_BLOCKTYPE> type;  // none for a plain paragraph or division
+  };
+
+  // An HTML run without a table. Its headings, lists, quotes, preformatted text and rules are drawn
+  // through the same steps as the parser's own blocks, so that they look the same as their markdown
+  // forms; other elements only end a paragraph. Inline tags and text go to the text node; line
+  // breaks of the source are spaces, except in preformatted text.
+  void insertHtmlBlocks(const QString& html) {
+    QList<HtmlBlock> open;
+    bool lineStart = true;  // no text in the current block yet
+    bool inBlock = false;   // text goes on in the current block
+    const auto boundary = [&] {
+      _inline.closeHtmlElements();
+      inBlock = false;
+      lineStart = true;
+    };
+    const auto closeTop = [&] {
+      const HtmlBlock block = open.takeLast();
+      if (block.type) {
+        leaveBlock(*block.type, nullptr);
+      }
+      boundary();
+    };
+    for (const MarkdownHtmlToken& token : tokenizeMarkdownHtml(html)) {
+      if (_aborted) return;
+      const bool inPre = !open.isEmpty() && open.last().type == MD_BLOCK_CODE;
+      if (token.kind == MarkdownHtmlToken::Kind::text) {
+        QString text = decodeMarkdownHtmlEntities(token.text);
+        if (inPre) {
+          // The line break right after the opening tag is not part of the text.
+          if (_code.isEmpty() && text.startsWith(u'\n')) text.remove(0, 1);
+          _code += text;
+          continue;
+        }
+        text.remove(u'\r');
+        text.replace(u'\n', u' ');
+        if (lineStart) {
+          qsizetype lead = 0;
+          while (lead < text.size() && text[lead].isSpace()) ++lead;
+          if (lead == text.size()) continue;
+          text.remove(0, lead);
+        }
+        if (!inBlock) {
+          if (_pending) {
+            ensureBlock();
+          } else {
+            startBlock(blockFormat(), _look.text);
+          }
+          inBlock = true;
+        }
+        if (overBudget()) return;
+        _inline.insertText(text);
+        lineStart = false;
+        continue;
+      }
+      if (token.kind != MarkdownHtmlToken::Kind::tag) continue;
+      const MarkdownHtmlTag& tag = token.tag;
+      if (inPre && tag.name != u"pre") continue;  // preformatted text keeps only its characters
+      const std::optional<MD_BLOCKTYPE> type = htmlBlockType(tag.name);
+      const bool block = type || tag.name == u"p" || tag.name == u"div";
+      if (!block) {
+        if (tag.name == u"br" && !inBlock) continue;  // a break before any text breaks nothing
+        _inline.applyTag(tag);
+        if (tag.name == u"br") lineStart = true;
+        continue;
+      }
+      if (tag.closing) {
+        qsizetype at = open.size() - 1;
+        while (at >= 0 && open[at].tag != tag.name) --at;
+        if (at < 0) continue;
+        while (open.size() > at) closeTop();
+        continue;
+      }
+      if (open.size() >= kMaxHtmlBlockDepth && type != MD_BLOCK_HR) {
+        boundary();
+        continue;
+      }
+      // An item ends the item before it; a paragraph ends at any block.
+      if (tag.name == u"li" && !open.isEmpty() && open.last().tag == u"li") closeTop();
+      if (!open.isEmpty() && open.last().tag == u"p") closeTop();
+      boundary();
+      if (type == MD_BLOCK_HR) {
+        enterBlock(MD_BLOCK_HR, nullptr);
+        continue;
+      }
+      open.append({tag.name, type});
+      if (!type) continue;
+      if (*type == MD_BLOCK_H) {
+        MD_BLOCK_H_DETAIL heading{};
+        heading.level = unsigned(tag.name[1].digitValue());
+        enterBlock(MD_BLOCK_H, &heading);
+        inBlock = true;
+      } else if (*type == MD_BLOCK_LI) {
+        MD_BLOCK_LI_DETAIL item{};
+        enterBlock(MD_BLOCK_LI, &item);
+      } else {
+        enterBlock(*type, nullptr);
+      }
+    }
+    while (!open.isEmpty()) closeTop();
+    _inline.closeHtmlElements();
+  }
+
+  static std::optional<MD_BLOCKTYPE> htmlBlockType(const QString& tag) {
+    if (tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6') return MD_BLOCK_H;
+    if (tag == u"ul") return MD_BLOCK_UL;
+    if (tag == u"ol") return MD_BLOCK_OL;
+    if (tag == u"li") return MD_BLOCK_LI;
+    if (tag == u"blockquote") return MD_BLOCK_QUOTE;
+    if (tag == u"pre") return MD_BLOCK_CODE;
+    if (tag == u"hr") return MD_BLOCK_HR;
+    return std::nullopt;
   }
 
   int enterSpan(MD_SPANTYPE type, void* detail) {
@@ -582,6 +774,25 @@ class DocumentBuilder {
       _html += text;
       return 0;
     }
+    if (_paragraphStart) {
+      _paragraphStart = false;
+      // The parser starts an HTML block at "<h1>" but not at "<h2>" to "<h6>": those open a paragraph.
+      // Such a paragraph is taken as the HTML run it should have been, from its source.
+      static const QRegularExpression headingTag(QStringLiteral("^<[hH][2-6][\\s/>]"));
+      if (type == MD_TEXT_HTML && headingTag.match(text).hasMatch() && data >= _utf8.constData() &&
+          data + size <= _utf8.constData() + _utf8.size()) {
+        _htmlParagraph = true;
+        _htmlFrom = data - _utf8.constData();
+        _htmlTo = _htmlFrom + qsizetype(size);
+        return 0;
+      }
+    }
+    if (_htmlParagraph) {
+      // Line breaks come as the parser's own characters, outside the source.
+      if (data >= _utf8.constData() && data + size <= _utf8.constData() + _utf8.size())
+        _htmlTo = std::max(_htmlTo, qsizetype(data - _utf8.constData()) + qsizetype(size));
+      return 0;
+    }
     ensureBlock();
     switch (type) {
       case MD_TEXT_NULLCHAR:
@@ -606,7 +817,7 @@ class DocumentBuilder {
     return 0;
   }
 
-  QTextDocument* _doc;
+  NextDocument _nextDocument;
   QTextCursor _cursor;
   const QString& _text;
   QByteArray _utf8;
@@ -617,7 +828,12 @@ class DocumentBuilder {
   int _firstTaskIndex;
   bool _interactive;
 
-  bool _reuseBlock = true;  // the cursor's block is empty and not used yet
+  bool _reuseBlock = true;       // the cursor's block is empty and not used yet
+  bool _paragraphStart = false;  // a paragraph (not in a list item) has had no text yet
+  bool _htmlParagraph = false;   // the paragraph is an HTML run: its source is collected
+  qsizetype _htmlFrom = 0;       // the run's bytes in the parser's input
+  qsizetype _htmlTo = 0;
+  int _tablesInDocument = 0;
   int _events = 0;
   bool _aborted = false;
   int _blocks = 0;
@@ -658,10 +874,44 @@ DocumentBuilder::Look segmentLook(Qt::Alignment alignment) {
 
 // ---------------------------------------------------------------------------------------------------
 
-MarkdownSegmentView::MarkdownSegmentView(Options options, QWidget* parent)
-    : QTextBrowser(parent), _options(std::move(options)) {
+QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, QWidget* parent) {
+  // The documents are built before any view lays them out: a layout after every step, at whatever
+  // width a view has before it is placed, would cost more than the building.
+  const DocumentBuilder::Look look = segmentLook(options.alignment);
+  std::vector<std::unique_ptr<MarkdownSegmentDocument>> documents;
+  const auto nextDocument = [&]() -> QTextDocument* {
+    auto doc = std::make_unique<MarkdownSegmentDocument>();
+    doc->setDefaultFont(look.text.font());
+    doc->setDocumentMargin(0);
+    doc->setUndoRedoEnabled(false);
+    // Lines break between words only, from the first layout on (see the view's wrap mode).
+    QTextOption wrap = doc->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WordWrap);
+    doc->setDefaultTextOption(wrap);
+    documents.push_back(std::move(doc));
+    return documents.back().get();
+  };
+  bool rendered = false;
+  if (markdownFitsRenderer(options.text)) {
+    DocumentBuilder builder(nextDocument, options.text, look, options.firstTaskIndex,
+                            bool(options.onToggleTask));
+    rendered = builder.run();
+    if (!rendered) qCWarning(lcApp) << "markdown text beyond the renderer's budget; shown as source";
+  }
+  if (!rendered) {
+    documents.clear();
+    nextDocument()->setPlainText(options.text);
+  }
+  QList<MarkdownSegmentView*> views;
+  for (std::unique_ptr<MarkdownSegmentDocument>& doc : documents)
+    views.append(new MarkdownSegmentView(options, doc.release(), rendered, parent));
+  return views;
+}
+
+MarkdownSegmentView::MarkdownSegmentView(Options options, MarkdownSegmentDocument* document, bool rendered,
+                                         QWidget* parent)
+    : QTextBrowser(parent), _options(std::move(options)), _rendered(rendered) {
   setObjectName(QStringLiteral("markdownSegment"));
-  setDocument(new MarkdownSegmentDocument(this));
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setReadOnly(true);
@@ -676,32 +926,18 @@ MarkdownSegmentView::MarkdownSegmentView(Options options, QWidget* parent)
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-  document()->setDocumentMargin(0);
-  connect(this, &QTextBrowser::anchorClicked, this, &MarkdownSegmentView::openLink);
-  connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-          &MarkdownSegmentView::fitHeight);
-  build();
-}
-
-void MarkdownSegmentView::build() {
-  QTextDocument* doc = document();
-  const DocumentBuilder::Look look = segmentLook(_options.alignment);
-  doc->setDefaultFont(look.text.font());
   QPalette p = palette();
-  p.setColor(QPalette::Text, look.onSurface);
+  p.setColor(QPalette::Text, segmentLook(_options.alignment).onSurface);
   setPalette(p);
-
-  _rendered = false;
-  if (markdownFitsRenderer(_options.text)) {
-    DocumentBuilder builder(doc, _options.text, look, _options.firstTaskIndex, bool(_options.onToggleTask));
-    _rendered = builder.run();
-    if (!_rendered) qCWarning(lcApp) << "markdown text beyond the renderer's budget; shown as source";
-  }
-  if (!_rendered) {
-    doc->clear();
-    doc->setPlainText(_options.text);
-  }
-  fitHeight();
+  // The built document comes last: each of the settings above lays out the document the view holds
+  // again. Its first layout is at the view's width: a document that never had a width is laid out on
+  // one endless line, which costs Qt time that grows with the square of a long word.
+  document->setTextWidth(viewport()->width());
+  document->setParent(this);
+  setDocument(document);
+  connect(this, &QTextBrowser::anchorClicked, this, &MarkdownSegmentView::openLink);
+  connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          &MarkdownSegmentView::fitHeight);
 }
 
 int MarkdownSegmentView::taskIndexOf(const QTextBlock& block) {
@@ -736,7 +972,15 @@ void MarkdownSegmentView::resizeEvent(QResizeEvent* event) {
   fitHeight();
 }
 
+void MarkdownSegmentView::showEvent(QShowEvent* event) {
+  QTextBrowser::showEvent(event);
+  fitHeight();
+}
+
 void MarkdownSegmentView::fitHeight() {
+  // The height takes a layout of the whole document. Before the view is shown its width is not
+  // the one it will have, and that layout would be thrown away.
+  if (!isVisible()) return;
   const QSizeF size = document()->documentLayout()->documentSize();
   int h = int(std::ceil(size.height())) + 2 * frameWidth();
   if (size.width() > viewport()->width() + 0.5) h += horizontalScrollBar()->sizeHint().height();
@@ -806,12 +1050,19 @@ void BroadcastMarkdownBody::rebuild() {
     const Qt::Alignment alignment = segment.align == u"center"  ? Qt::AlignHCenter
                                     : segment.align == u"right" ? Qt::AlignRight
                                                                 : Qt::AlignLeft;
-    QWidget* view = markdownFitsRenderer(segment.text)
-                        ? new MarkdownSegmentView({segment.text, alignment, firstTask, _onToggleTask}, this)
-                        : sourceView(segment.text, this);
+    QList<QWidget*> views;
+    if (markdownFitsRenderer(segment.text)) {
+      for (MarkdownSegmentView* view :
+           MarkdownSegmentView::create({segment.text, alignment, firstTask, _onToggleTask}, this))
+        views.append(view);
+    } else {
+      views.append(sourceView(segment.text, this));
+    }
     firstTask += int(markdownTaskListMarkerPositions(segment.text).size());
-    _layout->addWidget(view);
-    _segments.append(view);
+    for (QWidget* view : std::as_const(views)) {
+      _layout->addWidget(view);
+      _segments.append(view);
+    }
   }
   updateGeometry();
 }

@@ -51,7 +51,9 @@ class MarkdownSegmentView : public QTextBrowser {
     int firstTaskIndex = 0;  // the tasks of the whole text before this segment
     std::function<void(int)> onToggleTask;
   };
-  explicit MarkdownSegmentView(Options options, QWidget* parent = nullptr);
+  // The views of one segment: one, or for a long text several, each drawing a part of it in turn
+  // (cut between blocks of the top level).
+  static QList<MarkdownSegmentView*> create(const Options& options, QWidget* parent = nullptr);
 
   // False when the parser was not given this text (the caps) or gave up on it (the build budget).
   bool rendered() const { return _rendered; }
@@ -65,9 +67,10 @@ class MarkdownSegmentView : public QTextBrowser {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
-  void build();
+  MarkdownSegmentView(Options options, MarkdownSegmentDocument* document, bool rendered, QWidget* parent);
   void fitHeight();
   void openLink(const QUrl& url);
 
@@ -87,7 +90,8 @@ class BroadcastMarkdownBody : public QWidget {
 
   void setText(const QString& text);
   QString text() const { return _text; }
-  // The drawn segments: a MarkdownSegmentView, or a plain view of a text beyond the caps.
+  // The drawn segments in order: MarkdownSegmentViews (a long segment takes several), or a plain view
+  // of a text beyond the caps.
   QList<QWidget*> segmentWidgets() const { return _segments; }
 
  private:

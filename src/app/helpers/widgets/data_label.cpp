@@ -9,7 +9,9 @@
 #include "helpers/utils/plain_tooltip.h"
 
 DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
-    : QLabel(text, parent), _type(type), _options(options) {
+    : QLabel(options.maxLines ? lineLimitedText(text, *options.maxLines) : text, parent),
+      _type(type),
+      _options(options) {
   setTextFormat(Qt::PlainText);
   connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
   restyle();

@@ -6,7 +6,8 @@
 #include "helpers/widgets/my_text.h"
 
 // A label for the user's own data (names, paths) in a text role of the kit; unlike MyText it never takes
-// its text for a translation key. It follows the theme.
+// its text for a translation key. It follows the theme. With a line limit in the options it holds only
+// the start of the text that many lines can show (lineLimitedText); the caller bounds its height.
 class DataLabel : public QLabel {
   Q_OBJECT
  public:

@@ -143,16 +143,6 @@ bool isTablePart(const QString& name) {
          name == u"td";
 }
 
-bool isBlockTag(const QString& name) {
-  static const QSet<QString> tags = {
-      QStringLiteral("p"),   QStringLiteral("div"), QStringLiteral("h1"), QStringLiteral("h2"),
-      QStringLiteral("h3"),  QStringLiteral("h4"),  QStringLiteral("h5"), QStringLiteral("h6"),
-      QStringLiteral("li"),  QStringLiteral("ul"),  QStringLiteral("ol"), QStringLiteral("blockquote"),
-      QStringLiteral("pre"), QStringLiteral("hr"),  QStringLiteral("tr"),
-  };
-  return tags.contains(name);
-}
-
 constexpr int kMaxHtmlDepth = 32;
 constexpr int kMaxHtmlTableDepth = 3;
 constexpr int kMaxHtmlTableCells = 5000;
@@ -247,66 +237,176 @@ QString decodeMarkdownHtmlEntities(QStringView text) {
   return out;
 }
 
-QString sanitizeMarkdownHtmlTable(const QString& html) {
-  QString out;
-  QStringList open;  // the emitted elements still open
-  int tableDepth = 0;
-  int droppedTables = 0;  // tables left out for depth; their parts go with them
-  int cells = 0;
-  for (const MarkdownHtmlToken& token : tokenizeMarkdownHtml(html)) {
-    if (token.kind == MarkdownHtmlToken::Kind::text) {
-      out += escapeHtml(decodeMarkdownHtmlEntities(token.text));
-      continue;
-    }
-    if (token.kind != MarkdownHtmlToken::Kind::tag) continue;
-    const MarkdownHtmlTag& tag = token.tag;
-    const QString& name = tag.name;
-    if (!knownTableRunTags().contains(name)) continue;
-    if (tag.closing) {
-      if (name == u"table" && droppedTables > 0) {
-        --droppedTables;
-        continue;
-      }
-      const qsizetype at = open.lastIndexOf(name);
-      if (at < 0) continue;
-      while (open.size() > at) {
-        const QString closed = open.takeLast();
-        if (closed == u"table") --tableDepth;
-        out += QStringLiteral("</") + closed + u'>';
-      }
-      continue;
-    }
-    if (name == u"table" && (tableDepth >= kMaxHtmlTableDepth || droppedTables > 0)) {
-      ++droppedTables;
-      continue;
-    }
-    if (isTablePart(name) && (droppedTables > 0 || cells >= kMaxHtmlTableCells)) continue;
-    if (open.size() >= kMaxHtmlDepth) continue;
+namespace {
 
+bool isTableSection(const QString& name) {
+  return name == u"thead" || name == u"tbody" || name == u"tfoot";
+}
+
+bool isTableCell(const QString& name) {
+  return name == u"td" || name == u"th";
+}
+
+// The rewrite of a table run, element by element. Qt's HTML reader makes a table of its own for every
+// row or cell it finds outside a row or a table, one inside the other, and its layout time doubles
+// with each such level: a row is therefore only ever written inside a table (or its section), a cell
+// only inside a row, and everything open above that place is closed first. What reaches Qt is well
+// formed, and its tables nest only through cells, at most kMaxHtmlTableDepth deep.
+class TableRunWriter {
+ public:
+  QString write(const QString& html) {
+    for (const MarkdownHtmlToken& token : tokenizeMarkdownHtml(html)) {
+      if (token.kind == MarkdownHtmlToken::Kind::text) {
+        text(decodeMarkdownHtmlEntities(token.text));
+      } else if (token.kind == MarkdownHtmlToken::Kind::tag && knownTableRunTags().contains(token.tag.name)) {
+        if (token.tag.closing) {
+          close(token.tag.name);
+        } else {
+          open(token.tag);
+        }
+      }
+    }
+    closeTo(0);
+    return _out;
+  }
+
+ private:
+  // The index of the innermost open table, or -1.
+  qsizetype innermostTable() const { return _open.lastIndexOf(QStringLiteral("table")); }
+
+  // True when the innermost open table has no cell open: only rows and sections belong there.
+  bool betweenCells() const {
+    const qsizetype table = innermostTable();
+    if (table < 0) return false;
+    for (qsizetype i = table + 1; i < _open.size(); ++i)
+      if (isTableCell(_open[i])) return false;
+    return true;
+  }
+
+  void closeTo(qsizetype size) {
+    while (_open.size() > size) {
+      const QString closed = _open.takeLast();
+      if (closed == u"table") --_tableDepth;
+      _out += QStringLiteral("</") + closed + u'>';
+    }
+  }
+
+  bool hasRoom(qsizetype elements) const { return _open.size() + elements <= kMaxHtmlDepth; }
+
+  void put(const QString& name, const QString& attributes = {}) {
+    _out += u'<' + name + attributes + u'>';
+    if (isVoidTag(name)) return;
+    _open.append(name);
+    if (name == u"table") ++_tableDepth;
+  }
+
+  void text(const QString& decoded) {
+    // Text between the rows of a table has no cell to stand in: Qt would open one, and a table
+    // around it. Spacing there is dropped; anything else gets a cell of its own.
+    if (betweenCells()) {
+      if (decoded.trimmed().isEmpty()) return;
+      if (!openCell(QStringLiteral("td"), {})) return;
+    }
+    _out += escapeHtml(decoded);
+  }
+
+  // Opens a cell in the innermost table, in its open row or in a new one; false when there is no
+  // table, no room or no cell left.
+  bool openCell(const QString& name, const QString& attributes) {
+    const qsizetype table = innermostTable();
+    if (table < 0 || _cells >= kMaxHtmlTableCells) return false;
+    const qsizetype row = _open.indexOf(QStringLiteral("tr"), table + 1);
+    if (row >= 0) {
+      closeTo(row + 1);
+    } else {
+      closeTo(sectionEnd(table));
+      if (!hasRoom(2)) return false;
+      put(QStringLiteral("tr"));
+    }
+    if (!hasRoom(1)) return false;
+    ++_cells;
+    put(name, attributes);
+    return true;
+  }
+
+  // Where the rows of the table at `table` go: after its open section, if any.
+  qsizetype sectionEnd(qsizetype table) const {
+    return table + 1 < _open.size() && isTableSection(_open[table + 1]) ? table + 2 : table + 1;
+  }
+
+  void open(const MarkdownHtmlTag& tag) {
+    const QString& name = tag.name;
+    if (name == u"table") {
+      if (_tableDepth >= kMaxHtmlTableDepth || _droppedTables > 0) {
+        ++_droppedTables;
+        return;
+      }
+      // A table between the rows of another ends that one, as in a browser: tables nest only in cells.
+      if (betweenCells()) closeTo(innermostTable());
+      if (!hasRoom(1)) return;
+      put(name, QStringLiteral(" border=\"1\" cellspacing=\"0\" cellpadding=\"4\""));
+      return;
+    }
+    if (isTablePart(name)) {
+      const qsizetype table = innermostTable();
+      if (_droppedTables > 0 || table < 0) return;
+      if (isTableSection(name)) {
+        closeTo(table + 1);
+        if (hasRoom(1)) put(name);
+      } else if (name == u"tr") {
+        closeTo(sectionEnd(table));
+        if (hasRoom(1)) put(name);
+      } else {
+        openCell(name, cellSpans(tag));
+      }
+      return;
+    }
+    // Other elements belong in cells, or outside tables.
+    if (betweenCells() || !hasRoom(1)) return;
     QString attributes;
     if (name == u"span") {
       const MarkdownInlineStyle parsed = parseMarkdownInlineStyle(tag.attribute(QStringLiteral("style")));
       const QString style = markdownInlineStyleAttribute(
           parsed.color, parsed.fontSize ? std::optional<double>(*parsed.fontSize) : std::nullopt);
       if (!style.isEmpty()) attributes = QStringLiteral(" style=\"") + style + u'"';
-    } else if (name == u"td" || name == u"th") {
-      ++cells;
-      for (const char* span : {"colspan", "rowspan"}) {
-        bool ok = false;
-        const int v = tag.attribute(QString::fromLatin1(span)).trimmed().toInt(&ok);
-        if (ok)
-          attributes += QStringLiteral(" %1=\"%2\"").arg(QString::fromLatin1(span)).arg(std::clamp(v, 1, 20));
-      }
-    } else if (name == u"table") {
-      attributes = QStringLiteral(" border=\"1\" cellspacing=\"0\" cellpadding=\"4\"");
     }
-    out += u'<' + name + attributes + u'>';
-    if (isVoidTag(name)) continue;
-    open.append(name);
-    if (name == u"table") ++tableDepth;
+    put(name, attributes);
   }
-  while (!open.isEmpty()) out += QStringLiteral("</") + open.takeLast() + u'>';
-  return out;
+
+  static QString cellSpans(const MarkdownHtmlTag& tag) {
+    QString attributes;
+    for (const char* span : {"colspan", "rowspan"}) {
+      bool ok = false;
+      const int v = tag.attribute(QString::fromLatin1(span)).trimmed().toInt(&ok);
+      if (ok)
+        attributes += QStringLiteral(" %1=\"%2\"").arg(QString::fromLatin1(span)).arg(std::clamp(v, 1, 20));
+    }
+    return attributes;
+  }
+
+  void close(const QString& name) {
+    if (name == u"table" && _droppedTables > 0) {
+      --_droppedTables;
+      return;
+    }
+    // A closing tag reaches no further than the innermost table, unless it closes a table part.
+    const qsizetype at = _open.lastIndexOf(name);
+    if (at < 0) return;
+    if (!isTablePart(name) && name != u"table" && at < innermostTable()) return;
+    closeTo(at);
+  }
+
+  QString _out;
+  QStringList _open;  // the written elements still open
+  int _tableDepth = 0;
+  int _droppedTables = 0;  // tables left out for depth; their parts go with them
+  int _cells = 0;
+};
+
+}  // namespace
+
+QString sanitizeMarkdownHtmlTable(const QString& html) {
+  return TableRunWriter().write(html);
 }
 
 QTextCharFormat markdownStyleSpanFormat(const QString& styleAttribute, const QTextCharFormat& parent) {
@@ -414,27 +514,4 @@ void MarkdownHtmlTextNode::applyTag(const MarkdownHtmlTag& tag) {
 
 void MarkdownHtmlTextNode::closeHtmlElements() {
   while (_stack.size() > 1 && _stack.last().fromHtml) _stack.removeLast();
-}
-
-void MarkdownHtmlTextNode::insertHtmlRun(const QString& html) {
-  QString flat = html;
-  flat.remove(u'\r');
-  flat.replace(u'\n', u' ');
-  bool atLineStart = true;
-  for (const MarkdownHtmlToken& token : tokenizeMarkdownHtml(flat)) {
-    if (token.kind == MarkdownHtmlToken::Kind::text) {
-      const QString text = decodeMarkdownHtmlEntities(token.text);
-      if (atLineStart && text.trimmed().isEmpty()) continue;
-      insertText(text);
-      atLineStart = false;
-    } else if (token.kind == MarkdownHtmlToken::Kind::tag) {
-      if (isBlockTag(token.tag.name) && !atLineStart) {
-        insertLineBreak();
-        atLineStart = true;
-      }
-      applyTag(token.tag);
-      if (token.tag.name == u"br") atLineStart = true;
-    }
-  }
-  closeHtmlElements();
 }

@@ -8,8 +8,8 @@
 
 // The inline HTML of the markdown dialect. Nothing of an HTML text reaches Qt's own HTML reader
 // except through sanitizeMarkdownHtmlTable: style spans, emphasis, code, deletions, links and line
-// breaks are written into the document by MarkdownHtmlTextNode, every other tag is dropped and its
-// text kept.
+// breaks are written into the document by MarkdownHtmlTextNode (the blocks of an HTML run by the
+// markdown renderer), every other tag is dropped and its text kept.
 
 struct MarkdownHtmlTag {
   QString name;  // lower case
@@ -57,10 +57,9 @@ class MarkdownHtmlTextNode {
 
   void insertText(const QString& text);
   void insertLineBreak();
-  // One inline tag as the markdown parser delivers it.
+  // One inline tag as the markdown parser delivers it, or as a tokenizer gives it.
   void applyTag(const QString& source);
-  // A whole HTML run (an HTML block without a table): line breaks removed, tags applied, text kept.
-  void insertHtmlRun(const QString& html);
+  void applyTag(const MarkdownHtmlTag& tag);
   // Closes what HTML tags left open (at the end of a block).
   void closeHtmlElements();
 
@@ -73,7 +72,6 @@ class MarkdownHtmlTextNode {
     bool fromHtml = false;
     bool hidden = false;
   };
-  void applyTag(const MarkdownHtmlTag& tag);
 
   QTextCursor* _cursor;
   QTextCharFormat _link;

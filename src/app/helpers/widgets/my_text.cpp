@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "helpers/services/localizations/translator.h"
@@ -14,6 +15,12 @@
 
 namespace {
 constexpr qreal kUnbounded = 1e6;
+}
+
+QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth) {
+  const qsizetype perLine = qsizetype(std::ceil(std::clamp(lineWidth, 1.0, kMaxShownLineWidth))) + 2;
+  const qsizetype bound = qsizetype(std::max(maxLines, 1)) * perLine;
+  return text.size() > bound ? text.left(bound) : text;
 }
 
 MyText::MyText(const QString& text, MyTextType textType, const MyTextOptions& options, QWidget* parent)
@@ -75,10 +82,11 @@ MyText::Layout MyText::layoutFor(qreal width) const {
   const QFontMetricsF metrics(_style.font);
   const bool wrap = _options.softWrap;
   const int maxLines = _options.maxLines.value_or(INT_MAX);
+  const QString display = _options.maxLines ? lineLimitedText(_display, maxLines, width) : _display;
   QList<int> starts;  // offset of each shown line in the whole text
   bool truncated = false;
   int paragraphStart = 0;
-  for (const QString& paragraph : _display.split(u'\n')) {
+  for (const QString& paragraph : display.split(u'\n')) {
     if (out.lines.size() == maxLines) {
       truncated = true;
       break;
@@ -110,7 +118,7 @@ MyText::Layout MyText::layoutFor(qreal width) const {
       (truncated || out.lines.last().naturalWidth > width + 0.5)) {
     // The last shown line carries the rest of the text, cut with an ellipsis at the available width.
     Line& last = out.lines.last();
-    QString rest = _display.mid(starts.last());
+    QString rest = display.mid(starts.last());
     rest.replace(u'\n', u' ');
     last.text = metrics.elidedText(rest, Qt::ElideRight, width);
     last.naturalWidth = metrics.horizontalAdvance(last.text);
@@ -140,7 +148,8 @@ QSize MyText::minimumSizeHint() const {
   // The longest word is the narrowest a wrapping text can be drawn without clipping.
   qreal longest = 0;
   const QFontMetricsF metrics(_style.font);
-  for (const QString& word : _display.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+  const QString display = _options.maxLines ? lineLimitedText(_display, *_options.maxLines) : _display;
+  for (const QString& word : display.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
     longest = qMax(longest, metrics.horizontalAdvance(word));
   }
   return {int(std::ceil(longest)), int(std::ceil(oneLine))};

@@ -78,12 +78,13 @@ NotificationTile::NotificationTile(const AppNotification& notification, std::fun
   title->setWordWrap(true);
   column->addWidget(title);
   if (!notification.body.isEmpty()) {
-    auto* body =
-        new DataLabel(notificationPlainText(notification.body), MyTextType::bodySmall, MyTextOptions());
+    MyTextOptions bodyOptions;
+    bodyOptions.maxLines = 3;
+    auto* body = new DataLabel(notificationPlainText(notification.body), MyTextType::bodySmall, bodyOptions);
     body->setObjectName(QStringLiteral("notificationTileBody"));
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3);
+    body->setMaximumHeight(body->fontMetrics().lineSpacing() * *bodyOptions.maxLines);
     column->addWidget(body);
   }
   auto* line = new QHBoxLayout;

@@ -75,13 +75,22 @@ TEST_F(SupportLogArchiveTest, WithoutLogsTheArchiveSaysSo) {
   EXPECT_EQ(entries[1].bytes, QByteArray("No application logs were recorded in the last 24 hours.\n"));
 }
 
-TEST_F(SupportLogArchiveTest, AnUnreadableLogDirectoryReachesTheCaller) {
+TEST_F(SupportLogArchiveTest, AnUnreadableLogDirectoryStillGivesAnArchiveWhoseReadmeNamesTheFailure) {
   // The log directory's place is taken by a file.
   ASSERT_TRUE(QDir().mkpath(_tmp.path() + QStringLiteral("/logs")));
   QFile blocker(logDir());
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
-  EXPECT_THROW(test::runTask(buildDailySupportLogZip(QStringLiteral("1"))), SupportLogReadException);
+  const SupportLogArchive archive = test::runTask(buildDailySupportLogZip(QStringLiteral("1")));
+  const QList<test::ZipReadBack> entries = test::readZipWithLibarchive(archive.bytes);
+  ASSERT_EQ(namesOf(entries), QStringList({"client-info.txt", "README.txt"}));
+  EXPECT_EQ(entries[0].bytes, QByteArray("app_version: 1.8.0\napp_type: mac\nserver_version: 1\n"));
+  const QString readme = QString::fromUtf8(entries[1].bytes);
+  EXPECT_TRUE(
+      readme.startsWith(QStringLiteral("The application logs of the last 24 hours could not be read: ")))
+      << readme.toStdString();
+  EXPECT_TRUE(readme.contains(QStringLiteral("is not a directory"))) << readme.toStdString();
+  EXPECT_FALSE(readme.contains(QStringLiteral("No application logs were recorded"))) << "not a quiet day";
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // Texts built to hurt the renderer: each is drawn (as markdown, or as its plain source beyond the
 // caps) in bounded time, without a crash.
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "helpers/widgets/broadcast_markdown_body.h"
@@ -67,7 +73,15 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
        Drawn::markdown},
       {"HTML tables 10000 deep",
        [] { return repeat(QString::fromUtf8("<table><tr><td>"), 10000) + QString::fromUtf8("x"); },
-       Drawn::source},
+       Drawn::markdown},
+      {"HTML lists 10000 deep",
+       [] { return repeat(QString::fromUtf8("<ul><li>"), 10000) + QString::fromUtf8("x"); }, Drawn::markdown},
+      {"HTML quotes, headings and preformatted text 5000 deep",
+       [] { return repeat(QString::fromUtf8("<blockquote><h2>a<pre>b\n"), 5000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"HTML items, rules and paragraphs 20000 long",
+       [] { return QString::fromUtf8("<ol>") + repeat(QString::fromUtf8("<li>a<hr><p>b"), 20000); },
+       Drawn::markdown},
       {"table 200 x 20000", [] { return table(200, 20000); }, Drawn::source},
       {"table 200 x 20", [] { return table(200, 20); }, Drawn::markdown},
       {"table 200 x 120 (over the cell budget)", [] { return table(200, 120); }, Drawn::source},
@@ -93,6 +107,19 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
        },
        Drawn::markdown},
       {"]([ lines (160 KB)", [] { return repeat(QString::fromUtf8("]([\n"), 40000); }, Drawn::source},
+      {"]([ lines (1 MB)", [] { return repeat(QString::fromUtf8("]([\n"), 250000); }, Drawn::source},
+      {"bracket nests at the depth cap, one a paragraph (1 MB)",
+       [] {
+         return QString::fromUtf8("[a]: /u\n\n") +
+                repeat(repeat(QString::fromUtf8("["), 2900) + repeat(QString::fromUtf8("]"), 2900) +
+                           QString::fromUtf8("\n\n"),
+                       170);
+       },
+       Drawn::source},
+      {"bare web addresses in one paragraph (1 MB)",
+       [] { return repeat(QString::fromUtf8("www.a.com "), 100000); }, Drawn::source},
+      {"bare web addresses a paragraph each (500 KB)",
+       [] { return repeat(QString::fromUtf8("www.a.com\n\n"), 45000); }, Drawn::markdown},
       {"]([ lines under the caps", [] { return repeat(QString::fromUtf8("]([\n"), 3000); }, Drawn::markdown},
       {"emphasis runs", [] { return repeat(QString::fromUtf8("*a _b "), 15000); }, Drawn::markdown},
       {"backtick runs",
@@ -108,12 +135,20 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
       {"many paragraphs", [] { return repeat(QString::fromUtf8("a\n\n"), 15000); }, Drawn::markdown},
       {"one long word", [] { return repeat(QString::fromUtf8("w"), 99000); }, Drawn::markdown},
       {"many fences", [] { return repeat(QString::fromUtf8(":::center\n"), 20000) + QString::fromUtf8("x"); },
-       Drawn::source},
+       Drawn::markdown},
       {"a hundred fences", [] { return repeat(QString::fromUtf8(":::right\nx\n:::\n"), 100); },
        Drawn::markdown},
       {"many closed fences", [] { return repeat(QString::fromUtf8(":::right\nx\n:::\n"), 3000); },
        Drawn::source},
       {"entities", [] { return repeat(QString::fromUtf8("&amp;&#x1F600;&#0;&#99999999;&bogus; "), 2000); },
+       Drawn::markdown},
+      {"a plain document of 300 KB, past the old length cap",
+       [] {
+         return repeat(QString::fromUtf8("## Receipts\n\nThe stock of **warehouse 1** was counted; see "
+                                         "[the guide](https://example.com/g).\n\n- bolts\n- nuts\n\n"
+                                         "| a | b |\n|---|---|\n| 1 | 2 |\n\n> checked\n\n"),
+                       2500);
+       },
        Drawn::markdown},
   };
   // The bound catches a drawing that grows without limit, not a constant factor: the sanitizers' own
@@ -145,6 +180,130 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
     }
     EXPECT_EQ(anySource, c.drawn == Drawn::source);
     delete body;
+  }
+}
+
+// The deepest nesting of tables under a frame: Qt's layout time doubles with each level.
+int tableNesting(QTextFrame* frame) {
+  int deepest = 0;
+  for (QTextFrame* child : frame->childFrames()) {
+    const int below = tableNesting(child);
+    deepest = std::max(deepest, qobject_cast<QTextTable*>(child) ? below + 1 : below);
+  }
+  return deepest;
+}
+
+QList<QTextDocument*> renderedDocuments(const BroadcastMarkdownBody& body) {
+  QList<QTextDocument*> documents;
+  for (QWidget* w : body.segmentWidgets())
+    if (auto* view = qobject_cast<MarkdownSegmentView*>(w)) documents.append(view->document());
+  return documents;
+}
+
+// Rows and cells outside their place in HTML tables: Qt would open an implicit table for each, one inside
+// the other. Each input is under a kilobyte.
+TEST(MarkdownHostileTest, StrayTableRowsAndCellsReachTheLayoutWellFormed) {
+  test::resetAppearance();
+  struct Case {
+    const char* name;
+    QString text;
+  };
+  const Case cases[] = {
+      {"cells without rows", QString::fromUtf8("<table>") + repeat(QString::fromUtf8("<td>x"), 60)},
+      {"rows inside cells", QString::fromUtf8("<table>") + repeat(QString::fromUtf8("<tr><td>x"), 60)},
+      {"cells inside cells inside rows",
+       QString::fromUtf8("<table><tr>") + repeat(QString::fromUtf8("<td><td>x"), 50)},
+      {"rows and cells before the table",
+       repeat(QString::fromUtf8("<tr><td>"), 50) + QString::fromUtf8("<table><tr><td>x</td></tr></table>")},
+      {"stray parts in nested tables", repeat(QString::fromUtf8("<table><td><tr><td>x"), 35)},
+      {"sections and text between rows",
+       QString::fromUtf8("<table>") + repeat(QString::fromUtf8("<tbody>y<tr>z<thead><td>x"), 30)},
+      {"closings out of order", repeat(QString::fromUtf8("<table><td></tr><tr></table><td>x"), 25)},
+  };
+  QWidget window;
+  test::showWindow(&window, QSize(640, 480));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.text.toUtf8().size(), 1024);
+    const qint64 started = threadCpuMs();
+    BroadcastMarkdownBody body(
+        c.text, [](int) {}, &window);
+    body.resize(620, 400);
+    body.show();
+    body.grab();
+    EXPECT_LT(threadCpuMs() - started, 5000);
+    const QList<QTextDocument*> documents = renderedDocuments(body);
+    ASSERT_FALSE(documents.isEmpty());
+    for (QTextDocument* document : documents) {
+      EXPECT_LE(tableNesting(document->rootFrame()), 3);
+      EXPECT_TRUE(document->toPlainText().contains(u'x'));
+    }
+  }
+}
+
+// What a block looks like, as far as its markdown form decides it.
+QString blockLook(const QTextBlock& block) {
+  const QTextBlockFormat f = block.blockFormat();
+  const QTextCharFormat c =
+      block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+  QString look = block.text().trimmed();
+  look += QStringLiteral(" | heading %1 | margins %2 %3 %4 | indent %5")
+              .arg(f.headingLevel())
+              .arg(f.leftMargin())
+              .arg(f.topMargin())
+              .arg(f.bottomMargin())
+              .arg(f.indent());
+  if (QTextList* list = block.textList())
+    look += QStringLiteral(" | list %1 %2").arg(int(list->format().style())).arg(list->format().indent());
+  if (f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) look += QStringLiteral(" | rule");
+  look +=
+      QStringLiteral(" | font %1 %2 %3 %4 | colour %5")
+          .arg(c.font().pixelSize())
+          .arg(c.font().pointSizeF())
+          .arg(c.fontWeight())
+          .arg(c.fontFixedPitch() || c.fontFamilies().toStringList().contains(QStringLiteral("monospace")))
+          .arg(c.foreground().color().name());
+  return look;
+}
+
+QStringList documentLook(const QString& text) {
+  QWidget window;
+  BroadcastMarkdownBody body(
+      text, [](int) {}, &window);
+  QStringList looks;
+  for (QTextDocument* document : renderedDocuments(body))
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+      if (!b.text().trimmed().isEmpty() ||
+          b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        looks.append(blockLook(b));
+  return looks;
+}
+
+TEST(MarkdownHtmlBlocksTest, EachHtmlBlockLooksLikeItsMarkdownForm) {
+  test::resetAppearance();
+  struct Case {
+    const char* html;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"<h1>Stock</h1>", "# Stock"},
+      {"<h3>Receipts</h3>", "### Receipts"},
+      {"<h6>Note</h6>", "###### Note"},
+      {"<ul>\n<li>bolts</li>\n<li>nuts</li>\n</ul>", "- bolts\n- nuts"},
+      {"<ol><li>count</li><li>sign</li></ol>", "1. count\n2. sign"},
+      {"<ul><li>bolts<ul><li>M8</li></ul></li></ul>", "- bolts\n  - M8"},
+      {"<blockquote><p>checked</p></blockquote>", "> checked"},
+      {"<pre>a = 1\nb = 2</pre>", "```\na = 1\nb = 2\n```"},
+      {"<hr>", "---"},
+      {"<h2>Receipts</h2>\n<p>The <strong>stock</strong> was counted.</p>",
+       "## Receipts\n\nThe **stock** was counted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const QStringList fromHtml = documentLook(QString::fromUtf8(c.html));
+    const QStringList fromMarkdown = documentLook(QString::fromUtf8(c.markdown));
+    EXPECT_FALSE(fromMarkdown.isEmpty());
+    EXPECT_EQ(fromHtml.join(u'\n').toStdString(), fromMarkdown.join(u'\n').toStdString());
   }
 }
 

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <memory>
+
 #include "helpers/theme/app_theme.h"
+#include "helpers/widgets/data_label.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/my_text_style.h"
 #include "support/ui_test_support.h"
@@ -129,6 +135,55 @@ TEST_F(MyTextTest, WrapsLimitsLinesAndCutsWithAnEllipsis) {
   tall.height = 2.0;
   MyText spaced(QStringLiteral("one\ntwo"), MyTextType::bodyMedium, tall);
   EXPECT_EQ(spaced.sizeHint().height(), 56) << "two lines of twice the 14 px size";
+}
+
+qint64 layoutCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A megabyte without a space in a label of a few lines: laid out whole, it held the window for tens of
+// seconds; only what the lines can show is laid out.
+TEST_F(MyTextTest, LineLimitedLabelsLayOutAMegabyteWordInBoundedTime) {
+  const QString word(1024 * 1024, u'w');
+  MyTextOptions threeLines;
+  threeLines.maxLines = 3;
+  threeLines.overflow = TextOverflow::ellipsis;
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> make;
+  };
+  const Case cases[] = {
+      {"a wrapped data label",
+       [&] {
+         auto* label = new DataLabel(word, MyTextType::bodySmall, threeLines);
+         label->setWordWrap(true);
+         return label;
+       }},
+      {"a kit text", [&] { return new MyText(word, MyTextType::bodySmall, threeLines); }},
+      {"a kit text that does not wrap",
+       [&] {
+         MyTextOptions hard = threeLines;
+         hard.softWrap = false;
+         return new MyText(word, MyTextType::bodySmall, hard);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 started = layoutCpuMs();
+    std::unique_ptr<QWidget> widget(c.make());
+    widget->resize(320, 200);
+    (void)widget->sizeHint();
+    (void)widget->minimumSizeHint();
+    (void)widget->heightForWidth(320);
+    widget->show();
+    widget->grab();
+    const qint64 ms = layoutCpuMs() - started;
+    std::cout << "  " << c.name << ": " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, 2000);
+    EXPECT_LE(widget->sizeHint().height(), 200);
+  }
 }
 
 }  // namespace

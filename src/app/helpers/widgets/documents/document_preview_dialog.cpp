@@ -436,7 +436,7 @@ void DocumentPreviewView::rebuild() {
         break;
       case DocumentPreviewKind::text: {
         const QString text = decodeDocumentPreviewText(*_bytes);
-        _body = textView(text, isZenmorHighlightableLog(text));
+        _body = documentPreviewTextView(text, isZenmorHighlightableLog(text));
         break;
       }
     }
@@ -545,7 +545,7 @@ QWidget* DocumentPreviewView::markdownBody() {
     scroll->setWidget(rendered);
     _markdownStack->addWidget(scroll);
   }
-  _markdownStack->addWidget(textView(text, false));
+  _markdownStack->addWidget(documentPreviewTextView(text, false));
   column->addWidget(stack, 1);
   _markdownStack->setCurrentIndex(_showSource ? 1 : 0);
   restyleMarkdownToggles();
@@ -572,7 +572,7 @@ void DocumentPreviewView::restyleMarkdownToggles() {
   }
 }
 
-QPlainTextEdit* DocumentPreviewView::textView(const QString& text, bool highlight) {
+QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
   auto* view = new QPlainTextEdit;
   view->setObjectName(QStringLiteral("documentPreviewText"));
   view->setReadOnly(true);
@@ -588,7 +588,11 @@ QPlainTextEdit* DocumentPreviewView::textView(const QString& text, bool highligh
   palette.setColor(QPalette::Text, textColor);
   view->setPalette(palette);
 
+  // The text goes in as one edit: every insertion outside one tells the layout of a change and keeps an
+  // undo step, and a highlighted log is hundreds of thousands of runs.
+  view->document()->setUndoRedoEnabled(false);
   QTextCursor cursor(view->document());
+  cursor.beginEditBlock();
   QTextBlockFormat block;
   block.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
   cursor.setBlockFormat(block);
@@ -606,6 +610,7 @@ QPlainTextEdit* DocumentPreviewView::textView(const QString& text, bool highligh
   // The line height applies to every paragraph, also those the text brought.
   cursor.select(QTextCursor::Document);
   cursor.mergeBlockFormat(block);
+  cursor.endEditBlock();
   view->moveCursor(QTextCursor::Start);
   return view;
 }

@@ -115,7 +115,6 @@ class DocumentPreviewView : public QWidget {
   QWidget* pdfBody();
   QWidget* imageBody();
   QWidget* markdownBody();
-  QPlainTextEdit* textView(const QString& text, bool highlight);
   void restyleMarkdownToggles();
 
   QString _name;
@@ -132,6 +131,10 @@ class DocumentPreviewView : public QWidget {
   QList<QPushButton*> _markdownToggles;
   QStackedLayout* _markdownStack = nullptr;
 };
+
+// The read-only, selectable view of a text file in the preview's monospace look; `highlight` paints it
+// as a support log (highlightZenmorLog).
+QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight);
 
 // Opens the preview of a file whose bytes the loader gives, titled with its name, over the parent's
 // window; completes when the preview closes. A click outside closes it.

@@ -299,8 +299,12 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
   subtitle->setObjectName(QStringLiteral("documentSubtitle"));
   texts->addWidget(subtitle);
   if (document.note && !document.note->isEmpty()) {
-    auto* note = new DataLabel(*document.note, MyTextType::bodySmall, muted);
+    MyTextOptions noteOptions = muted;
+    noteOptions.maxLines = 3;
+    auto* note = new DataLabel(*document.note, MyTextType::bodySmall, noteOptions);
     note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setMaximumHeight(note->fontMetrics().lineSpacing() * *noteOptions.maxLines);
     note->setObjectName(QStringLiteral("documentNote"));
     texts->addWidget(note);
   }
