@@ -660,6 +660,12 @@ class WsMembersScreenTest : public WsCatalogueScreensTest {
       if (!call.endedAt) return false;
     return true;
   }
+  // No page of members is under way at the service.
+  bool pagesSettled() const {
+    for (const test::FakeCall& call : backend.calls(rpc::kWorkspaceListMembers))
+      if (!call.endedAt) return false;
+    return true;
+  }
   // Downloads per picture id so far.
   std::map<std::string, int> downloads() const {
     std::map<std::string, int> counts;
@@ -713,14 +719,16 @@ TEST_F(WsMembersScreenTest, EachPictureIsDownloadedOnceUntilARefreshFetchesPageO
   WsMembersTableBox* box = screen->table();
   // The pictures of the rows drawn (every fifth member has one) are downloaded.
   ASSERT_TRUE(test::waitUntil([&] { return !downloads().empty() && picturesSettled(box); }));
-  const std::size_t drawn = downloads().size();
+  ASSERT_TRUE(test::waitUntil([&] { return pagesSettled(); }));
   for (int i = 0; i < 5; ++i) {
     box->syncRowsToGrid();
     box->table()->gridView()->viewport()->repaint();
     test::processEventsFor(30ms);
   }
-  // Nothing still travelling may reach the service after the count is cleared.
+  // Nothing still travelling may reach the service after the count is cleared. A page that came
+  // in late may have drawn more rows, so the pictures drawn are counted once all is still.
   ASSERT_TRUE(test::waitUntil([&] { return picturesSettled(box); }));
+  const std::size_t drawn = downloads().size();
   for (const auto& [user, count] : downloads()) EXPECT_EQ(count, 1) << user;
   EXPECT_TRUE(box->hasAvatarEntry("av-5"));
 
@@ -746,6 +754,8 @@ TEST_F(WsMembersScreenTest, ARowOpensTheReadOnlyCardWithItsPicture) {
     const QRect rect = grid->visualRect(grid->model()->index(row, 1));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
   };
+  // A download of the table still travelling would be joined by the card's and not counted.
+  ASSERT_TRUE(test::waitUntil([&] { return pagesSettled() && picturesSettled(box); }));
   backend.clearCalls();
   clickRow(5);
   ASSERT_TRUE(test::waitUntil([&] { return openDialog(QStringLiteral("wsMemberCardDialog")) != nullptr; }));
