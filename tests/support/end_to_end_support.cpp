@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -46,6 +47,44 @@ void typeText(QWidget* widget, const QString& text) {
     QApplication::sendEvent(widget, &press);
     QApplication::sendEvent(widget, &release);
   }
+}
+
+GenericTable* shownTable(QWidget* page, bool withRows) {
+  if (!page) return nullptr;
+  for (auto* table : page->findChildren<GenericTable*>())
+    if (table->isVisible() && (!withRows || !table->gridRows().empty())) return table;
+  return nullptr;
+}
+
+int rowWith(const GenericTable* table, QStringView field, const QString& text) {
+  if (!table) return -1;
+  const std::vector<GenericTableRow>& rows = table->gridRows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].value(field).toString() == text) return int(i);
+  return -1;
+}
+
+bool listed(QWidget* page, QStringView field, const QString& text) {
+  return rowWith(shownTable(page), field, text) >= 0;
+}
+
+bool showsLabel(QWidget* within, const QString& text) {
+  if (!within) return false;
+  for (auto* label : within->findChildren<QLabel*>())
+    if (label->isVisible() && label->text().contains(text)) return true;
+  return false;
+}
+
+QStringList administratorRoutes() {
+  return {QStringLiteral("/app/tools/talvex-converter"),
+          QStringLiteral("/app/contact/member_list"),
+          QStringLiteral("/app/contact/org_list"),
+          QStringLiteral("/app/admin/unit_list"),
+          QStringLiteral("/app/admin/workspace_list"),
+          QStringLiteral("/app/admin/tariffs"),
+          QStringLiteral("/app/admin/issues"),
+          QStringLiteral("/app/admin/broadcasts"),
+          QStringLiteral("/app/admin/broadcast-templates")};
 }
 
 void EndToEndTest::SetUp() {
@@ -244,6 +283,37 @@ QString EndToEndTest::screenName(const QString& route) {
 void EndToEndTest::shot(const QString& account, const QString& screen) {
   saveWindowShot(
       window, language() + QLatin1Char('_') + account + QLatin1Char('_') + screen + QStringLiteral(".png"));
+}
+
+void EndToEndTest::visitEach(const QStringList& routes, const QString& account) {
+  for (const QString& route : routes) {
+    SCOPED_TRACE(route.toStdString());
+    ASSERT_NE(clickNav(route), nullptr);
+    shot(account, screenName(route));
+  }
+}
+
+void EndToEndTest::renameFirstRow(const RenamedRecord& record, const QString& account) {
+  SCOPED_TRACE(record.route.toStdString());
+  QWidget* page = clickNav(record.route);
+  ASSERT_NE(page, nullptr);
+  GenericTable* table = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (table = shownTable(page, true)) != nullptr; }));
+  clickTableCell(table, 0, record.field);
+  AppModalDialog* dialog = waitForDialog(record.dialog);
+  ASSERT_NE(dialog, nullptr);
+  type(dialog, record.nameField, record.name);
+  shot(account, screenName(record.route) + QStringLiteral("_") + record.dialog);
+  const size_t mark = callMark();
+  clickNamed(dialog, record.saveButton);
+  ASSERT_TRUE(backend.waitForCalls(record.path, 1)) << record.path;
+  const std::vector<FakeCall> saved = callsSince(mark, record.path);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(record.sentName(saved[0]), record.name);
+  settle();
+  EXPECT_TRUE(waitUntil([&] { return listed(page, record.field, record.name); }))
+      << record.name.toStdString();
+  shot(account, screenName(record.route) + QStringLiteral("_saved"));
 }
 
 void EndToEndTest::expectNoFallenBackKeys() {

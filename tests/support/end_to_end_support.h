@@ -18,13 +18,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "demo_seed/demo_seed.h"
 #include "fake_backend/fake_backend.h"
 #include "session_harness.h"
 
 class AppModalDialog;
+class GenericTable;
 class QWidget;
 
 namespace test {
@@ -36,6 +39,36 @@ std::string languageName(const ::testing::TestParamInfo<QString>& info);
 // Types the text into the focused-to widget key by key, as a keyboard does; unlike QTest::keyClicks also
 // letters beyond ASCII (Cyrillic names).
 void typeText(QWidget* widget, const QString& text);
+
+// The first shown table of the page (with rows, when `withRows`); nullptr when there is none.
+GenericTable* shownTable(QWidget* page, bool withRows = false);
+// The index of the table's first row whose field reads `text`; -1 when none does (or no table).
+int rowWith(const GenericTable* table, QStringView field, const QString& text);
+// Whether the page's shown table has a row whose field reads `text`.
+bool listed(QWidget* page, QStringView field, const QString& text);
+// Whether a shown label of the widget contains the text.
+bool showsLabel(QWidget* within, const QString& text);
+// The left bar's places of an administrator, in their order (the root user has the inbox after them).
+QStringList administratorRoutes();
+
+// A record renamed through its list: the first row opened by a click on its `field` cell, `name` typed
+// into the dialog's `nameField` and saved with `saveButton`; the service receives the name through
+// `path` (read from the request by `sentName`) and the list then shows it in `field`.
+struct RenamedRecord {
+  QString route;
+  QString field;
+  QString dialog;
+  QString nameField;
+  std::string path;
+  std::function<QString(const FakeCall&)> sentName;
+  QString name;
+  QString saveButton = QStringLiteral("saveButton");
+};
+// `sentName` of a request whose field is `name`.
+template <typename Request>
+QString requestName(const FakeCall& call) {
+  return QString::fromStdString(call.requestAs<Request>().name());
+}
 
 class EndToEndTest : public ::testing::TestWithParam<QString> {
  protected:
@@ -76,6 +109,10 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
 
   // Photographs the window as <lang>_<account>_<screen>.png.
   void shot(const QString& account, const QString& screen);
+  // Goes to every route through the left bar, photographing each page.
+  void visitEach(const QStringList& routes, const QString& account);
+  // Renames the record through its list as `record` says, photographing the dialog and the list after.
+  void renameFirstRow(const RenamedRecord& record, const QString& account);
 
   // Fails, listing them, when the translator fell back on any key during the run, leaving out the keys
   // of `allowed`. A run that stops before its own check is checked with no keys allowed.
@@ -84,6 +121,15 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // The calls of the path made since `from` (an index into the record of all calls).
   std::vector<FakeCall> callsSince(size_t from, const std::string& path) const;
   size_t callMark() const { return backend.calls().size(); }
+  // The one call of the path since the mark, once it has come, as its request (a failure when there is
+  // not exactly one).
+  template <typename Request>
+  Request onlyRequest(size_t mark, const std::string& path) {
+    EXPECT_TRUE(backend.waitForCalls(path, 1)) << path;
+    const std::vector<FakeCall> calls = callsSince(mark, path);
+    EXPECT_EQ(calls.size(), 1u) << path;
+    return calls.empty() ? Request() : calls.back().template requestAs<Request>();
+  }
 
   FakeBackend backend;
   SessionHarness session{backend};

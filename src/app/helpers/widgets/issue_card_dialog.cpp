@@ -453,22 +453,30 @@ void IssueCardDialog::scrollThreadToEnd(bool instant) {
   });
 }
 
+int IssueCardDialog::threadEndValue() const {
+  const QScrollBar* bar = _scroll->verticalScrollBar();
+  if (_endMarker && _endMarker->isVisible()) {
+    const int markerBottom = _endMarker->mapTo(_threadBody, QPoint(0, _endMarker->height())).y();
+    return std::clamp(markerBottom - _scroll->viewport()->height(), bar->minimum(), bar->maximum());
+  }
+  return bar->maximum();
+}
+
 void IssueCardDialog::jumpToEnd(bool instant) {
   QScrollBar* bar = _scroll->verticalScrollBar();
   if (!bar) return;
-  int target = bar->maximum();
-  if (_endMarker && _endMarker->isVisible()) {
-    const int markerBottom = _endMarker->mapTo(_threadBody, QPoint(0, _endMarker->height())).y();
-    target = std::clamp(markerBottom - _scroll->viewport()->height(), bar->minimum(), bar->maximum());
-  }
   if (instant) {
-    bar->setValue(target);
+    bar->setValue(threadEndValue());
     return;
   }
   auto* animation = new QPropertyAnimation(bar, "value", bar);
   animation->setDuration(kScrollMs);
   animation->setEasingCurve(QEasingCurve::OutCubic);
-  animation->setEndValue(target);
+  animation->setEndValue(threadEndValue());
+  // The new comments may be laid out only while the thread glides (a busy machine): the glide then
+  // ends at the end as it has become, not short of it.
+  connect(bar, &QScrollBar::rangeChanged, animation,
+          [this, animation] { animation->setEndValue(threadEndValue()); });
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

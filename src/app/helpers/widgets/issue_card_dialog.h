@@ -131,6 +131,8 @@ class IssueCardDialog : public QWidget {
   void refreshComposer();
   void fitBubbles();
   void jumpToEnd(bool instant);
+  // Where the thread's end is: its end marker's bottom at the viewport's bottom, else the scroll maximum.
+  int threadEndValue() const;
 
   QPointer<AppModalDialog> _dialog;
   std::optional<bool> _adminMode;

@@ -20,14 +20,6 @@ const QString kAccount = QStringLiteral("admin");
 
 class AdminEndToEnd : public test::EndToEndTest {};
 
-bool listed(QWidget* page, const char16_t* field, const QString& text) {
-  if (!page) return false;
-  for (auto* table : page->findChildren<GenericTable*>())
-    for (const GenericTableRow& row : table->gridRows())
-      if (row.value(field).toString() == text) return true;
-  return false;
-}
-
 TEST_P(AdminEndToEnd, EveryPlaceOfTheAdministratorsMenusAndAUserCreated) {
   signInAs(seed.admin, QStringLiteral("/app/contact/member_list"));
   shot(kAccount, QStringLiteral("contact_member_list"));
@@ -54,23 +46,13 @@ TEST_P(AdminEndToEnd, EveryPlaceOfTheAdministratorsMenusAndAUserCreated) {
   }
   settle();
   EXPECT_TRUE(test::waitUntil(
-      [&] { return listed(NavigationService::navigatorKey().currentPage(), u"email", email); }));
+      [&] { return test::listed(NavigationService::navigatorKey().currentPage(), u"email", email); }));
   shot(kAccount, QStringLiteral("contact_member_list_created"));
 
   // 2. Every place of the left bar.
   const QStringList routes = navRoutes();
-  EXPECT_EQ(
-      routes,
-      QStringList({QStringLiteral("/app/tools/talvex-converter"), QStringLiteral("/app/contact/member_list"),
-                   QStringLiteral("/app/contact/org_list"), QStringLiteral("/app/admin/unit_list"),
-                   QStringLiteral("/app/admin/workspace_list"), QStringLiteral("/app/admin/tariffs"),
-                   QStringLiteral("/app/admin/issues"), QStringLiteral("/app/admin/broadcasts"),
-                   QStringLiteral("/app/admin/broadcast-templates")}));
-  for (const QString& route : routes) {
-    SCOPED_TRACE(route.toStdString());
-    ASSERT_NE(clickNav(route), nullptr);
-    shot(kAccount, screenName(route));
-  }
+  EXPECT_EQ(routes, test::administratorRoutes());
+  ASSERT_NO_FATAL_FAILURE(visitEach(routes, kAccount));
 
   // 3. The account menu's own place: the administrator's own issues.
   clickAccountMenu(QStringLiteral("issue_my_list"));

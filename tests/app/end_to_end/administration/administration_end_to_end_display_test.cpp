@@ -32,92 +32,37 @@ const QString kAccount = QStringLiteral("admin");
 
 class AdministrationEndToEnd : public test::EndToEndTest {};
 
-GenericTable* shownTable(QWidget* page) {
-  if (!page) return nullptr;
-  for (auto* table : page->findChildren<GenericTable*>())
-    if (table->isVisible()) return table;
-  return nullptr;
-}
-
-bool listed(GenericTable* table, const QString& field, const QString& text) {
-  if (!table) return false;
-  for (const GenericTableRow& row : table->gridRows())
-    if (row.value(field).toString() == text) return true;
-  return false;
-}
-
-// Whether a label of the widget shows the text.
-bool shows(QWidget* within, const QString& text) {
-  if (!within) return false;
-  for (auto* label : within->findChildren<QLabel*>())
-    if (label->isVisible() && label->text().contains(text)) return true;
-  return false;
-}
-
-template <typename Request>
-QString nameOf(const test::FakeCall& call) {
-  return QString::fromStdString(call.requestAs<Request>().name());
-}
-
 TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnsweredAndTheProfileOpens) {
   const bool ru = language() == QStringLiteral("ru");
   signInAs(seed.admin, QStringLiteral("/app/contact/member_list"));
 
-  struct Edit {
-    QString route;
-    QString field;  // the column clicked, and the one that shows the new name
-    QString dialog;
-    QString nameField;
-    QString saveButton;
-    std::string path;  // the method that saves
-    std::function<QString(const test::FakeCall&)> savedName;
-    QString name;
-  } edits[] = {
+  const test::RenamedRecord records[] = {
       {QStringLiteral("/app/contact/org_list"), QStringLiteral("short_name"), QStringLiteral("orgEditDialog"),
-       QStringLiteral("orgField_shortName"), QStringLiteral("saveButton"), "/zenmor.OrgsService/Update",
+       QStringLiteral("orgField_shortName"), "/zenmor.OrgsService/Update",
        [](const test::FakeCall& call) {
          return QString::fromStdString(call.requestAs<zenmor::UpdateOrgRequest>().short_name());
        },
        ru ? QStringLiteral("Ромашка-Север") : QStringLiteral("Romashka North")},
       {QStringLiteral("/app/admin/unit_list"), QStringLiteral("name"), QStringLiteral("unitEditDialog"),
-       QStringLiteral("unitName"), QStringLiteral("saveButton"), "/zenmor.UnitsService/Update",
-       nameOf<zenmor::UpdateUnitRequest>, ru ? QStringLiteral("Длина (м)") : QStringLiteral("Length (m)")},
+       QStringLiteral("unitName"), "/zenmor.UnitsService/Update",
+       test::requestName<zenmor::UpdateUnitRequest>,
+       ru ? QStringLiteral("Длина (м)") : QStringLiteral("Length (m)")},
       {QStringLiteral("/app/admin/workspace_list"), QStringLiteral("name"),
        QStringLiteral("wsAdminEditDialog"), QStringLiteral("wsEditNameField"),
-       QStringLiteral("dialogSaveButton"), "/zenmor.WorkspaceService/Update",
-       nameOf<zenmor::UpdateWorkspaceRequest>,
-       ru ? QStringLiteral("Склад на Речной") : QStringLiteral("River Street store")},
+       "/zenmor.WorkspaceService/Update", test::requestName<zenmor::UpdateWorkspaceRequest>,
+       ru ? QStringLiteral("Склад на Речной") : QStringLiteral("River Street store"),
+       QStringLiteral("dialogSaveButton")},
       {QStringLiteral("/app/admin/tariffs"), QStringLiteral("name"), QStringLiteral("tariffEditDialog"),
-       QStringLiteral("tariffName"), QStringLiteral("saveButton"), "/zenmor.BillingService/UpdatePlan",
-       nameOf<zenmor::UpdatePlanRequest>, ru ? QStringLiteral("Бизнес+") : QStringLiteral("Business+")},
+       QStringLiteral("tariffName"), "/zenmor.BillingService/UpdatePlan",
+       test::requestName<zenmor::UpdatePlanRequest>,
+       ru ? QStringLiteral("Бизнес+") : QStringLiteral("Business+")},
       {QStringLiteral("/app/admin/broadcast-templates"), QStringLiteral("name"),
        QStringLiteral("broadcastTemplateEditDialog"), QStringLiteral("broadcastTemplateName"),
-       QStringLiteral("saveButton"), "/zenmor.NotificationsService/UpdateBroadcastTemplate",
-       nameOf<zenmor::UpdateBroadcastTemplateRequest>,
+       "/zenmor.NotificationsService/UpdateBroadcastTemplate",
+       test::requestName<zenmor::UpdateBroadcastTemplateRequest>,
        ru ? QStringLiteral("Плановые работы") : QStringLiteral("Planned maintenance")},
   };
-  for (const Edit& edit : edits) {
-    SCOPED_TRACE(edit.route.toStdString());
-    QWidget* page = clickNav(edit.route);
-    ASSERT_NE(page, nullptr);
-    GenericTable* table = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (table = shownTable(page)) && !table->gridRows().empty(); }));
-    test::clickTableCell(table, 0, edit.field);
-    AppModalDialog* dialog = waitForDialog(edit.dialog);
-    ASSERT_NE(dialog, nullptr);
-    type(dialog, edit.nameField, edit.name);
-    shot(kAccount, screenName(edit.route) + QStringLiteral("_") + edit.dialog);
-    const size_t mark = callMark();
-    clickNamed(dialog, edit.saveButton);
-    ASSERT_TRUE(backend.waitForCalls(edit.path, 1)) << edit.path;
-    const auto saved = callsSince(mark, edit.path);
-    ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(edit.savedName(saved[0]), edit.name);
-    settle();
-    EXPECT_TRUE(test::waitUntil([&] { return listed(shownTable(page), edit.field, edit.name); }))
-        << edit.name.toStdString();
-    shot(kAccount, screenName(edit.route) + QStringLiteral("_saved"));
-  }
+  for (const test::RenamedRecord& record : records) ASSERT_NO_FATAL_FAILURE(renameFirstRow(record, kAccount));
 
   // A broadcast template made from scratch: its name, the English title and body (the body in its
   // markdown editor); the list then shows it.
@@ -155,7 +100,7 @@ TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnswer
     EXPECT_EQ(request.body(0).key(), "en");
     EXPECT_EQ(QString::fromStdString(request.body(0).value()), QStringLiteral("Faster **stock reports**."));
     settle();
-    EXPECT_TRUE(test::waitUntil([&] { return listed(shownTable(page), QStringLiteral("name"), name); }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::listed(page, u"name", name); }));
     shot(kAccount, QStringLiteral("admin_broadcast_templates_created"));
   }
 
@@ -164,7 +109,7 @@ TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnswer
     QWidget* page = clickNav(QStringLiteral("/app/admin/issues"));
     ASSERT_NE(page, nullptr);
     GenericTable* table = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (table = shownTable(page)) && !table->gridRows().empty(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return (table = test::shownTable(page, true)) != nullptr; }));
     test::clickTableCell(table, 0, QStringLiteral("summary"));
     AppModalDialog* card = waitForDialog(QStringLiteral("issueCardDialog"));
     ASSERT_NE(card, nullptr);
@@ -180,7 +125,7 @@ TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnswer
     const auto sent = callsSince(mark, createComment);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(QString::fromStdString(sent[0].requestAs<zenmor::CreateIssueCommentRequest>().body()), comment);
-    EXPECT_TRUE(test::waitUntil([&] { return shows(card, comment); }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::showsLabel(card, comment); }));
     settle();
     shot(kAccount, QStringLiteral("admin_issues_issueCardDialog"));
     closeDialog(card);
@@ -190,7 +135,8 @@ TEST_P(AdministrationEndToEnd, EveryRecordListSavesARenamedRecordAnIssueIsAnswer
   clickAccountMenu(QStringLiteral("profile_label"));
   AppModalDialog* profile = waitForDialog(QStringLiteral("profileDialog"));
   ASSERT_NE(profile, nullptr);
-  EXPECT_TRUE(test::waitUntil([&] { return shows(profile, QString::fromStdString(seed.admin.email)); }));
+  EXPECT_TRUE(
+      test::waitUntil([&] { return test::showsLabel(profile, QString::fromStdString(seed.admin.email)); }));
   shot(kAccount, QStringLiteral("profile_dialog"));
   closeDialog(profile);
 

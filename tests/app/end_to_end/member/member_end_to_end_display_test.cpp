@@ -39,22 +39,6 @@ class MemberEndToEnd : public test::EndToEndTest {
   bool ru() const { return language() == QStringLiteral("ru"); }
 };
 
-int rowWith(const GenericTable* table, const char16_t* field, const QString& text) {
-  if (!table) return -1;
-  const std::vector<GenericTableRow>& rows = table->gridRows();
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].value(field).toString() == text) return int(i);
-  return -1;
-}
-
-// Whether a label of the widget shows the text.
-bool shows(QWidget* within, const QString& text) {
-  if (!within) return false;
-  for (auto* label : within->findChildren<QLabel*>())
-    if (label->isVisible() && label->text().contains(text)) return true;
-  return false;
-}
-
 TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   const auto dialogs = test::FileDialogsDouble::install();
   test::FileDialogsRestore restoreDialogs;
@@ -66,7 +50,8 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   auto* list = qobject_cast<WorkspaceListScreen*>(NavigationService::navigatorKey().currentPage());
   ASSERT_NE(list, nullptr);
   const QString demoWorkspace = QString::fromStdString(seed.workspaceName);
-  ASSERT_TRUE(test::waitUntil([&] { return rowWith(list->table()->table(), u"name", demoWorkspace) >= 0; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return test::rowWith(list->table()->table(), u"name", demoWorkspace) >= 0; }));
   shot(QStringLiteral("workspace_list"));
 
   // 2. The tools.
@@ -77,7 +62,7 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   clickAccountMenu(QStringLiteral("profile_label"));
   AppModalDialog* profile = waitForDialog(QStringLiteral("profileDialog"));
   ASSERT_NE(profile, nullptr);
-  EXPECT_TRUE(shows(profile, QString::fromStdString(seed.member.email)));
+  EXPECT_TRUE(test::showsLabel(profile, QString::fromStdString(seed.member.email)));
   shot(QStringLiteral("profile_dialog"));
   closeDialog(profile);
 
@@ -119,9 +104,9 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   settle();
   QWidget* issues = NavigationService::navigatorKey().currentPage();
   auto* issueTable = issues->findChild<GenericTable*>();
-  ASSERT_TRUE(test::waitUntil([&] { return rowWith(issueTable, u"summary", summary) >= 0; }));
+  ASSERT_TRUE(test::waitUntil([&] { return test::rowWith(issueTable, u"summary", summary) >= 0; }));
   shot(QStringLiteral("my_issues"));
-  test::clickTableCell(issueTable, rowWith(issueTable, u"summary", summary), QStringLiteral("summary"));
+  test::clickTableCell(issueTable, test::rowWith(issueTable, u"summary", summary), QStringLiteral("summary"));
   AppModalDialog* card = waitForDialog(QStringLiteral("issueCardDialog"));
   ASSERT_NE(card, nullptr);
   const QString comment = ru() ? QStringLiteral("Пересчитали: 40") : QStringLiteral("Counted again: 40");
@@ -136,7 +121,7 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(QString::fromStdString(sent[0].requestAs<zenmor::CreateIssueCommentRequest>().body()), comment);
   }
-  EXPECT_TRUE(test::waitUntil([&] { return shows(card, comment); }));
+  EXPECT_TRUE(test::waitUntil([&] { return test::showsLabel(card, comment); }));
   settle();
   shot(QStringLiteral("issue_card"));
   closeDialog(card);

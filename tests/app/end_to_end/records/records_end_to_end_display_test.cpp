@@ -39,40 +39,6 @@ const QString kAccount = QStringLiteral("member");
 class RecordsEndToEnd : public test::EndToEndTest {
  protected:
   void shot(const QString& screen) { test::EndToEndTest::shot(kAccount, screen); }
-
-  // The one call of the path since the mark, as its request.
-  template <typename Request>
-  Request onlyRequest(size_t mark, const std::string& path) {
-    EXPECT_TRUE(backend.waitForCalls(path, 1)) << path;
-    const auto calls = callsSince(mark, path);
-    EXPECT_EQ(calls.size(), 1u) << path;
-    return calls.empty() ? Request() : calls.back().template requestAs<Request>();
-  }
-  // The first row of the first shown table of the page whose field reads `text`; -1 when none does.
-  static int rowWith(GenericTable* table, const char16_t* field, const QString& text) {
-    const std::vector<GenericTableRow>& rows = table->gridRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].value(field).toString() == text) return int(i);
-    return -1;
-  }
-  static GenericTable* shownTable(QWidget* page) {
-    for (auto* table : page->findChildren<GenericTable*>())
-      if (table->isVisible()) return table;
-    return nullptr;
-  }
-  // The first row of the page's table, opened as a click on `field` does, its dialog `dialogName`; the
-  // text of `fieldName` replaced by `text` and saved.
-  AppModalDialog* editFirstRow(QWidget* page, const QString& field, const QString& dialogName,
-                               const QString& fieldName, const QString& text) {
-    GenericTable* table = nullptr;
-    EXPECT_TRUE(test::waitUntil([&] { return (table = shownTable(page)) && !table->gridRows().empty(); }));
-    if (!table || table->gridRows().empty()) return nullptr;
-    test::clickTableCell(table, 0, field);
-    AppModalDialog* dialog = waitForDialog(dialogName);
-    if (!dialog) return nullptr;
-    type(dialog, fieldName, text);
-    return dialog;
-  }
 };
 
 TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
@@ -85,8 +51,9 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
     auto* journal = qobject_cast<WsJournalListScreen*>(clickNav(QStringLiteral("/app/ws/journal")));
     ASSERT_NE(journal, nullptr);
     GenericTable* table = journal->table()->table();
-    ASSERT_TRUE(test::waitUntil([&] { return rowWith(table, u"status", QStringLiteral("active")) >= 0; }));
-    const int row = rowWith(table, u"status", QStringLiteral("active"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return test::rowWith(table, u"status", QStringLiteral("active")) >= 0; }));
+    const int row = test::rowWith(table, u"status", QStringLiteral("active"));
     const QString entryId = table->gridRows()[size_t(row)].valueKey().value_or(QString());
     ASSERT_FALSE(entryId.isEmpty());
     std::vector<PagedTableAction> actions(3);  // view, storno, delete
@@ -172,47 +139,20 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
     shot(QStringLiteral("ws_supply_plans_added"));
   }
 
-  // 3. The workspace's organisation: its short name edited and saved.
-  {
-    QWidget* page = clickNav(QStringLiteral("/app/ws/orgs"));
-    ASSERT_NE(page, nullptr);
-    const QString name = ru ? QStringLiteral("Метиз-Про (опт)") : QStringLiteral("Metiz-Pro wholesale");
-    AppModalDialog* edit = editFirstRow(page, QStringLiteral("short_name"), QStringLiteral("orgEditDialog"),
-                                        QStringLiteral("orgField_shortName"), name);
-    ASSERT_NE(edit, nullptr);
-    shot(QStringLiteral("ws_orgs_orgEditDialog"));
-    const size_t mark = callMark();
-    clickNamed(edit, QStringLiteral("saveButton"));
-    const auto request = onlyRequest<zenmor::UpdateWsOrgRequest>(mark, "/zenmor.WsOrgsService/Update");
-    EXPECT_EQ(QString::fromStdString(request.short_name()), name);
-    settle();
-    EXPECT_TRUE(test::waitUntil([&] {
-      GenericTable* table = shownTable(page);
-      return table && rowWith(table, u"short_name", name) >= 0;
-    }));
-    shot(QStringLiteral("ws_orgs_saved"));
-  }
-
-  // 4. A unit of the workspace renamed.
-  {
-    QWidget* page = clickNav(QStringLiteral("/app/ws/units"));
-    ASSERT_NE(page, nullptr);
-    const QString name = ru ? QStringLiteral("Штучный товар") : QStringLiteral("Piece goods");
-    AppModalDialog* edit = editFirstRow(page, QStringLiteral("name"), QStringLiteral("unitEditDialog"),
-                                        QStringLiteral("unitName"), name);
-    ASSERT_NE(edit, nullptr);
-    shot(QStringLiteral("ws_units_unitEditDialog"));
-    const size_t mark = callMark();
-    clickNamed(edit, QStringLiteral("saveButton"));
-    const auto request = onlyRequest<zenmor::UpdateWsUnitRequest>(mark, "/zenmor.WsUnitsService/Update");
-    EXPECT_EQ(QString::fromStdString(request.name()), name);
-    settle();
-    EXPECT_TRUE(test::waitUntil([&] {
-      GenericTable* table = shownTable(page);
-      return table && rowWith(table, u"name", name) >= 0;
-    }));
-    shot(QStringLiteral("ws_units_saved"));
-  }
+  // 3. The workspace's organisation and 4. a unit of the workspace, renamed.
+  const test::RenamedRecord records[] = {
+      {QStringLiteral("/app/ws/orgs"), QStringLiteral("short_name"), QStringLiteral("orgEditDialog"),
+       QStringLiteral("orgField_shortName"), "/zenmor.WsOrgsService/Update",
+       [](const test::FakeCall& call) {
+         return QString::fromStdString(call.requestAs<zenmor::UpdateWsOrgRequest>().short_name());
+       },
+       ru ? QStringLiteral("Метиз-Про (опт)") : QStringLiteral("Metiz-Pro wholesale")},
+      {QStringLiteral("/app/ws/units"), QStringLiteral("name"), QStringLiteral("unitEditDialog"),
+       QStringLiteral("unitName"), "/zenmor.WsUnitsService/Update",
+       test::requestName<zenmor::UpdateWsUnitRequest>,
+       ru ? QStringLiteral("Штучный товар") : QStringLiteral("Piece goods")},
+  };
+  for (const test::RenamedRecord& record : records) ASSERT_NO_FATAL_FAILURE(renameFirstRow(record, kAccount));
 
   // 5. A product made by hand.
   {
@@ -232,10 +172,7 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
     const auto request = onlyRequest<zenmor::CreateProductRequest>(mark, "/zenmor.WsProductsService/Create");
     EXPECT_EQ(QString::fromStdString(request.name()), name);
     settle();
-    EXPECT_TRUE(test::waitUntil([&] {
-      GenericTable* table = shownTable(page);
-      return table && rowWith(table, u"name", name) >= 0;
-    }));
+    EXPECT_TRUE(test::waitUntil([&] { return test::listed(page, u"name", name); }));
     shot(QStringLiteral("ws_products_created"));
   }
 

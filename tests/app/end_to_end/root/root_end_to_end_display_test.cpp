@@ -35,18 +35,8 @@ TEST_P(RootEndToEnd, EveryPlaceOfTheRootsMenusAndABroadcastSent) {
 
   // 1. Every place of the left bar.
   const QStringList routes = navRoutes();
-  EXPECT_EQ(
-      routes,
-      QStringList({QStringLiteral("/app/tools/talvex-converter"), QStringLiteral("/app/contact/member_list"),
-                   QStringLiteral("/app/contact/org_list"), QStringLiteral("/app/admin/unit_list"),
-                   QStringLiteral("/app/admin/workspace_list"), QStringLiteral("/app/admin/tariffs"),
-                   QStringLiteral("/app/admin/issues"), QStringLiteral("/app/admin/broadcasts"),
-                   QStringLiteral("/app/admin/broadcast-templates"), QStringLiteral("/app/admin/inbox")}));
-  for (const QString& route : routes) {
-    SCOPED_TRACE(route.toStdString());
-    ASSERT_NE(clickNav(route), nullptr);
-    shot(kAccount, screenName(route));
-  }
+  EXPECT_EQ(routes, test::administratorRoutes() << QStringLiteral("/app/admin/inbox"));
+  ASSERT_NO_FATAL_FAILURE(visitEach(routes, kAccount));
 
   // 2. A broadcast sent from one of the demo's templates.
   auto* broadcasts =

@@ -90,12 +90,6 @@ class StocksEndToEnd : public test::EndToEndTest {
     }));
     settle();
   }
-  template <typename Request>
-  Request onlyRequest(size_t mark, const std::string& method) {
-    const auto calls = callsSince(mark, kStocks + method);
-    EXPECT_EQ(calls.size(), 1u) << method;
-    return calls.empty() ? Request() : calls.back().template requestAs<Request>();
-  }
 };
 
 TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
@@ -136,7 +130,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
   clickNamed(receipt, QStringLiteral("dialogSaveButton"));
   ASSERT_TRUE(backend.waitForCalls(kStocks + "CreateJournalEntry", 1));
   {
-    const auto request = onlyRequest<zenmor::CreateJournalEntryRequest>(mark, "CreateJournalEntry");
+    const auto request = onlyRequest<zenmor::CreateJournalEntryRequest>(mark, kStocks + "CreateJournalEntry");
     EXPECT_EQ(QString::fromStdString(request.product_id()), productId(screen, bolt));
     EXPECT_EQ(QString::fromStdString(request.stock_dt_id()), mainId);
     EXPECT_EQ(QString::fromStdString(request.quantity()).toDouble(), 5.0);
@@ -164,7 +158,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
   clickNamed(picker, QStringLiteral("dialogSaveButton"));
   ASSERT_TRUE(backend.waitForCalls(kStocks + "MoveProduct", 1));
   {
-    const auto request = onlyRequest<zenmor::MoveProductRequest>(mark, "MoveProduct");
+    const auto request = onlyRequest<zenmor::MoveProductRequest>(mark, kStocks + "MoveProduct");
     EXPECT_EQ(QString::fromStdString(request.from_stock_id()), mainId);
     EXPECT_EQ(QString::fromStdString(request.to_stock_id()), supplierId);
     ASSERT_EQ(request.items_size(), 1);
@@ -191,7 +185,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
   clickNamed(inventory, QStringLiteral("dialogSaveButton"));
   ASSERT_TRUE(backend.waitForCalls(kStocks + "InventoryStock", 1));
   {
-    const auto request = onlyRequest<zenmor::InventoryStockRequest>(mark, "InventoryStock");
+    const auto request = onlyRequest<zenmor::InventoryStockRequest>(mark, kStocks + "InventoryStock");
     EXPECT_EQ(QString::fromStdString(request.stock_id()), mainId);
     ASSERT_EQ(request.items_size(), 1);
     EXPECT_EQ(QString::fromStdString(request.items(0).product_id()), productId(screen, nut));
@@ -212,8 +206,9 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
   shot(QStringLiteral("ws_warehouses_createSubStockDialog"));
   clickNamed(create, QStringLiteral("dialogSaveButton"));
   ASSERT_TRUE(backend.waitForCalls(kStocks + "CreateStock", 1));
-  EXPECT_EQ(QString::fromStdString(onlyRequest<zenmor::CreateStockRequest>(mark, "CreateStock").name()),
-            shelf);
+  EXPECT_EQ(
+      QString::fromStdString(onlyRequest<zenmor::CreateStockRequest>(mark, kStocks + "CreateStock").name()),
+      shelf);
   waitIdle(screen);
   // Among the main stock's children, once they are unfolded.
   ASSERT_GE(treeRow(tree, mainStock), 0);

@@ -30,22 +30,6 @@ class WorkspaceEndToEnd : public test::EndToEndTest {
   void shot(const QString& screen) { test::EndToEndTest::shot(kAccount, screen); }
 };
 
-int rowWith(const GenericTable* table, const char16_t* field, const QString& text) {
-  if (!table) return -1;
-  const std::vector<GenericTableRow>& rows = table->gridRows();
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].value(field).toString() == text) return int(i);
-  return -1;
-}
-
-// The first table of the page that has rows.
-GenericTable* filledTable(QWidget* page) {
-  if (!page) return nullptr;
-  for (auto* table : page->findChildren<GenericTable*>())
-    if (table->isVisible() && !table->gridRows().empty()) return table;
-  return nullptr;
-}
-
 TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
   const auto dialogs = test::FileDialogsDouble::install();
   test::FileDialogsRestore restoreDialogs;
@@ -117,7 +101,7 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
       }
     } else {
       GenericTable* table = nullptr;
-      ASSERT_TRUE(test::waitUntil([&] { return (table = filledTable(page)) != nullptr; }));
+      ASSERT_TRUE(test::waitUntil([&] { return (table = test::shownTable(page, true)) != nullptr; }));
       test::clickTableCell(table, 0, place.rowField);
     }
     AppModalDialog* dialog = waitForDialog(place.dialog);
@@ -177,7 +161,7 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
   }
   // The list is fetched again and shows it.
   settle();
-  EXPECT_TRUE(test::waitUntil([&] { return rowWith(list->table()->table(), u"name", name) >= 0; }));
+  EXPECT_TRUE(test::waitUntil([&] { return test::rowWith(list->table()->table(), u"name", name) >= 0; }));
   shot(QStringLiteral("workspace_list_created"));
 
   expectNoFallenBackKeys();

@@ -25,6 +25,7 @@
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
+#include "support/widget_benchmark_main.h"
 
 namespace {
 
@@ -143,13 +144,5 @@ BENCHMARK(MarkdownDocument)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("ZenmorBenchmarks"));
-  QApplication::setApplicationName(QStringLiteral("zenmor-benchmarks"));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return test::runWidgetBenchmarks(argc, argv);
 }

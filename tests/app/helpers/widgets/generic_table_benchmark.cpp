@@ -31,6 +31,7 @@
 #include "helpers/widgets/generic_table.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
+#include "support/widget_benchmark_main.h"
 
 namespace {
 
@@ -184,14 +185,5 @@ BENCHMARK(ScrollScreen)->Iterations(kRows * 49 / 700)->Unit(benchmark::kMicrosec
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("ZenmorBenchmarks"));
-  QApplication::setApplicationName(QStringLiteral("zenmor-benchmarks"));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  screenHolder().reset();
-  return 0;
+  return test::runWidgetBenchmarks(argc, argv, [] { screenHolder().reset(); });
 }

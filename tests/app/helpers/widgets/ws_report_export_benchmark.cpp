@@ -30,6 +30,7 @@
 #include "helpers/widgets/ws_report_tables.h"
 #include "support/fake_save_dialogs.h"
 #include "support/run_task.h"
+#include "support/widget_benchmark_main.h"
 
 namespace {
 
@@ -166,23 +167,16 @@ BENCHMARK(RawXlsxWriter)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealT
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("ZenmorBenchmarks"));
-  QApplication::setApplicationName(QStringLiteral("zenmor-benchmarks"));
   Clock::setForTesting([] { return QDateTime(QDate(2026, 1, 10), QTime(10, 0)); });
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  const Rates& r = rates();
-  if (r.raw > 0) {
-    std::printf("build and export: %.0f cells/s, %.1f %% of the raw rate\n", r.buildAndExport,
-                100.0 * r.buildAndExport / r.raw);
-    std::printf("export alone:     %.0f cells/s, %.1f %% of the raw rate\n", r.exportOnly,
-                100.0 * r.exportOnly / r.raw);
-    std::printf("raw libxlsxwriter: %.0f cells/s\n", r.raw);
-  }
-  FileDialogs::setSharedForTesting(nullptr);
-  return 0;
+  return test::runWidgetBenchmarks(argc, argv, [] {
+    const Rates& r = rates();
+    if (r.raw > 0) {
+      std::printf("build and export: %.0f cells/s, %.1f %% of the raw rate\n", r.buildAndExport,
+                  100.0 * r.buildAndExport / r.raw);
+      std::printf("export alone:     %.0f cells/s, %.1f %% of the raw rate\n", r.exportOnly,
+                  100.0 * r.exportOnly / r.raw);
+      std::printf("raw libxlsxwriter: %.0f cells/s\n", r.raw);
+    }
+    FileDialogs::setSharedForTesting(nullptr);
+  });
 }

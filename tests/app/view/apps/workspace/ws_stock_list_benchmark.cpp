@@ -32,6 +32,7 @@
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
+#include "support/widget_benchmark_main.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 
 namespace {
@@ -189,14 +190,5 @@ BENCHMARK(WidgetCount)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTim
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("ZenmorBenchmarks"));
-  QApplication::setApplicationName(QStringLiteral("zenmor-benchmarks"));
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  benchHolder().reset();
-  return 0;
+  return test::runWidgetBenchmarks(argc, argv, [] { benchHolder().reset(); });
 }
