@@ -636,9 +636,13 @@ void WsStockListScreen::createStock() {
       CreateTopLevelStockCallback create = [screen, controller, path](
                                                const QString& inn, const QString& name) -> QCoro::Task<bool> {
         if (!controller) co_return false;
+        // The captures go with the dialog that holds this callback; what is needed after the await is
+        // kept in the frame.
+        const QPointer<WsStockListScreen> shown = screen;
+        const QString newPath = path;
         auto created = controller->createStock(inn, name, path, false);
         const bool done = co_await std::move(created);
-        if (done && screen) screen->revealNewStock(path, QString());
+        if (done && shown) shown->revealNewStock(newPath, QString());
         co_return done;
       };
       auto form = showCreateTopLevelStockDialog(screen, **chosen, create, search);
@@ -654,9 +658,14 @@ void WsStockListScreen::createStock() {
     CreateSubStockCallback create = [screen, controller, inn, path, parentId = parent->stock.id](
                                         const QString& name, bool isProvider) -> QCoro::Task<bool> {
       if (!controller) co_return false;
+      // The captures go with the dialog that holds this callback; what is needed after the await is
+      // kept in the frame.
+      const QPointer<WsStockListScreen> shown = screen;
+      const QString newPath = path;
+      const QString newParentId = parentId;
       auto created = controller->createStock(inn, name, path, isProvider);
       const bool done = co_await std::move(created);
-      if (done && screen) screen->revealNewStock(path, parentId);
+      if (done && shown) shown->revealNewStock(newPath, newParentId);
       co_return done;
     };
     auto form = showCreateSubStockDialog(screen, parent->stock.isProvider, create, parent->stock.name);

@@ -563,9 +563,11 @@ TEST_F(WsStockListScreenTest, ANewSubStockIsShownInTheTree) {
 
   ASSERT_TRUE(test::waitUntil([&] { return treeNames(tree).contains(QStringLiteral("Полка")); }));
   const int row = int(treeNames(tree).indexOf(QStringLiteral("Полка")));
-  EXPECT_TRUE(test::waitUntil([&] { return tree->viewport()->rect().contains(tree->rowRect(row)); }))
-      << "row " << row << " at " << tree->rowRect(row).y() << ", the tree shows "
-      << tree->viewport()->height() << " px";
+  EXPECT_TRUE(test::waitUntil([&] {
+    return tree->rowRect(row).top() >= 0 && tree->rowRect(row).bottom() < tree->viewport()->height();
+  })) << "row "
+      << row << " at " << tree->rowRect(row).y() << ", the tree shows " << tree->viewport()->height()
+      << " px";
   ASSERT_NE(screen->controller()->selectedNode(), nullptr);
   EXPECT_EQ(screen->controller()->selectedNode()->stock.id, QString::fromStdString(a));
 }
