@@ -304,6 +304,7 @@ TEST_F(IssueCardDialogTest, TheHeaderButtonsHoldTheirWholeLabels) {
       ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
     }
   }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(IssueCardDialogTest, ThePollFollowsTheThreadEveryThreeSeconds) {

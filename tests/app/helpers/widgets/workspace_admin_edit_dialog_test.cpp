@@ -351,6 +351,7 @@ TEST_F(WorkspaceEditDialogTest, TheNameFieldKeepsItsLabelInViewWhileTyped) {
     d->reject();
     test::runTask(std::move(task));
   }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(WorkspaceEditDialogTest, ASubscriptionOfAnUnlistedPlanIsTitledAndFoundByItsPlanId) {

@@ -162,6 +162,7 @@ TEST_F(ShellFramesTest, EveryItemTitleFitsTheExpandedBar) {
       WorkspaceSessionService::instance().endSession();
     }
   }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(ShellFramesTest, RoleNamesComeFromTheLoadedRoleList) {

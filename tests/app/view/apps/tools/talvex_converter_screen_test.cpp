@@ -109,6 +109,7 @@ TEST_F(TalvexConverterScreenTest, TheUploadButtonShowsItsWholeLabel) {
     const QRect onPage(button->mapTo(page, QPoint(0, 0)), button->size());
     EXPECT_TRUE(page->rect().contains(onPage)) << "the button lies outside the page";
   }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(TalvexConverterScreenTest, AConversionWithoutADateShowsADash_AndDeletingAtTotalZeroStaysZero) {
