@@ -6,6 +6,9 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/my_text.h"
+
+#include <QFontMetricsF>
 
 namespace test {
 
@@ -52,6 +55,30 @@ AppModalDialog* shownDialog(QWidget* window, const QString& name) {
     if ((*it)->isVisible()) return *it;
   }
   return nullptr;
+}
+
+::testing::AssertionResult showsWholeText(const MyText* label, const QWidget* within, int room) {
+  if (!label || !within) return ::testing::AssertionFailure() << "no label";
+  const QString text = label->displayText();
+  const qreal natural = QFontMetricsF(label->textStyle().font).horizontalAdvance(text);
+  if (label->visibleLines() != QStringList{text})
+    return ::testing::AssertionFailure()
+           << "\"" << text.toStdString() << "\" is drawn as \""
+           << label->visibleLines().join(QStringLiteral(" / ")).toStdString() << "\"";
+  const QPoint at = label->mapTo(within, QPoint(0, 0));
+  const Qt::Alignment align = label->options().textAlign;
+  qreal left = at.x();
+  if (align & Qt::AlignHCenter) left += (label->width() - natural) / 2;
+  if (align & Qt::AlignRight) left += label->width() - natural;
+  const qreal right = left + natural;
+  // The label's own box cuts what lies beyond it.
+  const qreal drawnRight = qMin(right, qreal(at.x() + label->width()));
+  if (left < room || right > within->width() - room || drawnRight < right)
+    return ::testing::AssertionFailure()
+           << "\"" << text.toStdString() << "\" spans " << left << ".." << right << " (its box ends at "
+           << at.x() + label->width() << ") in a widget " << within->width() << " wide, wanting " << room
+           << " on each side";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace test

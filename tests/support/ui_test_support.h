@@ -7,9 +7,12 @@
 #include <QSize>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include "helpers/theme/theme_customizer.h"
 
 class AppModalDialog;
+class MyText;
 class QWidget;
 
 namespace test {
@@ -33,5 +36,9 @@ void click(QWidget* widget, QPoint at = QPoint(-1, -1));
 AppModalDialog* shownDialog(QWidget* window);
 // The same among the dialogs of that object name.
 AppModalDialog* shownDialog(QWidget* window, const QString& name);
+
+// Whether the label draws its whole text, uncut, on one line, at least `room` pixels inside `within`
+// (a button, a row) on the left and on the right, as laid out now.
+::testing::AssertionResult showsWholeText(const MyText* label, const QWidget* within, int room);
 
 }  // namespace test

@@ -89,6 +89,10 @@ std::optional<zenmor::WsProduct> FakeWsProducts::product(const std::string& work
   });
 }
 
+const zenmor::WsProduct* FakeWsProducts::findLocked(const std::string& workspaceId, const std::string& id) {
+  return catalogue::findBy(_stores[workspaceId], id, idOf);
+}
+
 void FakeWsProducts::failInBatches(const std::string& id, const std::string& error) {
   state.locked([&](FakeModel&) { _batchFailures[id] = error; });
 }

@@ -25,6 +25,8 @@ class FakeWsProducts : public FakeArea {
   // Seeding (tests and the demo), under the state's lock; the product's id (made up when empty).
   std::string seedProduct(const std::string& workspaceId, zenmor::WsProduct product);
   std::optional<zenmor::WsProduct> product(const std::string& workspaceId, const std::string& id);
+  // For the areas that show a workspace's products (stocks, journal); the caller holds the lock.
+  const zenmor::WsProduct* findLocked(const std::string& workspaceId, const std::string& id);
   // The batch forms (activate, deactivate, delete) refuse this id with `error` and leave it as it is.
   void failInBatches(const std::string& id, const std::string& error);
   // GetBatch answers the products asked for in this order of ids (ids not named follow in the order

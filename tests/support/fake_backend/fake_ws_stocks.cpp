@@ -5,6 +5,8 @@
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_orgs.h"
+#include "fake_backend/fake_ws_products.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -113,6 +115,30 @@ std::string productName(const StocksStore& store, const std::string& productId) 
   return it == store.productNames.end() ? productId : it->second;
 }
 
+// The workspace's catalogue, read under the state's lock: the service answers balances and journal
+// lines with the product's details and its manufacturer's name, as its catalogue holds them.
+struct Catalogue {
+  FakeWsProducts& products;
+  FakeWsOrgs& orgs;
+  const std::string& workspaceId;
+
+  const zenmor::WsProduct* product(const std::string& id) const {
+    return products.findLocked(workspaceId, id);
+  }
+  std::string manufacturerName(const std::string& inn) const {
+    if (inn.empty()) return {};
+    const zenmor::WsOrg* org = orgs.findLocked(workspaceId, inn);
+    if (!org) return {};
+    return org->short_name().empty() ? org->full_name() : org->short_name();
+  }
+  // The stock's own name of the product, else the catalogue's, else its id.
+  std::string name(const StocksStore& store, const std::string& id) const {
+    if (store.productNames.count(id)) return store.productNames.at(id);
+    const zenmor::WsProduct* found = product(id);
+    return found ? found->name() : id;
+  }
+};
+
 void writeEntry(const StocksStore& store, const std::string& workspaceId, const Entry& entry,
                 zenmor::StockJournalMessage* out) {
   out->set_id(entry.id);
@@ -131,8 +157,17 @@ void writeEntry(const StocksStore& store, const std::string& workspaceId, const 
   out->set_product_name(productName(store, entry.productId));
 }
 
-void writeFullEntry(const FakeModel& model, const StocksStore& store, const std::string& workspaceId,
+void writeFullEntry(const FakeModel& model, const StocksStore& store, const Catalogue& catalogue,
                     const Entry& entry, zenmor::StockJournalFullMessage* out) {
+  const std::string& workspaceId = catalogue.workspaceId;
+  if (const zenmor::WsProduct* product = catalogue.product(entry.productId)) {
+    out->set_product_full_name(product->full_name());
+    out->set_product_model(product->model());
+    out->set_product_article(product->article());
+    out->set_manufacturer_inn(product->manufacturer().inn());
+    out->set_manufacturer_short_name(catalogue.manufacturerName(product->manufacturer().inn()));
+    if (product->has_units()) *out->mutable_product_units() = product->units();
+  }
   if (const auto user = model.accounts.find(entry.userId); user != model.accounts.end()) {
     out->set_user_name(user->second.name);
     out->set_user_email(user->second.email);
@@ -155,7 +190,7 @@ void writeFullEntry(const FakeModel& model, const StocksStore& store, const std:
   if (!entry.note.empty()) out->set_note(entry.note);
   if (!entry.stornoId.empty()) out->set_storno_id(entry.stornoId);
   out->mutable_created_at()->set_seconds(entry.createdAt);
-  out->set_product_name(productName(store, entry.productId));
+  out->set_product_name(catalogue.name(store, entry.productId));
   out->set_is_cancelled(entry.isCancelled);
   out->set_is_inventory(entry.isInventory);
   if (const auto dt = store.stocks.find(entry.stockDtId); dt != store.stocks.end()) {
@@ -185,10 +220,18 @@ std::vector<std::pair<std::string, std::string>> balancesOf(const StocksStore& s
   return rows;
 }
 
-void writeBalance(const StocksStore& store, const std::pair<std::string, std::string>& row,
-                  zenmor::StockProductEntry* out) {
+void writeBalance(const StocksStore& store, const Catalogue& catalogue,
+                  const std::pair<std::string, std::string>& row, zenmor::StockProductEntry* out) {
   out->set_product_id(row.first);
-  out->set_product_name(productName(store, row.first));
+  out->set_product_name(catalogue.name(store, row.first));
+  if (const zenmor::WsProduct* product = catalogue.product(row.first)) {
+    out->set_product_full_name(product->full_name());
+    out->set_product_model(product->model());
+    out->set_product_article(product->article());
+    out->set_manufacturer_inn(product->manufacturer().inn());
+    out->set_manufacturer_name(catalogue.manufacturerName(product->manufacturer().inn()));
+    if (product->has_units()) *out->mutable_product_units() = product->units();
+  }
   out->set_balance(row.second);
 }
 
@@ -302,9 +345,9 @@ std::optional<std::string> operationUserId(const std::string& method, const Fake
   return std::nullopt;
 }
 
-std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
-                                     const std::string& workspaceId, const std::string& method,
-                                     const FakeCall& call) {
+std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store, const Catalogue& catalogue,
+                                     const std::string& method, const FakeCall& call) {
+  const std::string& workspaceId = catalogue.workspaceId;
   if (method == "ListTopLevelStocks") {
     return stockList(store, workspaceId,
                      [](const Stock& s) { return s.path.find('.') == std::string::npos; });
@@ -390,14 +433,16 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
     zenmor::BalanceEntriesResponse response;
     for (const auto& row :
          balancesOf(store, call.requestAs<zenmor::GetStockBalancesRequest>().stock_id(), {}))
-      writeBalance(store, row, response.add_entries());
+      writeBalance(store, catalogue, row, response.add_entries());
     return FakeReply::message(response);
   }
   if (method == "ListProductsPaginated") {
     const auto& request = call.requestAs<zenmor::ListStockProductsRequest>();
     return FakeReply::message(fakePage<zenmor::ListStockProductsResponse>(
         balancesOf(store, request.stock_id(), request.search()), request.page(), request.limit(),
-        [&](const auto& row, auto& response) { writeBalance(store, row, response.add_products()); }));
+        [&](const auto& row, auto& response) {
+          writeBalance(store, catalogue, row, response.add_products());
+        }));
   }
   if (method == "CreateJournalEntry") {
     const auto& request = call.requestAs<zenmor::CreateJournalEntryRequest>();
@@ -510,7 +555,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
     }
     return FakeReply::message(fakePage<zenmor::ListJournalFullResponse>(
         found, request.page(), request.limit(), [&](const Entry* e, auto& response) {
-          writeFullEntry(model, store, workspaceId, *e, response.add_entries());
+          writeFullEntry(model, store, catalogue, *e, response.add_entries());
         }));
   }
   if (method == "ListJournalIDs") {
@@ -628,8 +673,9 @@ std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCa
     return FakeReply::serviceError(
         {.code = operationOfOtherUser, .http = 403, .grpc = grpc::StatusCode::PERMISSION_DENIED});
   }
+  const Catalogue catalogue{state.area<FakeWsProducts>(), state.area<FakeWsOrgs>(), caller->workspaceId};
   return state.locked([&](FakeModel& model) {
-    return answerStore(model, _stores[caller->workspaceId], caller->workspaceId, method, call);
+    return answerStore(model, _stores[caller->workspaceId], catalogue, method, call);
   });
 }
 

@@ -93,8 +93,23 @@ void AppModalDialog::showEvent(QShowEvent* event) {
 }
 
 bool AppModalDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _host && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) followHost();
+  if (watched == _host) {
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) followHost();
+    // A message on the window whose time ran out goes from the window; the picture the barrier dims
+    // would otherwise keep it for as long as the dialog stays open.
+    if (event->type() == QEvent::ChildRemoved && isVisible()) pictureHostLater();
+  }
   return QDialog::eventFilter(watched, event);
+}
+
+// Once per turn of the event loop, however many children went.
+void AppModalDialog::pictureHostLater() {
+  if (_picturePending) return;
+  _picturePending = true;
+  QTimer::singleShot(0, this, [this] {
+    _picturePending = false;
+    if (isVisible()) pictureHost();
+  });
 }
 
 // A translucent window shows what lies under it only where a compositing manager blends it; without

@@ -45,6 +45,7 @@ class AppModalDialog : public QDialog {
  private:
   void followHost();
   void pictureHost();
+  void pictureHostLater();
 
   QPointer<QWidget> _host;  // the window the dialog lies over
   QWidget* _content = nullptr;
@@ -52,6 +53,7 @@ class AppModalDialog : public QDialog {
   QColor _barrierColor;
   bool _barrierDismissible = true;
   bool _barrierPressed = false;
+  bool _picturePending = false;
   std::any _result;
 };
 

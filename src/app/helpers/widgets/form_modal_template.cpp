@@ -249,6 +249,9 @@ void FormModalTemplate::dragBy(const QPointF& delta) {
 void FormModalTemplate::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   relayout();
+  // The first size is the frame appearing, not the window's metrics changing: scrolling the focused
+  // field to the top then hides what stands above it (a dialog's first field loses its label).
+  if (!event->oldSize().isValid()) return;
   // After the frame: pull a dragged card back inside a smaller window, and keep the focused field in view.
   QTimer::singleShot(0, this, [this] {
     if (!currentGeometry().mobile) {

@@ -728,8 +728,16 @@ QWidget* IssueCardDialog::buildHeader(const IssueCardRules& rules) {
   const auto textButton = [&](const char* key, const char* name, bool primary, bool spinner,
                               void (IssueCardDialog::*action)()) {
     QWidget* label = buttonLabel(tr_(key), primary ? QColor(Qt::white) : accent);
-    FormButtonBase* button = primary ? static_cast<FormButtonBase*>(new FormPrimaryButton(label))
-                                     : static_cast<FormButtonBase*>(new FormOutlinedButton(label));
+    // The form buttons have no side padding of their own (they fill a column); here they sit beside
+    // the summary at their own width, which would put the label against the border.
+    const QMargins padding(16, 14, 16, 14);
+    FormPrimaryButtonOptions primaryOptions;
+    primaryOptions.padding = padding;
+    FormOutlinedButtonOptions outlinedOptions;
+    outlinedOptions.padding = padding;
+    FormButtonBase* button =
+        primary ? static_cast<FormButtonBase*>(new FormPrimaryButton(label, primaryOptions))
+                : static_cast<FormButtonBase*>(new FormOutlinedButton(label, outlinedOptions));
     button->setObjectName(QString::fromLatin1(name));
     button->setEnabled(!locked());
     button->setLoading(spinner && _busy);

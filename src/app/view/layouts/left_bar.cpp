@@ -93,7 +93,9 @@ NavigationItem::NavigationItem(ShellIcon icon, QString title, bool condensed, QS
   setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_StyledBackground);
   auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, 8, condensed ? 0 : 8, 8);
+  // The box's own 8 px right margin is its only inset there: the title may run up to the box's edge
+  // ("Входящие пользователей" needs all of it).
+  row->setContentsMargins(0, 8, 0, 8);
   row->setSpacing(0);
   _indicator = new QLabel(this);
   _indicator->setFixedSize(6, 26);

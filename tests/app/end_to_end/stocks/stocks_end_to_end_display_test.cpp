@@ -210,13 +210,14 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
       QString::fromStdString(onlyRequest<zenmor::CreateStockRequest>(mark, kStocks + "CreateStock").name()),
       shelf);
   waitIdle(screen);
-  // Among the main stock's children, once they are unfolded.
-  ASSERT_GE(treeRow(tree, mainStock), 0);
-  if (treeRow(tree, shelf) < 0) {
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                      tree->expanderRect(treeRow(tree, mainStock)).center());
-  }
-  EXPECT_TRUE(test::waitUntil([&] { return treeRow(tree, shelf) >= 0; }));
+  // Among the main stock's children, unfolded and scrolled into view by the program itself.
+  const auto inSight = [&] {
+    const int row = treeRow(tree, shelf);
+    if (row < 0) return false;
+    const QRect rect = tree->rowRect(row);
+    return rect.top() >= 0 && rect.bottom() < tree->viewport()->height();
+  };
+  EXPECT_TRUE(test::waitUntil(inSight)) << "the new stock is not in sight";
   waitIdle(screen);
   shot(QStringLiteral("ws_warehouses_created"));
 

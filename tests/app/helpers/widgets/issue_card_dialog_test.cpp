@@ -20,9 +20,12 @@
 #include "fake_backend/fake_issues.h"
 #include "fake_backend/fake_service_state.h"
 #include "helpers/services/issues_list_sync.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/issue_note_dialog.h"
+#include "helpers/widgets/my_text.h"
 #include "helpers/widgets/shift_enter_text_field.h"
 #include "shown_messages.h"
 #include "support/rpc_paths.h"
@@ -268,6 +271,40 @@ TEST_F(IssueCardDialogTest, ThePrivilegedSeeTheAddressAndTheirOwnSide) {
   EXPECT_EQ(comments[0]->property("authorLabel").toString(), QStringLiteral("support@example.ru"));
   EXPECT_TRUE(comments[0]->property("ownSide").toBool());
   EXPECT_NE(card->findChild<QWidget*>(QStringLiteral("issueResolve")), nullptr);
+}
+
+// The header's text buttons hold their whole labels with room on both sides, in either language: the
+// author's Withdraw, the support side's Resolve, and Reopen of a resolved request.
+TEST_F(IssueCardDialogTest, TheHeaderButtonsHoldTheirWholeLabels) {
+  const std::string openIssue = memberIssue();
+  const std::string resolvedIssue = memberIssue();
+  issues->resolveIssue(resolvedIssue, adminId, "готово");
+  const struct {
+    const char* button;
+    const std::string* issue;
+    bool admin;
+  } cases[] = {{"issueWithdraw", &openIssue, false},
+               {"issueResolve", &openIssue, true},
+               {"issueReopen", &resolvedIssue, true}};
+  for (const Language& language : Language::languages()) {
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(language.code().toStdString() + " " + c.button);
+      viewAs(c.admin ? rootViewer() : IssueViewer{QString::fromStdString(userId), false, false});
+      IssueCardDialog* card = open(*c.issue, c.admin);
+      ASSERT_NE(card, nullptr);
+      QWidget* button = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] {
+        button = card->findChild<QWidget*>(QString::fromLatin1(c.button));
+        return !card->loading() && button && button->isVisible();
+      }));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(test::showsWholeText(button->findChild<MyText*>(), button, 12));
+      test::shownDialog(&window, QStringLiteral("issueCardDialog"))->reject();
+      ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+    }
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(IssueCardDialogTest, ThePollFollowsTheThreadEveryThreeSeconds) {

@@ -5,8 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 
@@ -20,9 +24,12 @@
 #include "dialog_host.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_service_state.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/form_modal_template.h"
 #include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_dialog_builders.h"
 #include "helpers/widgets/workspace_admin_edit_dialog.h"
@@ -297,6 +304,54 @@ TEST_F(WorkspaceEditDialogTest, DirectBalanceChangesShowTheNewBalanceAndARefusal
   EXPECT_EQ(in<QLabel>("wsAdminEditDialog", "wsBalanceText")->text(), QStringLiteral("150.50"));
   dialog("wsAdminEditDialog")->reject();
   test::runTask(std::move(task));
+}
+
+// The name field is the first thing of the dialog: its section title and its label stay in view when
+// the dialog opens on it and the user types a new name, in either language, also when the rest of the
+// dialog does not fit the window.
+TEST_F(WorkspaceEditDialogTest, TheNameFieldKeepsItsLabelInViewWhileTyped) {
+  window.resize(1280, 800);
+  WorkspaceDetail tall = detail();
+  tall.plan->maxMembers = 2;
+  tall.subscription = BillingSubscription{};
+  tall.subscription->planId = QStringLiteral("p1");
+  tall.subscription->status = QStringLiteral("active");
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    auto task = showWorkspaceAdminEditDialog({plan("p1", "Базовый")}, &window, tall, recording());
+    AppModalDialog* d = dialog("wsAdminEditDialog");
+    ASSERT_NE(d, nullptr);
+    auto* name = d->findChild<QLineEdit*>(QStringLiteral("wsEditNameField"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return name->hasFocus(); }));
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    for (const QChar c : QStringLiteral("Склад на Речной")) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(name, &press);
+    }
+    // On X11 the frame's first layout (a resize from no size at all) comes after the field took the
+    // focus: it is the dialog appearing, not the window changing, and must not scroll.
+    auto* frame = d->findChild<FormModalTemplate*>();
+    ASSERT_NE(frame, nullptr);
+    QResizeEvent firstLayout(frame->size(), QSize(-1, -1));
+    QApplication::sendEvent(frame, &firstLayout);
+    wait(30ms);
+    auto* scroll = d->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const QRect view = scroll->viewport()->rect();
+    QWidget* section = d->findChild<QWidget*>(QStringLiteral("section:workspace_name"));
+    ASSERT_NE(section, nullptr);
+    const QRect sectionShown(section->mapTo(scroll->viewport(), QPoint(0, 0)), section->size());
+    EXPECT_TRUE(view.contains(sectionShown)) << "the section title is at " << sectionShown.y()
+                                             << ", scrolled by " << scroll->verticalScrollBar()->value();
+    const QRect fieldShown(name->mapTo(scroll->viewport(), QPoint(0, 0)), name->size());
+    EXPECT_GT(fieldShown.top(), sectionShown.bottom()) << "the label stands between them";
+    d->reject();
+    test::runTask(std::move(task));
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(WorkspaceEditDialogTest, ASubscriptionOfAnUnlistedPlanIsTitledAndFoundByItsPlanId) {

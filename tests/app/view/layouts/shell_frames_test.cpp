@@ -37,6 +37,7 @@
 #include "routes.h"
 #include "support/preferences_fixture.h"
 #include "support/run_task.h"
+#include "support/ui_test_support.h"
 #include "view/error_pages/error_404_screen.h"
 #include "view/home_screen.h"
 #include "view/layouts/auth_layout.h"
@@ -137,6 +138,31 @@ TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
                          "Organisations", "Units of measure", "Products", "[exit]"}));
   WorkspaceSessionService::instance().endSession();
   EXPECT_EQ(routesOf(bar), QStringList({"/app/workspace/list", "/app/tools/talvex-converter"}));
+}
+
+// Every title of the expanded bar is shown whole inside its item's rounded box (which ends 8 px before
+// the item's right edge), in both languages, for the root's console and inside a workspace.
+TEST_F(ShellFramesTest, EveryItemTitleFitsTheExpandedBar) {
+  test::resetAppearance();
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    for (const bool inWorkspace : {false, true}) {
+      signIn(inWorkspace ? QList<int>{3} : QList<int>{1, 3});
+      if (inWorkspace)
+        WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Main store"));
+      LeftBar bar(false);
+      bar.resize(LeftBar::expandedWidth, 1000);
+      bar.show();
+      QCoreApplication::processEvents();
+      for (auto* item : bar.findChildren<NavigationItem*>()) {
+        SCOPED_TRACE(item->route().toStdString());
+        EXPECT_TRUE(test::showsWholeText(item->findChild<MyText*>(QStringLiteral("navItemTitle")), item, 8));
+      }
+      WorkspaceSessionService::instance().endSession();
+    }
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(ShellFramesTest, RoleNamesComeFromTheLoadedRoleList) {

@@ -347,11 +347,16 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   auto* uploadContent = new QWidget;
   auto* uploadRow = new QHBoxLayout(uploadContent);
   uploadRow->setContentsMargins(0, 0, 0, 0);
+  uploadRow->setSpacing(8);
   auto* uploadIcon = new QLabel;
   uploadIcon->setPixmap(strokeIcon(stroke_glyph::kUpload, onPrimary, 18).pixmap(18, 18));
   uploadRow->addWidget(uploadIcon);
   uploadRow->addWidget(buttonLabel(tr_("tools_converter_upload_btn"), onPrimary));
-  _upload = new FormPrimaryButton(uploadContent);
+  // An extended floating button: the form button alone has no side padding (it fills its column), and
+  // sized to its content the label would touch, or pass, its right edge.
+  FormPrimaryButtonOptions uploadOptions;
+  uploadOptions.padding = QMargins(16, 14, 20, 14);
+  _upload = new FormPrimaryButton(uploadContent, uploadOptions);
   _upload->setObjectName(QStringLiteral("talvexUploadButton"));
   _upload->setOnPressed([this] { openUploadDialog(); });
 

@@ -633,11 +633,17 @@ void WsStockListScreen::createStock() {
           showOrgSearchDialog(screen, true, onSelected, search, tr_(QStringLiteral("ws_stock_select_org")));
       co_await std::move(pick);
       if (!*chosen || !screen || !controller) co_return;
-      CreateTopLevelStockCallback create = [controller, path](const QString& inn,
-                                                              const QString& name) -> QCoro::Task<bool> {
+      CreateTopLevelStockCallback create = [screen, controller, path](
+                                               const QString& inn, const QString& name) -> QCoro::Task<bool> {
         if (!controller) co_return false;
+        // The captures go with the dialog that holds this callback; what is needed after the await is
+        // kept in the frame.
+        const QPointer<WsStockListScreen> shown = screen;
+        const QString newPath = path;
         auto created = controller->createStock(inn, name, path, false);
-        co_return co_await std::move(created);
+        const bool done = co_await std::move(created);
+        if (done && shown) shown->revealNewStock(newPath, QString());
+        co_return done;
       };
       auto form = showCreateTopLevelStockDialog(screen, **chosen, create, search);
       co_await std::move(form);
@@ -649,15 +655,49 @@ void WsStockListScreen::createStock() {
     auto pathTask = controller->nextChildPath(parent);
     const QString path = co_await std::move(pathTask);
     if (!screen || !controller) co_return;
-    CreateSubStockCallback create = [controller, inn, path](const QString& name,
-                                                            bool isProvider) -> QCoro::Task<bool> {
+    CreateSubStockCallback create = [screen, controller, inn, path, parentId = parent->stock.id](
+                                        const QString& name, bool isProvider) -> QCoro::Task<bool> {
       if (!controller) co_return false;
+      // The captures go with the dialog that holds this callback; what is needed after the await is
+      // kept in the frame.
+      const QPointer<WsStockListScreen> shown = screen;
+      const QString newPath = path;
+      const QString newParentId = parentId;
       auto created = controller->createStock(inn, name, path, isProvider);
-      co_return co_await std::move(created);
+      const bool done = co_await std::move(created);
+      if (done && shown) shown->revealNewStock(newPath, newParentId);
+      co_return done;
     };
     auto form = showCreateSubStockDialog(screen, parent->stock.isProvider, create, parent->stock.name);
     co_await std::move(form);
   }(this, _controller, parent));
+}
+
+void WsStockListScreen::revealNewStock(const QString& path, const QString& parentId) {
+  if (!_controller) return;
+  _controller->launch([](QPointer<WsStockListScreen> screen, QPointer<WsStockListController> controller,
+                         QString path, QString parentId) -> QCoro::Task<> {
+    if (!controller) co_return;
+    // The reload after a create keeps the tree as it was: a stock made under a collapsed parent would
+    // stay out of sight.
+    const StockTreeNodePtr parent =
+        parentId.isEmpty() ? nullptr : stock_tree::findById(controller->nodes(), parentId);
+    if (parent && !parent->expanded) {
+      auto open = controller->toggleNode(parent);
+      co_await std::move(open);
+    }
+    if (screen) screen->scrollTreeToStock(path);
+  }(this, _controller, path, parentId));
+}
+
+void WsStockListScreen::scrollTreeToStock(const QString& path) {
+  const QList<StockTreeRow>& rows = _tree->treeModel()->rows();
+  for (int i = 0; i < rows.size(); ++i) {
+    if (rows[i].node && rows[i].node->stock.path == path) {
+      _tree->scrollTo(_tree->treeModel()->index(i));
+      return;
+    }
+  }
 }
 
 void WsStockListScreen::moveSelectedStock() {

@@ -96,6 +96,10 @@ class WsStockListScreen : public QWidget {
   StockTreeNodePtr panelStock() const;
 
   void createStock();
+  // Shows a stock just made at `path` in the tree: its parent (of `parentId`, none at the top level)
+  // opens when collapsed, and the tree scrolls to its row. The selection stays as it is.
+  void revealNewStock(const QString& path, const QString& parentId);
+  void scrollTreeToStock(const QString& path);
   void moveSelectedStock();
   void editSelectedStock();
   void toggleBlockSelectedStock();

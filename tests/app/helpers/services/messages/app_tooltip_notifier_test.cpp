@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "data/api_exception.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
@@ -237,6 +239,37 @@ TEST_F(AppTooltipNotifierTest, ADialogsBarrierShowsTheWindowUnderItDimmed) {
   EXPECT_NEAR(barrier.red(), under.red() / 2, 2);
   EXPECT_NEAR(barrier.green(), under.green() / 2, 2);
   EXPECT_NEAR(barrier.blue(), under.blue() / 2, 2);
+  delete dialog;
+}
+
+// A message on the window when a dialog opens over it shows dimmed under the barrier, and only for its
+// own time: the barrier's picture of the window must not keep it while the dialog stays open.
+TEST_F(AppTooltipNotifierTest, AMessageUnderADialogGoesFromTheBarrierWhenItsTimeRunsOut) {
+  auto* page = new QWidget;
+  page->setObjectName("pageUnderDialog");
+  page->setStyleSheet("QWidget#pageUnderDialog { background: rgb(200, 200, 200); }");
+  page->setAttribute(Qt::WA_StyledBackground);
+  window.setCentralWidget(page);
+  QPointer<AppSnackbar> snackbar =
+      new AppSnackbar(AppMessageStatus::info, "Information", "Saved", &window, 300);
+  test::processEventsFor(std::chrono::milliseconds(5));
+  const QPoint onMessage = snackbar->geometry().center();
+
+  auto* dialog = new AppModalDialog(&window);
+  dialog->setBarrierColor(QColor(0, 0, 0, 128));
+  dialog->open();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
+  const auto barrierAt = [&] { return dialog->grab().toImage().pixelColor(onMessage); };
+  const QColor whileShown = barrierAt();
+  EXPECT_GT(whileShown.green(), whileShown.red() + 20) << "the message shows, dimmed, under the barrier";
+
+  ASSERT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)));
+  EXPECT_TRUE(test::waitUntil([&] {
+    const QColor now = barrierAt();
+    return std::abs(now.red() - 100) <= 2 && std::abs(now.green() - 100) <= 2 &&
+           std::abs(now.blue() - 100) <= 2;
+  })) << "the barrier still shows "
+      << barrierAt().name().toStdString();
   delete dialog;
 }
 

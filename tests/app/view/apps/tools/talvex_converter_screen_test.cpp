@@ -13,9 +13,11 @@
 #include "api/pb/talvex.pb.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_talvex.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/my_text.h"
@@ -85,6 +87,29 @@ TEST_F(TalvexConverterScreenTest, TheHistoryShowsTheFirstAnswerAndTheServicesTot
   const auto request = backend.lastCall(kList)->requestAs<zenmor::ListTalvexConversionsRequest>();
   EXPECT_EQ(request.limit(), 20);
   EXPECT_EQ(request.sort_order(), "desc");
+}
+
+// The floating upload button at the page's bottom right shows its icon and whole label, with room to
+// spare on both sides, in either language.
+TEST_F(TalvexConverterScreenTest, TheUploadButtonShowsItsWholeLabel) {
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    TalvexConverterScreen* page = openPage();
+    ASSERT_NE(page, nullptr);
+    auto* button = page->findChild<QWidget*>(QStringLiteral("talvexUploadButton"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return button->isVisible(); }));
+    QCoreApplication::processEvents();
+    MyText* label = nullptr;
+    for (auto* each : button->findChildren<MyText*>())
+      if (each->text() == tr_(QStringLiteral("tools_converter_upload_btn"))) label = each;
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(test::showsWholeText(label, button, 12));
+    const QRect onPage(button->mapTo(page, QPoint(0, 0)), button->size());
+    EXPECT_TRUE(page->rect().contains(onPage)) << "the button lies outside the page";
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(TalvexConverterScreenTest, AConversionWithoutADateShowsADash_AndDeletingAtTotalZeroStaysZero) {

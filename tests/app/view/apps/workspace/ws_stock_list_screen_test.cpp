@@ -17,6 +17,7 @@
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "controller/documents_access.h"
 #include "fake_backend/fake_orgs.h"
+#include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "helpers/services/localizations/translator.h"
@@ -539,6 +540,79 @@ TEST_F(WsStockListScreenTest, StockMaintenanceDialogsSendWhatWasEntered) {
   test::click(in("deleteConfirmDialog", "confirmDeleteButton"));
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/DeleteStock") == 1; }));
   EXPECT_EQ(lastRequest<zenmor::DeleteStockRequest>("DeleteStock").id(), a);
+}
+
+// A stock made under a collapsed parent in a long tree: the parent opens and the new stock is scrolled
+// into view, while the parent stays the selected stock whose balances the panel shows.
+TEST_F(WsStockListScreenTest, ANewSubStockIsShownInTheTree) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  for (int i = 1; i <= 12; ++i)
+    store().seedStock(workspace, "1." + std::to_string(i), "A" + std::to_string(i));
+  for (const char* top : {"2", "3", "4", "5"}) store().seedStock(workspace, top, std::string("S") + top);
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  StockTreeView* tree = screen->treeView();
+  ASSERT_FALSE(treeNames(tree).contains(QStringLiteral("A1"))) << "A starts collapsed";
+
+  test::click(find<QToolButton>(QStringLiteral("stockCreateButton")));
+  type(in<QLineEdit>("createSubStockDialog", "stockNameField"), QStringLiteral("Полка"));
+  save("createSubStockDialog");
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/CreateStock") == 1; }));
+  EXPECT_EQ(lastRequest<zenmor::CreateStockRequest>("CreateStock").path(), "1.13");
+  ASSERT_TRUE(test::waitUntil([&] { return !isOpen("createSubStockDialog") && idle(screen); }));
+
+  ASSERT_TRUE(test::waitUntil([&] { return treeNames(tree).contains(QStringLiteral("Полка")); }));
+  const int row = int(treeNames(tree).indexOf(QStringLiteral("Полка")));
+  EXPECT_TRUE(test::waitUntil([&] {
+    return tree->rowRect(row).top() >= 0 && tree->rowRect(row).bottom() < tree->viewport()->height();
+  })) << "row "
+      << row << " at " << tree->rowRect(row).y() << ", the tree shows " << tree->viewport()->height()
+      << " px";
+  ASSERT_NE(screen->controller()->selectedNode(), nullptr);
+  EXPECT_EQ(screen->controller()->selectedNode()->stock.id, QString::fromStdString(a));
+}
+
+// The service answers balances with the catalogue's details of each product: the table and the
+// transfer show them.
+TEST_F(WsStockListScreenTest, BalancesShowTheProductsModelArticleManufacturerAndUnit) {
+  zenmor::WsOrg maker;
+  maker.set_inn("7736481521");
+  maker.set_short_name("ООО «Метиз-Про»");
+  backend.state().area<test::FakeWsOrgs>().seedOrg(workspace, maker);
+  zenmor::WsProduct bolt;
+  bolt.set_id("p1");
+  bolt.set_name("Болт М6");
+  bolt.set_model("DIN 933");
+  bolt.set_article("BM6-30");
+  bolt.mutable_manufacturer()->set_inn("7736481521");
+  bolt.mutable_units()->mutable_base()->set_name("шт");
+  bolt.set_is_active(true);
+  backend.state().area<test::FakeWsProducts>().seedProduct(workspace, bolt);
+  const std::string a = store().seedStock(workspace, "1", "A");
+  store().seedReceipt(workspace, a, "p1", "5");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(screen->productsTable()->gridRows().size(), 1u);
+  const GenericTableRow& row = screen->productsTable()->gridRows().front();
+  const struct {
+    const char* field;
+    QString shown;
+  } cells[] = {{"name", QStringLiteral("Болт М6")},   {"model", QStringLiteral("DIN 933")},
+               {"article", QStringLiteral("BM6-30")}, {"manufacturer", QStringLiteral("ООО «Метиз-Про»")},
+               {"unit", QStringLiteral("шт")},        {"balance", QStringLiteral("5")}};
+  for (const auto& cell : cells)
+    EXPECT_EQ(row.value(QString::fromLatin1(cell.field)).toString(), cell.shown) << cell.field;
+
+  screen->controller()->setCheckedProductIds({QStringLiteral("p1")});
+  test::click(find<QToolButton>(QStringLiteral("stockTransferButton")));
+  AppModalDialog* transfer = dialog("stockTransferDialog");
+  ASSERT_NE(transfer, nullptr);
+  auto* lines = transfer->findChild<GenericTable*>();
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->gridRows().size(), 1u);
+  EXPECT_EQ(lines->gridRows().front().value(u"model").toString(), QStringLiteral("DIN 933"));
+  EXPECT_EQ(lines->gridRows().front().value(u"unit").toString(), QStringLiteral("шт"));
+  transfer->reject();
 }
 
 TEST_F(WsStockListScreenTest, AReceiptBooksTheChosenProductIntoTheSelectedStock) {
