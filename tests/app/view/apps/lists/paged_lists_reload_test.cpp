@@ -16,9 +16,12 @@
 #include "app/view/apps/catalogue_table_test.h"
 #include "controller/apps/admin/org_list_controller.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
+#include "controller/apps/workspace/ws_journal_list_controller.h"
+#include "fake_backend/fake_ws_stocks.h"
 #include "helpers/widgets/workspaces_table_box.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/catalogue_table_box.h"
+#include "view/apps/workspace/ws_journal_table_box.h"
 
 namespace {
 
@@ -36,12 +39,14 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
   using test::CatalogueTableTest::innOf;
   using test::CatalogueTableTest::org;
   using test::CatalogueTableTest::registry;
+  using test::CatalogueTableTest::visibleRowsWithButtons;
 
   void TearDown() override {
     test::settleServiceCalls();
     window.reset();
     delete orgs.data();
     delete workspaces.data();
+    delete journal.data();
     test::CatalogueTableTest::TearDown();
   }
 
@@ -65,6 +70,45 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
     workspaces->subscribe(table, WorkspaceListController::tableUpdateId, [table] { table->rebuild(); });
     show(table);
     settle();
+  }
+
+  // The journal of a connected workspace with `count` entries, newest first on the service.
+  void openJournal(int count) {
+    connectWorkspace();
+    auto& stocks = backend.state().area<test::FakeWsStocks>();
+    _journalStock = stocks.seedStock(workspaceId, "1", "Главный склад");
+    stocks.seedProduct(workspaceId, "p1", "Болт");
+    recordEntries(count);
+    journal = new WsJournalListController();
+    auto* table = new WsJournalTableBox(journal, {});
+    journal->subscribe(table, WsJournalListController::tableId, [table] { table->rebuild(); });
+    show(table);
+    settle();
+  }
+  // Entries recorded by another session, as an upload records them.
+  void recordEntries(int count) {
+    auto& stocks = backend.state().area<test::FakeWsStocks>();
+    for (int i = 0; i < count; ++i)
+      stocks.seedJournalEntry(workspaceId, {.productId = "p1",
+                                            .quantity = "1",
+                                            .stockDtId = _journalStock,
+                                            .userId = userId,
+                                            .note = "партия " + std::to_string(_recorded++)});
+  }
+  // The service's journal in its order.
+  QStringList journalIds() {
+    auto& stocks = backend.state().area<test::FakeWsStocks>();
+    return backend.state().locked([&](test::FakeModel&) {
+      QStringList ids;
+      for (const auto& entry : stocks.storeOf(workspaceId)->journal)
+        ids.prepend(QString::fromStdString(entry.id));
+      return ids;
+    });
+  }
+  QStringList journalKeys() const {
+    QStringList keys;
+    for (const StockJournalFull& entry : journal->entries()) keys.append(entry.id);
+    return keys;
   }
 
   // Lets the pages on their way come in and the table's after-frame work run.
@@ -100,36 +144,11 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
     for (const Org& org : orgs->loadedItems()) keys.append(org.inn);
     return keys;
   }
-  // The rows in view whose action cell shows its buttons, read from what the window shows.
-  int visibleRowsWithButtons(int* visible) {
-    const QImage shown = window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
-    const int column = [&] {
-      const auto& columns = box->table()->props().columns;
-      for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].field == u"action") return int(i);
-      return -1;
-    }();
-    int withButtons = 0;
-    *visible = 0;
-    for (int row = 0; row < box->table()->loadedRowCount(); ++row) {
-      QRect cell = grid()->visualRect(grid()->model()->index(row, column));
-      cell = cell.intersected(grid()->viewport()->rect());
-      if (cell.height() < 20) continue;
-      ++*visible;
-      const QRect at(grid()->viewport()->mapTo(window.get(), cell.topLeft()), cell.size());
-      bool coloured = false;
-      for (int y = at.top(); y <= at.bottom() && !coloured; y += 2)
-        for (int x = at.left(); x <= at.right() && !coloured; x += 2) {
-          const QColor c = shown.pixelColor(x, y);
-          coloured = std::abs(c.red() - c.blue()) > 60 || std::abs(c.green() - c.blue()) > 60;
-        }
-      if (coloured) ++withButtons;
-    }
-    return withButtons;
-  }
-
   QPointer<OrgListController> orgs;
   QPointer<WorkspaceListController> workspaces;
+  QPointer<WsJournalListController> journal;
+  std::string _journalStock;
+  int _recorded = 0;
 };
 
 struct ReloadCase {
@@ -249,6 +268,24 @@ const ReloadCase kCases[] = {
        t.settle();
        EXPECT_EQ(t.visibleRowsWithButtons(&visible), visible) << "every row in view shows its buttons";
        EXPECT_GE(visible, 8);
+     }},
+    {"AnUploadAtTheTopOfTheJournalWhileItPagesKeepsTheOrder",
+     [](PagedListsReloadTest& t) {
+       t.openJournal(47);
+       ASSERT_EQ(t.box->table()->loadedRowCount(), 20);
+       const QStringList before = t.journalIds();
+       t.recordEntries(25);  // more than a page: the second page now starts with new entries
+       t.pageToTheEnd();
+       EXPECT_EQ(t.gridKeys().join(',').toStdString(), before.join(',').toStdString())
+           << "the rows shown before, in order, and none of the new ones below them";
+       EXPECT_EQ(t.gridKeys(), t.journalKeys());
+       EXPECT_EQ(t.box->counterText(), QStringLiteral("47 / 72"));
+       runTask(t.journal->loadEntries());
+       t.settle();
+       t.pageToTheEnd();
+       EXPECT_EQ(t.gridKeys().join(',').toStdString(), t.journalIds().join(',').toStdString())
+           << "a reload shows the new entries at the top";
+       EXPECT_EQ(t.box->counterText(), QStringLiteral("72 / 72"));
      }},
 };
 
