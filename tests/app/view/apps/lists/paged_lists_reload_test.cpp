@@ -256,15 +256,22 @@ const ReloadCase kCases[] = {
      }},
     {"AfterAnAddInTheRegistryEveryRowHasItsButtons",
      [](PagedListsReloadTest& t) {
-       t.openOrgs(12);
+       t.openOrgs(30);
        int visible = 0;
        ASSERT_EQ(t.visibleRowsWithButtons(&visible), visible);
        ASSERT_GE(visible, 8);
        t.registry().seedOutside(t.org("7709876543", "Новая"));
+       test::FakeGate gate = t.backend.gate(kOrgList);
        Org added;
        added.inn = QStringLiteral("7709876543");
        ASSERT_TRUE(runTask(t.orgs->createOrg(added)));
-       ASSERT_TRUE(test::waitUntil([&] { return t.orgs->loadedItems().size() == 13 && !t.orgs->isLoading; }));
+       // While the reload is on its way the window paints the rows the list has forgotten, without
+       // buttons; the reload's first page holds the very same rows (the new one sorts after them),
+       // and they must be painted again.
+       ASSERT_TRUE(gate.waitForHeld(1));
+       t.grid()->viewport()->repaint();
+       gate.release();
+       ASSERT_TRUE(test::waitUntil([&] { return t.orgs->total == 31 && !t.box->table()->isFetchingPage(); }));
        t.settle();
        EXPECT_EQ(t.visibleRowsWithButtons(&visible), visible) << "every row in view shows its buttons";
        EXPECT_GE(visible, 8);
