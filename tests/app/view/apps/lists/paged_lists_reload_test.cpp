@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QWindow>
 
@@ -14,10 +15,13 @@
 #include <string>
 
 #include "app/view/apps/catalogue_table_test.h"
+#include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "controller/apps/admin/org_list_controller.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
 #include "controller/apps/workspace/ws_journal_list_controller.h"
+#include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/workspaces_table_box.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/catalogue_table_box.h"
@@ -304,6 +308,65 @@ INSTANTIATE_TEST_SUITE_P(Lists, PagedListsReloadCases, ::testing::ValuesIn(kCase
                          [](const ::testing::TestParamInfo<ReloadCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A list searched on the client whose reload overtakes a page of that search: the reload ends with as
+// many rows shown as before (the one template of the first page the search keeps), and paging goes on
+// from them until every template the search finds is shown.
+TEST_F(PagedListsReloadTest, AReloadOvertakingAPageOfASearchedListPagesOn) {
+  auto& store = backend.state().area<test::FakeNotifications>();
+  for (int i = 0; i < 47; ++i) {
+    const std::string n = std::to_string(i);
+    store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
+  }
+  auto* templates = new BroadcastTemplateListController();
+  const std::unique_ptr<BroadcastTemplateListController> owner(templates);
+  auto* table = new BroadcastTemplatesTableBox(templates, {});
+  templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
+  table->rebuild();
+  QSignalSpy settled(table->table(), &GenericTable::metricsSettled);
+  window->layout()->addWidget(table);
+  test::showWindow(window.get(), {1400, 700});
+  templates->onInit();
+  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
+  // The window has settled: no later check of its size asks for pages on the list's behalf.
+  ASSERT_TRUE(test::waitUntil([&] { return settled.count() > 0; }));
+
+  test::FakeGate gate = backend.gate("/zenmor.NotificationsService/ListBroadcastTemplates");
+  templates->setSearchQuery(QStringLiteral("шаблон 4"));
+  ASSERT_TRUE(gate.waitForHeld(1)) << "one row does not fill the view: the second page is asked for";
+  templates->launch(templates->loadFirst());
+  ASSERT_TRUE(gate.waitForHeld(2));
+  gate.releaseOne();  // the second page, overtaken by the reload
+  ASSERT_TRUE(test::waitUntil([&] { return !templates->isLoadingMore; }));
+  gate.release();
+  ASSERT_TRUE(test::waitUntil([&] { return table->table()->gridRows().size() == 8; }))
+      << "rows shown: " << table->table()->gridRows().size();
+  EXPECT_EQ(table->counterText(), QStringLiteral("8 / 47"));
+}
+
+// A search on the client that keeps none of the rows loaded so far shows the empty text, and the pages
+// after are still asked for until the rows it finds are shown.
+TEST_F(PagedListsReloadTest, ASearchKeepingNoLoadedRowPagesOn) {
+  auto& store = backend.state().area<test::FakeNotifications>();
+  for (int i = 0; i < 47; ++i) {
+    const std::string n = std::to_string(i);
+    store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
+  }
+  auto* templates = new BroadcastTemplateListController();
+  const std::unique_ptr<BroadcastTemplateListController> owner(templates);
+  auto* table = new BroadcastTemplatesTableBox(templates, {});
+  templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
+  table->rebuild();
+  window->layout()->addWidget(table);
+  test::showWindow(window.get(), {1400, 700});
+  templates->onInit();
+  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
+
+  templates->setSearchQuery(QStringLiteral("шаблон 45"));  // on the third page only
+  ASSERT_TRUE(test::waitUntil([&] { return table->table()->gridRows().size() == 1; }))
+      << "rows shown: " << table->table()->gridRows().size() << ", pages loaded: " << templates->page;
+  EXPECT_EQ(table->counterText(), QStringLiteral("1 / 47"));
+}
 
 // Pages that come back empty while claiming more pages end the paging of that load instead of being
 // asked for again without end.
