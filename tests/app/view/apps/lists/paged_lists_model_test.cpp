@@ -24,13 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "api/pb/notifications.pb.h"
 #include "app/view/apps/catalogue_table_test.h"
+#include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "controller/apps/admin/org_list_controller.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
 #include "controller/apps/workspace/ws_journal_list_controller.h"
 #include "controller/apps/workspace/ws_members_controller.h"
+#include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_workspaces.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/workspaces_table_box.h"
 #include "helpers/widgets/ws_members_table_box.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
@@ -55,6 +59,14 @@ unsigned modelSeed() {
   return ok ? seed : std::random_device{}();
 }
 
+// The table of a list as the run reads it: the grid-fed box of the catalogue family, or a table whose
+// caller feeds it the rows it holds, with the counter beside its search field.
+struct ListView {
+  QWidget* widget = nullptr;
+  GenericTable* table = nullptr;
+  std::function<QString()> counterText;
+};
+
 // One family of list controllers as the run drives it: the service side it mirrors, the controller's
 // operations and what the controller holds.
 class ListFamily {
@@ -62,7 +74,12 @@ class ListFamily {
   virtual ~ListFamily() = default;
   // The listing whose answers are held back.
   virtual std::string listPath() const = 0;
-  virtual PagedTableBox* makeBox() = 0;
+  // The grid-fed box of the list, or, for a list whose caller feeds the table, its view.
+  virtual PagedTableBox* makeBox() { return nullptr; }
+  virtual ListView makeView() {
+    PagedTableBox* box = makeBox();
+    return {box, box->table(), [box] { return box->counterText(); }};
+  }
   // The service's rows, in its order: all of them, and those the current search finds.
   virtual QStringList serviceKeys() const = 0;
   virtual QStringList serviceKeysFound() const = 0;
@@ -81,6 +98,9 @@ class ListFamily {
   // Rows gone from the service whose list learns of it only by loading again: they may stay shown
   // while a load is on its way, never once every answer is back.
   virtual QSet<QString> removedKeys() const { return {}; }
+  // The total the counter shows: the rows the service finds (a list that searches on its own side
+  // shows every row the service holds).
+  virtual qsizetype counterTotal() const { return serviceKeysFound().size(); }
   // Rows came, or changed whether the search finds them, on the service from elsewhere since the list
   // last started loading: until a page brings the new count the counter's total is that of the list's
   // last answer.
@@ -556,6 +576,107 @@ class MemberFamily : public ListFamily {
   int _next = 0;
 };
 
+// ----- The broadcast templates: the administrators' templates in the order they were made, searched
+// on the client among the pages loaded. Creating, changing and deleting go through the list, which
+// refuses them while it loads and loads its first page again after each: they run on while that page
+// is held back.
+
+QCoro::Task<> whatever(QCoro::Task<bool> task) {
+  co_await std::move(task);
+}
+
+class TemplateFamily : public ListFamily {
+ public:
+  explicit TemplateFamily(test::FakeBackend& backend)
+      : _store(backend.state().area<test::FakeNotifications>()) {
+    for (int i = 0; i < 47; ++i) {
+      const std::string n = std::to_string(_next++);
+      _store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
+    }
+    _controller = new BroadcastTemplateListController();
+  }
+  ~TemplateFamily() override { delete _controller.data(); }
+
+  std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcastTemplates"; }
+  ListView makeView() override {
+    auto* box = new BroadcastTemplatesTableBox(_controller, {});
+    _controller->subscribe(box, BroadcastTemplateListController::tableUpdateId, [box] { box->rebuild(); });
+    box->rebuild();
+    _controller->onInit();
+    return {box, box->table(), [box] { return box->counterText(); }};
+  }
+  QStringList serviceKeys() const override { return keysOf(false); }
+  QStringList serviceKeysFound() const override { return keysOf(true); }
+  QStringList loadedKeys() const override {
+    QStringList keys;
+    for (const BroadcastTemplate& item : _controller->filteredItems()) keys.append(item.id);
+    return keys;
+  }
+  bool isReloading() const override { return _controller->anyFlagSet(); }
+  void reload() override { _controller->launch(_controller->loadFirst()); }
+  void search(std::mt19937& random) override {
+    static const QStringList texts = {QString(), QString(), QStringLiteral("шаблон 1"),
+                                      QStringLiteral("правка"), QStringLiteral("заголовок 2")};
+    _search = pick(texts, random);
+    _controller->setSearchQuery(_search);
+  }
+  void add(std::mt19937&) override {
+    const int n = _next++;
+    BroadcastTemplateInput input;
+    input.name = QStringLiteral("Шаблон %1").arg(n);
+    input.title.insert(QStringLiteral("en"), QStringLiteral("Заголовок %1").arg(n));
+    input.body.insert(QStringLiteral("en"), QStringLiteral("Текст %1").arg(n));
+    input.bodyFormat = QStringLiteral("markdown");
+    _controller->launch(whatever(_controller->createTemplate(input)));
+  }
+  void remove(std::mt19937& random) override {
+    const QList<BroadcastTemplate> loaded = _controller->filteredItems();
+    if (loaded.isEmpty() || _controller->anyFlagSet()) return;
+    const QString id = pick(loaded, random).id;
+    for (const QString& selected : _controller->selectedIds()) _controller->setSelected(selected, false);
+    _controller->setSelected(id, true);
+    _removed.insert(id);
+    _controller->launch(_controller->deleteSelected());
+  }
+  void edit(std::mt19937& random) override {
+    const QList<BroadcastTemplate> loaded = _controller->filteredItems();
+    if (loaded.isEmpty()) return;
+    const BroadcastTemplate item = pick(loaded, random);
+    BroadcastTemplateInput input;
+    input.name = QStringLiteral("Правка %1").arg(_next++);
+    input.title = item.title;
+    input.body = item.body;
+    input.bodyFormat = QStringLiteral("markdown");
+    _controller->launch(whatever(_controller->updateTemplate(item.id, input)));
+  }
+  QSet<QString> editedSinceLoad() const override { return {}; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  qsizetype counterTotal() const override { return serviceKeys().size(); }
+
+ private:
+  // The service's templates in its order; the search finds its text in the name, a title or a body.
+  QStringList keysOf(bool found) const {
+    const std::string needle = _search.toLower().toStdString();
+    QStringList keys;
+    for (const zenmor::BroadcastTemplate& item : _store.templates()) {
+      std::string texts = QString::fromStdString(item.name()).toLower().toStdString();
+      for (const auto& entry : item.title())
+        texts += "\n" + QString::fromStdString(entry.value()).toLower().toStdString();
+      for (const auto& entry : item.body())
+        texts += "\n" + QString::fromStdString(entry.value()).toLower().toStdString();
+      if (!found || needle.empty() || texts.find(needle) != std::string::npos)
+        keys.append(QString::fromStdString(item.id()));
+    }
+    return keys;
+  }
+
+  test::FakeNotifications& _store;
+  QPointer<BroadcastTemplateListController> _controller;
+  QString _search;
+  QSet<QString> _removed;
+  int _next = 0;
+};
+
 // ----- The run.
 
 class PagedListsModelTest : public test::CatalogueTableTest {
@@ -567,8 +688,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
 
   QStringList gridKeys() const {
     QStringList keys;
-    for (const GenericTableRow& row : box->table()->gridRows())
-      keys.append(row.valueKey().value_or(QString()));
+    for (const GenericTableRow& row : view.table->gridRows()) keys.append(row.valueKey().value_or(QString()));
     return keys;
   }
   static bool isSubsequence(const QStringList& part, const QStringList& whole) {
@@ -594,7 +714,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       if (gate.heldCount() > 0) {
         release(gate, random);
         quiet = 0;
-      } else if (box->table()->isFetchingPage() || family.isReloading()) {
+      } else if (view.table->isFetchingPage() || family.isReloading()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         quiet = 0;
       } else {
@@ -611,8 +731,8 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     }
   }
   void scrollToEnd() {
-    QScrollBar* bar = box->table()->gridView()->verticalScrollBar();
-    box->table()->gridView()->doItemsLayout();
+    QScrollBar* bar = view.table->gridView()->verticalScrollBar();
+    view.table->gridView()->doItemsLayout();
     // As a wheel does: a step short of the end, then the end.
     bar->setValue(std::max(0, bar->maximum() - 1));
     bar->setValue(bar->maximum());
@@ -658,16 +778,18 @@ class PagedListsModelTest : public test::CatalogueTableTest {
              << "rows the search does not find: " << strays.join(',').toStdString()
              << (strays.isEmpty() ? " (out of order)" : "");
     }
-    const QString counter = box->counterText();
+    const QString counter = view.counterText();
     const QString total = counter.section(QStringLiteral(" / "), 1);
-    if (!family.totalMayLag() && total.toLongLong() != found.size())
-      return ::testing::AssertionFailure()
-             << "counter " << counter.toStdString() << " for " << found.size() << " rows on the service";
+    if (!family.totalMayLag() && total.toLongLong() != family.counterTotal())
+      return ::testing::AssertionFailure() << "counter " << counter.toStdString() << " for "
+                                           << family.counterTotal() << " rows on the service";
     if (shown.isEmpty() != counter.startsWith(QStringLiteral("0 /")))
       return ::testing::AssertionFailure()
              << "counter " << counter.toStdString() << " for " << shown.size() << " rows shown";
     return ::testing::AssertionSuccess();
   }
+
+  ListView view;
 
   void run(ListFamily& family) {
     const unsigned seed = modelSeed();
@@ -675,8 +797,15 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     SCOPED_TRACE(testing::Message() << "replay with ZENMOR_MODEL_SEED=" << seed
                                     << " ZENMOR_MODEL_STEPS=" << steps);
     std::mt19937 random(seed);
-    show(family.makeBox());
-    ASSERT_TRUE(test::waitUntil([&] { return !box->table()->isFetchingPage(); }));
+    view = family.makeView();
+    if (auto* paged = qobject_cast<PagedTableBox*>(view.widget)) {
+      show(paged);
+    } else {
+      window->layout()->addWidget(view.widget);
+      test::showWindow(window.get(), {1400, 700});
+      ASSERT_TRUE(test::waitUntil([&] { return !family.isReloading() && view.table->loadedRowCount() > 0; }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !view.table->isFetchingPage(); }));
     test::FakeGate gate = backend.gate(family.listPath());
 
     enum Op { scroll, release, reload, search, add, remove, edit, quiet };
@@ -696,7 +825,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
           break;
         case search:
           family.search(random);
-          box->table()->restartInfiniteLoad();
+          view.table->restartInfiniteLoad();
           break;
         case add:
           family.add(random);
@@ -715,7 +844,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       if (qEnvironmentVariableIsSet("ZENMOR_MODEL_TRACE"))
         qInfo() << "step" << step << "op" << op << "grid" << gridKeys().size() << "loaded"
                 << family.loadedKeys().size() << "held" << gate.heldCount() << "fetching"
-                << box->table()->isFetchingPage() << "reloading" << family.isReloading();
+                << view.table->isFetchingPage() << "reloading" << family.isReloading();
       ASSERT_TRUE(rowsAreServiceRows(family)) << "step " << step << ", operation " << op;
       if (op == quiet) {
         ASSERT_TRUE(gridFollowsTheList(family)) << "step " << step;
@@ -728,8 +857,8 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     // Counted from the reload's rows on: the rows shown before it may number the same by chance.
     ASSERT_TRUE(settle(family, gate, random));
     int lastCount = -1;
-    for (int round = 0; round < 200 && box->table()->loadedRowCount() != lastCount; ++round) {
-      lastCount = box->table()->loadedRowCount();
+    for (int round = 0; round < 200 && view.table->loadedRowCount() != lastCount; ++round) {
+      lastCount = view.table->loadedRowCount();
       scrollToEnd();
       ASSERT_TRUE(settle(family, gate, random));
     }
@@ -737,7 +866,8 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     EXPECT_EQ(gridKeys().join(',').toStdString(), family.serviceKeysFound().join(',').toStdString());
     EXPECT_TRUE(gridFollowsTheList(family));
     const int rows = int(gridKeys().size());
-    EXPECT_EQ(box->counterText().toStdString(), QStringLiteral("%1 / %2").arg(rows).arg(rows).toStdString());
+    EXPECT_EQ(view.counterText().toStdString(),
+              QStringLiteral("%1 / %2").arg(rows).arg(family.counterTotal()).toStdString());
   }
 };
 
@@ -749,6 +879,11 @@ TEST_F(PagedListsModelTest, CatalogueRowsStayTheServicesRowsInOrder) {
 TEST_F(PagedListsModelTest, WorkspaceRowsStayTheServicesRowsInOrder) {
   WorkspaceFamily family(backend, userId);
   ASSERT_TRUE(test::waitUntil([&] { return family.ready(); }));
+  run(family);
+}
+
+TEST_F(PagedListsModelTest, TemplateRowsStayTheServicesRowsInOrder) {
+  TemplateFamily family(backend);
   run(family);
 }
 
