@@ -269,11 +269,12 @@ void GenericTable::rebuild(GenericTableProps props) {
   updateToolbar();
   updateArea();
 
-  // 6. Paging: check the viewport once a page has arrived or loading has ended.
-  if (_props.onLoadMore &&
-      ((old.isLoadingMore && !_props.isLoadingMore) || old.rows.size() != _props.rows.size())) {
-    scheduleFillViewport();
-  }
+  // 6. Paging: check the viewport once a page has arrived or loading has ended. A reload (or an
+  // operation that reloads) may end with as many rows as before while the page it overtook was
+  // dropped: paging goes on from the fresh rows.
+  const bool loadEnded = (old.isLoadingMore && !_props.isLoadingMore) ||
+                         (old.isLoading && !_props.isLoading) || (old.isBusy && !_props.isBusy);
+  if (_props.onLoadMore && (loadEnded || old.rows.size() != _props.rows.size())) scheduleFillViewport();
 }
 
 void GenericTable::syncGridColumns(const std::vector<GenericTableColumn>& previous) {
@@ -598,7 +599,14 @@ void GenericTable::scheduleFillViewport() {
 }
 
 void GenericTable::fillViewportIfNeeded() {
-  if (!mayLoadMore() || !_mounted) return;
+  if (!mayLoadMore()) return;
+  // No row of the caller's to show (its filters keep none of the pages loaded so far): the empty text
+  // stands in for the grid, which fills nothing, and the pages after may hold rows.
+  if (_model->rowCount() == 0) {
+    std::function<void()>(_props.onLoadMore)();
+    return;
+  }
+  if (!_mounted) return;
   _grid->layoutNow();
   if (tableViewportNeedsMoreRows(_grid)) std::function<void()>(_props.onLoadMore)();
 }

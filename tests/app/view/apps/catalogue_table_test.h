@@ -4,12 +4,15 @@
 // the rows and counter as the user sees them.
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "app/controller/apps/catalogue_controller_test.h"
 #include "helpers/widgets/paged_table_box.h"
@@ -48,6 +51,34 @@ class CatalogueTableTest : public CatalogueControllerTest {
   // Clicks the n-th button (from 0) of a row's action cell.
   void clickButton(int row, int n) {
     clickTableAction(box->table(), row, n, std::vector<PagedTableAction>(std::size_t(n + 1)));
+  }
+
+  // The rows in view whose action cell shows its buttons, read from what the window shows.
+  int visibleRowsWithButtons(int* visible) {
+    const QImage shown = window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
+    const int column = [&] {
+      const auto& columns = box->table()->props().columns;
+      for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].field == u"action") return int(i);
+      return -1;
+    }();
+    int withButtons = 0;
+    *visible = 0;
+    for (int row = 0; row < box->table()->loadedRowCount(); ++row) {
+      QRect cell = grid()->visualRect(grid()->model()->index(row, column));
+      cell = cell.intersected(grid()->viewport()->rect());
+      if (cell.height() < 20) continue;
+      ++*visible;
+      const QRect at(grid()->viewport()->mapTo(window.get(), cell.topLeft()), cell.size());
+      bool coloured = false;
+      for (int y = at.top(); y <= at.bottom() && !coloured; y += 2)
+        for (int x = at.left(); x <= at.right() && !coloured; x += 2) {
+          const QColor c = shown.pixelColor(x, y);
+          coloured = std::abs(c.red() - c.blue()) > 60 || std::abs(c.green() - c.blue()) > 60;
+        }
+      if (coloured) ++withButtons;
+    }
+    return withButtons;
   }
 
   std::unique_ptr<QWidget> window;

@@ -1,5 +1,7 @@
 #include "controller/apps/workspace/ws_journal_list_controller.h"
 
+#include <algorithm>
+
 #include "controller/page_overtaken.h"
 #include "core/dev_log.h"
 #include "di/locator.h"
@@ -92,28 +94,41 @@ QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::f
   // A reload has forgotten the rows the table still shows: its re-sync brings the new ones.
   if (!reset && _currentPage == 0) throw PageOvertaken();
   const int generation = _generation;
-  const int previous = _currentPage;
-  auto fetch = _stocks->listJournalFull(previous + 1, searchOrNone());
-  const PaginatedJournalFull page = co_await guard(std::move(fetch));
-  // Superseded by a reload, a search or a reset: the rows belong to the newer request, and the table
-  // drops this answer.
-  if (generation != _generation || previous != _currentPage) throw PageOvertaken();
-  _currentPage = int(page.page);
-  _totalCount = int(page.total);
-  _totalPages = int(page.totalPages);
-  // Entries loaded already (the pages moved on by an entry added meanwhile) are not shown twice.
   QList<StockJournalFull> fresh;
-  for (const StockJournalFull& entry : page.items)
-    if (previous == 0 || !findEntryById(entry.id)) fresh.append(entry);
-  if (previous == 0) {
-    _entries = fresh;
-  } else {
-    QList<StockJournalFull> grown = _entries;
-    grown.append(fresh);
-    _entries = std::move(grown);
+  bool isLast = false;
+  while (true) {
+    const int previous = _currentPage;
+    const qint64 knownTotal = _totalCount;
+    auto fetch = _stocks->listJournalFull(previous + 1, searchOrNone());
+    const PaginatedJournalFull page = co_await guard(std::move(fetch));
+    // Superseded by a reload, a search or a reset: the rows belong to the newer request, and the table
+    // drops this answer.
+    if (generation != _generation || previous != _currentPage) throw PageOvertaken();
+    _currentPage = int(page.page);
+    _totalCount = int(page.total);
+    _totalPages = int(page.totalPages);
+    // The journal grows at its top: entries recorded since the last page moved the pages on by as many
+    // rows, so that many rows at the head of this page are either shown already or newer than every
+    // row shown (the next load puts those at the top, where they belong).
+    const qsizetype movedOn =
+        previous == 0 ? 0 : std::clamp<qsizetype>(qsizetype(page.total - knownTotal), 0, page.items.size());
+    fresh.clear();
+    for (qsizetype i = movedOn; i < page.items.size(); ++i)
+      if (previous == 0 || !findEntryById(page.items.at(i).id)) fresh.append(page.items.at(i));
+    if (previous == 0) {
+      _entries = fresh;
+    } else {
+      QList<StockJournalFull> grown = _entries;
+      grown.append(fresh);
+      _entries = std::move(grown);
+    }
+    isLast = _currentPage >= _totalPages;
+    // A page of nothing new goes on to the next one, so that the table's paging does not end there; an
+    // empty answer, or one that does not move on, ends it.
+    if (!fresh.isEmpty() || isLast || page.items.isEmpty() || _currentPage <= previous) break;
   }
   update({toolbarId});
-  co_return std::make_pair(fresh, _currentPage >= _totalPages);
+  co_return std::make_pair(fresh, isLast);
 }
 
 void WsJournalListController::addSelected(const QString& id) {

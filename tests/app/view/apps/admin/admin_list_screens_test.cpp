@@ -207,6 +207,42 @@ TEST_F(AdminListScreensTest, TwoPicksInTheCreateSearchCreateOneOrganisation) {
   EXPECT_TRUE(fab->isEnabled());
 }
 
+// After an organisation is added from the create search, every row in view draws its action buttons
+// again: the reloaded rows are painted anew although most of them are the rows shown before.
+TEST_F(AdminListScreensTest, AfterAnAddFromTheCreateSearchEveryRowHasItsButtons) {
+  seedOrgs(30);
+  zenmor::Org outside = org("7709876543", "Новый поставщик");
+  outside.set_source("egrul");
+  registry().seedOutside(outside);
+  OrgListScreen* screen = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));
+  ASSERT_NE(screen, nullptr);
+  int visible = 0;
+  ASSERT_EQ(visibleRowsWithButtons(&visible), visible);
+  ASSERT_GE(visible, 8);
+
+  test::click(screen->findChild<QWidget*>(QStringLiteral("admin_create_org_fab")));
+  ASSERT_TRUE(waitShown("orgSearchDialog"));
+  QTest::keyClicks(visibleDialog("orgSearchDialog")->findChild<QLineEdit*>(), QStringLiteral("7709"));
+  auto* list = in<PickerListView>("orgSearchDialog", "orgSearchList");
+  ASSERT_TRUE(test::waitUntil([&] { return list->pickerModel()->rowCount() == 1; }));
+  test::processEventsFor(50ms);
+  test::FakeGate gate = backend.gate(kOrgs + "List");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->rowRect(0).center());
+  ASSERT_TRUE(test::waitUntil([&] { return visibleDialog("orgSearchDialog") == nullptr; }));
+  // While the reload is on its way the window paints the rows the list has forgotten, without buttons.
+  ASSERT_TRUE(gate.waitForHeld(1));
+  grid()->viewport()->repaint();
+  gate.release();
+  // The reload's first page holds the very rows shown before: the new one sorts after them.
+  ASSERT_TRUE(test::waitUntil([&] {
+    const OrgListController* c = screen->controller();
+    return c->total == 31 && !c->isLoading && c->busyIds.isEmpty() && !box->table()->isFetchingPage();
+  }));
+  test::processEventsFor(100ms);
+  EXPECT_EQ(visibleRowsWithButtons(&visible), visible) << "every row in view shows its buttons";
+  EXPECT_GE(visible, 8);
+}
+
 TEST_F(AdminListScreensTest, ARefusedDeleteKeepsItsConfirmationTheBulkOneClosesEitherWay) {
   seedOrgs(3);
   OrgListScreen* screen = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));

@@ -24,12 +24,21 @@
 #include <string>
 #include <vector>
 
+#include "api/pb/notifications.pb.h"
 #include "app/view/apps/catalogue_table_test.h"
+#include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "controller/apps/admin/org_list_controller.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
+#include "controller/apps/workspace/ws_journal_list_controller.h"
+#include "controller/apps/workspace/ws_members_controller.h"
+#include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_workspaces.h"
+#include "fake_backend/fake_ws_stocks.h"
+#include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/workspaces_table_box.h"
+#include "helpers/widgets/ws_members_table_box.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
+#include "view/apps/workspace/ws_journal_table_box.h"
 
 namespace {
 
@@ -50,6 +59,14 @@ unsigned modelSeed() {
   return ok ? seed : std::random_device{}();
 }
 
+// The table of a list as the run reads it: the grid-fed box of the catalogue family, or a table whose
+// caller feeds it the rows it holds, with the counter beside its search field.
+struct ListView {
+  QWidget* widget = nullptr;
+  GenericTable* table = nullptr;
+  std::function<QString()> counterText;
+};
+
 // One family of list controllers as the run drives it: the service side it mirrors, the controller's
 // operations and what the controller holds.
 class ListFamily {
@@ -57,7 +74,12 @@ class ListFamily {
   virtual ~ListFamily() = default;
   // The listing whose answers are held back.
   virtual std::string listPath() const = 0;
-  virtual PagedTableBox* makeBox() = 0;
+  // The grid-fed box of the list, or, for a list whose caller feeds the table, its view.
+  virtual PagedTableBox* makeBox() { return nullptr; }
+  virtual ListView makeView() {
+    PagedTableBox* box = makeBox();
+    return {box, box->table(), [box] { return box->counterText(); }};
+  }
   // The service's rows, in its order: all of them, and those the current search finds.
   virtual QStringList serviceKeys() const = 0;
   virtual QStringList serviceKeysFound() const = 0;
@@ -73,6 +95,16 @@ class ListFamily {
   // Rows edited in place since the last load: they stay shown even when the search no longer finds
   // them.
   virtual QSet<QString> editedSinceLoad() const = 0;
+  // Rows gone from the service whose list learns of it only by loading again: they may stay shown
+  // while a load is on its way, never once every answer is back.
+  virtual QSet<QString> removedKeys() const { return {}; }
+  // The total the counter shows: the rows the service finds (a list that searches on its own side
+  // shows every row the service holds).
+  virtual qsizetype counterTotal() const { return serviceKeysFound().size(); }
+  // Rows came, or changed whether the search finds them, on the service from elsewhere since the list
+  // last started loading: until a page brings the new count the counter's total is that of the list's
+  // last answer.
+  virtual bool totalMayLag() const { return false; }
 };
 
 std::string innOf(int n) {
@@ -306,6 +338,345 @@ class WorkspaceFamily : public ListFamily {
   int _next = 0;
 };
 
+// ----- The journal family: the stock movements of the connected workspace, newest first. Entries
+// recorded elsewhere (other sessions, several at once as an upload does) move the pages on; a storno
+// records its reversing entry first and cancels the original; both a storno and a delete make the
+// table start again from the first page.
+
+class JournalFamily : public ListFamily {
+ public:
+  JournalFamily(test::FakeBackend& backend, std::string workspaceId, std::string userId)
+      : _backend(backend),
+        _stocks(backend.state().area<test::FakeWsStocks>()),
+        _workspaceId(std::move(workspaceId)),
+        _userId(std::move(userId)) {
+    _stockId = _stocks.seedStock(_workspaceId, "1", "Главный склад");
+    for (int i = 0; i < 12; ++i)
+      _stocks.seedProduct(_workspaceId, "p" + std::to_string(i), "Болт " + std::to_string(i));
+    for (int i = 0; i < 47; ++i) record();
+    _controller = new WsJournalListController();
+  }
+  ~JournalFamily() override { delete _controller.data(); }
+
+  std::string listPath() const override { return "/zenmor.WsStocksService/ListJournalFull"; }
+  PagedTableBox* makeBox() override {
+    auto* box = new WsJournalTableBox(_controller, {});
+    _controller->subscribe(box, WsJournalListController::tableId, [box] { box->rebuild(); });
+    return box;
+  }
+  QStringList serviceKeys() const override { return keysOf(false); }
+  QStringList serviceKeysFound() const override { return keysOf(true); }
+  QStringList loadedKeys() const override {
+    QStringList keys;
+    for (const StockJournalFull& entry : _controller->entries()) keys.append(entry.id);
+    return keys;
+  }
+  bool isReloading() const override { return _controller->isLoading(); }
+  void reload() override {
+    _added = false;
+    _controller->launch(_controller->loadEntries());
+  }
+  void search(std::mt19937& random) override {
+    static const QStringList texts = {QString(),
+                                      QString(),
+                                      QStringLiteral("Болт 1"),
+                                      QStringLiteral("партия 2"),
+                                      QStringLiteral("сторно"),
+                                      QStringLiteral("3")};
+    _search = pick(texts, random);
+    _added = false;
+    _controller->resetSearchState(_search);
+  }
+  // Entries recorded by another session, one or a whole upload at once.
+  void add(std::mt19937& random) override {
+    const int count =
+        std::bernoulli_distribution(0.2)(random) ? std::uniform_int_distribution<int>(15, 30)(random) : 1;
+    for (int i = 0; i < count; ++i) record();
+    _added = true;
+  }
+  void remove(std::mt19937& random) override {
+    const QList<StockJournalFull> loaded = _controller->entries();
+    if (loaded.isEmpty()) return;
+    const QString id = pick(loaded, random).id;
+    if (_controller->isEntryBusy(id)) return;
+    if (runTask(_controller->deleteEntry(id))) {
+      _removed.insert(id);
+      _added = false;
+    }
+  }
+  // A storno of an entry that may still be cancelled.
+  void edit(std::mt19937& random) override {
+    QList<StockJournalFull> open;
+    for (const StockJournalFull& entry : _controller->entries())
+      if (!entry.isCancelled && entry.stornoId.value_or(QString()).isEmpty()) open.append(entry);
+    if (open.isEmpty()) return;
+    const QString id = pick(open, random).id;
+    if (_controller->isEntryBusy(id)) return;
+    const QString note = QStringLiteral("сторно %1").arg(_next++);
+    if (runTask(_controller->stornoEntry(id, std::nullopt, note))) _added = false;
+  }
+  QSet<QString> editedSinceLoad() const override { return {}; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  bool totalMayLag() const override { return _added; }
+
+ private:
+  void record() {
+    const int n = _next++;
+    _stocks.seedJournalEntry(_workspaceId, {.productId = "p" + std::to_string(n % 12),
+                                            .quantity = std::to_string(n % 7 + 1),
+                                            .stockDtId = _stockId,
+                                            .userId = _userId,
+                                            .note = "партия " + std::to_string(n)});
+  }
+  // The service's journal as it lists it: newest first, the search in the product's name or the note.
+  QStringList keysOf(bool found) const {
+    const std::string search = _search.toStdString();
+    return _backend.state().locked([&](test::FakeModel&) {
+      QStringList keys;
+      const test::FakeWsStocks::Store* store = _stocks.storeOf(_workspaceId);
+      if (!store) return keys;
+      for (auto it = store->journal.rbegin(); it != store->journal.rend(); ++it) {
+        if (found && !search.empty()) {
+          const auto name = store->productNames.find(it->productId);
+          const bool inName =
+              name != store->productNames.end() && name->second.find(search) != std::string::npos;
+          if (!inName && it->note.find(search) == std::string::npos) continue;
+        }
+        keys.append(QString::fromStdString(it->id));
+      }
+      return keys;
+    });
+  }
+
+  test::FakeBackend& _backend;
+  test::FakeWsStocks& _stocks;
+  std::string _workspaceId;
+  std::string _userId;
+  std::string _stockId;
+  QPointer<WsJournalListController> _controller;
+  QString _search;
+  QSet<QString> _removed;
+  bool _added = false;
+  int _next = 0;
+};
+
+// ----- The members family: the members of the connected workspace in the order they joined. The list
+// changes nothing on the service: members join, leave and rename themselves elsewhere, and the user
+// presses refresh to see a leave.
+
+class MemberFamily : public ListFamily {
+ public:
+  MemberFamily(test::FakeBackend& backend, std::string workspaceId, std::string userId)
+      : _backend(backend), _workspaceId(std::move(workspaceId)) {
+    _rows.append({QString::fromStdString(userId), QStringLiteral("anna@example.ru"), QString()});
+    for (int i = 0; i < 46; ++i) join();
+    _controller = new WsMembersController();
+  }
+  ~MemberFamily() override { delete _controller.data(); }
+
+  std::string listPath() const override { return "/zenmor.WorkspaceService/ListMembers"; }
+  PagedTableBox* makeBox() override {
+    auto* box = new WsMembersTableBox(_controller);
+    _controller->subscribe(box, WsMembersController::tableId, [box] { box->rebuild(); });
+    return box;
+  }
+  QStringList serviceKeys() const override { return keysOf(false); }
+  QStringList serviceKeysFound() const override { return keysOf(true); }
+  QStringList loadedKeys() const override {
+    QStringList keys;
+    for (const WorkspaceMember& member : _controller->visibleMembers()) keys.append(member.userId);
+    return keys;
+  }
+  bool isReloading() const override { return false; }
+  void reload() override {
+    _editedSinceLoad.clear();
+    _changedElsewhere = false;
+    _controller->launch(_controller->refreshOnlineStatus());
+  }
+  void search(std::mt19937& random) override {
+    static const QStringList texts = {QString(), QString(), QStringLiteral("member 1"), QStringLiteral("M2"),
+                                      QStringLiteral("renamed")};
+    _search = pick(texts, random);
+    _editedSinceLoad.clear();
+    _changedElsewhere = false;
+    _controller->resetSearchState(_search);
+  }
+  void add(std::mt19937&) override {
+    join();
+    _changedElsewhere = true;
+  }
+  // A member leaves the workspace; the user refreshes the list.
+  void remove(std::mt19937& random) override {
+    QList<Row> others;
+    for (const Row& row : _rows)
+      if (!row.name.isEmpty()) others.append(row);
+    if (others.isEmpty()) return;
+    const QString id = pick(others, random).id;
+    _backend.state().locked([&](test::FakeModel& model) {
+      auto& ids = model.workspaces.at(_workspaceId).memberIds;
+      ids.erase(std::remove(ids.begin(), ids.end(), id.toStdString()), ids.end());
+    });
+    _rows.removeIf([&](const Row& row) { return row.id == id; });
+    _removed.insert(id);
+    reload();
+  }
+  // A member renames themself.
+  void edit(std::mt19937& random) override {
+    QList<Row> others;
+    for (const Row& row : _rows)
+      if (!row.name.isEmpty()) others.append(row);
+    if (others.isEmpty()) return;
+    const QString id = pick(others, random).id;
+    const QString name = QStringLiteral("Renamed %1").arg(_next++);
+    _backend.state().locked(
+        [&](test::FakeModel& model) { model.accounts.at(id.toStdString()).name = name.toStdString(); });
+    for (Row& row : _rows)
+      if (row.id == id) row.name = name;
+    _editedSinceLoad.insert(id);
+    _changedElsewhere = true;
+  }
+  QSet<QString> editedSinceLoad() const override { return _editedSinceLoad; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  bool totalMayLag() const override { return _changedElsewhere; }
+
+ private:
+  struct Row {
+    QString id;
+    QString email;
+    QString name;
+  };
+  void join() {
+    const int n = _next++;
+    const QString email = QStringLiteral("m%1@example.ru").arg(n, 2, 10, QLatin1Char('0'));
+    const QString name = QStringLiteral("Member %1").arg(n, 2, 10, QLatin1Char('0'));
+    const std::string id = _backend.state().addAccount(
+        {.email = email.toStdString(), .password = "secret-pass", .name = name.toStdString()});
+    _backend.state().locked(
+        [&](test::FakeModel& model) { model.workspaces.at(_workspaceId).memberIds.push_back(id); });
+    _rows.append({QString::fromStdString(id), email, name});
+  }
+  // The service's members in the order they joined, the search in the e-mail or the name.
+  QStringList keysOf(bool found) const {
+    QStringList keys;
+    for (const Row& row : _rows)
+      if (!found || _search.isEmpty() || row.email.contains(_search, Qt::CaseInsensitive) ||
+          row.name.contains(_search, Qt::CaseInsensitive))
+        keys.append(row.id);
+    return keys;
+  }
+
+  test::FakeBackend& _backend;
+  std::string _workspaceId;
+  QPointer<WsMembersController> _controller;
+  QList<Row> _rows;
+  QString _search;
+  QSet<QString> _editedSinceLoad;
+  QSet<QString> _removed;
+  bool _changedElsewhere = false;
+  int _next = 0;
+};
+
+// ----- The broadcast templates: the administrators' templates in the order they were made, searched
+// on the client among the pages loaded. Creating, changing and deleting go through the list, which
+// refuses them while it loads and loads its first page again after each: they run on while that page
+// is held back.
+
+QCoro::Task<> whatever(QCoro::Task<bool> task) {
+  co_await std::move(task);
+}
+
+class TemplateFamily : public ListFamily {
+ public:
+  explicit TemplateFamily(test::FakeBackend& backend)
+      : _store(backend.state().area<test::FakeNotifications>()) {
+    for (int i = 0; i < 47; ++i) {
+      const std::string n = std::to_string(_next++);
+      _store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
+    }
+    _controller = new BroadcastTemplateListController();
+  }
+  ~TemplateFamily() override { delete _controller.data(); }
+
+  std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcastTemplates"; }
+  ListView makeView() override {
+    auto* box = new BroadcastTemplatesTableBox(_controller, {});
+    _controller->subscribe(box, BroadcastTemplateListController::tableUpdateId, [box] { box->rebuild(); });
+    box->rebuild();
+    _controller->onInit();
+    return {box, box->table(), [box] { return box->counterText(); }};
+  }
+  QStringList serviceKeys() const override { return keysOf(false); }
+  QStringList serviceKeysFound() const override { return keysOf(true); }
+  QStringList loadedKeys() const override {
+    QStringList keys;
+    for (const BroadcastTemplate& item : _controller->filteredItems()) keys.append(item.id);
+    return keys;
+  }
+  bool isReloading() const override { return _controller->anyFlagSet(); }
+  void reload() override { _controller->launch(_controller->loadFirst()); }
+  void search(std::mt19937& random) override {
+    static const QStringList texts = {QString(), QString(), QStringLiteral("шаблон 1"),
+                                      QStringLiteral("правка"), QStringLiteral("заголовок 2")};
+    _search = pick(texts, random);
+    _controller->setSearchQuery(_search);
+  }
+  void add(std::mt19937&) override {
+    const int n = _next++;
+    BroadcastTemplateInput input;
+    input.name = QStringLiteral("Шаблон %1").arg(n);
+    input.title.insert(QStringLiteral("en"), QStringLiteral("Заголовок %1").arg(n));
+    input.body.insert(QStringLiteral("en"), QStringLiteral("Текст %1").arg(n));
+    input.bodyFormat = QStringLiteral("markdown");
+    _controller->launch(whatever(_controller->createTemplate(input)));
+  }
+  void remove(std::mt19937& random) override {
+    const QList<BroadcastTemplate> loaded = _controller->filteredItems();
+    if (loaded.isEmpty() || _controller->anyFlagSet()) return;
+    const QString id = pick(loaded, random).id;
+    for (const QString& selected : _controller->selectedIds()) _controller->setSelected(selected, false);
+    _controller->setSelected(id, true);
+    _removed.insert(id);
+    _controller->launch(_controller->deleteSelected());
+  }
+  void edit(std::mt19937& random) override {
+    const QList<BroadcastTemplate> loaded = _controller->filteredItems();
+    if (loaded.isEmpty()) return;
+    const BroadcastTemplate item = pick(loaded, random);
+    BroadcastTemplateInput input;
+    input.name = QStringLiteral("Правка %1").arg(_next++);
+    input.title = item.title;
+    input.body = item.body;
+    input.bodyFormat = QStringLiteral("markdown");
+    _controller->launch(whatever(_controller->updateTemplate(item.id, input)));
+  }
+  QSet<QString> editedSinceLoad() const override { return {}; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  qsizetype counterTotal() const override { return serviceKeys().size(); }
+
+ private:
+  // The service's templates in its order; the search finds its text in the name, a title or a body.
+  QStringList keysOf(bool found) const {
+    const std::string needle = _search.toLower().toStdString();
+    QStringList keys;
+    for (const zenmor::BroadcastTemplate& item : _store.templates()) {
+      std::string texts = QString::fromStdString(item.name()).toLower().toStdString();
+      for (const auto& entry : item.title())
+        texts += "\n" + QString::fromStdString(entry.value()).toLower().toStdString();
+      for (const auto& entry : item.body())
+        texts += "\n" + QString::fromStdString(entry.value()).toLower().toStdString();
+      if (!found || needle.empty() || texts.find(needle) != std::string::npos)
+        keys.append(QString::fromStdString(item.id()));
+    }
+    return keys;
+  }
+
+  test::FakeNotifications& _store;
+  QPointer<BroadcastTemplateListController> _controller;
+  QString _search;
+  QSet<QString> _removed;
+  int _next = 0;
+};
+
 // ----- The run.
 
 class PagedListsModelTest : public test::CatalogueTableTest {
@@ -317,8 +688,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
 
   QStringList gridKeys() const {
     QStringList keys;
-    for (const GenericTableRow& row : box->table()->gridRows())
-      keys.append(row.valueKey().value_or(QString()));
+    for (const GenericTableRow& row : view.table->gridRows()) keys.append(row.valueKey().value_or(QString()));
     return keys;
   }
   static bool isSubsequence(const QStringList& part, const QStringList& whole) {
@@ -344,7 +714,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       if (gate.heldCount() > 0) {
         release(gate, random);
         quiet = 0;
-      } else if (box->table()->isFetchingPage() || family.isReloading()) {
+      } else if (view.table->isFetchingPage() || family.isReloading()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         quiet = 0;
       } else {
@@ -361,19 +731,24 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     }
   }
   void scrollToEnd() {
-    QScrollBar* bar = box->table()->gridView()->verticalScrollBar();
-    box->table()->gridView()->doItemsLayout();
+    QScrollBar* bar = view.table->gridView()->verticalScrollBar();
+    view.table->gridView()->doItemsLayout();
     // As a wheel does: a step short of the end, then the end.
     bar->setValue(std::max(0, bar->maximum() - 1));
     bar->setValue(bar->maximum());
   }
 
-  // What holds at every step: the rows shown are service rows in its order, each once.
+  // What holds at every step: the rows shown are service rows in its order, each once (rows gone from
+  // the service aside, until the load that learns of it lands).
   ::testing::AssertionResult rowsAreServiceRows(ListFamily& family) const {
     const QStringList shown = gridKeys();
     if (hasDuplicates(shown))
       return ::testing::AssertionFailure() << "a row shown twice: " << shown.join(',').toStdString();
-    if (!isSubsequence(shown, family.serviceKeys()))
+    const QSet<QString> removed = family.removedKeys();
+    QStringList present;
+    for (const QString& key : shown)
+      if (!removed.contains(key)) present.append(key);
+    if (!isSubsequence(present, family.serviceKeys()))
       return ::testing::AssertionFailure()
              << "rows out of the service's order or unknown to it: " << shown.join(',').toStdString();
     return ::testing::AssertionSuccess();
@@ -385,6 +760,11 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     if (shown != family.loadedKeys())
       return ::testing::AssertionFailure() << "grid " << shown.join(',').toStdString() << " but loaded "
                                            << family.loadedKeys().join(',').toStdString();
+    const QSet<QString> removed = family.removedKeys();
+    for (const QString& key : shown)
+      if (removed.contains(key))
+        return ::testing::AssertionFailure()
+               << "row " << key.toStdString() << " gone from the service is shown";
     const QStringList found = family.serviceKeysFound();
     const QSet<QString> edited = family.editedSinceLoad();
     QStringList shownFound;
@@ -398,16 +778,18 @@ class PagedListsModelTest : public test::CatalogueTableTest {
              << "rows the search does not find: " << strays.join(',').toStdString()
              << (strays.isEmpty() ? " (out of order)" : "");
     }
-    const QString counter = box->counterText();
+    const QString counter = view.counterText();
     const QString total = counter.section(QStringLiteral(" / "), 1);
-    if (total.toLongLong() != found.size())
-      return ::testing::AssertionFailure()
-             << "counter " << counter.toStdString() << " for " << found.size() << " rows on the service";
+    if (!family.totalMayLag() && total.toLongLong() != family.counterTotal())
+      return ::testing::AssertionFailure() << "counter " << counter.toStdString() << " for "
+                                           << family.counterTotal() << " rows on the service";
     if (shown.isEmpty() != counter.startsWith(QStringLiteral("0 /")))
       return ::testing::AssertionFailure()
              << "counter " << counter.toStdString() << " for " << shown.size() << " rows shown";
     return ::testing::AssertionSuccess();
   }
+
+  ListView view;
 
   void run(ListFamily& family) {
     const unsigned seed = modelSeed();
@@ -415,8 +797,15 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     SCOPED_TRACE(testing::Message() << "replay with ZENMOR_MODEL_SEED=" << seed
                                     << " ZENMOR_MODEL_STEPS=" << steps);
     std::mt19937 random(seed);
-    show(family.makeBox());
-    ASSERT_TRUE(test::waitUntil([&] { return !box->table()->isFetchingPage(); }));
+    view = family.makeView();
+    if (auto* paged = qobject_cast<PagedTableBox*>(view.widget)) {
+      show(paged);
+    } else {
+      window->layout()->addWidget(view.widget);
+      test::showWindow(window.get(), {1400, 700});
+      ASSERT_TRUE(test::waitUntil([&] { return !family.isReloading() && view.table->loadedRowCount() > 0; }));
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !view.table->isFetchingPage(); }));
     test::FakeGate gate = backend.gate(family.listPath());
 
     enum Op { scroll, release, reload, search, add, remove, edit, quiet };
@@ -436,7 +825,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
           break;
         case search:
           family.search(random);
-          box->table()->restartInfiniteLoad();
+          view.table->restartInfiniteLoad();
           break;
         case add:
           family.add(random);
@@ -455,7 +844,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       if (qEnvironmentVariableIsSet("ZENMOR_MODEL_TRACE"))
         qInfo() << "step" << step << "op" << op << "grid" << gridKeys().size() << "loaded"
                 << family.loadedKeys().size() << "held" << gate.heldCount() << "fetching"
-                << box->table()->isFetchingPage() << "reloading" << family.isReloading();
+                << view.table->isFetchingPage() << "reloading" << family.isReloading();
       ASSERT_TRUE(rowsAreServiceRows(family)) << "step " << step << ", operation " << op;
       if (op == quiet) {
         ASSERT_TRUE(gridFollowsTheList(family)) << "step " << step;
@@ -465,18 +854,20 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     // At the end: a reload, then scrolling until no page comes, reaches the service's last row.
     ASSERT_TRUE(settle(family, gate, random));
     family.reload();
+    // Counted from the reload's rows on: the rows shown before it may number the same by chance.
+    ASSERT_TRUE(settle(family, gate, random));
     int lastCount = -1;
-    for (int round = 0; round < 200 && box->table()->loadedRowCount() != lastCount; ++round) {
-      lastCount = box->table()->loadedRowCount();
-      ASSERT_TRUE(settle(family, gate, random));
+    for (int round = 0; round < 200 && view.table->loadedRowCount() != lastCount; ++round) {
+      lastCount = view.table->loadedRowCount();
       scrollToEnd();
       ASSERT_TRUE(settle(family, gate, random));
     }
     gate.release();
-    EXPECT_EQ(gridKeys(), family.serviceKeysFound());
+    EXPECT_EQ(gridKeys().join(',').toStdString(), family.serviceKeysFound().join(',').toStdString());
     EXPECT_TRUE(gridFollowsTheList(family));
     const int rows = int(gridKeys().size());
-    EXPECT_EQ(box->counterText(), QStringLiteral("%1 / %2").arg(rows).arg(rows));
+    EXPECT_EQ(view.counterText().toStdString(),
+              QStringLiteral("%1 / %2").arg(rows).arg(family.counterTotal()).toStdString());
   }
 };
 
@@ -488,6 +879,23 @@ TEST_F(PagedListsModelTest, CatalogueRowsStayTheServicesRowsInOrder) {
 TEST_F(PagedListsModelTest, WorkspaceRowsStayTheServicesRowsInOrder) {
   WorkspaceFamily family(backend, userId);
   ASSERT_TRUE(test::waitUntil([&] { return family.ready(); }));
+  run(family);
+}
+
+TEST_F(PagedListsModelTest, TemplateRowsStayTheServicesRowsInOrder) {
+  TemplateFamily family(backend);
+  run(family);
+}
+
+TEST_F(PagedListsModelTest, JournalRowsStayTheServicesRowsInOrder) {
+  connectWorkspace();
+  JournalFamily family(backend, workspaceId, userId);
+  run(family);
+}
+
+TEST_F(PagedListsModelTest, MemberRowsStayTheServicesRowsInOrder) {
+  connectWorkspace();
+  MemberFamily family(backend, workspaceId, userId);
   run(family);
 }
 

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QWindow>
 
@@ -14,11 +15,17 @@
 #include <string>
 
 #include "app/view/apps/catalogue_table_test.h"
+#include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "controller/apps/admin/org_list_controller.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
+#include "controller/apps/workspace/ws_journal_list_controller.h"
+#include "fake_backend/fake_notifications.h"
+#include "fake_backend/fake_ws_stocks.h"
+#include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/workspaces_table_box.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/catalogue_table_box.h"
+#include "view/apps/workspace/ws_journal_table_box.h"
 
 namespace {
 
@@ -36,12 +43,14 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
   using test::CatalogueTableTest::innOf;
   using test::CatalogueTableTest::org;
   using test::CatalogueTableTest::registry;
+  using test::CatalogueTableTest::visibleRowsWithButtons;
 
   void TearDown() override {
     test::settleServiceCalls();
     window.reset();
     delete orgs.data();
     delete workspaces.data();
+    delete journal.data();
     test::CatalogueTableTest::TearDown();
   }
 
@@ -65,6 +74,45 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
     workspaces->subscribe(table, WorkspaceListController::tableUpdateId, [table] { table->rebuild(); });
     show(table);
     settle();
+  }
+
+  // The journal of a connected workspace with `count` entries, newest first on the service.
+  void openJournal(int count) {
+    connectWorkspace();
+    auto& stocks = backend.state().area<test::FakeWsStocks>();
+    _journalStock = stocks.seedStock(workspaceId, "1", "Главный склад");
+    stocks.seedProduct(workspaceId, "p1", "Болт");
+    recordEntries(count);
+    journal = new WsJournalListController();
+    auto* table = new WsJournalTableBox(journal, {});
+    journal->subscribe(table, WsJournalListController::tableId, [table] { table->rebuild(); });
+    show(table);
+    settle();
+  }
+  // Entries recorded by another session, as an upload records them.
+  void recordEntries(int count) {
+    auto& stocks = backend.state().area<test::FakeWsStocks>();
+    for (int i = 0; i < count; ++i)
+      stocks.seedJournalEntry(workspaceId, {.productId = "p1",
+                                            .quantity = "1",
+                                            .stockDtId = _journalStock,
+                                            .userId = userId,
+                                            .note = "партия " + std::to_string(_recorded++)});
+  }
+  // The service's journal in its order.
+  QStringList journalIds() {
+    auto& stocks = backend.state().area<test::FakeWsStocks>();
+    return backend.state().locked([&](test::FakeModel&) {
+      QStringList ids;
+      for (const auto& entry : stocks.storeOf(workspaceId)->journal)
+        ids.prepend(QString::fromStdString(entry.id));
+      return ids;
+    });
+  }
+  QStringList journalKeys() const {
+    QStringList keys;
+    for (const StockJournalFull& entry : journal->entries()) keys.append(entry.id);
+    return keys;
   }
 
   // Lets the pages on their way come in and the table's after-frame work run.
@@ -100,36 +148,11 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
     for (const Org& org : orgs->loadedItems()) keys.append(org.inn);
     return keys;
   }
-  // The rows in view whose action cell shows its buttons, read from what the window shows.
-  int visibleRowsWithButtons(int* visible) {
-    const QImage shown = window->windowHandle()->screen()->grabWindow(window->winId()).toImage();
-    const int column = [&] {
-      const auto& columns = box->table()->props().columns;
-      for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].field == u"action") return int(i);
-      return -1;
-    }();
-    int withButtons = 0;
-    *visible = 0;
-    for (int row = 0; row < box->table()->loadedRowCount(); ++row) {
-      QRect cell = grid()->visualRect(grid()->model()->index(row, column));
-      cell = cell.intersected(grid()->viewport()->rect());
-      if (cell.height() < 20) continue;
-      ++*visible;
-      const QRect at(grid()->viewport()->mapTo(window.get(), cell.topLeft()), cell.size());
-      bool coloured = false;
-      for (int y = at.top(); y <= at.bottom() && !coloured; y += 2)
-        for (int x = at.left(); x <= at.right() && !coloured; x += 2) {
-          const QColor c = shown.pixelColor(x, y);
-          coloured = std::abs(c.red() - c.blue()) > 60 || std::abs(c.green() - c.blue()) > 60;
-        }
-      if (coloured) ++withButtons;
-    }
-    return withButtons;
-  }
-
   QPointer<OrgListController> orgs;
   QPointer<WorkspaceListController> workspaces;
+  QPointer<WsJournalListController> journal;
+  std::string _journalStock;
+  int _recorded = 0;
 };
 
 struct ReloadCase {
@@ -237,18 +260,43 @@ const ReloadCase kCases[] = {
      }},
     {"AfterAnAddInTheRegistryEveryRowHasItsButtons",
      [](PagedListsReloadTest& t) {
-       t.openOrgs(12);
+       t.openOrgs(30);
        int visible = 0;
        ASSERT_EQ(t.visibleRowsWithButtons(&visible), visible);
        ASSERT_GE(visible, 8);
        t.registry().seedOutside(t.org("7709876543", "Новая"));
+       test::FakeGate gate = t.backend.gate(kOrgList);
        Org added;
        added.inn = QStringLiteral("7709876543");
        ASSERT_TRUE(runTask(t.orgs->createOrg(added)));
-       ASSERT_TRUE(test::waitUntil([&] { return t.orgs->loadedItems().size() == 13 && !t.orgs->isLoading; }));
+       // While the reload is on its way the window paints the rows the list has forgotten, without
+       // buttons; the reload's first page holds the very same rows (the new one sorts after them),
+       // and they must be painted again.
+       ASSERT_TRUE(gate.waitForHeld(1));
+       t.grid()->viewport()->repaint();
+       gate.release();
+       ASSERT_TRUE(test::waitUntil([&] { return t.orgs->total == 31 && !t.box->table()->isFetchingPage(); }));
        t.settle();
        EXPECT_EQ(t.visibleRowsWithButtons(&visible), visible) << "every row in view shows its buttons";
        EXPECT_GE(visible, 8);
+     }},
+    {"AnUploadAtTheTopOfTheJournalWhileItPagesKeepsTheOrder",
+     [](PagedListsReloadTest& t) {
+       t.openJournal(47);
+       ASSERT_EQ(t.box->table()->loadedRowCount(), 20);
+       const QStringList before = t.journalIds();
+       t.recordEntries(25);  // more than a page: the second page now starts with new entries
+       t.pageToTheEnd();
+       EXPECT_EQ(t.gridKeys().join(',').toStdString(), before.join(',').toStdString())
+           << "the rows shown before, in order, and none of the new ones below them";
+       EXPECT_EQ(t.gridKeys(), t.journalKeys());
+       EXPECT_EQ(t.box->counterText(), QStringLiteral("47 / 72"));
+       runTask(t.journal->loadEntries());
+       t.settle();
+       t.pageToTheEnd();
+       EXPECT_EQ(t.gridKeys().join(',').toStdString(), t.journalIds().join(',').toStdString())
+           << "a reload shows the new entries at the top";
+       EXPECT_EQ(t.box->counterText(), QStringLiteral("72 / 72"));
      }},
 };
 
@@ -260,6 +308,65 @@ INSTANTIATE_TEST_SUITE_P(Lists, PagedListsReloadCases, ::testing::ValuesIn(kCase
                          [](const ::testing::TestParamInfo<ReloadCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// A list searched on the client whose reload overtakes a page of that search: the reload ends with as
+// many rows shown as before (the one template of the first page the search keeps), and paging goes on
+// from them until every template the search finds is shown.
+TEST_F(PagedListsReloadTest, AReloadOvertakingAPageOfASearchedListPagesOn) {
+  auto& store = backend.state().area<test::FakeNotifications>();
+  for (int i = 0; i < 47; ++i) {
+    const std::string n = std::to_string(i);
+    store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
+  }
+  auto* templates = new BroadcastTemplateListController();
+  const std::unique_ptr<BroadcastTemplateListController> owner(templates);
+  auto* table = new BroadcastTemplatesTableBox(templates, {});
+  templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
+  table->rebuild();
+  QSignalSpy settled(table->table(), &GenericTable::metricsSettled);
+  window->layout()->addWidget(table);
+  test::showWindow(window.get(), {1400, 700});
+  templates->onInit();
+  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
+  // The window has settled: no later check of its size asks for pages on the list's behalf.
+  ASSERT_TRUE(test::waitUntil([&] { return settled.count() > 0; }));
+
+  test::FakeGate gate = backend.gate("/zenmor.NotificationsService/ListBroadcastTemplates");
+  templates->setSearchQuery(QStringLiteral("шаблон 4"));
+  ASSERT_TRUE(gate.waitForHeld(1)) << "one row does not fill the view: the second page is asked for";
+  templates->launch(templates->loadFirst());
+  ASSERT_TRUE(gate.waitForHeld(2));
+  gate.releaseOne();  // the second page, overtaken by the reload
+  ASSERT_TRUE(test::waitUntil([&] { return !templates->isLoadingMore; }));
+  gate.release();
+  ASSERT_TRUE(test::waitUntil([&] { return table->table()->gridRows().size() == 8; }))
+      << "rows shown: " << table->table()->gridRows().size();
+  EXPECT_EQ(table->counterText(), QStringLiteral("8 / 47"));
+}
+
+// A search on the client that keeps none of the rows loaded so far shows the empty text, and the pages
+// after are still asked for until the rows it finds are shown.
+TEST_F(PagedListsReloadTest, ASearchKeepingNoLoadedRowPagesOn) {
+  auto& store = backend.state().area<test::FakeNotifications>();
+  for (int i = 0; i < 47; ++i) {
+    const std::string n = std::to_string(i);
+    store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
+  }
+  auto* templates = new BroadcastTemplateListController();
+  const std::unique_ptr<BroadcastTemplateListController> owner(templates);
+  auto* table = new BroadcastTemplatesTableBox(templates, {});
+  templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
+  table->rebuild();
+  window->layout()->addWidget(table);
+  test::showWindow(window.get(), {1400, 700});
+  templates->onInit();
+  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
+
+  templates->setSearchQuery(QStringLiteral("шаблон 45"));  // on the third page only
+  ASSERT_TRUE(test::waitUntil([&] { return table->table()->gridRows().size() == 1; }))
+      << "rows shown: " << table->table()->gridRows().size() << ", pages loaded: " << templates->page;
+  EXPECT_EQ(table->counterText(), QStringLiteral("1 / 47"));
+}
 
 // Pages that come back empty while claiming more pages end the paging of that load instead of being
 // asked for again without end.
