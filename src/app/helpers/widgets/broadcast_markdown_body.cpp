@@ -49,6 +49,10 @@ constexpr int kMaxTableCells = 5'000;  // in one table
 constexpr int kMaxAllTableCells = 60'000;
 constexpr int kMaxSegments = 100;
 constexpr int kMaxTablesPerDocument = 64;
+// A longer segment is shaped without kerning and ligatures (scripts that cannot do without shaping
+// still get it): shaping is most of the layout of a long text, which made a plain document of a
+// megabyte take over two seconds.
+constexpr int kPlainShapingChars = 100'000;
 // Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
 constexpr int kMaxNesting = 8;
 // The block elements of one HTML run open at a time; deeper ones only end a paragraph.
@@ -853,11 +857,14 @@ class DocumentBuilder {
   QString _html;
 };
 
-DocumentBuilder::Look segmentLook(Qt::Alignment alignment) {
+// `plainShaping`: see kPlainShapingChars.
+DocumentBuilder::Look segmentLook(Qt::Alignment alignment, bool plainShaping = false) {
   const ToolkitTheme& theme = AppTheme::theme();
   DocumentBuilder::Look look;
   const TextStyle body = MyTextStyle::bodyMedium(theme.onSurface);
-  look.text.setFont(body.font);
+  QFont font = body.font;
+  if (plainShaping) font.setStyleStrategy(QFont::PreferNoShaping);
+  look.text.setFont(font);
   look.text.setForeground(theme.onSurface);
   look.link = look.text;
   look.link.setForeground(palette::kBlue600);
@@ -877,7 +884,7 @@ DocumentBuilder::Look segmentLook(Qt::Alignment alignment) {
 QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, QWidget* parent) {
   // The documents are built before any view lays them out: a layout after every step, at whatever
   // width a view has before it is placed, would cost more than the building.
-  const DocumentBuilder::Look look = segmentLook(options.alignment);
+  const DocumentBuilder::Look look = segmentLook(options.alignment, options.text.size() > kPlainShapingChars);
   std::vector<std::unique_ptr<MarkdownSegmentDocument>> documents;
   const auto nextDocument = [&]() -> QTextDocument* {
     auto doc = std::make_unique<MarkdownSegmentDocument>();
