@@ -50,7 +50,8 @@ constexpr int kMaxAllTableCells = 60'000;
 constexpr int kMaxSegments = 100;
 constexpr int kMaxTablesPerDocument = 64;
 // A longer segment is shaped without kerning and ligatures (scripts that cannot do without shaping
-// still get it): shaping is most of the layout of a long text, which made a plain document of a
+// still get it), and its tables draw the borders of each cell (not collapsed): shaping and the
+// collapsed borders were most of the layout of a long text, which made a plain document of a
 // megabyte take over two seconds.
 constexpr int kPlainShapingChars = 100'000;
 // Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
@@ -202,6 +203,7 @@ class DocumentBuilder {
     QColor codeBackground;
     QColor border;
     Qt::Alignment alignment = Qt::AlignLeft;
+    bool longText = false;  // over kPlainShapingChars
   };
 
   // Gives the document that the text goes on in.
@@ -445,7 +447,9 @@ class DocumentBuilder {
         f.setBorder(1);
         f.setBorderBrush(_look.border);
         f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        f.setBorderCollapse(true);
+        // Collapsed borders are looked up cell by cell and edge by edge in every layout, a good part of
+        // the layout time of a long text with tables: there the cells keep their own borders.
+        f.setBorderCollapse(!_look.longText);
         f.setCellSpacing(0);
         f.setCellPadding(4);
         f.setAlignment(_look.alignment);
@@ -857,7 +861,7 @@ class DocumentBuilder {
   QString _html;
 };
 
-// `plainShaping`: see kPlainShapingChars.
+// `plainShaping`: for a long text (see kPlainShapingChars).
 DocumentBuilder::Look segmentLook(Qt::Alignment alignment, bool plainShaping = false) {
   const ToolkitTheme& theme = AppTheme::theme();
   DocumentBuilder::Look look;
@@ -865,6 +869,7 @@ DocumentBuilder::Look segmentLook(Qt::Alignment alignment, bool plainShaping = f
   QFont font = body.font;
   if (plainShaping) font.setStyleStrategy(QFont::PreferNoShaping);
   look.text.setFont(font);
+  look.longText = plainShaping;
   look.text.setForeground(theme.onSurface);
   look.link = look.text;
   look.link.setForeground(palette::kBlue600);

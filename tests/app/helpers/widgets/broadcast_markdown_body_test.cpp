@@ -83,10 +83,12 @@ TEST_F(MarkdownBodyTest, EmptyTextsDrawNothing) {
   }
 }
 
-TEST_F(MarkdownBodyTest, OnlyALongTextIsShapedPlainly_AndStillDrawnAsMarkdown) {
-  // Shaping is most of the layout of a long text: past 100,000 characters kerning and ligatures go.
-  const QString section =
-      QString::fromUtf8("## Receipts\n\nThe stock of **warehouse 1**, see [the guide](https://e.com).\n\n");
+TEST_F(MarkdownBodyTest, OnlyALongTextIsShapedPlainlyWithUncollapsedTables_AndStillDrawnAsMarkdown) {
+  // Shaping and collapsed table borders are most of the layout of a long text: past 100,000
+  // characters kerning, ligatures and the collapsing go.
+  const QString section = QString::fromUtf8(
+      "## Receipts\n\nThe stock of **warehouse 1**, see [the guide](https://e.com).\n\n| a | b "
+      "|\n|---|---|\n\n");
   struct Case {
     int sections;
     bool plain;
@@ -102,6 +104,10 @@ TEST_F(MarkdownBodyTest, OnlyALongTextIsShapedPlainly_AndStillDrawnAsMarkdown) {
     ASSERT_TRUE(bold.has_value());
     EXPECT_EQ(bold->charFormat().font().bold(), true);
     EXPECT_EQ(bold->charFormat().font().styleStrategy() == QFont::PreferNoShaping, c.plain);
+    const QList<QTextFrame*> frames = segment(0)->document()->rootFrame()->childFrames();
+    auto* table = frames.isEmpty() ? nullptr : qobject_cast<QTextTable*>(frames.first());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->format().borderCollapse(), !c.plain);
   }
 }
 
