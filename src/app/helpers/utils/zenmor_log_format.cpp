@@ -51,43 +51,71 @@ bool isFailStatus(QStringView status) {
   return false;
 }
 
-bool looksLikeJsonLine(const QString& line) {
+bool looksLikeJsonLine(QStringView line) {
+  const char16_t* c = line.utf16();
   qsizetype start = 0;
-  while (start < line.size() && line[start].isSpace()) ++start;
+  while (start < line.size() && QChar::isSpace(c[start])) ++start;
   if (start == line.size()) return false;
-  const QChar first = line[start];
-  if (first == u'{' || first == u'[' || first == u'}' || first == u']' || first == u'"') return true;
-  const QString rest = line.mid(start);
+  const char16_t u = c[start];
+  if (u == u'{' || u == u'[' || u == u'}' || u == u']' || u == u'"') return true;
+  // Only a line that opens like a value can match; the patterns are not worth running on the others.
+  const bool valueStart = (u >= u'0' && u <= u'9') || u == u'-' || u == u't' || u == u'T' || u == u'f' ||
+                          u == u'F' || u == u'n' || u == u'N';
+  if (!valueStart) return false;
+  const QStringView rest = line.sliced(start);
   return jsonValueStartPattern().match(rest).hasMatch() && jsonValueEndPattern().match(rest).hasMatch();
 }
 
+bool isEntryLine(QStringView line) {
+  // Every entry line starts with one of the four labels; the pattern decides for those that do. Most
+  // lines of a log fail on the first character, so the labels are compared by hand.
+  if (line.size() < 4) return false;
+  const char16_t* c = line.utf16();
+  const bool label = (c[0] == u'R' && c[1] == u'E' && (c[2] == u'Q' || c[2] == u'S')) ||
+                     (c[0] == u'E' && c[1] == u'R' && c[2] == u'R') ||
+                     (c[0] == u'M' && c[1] == u'S' && c[2] == u'G');
+  return label && entryPattern().match(line).hasMatch();
+}
+
+// The length of the marker that opens the line, or 0.
+qsizetype markerLength(QStringView line) {
+  if (line.isEmpty() || line.utf16()[0] != u'{' || !line.startsWith(u"{zenmor=\"")) return 0;
+  const QRegularExpressionMatch marker = markerPattern().match(line);
+  return marker.hasMatch() ? marker.capturedLength(0) : 0;
+}
+
 // The end (exclusive) of the string literal that opens at `open`: after the next unescaped quote, or
-// the end of the line.
+// the end of the line. This and the depth change read every character of a log's JSON bodies, most of
+// the text, so they read the characters directly.
 qsizetype scanJsonString(QStringView line, qsizetype open) {
+  const char16_t* c = line.utf16();
+  const qsizetype size = line.size();
   qsizetype i = open + 1;
-  while (i < line.size()) {
-    if (line[i] == u'\\') {
+  while (i < size) {
+    if (c[i] == u'\\') {
       i += 2;
-    } else if (line[i] == u'"') {
+    } else if (c[i] == u'"') {
       return i + 1;
     } else {
       ++i;
     }
   }
-  return line.size();
+  return size;
 }
 
 int jsonDepthDelta(QStringView line) {
+  const char16_t* c = line.utf16();
+  const qsizetype size = line.size();
   int delta = 0;
   qsizetype i = 0;
-  while (i < line.size()) {
-    const QChar c = line[i];
-    if (c == u'"') {
+  while (i < size) {
+    const char16_t u = c[i];
+    if (u == u'"') {
       i = scanJsonString(line, i);
       continue;
     }
-    if (c == u'{' || c == u'[') ++delta;
-    if (c == u'}' || c == u']') --delta;
+    if (u == u'{' || u == u'[') ++delta;
+    if (u == u'}' || u == u']') --delta;
     ++i;
   }
   return delta;
@@ -105,129 +133,165 @@ qsizetype matchWord(QStringView line, qsizetype pos, QStringView word) {
   return end < line.size() && isWordChar(line[end]) ? 0 : word.size();
 }
 
-class Painter {
- public:
-  explicit Painter(const ZenmorLogPalette& palette) : _p(palette) {}
+// What runs from one line to the next: whether the line before was an entry line still waiting for its
+// call line, and how deep the JSON body is.
+struct LineState {
+  bool afterEntry = false;
+  int depth = 0;
+};
 
-  QList<ZenmorLogRun> highlightV1(const QString& text) {
-    const QStringList lines = text.split(u'\n');
-    bool afterEntry = false;
-    int depth = 0;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-      const QString& line = lines[n];
-      const qsizetype firstRun = _runs.size();
-      const bool last = n + 1 == lines.size();
+enum class LineKind { entry, marker, call, json, other };
 
-      const bool entry = entryPattern().match(line).hasMatch();
-      const QRegularExpressionMatch marker = markerPattern().match(line);
-      if (entry || marker.hasMatch()) depth = 0;
-      const bool json = depth > 0 || looksLikeJsonLine(line);
-
-      if (entry) {
-        paintEntry(line);
-        afterEntry = true;
-      } else if (marker.hasMatch()) {
-        add(marker.captured(0), _p.marker, 700);
-        add(line.mid(marker.capturedLength(0)), _p.marker);
-        afterEntry = false;
-      } else {
-        const bool blank = line.trimmed().isEmpty();
-        if (afterEntry && blank) afterEntry = false;
-        if (afterEntry && !blank && !json) {
-          paintWithStatus(line, true);
-          afterEntry = false;
-        } else if (json) {
-          paintJson(line);
-          depth = std::clamp(depth + jsonDepthDelta(line), 0, kMaxJsonDepth);
-          afterEntry = false;
-          if (!last) add(QStringLiteral("\n"), _p.text);
-          continue;
-        } else {
-          paintWithStatus(line, false);
-        }
-      }
-      if (!last) {
-        if (_runs.size() > firstRun) {
-          _runs.last().text.append(u'\n');
-        } else {
-          add(QStringLiteral("\n"), _p.text);
-        }
-      }
-    }
-    return std::move(_runs);
+// The kind of a line read in `state`; `state` moves on to the state of the next line.
+LineKind classifyLine(QStringView line, LineState& state) {
+  const bool entry = isEntryLine(line);
+  const bool marker = !entry && markerLength(line) > 0;
+  if (entry || marker) state.depth = 0;
+  const bool json = state.depth > 0 || looksLikeJsonLine(line);
+  if (entry) {
+    state.afterEntry = true;
+    return LineKind::entry;
   }
-
- private:
-  void add(const QString& text, const QColor& color, std::optional<int> weight = std::nullopt) {
-    if (!text.isEmpty()) _runs.append({text, color, weight});
+  if (marker) {
+    state.afterEntry = false;
+    return LineKind::marker;
   }
-
-  void paintEntry(const QString& line) {
-    const QColor* color = &_p.msg;
-    if (line.startsWith(u"REQ")) color = &_p.req;
-    if (line.startsWith(u"RES")) color = &_p.res;
-    if (line.startsWith(u"ERR")) color = &_p.err;
-    add(line, *color, 700);
+  const bool blank = line.trimmed().isEmpty();
+  if (state.afterEntry && blank) state.afterEntry = false;
+  if (state.afterEntry && !json) {
+    state.afterEntry = false;
+    return LineKind::call;
   }
+  if (json) {
+    state.depth = std::clamp(state.depth + jsonDepthDelta(line), 0, kMaxJsonDepth);
+    state.afterEntry = false;
+    return LineKind::json;
+  }
+  return LineKind::other;
+}
 
-  // A call line, or an other line, with or without a bracketed status at its end.
-  void paintWithStatus(const QString& line, bool call) {
-    const QColor& plain = call ? _p.call : _p.text;
-    const std::optional<int> plainWeight = call ? std::optional<int>(600) : std::nullopt;
-    const QRegularExpressionMatch status = statusPattern().match(line);
-    if (!status.hasMatch() || status.captured(1).trimmed().isEmpty()) {
-      add(line, plain, plainWeight);
+// Paints one line (without its LF) of the given kind: `out(start, length, color, weight)` for each
+// stretch, left to right, covering the whole line.
+template <typename Emit>
+void paintLine(QStringView line, LineKind kind, const ZenmorLogPalette& p, Emit&& out) {
+  const auto add = [&](qsizetype start, qsizetype length, const QColor& color,
+                       std::optional<int> weight = std::nullopt) {
+    if (length > 0) out(start, length, color, weight);
+  };
+  switch (kind) {
+    case LineKind::entry: {
+      const QColor* color = &p.msg;
+      if (line.startsWith(u"REQ")) color = &p.req;
+      if (line.startsWith(u"RES")) color = &p.res;
+      if (line.startsWith(u"ERR")) color = &p.err;
+      add(0, line.size(), *color, 700);
       return;
     }
-    add(status.captured(1), plain, plainWeight);
-    const QString bracketed = status.captured(2);
-    if (isFailStatus(bracketed)) {
-      add(bracketed, _p.fail, 700);
-    } else if (call) {
-      add(bracketed, _p.call, 600);
-    } else {
-      add(bracketed, _p.muted, 500);
+    case LineKind::marker: {
+      const qsizetype marker = markerLength(line);
+      add(0, marker, p.marker, 700);
+      add(marker, line.size() - marker, p.marker);
+      return;
     }
-    add(status.captured(3), plain);
-  }
-
-  void paintJson(const QString& text) {
-    const QStringView line(text);
-    qsizetype i = 0;
-    while (i < line.size()) {
-      const QChar c = line[i];
-      qsizetype end = i + 1;
-      if (c == u' ' || c == u'\t') {
-        while (end < line.size() && (line[end] == u' ' || line[end] == u'\t')) ++end;
-        add(text.mid(i, end - i), _p.text);
-      } else if (c == u'"') {
-        end = scanJsonString(line, i);
-        qsizetype next = end;
-        while (next < line.size() && (line[next] == u' ' || line[next] == u'\t')) ++next;
-        const bool key = next < line.size() && line[next] == u':';
-        add(text.mid(i, end - i), key ? _p.jsonKey : _p.jsonString, key ? 600 : 400);
-      } else if (c == u'-' || c.isDigit()) {
-        while (end < line.size() && (line[end].isDigit() || line[end] == u'.' || line[end] == u'e' ||
-                                     line[end] == u'E' || line[end] == u'+')) {
-          ++end;
-        }
-        add(text.mid(i, end - i), _p.jsonNumber);
-      } else if (const qsizetype word = std::max({matchWord(line, i, u"true"), matchWord(line, i, u"false"),
-                                                  matchWord(line, i, u"null")})) {
-        end = i + word;
-        add(text.mid(i, end - i), _p.jsonLiteral, 600);
-      } else if (c == u'{' || c == u'}' || c == u'[' || c == u']' || c == u',' || c == u':') {
-        add(QString(c), _p.jsonPunctuation);
-      } else {
-        add(QString(c), _p.text);
+    case LineKind::call:
+    case LineKind::other: {
+      // A call line, or an other line, with or without a bracketed status at its end.
+      const bool call = kind == LineKind::call;
+      const QColor& plain = call ? p.call : p.text;
+      const std::optional<int> plainWeight = call ? std::optional<int>(600) : std::nullopt;
+      const QRegularExpressionMatch status = statusPattern().match(line);
+      if (!status.hasMatch() || status.capturedView(1).trimmed().isEmpty()) {
+        add(0, line.size(), plain, plainWeight);
+        return;
       }
-      i = end;
+      add(0, status.capturedLength(1), plain, plainWeight);
+      const qsizetype at = status.capturedStart(2);
+      const qsizetype length = status.capturedLength(2);
+      if (isFailStatus(status.capturedView(2))) {
+        add(at, length, p.fail, 700);
+      } else if (call) {
+        add(at, length, p.call, 600);
+      } else {
+        add(at, length, p.muted, 500);
+      }
+      add(status.capturedStart(3), status.capturedLength(3), plain);
+      return;
     }
+    case LineKind::json:
+      break;
   }
+  qsizetype i = 0;
+  while (i < line.size()) {
+    const QChar c = line[i];
+    qsizetype end = i + 1;
+    if (c == u' ' || c == u'\t') {
+      while (end < line.size() && (line[end] == u' ' || line[end] == u'\t')) ++end;
+      add(i, end - i, p.text);
+    } else if (c == u'"') {
+      end = scanJsonString(line, i);
+      qsizetype next = end;
+      while (next < line.size() && (line[next] == u' ' || line[next] == u'\t')) ++next;
+      const bool key = next < line.size() && line[next] == u':';
+      add(i, end - i, key ? p.jsonKey : p.jsonString, key ? 600 : 400);
+    } else if (c == u'-' || c.isDigit()) {
+      while (end < line.size() && (line[end].isDigit() || line[end] == u'.' || line[end] == u'e' ||
+                                   line[end] == u'E' || line[end] == u'+')) {
+        ++end;
+      }
+      add(i, end - i, p.jsonNumber);
+    } else if (const qsizetype word = std::max({matchWord(line, i, u"true"), matchWord(line, i, u"false"),
+                                                matchWord(line, i, u"null")})) {
+      end = i + word;
+      add(i, end - i, p.jsonLiteral, 600);
+    } else if (c == u'{' || c == u'}' || c == u'[' || c == u']' || c == u',' || c == u':') {
+      add(i, 1, p.jsonPunctuation);
+    } else {
+      add(i, 1, p.text);
+    }
+    i = end;
+  }
+}
 
-  const ZenmorLogPalette& _p;
-  QList<ZenmorLogRun> _runs;
-};
+// Calls `visit(lineNumber, start, length)` for each LF-separated line of the text, the last one too.
+template <typename Visit>
+void forEachLine(QStringView text, Visit&& visit) {
+  qsizetype start = 0;
+  for (qsizetype n = 0;; ++n) {
+    const qsizetype lf = text.indexOf(u'\n', start);
+    if (lf < 0) {
+      visit(n, start, text.size() - start);
+      return;
+    }
+    visit(n, start, lf - start);
+    start = lf + 1;
+  }
+}
+
+bool highlightsAsV1(const QString& text) {
+  const std::optional<QString> version = parseZenmorLogMarker(text);
+  return version && zenmorLogSyntaxFor(*version) == ZenmorLogSyntax::v1;
+}
+
+QList<ZenmorLogRun> highlightV1(const QString& text, const ZenmorLogPalette& palette) {
+  QList<ZenmorLogRun> runs;
+  LineState state;
+  forEachLine(text, [&](qsizetype, qsizetype start, qsizetype length) {
+    const QStringView line = QStringView(text).sliced(start, length);
+    const qsizetype firstRun = runs.size();
+    const LineKind kind = classifyLine(line, state);
+    paintLine(line, kind, palette,
+              [&](qsizetype at, qsizetype n, const QColor& color, std::optional<int> weight) {
+                runs.append({text.mid(start + at, n), color, weight});
+              });
+    if (start + length == text.size()) return;  // the last line has no LF
+    if (kind != LineKind::json && runs.size() > firstRun) {
+      runs.last().text.append(u'\n');
+    } else {
+      runs.append({QStringLiteral("\n"), palette.text, std::nullopt});
+    }
+  });
+  return runs;
+}
 
 bool isLogFilename(const QString& name) {
   return name.endsWith(QStringLiteral(".log"), Qt::CaseInsensitive);
@@ -279,12 +343,49 @@ ZenmorLogPalette ZenmorLogPalette::fromContentTheme() {
 }
 
 QList<ZenmorLogRun> highlightZenmorLog(const QString& text, const ZenmorLogPalette& palette) {
-  const std::optional<QString> version = parseZenmorLogMarker(text);
-  if (!version || zenmorLogSyntaxFor(*version) != ZenmorLogSyntax::v1) {
+  if (!highlightsAsV1(text)) {
     if (text.isEmpty()) return {};
     return {ZenmorLogRun{text, palette.text, std::nullopt}};
   }
-  return Painter(palette).highlightV1(text);
+  return highlightV1(text, palette);
+}
+
+ZenmorLogLines::ZenmorLogLines(QString text, ZenmorLogPalette palette)
+    : _text(std::move(text)), _palette(std::move(palette)), _v1(highlightsAsV1(_text)) {
+  // Sized in advance and filled through pointers: a log of 10 MB has some 300,000 lines.
+  const qsizetype count = QStringView(_text).count(u'\n') + 1;
+  _starts.resize(size_t(count) + 1);
+  _states.resize(size_t(count));
+  qsizetype* starts = _starts.data();
+  quint16* states = _states.data();
+  LineState state;
+  forEachLine(_text, [&](qsizetype n, qsizetype start, qsizetype length) {
+    starts[n] = start;
+    states[n] = quint16(state.depth << 1 | int(state.afterEntry));
+    if (_v1) classifyLine(QStringView(_text).sliced(start, length), state);
+  });
+  starts[count] = _text.size() + 1;
+}
+
+qsizetype ZenmorLogLines::lineAt(qsizetype offset) const {
+  const auto after = std::upper_bound(_starts.begin(), _starts.end() - 1, offset);
+  return std::max<qsizetype>(0, after - _starts.begin() - 1);
+}
+
+QList<ZenmorLogSpan> ZenmorLogLines::spans(qsizetype n) const {
+  QList<ZenmorLogSpan> spans;
+  const QStringView line = QStringView(_text).sliced(lineStart(n), lineLength(n));
+  if (!_v1) {
+    if (!line.isEmpty()) spans.append({0, line.size(), _palette.text, std::nullopt});
+    return spans;
+  }
+  LineState state{.afterEntry = (_states[n] & 1) != 0, .depth = _states[n] >> 1};
+  const LineKind kind = classifyLine(line, state);
+  paintLine(line, kind, _palette,
+            [&](qsizetype at, qsizetype length, const QColor& color, std::optional<int> weight) {
+              spans.append({at, length, color, weight});
+            });
+  return spans;
 }
 
 QList<ZenmorLogEntry> prefixZenmorLogEntries(const QList<ZenmorLogEntry>& entries) {

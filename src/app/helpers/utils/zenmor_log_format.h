@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // The support log's marker line, which names the syntax of a log text, and the highlighter that paints
 // log texts of a known syntax.
@@ -59,6 +60,42 @@ struct ZenmorLogRun {
 
 // The runs of a log text; read in order they give back the text exactly.
 QList<ZenmorLogRun> highlightZenmorLog(const QString& text, const ZenmorLogPalette& palette);
+
+// A painted stretch of one line, placed by its offset within the line.
+struct ZenmorLogSpan {
+  qsizetype start = 0;
+  qsizetype length = 0;
+  QColor color;
+  std::optional<int> weight;
+
+  bool operator==(const ZenmorLogSpan&) const = default;
+};
+
+// The highlighter for a view that paints a long log a screen at a time. The constructor reads the text
+// once and keeps the state each line starts in (a line's colours depend on the lines before it), so any
+// line can then be painted alone, exactly as highlightZenmorLog paints it. Lines are split at LF; a text
+// that is not a highlightable log gives each line in `text` colour.
+class ZenmorLogLines {
+ public:
+  ZenmorLogLines(QString text, ZenmorLogPalette palette);
+
+  const QString& text() const { return _text; }
+  qsizetype lineCount() const { return qsizetype(_states.size()); }
+  // Where line `n` starts in the text, and its length without the LF.
+  qsizetype lineStart(qsizetype n) const { return _starts[size_t(n)]; }
+  qsizetype lineLength(qsizetype n) const { return _starts[size_t(n) + 1] - _starts[size_t(n)] - 1; }
+  // The line that holds the character at `offset` (an LF belongs to the line it ends).
+  qsizetype lineAt(qsizetype offset) const;
+  // The spans of line `n`, left to right; they cover the whole line.
+  QList<ZenmorLogSpan> spans(qsizetype n) const;
+
+ private:
+  QString _text;
+  ZenmorLogPalette _palette;
+  bool _v1 = false;
+  std::vector<qsizetype> _starts;  // one more than the lines: the end of the text plus one
+  std::vector<quint16> _states;    // the JSON depth shifted left by one, the after-entry flag in bit 0
+};
 
 // A log file or another file travelling with the logs.
 struct ZenmorLogEntry {

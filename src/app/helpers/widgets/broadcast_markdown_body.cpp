@@ -49,6 +49,11 @@ constexpr int kMaxTableCells = 5'000;  // in one table
 constexpr int kMaxAllTableCells = 60'000;
 constexpr int kMaxSegments = 100;
 constexpr int kMaxTablesPerDocument = 64;
+// A longer segment is shaped without kerning and ligatures (scripts that cannot do without shaping
+// still get it), and its tables draw the borders of each cell (not collapsed): shaping and the
+// collapsed borders were most of the layout of a long text, which made a plain document of a
+// megabyte take over two seconds.
+constexpr int kPlainShapingChars = 100'000;
 // Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
 constexpr int kMaxNesting = 8;
 // The block elements of one HTML run open at a time; deeper ones only end a paragraph.
@@ -198,6 +203,7 @@ class DocumentBuilder {
     QColor codeBackground;
     QColor border;
     Qt::Alignment alignment = Qt::AlignLeft;
+    bool longText = false;  // over kPlainShapingChars
   };
 
   // Gives the document that the text goes on in.
@@ -441,7 +447,9 @@ class DocumentBuilder {
         f.setBorder(1);
         f.setBorderBrush(_look.border);
         f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        f.setBorderCollapse(true);
+        // Collapsed borders are looked up cell by cell and edge by edge in every layout, a good part of
+        // the layout time of a long text with tables: there the cells keep their own borders.
+        f.setBorderCollapse(!_look.longText);
         f.setCellSpacing(0);
         f.setCellPadding(4);
         f.setAlignment(_look.alignment);
@@ -853,11 +861,15 @@ class DocumentBuilder {
   QString _html;
 };
 
-DocumentBuilder::Look segmentLook(Qt::Alignment alignment) {
+// `plainShaping`: for a long text (see kPlainShapingChars).
+DocumentBuilder::Look segmentLook(Qt::Alignment alignment, bool plainShaping = false) {
   const ToolkitTheme& theme = AppTheme::theme();
   DocumentBuilder::Look look;
   const TextStyle body = MyTextStyle::bodyMedium(theme.onSurface);
-  look.text.setFont(body.font);
+  QFont font = body.font;
+  if (plainShaping) font.setStyleStrategy(QFont::PreferNoShaping);
+  look.text.setFont(font);
+  look.longText = plainShaping;
   look.text.setForeground(theme.onSurface);
   look.link = look.text;
   look.link.setForeground(palette::kBlue600);
@@ -877,7 +889,7 @@ DocumentBuilder::Look segmentLook(Qt::Alignment alignment) {
 QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, QWidget* parent) {
   // The documents are built before any view lays them out: a layout after every step, at whatever
   // width a view has before it is placed, would cost more than the building.
-  const DocumentBuilder::Look look = segmentLook(options.alignment);
+  const DocumentBuilder::Look look = segmentLook(options.alignment, options.text.size() > kPlainShapingChars);
   std::vector<std::unique_ptr<MarkdownSegmentDocument>> documents;
   const auto nextDocument = [&]() -> QTextDocument* {
     auto doc = std::make_unique<MarkdownSegmentDocument>();

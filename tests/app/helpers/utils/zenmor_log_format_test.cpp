@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/network_debug_log_store.h"
 
 namespace {
@@ -162,6 +164,57 @@ TEST(ZenmorLogFormatTest, JsonLinesFollowTheDepthOutsideStrings) {
   // 1e-5 is the number 1e and then the number -5.
   const QString text = kMarker + "[1e-5]";
   EXPECT_EQ(runAt(highlightZenmorLog(text, kPalette), text, "-5").text, QStringLiteral("-5"));
+}
+
+// The colour and weight of every character of the text as the runs paint it.
+struct Paint {
+  QColor color;
+  std::optional<int> weight;
+  bool operator==(const Paint&) const = default;
+};
+std::vector<Paint> paintOfRuns(const QList<ZenmorLogRun>& runs) {
+  std::vector<Paint> paint;
+  for (const ZenmorLogRun& run : runs)
+    paint.insert(paint.end(), size_t(run.text.size()), {run.color, run.weight});
+  return paint;
+}
+
+TEST(ZenmorLogFormatTest, LinesPaintedOneByOneMatchTheWholeText) {
+  const QString texts[] = {
+      realLog(),
+      kMarker +
+          "REQ 13.12.2026 09:05:07\ngRPC POST /zenmor.Auth/Me [OK]\n{\n  \"a\": [1, \"}\",\n    true]\n}\n"
+          "\nRES 13.12.2026\n\ngRPC POST /x [denied]\ntext [404 Not Found]\n",
+      kMarker + "{\n  7 apples\n}\n}\n}\n{\n7 apples\n\"{\n7 apples\ntrue,\nTRUE]\n[nullable]\n[1e-5]",
+      kMarker + "REQ a\r\ncall [OK]\r\n{\r\n  \"k\": \"v\"\r\n}\r\nlast [500]\r",
+      QStringLiteral("{zenmor=\"2.0\"}\nREQ 01.01.2026\n{\"a\": 1}\n"),
+      QStringLiteral("no marker at all\n\n[503]"),
+      kMarker,
+      QString(),
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    const std::vector<Paint> whole = paintOfRuns(highlightZenmorLog(text, kPalette));
+    const ZenmorLogLines lines(text, kPalette);
+    ASSERT_EQ(lines.lineCount(), text.count(u'\n') + 1);
+    // From the last line back, as a view scrolled to the end paints them: no line needs the one before.
+    for (qsizetype line = lines.lineCount() - 1; line >= 0; --line) {
+      const qsizetype start = lines.lineStart(line);
+      qsizetype covered = 0;
+      for (const ZenmorLogSpan& span : lines.spans(line)) {
+        EXPECT_EQ(span.start, covered) << "line " << line;
+        for (qsizetype i = 0; i < span.length; ++i) {
+          const size_t at = size_t(start + span.start + i);
+          ASSERT_LT(at, whole.size());
+          EXPECT_EQ((Paint{span.color, span.weight}), whole[at]) << "character " << at;
+        }
+        covered = span.start + span.length;
+      }
+      EXPECT_EQ(covered, lines.lineLength(line)) << "line " << line;
+      EXPECT_EQ(lines.lineAt(start), line);
+      EXPECT_EQ(lines.lineAt(start + lines.lineLength(line)), line) << "the LF belongs to the line it ends";
+    }
+  }
 }
 
 TEST(ZenmorLogFormatTest, OnlyLogFilesWithoutAMarkerArePrefixed) {

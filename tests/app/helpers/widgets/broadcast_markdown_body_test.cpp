@@ -83,6 +83,34 @@ TEST_F(MarkdownBodyTest, EmptyTextsDrawNothing) {
   }
 }
 
+TEST_F(MarkdownBodyTest, OnlyALongTextIsShapedPlainlyWithUncollapsedTables_AndStillDrawnAsMarkdown) {
+  // Shaping and collapsed table borders are most of the layout of a long text: past 100,000
+  // characters kerning, ligatures and the collapsing go.
+  const QString section = QString::fromUtf8(
+      "## Receipts\n\nThe stock of **warehouse 1**, see [the guide](https://e.com).\n\n| a | b "
+      "|\n|---|---|\n\n");
+  struct Case {
+    int sections;
+    bool plain;
+  };
+  for (const Case c : {Case{1, false}, Case{1000, false}, Case{1500, true}}) {
+    const QString text = section.repeated(c.sections);
+    SCOPED_TRACE(text.size());
+    show(text);
+    ASSERT_NE(segment(0), nullptr);
+    EXPECT_TRUE(segment(0)->rendered());
+    const std::optional<QTextFragment> bold =
+        fragmentWith(segment(0)->document(), QStringLiteral("warehouse 1"));
+    ASSERT_TRUE(bold.has_value());
+    EXPECT_EQ(bold->charFormat().font().bold(), true);
+    EXPECT_EQ(bold->charFormat().font().styleStrategy() == QFont::PreferNoShaping, c.plain);
+    const QList<QTextFrame*> frames = segment(0)->document()->rootFrame()->childFrames();
+    auto* table = frames.isEmpty() ? nullptr : qobject_cast<QTextTable*>(frames.first());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->format().borderCollapse(), !c.plain);
+  }
+}
+
 TEST_F(MarkdownBodyTest, SegmentsTakeTheirFenceAlignment) {
   show(QString::fromUtf8("Intro\n:::center\nTitle\n:::\n:::right\nSigned\n:::\n:::left\nunclosed"));
   ASSERT_EQ(body->segmentWidgets().size(), 4);

@@ -1,9 +1,9 @@
 // How quickly the document preview shows large texts:
 //
-// - "LogPreview" opens a support log of 10 MB (the marker line, then requests, answers with JSON bodies,
-//   call lines with statuses, errors and messages, as the client writes them) in the preview's text view
-//   and paints its first screen. "ms_per_MB" is the time per megabyte of log; the goal is a 10 MB log on
-//   screen within one second of its bytes.
+// - "LogPreview" opens a support log of 1, 2.5 and 10 MB (the marker line, then requests, answers with
+//   JSON bodies, call lines with statuses, errors and messages, as the client writes them) in the
+//   preview's text view and paints its first screen. "ms_per_MB" is the time per megabyte of log, from its
+//   bytes to the painted screen; the goal is a 10 MB log on screen within one second of its bytes.
 // - "MarkdownDocument" draws a plain markdown document of 1 MB (headings, paragraphs, lists and pipe
 //   tables) as the preview does, laid out and painted; the goal is under two seconds, and the text must
 //   be drawn as markdown, not as its source.
@@ -20,6 +20,7 @@
 
 #include "core/app_paths.h"
 #include "helpers/services/storage/local_storage.h"
+#include "helpers/utils/document_preview.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/broadcast_markdown_body.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
@@ -102,23 +103,34 @@ void ensureSetup() {
 
 void LogPreview(benchmark::State& state) {
   ensureSetup();
-  const QString log = supportLog(state.range(0) * kMegabyte);
-  const qint64 bytes = log.toUtf8().size();
+  const QByteArray bytes = supportLog(state.range(0) * kMegabyte / 10).toUtf8();
   qint64 totalMs = 0;
   for (auto _ : state) {
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<QPlainTextEdit> view(documentPreviewTextView(log, isZenmorHighlightableLog(log)));
+    const QString log = decodeDocumentPreviewText(bytes);
+    const bool highlightable = isZenmorHighlightableLog(log);
+    std::unique_ptr<QPlainTextEdit> view(documentPreviewTextView(log, highlightable));
     view->resize(900, 600);
     view->show();
     view->grab();
+    // Work the view leaves for later (a timer, a queued layout) counts too.
+    QCoreApplication::processEvents();
     totalMs += timer.elapsed();
     if (!view->property("highlighted").toBool()) state.SkipWithError("the log was not highlighted");
   }
-  state.SetBytesProcessed(qint64(state.iterations()) * bytes);
-  state.counters["ms_per_MB"] = double(totalMs) / double(state.iterations()) / (double(bytes) / kMegabyte);
+  state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+  state.counters["ms_per_MB"] =
+      double(totalMs) / double(state.iterations()) / (double(bytes.size()) / kMegabyte);
 }
-BENCHMARK(LogPreview)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// The argument is the size in tenths of a megabyte.
+BENCHMARK(LogPreview)
+    ->Arg(10)
+    ->Arg(25)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void MarkdownDocument(benchmark::State& state) {
   ensureSetup();

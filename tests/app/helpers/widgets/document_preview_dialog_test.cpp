@@ -6,11 +6,15 @@
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -51,6 +55,38 @@ QByteArray pdfBytes() {
 
 DocumentBytesLoader bytesOf(QByteArray bytes) {
   return [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; };
+}
+
+// The colour and weight of one character of a text view, from the formats of its laid-out paragraphs.
+struct Paint {
+  QColor color;
+  std::optional<int> weight;
+  bool isSeparator = false;  // the end of a line or paragraph, which has no colour of its own
+  bool operator==(const Paint& other) const { return color == other.color && weight == other.weight; }
+};
+
+// Every character of the view's document, each paragraph laid out as the view lays it out on screen.
+std::vector<Paint> shownPaint(QPlainTextEdit* view) {
+  std::vector<Paint> paint;
+  for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+    view->document()->documentLayout()->blockBoundingRect(b);
+    const size_t first = paint.size();
+    paint.resize(first + size_t(b.length()));
+    paint.back().isSeparator = true;
+    const QString text = b.text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == QChar::LineSeparator) paint[first + size_t(i)].isSeparator = true;
+    }
+    for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+      for (int i = r.start; i < r.start + r.length; ++i) {
+        Paint& p = paint[first + size_t(i)];
+        p.color = r.format.foreground().color();
+        if (r.format.hasProperty(QTextFormat::FontWeight)) p.weight = r.format.fontWeight();
+      }
+    }
+  }
+  paint.pop_back();  // the document's end
+  return paint;
 }
 
 class DocumentPreviewDialogTest : public test::DialogHostTest {
@@ -165,11 +201,63 @@ TEST_F(DocumentPreviewDialogTest, TextIsDecodedLeniently_AndSupportLogsAreHighli
   EXPECT_TRUE(logView->property("highlighted").toBool());
   EXPECT_EQ(logView->toPlainText().trimmed(), QString::fromUtf8(log).trimmed());
   QSet<QRgb> colours;
-  for (QTextBlock b = logView->document()->begin(); b.isValid(); b = b.next()) {
-    for (const QTextLayout::FormatRange& r : b.textFormats())
-      colours.insert(r.format.foreground().color().rgb());
-  }
+  for (const Paint& paint : shownPaint(logView)) colours.insert(paint.color.rgb());
   EXPECT_GT(colours.size(), 2) << "the runs are painted";
+}
+
+TEST_F(DocumentPreviewDialogTest, ALargeLogIsPaintedAsTheHighlighterPaintsIt_ParagraphByParagraphAsShown) {
+  // Many screens of entries with JSON bodies, CR LF line ends in places and a lone CR at the end.
+  QString log = QString::fromLatin1(kZenmorLogMarkerLine);
+  for (int i = 0; i < 300; ++i) {
+    log += QStringLiteral(
+               "REQ 13.12.2026 09:05:%1\r\ngRPC POST /zenmor.Stocks/List [%2]\n{\n  \"n\": %1,\r\n"
+               "  \"s\": \"a}\",\n  \"ok\": true\n}\n\n")
+               .arg(i)
+               .arg(i % 3 == 0 ? QStringLiteral("UNAUTHENTICATED") : QStringLiteral("OK"));
+  }
+  log += QStringLiteral("tail\rafter [500]");
+  const qsizetype lines = log.count(u'\n') + 1;
+  DocumentPreviewView* preview = open(QStringLiteral("support.log"), log.toUtf8());
+  auto* view = preview->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->property("highlighted").toBool());
+  QTextDocument* document = view->document();
+  EXPECT_EQ(view->toPlainText(),
+            QString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+
+  // The scroll bar spans every line at once; a paragraph gets its colours once it is shown.
+  view->grab();
+  const QTextBlock middle = document->findBlockByNumber(document->blockCount() / 2);
+  QScrollBar* bar = view->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), lines - 60);
+  bar->setValue(bar->maximum());
+  view->grab();
+  EXPECT_TRUE(view->cursorForPosition(QPoint(4, view->viewport()->height() - 4))
+                  .block()
+                  .text()
+                  .endsWith(QStringLiteral("after [500]")));
+  EXPECT_FALSE(document->lastBlock().layout()->formats().isEmpty());
+  EXPECT_TRUE(middle.layout()->formats().isEmpty()) << "a paragraph never shown is not painted yet";
+
+  // Each character shown has the colour and weight the highlighter gives its character of the text
+  // (a CR of a CR LF pair is not shown).
+  std::vector<Paint> expected;
+  const QList<ZenmorLogRun> runs = highlightZenmorLog(log, ZenmorLogPalette::fromContentTheme());
+  qsizetype at = 0;
+  for (const ZenmorLogRun& run : runs) {
+    for (qsizetype i = 0; i < run.text.size(); ++i, ++at) {
+      if (log[at] == u'\r' && at + 1 < log.size() && log[at + 1] == u'\n') continue;
+      expected.push_back({run.color, run.weight});
+    }
+  }
+  const std::vector<Paint> shown = shownPaint(view);
+  ASSERT_EQ(shown.size(), expected.size());
+  int wrong = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i].isSeparator || shown[i] == expected[i]) continue;
+    if (++wrong <= 5) ADD_FAILURE() << "character " << i << " of the document";
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(DocumentPreviewDialogTest, MarkdownSwitchesBetweenRenderedAndSource) {

@@ -10,13 +10,17 @@
 #include <QMouseEvent>
 #include <QPdfDocument>
 #include <QPdfView>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "core/background_work.h"
 #include "core/launch_in.h"
@@ -572,6 +578,92 @@ void DocumentPreviewView::restyleMarkdownToggles() {
   }
 }
 
+namespace {
+
+// Lines of the text per paragraph of the view's document (see PreviewTextLayout).
+constexpr qsizetype kLinesPerBlock = 64;
+
+// The layout of the preview's text. The view's document holds its lines in paragraphs of
+// kLinesPerBlock lines, joined inside a paragraph by line separators: a document spends most of its
+// building time on paragraphs, and one paragraph per line made a text of 10 MB take seconds. The
+// plain-text layout only lays out the paragraphs on screen and counts the others as one line each;
+// this layout counts them by their lines, so the scroll bar spans the whole text from the start.
+//
+// For a support log it also paints each paragraph the first time it is laid out: the colours go on
+// the paragraph's layout just before its lines are made, so opening a large log costs the paragraphs
+// on screen, not the whole text. A paragraph keeps its colours when it is laid out again (a resize or
+// another font only clears its lines).
+class PreviewTextLayout : public QPlainTextDocumentLayout {
+ public:
+  PreviewTextLayout(QTextDocument* document, std::shared_ptr<const ZenmorLogLines> lines, bool highlight)
+      : QPlainTextDocumentLayout(document), _lines(std::move(lines)), _highlight(highlight) {
+    connect(this, &QAbstractTextDocumentLayout::update, this, [this] { countLines(); });
+  }
+
+  // The text as the document holds it: the lines of a paragraph joined by line separators.
+  QString documentText() const {
+    QString shown = _lines->text();
+    QChar* c = shown.data();
+    for (qsizetype n = 0; n + 1 < _lines->lineCount(); ++n) {
+      const qsizetype lf = _lines->lineStart(n + 1) - 1;
+      // A CR right before an LF would take the LF into its own paragraph end.
+      const bool paragraphEnd = (n + 1) % kLinesPerBlock == 0 && (lf == 0 || c[lf - 1] != u'\r');
+      if (!paragraphEnd) c[lf] = QChar::LineSeparator;
+    }
+    return shown;
+  }
+
+  QRectF blockBoundingRect(const QTextBlock& block) const override {
+    if (_highlight && block.isValid() && block.length() > 1 && block.layout()->formats().isEmpty())
+      colour(block);
+    return QPlainTextDocumentLayout::blockBoundingRect(block);
+  }
+
+ private:
+  // Every paragraph not laid out yet counts as the lines it holds. The count is kept in the paragraph's
+  // user state, which nothing else of the preview uses.
+  void countLines() {
+    bool changed = false;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+      if (!block.isVisible() || block.layout()->lineCount() > 0) continue;
+      if (block.userState() < 0) block.setUserState(int(block.text().count(QChar::LineSeparator)) + 1);
+      if (block.lineCount() != block.userState()) {
+        block.setLineCount(block.userState());
+        changed = true;
+      }
+    }
+    if (changed) emit documentSizeChanged(documentSize());
+  }
+
+  // Sets the formats of the paragraph from the spans of the log lines it shows; this clears the
+  // paragraph's lines, so the base class lays it out again with the colours.
+  void colour(const QTextBlock& block) const {
+    const qsizetype from = block.position();
+    const qsizetype to = from + block.length() - 1;
+    QList<QTextLayout::FormatRange> ranges;
+    for (qsizetype n = _lines->lineAt(from); n < _lines->lineCount() && _lines->lineStart(n) < to; ++n) {
+      const qsizetype lineFrom = _lines->lineStart(n);
+      for (const ZenmorLogSpan& span : _lines->spans(n)) {
+        const qsizetype start = std::max(lineFrom + span.start, from);
+        const qsizetype end = std::min(lineFrom + span.start + span.length, to);
+        if (start >= end) continue;
+        QTextLayout::FormatRange range;
+        range.start = int(start - from);
+        range.length = int(end - start);
+        range.format.setForeground(span.color);
+        if (span.weight) range.format.setFontWeight(*span.weight);
+        ranges.append(range);
+      }
+    }
+    block.layout()->setFormats(ranges);
+  }
+
+  std::shared_ptr<const ZenmorLogLines> _lines;
+  bool _highlight;
+};
+
+}  // namespace
+
 QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
   auto* view = new QPlainTextEdit;
   view->setObjectName(QStringLiteral("documentPreviewText"));
@@ -587,30 +679,28 @@ QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
   QPalette palette = view->palette();
   palette.setColor(QPalette::Text, textColor);
   view->setPalette(palette);
+  if (highlight) view->setProperty("highlighted", true);
 
-  // The text goes in as one edit: every insertion outside one tells the layout of a change and keeps an
-  // undo step, and a highlighted log is hundreds of thousands of runs.
-  view->document()->setUndoRedoEnabled(false);
-  QTextCursor cursor(view->document());
-  cursor.beginEditBlock();
+  auto* document = new QTextDocument(view);
+  document->setUndoRedoEnabled(false);
+  document->setDefaultFont(font);
+  // A document ends a paragraph at CR LF as at LF and drops the CR; without the pairs the text and the
+  // document count the same characters, so a line has the same place in both.
+  QString lines = text;
+  if (lines.contains(u"\r\n")) lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  auto* layout = new PreviewTextLayout(
+      document, std::make_shared<const ZenmorLogLines>(lines, ZenmorLogPalette::fromContentTheme()),
+      highlight);
+  document->setDocumentLayout(layout);
+  const QString shown = layout->documentText();
+  document->setPlainText(shown);
+  // The line height applies to every paragraph.
   QTextBlockFormat block;
   block.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
-  cursor.setBlockFormat(block);
-  if (highlight) {
-    view->setProperty("highlighted", true);
-    for (const ZenmorLogRun& run : highlightZenmorLog(text, ZenmorLogPalette::fromContentTheme())) {
-      QTextCharFormat format;
-      format.setForeground(run.color);
-      if (run.weight) format.setFontWeight(*run.weight);
-      cursor.insertText(run.text, format);
-    }
-  } else {
-    cursor.insertText(text);
-  }
-  // The line height applies to every paragraph, also those the text brought.
+  QTextCursor cursor(document);
   cursor.select(QTextCursor::Document);
   cursor.mergeBlockFormat(block);
-  cursor.endEditBlock();
+  view->setDocument(document);
   view->moveCursor(QTextCursor::Start);
   return view;
 }
