@@ -45,6 +45,16 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
   using test::CatalogueTableTest::registry;
   using test::CatalogueTableTest::visibleRowsWithButtons;
 
+  // 47 broadcast templates at the service ("Шаблон 0" …) and the list controller that reads them.
+  std::unique_ptr<BroadcastTemplateListController> fortySevenTemplates() {
+    auto& store = backend.state().area<test::FakeNotifications>();
+    for (int i = 0; i < 47; ++i) {
+      const std::string n = std::to_string(i);
+      store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
+    }
+    return std::make_unique<BroadcastTemplateListController>();
+  }
+
   void TearDown() override {
     test::settleServiceCalls();
     window.reset();
@@ -313,13 +323,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, PagedListsReloadCases, ::testing::ValuesIn(kCase
 // many rows shown as before (the one template of the first page the search keeps), and paging goes on
 // from them until every template the search finds is shown.
 TEST_F(PagedListsReloadTest, AReloadOvertakingAPageOfASearchedListPagesOn) {
-  auto& store = backend.state().area<test::FakeNotifications>();
-  for (int i = 0; i < 47; ++i) {
-    const std::string n = std::to_string(i);
-    store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
-  }
-  auto* templates = new BroadcastTemplateListController();
-  const std::unique_ptr<BroadcastTemplateListController> owner(templates);
+  const std::unique_ptr<BroadcastTemplateListController> owner = fortySevenTemplates();
+  BroadcastTemplateListController* templates = owner.get();
   auto* table = new BroadcastTemplatesTableBox(templates, {});
   templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
   table->rebuild();
@@ -347,13 +352,8 @@ TEST_F(PagedListsReloadTest, AReloadOvertakingAPageOfASearchedListPagesOn) {
 // A search on the client that keeps none of the rows loaded so far shows the empty text, and the pages
 // after are still asked for until the rows it finds are shown.
 TEST_F(PagedListsReloadTest, ASearchKeepingNoLoadedRowPagesOn) {
-  auto& store = backend.state().area<test::FakeNotifications>();
-  for (int i = 0; i < 47; ++i) {
-    const std::string n = std::to_string(i);
-    store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
-  }
-  auto* templates = new BroadcastTemplateListController();
-  const std::unique_ptr<BroadcastTemplateListController> owner(templates);
+  const std::unique_ptr<BroadcastTemplateListController> owner = fortySevenTemplates();
+  BroadcastTemplateListController* templates = owner.get();
   auto* table = new BroadcastTemplatesTableBox(templates, {});
   templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
   table->rebuild();
