@@ -2,11 +2,17 @@
 // CTest: each file of the seed corpus once, then a fixed number of inputs made from those seeds by
 // random mutation. The generator's seed is fixed, so a failing run fails again the same way.
 //
-//   fuzz_<name> [--runs=N] [--max-len=N] [--seed=N] [CORPUS_DIR ...]
+//   fuzz_<name> [--runs=N] [--max-len=N] [--seed=N] [--input-timeout=SECONDS] [CORPUS_DIR ...]
+//
+// One input that runs longer than the input timeout (120 s by default; 0 turns it off) ends the
+// program at once, naming the input, so that a hang shows within minutes however many inputs remain.
 //
 // With clang and its fuzzer runtime the same files are also built as libFuzzer programs, which bring
 // their own main; this one is only for the test command.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +20,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -82,6 +90,54 @@ Bytes mutate(Bytes input, std::mt19937_64& rng, size_t maxLen) {
   return input;
 }
 
+// Watches the input under way from a thread of its own; it touches nothing of the target's, only the
+// input's number, so it can report a hang without waiting for the target.
+class HangWatch {
+ public:
+  HangWatch(long seconds, uint64_t seed) : _seconds(seconds), _seed(seed) {
+    if (_seconds > 0) _thread = std::thread([this] { watch(); });
+  }
+  ~HangWatch() {
+    if (!_thread.joinable()) return;
+    {
+      const std::lock_guard lock(_mutex);
+      _done = true;
+    }
+    _wake.notify_all();
+    _thread.join();
+  }
+  HangWatch(const HangWatch&) = delete;
+  HangWatch& operator=(const HangWatch&) = delete;
+
+  // Inputs are numbered from 1: the seed corpus first, then the generated ones.
+  void starts(long input) { _input.store(input, std::memory_order_relaxed); }
+
+ private:
+  void watch() {
+    std::unique_lock lock(_mutex);
+    long seen = 0;
+    for (;;) {
+      if (_wake.wait_for(lock, std::chrono::seconds(_seconds), [this] { return _done; })) return;
+      const long now = _input.load(std::memory_order_relaxed);
+      if (now == seen) {
+        std::fprintf(stderr, "input %ld (generator seed %llu) ran longer than %ld s: a hang\n", now,
+                     static_cast<unsigned long long>(_seed), _seconds);
+        std::fflush(stderr);
+        std::abort();
+      }
+      seen = now;
+    }
+  }
+
+  const long _seconds;
+  const uint64_t _seed;
+  std::atomic<long> _input{0};
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  bool _done = false;
+  std::thread _thread;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -89,6 +145,7 @@ int main(int argc, char** argv) {
   long runs = 2000;
   size_t maxLen = 64 * 1024;
   uint64_t seed = 0x5eed;
+  long inputTimeout = 120;
   std::vector<Bytes> corpus;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -96,6 +153,8 @@ int main(int argc, char** argv) {
       runs = std::strtol(arg.c_str() + 7, nullptr, 10);
     } else if (arg.rfind("--max-len=", 0) == 0) {
       maxLen = std::strtoul(arg.c_str() + 10, nullptr, 10);
+    } else if (arg.rfind("--input-timeout=", 0) == 0) {
+      inputTimeout = std::strtol(arg.c_str() + 16, nullptr, 10);
     } else if (arg.rfind("--seed=", 0) == 0) {
       seed = std::strtoull(arg.c_str() + 7, nullptr, 10);
     } else if (std::filesystem::is_directory(arg)) {
@@ -111,10 +170,16 @@ int main(int argc, char** argv) {
   }
   if (corpus.empty()) corpus.push_back({});
 
-  for (const Bytes& input : corpus) LLVMFuzzerTestOneInput(input.data(), input.size());
+  HangWatch hangs(inputTimeout, seed);
+  long number = 0;
+  for (const Bytes& input : corpus) {
+    hangs.starts(++number);
+    LLVMFuzzerTestOneInput(input.data(), input.size());
+  }
   std::mt19937_64 rng(seed);
   for (long i = 0; i < runs; ++i) {
     const Bytes input = mutate(corpus[rng() % corpus.size()], rng, maxLen);
+    hangs.starts(++number);
     LLVMFuzzerTestOneInput(input.data(), input.size());
   }
   std::printf("%zu seeds and %ld generated inputs passed\n", corpus.size(), runs);
