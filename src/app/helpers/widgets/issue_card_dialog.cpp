@@ -207,13 +207,18 @@ IssueCardDialog::IssueCardDialog(AppModalDialog* dialog, std::optional<bool> adm
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setWidget(_threadBody);
   _scroll->viewport()->installEventFilter(this);
-  // An instant jump to the end holds while the new content is still being laid out.
+  // An instant jump to the end holds while the new content is still being laid out: each change of
+  // the thread's height keeps it a while longer.
   connect(_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
-    if (!_holdEndUntil.hasExpired()) _scroll->verticalScrollBar()->setValue(maximum);
+    if (!_holdingEnd || _holdEndUntil.hasExpired()) {
+      _holdingEnd = false;
+      return;
+    }
+    _scroll->verticalScrollBar()->setValue(maximum);
+    _holdEndUntil.setRemainingTime(kHoldEndMs);
   });
   // Unless the reader moves the thread meanwhile.
-  connect(_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this,
-          [this] { _holdEndUntil = QDeadlineTimer(0); });
+  connect(_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { _holdingEnd = false; });
   new PinScrollBottomOnShrink(_scroll);
   column->addWidget(new DismissKeyboardOnEmptyTap(_scroll), 1);
 
@@ -440,7 +445,10 @@ bool IssueCardDialog::nearThreadBottom() const {
 }
 
 void IssueCardDialog::scrollThreadToEnd(bool instant) {
-  if (instant) _holdEndUntil.setRemainingTime(kHoldEndMs);
+  if (instant) {
+    _holdingEnd = true;
+    _holdEndUntil.setRemainingTime(kHoldEndMs);
+  }
   // The jump runs after the next frame, and once more after the one that follows: the content can
   // still grow by then.
   const QPointer<IssueCardDialog> self(this);
@@ -467,6 +475,8 @@ void IssueCardDialog::jumpToEnd(bool instant) {
   if (!bar) return;
   if (instant) {
     bar->setValue(threadEndValue());
+    // The hold counts from here, not from the ask: the frames in between can take long.
+    if (_holdingEnd) _holdEndUntil.setRemainingTime(kHoldEndMs);
     return;
   }
   auto* animation = new QPropertyAnimation(bar, "value", bar);

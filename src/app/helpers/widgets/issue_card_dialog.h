@@ -150,6 +150,9 @@ class IssueCardDialog : public QWidget {
   bool _peerOpen = false;
   bool _inboxRefreshed = false;
   bool _pendingScroll = false;
+  // An instant jump holds the end until the reader moves the thread or its layout has been still for
+  // a while: on a busy machine the layout can land long after the jump was asked for.
+  bool _holdingEnd = false;
   QDeadlineTimer _holdEndUntil{0};
 
   QScrollArea* _scroll = nullptr;

@@ -116,7 +116,7 @@ TEST_F(BroadcastDialogsTest, EachSaveRuleInItsOrderShowsItsKeyAndKeepsTheForm) {
     ASSERT_NE(dialog("broadcastCreateDialog"), nullptr);
     if (c.schedule) tick("broadcastSchedule");
     test::click(primary("broadcastCreateDialog"));
-    wait(20ms);
+    ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors, QStringList{tr_(QString::fromLatin1(c.key))});
     EXPECT_TRUE(sent.isEmpty());
     ASSERT_TRUE(isOpen("broadcastCreateDialog"));
@@ -156,10 +156,11 @@ TEST_F(BroadcastDialogsTest, SaveBuildsTheInputFromTheFormAndTheSendTimeFromBoth
     return timeDialog != nullptr;
   }));
   emit timeDialog->findChild<AppTimePicker*>()->accepted(QTime(10, 30));
-  wait(20ms);
   const QDateTime local(day, QTime(10, 30), Qt::LocalTime);
-  EXPECT_EQ(labelOf(field<FormOutlinedButton>("broadcastPickSendAt")),
-            local.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+  const QString shown = local.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+  EXPECT_TRUE(test::waitUntil([&] {
+    return labelOf(field<FormOutlinedButton>("broadcastPickSendAt")) == shown;
+  })) << labelOf(field<FormOutlinedButton>("broadcastPickSendAt")).toStdString();
 
   test::click(primary("broadcastCreateDialog"));
   ASSERT_TRUE(test::waitUntil([&] { return !sent.isEmpty(); }));
@@ -349,7 +350,7 @@ TEST_F(BroadcastDialogsTest, TheTemplateRulesComeInOrderAndASaveSendsTheForm) {
     if (step.text) type(at(step.field), QString::fromUtf8(step.text));
     errors.clear();
     test::click(primary("broadcastTemplateEditDialog"));
-    wait(20ms);
+    ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }));
     EXPECT_EQ(errors, QStringList{tr_(QString::fromLatin1(step.key))});
     EXPECT_TRUE(saved.isEmpty());
   }
@@ -366,7 +367,7 @@ TEST_F(BroadcastDialogsTest, TheTemplateRulesComeInOrderAndASaveSendsTheForm) {
   ASSERT_NE(dialog("broadcastTemplateEditDialog"), nullptr);
   errors.clear();
   test::click(primary("broadcastTemplateEditDialog"));
-  wait(20ms);
+  ASSERT_TRUE(test::waitUntil([&] { return !errors.isEmpty(); }));
   EXPECT_EQ(errors, QStringList{tr_(QStringLiteral("admin_broadcast_version_invalid"))});
   type(at("broadcastVersionField"), QStringLiteral(" 2.0.1 "));
   test::click(primary("broadcastTemplateEditDialog"));

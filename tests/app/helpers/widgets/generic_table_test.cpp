@@ -249,8 +249,9 @@ TEST_F(GenericTableTest, FillsTheViewportPageByPageWithoutScrolling) {
   pager.clock = &sinceResize;
   window->resize(800, 1400);
   ASSERT_TRUE(test::waitUntil([&] { return pager.requests > requests; }));
-  // A coarse timer may fire up to 5 % early.
-  EXPECT_GE(pager.lastRequestAt, kTableMetricsQuietMs * 95 / 100) << "asked before the window had been still";
+  // A coarse timer may fire up to 5 % early, and both clocks count whole milliseconds.
+  EXPECT_GE(pager.lastRequestAt, kTableMetricsQuietMs * 95 / 100 - 2)
+      << "asked before the window had been still";
   pager.clock = nullptr;
   ASSERT_TRUE(test::waitUntil(
       [&] { return !pager.loadingMore && table->loadedRowCount() * pitch > viewportHeight(); }));

@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "api/pb/issues.pb.h"
 #include "controller/apps/support/issue_dialog_services_setup.h"
@@ -522,6 +524,42 @@ TEST_F(IssueCardDialogTest, NewCommentsMoveTheThreadOnlyForAReaderAtItsEndOrAfte
   card->tick();
   ASSERT_TRUE(test::waitUntil([&] { return card->issue()->comments.size() == 33 && !card->polling(); }));
   EXPECT_TRUE(test::waitUntil([&] { return bar->value() >= bar->maximum() - 2; }));
+}
+
+// A busy machine: the frames after the jump take longer than the hold, and the thread grows only then.
+// The end still holds, until the reader moves the thread.
+TEST_F(IssueCardDialogTest, TheJumpToTheEndHoldsWhenTheLayoutLandsLate) {
+  const std::string id = memberIssue();
+  for (int i = 0; i < 30; ++i) issues->addComment(id, adminId, "line " + std::to_string(i));
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  card->stopLiveTimer();
+  QScrollBar* bar = card->threadScroll()->verticalScrollBar();
+  ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 200 && bar->value() == bar->maximum(); }));
+  auto* body = card->threadScroll()->widget();
+  const auto growLate = [&] {
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(1200));  // the event loop is held, as by a long layout
+    test::processEventsFor(std::chrono::milliseconds(50));
+    const int before = bar->maximum();
+    auto* late = new QWidget(body);
+    late->setFixedHeight(300);
+    body->layout()->addWidget(late);
+    return test::waitUntil([&] { return bar->maximum() > before; });
+  };
+
+  card->scrollThreadToEnd(true);
+  ASSERT_TRUE(growLate());
+  EXPECT_TRUE(test::waitUntil([&] { return bar->value() == bar->maximum(); }))
+      << bar->value() << " of " << bar->maximum();
+
+  card->scrollThreadToEnd(true);
+  test::processEventsFor(std::chrono::milliseconds(50));
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  const int readerAt = bar->value();
+  ASSERT_TRUE(growLate());
+  test::processEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(bar->value(), readerAt);
 }
 
 TEST_F(IssueCardDialogTest, DeletingACommentOfADeletedIssueClosesTheCard) {

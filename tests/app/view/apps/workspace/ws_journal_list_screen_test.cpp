@@ -187,7 +187,11 @@ TEST_F(WsJournalListScreenTest, PagesTwentyEntriesAtATimeAndCountsTheVisibleRows
   EXPECT_EQ(cell(rowOf(QString::fromStdString(ids[38])), "user_email"), "anna@example.com");
 
   // Scrolling asks for pages 2 and 3, and stops there.
-  for (int i = 0; i < 6; ++i) {
+  ASSERT_TRUE(test::waitUntil([this] {
+    grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->maximum());
+    return box->table()->loadedRowCount() == 45;
+  })) << box->table()->loadedRowCount();
+  for (int i = 0; i < 3; ++i) {
     grid()->verticalScrollBar()->setValue(grid()->verticalScrollBar()->maximum());
     test::processEventsFor(100ms);
   }
@@ -196,7 +200,8 @@ TEST_F(WsJournalListScreenTest, PagesTwentyEntriesAtATimeAndCountsTheVisibleRows
     pages.append(static_cast<const zenmor::ListJournalFullRequest*>(call.request.get())->page());
   EXPECT_EQ(pages, QList<int>({1, 2, 3}));
   EXPECT_EQ(box->table()->loadedRowCount(), 45);
-  EXPECT_EQ(box->counterText(), "45 / 45");
+  EXPECT_TRUE(test::waitUntil([this] { return box->counterText() == "45 / 45"; }))
+      << box->counterText().toStdString();
 }
 
 TEST_F(WsJournalListScreenTest, AFailedPageShowsItsKeyAndPagingWaitsForTheNextFilter) {
