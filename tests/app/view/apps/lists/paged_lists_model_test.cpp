@@ -79,8 +79,12 @@ struct ListView {
 class ListFamily {
  public:
   virtual ~ListFamily() = default;
-  // The listing whose answers are held back.
+  // The listing whose answers are held back, and whether an answer holds the rows as they were when it
+  // was asked for (and so stale ones when the service changed meanwhile) or as they are when it comes.
   virtual std::string listPath() const = 0;
+  virtual test::FakeBackend::GateAnswers gateAnswers() const {
+    return test::FakeBackend::GateAnswers::whenReleased;
+  }
   // The grid-fed box of the list, or, for a list whose caller feeds the table, its view.
   virtual PagedTableBox* makeBox() { return nullptr; }
   virtual ListView makeView() {
@@ -612,6 +616,9 @@ class TemplateFamily : public ListFamily {
   ~TemplateFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcastTemplates"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
   ListView makeView() override {
     auto* box = new BroadcastTemplatesTableBox(_controller, {});
     _controller->subscribe(box, BroadcastTemplateListController::tableUpdateId, [box] { box->rebuild(); });
@@ -733,6 +740,9 @@ class BroadcastFamily : public ListFamily {
   ~BroadcastFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcasts"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
   ListView makeView() override {
     auto* box = new BroadcastsTableBox(_controller, {});
     _controller->subscribe(box, BroadcastListController::tableUpdateId, [box] { box->rebuild(); });
@@ -878,6 +888,9 @@ class AdminInboxFamily : public ListFamily {
   ~AdminInboxFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.NotificationsService/AdminListNotifications"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
   ListView makeView() override {
     auto* box = new AdminInboxTableBox(_controller, {});
     _controller->subscribe(box, AdminInboxListController::tableId, [box] { box->rebuild(); });
@@ -1154,7 +1167,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       ASSERT_TRUE(test::waitUntil([&] { return !family.isReloading() && view.table->loadedRowCount() > 0; }));
     }
     ASSERT_TRUE(test::waitUntil([&] { return !view.table->isFetchingPage(); }));
-    test::FakeGate gate = backend.gate(family.listPath());
+    test::FakeGate gate = backend.gate(family.listPath(), family.gateAnswers());
 
     enum Op { scroll, release, reload, search, add, remove, edit, quiet };
     const std::vector<double> weights = {30, 26, 8, 5, 7, 9, 8, 7};
