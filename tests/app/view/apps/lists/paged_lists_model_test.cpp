@@ -116,6 +116,10 @@ class ListFamily {
   // last started loading: until a page brings the new count the counter's total is that of the list's
   // last answer.
   virtual bool totalMayLag() const { return false; }
+  // Whether the rows shown must be the first ones the search finds, without a gap, once every answer is
+  // back: so for a list whose every change since its last load was followed by a load of its first
+  // page (rows changed elsewhere shift the service's later pages under a list that does not reload).
+  virtual bool pagesRunOn() const { return false; }
 };
 
 std::string innOf(int n) {
@@ -689,6 +693,7 @@ class TemplateFamily : public ListFamily {
   QSet<QString> editedSinceLoad() const override { return {}; }
   QSet<QString> removedKeys() const override { return _removed; }
   qsizetype counterTotal() const override { return serviceKeys().size(); }
+  bool pagesRunOn() const override { return true; }
 
  private:
   // The service's templates in its order; the search finds its text in the name, a title or a body.
@@ -826,6 +831,7 @@ class BroadcastFamily : public ListFamily {
   }
   QSet<QString> editedSinceLoad() const override { return {}; }
   QSet<QString> removedKeys() const override { return _removed; }
+  bool pagesRunOn() const override { return true; }
   // The service's count for the one status asked, else of every broadcast; none without a status.
   qsizetype counterTotal() const override {
     const QSet<QString>& statuses = _controller->statusFilter;
@@ -983,6 +989,7 @@ class AdminInboxFamily : public ListFamily {
     return count;
   }
   bool totalMayLag() const override { return _changedElsewhere; }
+  bool pagesRunOn() const override { return !_changedElsewhere; }
 
  private:
   struct Row {
@@ -1139,6 +1146,10 @@ class PagedListsModelTest : public test::CatalogueTableTest {
              << "rows the search does not find: " << strays.join(',').toStdString()
              << (strays.isEmpty() ? " (out of order)" : "");
     }
+    if (family.pagesRunOn() && shown != found.mid(0, shown.size()))
+      return ::testing::AssertionFailure()
+             << "rows missing between those shown: " << shown.join(',').toStdString() << " but found first "
+             << found.join(',').toStdString();
     const QString counter = view.counterText();
     const QString total = counter.section(QStringLiteral(" / "), 1);
     if (!family.totalMayLag() && total.toLongLong() != family.counterTotal())
