@@ -944,9 +944,11 @@ class AdminInboxFamily : public ListFamily {
     if (std::bernoulli_distribution(0.5)(random)) picked.append(pick(_users, random));
     _controller->launch(_controller->setFilterUsers(picked));
   }
-  void add(std::mt19937&) override {
+  // A notification arrives; half the time the user reloads to see it.
+  void add(std::mt19937& random) override {
     arrive(false);
     _changedElsewhere = true;
+    if (std::bernoulli_distribution(0.5)(random)) reload();
   }
   void remove(std::mt19937& random) override {
     if (elsewhere(random)) {
