@@ -89,6 +89,7 @@ class LoadedListController : public MyController {
   // Page 1 again; `silent` shows neither the busy state nor a failure.
   QCoro::Task<> loadFirst(bool silent = false) {
     const quint64 generation = ++_generation;
+    _firstPageOnItsWay = true;
     if (!silent) {
       isLoading = true;
       updateAll();
@@ -117,14 +118,19 @@ class LoadedListController : public MyController {
       }
       if (failure && !silent) showError(failure);
     }
-    // A load that a newer one overtook leaves the flag to the newer one, which is still running.
-    if (generation == _generation) isLoading = false;
+    // A load that a newer one overtook leaves the flags to the newer one, which is still running.
+    if (generation == _generation) {
+      isLoading = false;
+      _firstPageOnItsWay = false;
+    }
     updateAll();
   }
 
-  // The page after the last one loaded, while no load runs and there is one.
+  // The page after the last one loaded, while no load runs and there is one. Not while a first page is
+  // on its way, also a silent one: the page would be counted from the rows before it, and landing after
+  // it would leave a gap behind the fresh first page.
   QCoro::Task<> loadMore() {
-    if (isLoading || isLoadingMore || !hasMore() || !hasListRequest()) co_return;
+    if (isLoading || _firstPageOnItsWay || isLoadingMore || !hasMore() || !hasListRequest()) co_return;
     const quint64 generation = _generation;
     isLoadingMore = true;
     updateTable();
@@ -221,4 +227,5 @@ class LoadedListController : public MyController {
   QList<Item> _items;
   OrderedKeySet<QString> _selected;
   quint64 _generation = 0;
+  bool _firstPageOnItsWay = false;
 };

@@ -90,6 +90,7 @@ class FakeGenericService : public grpc::CallbackGenericService {
 struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   struct GateState {
     bool open = false;
+    bool answerWhenAsked = false;
     std::deque<FakeCallReactor*> held;
   };
 
@@ -143,6 +144,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
         held.insert(held.end(), gate.held.begin(), gate.held.end());
         gate.held.clear();
       }
+      prepared.clear();
     }
     for (FakeCallReactor* reactor : held) {
       reactor->send(FakeReply::status(grpc::StatusCode::UNAVAILABLE, "fake back end stopped"));
@@ -172,17 +174,31 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
       auto checked = state.authenticate(call.authorization());
       if (auto* known = std::get_if<FakeCaller>(&checked)) caller = *known;
     }
+    bool answerNow = false;
     {
       std::lock_guard lock(mutex);
       // While stopping nothing is held any more: resolve() answers UNAVAILABLE.
       const auto gate = gates.find(call.path);
       if (!stopping && gate != gates.end() && !gate->second.open) {
+        if (!gate->second.answerWhenAsked) {
+          gate->second.held.push_back(reactor);
+          callers[reactor] = caller;
+          return;
+        }
+        answerNow = true;
+      }
+    }
+    FakeReply reply = resolve(reactor, caller);
+    if (answerNow) {
+      std::lock_guard lock(mutex);
+      const auto gate = gates.find(call.path);
+      if (!stopping && gate != gates.end() && !gate->second.open) {
         gate->second.held.push_back(reactor);
-        callers[reactor] = caller;
+        prepared.insert_or_assign(reactor, std::move(reply));
         return;
       }
     }
-    reactor->send(resolve(reactor, caller));
+    reactor->send(std::move(reply));
   }
 
   // The answer of the call with that arrival order went out now.
@@ -217,6 +233,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
 
   void releaseHeld(const std::string& path, bool all, bool newest = false) {
     std::vector<std::pair<FakeCallReactor*, std::optional<FakeCaller>>> released;
+    std::map<FakeCallReactor*, FakeReply> answered;
     {
       std::lock_guard lock(mutex);
       GateState& gate = gates[path];
@@ -226,10 +243,17 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
         newest ? gate.held.pop_back() : gate.held.pop_front();
         released.emplace_back(reactor, callers[reactor]);
         callers.erase(reactor);
+        if (auto it = prepared.find(reactor); it != prepared.end()) {
+          answered.insert_or_assign(reactor, std::move(it->second));
+          prepared.erase(it);
+        }
         if (!all) break;
       }
     }
-    for (auto& [reactor, caller] : released) reactor->send(resolve(reactor, caller));
+    for (auto& [reactor, caller] : released) {
+      auto it = answered.find(reactor);
+      reactor->send(it != answered.end() ? std::move(it->second) : resolve(reactor, caller));
+    }
   }
 
   // A held call whose client gave up is answered at once, so that gRPC can let it go.
@@ -247,6 +271,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
         }
       }
       callers.erase(reactor);
+      prepared.erase(reactor);
     }
     if (wasHeld) reactor->send(FakeReply::status(grpc::StatusCode::CANCELLED, "cancelled by the client"));
   }
@@ -268,6 +293,8 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   std::map<std::string, Handler> handlers;
   std::map<std::string, GateState> gates;
   std::map<FakeCallReactor*, std::optional<FakeCaller>> callers;
+  // The answers of held calls made as they arrived (gates that answer when asked).
+  std::map<FakeCallReactor*, FakeReply> prepared;
 };
 
 FakeCallReactor::FakeCallReactor(std::shared_ptr<FakeBackend::Impl> backend,
@@ -407,9 +434,10 @@ void FakeBackend::clearHandler(const std::string& path) {
   _impl->handlers.erase(path);
 }
 
-FakeGate FakeBackend::gate(const std::string& path) {
+FakeGate FakeBackend::gate(const std::string& path, GateAnswers answers) {
   std::lock_guard lock(_impl->mutex);
   _impl->gates[path].open = false;
+  _impl->gates[path].answerWhenAsked = answers == GateAnswers::whenAsked;
   return FakeGate(_impl, path);
 }
 

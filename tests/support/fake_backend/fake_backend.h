@@ -92,8 +92,12 @@ class FakeBackend {
     });
   }
   void clearHandler(const std::string& path);
-  // Closes a gate on the path (or returns the one already there).
-  FakeGate gate(const std::string& path);
+  // When a held call's answer is made: as it is released (from the state as it is then), or as the call
+  // arrives, the answer then travelling late as a slow network delivers it (a later change of the state
+  // does not reach it).
+  enum class GateAnswers { whenReleased, whenAsked };
+  // Closes a gate on the path (or returns the one already there, with `answers` now).
+  FakeGate gate(const std::string& path, GateAnswers answers = GateAnswers::whenReleased);
   // Turns the token check of step 1 on or off (on at first).
   void setTokenCheck(bool enabled);
 

@@ -307,6 +307,18 @@ void FakeNotifications::setBroadcastStatus(const std::string& id, const std::str
   });
 }
 
+void FakeNotifications::removeBroadcast(const std::string& id) {
+  state.locked([&](FakeModel&) {
+    std::erase_if(_broadcasts, [&](const Sent& sent) { return sent.message.id() == id; });
+  });
+}
+
+void FakeNotifications::removeTemplate(const std::string& id) {
+  state.locked([&](FakeModel&) {
+    std::erase_if(_templates, [&](const zenmor::BroadcastTemplate& found) { return found.id() == id; });
+  });
+}
+
 std::vector<zenmor::Broadcast> FakeNotifications::broadcasts() {
   return state.locked([&](FakeModel&) {
     std::vector<zenmor::Broadcast> all;
@@ -341,6 +353,20 @@ std::vector<zenmor::Notification> FakeNotifications::inbox(const std::string& us
     const std::vector<Item>& all = _inbox(userId);
     for (auto it = all.rbegin(); it != all.rend(); ++it) items.push_back(it->message);
     return items;
+  });
+}
+
+void FakeNotifications::markRead(const std::string& userId, const std::string& notificationId) {
+  state.locked([&](FakeModel&) {
+    for (Item& item : _inbox(userId))
+      if (item.message.id() == notificationId && !item.message.has_read_at())
+        item.message.mutable_read_at()->set_seconds(now());
+  });
+}
+
+void FakeNotifications::removeNotification(const std::string& userId, const std::string& notificationId) {
+  state.locked([&](FakeModel&) {
+    std::erase_if(_inbox(userId), [&](const Item& item) { return item.message.id() == notificationId; });
   });
 }
 

@@ -68,6 +68,9 @@ class FakeNotifications : public FakeArea {
   std::map<std::string, Device> devices();
   // The user's inbox, newest first.
   std::vector<zenmor::Notification> inbox(const std::string& userId);
+  // What another session does to an inbox: the user reads the notification, or it is purged from it.
+  void markRead(const std::string& userId, const std::string& notificationId);
+  void removeNotification(const std::string& userId, const std::string& notificationId);
 
   // --- the administrators' inbox: AdminListNotifications and AdminPurgeRecipientsBatch answer root
   // callers only (PERMISSION_DENIED otherwise); a purge can be scripted to add error texts; delivery
@@ -127,6 +130,9 @@ class FakeNotifications : public FakeArea {
   void setTemplateTotal(int64_t total);
   // The broadcast's status changes as the service's own schedule would change it.
   void setBroadcastStatus(const std::string& id, const std::string& status);
+  // Another administrator deletes the broadcast or the template.
+  void removeBroadcast(const std::string& id);
+  void removeTemplate(const std::string& id);
   // The broadcasts as the service holds them now, oldest first.
   std::vector<zenmor::Broadcast> broadcasts();
   std::vector<zenmor::BroadcastTemplate> templates();

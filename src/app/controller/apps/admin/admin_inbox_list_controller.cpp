@@ -108,6 +108,7 @@ QCoro::Task<PaginatedNotifications> AdminInboxListController::fetch(qint64 pageN
 
 QCoro::Task<> AdminInboxListController::loadFirst(bool silent) {
   const int generation = ++_generation;
+  _firstPageOnItsWay = true;
   if (!silent) {
     isLoading = true;
     updateAll();
@@ -124,6 +125,7 @@ QCoro::Task<> AdminInboxListController::loadFirst(bool silent) {
   }
   // A newer first-page load has started meanwhile: its answer decides, this one is dropped.
   if (generation != _generation) co_return;
+  _firstPageOnItsWay = false;
   if (answer) {
     items = answer->items;
     total = answer->total;
@@ -141,7 +143,9 @@ QCoro::Task<> AdminInboxListController::loadFirst(bool silent) {
 }
 
 QCoro::Task<> AdminInboxListController::loadMore() {
-  if (isLoading || isLoadingMore || page >= totalPages) co_return;
+  // Not while a first page is on its way, also the silent one after a purge: a page counted from the
+  // rows before it would leave a gap behind the fresh first page.
+  if (isLoading || _firstPageOnItsWay || isLoadingMore || page >= totalPages) co_return;
   const int generation = _generation;
   isLoadingMore = true;
   updateTable();

@@ -81,5 +81,6 @@ class AdminInboxListController : public MyController {
   NotificationsUseCases& useCases();
 
   std::shared_ptr<NotificationsUseCases> _useCases;
-  int _generation = 0;  // of the newest first-page load
+  int _generation = 0;              // of the newest first-page load
+  bool _firstPageOnItsWay = false;  // the newest first-page load has not answered yet
 };

@@ -9,7 +9,9 @@
 // a failure names the seed that replays it.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSet>
 #include <QTableView>
@@ -26,6 +28,8 @@
 
 #include "api/pb/notifications.pb.h"
 #include "app/view/apps/catalogue_table_test.h"
+#include "controller/apps/admin/admin_inbox_list_controller.h"
+#include "controller/apps/admin/broadcast_list_controller.h"
 #include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "controller/apps/admin/org_list_controller.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
@@ -34,9 +38,12 @@
 #include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_workspaces.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/broadcast_templates_table_box.h"
+#include "helpers/widgets/broadcasts_table_box.h"
 #include "helpers/widgets/workspaces_table_box.h"
 #include "helpers/widgets/ws_members_table_box.h"
+#include "view/apps/admin/admin_inbox_table_box.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
@@ -72,8 +79,12 @@ struct ListView {
 class ListFamily {
  public:
   virtual ~ListFamily() = default;
-  // The listing whose answers are held back.
+  // The listing whose answers are held back, and whether an answer holds the rows as they were when it
+  // was asked for (and so stale ones when the service changed meanwhile) or as they are when it comes.
   virtual std::string listPath() const = 0;
+  virtual test::FakeBackend::GateAnswers gateAnswers() const {
+    return test::FakeBackend::GateAnswers::whenReleased;
+  }
   // The grid-fed box of the list, or, for a list whose caller feeds the table, its view.
   virtual PagedTableBox* makeBox() { return nullptr; }
   virtual ListView makeView() {
@@ -105,6 +116,10 @@ class ListFamily {
   // last started loading: until a page brings the new count the counter's total is that of the list's
   // last answer.
   virtual bool totalMayLag() const { return false; }
+  // Whether the rows shown must be the first ones the search finds, without a gap, once every answer is
+  // back: so for a list whose every change since its last load was followed by a load of its first
+  // page (rows changed elsewhere shift the service's later pages under a list that does not reload).
+  virtual bool pagesRunOn() const { return false; }
 };
 
 std::string innOf(int n) {
@@ -579,10 +594,17 @@ class MemberFamily : public ListFamily {
 // ----- The broadcast templates: the administrators' templates in the order they were made, searched
 // on the client among the pages loaded. Creating, changing and deleting go through the list, which
 // refuses them while it loads and loads its first page again after each: they run on while that page
-// is held back.
+// is held back. Half the adds and deletes are another administrator's, straight on the service, and
+// the user reloads: a load started before such a change holds other rows than one started after it.
 
 QCoro::Task<> whatever(QCoro::Task<bool> task) {
   co_await std::move(task);
+}
+
+// Whether a change is made elsewhere (by another administrator or user, straight on the service) rather
+// than through the list.
+bool elsewhere(std::mt19937& random) {
+  return std::bernoulli_distribution(0.5)(random);
 }
 
 class TemplateFamily : public ListFamily {
@@ -598,6 +620,9 @@ class TemplateFamily : public ListFamily {
   ~TemplateFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcastTemplates"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
   ListView makeView() override {
     auto* box = new BroadcastTemplatesTableBox(_controller, {});
     _controller->subscribe(box, BroadcastTemplateListController::tableUpdateId, [box] { box->rebuild(); });
@@ -620,8 +645,15 @@ class TemplateFamily : public ListFamily {
     _search = pick(texts, random);
     _controller->setSearchQuery(_search);
   }
-  void add(std::mt19937&) override {
+  void add(std::mt19937& random) override {
     const int n = _next++;
+    if (elsewhere(random)) {
+      const std::string number = std::to_string(n);
+      _store.addTemplate(
+          {.name = "Шаблон " + number, .titleEn = "Заголовок " + number, .bodyEn = "Текст " + number});
+      reload();
+      return;
+    }
     BroadcastTemplateInput input;
     input.name = QStringLiteral("Шаблон %1").arg(n);
     input.title.insert(QStringLiteral("en"), QStringLiteral("Заголовок %1").arg(n));
@@ -630,6 +662,15 @@ class TemplateFamily : public ListFamily {
     _controller->launch(whatever(_controller->createTemplate(input)));
   }
   void remove(std::mt19937& random) override {
+    if (elsewhere(random)) {
+      const QStringList all = serviceKeys();
+      if (all.isEmpty()) return;
+      const QString id = pick(all, random);
+      _store.removeTemplate(id.toStdString());
+      _removed.insert(id);
+      reload();
+      return;
+    }
     const QList<BroadcastTemplate> loaded = _controller->filteredItems();
     if (loaded.isEmpty() || _controller->anyFlagSet()) return;
     const QString id = pick(loaded, random).id;
@@ -652,6 +693,7 @@ class TemplateFamily : public ListFamily {
   QSet<QString> editedSinceLoad() const override { return {}; }
   QSet<QString> removedKeys() const override { return _removed; }
   qsizetype counterTotal() const override { return serviceKeys().size(); }
+  bool pagesRunOn() const override { return true; }
 
  private:
   // The service's templates in its order; the search finds its text in the name, a title or a body.
@@ -674,6 +716,334 @@ class TemplateFamily : public ListFamily {
   QPointer<BroadcastTemplateListController> _controller;
   QString _search;
   QSet<QString> _removed;
+  int _next = 0;
+};
+
+// ----- The broadcasts: newest first, the status filter asked of the service when it names one status
+// and applied on the client otherwise, the search on the client among the pages loaded. Creating,
+// cancelling and deleting go through the list (refused while anything runs, each followed by a silent
+// reload) or happen elsewhere: another administrator's broadcast, one the schedule sends, one deleted,
+// after which the user reloads.
+
+// Signs the user in again as root: deleting broadcasts and reading every inbox are root's.
+void signInAsRoot(test::FakeBackend& backend, const std::string& userId) {
+  backend.state().locked([&](test::FakeModel& model) { model.accounts[userId].acl |= int64_t{1} << 1; });
+  ASSERT_EQ(runTask(AuthService::instance().loginUser(
+                {{QStringLiteral("email"), QStringLiteral("anna@example.ru")},
+                 {QStringLiteral("password"), QStringLiteral("secret-pass")}})),
+            std::nullopt);
+}
+
+class BroadcastFamily : public ListFamily {
+ public:
+  explicit BroadcastFamily(test::FakeBackend& backend)
+      : _store(backend.state().area<test::FakeNotifications>()) {
+    // Most of them pending, the filter the list starts with: three pages of them.
+    for (int i = 0; i < 90; ++i) seed(i % 4 < 3 ? "pending" : (i % 8 == 3 ? "sent" : "canceled"));
+    _controller = new BroadcastListController();
+  }
+  ~BroadcastFamily() override { delete _controller.data(); }
+
+  std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcasts"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
+  ListView makeView() override {
+    auto* box = new BroadcastsTableBox(_controller, {});
+    _controller->subscribe(box, BroadcastListController::tableUpdateId, [box] { box->rebuild(); });
+    box->rebuild();
+    _controller->onInit();
+    return {box, box->table(), [box] { return box->counterText(); }};
+  }
+  QStringList serviceKeys() const override { return keysOf(false); }
+  QStringList serviceKeysFound() const override { return keysOf(true); }
+  QStringList loadedKeys() const override {
+    QStringList keys;
+    for (const NotificationBroadcast& item : _controller->filteredItems()) keys.append(item.id);
+    return keys;
+  }
+  bool isReloading() const override { return _controller->anyFlagSet(); }
+  void reload() override { _controller->launch(_controller->loadFirst()); }
+  // The search text, or a status chip (refused while anything runs).
+  void search(std::mt19937& random) override {
+    if (std::bernoulli_distribution(0.3)(random)) {
+      if (!_controller->anyFlagSet())
+        _controller->launch(_controller->toggleStatus(pick(BroadcastListController::statuses(), random)));
+      return;
+    }
+    static const QStringList texts = {QString(), QString(), QStringLiteral("рассылка 1"),
+                                      QStringLiteral("рассылка 2"), QStringLiteral("текст 3")};
+    _controller->setSearchQuery(pick(texts, random));
+  }
+  void add(std::mt19937& random) override {
+    const bool pending = std::bernoulli_distribution(0.7)(random);
+    if (elsewhere(random)) {
+      seed(pending ? "pending" : "sent");
+      reload();
+      return;
+    }
+    const int n = _next++;
+    CreateBroadcastInput input;
+    input.title.insert(QStringLiteral("en"), QStringLiteral("Рассылка %1").arg(n));
+    input.body.insert(QStringLiteral("en"), QStringLiteral("Текст %1").arg(n));
+    input.bodyFormat = QStringLiteral("markdown");
+    input.target = QStringLiteral("ids");
+    if (pending)
+      input.sendAt =
+          MicroDateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + 86400000);
+    _controller->launch(whatever(_controller->createBroadcast(input)));
+  }
+  void remove(std::mt19937& random) override {
+    if (elsewhere(random)) {
+      const QStringList all = serviceKeys();
+      if (all.isEmpty()) return;
+      const QString id = pick(all, random);
+      _store.removeBroadcast(id.toStdString());
+      _removed.insert(id);
+      reload();
+      return;
+    }
+    const QList<NotificationBroadcast> loaded = _controller->filteredItems();
+    if (loaded.isEmpty() || _controller->anyFlagSet()) return;
+    const QString id = pick(loaded, random).id;
+    for (const QString& selected : _controller->selectedIds()) _controller->setSelected(selected, false);
+    _controller->setSelected(id, true);
+    _removed.insert(id);
+    _controller->launch(_controller->deleteSelected());
+  }
+  // A pending broadcast cancelled through the list, or sent or cancelled by the service's schedule.
+  void edit(std::mt19937& random) override {
+    if (elsewhere(random)) {
+      QStringList pending;
+      for (const zenmor::Broadcast& item : _store.broadcasts())
+        if (item.status() == "pending") pending.append(QString::fromStdString(item.id()));
+      if (pending.isEmpty()) return;
+      _store.setBroadcastStatus(pick(pending, random).toStdString(),
+                                std::bernoulli_distribution(0.5)(random) ? "sent" : "canceled");
+      reload();
+      return;
+    }
+    QList<NotificationBroadcast> pending;
+    for (const NotificationBroadcast& item : _controller->filteredItems())
+      if (item.isPending()) pending.append(item);
+    if (pending.isEmpty()) return;
+    _controller->launch(whatever(_controller->cancelBroadcast(pick(pending, random).id)));
+  }
+  QSet<QString> editedSinceLoad() const override { return {}; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  bool pagesRunOn() const override { return true; }
+  // The service's count for the one status asked, else of every broadcast; none without a status.
+  qsizetype counterTotal() const override {
+    const QSet<QString>& statuses = _controller->statusFilter;
+    if (statuses.isEmpty()) return 0;
+    qsizetype count = 0;
+    for (const zenmor::Broadcast& item : _store.broadcasts())
+      if (statuses.size() > 1 || statuses.contains(QString::fromStdString(item.status()))) ++count;
+    return count;
+  }
+
+ private:
+  void seed(const std::string& status) {
+    const std::string n = std::to_string(_next++);
+    _store.addBroadcast(
+        {.titleEn = "Рассылка " + n, .bodyEn = "Текст " + n, .target = "ids", .status = status});
+  }
+  // The service's broadcasts newest first; found: a chosen status and the search in a title or body.
+  QStringList keysOf(bool found) const {
+    const QString needle = _controller->searchQuery.trimmed().toLower();
+    const QSet<QString>& statuses = _controller->statusFilter;
+    const std::vector<zenmor::Broadcast> all = _store.broadcasts();
+    QStringList keys;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+      if (found) {
+        if (!statuses.contains(QString::fromStdString(it->status()))) continue;
+        QString texts;
+        for (const auto& entry : it->title()) texts += QString::fromStdString(entry.value()) + u'\n';
+        for (const auto& entry : it->body()) texts += QString::fromStdString(entry.value()) + u'\n';
+        if (!texts.toLower().contains(needle)) continue;
+      }
+      keys.append(QString::fromStdString(it->id()));
+    }
+    return keys;
+  }
+
+  test::FakeNotifications& _store;
+  QPointer<BroadcastListController> _controller;
+  QSet<QString> _removed;
+  int _next = 0;
+};
+
+// ----- The administrators' inbox: every user's notifications, newest first, one row per notification
+// and recipient; the unread-only switch and the picked user asked of the service, the search on the
+// client. Notifications arrive and are read elsewhere (the list learns of it on its next load); purges
+// go through the list or happen elsewhere, after which the user reloads.
+
+class AdminInboxFamily : public ListFamily {
+ public:
+  explicit AdminInboxFamily(test::FakeBackend& backend)
+      : _store(backend.state().area<test::FakeNotifications>()) {
+    for (int i = 0; i < 4; ++i) {
+      const std::string email = "u" + std::to_string(i) + "@example.ru";
+      const std::string id =
+          backend.state().addAccount({.email = email, .name = "User " + std::to_string(i)});
+      _users.append({QString::fromStdString(id), QString::fromStdString(email), QString()});
+    }
+    for (int i = 0; i < 70; ++i) arrive(i % 3 == 2);
+    _controller = new AdminInboxListController();
+  }
+  ~AdminInboxFamily() override { delete _controller.data(); }
+
+  std::string listPath() const override { return "/zenmor.NotificationsService/AdminListNotifications"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
+  ListView makeView() override {
+    auto* box = new AdminInboxTableBox(_controller, {});
+    _controller->subscribe(box, AdminInboxListController::tableId, [box] { box->rebuild(); });
+    _controller->onInit();
+    return {box, box->table(), [box] { return box->counter()->text(); }};
+  }
+  QStringList serviceKeys() const override {
+    QStringList keys;
+    for (const Row& row : rows()) keys.append(row.key);
+    return keys;
+  }
+  QStringList serviceKeysFound() const override {
+    const QString needle = _controller->searchQuery.trimmed().toLower();
+    QStringList keys;
+    for (const Row& row : rows())
+      if (asked(row) && (needle.isEmpty() || row.texts.contains(needle))) keys.append(row.key);
+    return keys;
+  }
+  QStringList loadedKeys() const override {
+    QStringList keys;
+    for (const AppNotification& item : _controller->filteredItems()) keys.append(item.recipientRowKey());
+    return keys;
+  }
+  bool isReloading() const override { return _controller->isBusy(); }
+  void reload() override {
+    loadStarts();
+    _controller->launch(_controller->loadFirst());
+  }
+  // The search text, the unread-only switch or the picked user (both refused while anything runs).
+  void search(std::mt19937& random) override {
+    const int what = std::uniform_int_distribution<int>(0, 3)(random);
+    if (what >= 2) {
+      static const QStringList texts = {QString(), QStringLiteral("уведомление 1"), QStringLiteral("текст 2"),
+                                        QStringLiteral("u1@")};
+      _controller->setSearchQuery(pick(texts, random));
+      return;
+    }
+    if (_controller->isBusy()) return;
+    loadStarts();
+    if (what == 0) {
+      _controller->toggleShowUnreadOnly();
+      return;
+    }
+    QList<BroadcastPickedUser> picked;
+    if (std::bernoulli_distribution(0.5)(random)) picked.append(pick(_users, random));
+    _controller->launch(_controller->setFilterUsers(picked));
+  }
+  // A notification arrives; half the time the user reloads to see it.
+  void add(std::mt19937& random) override {
+    arrive(false);
+    _changedElsewhere = true;
+    if (std::bernoulli_distribution(0.5)(random)) reload();
+  }
+  void remove(std::mt19937& random) override {
+    if (elsewhere(random)) {
+      const QList<Row> all = rows();
+      if (all.isEmpty()) return;
+      const Row& row = pick(all, random);
+      _store.removeNotification(row.userId.toStdString(), row.id.toStdString());
+      _removed.insert(row.key);
+      reload();
+      return;
+    }
+    const QList<AppNotification> loaded = _controller->filteredItems();
+    if (loaded.isEmpty() || _controller->isBusy()) return;
+    const QString key = pick(loaded, random).recipientRowKey();
+    for (const QString& selected : QSet<QString>(_controller->selectedKeys))
+      _controller->setSelected(selected, false);
+    _controller->setSelected(key, true);
+    _removed.insert(key);
+    loadStarts();
+    _controller->launch(_controller->purgeSelected());
+  }
+  // A recipient reads one of their notifications.
+  void edit(std::mt19937& random) override {
+    QList<Row> unread;
+    for (const Row& row : rows())
+      if (!row.read) unread.append(row);
+    if (unread.isEmpty()) return;
+    const Row& row = pick(unread, random);
+    _store.markRead(row.userId.toStdString(), row.id.toStdString());
+    _editedSinceLoad.insert(row.key);
+    _changedElsewhere = true;
+  }
+  QSet<QString> editedSinceLoad() const override { return _editedSinceLoad; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  // The service counts what it was asked for: the picked user's and the unread rows, not the search.
+  qsizetype counterTotal() const override {
+    qsizetype count = 0;
+    for (const Row& row : rows())
+      if (asked(row)) ++count;
+    return count;
+  }
+  bool totalMayLag() const override { return _changedElsewhere; }
+  bool pagesRunOn() const override { return !_changedElsewhere; }
+
+ private:
+  struct Row {
+    QString key;
+    QString id;
+    QString userId;
+    QString texts;  // what the search looks in, lower case
+    qint64 created = 0;
+    bool read = false;
+  };
+  // A notification for one of the users, the newest on the service.
+  void arrive(bool read) {
+    const int n = _next++;
+    const BroadcastPickedUser& user = _users.at(n % _users.size());
+    const std::string number = std::to_string(n);
+    _store.notify(user.id.toStdString(),
+                  {.title = "Уведомление " + number, .body = "Текст " + number, .read = read});
+  }
+  // A load that starts now sees every change made so far.
+  void loadStarts() {
+    _editedSinceLoad.clear();
+    _changedElsewhere = false;
+  }
+  // The rows of every inbox as the service lists them: newest first.
+  QList<Row> rows() const {
+    QList<Row> all;
+    for (const BroadcastPickedUser& user : _users)
+      for (const zenmor::Notification& item : _store.inbox(user.id.toStdString())) {
+        const QString id = QString::fromStdString(item.id());
+        const QString texts =
+            QString::fromStdString(item.title() + "\n" + item.body() + "\n" + item.recipient_email())
+                .toLower();
+        all.append(
+            {id + u'|' + user.id, id, user.id, texts, item.created_at().seconds(), item.has_read_at()});
+      }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Row& a, const Row& b) { return a.created > b.created; });
+    return all;
+  }
+  // Whether the service lists the row for the list's filters.
+  bool asked(const Row& row) const {
+    if (!_controller->filterUsers.isEmpty() && row.userId != _controller->filterUsers.first().id)
+      return false;
+    return !_controller->showUnreadOnly || !row.read;
+  }
+
+  test::FakeNotifications& _store;
+  QPointer<AdminInboxListController> _controller;
+  QList<BroadcastPickedUser> _users;
+  QSet<QString> _editedSinceLoad;
+  QSet<QString> _removed;
+  bool _changedElsewhere = false;
   int _next = 0;
 };
 
@@ -778,6 +1148,10 @@ class PagedListsModelTest : public test::CatalogueTableTest {
              << "rows the search does not find: " << strays.join(',').toStdString()
              << (strays.isEmpty() ? " (out of order)" : "");
     }
+    if (family.pagesRunOn() && shown != found.mid(0, shown.size()))
+      return ::testing::AssertionFailure()
+             << "rows missing between those shown: " << shown.join(',').toStdString() << " but found first "
+             << found.join(',').toStdString();
     const QString counter = view.counterText();
     const QString total = counter.section(QStringLiteral(" / "), 1);
     if (!family.totalMayLag() && total.toLongLong() != family.counterTotal())
@@ -806,7 +1180,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       ASSERT_TRUE(test::waitUntil([&] { return !family.isReloading() && view.table->loadedRowCount() > 0; }));
     }
     ASSERT_TRUE(test::waitUntil([&] { return !view.table->isFetchingPage(); }));
-    test::FakeGate gate = backend.gate(family.listPath());
+    test::FakeGate gate = backend.gate(family.listPath(), family.gateAnswers());
 
     enum Op { scroll, release, reload, search, add, remove, edit, quiet };
     const std::vector<double> weights = {30, 26, 8, 5, 7, 9, 8, 7};
@@ -896,6 +1270,18 @@ TEST_F(PagedListsModelTest, JournalRowsStayTheServicesRowsInOrder) {
 TEST_F(PagedListsModelTest, MemberRowsStayTheServicesRowsInOrder) {
   connectWorkspace();
   MemberFamily family(backend, workspaceId, userId);
+  run(family);
+}
+
+TEST_F(PagedListsModelTest, BroadcastRowsStayTheServicesRowsInOrder) {
+  signInAsRoot(backend, userId);
+  BroadcastFamily family(backend);
+  run(family);
+}
+
+TEST_F(PagedListsModelTest, AdminInboxRowsStayTheServicesRowsInOrder) {
+  signInAsRoot(backend, userId);
+  AdminInboxFamily family(backend);
   run(family);
 }
 

@@ -392,4 +392,52 @@ TEST_F(PagedListsReloadTest, AnEmptyPageClaimingMoreEndsThePaging) {
   EXPECT_LE(calls, 4) << "the first page and one empty page, once more when the window settled";
 }
 
+// A page asked for while a silent reload after a delete is on its way: the rows shown afterwards run
+// on from the fresh first page without a gap, and paging reaches every template.
+TEST_F(PagedListsReloadTest, APageAskedForDuringASilentReloadLeavesNoGap) {
+  const std::unique_ptr<BroadcastTemplateListController> owner = fortySevenTemplates();
+  BroadcastTemplateListController* templates = owner.get();
+  auto* table = new BroadcastTemplatesTableBox(templates, {});
+  templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
+  table->rebuild();
+  QSignalSpy settled(table->table(), &GenericTable::metricsSettled);
+  window->layout()->addWidget(table);
+  test::showWindow(window.get(), {1400, 700});
+  templates->onInit();
+  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return settled.count() > 0; }));
+  const auto scrollTable = [&] {
+    QTableView* view = table->table()->gridView();
+    view->doItemsLayout();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  };
+  scrollTable();
+  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 40 && !templates->anyFlagSet(); }));
+
+  test::FakeGate gate = backend.gate("/zenmor.NotificationsService/ListBroadcastTemplates");
+  templates->setSelected(templates->items().first().id, true);
+  templates->launch(templates->deleteSelected());
+  ASSERT_TRUE(gate.waitForHeld(1)) << "the silent reload after the delete";
+  scrollTable();
+  test::processEventsFor(100ms);
+  gate.releaseOne();  // the reload's first page, before any page asked for meanwhile
+  ASSERT_TRUE(test::waitUntil([&] { return !templates->isBusy; }));
+  gate.release();
+  ASSERT_TRUE(test::waitUntil([&] { return !templates->anyFlagSet() && !table->table()->isFetchingPage(); }));
+  test::processEventsFor(100ms);
+  for (int round = 0; round < 10 && templates->hasMore(); ++round) {
+    scrollTable();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !templates->anyFlagSet() && !table->table()->isFetchingPage(); }));
+  }
+  QStringList service;
+  for (const zenmor::BroadcastTemplate& item : backend.state().area<test::FakeNotifications>().templates())
+    service.append(QString::fromStdString(item.id()));
+  QStringList shown;
+  for (const GenericTableRow& row : table->table()->gridRows())
+    shown.append(row.valueKey().value_or(QString()));
+  EXPECT_EQ(shown.join(',').toStdString(), service.join(',').toStdString());
+  EXPECT_EQ(table->counterText().toStdString(), "46 / 46");
+}
+
 }  // namespace
