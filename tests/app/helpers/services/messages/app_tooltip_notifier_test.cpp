@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -250,8 +251,10 @@ TEST_F(AppTooltipNotifierTest, AMessageUnderADialogGoesFromTheBarrierWhenItsTime
   page->setStyleSheet("QWidget#pageUnderDialog { background: rgb(200, 200, 200); }");
   page->setAttribute(Qt::WA_StyledBackground);
   window.setCentralWidget(page);
+  // Its time runs out when the test says so: a busy machine can take longer to open the dialog than
+  // a short message lasts.
   QPointer<AppSnackbar> snackbar =
-      new AppSnackbar(AppMessageStatus::info, "Information", "Saved", &window, 300);
+      new AppSnackbar(AppMessageStatus::info, "Information", "Saved", &window, 600000);
   test::processEventsFor(std::chrono::milliseconds(5));
   const QPoint onMessage = snackbar->geometry().center();
 
@@ -263,6 +266,9 @@ TEST_F(AppTooltipNotifierTest, AMessageUnderADialogGoesFromTheBarrierWhenItsTime
   const QColor whileShown = barrierAt();
   EXPECT_GT(whileShown.green(), whileShown.red() + 20) << "the message shows, dimmed, under the barrier";
 
+  QTimer* lifetime = snackbar->findChild<QTimer*>();
+  ASSERT_NE(lifetime, nullptr);
+  lifetime->start(0);
   ASSERT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)));
   EXPECT_TRUE(test::waitUntil([&] {
     const QColor now = barrierAt();
