@@ -36,6 +36,7 @@
 #include <QSslConfiguration>
 
 #include <google/protobuf/timestamp.pb.h>
+#include <grpcpp/channel.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 #include <grpcpp/support/status_code_enum.h>
@@ -167,9 +168,15 @@ GrpcApiCalls::GrpcApiCalls(const QString& target, const QByteArray& rootCertific
         ((stub = std::make_unique<typename std::decay_t<decltype(stub)>::element_type>(channel)), ...);
       },
       _stubs->all);
+  _stubs->channel = channel;
 }
 
-GrpcApiCalls::~GrpcApiCalls() = default;
+GrpcApiCalls::~GrpcApiCalls() {
+  // After failed connection attempts the channel's subchannels wait out a reconnect back-off (up to two
+  // minutes), and each keeps gRPC running until its timer fires, long after the channel is gone. Ended
+  // first, the back-off no longer holds them, and they go with the channel.
+  grpc::experimental::ChannelResetConnectionBackoff(_stubs->channel.get());
+}
 
 GrpcCallOptions GrpcApiCalls::bearer(const QString& token) const {
   if (token.isEmpty()) {

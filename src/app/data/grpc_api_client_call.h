@@ -27,6 +27,9 @@
 class MicroDateTime;
 struct IssueAttachment;
 struct LegalAcceptance;
+namespace grpc {
+class Channel;
+}
 namespace google::protobuf {
 class Message;
 class Timestamp;
@@ -205,6 +208,8 @@ class GrpcApiCalls {
         std::unique_ptr<zenmor::TalvexServiceClient>, std::unique_ptr<zenmor::DocumentsServiceClient>,
         std::unique_ptr<zenmor::NotificationsServiceClient>, std::unique_ptr<zenmor::IssuesServiceClient>>
         all;
+    // The channel they share, for its end (see ~GrpcApiCalls).
+    std::shared_ptr<grpc::Channel> channel;
     ~Stubs();
   };
   template <typename Stub>

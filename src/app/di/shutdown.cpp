@@ -2,9 +2,20 @@
 
 #include <grpc/grpc.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "di/service_locator.h"
+
+namespace {
+// How long gRPC's own leftovers of the released channels may take to go. A connection attempt that
+// failed on one of the service's addresses (the IPv6 address of a host that answers on IPv4 only) is
+// dropped by its channel but lives on until its reconnect back-off runs out: about a second after a
+// first failure.
+constexpr std::chrono::milliseconds kLeftoversWait{2000};
+constexpr std::chrono::milliseconds kLeftoversPoll{20};
+}  // namespace
 
 bool shutdownServices() {
   // A reference of our own keeps gRPC up while the last channels go, so that the last reference is
@@ -14,8 +25,17 @@ bool shutdownServices() {
   if (running) grpc_init();
   getIt().releaseAll();
   if (!running) return true;
-  grpc_shutdown_blocking();
-  if (grpc_is_initialized() == 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + kLeftoversWait;
+  for (;;) {
+    // Ends gRPC here when ours was the last reference.
+    grpc_shutdown_blocking();
+    if (grpc_is_initialized() == 0) return true;
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    // Held again while the leftovers go, so that the last reference stays ours. gRPC tells nobody when
+    // its count falls, hence the polling.
+    grpc_init();
+    std::this_thread::sleep_for(kLeftoversPoll);
+  }
   std::fputs("gRPC is still in use at exit: a channel, server or queue outlived the services\n", stderr);
   return false;
 }

@@ -5,6 +5,7 @@
 // destructors: a crash or a double free after main has returned. Every program that may have talked to
 // the service ends in this order instead: the locator's objects (the API clients with their channels and
 // stubs, and whatever holds them) are released, then gRPC ends on this thread and waits for its threads.
+// What gRPC itself still holds of the released channels is given up to two seconds to go first.
 // Returns whether gRPC has ended; false when an object outside the locator still holds a channel, a
 // server or a queue (gRPC then keeps running, as it did before).
 bool shutdownServices();

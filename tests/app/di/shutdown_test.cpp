@@ -6,10 +6,15 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 
+#include <functional>
 #include <memory>
 
 #include "di/service_locator.h"
 #include "di/shutdown.h"
+#include "fake_backend/fake_backend.h"
+#include "helpers/services/session/auth_service.h"
+#include "support/run_task.h"
+#include "support/session_harness.h"
 
 namespace {
 
@@ -59,6 +64,47 @@ TEST(ShutdownServicesTest, AChannelHeldOutsideTheServicesKeepsGrpcUntilItGoes) {
   EXPECT_NE(grpc_is_initialized(), 0);
   stray.reset();
   EXPECT_EQ(grpc_is_initialized(), 0);
+}
+
+// A session signed in against the fake back end: its client's channel and what gRPC keeps of its
+// connection attempts (also the refused ones while the service is away) end with the services.
+TEST(ShutdownServicesTest, ASessionThatSignedInEndsGrpc) {
+  const auto signIn = [] {
+    return test::runTask(
+        AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("anna@example.ru")},
+                                           {QStringLiteral("password"), QStringLiteral("secret-pass")}}));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(test::FakeBackend&)> afterSignIn;
+  } cases[] = {
+      {"the service answered every call", [](test::FakeBackend&) {}},
+      {"the service went away and came back",
+       [&signIn](test::FakeBackend& backend) {
+         backend.stop();
+         EXPECT_NE(signIn(), std::nullopt);
+         backend.start();
+       }},
+      {"the service is away at the end",
+       [&signIn](test::FakeBackend& backend) {
+         backend.stop();
+         EXPECT_NE(signIn(), std::nullopt);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    getIt().resetForTesting();
+    ASSERT_EQ(grpc_is_initialized(), 0) << "an earlier case left a gRPC object behind";
+    {
+      test::FakeBackend backend;
+      test::SessionHarness session(backend);
+      backend.state().addAccount({.email = "anna@example.ru", .password = "secret-pass"});
+      ASSERT_EQ(signIn(), std::nullopt);
+      c.afterSignIn(backend);
+    }
+    EXPECT_TRUE(shutdownServices());
+    EXPECT_EQ(grpc_is_initialized(), 0);
+  }
 }
 
 TEST(ShutdownServicesTest, WithoutGrpcOnlyReleasesTheServices) {

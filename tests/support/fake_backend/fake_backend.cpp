@@ -389,7 +389,7 @@ int FakeBackend::port() const {
 }
 
 std::string FakeBackend::target() const {
-  return "localhost:" + std::to_string(port());
+  return "127.0.0.1:" + std::to_string(port());
 }
 
 const std::string& FakeBackend::caCertificatePem() const {

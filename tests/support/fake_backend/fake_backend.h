@@ -64,7 +64,8 @@ class FakeBackend {
   FakeBackend& operator=(const FakeBackend&) = delete;
 
   int port() const;
-  // "localhost:<port>", the name the server certificate carries.
+  // "127.0.0.1:<port>", the address it listens on, which the server certificate names. Not "localhost":
+  // gRPC resolves that to ::1 as well, and the refused attempt there outlives the client by a second.
   std::string target() const;
   // The authority that signed the server certificate: the client's trusted root.
   const std::string& caCertificatePem() const;

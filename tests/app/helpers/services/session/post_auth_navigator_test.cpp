@@ -1,10 +1,17 @@
 // The landing rule and the per-user route memory.
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSettings>
 
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
+#include "data/grpc_api_client.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_client.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/post_auth_navigator.h"
@@ -83,6 +90,12 @@ TEST(LandingRuleTest, ResolvePostAuthRoute) {
 class OpenLandingTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The screens opened load their lists; they ask the fake, which answers every call with nothing,
+    // and not the service.
+    backend.setTokenCheck(false);
+    setupLocator();
+    std::shared_ptr<ApiClient> client = test::grpcClientFor(backend);
+    getIt().registerLazySingleton<ApiClient>([client] { return client; }, kBaseClient);
     AuthService::instance().resetForTesting();
     WorkspaceSessionService::instance().resetForTesting();
     SystemInfoService::instance().setInfo({});
@@ -95,9 +108,14 @@ class OpenLandingTest : public ::testing::Test {
   }
   void TearDown() override {
     QObject::disconnect(callback);
+    test::settleServiceCalls();
     navigator().resetForTesting();
     AuthService::instance().resetForTesting();
     SystemInfoService::instance().clear();
+    // Controllers removed from their routes go on the next turn of the event loop, with the clients
+    // they hold.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    getIt().resetForTesting();
   }
   static Navigator& navigator() { return NavigationService::navigatorKey(); }
   static void signIn(const char* userId, QList<int> bits) {
@@ -108,6 +126,7 @@ class OpenLandingTest : public ::testing::Test {
     return navigator().currentRoute();
   }
 
+  test::FakeBackend backend;
   test::PreferencesFixture prefs;
   QMetaObject::Connection callback;
 };
