@@ -344,6 +344,12 @@ std::vector<zenmor::Notification> FakeNotifications::inbox(const std::string& us
   });
 }
 
+void FakeNotifications::removeFromInbox(const std::string& userId, const std::string& notificationId) {
+  state.locked([&](FakeModel&) {
+    std::erase_if(_inbox(userId), [&](const Item& item) { return item.message.id() == notificationId; });
+  });
+}
+
 // --- the notifications list: scripted batch answers
 
 void FakeNotifications::failBatchRead(const std::string& notificationId, const std::string& error) {

@@ -68,6 +68,8 @@ class FakeNotifications : public FakeArea {
   std::map<std::string, Device> devices();
   // The user's inbox, newest first.
   std::vector<zenmor::Notification> inbox(const std::string& userId);
+  // The notification gone from the user's inbox, as an administrator's purge drops it.
+  void removeFromInbox(const std::string& userId, const std::string& notificationId);
 
   // --- the administrators' inbox: AdminListNotifications and AdminPurgeRecipientsBatch answer root
   // callers only (PERMISSION_DENIED otherwise); a purge can be scripted to add error texts; delivery
