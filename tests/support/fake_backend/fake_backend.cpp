@@ -90,6 +90,9 @@ class FakeGenericService : public grpc::CallbackGenericService {
 struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   struct GateState {
     bool open = false;
+    // Held calls are answered from the state as it was when they arrived (a late answer), not as it is
+    // when they are released (a late call).
+    bool answerOnArrival = false;
     std::deque<FakeCallReactor*> held;
   };
 
@@ -143,6 +146,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
         held.insert(held.end(), gate.held.begin(), gate.held.end());
         gate.held.clear();
       }
+      answers.clear();
     }
     for (FakeCallReactor* reactor : held) {
       reactor->send(FakeReply::status(grpc::StatusCode::UNAVAILABLE, "fake back end stopped"));
@@ -172,17 +176,24 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
       auto checked = state.authenticate(call.authorization());
       if (auto* known = std::get_if<FakeCaller>(&checked)) caller = *known;
     }
-    {
-      std::lock_guard lock(mutex);
-      // While stopping nothing is held any more: resolve() answers UNAVAILABLE.
-      const auto gate = gates.find(call.path);
-      if (!stopping && gate != gates.end() && !gate->second.open) {
-        gate->second.held.push_back(reactor);
-        callers[reactor] = caller;
-        return;
+    std::optional<FakeReply> answered;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      {
+        std::lock_guard lock(mutex);
+        // While stopping nothing is held any more: resolve() answers UNAVAILABLE.
+        const auto gate = gates.find(call.path);
+        if (stopping || gate == gates.end() || gate->second.open) break;
+        // The answer of a gate that answers on arrival is made first, outside the lock.
+        if (gate->second.answerOnArrival == answered.has_value()) {
+          gate->second.held.push_back(reactor);
+          callers[reactor] = caller;
+          if (answered) answers.emplace(reactor, std::move(*answered));
+          return;
+        }
       }
+      if (!answered) answered = resolve(reactor, caller);
     }
-    reactor->send(resolve(reactor, caller));
+    reactor->send(answered ? *answered : resolve(reactor, caller));
   }
 
   // The answer of the call with that arrival order went out now.
@@ -216,7 +227,12 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   }
 
   void releaseHeld(const std::string& path, bool all, bool newest = false) {
-    std::vector<std::pair<FakeCallReactor*, std::optional<FakeCaller>>> released;
+    struct Released {
+      FakeCallReactor* reactor;
+      std::optional<FakeCaller> caller;
+      std::optional<FakeReply> answer;
+    };
+    std::vector<Released> released;
     {
       std::lock_guard lock(mutex);
       GateState& gate = gates[path];
@@ -224,12 +240,18 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
       while (!gate.held.empty()) {
         FakeCallReactor* reactor = newest ? gate.held.back() : gate.held.front();
         newest ? gate.held.pop_back() : gate.held.pop_front();
-        released.emplace_back(reactor, callers[reactor]);
+        std::optional<FakeReply> answer;
+        if (auto made = answers.find(reactor); made != answers.end()) {
+          answer = std::move(made->second);
+          answers.erase(made);
+        }
+        released.push_back({reactor, callers[reactor], std::move(answer)});
         callers.erase(reactor);
         if (!all) break;
       }
     }
-    for (auto& [reactor, caller] : released) reactor->send(resolve(reactor, caller));
+    for (Released& call : released)
+      call.reactor->send(call.answer ? std::move(*call.answer) : resolve(call.reactor, call.caller));
   }
 
   // A held call whose client gave up is answered at once, so that gRPC can let it go.
@@ -247,6 +269,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
         }
       }
       callers.erase(reactor);
+      answers.erase(reactor);
     }
     if (wasHeld) reactor->send(FakeReply::status(grpc::StatusCode::CANCELLED, "cancelled by the client"));
   }
@@ -268,6 +291,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   std::map<std::string, Handler> handlers;
   std::map<std::string, GateState> gates;
   std::map<FakeCallReactor*, std::optional<FakeCaller>> callers;
+  std::map<FakeCallReactor*, FakeReply> answers;  // made on arrival, for gates that answer so
 };
 
 FakeCallReactor::FakeCallReactor(std::shared_ptr<FakeBackend::Impl> backend,
@@ -491,6 +515,13 @@ int FakeGate::heldCount() const {
 
 bool FakeGate::waitForHeld(int count, std::chrono::milliseconds timeout) const {
   return waitUntil([&] { return heldCount() >= count; }, timeout);
+}
+
+void FakeGate::answerOnArrival() {
+  if (const auto backend = _backend.lock()) {
+    std::lock_guard lock(backend->mutex);
+    backend->gates[_path].answerOnArrival = true;
+  }
 }
 
 void FakeGate::releaseOne() {

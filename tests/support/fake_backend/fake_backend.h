@@ -132,6 +132,9 @@ class FakeGate {
   int heldCount() const;
   // Spins the event loop until at least `count` calls are held; false on time-out.
   bool waitForHeld(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+  // From now on a held call is answered from the state as it was when the call arrived, as a late
+  // answer of a real service is, rather than as it is when released.
+  void answerOnArrival();
   // Answers the oldest held call; the gate stays closed for later calls.
   void releaseOne();
   // Answers the newest held call (answers that overtake earlier ones); the gate stays closed.

@@ -85,6 +85,9 @@ class ListFamily {
   virtual ~ListFamily() = default;
   // The listing whose answers are held back.
   virtual std::string listPath() const = 0;
+  // Whether a held answer tells the service's rows as they were when the list asked (a late answer),
+  // rather than as they are when it is let through (a late question).
+  virtual bool answersOnArrival() const { return false; }
   // The grid-fed box of the list, or, for a list whose caller feeds the table, its view.
   virtual PagedTableBox* makeBox() { return nullptr; }
   virtual ListView makeView() {
@@ -619,6 +622,7 @@ class IssueFamily : public ListFamily {
   }
 
   std::string listPath() const override { return "/zenmor.IssuesService/ListIssues"; }
+  bool answersOnArrival() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new IssuesTableBox(_controller, {});
     _controller->subscribe(box, IssueListController::tableId, [box] { box->rebuild(); });
@@ -633,15 +637,11 @@ class IssueFamily : public ListFamily {
     return keys;
   }
   bool isReloading() const override { return !_controller->isIdle() || _controller->reloadInFlight; }
-  // The refresh of the user, or a change in another issue view, which reloads silently.
+  // The refresh of the user.
   void reload() override {
-    if (_reloads++ % 2 == 0) {
-      _editedSinceLoad.clear();
-      _changedElsewhere = false;
-      _controller->launch(_controller->loadFirst(false));
-    } else {
-      IssuesListSync::instance().notifyChanged();
-    }
+    _editedSinceLoad.clear();
+    _changedElsewhere = false;
+    _controller->launch(_controller->loadFirst(false));
   }
   // The search text, or now and then a status of the filter on or off.
   void search(std::mt19937& random) override {
@@ -660,9 +660,12 @@ class IssueFamily : public ListFamily {
                                       QStringLiteral("progress")};
     _controller->setSearchQuery(pick(texts, random));
   }
+  // An issue opened in another session, or in another issue view of this one, which tells the list to
+  // reload silently.
   void add(std::mt19937& random) override {
     open(pick(kStatuses, random));
     _changedElsewhere = true;
+    if (std::bernoulli_distribution(0.5)(random)) IssuesListSync::instance().notifyChanged();
   }
   // The selection deleted here, or an issue deleted in another session and a refresh.
   void remove(std::mt19937& random) override {
@@ -772,7 +775,6 @@ class IssueFamily : public ListFamily {
   QSet<QString> _editedSinceLoad;
   QSet<QString> _removed;
   bool _changedElsewhere = false;
-  int _reloads = 0;
   int _next = 0;
 };
 
@@ -793,6 +795,7 @@ class NotificationFamily : public ListFamily {
   ~NotificationFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.NotificationsService/ListNotifications"; }
+  bool answersOnArrival() const override { return true; }
   ListView makeView() override {
     auto* box = new NotificationsTableBox(_controller, 600, {});
     _controller->subscribe(box, NotificationsListController::tableId, [box] { box->rebuild(); });
@@ -1126,6 +1129,7 @@ class PagedListsModelTest : public test::CatalogueTableTest {
     }
     ASSERT_TRUE(test::waitUntil([&] { return !view.table->isFetchingPage(); }));
     test::FakeGate gate = backend.gate(family.listPath());
+    if (family.answersOnArrival()) gate.answerOnArrival();
 
     enum Op { scroll, release, reload, search, add, remove, edit, quiet };
     const std::vector<double> weights = {30, 26, 8, 5, 7, 9, 8, 7};
