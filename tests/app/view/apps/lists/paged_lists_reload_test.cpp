@@ -226,6 +226,28 @@ void pagesOnAfterReload(PagedListsReloadTest& t, const std::function<void()>& re
   EXPECT_EQ(t.box->counterText(), QStringLiteral("%1 / %1").arg(expected));
 }
 
+// 47 entries in the journal, the first page shown; then `uploaded` entries recorded elsewhere, and the
+// table pages to the end: the rows shown before, in order, and none of the new ones below them, until a
+// reload shows them at the top.
+void uploadWhileTheJournalPages(PagedListsReloadTest& t, int uploaded) {
+  t.openJournal(47);
+  ASSERT_EQ(t.box->table()->loadedRowCount(), 20);
+  const QStringList before = t.journalIds();
+  t.recordEntries(uploaded);
+  t.pageToTheEnd();
+  EXPECT_EQ(t.gridKeys().join(',').toStdString(), before.join(',').toStdString())
+      << "the rows shown before, in order, and none of the new ones below them";
+  EXPECT_EQ(t.gridKeys(), t.journalKeys());
+  const int total = 47 + uploaded;
+  EXPECT_EQ(t.box->counterText(), QStringLiteral("47 / %1").arg(total));
+  runTask(t.journal->loadEntries());
+  t.settle();
+  t.pageToTheEnd();
+  EXPECT_EQ(t.gridKeys().join(',').toStdString(), t.journalIds().join(',').toStdString())
+      << "a reload shows the new entries at the top";
+  EXPECT_EQ(t.box->counterText(), QStringLiteral("%1 / %1").arg(total));
+}
+
 const ReloadCase kCases[] = {
     {"RefreshAtTheLastPagePagesOnToTheEnd",
      [](PagedListsReloadTest& t) {
@@ -328,21 +350,11 @@ const ReloadCase kCases[] = {
      }},
     {"AnUploadAtTheTopOfTheJournalWhileItPagesKeepsTheOrder",
      [](PagedListsReloadTest& t) {
-       t.openJournal(47);
-       ASSERT_EQ(t.box->table()->loadedRowCount(), 20);
-       const QStringList before = t.journalIds();
-       t.recordEntries(25);  // more than a page: the second page now starts with new entries
-       t.pageToTheEnd();
-       EXPECT_EQ(t.gridKeys().join(',').toStdString(), before.join(',').toStdString())
-           << "the rows shown before, in order, and none of the new ones below them";
-       EXPECT_EQ(t.gridKeys(), t.journalKeys());
-       EXPECT_EQ(t.box->counterText(), QStringLiteral("47 / 72"));
-       runTask(t.journal->loadEntries());
-       t.settle();
-       t.pageToTheEnd();
-       EXPECT_EQ(t.gridKeys().join(',').toStdString(), t.journalIds().join(',').toStdString())
-           << "a reload shows the new entries at the top";
-       EXPECT_EQ(t.box->counterText(), QStringLiteral("72 / 72"));
+       uploadWhileTheJournalPages(t, 25);  // more than a page: the second page now starts with new entries
+     }},
+    {"AnUploadOfMoreThanTwoPagesWhileTheJournalPagesKeepsTheOrder",
+     [](PagedListsReloadTest& t) {
+       uploadWhileTheJournalPages(t, 45);  // the second page and the head of the third are new entries
      }},
     {"APageAskedForWhileTheIssuesReloadWaitsForItsMarksKeepsTheOrder",
      [](PagedListsReloadTest& t) {
