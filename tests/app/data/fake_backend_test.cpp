@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -187,6 +188,31 @@ TEST_F(FakeBackendTest, GateHoldsCallsUntilReleased) {
   // An open gate lets later calls through at once.
   EXPECT_EQ(callInThread().get(), grpc::StatusCode::OK);
   EXPECT_EQ(backend.callCount(rpc::kUserUpdateName), 3);
+}
+
+// A gate told to answer on arrival answers a held call from the state when the call came, not when it
+// is let through.
+TEST_F(FakeBackendTest, AGateAnsweringOnArrivalGivesTheStateOfTheCallsArrival) {
+  backend.setTokenCheck(false);
+  std::atomic<int> state{1};
+  backend.on<zenmor::UpdateNameRequest>(rpc::kUserUpdateName, [&](const zenmor::UpdateNameRequest&) {
+    zenmor::MessageResponse response;
+    response.set_message("state " + std::to_string(state.load()));
+    return test::FakeReply::message(response);
+  });
+  auto gate = backend.gate(rpc::kUserUpdateName, test::FakeBackend::GateAnswers::whenAsked);
+  auto stub = zenmor::UserService::NewStub(channel);
+  auto held = std::async(std::launch::async, [&] {
+    grpc::ClientContext context;
+    setDeadline(context, 10s);
+    zenmor::MessageResponse response;
+    stub->UpdateName(&context, zenmor::UpdateNameRequest(), &response);
+    return response.message();
+  });
+  ASSERT_TRUE(gate.waitForHeld(1));
+  state = 2;
+  gate.release();
+  EXPECT_EQ(held.get(), "state 1");
 }
 
 TEST_F(FakeBackendTest, HeldCallOfAClientThatGaveUpEndsWithTheClientsDeadline) {

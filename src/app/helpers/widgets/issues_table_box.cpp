@@ -1,6 +1,7 @@
 #include "helpers/widgets/issues_table_box.h"
 
 #include <QPainter>
+#include <QTimer>
 
 #include "controller/apps/support/issue_list_controller.h"
 #include "helpers/services/localizations/translator.h"
@@ -75,6 +76,7 @@ QCoro::Task<GenericTablePage> IssuesTableBox::fetchRows(bool reset) {
   if (reset) {
     // The controller loads the first page itself: the table shows what it holds.
     controller->rowsDirty = false;
+    loadOnWhileNoneShown();
     co_return GenericTablePage{filteredRows(), !hasMorePages()};
   }
   const quint64 generation = controller->loadGeneration;
@@ -83,6 +85,10 @@ QCoro::Task<GenericTablePage> IssuesTableBox::fetchRows(bool reset) {
   if (!self || !controller || !table()) co_return GenericTablePage{{}, true};
   // A reload started meanwhile: its rows replace the grid's, and this page belongs to the old ones.
   if (controller->loadGeneration != generation) co_return GenericTablePage{{}, false, true};
+  // The list's rows changed outside this page and the grid has not taken them yet (a reload's answer
+  // waits for its attention marks, and no page was asked for meanwhile): compared with the grid's old
+  // rows, its new ones would land below them out of order. The list's next repaint puts them all there.
+  if (controller->rowsDirty) co_return GenericTablePage{{}, false, true};
   // The rows the grid does not show yet (a repaint during the load may have put them there already).
   QSet<QString> present;
   for (const GenericTableRow& row : table()->gridRows()) present.insert(row.valueKey().value_or(QString()));
@@ -137,7 +143,22 @@ bool IssuesTableBox::hasMorePages() const {
 }
 
 bool IssuesTableBox::takeRowSyncRequest() {
-  return _controller && std::exchange(_controller->rowsDirty, false);
+  if (!_controller || !std::exchange(_controller->rowsDirty, false)) return false;
+  loadOnWhileNoneShown();
+  return true;
+}
+
+void IssuesTableBox::loadOnWhileNoneShown() {
+  // The grid pages on from its last row: with the filters keeping none of the loaded issues it has
+  // none and stops, although the pages after may hold issues they keep. The list then loads on by
+  // itself, a page at a time (each page's re-sync comes back here), until one shows or none is left.
+  // After the repaint that asked: loading repaints the table again.
+  QTimer::singleShot(0, this, [self = QPointer<IssuesTableBox>(this)] {
+    if (!self || !self->_controller) return;
+    IssueListController& list = *self->_controller;
+    if (list.isClosed() || !list.hasMorePages() || !list.filteredItems().isEmpty()) return;
+    list.launch(list.loadMore());
+  });
 }
 
 bool IssuesTableBox::isToolbarBusy() const {

@@ -55,6 +55,7 @@ class IssuesTableBox : public PagedTableBox {
  private:
   bool isAdmin() const;
   std::vector<GenericTableRow> filteredRows() const;
+  void loadOnWhileNoneShown();
   GenericTableColumn textColumn(const QString& field, const QString& titleKey, double width, double minWidth);
 
   QPointer<IssueListController> _controller;

@@ -47,6 +47,8 @@ class NotificationsListController : public MyController {
   QList<AppNotification> selectedUnread() const;
   bool isBusy() const { return isLoading || isLoadingMore || isMarking; }
   bool hasMore() const { return page < totalPages; }
+  // A first-page load runs, visible or silent.
+  bool isLoadInFlight() const { return _loadInFlight; }
 
   // The selected unread ones in one request; the selection empties and the list reloads.
   QCoro::Task<> markSelectedRead();

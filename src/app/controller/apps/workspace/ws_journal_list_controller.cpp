@@ -43,6 +43,7 @@ void WsJournalListController::clearList() {
   _entries = {};
   _totalCount = 0;
   _totalPages = 0;
+  _shiftLeft = 0;
 }
 
 std::optional<QString> WsJournalListController::searchOrNone() const {
@@ -109,9 +110,11 @@ QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::f
     _totalPages = int(page.totalPages);
     // The journal grows at its top: entries recorded since the last page moved the pages on by as many
     // rows, so that many rows at the head of this page are either shown already or newer than every
-    // row shown (the next load puts those at the top, where they belong).
-    const qsizetype movedOn =
-        previous == 0 ? 0 : std::clamp<qsizetype>(qsizetype(page.total - knownTotal), 0, page.items.size());
+    // row shown (the next load puts those at the top, where they belong). What a page cannot skip,
+    // moved on by more than its length, the pages after it skip.
+    const qint64 shift = previous == 0 ? 0 : std::max<qint64>(_shiftLeft + page.total - knownTotal, 0);
+    const qsizetype movedOn = qsizetype(std::min<qint64>(shift, page.items.size()));
+    _shiftLeft = shift - movedOn;
     fresh.clear();
     for (qsizetype i = movedOn; i < page.items.size(); ++i)
       if (previous == 0 || !findEntryById(page.items.at(i).id)) fresh.append(page.items.at(i));

@@ -88,6 +88,9 @@ class WsJournalListController : public MyController {
   int _currentPage = 0;
   int _totalCount = 0;
   int _totalPages = 0;
+  // Rows the pages have moved on by (entries recorded at the top) that no page has skipped yet: an
+  // upload of more than a page moves the rows shown past the next page too.
+  qint64 _shiftLeft = 0;
   QString _searchQuery;
   QSet<QString> _busyIds;
   bool _isDeletingSelected = false;

@@ -26,25 +26,35 @@
 #include <string>
 #include <vector>
 
+#include "api/pb/issues.pb.h"
 #include "api/pb/notifications.pb.h"
 #include "app/view/apps/catalogue_table_test.h"
 #include "controller/apps/admin/admin_inbox_list_controller.h"
 #include "controller/apps/admin/broadcast_list_controller.h"
 #include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "controller/apps/admin/org_list_controller.h"
+#include "controller/apps/support/issue_list_controller.h"
+#include "controller/apps/support/notifications_list_controller.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
 #include "controller/apps/workspace/ws_journal_list_controller.h"
 #include "controller/apps/workspace/ws_members_controller.h"
+#include "fake_backend/fake_issues.h"
 #include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_workspaces.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/issues_list_sync.h"
+#include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/broadcast_templates_table_box.h"
 #include "helpers/widgets/broadcasts_table_box.h"
+#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/issues_table_box.h"
 #include "helpers/widgets/workspaces_table_box.h"
 #include "helpers/widgets/ws_members_table_box.h"
 #include "view/apps/admin/admin_inbox_table_box.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
+#include "view/apps/support/notifications_table_box.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
 namespace {
@@ -137,6 +147,11 @@ zenmor::Org orgOf(const std::string& inn, const std::string& shortName) {
 template <typename T>
 const T& pick(const QList<T>& list, std::mt19937& random) {
   return list.at(qsizetype(std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(random)));
+}
+
+// An action of a list started as a button starts it, its outcome left to the list.
+QCoro::Task<> whatever(QCoro::Task<bool> task) {
+  co_await std::move(task);
 }
 
 // ----- The catalogue family: the organisation registry.
@@ -591,15 +606,322 @@ class MemberFamily : public ListFamily {
   int _next = 0;
 };
 
+// ----- The support issues: the administrators' list of every issue, newest first, shown when their
+// status is among the chosen ones and the search finds them (both applied here, a single status asked of
+// the service). Issues come and change status elsewhere; the list resolves and deletes its selection,
+// and after each loads its first page again on its own.
+
+class IssueFamily : public ListFamily {
+ public:
+  IssueFamily(test::FakeBackend& backend, std::string userId)
+      : _issues(backend.state().area<test::FakeIssues>()), _userId(std::move(userId)) {
+    IssuesListSync::instance().resetForTesting();
+    NotificationsInboxService::instance().resetForTesting();
+    // The bulk delete is root's.
+    _rootId =
+        backend.state().addAccount({.email = "olga@example.ru", .password = "secret-pass", .acl = 2 | 8});
+    runTask(AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("olga@example.ru")},
+                                               {QStringLiteral("password"), QStringLiteral("secret-pass")}}));
+    runTask(LocalStorage::setListFilterSet(QStringLiteral("issues_admin_statuses"),
+                                           {QStringLiteral("open"), QStringLiteral("in_progress")}));
+    for (int i = 0; i < 57; ++i) open(kStatuses[i % 5]);
+    _controller = new IssueListController(true);
+  }
+  ~IssueFamily() override {
+    delete _controller.data();
+    IssuesListSync::instance().resetForTesting();
+  }
+
+  std::string listPath() const override { return "/zenmor.IssuesService/ListIssues"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
+  PagedTableBox* makeBox() override {
+    auto* box = new IssuesTableBox(_controller, {});
+    _controller->subscribe(box, IssueListController::tableId, [box] { box->rebuild(); });
+    _controller->onInit();
+    return box;
+  }
+  QStringList serviceKeys() const override { return keysOf(false); }
+  QStringList serviceKeysFound() const override { return keysOf(true); }
+  QStringList loadedKeys() const override {
+    QStringList keys;
+    for (const UserIssue& issue : _controller->filteredItems()) keys.append(issue.id);
+    return keys;
+  }
+  bool isReloading() const override { return !_controller->isIdle() || _controller->reloadInFlight; }
+  // The refresh of the user.
+  void reload() override {
+    _editedSinceLoad.clear();
+    _changedElsewhere = false;
+    _controller->launch(_controller->loadFirst(false));
+  }
+  // The search text, or now and then a status of the filter on or off.
+  void search(std::mt19937& random) override {
+    if (std::bernoulli_distribution(0.25)(random)) {
+      const QString status = pick(IssueListController::kStatuses, random);
+      _editedSinceLoad.clear();
+      _changedElsewhere = false;
+      _controller->launch(_controller->toggleStatus(status));
+      return;
+    }
+    static const QStringList texts = {QString(),
+                                      QString(),
+                                      QStringLiteral("обращение 1"),
+                                      QStringLiteral(" ОБРАЩЕНИЕ 2"),
+                                      QStringLiteral("olga"),
+                                      QStringLiteral("progress")};
+    _controller->setSearchQuery(pick(texts, random));
+  }
+  // An issue opened in another session, or in another issue view of this one, which tells the list to
+  // reload silently.
+  void add(std::mt19937& random) override {
+    open(pick(kStatuses, random));
+    _changedElsewhere = true;
+    if (std::bernoulli_distribution(0.5)(random)) IssuesListSync::instance().notifyChanged();
+  }
+  // The selection deleted here, or an issue deleted in another session and a refresh.
+  void remove(std::mt19937& random) override {
+    const QList<UserIssue> loaded = shownOnService();
+    if (loaded.isEmpty()) return;
+    const QString id = pick(loaded, random).id;
+    if (std::bernoulli_distribution(0.3)(random)) {
+      _issues.removeIssue(id.toStdString());
+      _removed.insert(id);
+      _editedSinceLoad.clear();
+      _changedElsewhere = false;
+      _controller->launch(_controller->loadFirst(false));
+      return;
+    }
+    if (!_controller->isIdle()) return;
+    select(id);
+    _removed.insert(id);
+    _controller->launch(whatever(_controller->deleteSelected()));
+  }
+  // The selection resolved here, or the status of an issue changed elsewhere.
+  void edit(std::mt19937& random) override {
+    const QList<UserIssue> loaded = shownOnService();
+    if (loaded.isEmpty()) return;
+    const UserIssue issue = pick(loaded, random);
+    if (std::bernoulli_distribution(0.5)(random) || !issue.isActive() || !_controller->isIdle()) {
+      _issues.setStatus(issue.id.toStdString(), pick(kStatuses, random).toStdString());
+      _editedSinceLoad.insert(issue.id);
+      _changedElsewhere = true;
+      return;
+    }
+    select(issue.id);
+    _controller->launch(whatever(_controller->resolveSelected({}, std::nullopt)));
+  }
+  QSet<QString> editedSinceLoad() const override { return _editedSinceLoad; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  // One status chosen is asked of the service, and its total is that status's; the total over every
+  // status otherwise.
+  qsizetype counterTotal() const override {
+    const QSet<QString>& statuses = _controller->statuses;
+    if (statuses.isEmpty()) return 0;
+    qsizetype count = 0;
+    for (const std::string& id : _ids) {
+      const std::optional<zenmor::Issue> issue = _issues.issue(id);
+      if (issue && (statuses.size() > 1 || statuses.contains(QString::fromStdString(issue->status()))))
+        ++count;
+    }
+    return count;
+  }
+  bool totalMayLag() const override { return _changedElsewhere; }
+
+ private:
+  static inline const QStringList kStatuses = {QStringLiteral("open"), QStringLiteral("open"),
+                                               QStringLiteral("in_progress"), QStringLiteral("resolved"),
+                                               QStringLiteral("withdrawn")};
+
+  // An issue opened by the member or by root, the newest.
+  void open(const QString& status) {
+    const int n = _next++;
+    const std::string reporter = n % 3 == 0 ? _rootId : _userId;
+    _ids.prepend(_issues.addIssue({.reporterId = reporter,
+                                   .summary = "Обращение " + std::to_string(n),
+                                   .status = status.toStdString()}));
+  }
+  // The rows shown whose issue the service still holds.
+  QList<UserIssue> shownOnService() const {
+    QList<UserIssue> held;
+    for (const UserIssue& issue : _controller->filteredItems())
+      if (_issues.issue(issue.id.toStdString())) held.append(issue);
+    return held;
+  }
+  void select(const QString& id) {
+    for (const QString& selected : QSet<QString>(_controller->selectedIds))
+      _controller->setSelected(selected, false);
+    _controller->setSelected(id, true);
+  }
+  // The service's issues newest first; found: their status is chosen and the search finds their number,
+  // summary, reporter's e-mail or raw status.
+  QStringList keysOf(bool found) const {
+    const QSet<QString>& statuses = _controller->statuses;
+    const QString query = _controller->searchQuery.trimmed().toLower();
+    QStringList keys;
+    for (const std::string& id : _ids) {
+      const std::optional<zenmor::Issue> issue = _issues.issue(id);
+      if (!issue) continue;
+      const QString key = QString::fromStdString(id);
+      if (found) {
+        const QString status = QString::fromStdString(issue->status());
+        if (!statuses.contains(status)) continue;
+        const QStringList texts = {issueLogIdFragment(key), QString::fromStdString(issue->summary()),
+                                   QString::fromStdString(issue->reporter_email()), status};
+        if (!query.isEmpty() && std::none_of(texts.begin(), texts.end(), [&](const QString& text) {
+              return text.toLower().contains(query);
+            }))
+          continue;
+      }
+      keys.append(key);
+    }
+    return keys;
+  }
+
+  test::FakeIssues& _issues;
+  std::string _userId;
+  std::string _rootId;
+  QPointer<IssueListController> _controller;
+  // Every issue opened, newest first; the service's are those it still holds.
+  QList<std::string> _ids;
+  QSet<QString> _editedSinceLoad;
+  QSet<QString> _removed;
+  bool _changedElsewhere = false;
+  int _next = 0;
+};
+
+// ----- The notifications: the user's inbox newest first, the unread ones only when the user ticks so
+// (asked of the service) and those the search finds (here). Notifications arrive and are purged
+// elsewhere; the list marks them read, one or the selection, and follows the inbox's revisions with
+// silent reloads.
+
+class NotificationFamily : public ListFamily {
+ public:
+  NotificationFamily(test::FakeBackend& backend, std::string userId)
+      : _store(backend.state().area<test::FakeNotifications>()), _userId(std::move(userId)) {
+    NotificationsInboxService::instance().resetForTesting();
+    runTask(LocalStorage::setListFilterBool(NotificationsListController::filterKey, false));
+    for (int i = 0; i < 47; ++i) notify(i % 3 == 0);
+    _controller = new NotificationsListController();
+  }
+  ~NotificationFamily() override { delete _controller.data(); }
+
+  std::string listPath() const override { return "/zenmor.NotificationsService/ListNotifications"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
+  ListView makeView() override {
+    auto* box = new NotificationsTableBox(_controller, 600, {});
+    _controller->subscribe(box, NotificationsListController::tableId, [box] { box->rebuild(); });
+    GenericTable* table = box->table();
+    return {box, table, [table] {
+              const auto* counter = qobject_cast<const QLabel*>(table->props().toolbarTrailing.data());
+              return counter ? counter->text() : QString();
+            }};
+  }
+  QStringList serviceKeys() const override { return keysOf(false); }
+  QStringList serviceKeysFound() const override { return keysOf(true); }
+  QStringList loadedKeys() const override {
+    QStringList keys;
+    for (const AppNotification& item : _controller->filteredItems()) keys.append(item.id);
+    return keys;
+  }
+  bool isReloading() const override { return _controller->isBusy() || _controller->isLoadInFlight(); }
+  // The refresh of the user, or a new revision of the inbox, which reloads silently.
+  void reload() override {
+    if (_reloads++ % 2 == 0) {
+      _changedElsewhere = false;
+      _controller->launch(_controller->loadFirst(false));
+    } else {
+      NotificationsInboxService::instance().revision().increment();
+    }
+  }
+  // The search text, or now and then the unread-only tick.
+  void search(std::mt19937& random) override {
+    if (std::bernoulli_distribution(0.25)(random)) {
+      if (_controller->isBusy()) return;
+      _changedElsewhere = false;
+      _controller->toggleShowUnreadOnly();
+      return;
+    }
+    static const QStringList texts = {QString(), QString(), QStringLiteral("заявка 1"),
+                                      QStringLiteral(" ЗАЯВКА 2"), QStringLiteral("7")};
+    _controller->setSearchQuery(pick(texts, random));
+  }
+  void add(std::mt19937&) override {
+    notify(false);
+    _changedElsewhere = true;
+  }
+  // A notification purged by an administrator, and a refresh.
+  void remove(std::mt19937& random) override {
+    const QList<AppNotification> loaded = _controller->filteredItems();
+    if (loaded.isEmpty()) return;
+    const QString id = pick(loaded, random).id;
+    _store.removeFromInbox(_userId, id.toStdString());
+    _removed.insert(id);
+    _changedElsewhere = false;
+    _controller->launch(_controller->loadFirst(false));
+  }
+  // One notification marked read, or a few selected and marked read together.
+  void edit(std::mt19937& random) override {
+    QList<AppNotification> unread;
+    for (const AppNotification& item : _controller->filteredItems())
+      if (!item.readAt) unread.append(item);
+    if (unread.isEmpty()) return;
+    _changedElsewhere = true;
+    if (std::bernoulli_distribution(0.5)(random)) {
+      _controller->launch(_controller->markRead(pick(unread, random).id));
+      return;
+    }
+    if (_controller->isBusy()) return;
+    _controller->deselectAllFiltered();
+    for (int i = std::uniform_int_distribution<int>(1, 3)(random); i > 0; --i)
+      _controller->setSelected(pick(unread, random).id, true);
+    _controller->launch(_controller->markSelectedRead());
+  }
+  QSet<QString> editedSinceLoad() const override { return {}; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  qsizetype counterTotal() const override { return keysOf(false, _controller->showUnreadOnly).size(); }
+  bool totalMayLag() const override { return _changedElsewhere; }
+
+ private:
+  void notify(bool read) {
+    const std::string title = "Заявка " + std::to_string(_next++);
+    _store.notify(_userId, {.type = "user_issue_comment",
+                            .entityId = "issue-1",
+                            .title = title,
+                            .titleRu = title,
+                            .read = read});
+  }
+  QStringList keysOf(bool found) const { return keysOf(found, found && _controller->showUnreadOnly); }
+  // The user's inbox, newest first; found: the search finds the title.
+  QStringList keysOf(bool found, bool unreadOnly) const {
+    const QString query = _controller->searchQuery.trimmed().toLower();
+    QStringList keys;
+    for (const zenmor::Notification& item : _store.inbox(_userId)) {
+      if (unreadOnly && item.has_read_at()) continue;
+      if (found && !query.isEmpty() && !QString::fromStdString(item.title()).toLower().contains(query))
+        continue;
+      keys.append(QString::fromStdString(item.id()));
+    }
+    return keys;
+  }
+
+  test::FakeNotifications& _store;
+  std::string _userId;
+  QPointer<NotificationsListController> _controller;
+  QSet<QString> _removed;
+  bool _changedElsewhere = false;
+  int _reloads = 0;
+  int _next = 0;
+};
+
 // ----- The broadcast templates: the administrators' templates in the order they were made, searched
 // on the client among the pages loaded. Creating, changing and deleting go through the list, which
 // refuses them while it loads and loads its first page again after each: they run on while that page
 // is held back. Half the adds and deletes are another administrator's, straight on the service, and
 // the user reloads: a load started before such a change holds other rows than one started after it.
-
-QCoro::Task<> whatever(QCoro::Task<bool> task) {
-  co_await std::move(task);
-}
 
 // Whether a change is made elsewhere (by another administrator or user, straight on the service) rather
 // than through the list.
@@ -1282,6 +1604,16 @@ TEST_F(PagedListsModelTest, BroadcastRowsStayTheServicesRowsInOrder) {
 TEST_F(PagedListsModelTest, AdminInboxRowsStayTheServicesRowsInOrder) {
   signInAsRoot(backend, userId);
   AdminInboxFamily family(backend);
+  run(family);
+}
+
+TEST_F(PagedListsModelTest, IssueRowsStayTheServicesRowsInOrder) {
+  IssueFamily family(backend, userId);
+  run(family);
+}
+
+TEST_F(PagedListsModelTest, NotificationRowsStayTheServicesRowsInOrder) {
+  NotificationFamily family(backend, userId);
   run(family);
 }
 

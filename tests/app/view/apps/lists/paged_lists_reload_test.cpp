@@ -17,11 +17,17 @@
 #include "app/view/apps/catalogue_table_test.h"
 #include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "controller/apps/admin/org_list_controller.h"
+#include "controller/apps/support/issue_list_controller.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
 #include "controller/apps/workspace/ws_journal_list_controller.h"
+#include "fake_backend/fake_issues.h"
 #include "fake_backend/fake_notifications.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/issues_list_sync.h"
+#include "helpers/services/notifications_inbox_service.h"
+#include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/broadcast_templates_table_box.h"
+#include "helpers/widgets/issues_table_box.h"
 #include "helpers/widgets/workspaces_table_box.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/catalogue_table_box.h"
@@ -61,6 +67,8 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
     delete orgs.data();
     delete workspaces.data();
     delete journal.data();
+    delete issues.data();
+    IssuesListSync::instance().resetForTesting();
     test::CatalogueTableTest::TearDown();
   }
 
@@ -99,6 +107,33 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
     show(table);
     settle();
   }
+  // The administrators' issue list, signed in as root, with `count` issues, newest first.
+  void openIssues(int count) {
+    IssuesListSync::instance().resetForTesting();
+    NotificationsInboxService::instance().resetForTesting();
+    backend.state().addAccount({.email = "olga@example.ru", .password = "secret-pass", .acl = 2 | 8});
+    runTask(AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("olga@example.ru")},
+                                               {QStringLiteral("password"), QStringLiteral("secret-pass")}}));
+    runTask(LocalStorage::setListFilterSet(QStringLiteral("issues_admin_statuses"),
+                                           {QStringLiteral("open"), QStringLiteral("in_progress")}));
+    for (int i = 0; i < count; ++i) addIssue("Обращение " + std::to_string(i));
+    issues = new IssueListController(true);
+    auto* table = new IssuesTableBox(issues, {});
+    issues->subscribe(table, IssueListController::tableId, [table] { table->rebuild(); });
+    issues->onInit();
+    show(table);
+    settle();
+  }
+  std::string addIssue(const std::string& summary, const std::string& status = "open") {
+    return backend.state().area<test::FakeIssues>().addIssue(
+        {.reporterId = userId, .summary = summary, .status = status});
+  }
+  QStringList issueKeys() const {
+    QStringList keys;
+    for (const UserIssue& issue : issues->filteredItems()) keys.append(issue.id);
+    return keys;
+  }
+
   // Entries recorded by another session, as an upload records them.
   void recordEntries(int count) {
     auto& stocks = backend.state().area<test::FakeWsStocks>();
@@ -161,6 +196,7 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
   QPointer<OrgListController> orgs;
   QPointer<WorkspaceListController> workspaces;
   QPointer<WsJournalListController> journal;
+  QPointer<IssueListController> issues;
   std::string _journalStock;
   int _recorded = 0;
 };
@@ -188,6 +224,28 @@ void pagesOnAfterReload(PagedListsReloadTest& t, const std::function<void()>& re
   t.pageToTheEnd();
   EXPECT_EQ(t.box->table()->loadedRowCount(), expected);
   EXPECT_EQ(t.box->counterText(), QStringLiteral("%1 / %1").arg(expected));
+}
+
+// 47 entries in the journal, the first page shown; then `uploaded` entries recorded elsewhere, and the
+// table pages to the end: the rows shown before, in order, and none of the new ones below them, until a
+// reload shows them at the top.
+void uploadWhileTheJournalPages(PagedListsReloadTest& t, int uploaded) {
+  t.openJournal(47);
+  ASSERT_EQ(t.box->table()->loadedRowCount(), 20);
+  const QStringList before = t.journalIds();
+  t.recordEntries(uploaded);
+  t.pageToTheEnd();
+  EXPECT_EQ(t.gridKeys().join(',').toStdString(), before.join(',').toStdString())
+      << "the rows shown before, in order, and none of the new ones below them";
+  EXPECT_EQ(t.gridKeys(), t.journalKeys());
+  const int total = 47 + uploaded;
+  EXPECT_EQ(t.box->counterText(), QStringLiteral("47 / %1").arg(total));
+  runTask(t.journal->loadEntries());
+  t.settle();
+  t.pageToTheEnd();
+  EXPECT_EQ(t.gridKeys().join(',').toStdString(), t.journalIds().join(',').toStdString())
+      << "a reload shows the new entries at the top";
+  EXPECT_EQ(t.box->counterText(), QStringLiteral("%1 / %1").arg(total));
 }
 
 const ReloadCase kCases[] = {
@@ -292,21 +350,35 @@ const ReloadCase kCases[] = {
      }},
     {"AnUploadAtTheTopOfTheJournalWhileItPagesKeepsTheOrder",
      [](PagedListsReloadTest& t) {
-       t.openJournal(47);
+       uploadWhileTheJournalPages(t, 25);  // more than a page: the second page now starts with new entries
+     }},
+    {"AnUploadOfMoreThanTwoPagesWhileTheJournalPagesKeepsTheOrder",
+     [](PagedListsReloadTest& t) {
+       uploadWhileTheJournalPages(t, 45);  // the second page and the head of the third are new entries
+     }},
+    {"APageAskedForWhileTheIssuesReloadWaitsForItsMarksKeepsTheOrder",
+     [](PagedListsReloadTest& t) {
+       t.openIssues(25);
        ASSERT_EQ(t.box->table()->loadedRowCount(), 20);
-       const QStringList before = t.journalIds();
-       t.recordEntries(25);  // more than a page: the second page now starts with new entries
-       t.pageToTheEnd();
-       EXPECT_EQ(t.gridKeys().join(',').toStdString(), before.join(',').toStdString())
-           << "the rows shown before, in order, and none of the new ones below them";
-       EXPECT_EQ(t.gridKeys(), t.journalKeys());
-       EXPECT_EQ(t.box->counterText(), QStringLiteral("47 / 72"));
-       runTask(t.journal->loadEntries());
+       const QStringList before = t.gridKeys();
+       const QString added = QString::fromStdString(t.addIssue("Новое"));
+       // The reload's answer is in; the attention marks it asks for next are held back.
+       test::FakeGate marks = t.backend.gate("/zenmor.NotificationsService/ListNotifications");
+       t.issues->launch(t.issues->loadFirst(false));
+       ASSERT_TRUE(marks.waitForHeld(1));
+       ASSERT_TRUE(t.issueKeys().startsWith(added));
+       t.scrollToEnd();
        t.settle();
+       EXPECT_EQ(t.gridKeys().join(',').toStdString(), before.join(',').toStdString())
+           << "nothing of the reload below the rows shown before it";
+       marks.release();
+       ASSERT_TRUE(test::waitUntil([&] { return !t.issues->reloadInFlight; }));
+       t.settle();
+       EXPECT_EQ(t.gridKeys().join(',').toStdString(), t.issueKeys().join(',').toStdString());
        t.pageToTheEnd();
-       EXPECT_EQ(t.gridKeys().join(',').toStdString(), t.journalIds().join(',').toStdString())
-           << "a reload shows the new entries at the top";
-       EXPECT_EQ(t.box->counterText(), QStringLiteral("72 / 72"));
+       EXPECT_EQ(t.gridKeys().size(), 26);
+       EXPECT_EQ(t.gridKeys().front(), added);
+       EXPECT_EQ(t.box->counterText(), QStringLiteral("26 / 26"));
      }},
 };
 
@@ -366,6 +438,17 @@ TEST_F(PagedListsReloadTest, ASearchKeepingNoLoadedRowPagesOn) {
   ASSERT_TRUE(test::waitUntil([&] { return table->table()->gridRows().size() == 1; }))
       << "rows shown: " << table->table()->gridRows().size() << ", pages loaded: " << templates->page;
   EXPECT_EQ(table->counterText(), QStringLiteral("1 / 47"));
+}
+
+// Issues the status filter keeps only on the third page: the pages before it are asked for one after
+// the other until they are shown.
+TEST_F(PagedListsReloadTest, IssuesTheFilterKeepsOnlyOnALaterPageAreShown) {
+  for (int i = 0; i < 3; ++i) addIssue("Открытое " + std::to_string(i));
+  for (int i = 0; i < 40; ++i) addIssue("Решённое " + std::to_string(i), "resolved");
+  openIssues(0);
+  ASSERT_TRUE(test::waitUntil([&] { return box->table()->gridRows().size() == 3; }))
+      << "rows shown: " << box->table()->gridRows().size() << ", pages loaded: " << issues->page;
+  EXPECT_EQ(box->counterText(), QStringLiteral("3 / 43"));
 }
 
 // Pages that come back empty while claiming more pages end the paging of that load instead of being
