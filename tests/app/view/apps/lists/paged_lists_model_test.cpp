@@ -858,7 +858,7 @@ class NotificationFamily : public ListFamily {
     const QList<AppNotification> loaded = _controller->filteredItems();
     if (loaded.isEmpty()) return;
     const QString id = pick(loaded, random).id;
-    _store.removeFromInbox(_userId, id.toStdString());
+    _store.removeNotification(_userId, id.toStdString());
     _removed.insert(id);
     _changedElsewhere = false;
     _controller->launch(_controller->loadFirst(false));

@@ -61,6 +61,22 @@ class PagedListsReloadTest : public test::CatalogueTableTest {
     return std::make_unique<BroadcastTemplateListController>();
   }
 
+  // The templates' table shown in the window with its first page loaded, once the window has settled
+  // (no later check of its size asks for pages on the list's behalf).
+  BroadcastTemplatesTableBox* showTemplates(BroadcastTemplateListController* templates) {
+    auto* table = new BroadcastTemplatesTableBox(templates, {});
+    templates->subscribe(table, BroadcastTemplateListController::tableUpdateId,
+                         [table] { table->rebuild(); });
+    table->rebuild();
+    QSignalSpy settled(table->table(), &GenericTable::metricsSettled);
+    window->layout()->addWidget(table);
+    test::showWindow(window.get(), {1400, 700});
+    templates->onInit();
+    EXPECT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
+    EXPECT_TRUE(test::waitUntil([&] { return settled.count() > 0; }));
+    return table;
+  }
+
   void TearDown() override {
     test::settleServiceCalls();
     window.reset();
@@ -397,16 +413,8 @@ INSTANTIATE_TEST_SUITE_P(Lists, PagedListsReloadCases, ::testing::ValuesIn(kCase
 TEST_F(PagedListsReloadTest, AReloadOvertakingAPageOfASearchedListPagesOn) {
   const std::unique_ptr<BroadcastTemplateListController> owner = fortySevenTemplates();
   BroadcastTemplateListController* templates = owner.get();
-  auto* table = new BroadcastTemplatesTableBox(templates, {});
-  templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
-  table->rebuild();
-  QSignalSpy settled(table->table(), &GenericTable::metricsSettled);
-  window->layout()->addWidget(table);
-  test::showWindow(window.get(), {1400, 700});
-  templates->onInit();
-  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
-  // The window has settled: no later check of its size asks for pages on the list's behalf.
-  ASSERT_TRUE(test::waitUntil([&] { return settled.count() > 0; }));
+  BroadcastTemplatesTableBox* table = showTemplates(templates);
+  ASSERT_FALSE(HasFailure());
 
   test::FakeGate gate = backend.gate("/zenmor.NotificationsService/ListBroadcastTemplates");
   templates->setSearchQuery(QStringLiteral("шаблон 4"));
@@ -426,13 +434,8 @@ TEST_F(PagedListsReloadTest, AReloadOvertakingAPageOfASearchedListPagesOn) {
 TEST_F(PagedListsReloadTest, ASearchKeepingNoLoadedRowPagesOn) {
   const std::unique_ptr<BroadcastTemplateListController> owner = fortySevenTemplates();
   BroadcastTemplateListController* templates = owner.get();
-  auto* table = new BroadcastTemplatesTableBox(templates, {});
-  templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
-  table->rebuild();
-  window->layout()->addWidget(table);
-  test::showWindow(window.get(), {1400, 700});
-  templates->onInit();
-  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
+  BroadcastTemplatesTableBox* table = showTemplates(templates);
+  ASSERT_FALSE(HasFailure());
 
   templates->setSearchQuery(QStringLiteral("шаблон 45"));  // on the third page only
   ASSERT_TRUE(test::waitUntil([&] { return table->table()->gridRows().size() == 1; }))
@@ -480,15 +483,8 @@ TEST_F(PagedListsReloadTest, AnEmptyPageClaimingMoreEndsThePaging) {
 TEST_F(PagedListsReloadTest, APageAskedForDuringASilentReloadLeavesNoGap) {
   const std::unique_ptr<BroadcastTemplateListController> owner = fortySevenTemplates();
   BroadcastTemplateListController* templates = owner.get();
-  auto* table = new BroadcastTemplatesTableBox(templates, {});
-  templates->subscribe(table, BroadcastTemplateListController::tableUpdateId, [table] { table->rebuild(); });
-  table->rebuild();
-  QSignalSpy settled(table->table(), &GenericTable::metricsSettled);
-  window->layout()->addWidget(table);
-  test::showWindow(window.get(), {1400, 700});
-  templates->onInit();
-  ASSERT_TRUE(test::waitUntil([&] { return templates->items().size() == 20 && !templates->anyFlagSet(); }));
-  ASSERT_TRUE(test::waitUntil([&] { return settled.count() > 0; }));
+  BroadcastTemplatesTableBox* table = showTemplates(templates);
+  ASSERT_FALSE(HasFailure());
   const auto scrollTable = [&] {
     QTableView* view = table->table()->gridView();
     view->doItemsLayout();
