@@ -6,7 +6,8 @@
 //
 // The number of steps per family comes from ZENMOR_MODEL_STEPS (a few hundred by default, so that
 // the run stays short under the sanitizers), the seed from ZENMOR_MODEL_SEED (a fresh one otherwise);
-// a failure names the seed that replays it.
+// a failure names the seed that replays it. Families whose model holds either way have their answers
+// made when asked for odd seeds and when released for even ones.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -85,6 +86,9 @@ class ListFamily {
   virtual test::FakeBackend::GateAnswers gateAnswers() const {
     return test::FakeBackend::GateAnswers::whenReleased;
   }
+  // Whether the model holds for answers made either way: the run then takes the other way for even
+  // seeds.
+  virtual bool answersEitherWay() const { return false; }
   // The grid-fed box of the list, or, for a list whose caller feeds the table, its view.
   virtual PagedTableBox* makeBox() { return nullptr; }
   virtual ListView makeView() {
@@ -158,6 +162,7 @@ class OrgFamily : public ListFamily {
   test::FakeBackend::GateAnswers gateAnswers() const override {
     return test::FakeBackend::GateAnswers::whenAsked;
   }
+  bool answersEitherWay() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new AdminOrgsTableBox(_controller, {});
     _controller->subscribe(box, _controller->updateIds().table, [box] { box->rebuild(); });
@@ -286,6 +291,7 @@ class WorkspaceFamily : public ListFamily {
   test::FakeBackend::GateAnswers gateAnswers() const override {
     return test::FakeBackend::GateAnswers::whenAsked;
   }
+  bool answersEitherWay() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new WorkspacesTableBox(_controller, WorkspaceTableMode::user, {});
     _controller->subscribe(box, WorkspaceListController::tableUpdateId, [box] { box->rebuild(); });
@@ -416,6 +422,7 @@ class JournalFamily : public ListFamily {
   test::FakeBackend::GateAnswers gateAnswers() const override {
     return test::FakeBackend::GateAnswers::whenAsked;
   }
+  bool answersEitherWay() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new WsJournalTableBox(_controller, {});
     _controller->subscribe(box, WsJournalListController::tableId, [box] { box->rebuild(); });
@@ -535,6 +542,7 @@ class MemberFamily : public ListFamily {
   test::FakeBackend::GateAnswers gateAnswers() const override {
     return test::FakeBackend::GateAnswers::whenAsked;
   }
+  bool answersEitherWay() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new WsMembersTableBox(_controller);
     _controller->subscribe(box, WsMembersController::tableId, [box] { box->rebuild(); });
@@ -1225,7 +1233,12 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       ASSERT_TRUE(test::waitUntil([&] { return !family.isReloading() && view.table->loadedRowCount() > 0; }));
     }
     ASSERT_TRUE(test::waitUntil([&] { return !view.table->isFetchingPage(); }));
-    test::FakeGate gate = backend.gate(family.listPath(), family.gateAnswers());
+    test::FakeBackend::GateAnswers answers = family.gateAnswers();
+    if (family.answersEitherWay() && seed % 2 == 0)
+      answers = answers == test::FakeBackend::GateAnswers::whenAsked
+                    ? test::FakeBackend::GateAnswers::whenReleased
+                    : test::FakeBackend::GateAnswers::whenAsked;
+    test::FakeGate gate = backend.gate(family.listPath(), answers);
     family.pageOnItsWay = [&] {
       return gate.heldCount() > 0 || view.table->isFetchingPage() || family.isReloading();
     };
