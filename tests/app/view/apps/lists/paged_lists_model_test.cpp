@@ -6,7 +6,8 @@
 //
 // The number of steps per family comes from ZENMOR_MODEL_STEPS (a few hundred by default, so that
 // the run stays short under the sanitizers), the seed from ZENMOR_MODEL_SEED (a fresh one otherwise);
-// a failure names the seed that replays it.
+// a failure names the seed that replays it. Families whose model holds either way have their answers
+// made when asked for odd seeds and when released for even ones.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -95,6 +96,9 @@ class ListFamily {
   virtual test::FakeBackend::GateAnswers gateAnswers() const {
     return test::FakeBackend::GateAnswers::whenReleased;
   }
+  // Whether the model holds for answers made either way: the run then takes the other way for even
+  // seeds.
+  virtual bool answersEitherWay() const { return false; }
   // The grid-fed box of the list, or, for a list whose caller feeds the table, its view.
   virtual PagedTableBox* makeBox() { return nullptr; }
   virtual ListView makeView() {
@@ -130,6 +134,11 @@ class ListFamily {
   // back: so for a list whose every change since its last load was followed by a load of its first
   // page (rows changed elsewhere shift the service's later pages under a list that does not reload).
   virtual bool pagesRunOn() const { return false; }
+
+  // Whether an answer of the list is on its way (set by the run): an answer made when it was asked
+  // carries the service's total of that moment, so a change made meanwhile reaches the counter only
+  // with a page asked after it.
+  std::function<bool()> pageOnItsWay = [] { return false; };
 };
 
 std::string innOf(int n) {
@@ -165,6 +174,10 @@ class OrgFamily : public ListFamily {
   ~OrgFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.OrgsService/List"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
+  bool answersEitherWay() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new AdminOrgsTableBox(_controller, {});
     _controller->subscribe(box, _controller->updateIds().table, [box] { box->rebuild(); });
@@ -192,6 +205,7 @@ class OrgFamily : public ListFamily {
   bool isReloading() const override { return _controller->isLoading; }
   void reload() override {
     _editedSinceLoad.clear();
+    _totalStale = false;
     _controller->launch(_controller->loadOrgs());
   }
   void search(std::mt19937& random) override {
@@ -203,6 +217,7 @@ class OrgFamily : public ListFamily {
                                       QStringLiteral("77010000")};
     _search = pick(texts, random);
     _editedSinceLoad.clear();
+    _totalStale = false;
     _controller->resetSearchState(_search);
   }
   void add(std::mt19937&) override {
@@ -220,8 +235,11 @@ class OrgFamily : public ListFamily {
     if (loaded.isEmpty()) return;
     const Org org = pick(loaded, random);
     if (_controller->isBusy(org.inn)) return;
-    if (runTask(_controller->deleteOrg(org)))
+    const bool asked = pageOnItsWay();
+    if (runTask(_controller->deleteOrg(org))) {
       _rows.removeIf([&](const Row& row) { return row.inn == org.inn; });
+      _totalStale = _totalStale || asked;
+    }
   }
   void edit(std::mt19937& random) override {
     const QList<Org> loaded = _controller->loadedItems();
@@ -229,14 +247,23 @@ class OrgFamily : public ListFamily {
     Org org = pick(loaded, random);
     if (_controller->isBusy(org.inn)) return;
     org.fullName = QStringLiteral("ООО Правка %1").arg(_next++);
+    const bool asked = pageOnItsWay();
+    const bool foundBefore = serviceKeysFound().contains(org.inn);
     if (runTask(_controller->updateOrg(org))) {
       _editedSinceLoad.insert(org.inn);
       for (Row& row : _rows)
         if (row.inn == org.inn) row.fullName = org.fullName;
+      // The list keeps an edited row without loading again, and with it the total of its last answer.
+      if (serviceKeysFound().contains(org.inn) != foundBefore) _totalStale = true;
+      _totalStale = _totalStale || asked;
     }
   }
 
   QSet<QString> editedSinceLoad() const override { return _editedSinceLoad; }
+  // An edit that changed whether the search finds the row, or a delete or an edit while a page was
+  // asked for (that page's total may be the one from before): the list keeps its total until it loads
+  // again.
+  bool totalMayLag() const override { return _totalStale; }
   QPointer<OrgListController> controller() const { return _controller; }
 
  private:
@@ -258,6 +285,7 @@ class OrgFamily : public ListFamily {
   QList<Row> _rows;
   QString _search;
   QSet<QString> _editedSinceLoad;
+  bool _totalStale = false;
   int _next = 0;
 };
 
@@ -275,6 +303,10 @@ class WorkspaceFamily : public ListFamily {
 
   bool ready() const { return !_controller->currentUserId().isEmpty(); }
   std::string listPath() const override { return "/zenmor.WorkspaceService/ListPaginated"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
+  bool answersEitherWay() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new WorkspacesTableBox(_controller, WorkspaceTableMode::user, {});
     _controller->subscribe(box, WorkspaceListController::tableUpdateId, [box] { box->rebuild(); });
@@ -290,6 +322,7 @@ class WorkspaceFamily : public ListFamily {
   bool isReloading() const override { return _controller->isLoading(); }
   void reload() override {
     _editedSinceLoad.clear();
+    _totalStale = false;
     _controller->launch(_controller->loadWorkspaces());
   }
   void search(std::mt19937& random) override {
@@ -297,6 +330,7 @@ class WorkspaceFamily : public ListFamily {
                                       QStringLiteral("1")};
     _search = pick(texts, random);
     _editedSinceLoad.clear();
+    _totalStale = false;
     _controller->resetSearchState(_search);
   }
   // Workspaces appear between the others (the list is ordered by name): the pages after move on.
@@ -315,21 +349,31 @@ class WorkspaceFamily : public ListFamily {
     const QList<WorkspaceDetail> loaded = _controller->visibleWorkspaces();
     if (loaded.isEmpty()) return;
     const Workspace workspace = pick(loaded, random).workspace;
-    if (runTask(_controller->hardDeleteWorkspace(workspace)))
+    const bool asked = pageOnItsWay();
+    if (runTask(_controller->hardDeleteWorkspace(workspace))) {
       _rows.removeIf([&](const Row& row) { return row.id == workspace.id; });
+      _totalStale = _totalStale || asked;
+    }
   }
   void edit(std::mt19937& random) override {
     const QList<WorkspaceDetail> loaded = _controller->visibleWorkspaces();
     if (loaded.isEmpty()) return;
     const Workspace workspace = pick(loaded, random).workspace;
     const QString description = QStringLiteral("d%1").arg(_next++);
+    const bool asked = pageOnItsWay();
+    const bool foundBefore = serviceKeysFound().contains(workspace.id);
     if (runTask(_controller->editWorkspace(workspace, workspace.name, description))) {
       _editedSinceLoad.insert(workspace.id);
       for (Row& row : _rows)
         if (row.id == workspace.id) row.description = description;
+      if (serviceKeysFound().contains(workspace.id) != foundBefore) _totalStale = true;
+      _totalStale = _totalStale || asked;
     }
   }
   QSet<QString> editedSinceLoad() const override { return _editedSinceLoad; }
+  // As for the catalogue: the list keeps its total over an edit, and a page asked before a change
+  // carries the total from before it.
+  bool totalMayLag() const override { return _totalStale; }
 
  private:
   struct Row {
@@ -365,6 +409,7 @@ class WorkspaceFamily : public ListFamily {
   QList<Row> _rows;
   QString _search;
   QSet<QString> _editedSinceLoad;
+  bool _totalStale = false;
   int _next = 0;
 };
 
@@ -389,6 +434,10 @@ class JournalFamily : public ListFamily {
   ~JournalFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.WsStocksService/ListJournalFull"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
+  bool answersEitherWay() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new WsJournalTableBox(_controller, {});
     _controller->subscribe(box, WsJournalListController::tableId, [box] { box->rebuild(); });
@@ -505,6 +554,10 @@ class MemberFamily : public ListFamily {
   ~MemberFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.WorkspaceService/ListMembers"; }
+  test::FakeBackend::GateAnswers gateAnswers() const override {
+    return test::FakeBackend::GateAnswers::whenAsked;
+  }
+  bool answersEitherWay() const override { return true; }
   PagedTableBox* makeBox() override {
     auto* box = new WsMembersTableBox(_controller);
     _controller->subscribe(box, WsMembersController::tableId, [box] { box->rebuild(); });
@@ -1502,7 +1555,15 @@ class PagedListsModelTest : public test::CatalogueTableTest {
       ASSERT_TRUE(test::waitUntil([&] { return !family.isReloading() && view.table->loadedRowCount() > 0; }));
     }
     ASSERT_TRUE(test::waitUntil([&] { return !view.table->isFetchingPage(); }));
-    test::FakeGate gate = backend.gate(family.listPath(), family.gateAnswers());
+    test::FakeBackend::GateAnswers answers = family.gateAnswers();
+    if (family.answersEitherWay() && seed % 2 == 0)
+      answers = answers == test::FakeBackend::GateAnswers::whenAsked
+                    ? test::FakeBackend::GateAnswers::whenReleased
+                    : test::FakeBackend::GateAnswers::whenAsked;
+    test::FakeGate gate = backend.gate(family.listPath(), answers);
+    family.pageOnItsWay = [&] {
+      return gate.heldCount() > 0 || view.table->isFetchingPage() || family.isReloading();
+    };
 
     enum Op { scroll, release, reload, search, add, remove, edit, quiet };
     const std::vector<double> weights = {30, 26, 8, 5, 7, 9, 8, 7};
