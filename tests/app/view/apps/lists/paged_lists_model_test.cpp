@@ -982,25 +982,22 @@ bool elsewhere(std::mt19937& random) {
   return std::bernoulli_distribution(0.5)(random);
 }
 
-class TemplateFamily : public ListFamily {
+// A list loaded whole page by page into its controller (templates, broadcasts): it lists, deletes the
+// ticked row and loads its first page again after each change; half the deletes are made elsewhere,
+// straight on the service, and the user reloads.
+template <typename Controller, typename Box>
+class LoadedFamily : public ListFamily {
  public:
-  explicit TemplateFamily(test::FakeBackend& backend)
-      : _store(backend.state().area<test::FakeNotifications>()) {
-    for (int i = 0; i < 47; ++i) {
-      const std::string n = std::to_string(_next++);
-      _store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
-    }
-    _controller = new BroadcastTemplateListController();
-  }
-  ~TemplateFamily() override { delete _controller.data(); }
+  explicit LoadedFamily(test::FakeBackend& backend)
+      : _store(backend.state().area<test::FakeNotifications>()), _controller(new Controller()) {}
+  ~LoadedFamily() override { delete _controller.data(); }
 
-  std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcastTemplates"; }
   test::FakeBackend::GateAnswers gateAnswers() const override {
     return test::FakeBackend::GateAnswers::whenAsked;
   }
   ListView makeView() override {
-    auto* box = new BroadcastTemplatesTableBox(_controller, {});
-    _controller->subscribe(box, BroadcastTemplateListController::tableUpdateId, [box] { box->rebuild(); });
+    auto* box = new Box(_controller, {});
+    _controller->subscribe(box, Controller::tableUpdateId, [box] { box->rebuild(); });
     box->rebuild();
     _controller->onInit();
     return {box, box->table(), [box] { return box->counterText(); }};
@@ -1009,11 +1006,54 @@ class TemplateFamily : public ListFamily {
   QStringList serviceKeysFound() const override { return keysOf(true); }
   QStringList loadedKeys() const override {
     QStringList keys;
-    for (const BroadcastTemplate& item : _controller->filteredItems()) keys.append(item.id);
+    for (const auto& item : _controller->filteredItems()) keys.append(item.id);
     return keys;
   }
   bool isReloading() const override { return _controller->anyFlagSet(); }
   void reload() override { _controller->launch(_controller->loadFirst()); }
+  void remove(std::mt19937& random) override {
+    if (elsewhere(random)) {
+      const QStringList all = serviceKeys();
+      if (all.isEmpty()) return;
+      const QString id = pick(all, random);
+      removeOnService(id.toStdString());
+      _removed.insert(id);
+      reload();
+      return;
+    }
+    const auto loaded = _controller->filteredItems();
+    if (loaded.isEmpty() || _controller->anyFlagSet()) return;
+    const QString id = pick(loaded, random).id;
+    for (const QString& selected : _controller->selectedIds()) _controller->setSelected(selected, false);
+    _controller->setSelected(id, true);
+    _removed.insert(id);
+    _controller->launch(_controller->deleteSelected());
+  }
+  QSet<QString> editedSinceLoad() const override { return {}; }
+  QSet<QString> removedKeys() const override { return _removed; }
+  bool pagesRunOn() const override { return true; }
+
+ protected:
+  // The service's rows in its order: all, or those the list's search (and filter) finds.
+  virtual QStringList keysOf(bool found) const = 0;
+  virtual void removeOnService(const std::string& id) = 0;
+
+  test::FakeNotifications& _store;
+  QPointer<Controller> _controller;
+  QSet<QString> _removed;
+  int _next = 0;
+};
+
+class TemplateFamily : public LoadedFamily<BroadcastTemplateListController, BroadcastTemplatesTableBox> {
+ public:
+  explicit TemplateFamily(test::FakeBackend& backend) : LoadedFamily(backend) {
+    for (int i = 0; i < 47; ++i) {
+      const std::string n = std::to_string(_next++);
+      _store.addTemplate({.name = "Шаблон " + n, .titleEn = "Заголовок " + n, .bodyEn = "Текст " + n});
+    }
+  }
+
+  std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcastTemplates"; }
   void search(std::mt19937& random) override {
     static const QStringList texts = {QString(), QString(), QStringLiteral("шаблон 1"),
                                       QStringLiteral("правка"), QStringLiteral("заголовок 2")};
@@ -1036,24 +1076,6 @@ class TemplateFamily : public ListFamily {
     input.bodyFormat = QStringLiteral("markdown");
     _controller->launch(whatever(_controller->createTemplate(input)));
   }
-  void remove(std::mt19937& random) override {
-    if (elsewhere(random)) {
-      const QStringList all = serviceKeys();
-      if (all.isEmpty()) return;
-      const QString id = pick(all, random);
-      _store.removeTemplate(id.toStdString());
-      _removed.insert(id);
-      reload();
-      return;
-    }
-    const QList<BroadcastTemplate> loaded = _controller->filteredItems();
-    if (loaded.isEmpty() || _controller->anyFlagSet()) return;
-    const QString id = pick(loaded, random).id;
-    for (const QString& selected : _controller->selectedIds()) _controller->setSelected(selected, false);
-    _controller->setSelected(id, true);
-    _removed.insert(id);
-    _controller->launch(_controller->deleteSelected());
-  }
   void edit(std::mt19937& random) override {
     const QList<BroadcastTemplate> loaded = _controller->filteredItems();
     if (loaded.isEmpty()) return;
@@ -1065,14 +1087,12 @@ class TemplateFamily : public ListFamily {
     input.bodyFormat = QStringLiteral("markdown");
     _controller->launch(whatever(_controller->updateTemplate(item.id, input)));
   }
-  QSet<QString> editedSinceLoad() const override { return {}; }
-  QSet<QString> removedKeys() const override { return _removed; }
   qsizetype counterTotal() const override { return serviceKeys().size(); }
-  bool pagesRunOn() const override { return true; }
 
  private:
+  void removeOnService(const std::string& id) override { _store.removeTemplate(id); }
   // The service's templates in its order; the search finds its text in the name, a title or a body.
-  QStringList keysOf(bool found) const {
+  QStringList keysOf(bool found) const override {
     const std::string needle = _search.toLower().toStdString();
     QStringList keys;
     for (const zenmor::BroadcastTemplate& item : _store.templates()) {
@@ -1087,11 +1107,7 @@ class TemplateFamily : public ListFamily {
     return keys;
   }
 
-  test::FakeNotifications& _store;
-  QPointer<BroadcastTemplateListController> _controller;
   QString _search;
-  QSet<QString> _removed;
-  int _next = 0;
 };
 
 // ----- The broadcasts: newest first, the status filter asked of the service when it names one status
@@ -1109,36 +1125,14 @@ void signInAsRoot(test::FakeBackend& backend, const std::string& userId) {
             std::nullopt);
 }
 
-class BroadcastFamily : public ListFamily {
+class BroadcastFamily : public LoadedFamily<BroadcastListController, BroadcastsTableBox> {
  public:
-  explicit BroadcastFamily(test::FakeBackend& backend)
-      : _store(backend.state().area<test::FakeNotifications>()) {
+  explicit BroadcastFamily(test::FakeBackend& backend) : LoadedFamily(backend) {
     // Most of them pending, the filter the list starts with: three pages of them.
     for (int i = 0; i < 90; ++i) seed(i % 4 < 3 ? "pending" : (i % 8 == 3 ? "sent" : "canceled"));
-    _controller = new BroadcastListController();
   }
-  ~BroadcastFamily() override { delete _controller.data(); }
 
   std::string listPath() const override { return "/zenmor.NotificationsService/ListBroadcasts"; }
-  test::FakeBackend::GateAnswers gateAnswers() const override {
-    return test::FakeBackend::GateAnswers::whenAsked;
-  }
-  ListView makeView() override {
-    auto* box = new BroadcastsTableBox(_controller, {});
-    _controller->subscribe(box, BroadcastListController::tableUpdateId, [box] { box->rebuild(); });
-    box->rebuild();
-    _controller->onInit();
-    return {box, box->table(), [box] { return box->counterText(); }};
-  }
-  QStringList serviceKeys() const override { return keysOf(false); }
-  QStringList serviceKeysFound() const override { return keysOf(true); }
-  QStringList loadedKeys() const override {
-    QStringList keys;
-    for (const NotificationBroadcast& item : _controller->filteredItems()) keys.append(item.id);
-    return keys;
-  }
-  bool isReloading() const override { return _controller->anyFlagSet(); }
-  void reload() override { _controller->launch(_controller->loadFirst()); }
   // The search text, or a status chip (refused while anything runs).
   void search(std::mt19937& random) override {
     if (std::bernoulli_distribution(0.3)(random)) {
@@ -1168,24 +1162,6 @@ class BroadcastFamily : public ListFamily {
           MicroDateTime::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() + 86400000);
     _controller->launch(whatever(_controller->createBroadcast(input)));
   }
-  void remove(std::mt19937& random) override {
-    if (elsewhere(random)) {
-      const QStringList all = serviceKeys();
-      if (all.isEmpty()) return;
-      const QString id = pick(all, random);
-      _store.removeBroadcast(id.toStdString());
-      _removed.insert(id);
-      reload();
-      return;
-    }
-    const QList<NotificationBroadcast> loaded = _controller->filteredItems();
-    if (loaded.isEmpty() || _controller->anyFlagSet()) return;
-    const QString id = pick(loaded, random).id;
-    for (const QString& selected : _controller->selectedIds()) _controller->setSelected(selected, false);
-    _controller->setSelected(id, true);
-    _removed.insert(id);
-    _controller->launch(_controller->deleteSelected());
-  }
   // A pending broadcast cancelled through the list, or sent or cancelled by the service's schedule.
   void edit(std::mt19937& random) override {
     if (elsewhere(random)) {
@@ -1204,9 +1180,6 @@ class BroadcastFamily : public ListFamily {
     if (pending.isEmpty()) return;
     _controller->launch(whatever(_controller->cancelBroadcast(pick(pending, random).id)));
   }
-  QSet<QString> editedSinceLoad() const override { return {}; }
-  QSet<QString> removedKeys() const override { return _removed; }
-  bool pagesRunOn() const override { return true; }
   // The service's count for the one status asked, else of every broadcast; none without a status.
   qsizetype counterTotal() const override {
     const QSet<QString>& statuses = _controller->statusFilter;
@@ -1218,13 +1191,14 @@ class BroadcastFamily : public ListFamily {
   }
 
  private:
+  void removeOnService(const std::string& id) override { _store.removeBroadcast(id); }
   void seed(const std::string& status) {
     const std::string n = std::to_string(_next++);
     _store.addBroadcast(
         {.titleEn = "Рассылка " + n, .bodyEn = "Текст " + n, .target = "ids", .status = status});
   }
   // The service's broadcasts newest first; found: a chosen status and the search in a title or body.
-  QStringList keysOf(bool found) const {
+  QStringList keysOf(bool found) const override {
     const QString needle = _controller->searchQuery.trimmed().toLower();
     const QSet<QString>& statuses = _controller->statusFilter;
     const std::vector<zenmor::Broadcast> all = _store.broadcasts();
@@ -1241,11 +1215,6 @@ class BroadcastFamily : public ListFamily {
     }
     return keys;
   }
-
-  test::FakeNotifications& _store;
-  QPointer<BroadcastListController> _controller;
-  QSet<QString> _removed;
-  int _next = 0;
 };
 
 // ----- The administrators' inbox: every user's notifications, newest first, one row per notification
