@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   // The sign-in window's web engine is loaded with the first sign-in window, not here (see
   // oauth_web_view_host.cpp): a start without it paints sooner and holds less.
   QApplication app(argc, argv);
+  // The calls still in flight and the deletions still queued end after the windows, before the
+  // application object.
+  const PendingWorkEnd pendingWorkEnd;
   QApplication::setOrganizationName(QStringLiteral("Zenmor"));
   QApplication::setApplicationName(QStringLiteral("zenmor"));
   QApplication::setApplicationDisplayName(QStringLiteral("Зенмор"));

@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   const ServicesShutdown servicesShutdown;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // The calls still in flight and the deletions still queued end before the application object.
+  const PendingWorkEnd pendingWorkEnd;
   QApplication::setOrganizationName(QStringLiteral("ZenmorTests"));
   QApplication::setApplicationName(QStringLiteral("zenmor-tests"));
   ::testing::InitGoogleMock(&argc, argv);

@@ -1,11 +1,16 @@
 #include "di/shutdown.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEvent>
+
 #include <grpc/grpc.h>
 
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "api/pb/grpc_unary_call.h"
 #include "di/service_locator.h"
 
 namespace {
@@ -15,7 +20,28 @@ namespace {
 // first failure.
 constexpr std::chrono::milliseconds kLeftoversWait{2000};
 constexpr std::chrono::milliseconds kLeftoversPoll{20};
+// How long the cancelled calls may take to come back.
+constexpr std::chrono::milliseconds kPendingWorkWait{2000};
 }  // namespace
+
+bool endPendingWork() {
+  if (!QCoreApplication::instance()) return GrpcPendingCall::callsInFlight() == 0;
+  const QDeadlineTimer deadline(kPendingWorkWait);
+  bool settled = false;
+  for (;;) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settled = GrpcPendingCall::callsInFlight() == 0;
+    if (settled || deadline.hasExpired()) break;
+    // Again on every round: a resumed coroutine may start another call.
+    GrpcPendingCall::cancelAll();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  return settled;
+}
+
+PendingWorkEnd::~PendingWorkEnd() {
+  endPendingWork();
+}
 
 bool shutdownServices() {
   // A reference of our own keeps gRPC up while the last channels go, so that the last reference is

@@ -10,6 +10,23 @@
 // server or a queue (gRPC then keeps running, as it did before).
 bool shutdownServices();
 
+// What the event loop leaves behind when it has ended, ended while the application object still exists:
+// every call in flight is cancelled and its completion handled (its coroutine resumes with CANCELLED and
+// lets its client go), and the objects queued for deletion are deleted. Without it a call answered
+// after the application object is gone resumes nothing and keeps its channel, and gRPC with it, up to
+// the exit. Waits at most two seconds; returns whether no call is left in flight.
+bool endPendingWork();
+
+// Ends the pending work (endPendingWork) when main's scope closes. Declared right after the application
+// object, it runs after the windows declared after it are gone and before the application object goes.
+class PendingWorkEnd {
+ public:
+  PendingWorkEnd() = default;
+  ~PendingWorkEnd();
+  PendingWorkEnd(const PendingWorkEnd&) = delete;
+  PendingWorkEnd& operator=(const PendingWorkEnd&) = delete;
+};
+
 // Ends the services (shutdownServices) when main's scope closes. Declared first in main, it runs after
 // the windows and the application object declared after it are gone.
 class ServicesShutdown {

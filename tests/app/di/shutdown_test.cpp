@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 
+#include "api/pb/grpc_unary_call.h"
 #include "di/service_locator.h"
 #include "di/shutdown.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/services/session/auth_service.h"
+#include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 
@@ -105,6 +107,51 @@ TEST(ShutdownServicesTest, ASessionThatSignedInEndsGrpc) {
     EXPECT_TRUE(shutdownServices());
     EXPECT_EQ(grpc_is_initialized(), 0);
   }
+}
+
+// Signs in and notes that it came back, whatever the answer.
+QCoro::Task<> signInNotingTheEnd(bool& ended) {
+  std::map<QString, QString> form{{QStringLiteral("email"), QStringLiteral("anna@example.ru")},
+                                  {QStringLiteral("password"), QStringLiteral("secret-pass")}};
+  co_await AuthService::instance().loginUser(std::move(form));
+  ended = true;
+}
+
+// A call still on its way when the event loop ends (the service is slow to answer): it is cancelled,
+// its coroutine resumes and lets its client go, and gRPC ends with the services.
+TEST(ShutdownServicesTest, ACallInFlightWhenTheEventLoopEndsIsEndedBeforeTheServices) {
+  getIt().resetForTesting();
+  ASSERT_EQ(grpc_is_initialized(), 0) << "an earlier test left a gRPC object behind";
+  bool ended = false;
+  {
+    test::FakeBackend backend;
+    test::SessionHarness session(backend);
+    backend.state().addAccount({.email = "anna@example.ru", .password = "secret-pass"});
+    test::FakeGate gate = backend.gate(rpc::kAuthLogin);
+    auto signIn = signInNotingTheEnd(ended);
+    ASSERT_TRUE(gate.waitForHeld(1));
+    ASSERT_EQ(GrpcPendingCall::callsInFlight(), 1);
+
+    EXPECT_TRUE(endPendingWork());
+    EXPECT_EQ(GrpcPendingCall::callsInFlight(), 0);
+    EXPECT_TRUE(ended);
+  }
+  EXPECT_TRUE(shutdownServices());
+  EXPECT_EQ(grpc_is_initialized(), 0);
+}
+
+// An object queued for deletion as the event loop ended (a screen's controller) goes with what it holds
+// before the services end.
+TEST(ShutdownServicesTest, AnObjectQueuedForDeletionWhenTheEventLoopEndsGoesBeforeTheServices) {
+  getIt().resetForTesting();
+  ASSERT_EQ(grpc_is_initialized(), 0) << "an earlier test left a gRPC object behind";
+  auto* controller = new QObject;
+  QObject::connect(controller, &QObject::destroyed, [channel = connectingChannel()] {});
+  controller->deleteLater();
+
+  EXPECT_TRUE(endPendingWork());
+  EXPECT_TRUE(shutdownServices());
+  EXPECT_EQ(grpc_is_initialized(), 0);
 }
 
 TEST(ShutdownServicesTest, WithoutGrpcOnlyReleasesTheServices) {

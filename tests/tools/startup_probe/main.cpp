@@ -56,6 +56,9 @@ int main(int argc, char** argv) {
   // As the program does it (src/host/main.cpp).
   const ServicesShutdown servicesShutdown;
   QApplication app(argc, argv);
+  // The calls still in flight and the deletions still queued end after the windows, before the
+  // application object.
+  const PendingWorkEnd pendingWorkEnd;
   QApplication::setOrganizationName(QStringLiteral("Zenmor"));
   QApplication::setApplicationName(QStringLiteral("zenmor"));
   QApplication::setApplicationDisplayName(QStringLiteral("Зенмор"));

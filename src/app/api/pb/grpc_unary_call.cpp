@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 #include <google/protobuf/message_lite.h>
 #include <grpcpp/client_context.h>
@@ -38,8 +39,12 @@ struct GrpcPendingCall::State {
 
 namespace {
 
-// Touched on the UI thread only: counted up when a call starts, down once its completion was handled.
-int inFlight = 0;
+// The calls in flight, by state: entered when a call starts, left once its completion was handled.
+// Touched on the UI thread only. Weak, so that it decides no call's lifetime.
+std::unordered_map<const GrpcPendingCall::State*, std::weak_ptr<GrpcPendingCall::State>>& liveCalls() {
+  static std::unordered_map<const GrpcPendingCall::State*, std::weak_ptr<GrpcPendingCall::State>> calls;
+  return calls;
+}
 
 // The completion callback. It runs on a gRPC thread, so it only hands the status over to the UI thread,
 // which resumes the waiting coroutine unless that one is gone.
@@ -54,7 +59,7 @@ std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall:
         [state = std::move(state), status = std::move(status)]() mutable {
           state->status = std::move(status);
           state->finished = true;
-          --inFlight;
+          liveCalls().erase(state.get());
           if (state->abandoned || !state->waiter) return;
           std::exchange(state->waiter, {}).resume();
         },
@@ -106,13 +111,19 @@ GrpcPendingCall::~GrpcPendingCall() {
 }
 
 int GrpcPendingCall::callsInFlight() {
-  return inFlight;
+  return static_cast<int>(liveCalls().size());
+}
+
+void GrpcPendingCall::cancelAll() {
+  for (const auto& [key, weak] : liveCalls()) {
+    if (const auto state = weak.lock()) state->context.TryCancel();
+  }
 }
 
 void GrpcPendingCall::start(std::coroutine_handle<> waiter) {
   _state->waiter = waiter;
   _state->started = true;
-  ++inFlight;
+  liveCalls().emplace(_state.get(), _state);
   bool ownBuffer = false;
   const grpc::Status encoded = _state->refusal.empty()
                                    ? grpc::SerializationTraits<google::protobuf::MessageLite>::Serialize(

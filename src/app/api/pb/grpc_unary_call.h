@@ -35,6 +35,8 @@ class GrpcPendingCall {
   // its services down without ending (the tests do, between programs) waits for this to reach zero
   // first: a completion handled later would resume work whose objects are gone.
   static int callsInFlight();
+  // Cancels every call in flight. Their completions still come, with CANCELLED, through the event loop.
+  static void cancelAll();
 
   struct Awaiter {
     GrpcPendingCall* call;
