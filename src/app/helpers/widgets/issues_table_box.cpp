@@ -143,15 +143,16 @@ bool IssuesTableBox::hasMorePages() const {
 }
 
 bool IssuesTableBox::takeRowSyncRequest() {
-  if (!_controller || !std::exchange(_controller->rowsDirty, false)) return false;
+  // On every repaint, not only on one that takes new rows: a repaint while a page still waits for its
+  // attention marks takes that page's rows, and the page, once done, brings none to take.
   loadOnWhileNoneShown();
-  return true;
+  return _controller && std::exchange(_controller->rowsDirty, false);
 }
 
 void IssuesTableBox::loadOnWhileNoneShown() {
   // The grid pages on from its last row: with the filters keeping none of the loaded issues it has
   // none and stops, although the pages after may hold issues they keep. The list then loads on by
-  // itself, a page at a time (each page's re-sync comes back here), until one shows or none is left.
+  // itself, a page at a time (every repaint comes back here), until one shows or none is left.
   // After the repaint that asked: loading repaints the table again.
   QTimer::singleShot(0, this, [self = QPointer<IssuesTableBox>(this)] {
     if (!self || !self->_controller) return;

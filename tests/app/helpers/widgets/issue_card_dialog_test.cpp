@@ -534,12 +534,15 @@ TEST_F(IssueCardDialogTest, TheJumpToTheEndHoldsWhenTheLayoutLandsLate) {
   IssueCardDialog* card = openLoaded(id);
   ASSERT_NE(card, nullptr);
   card->stopLiveTimer();
+  // A hold of three seconds, held up for longer: the test's own work after the jump, slow under the
+  // sanitizers on a loaded machine, stays well inside the hold.
+  card->setEndHoldForTesting(3000);
   QScrollBar* bar = card->threadScroll()->verticalScrollBar();
   ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 200 && bar->value() == bar->maximum(); }));
   auto* body = card->threadScroll()->widget();
   const auto growLate = [&] {
     std::this_thread::sleep_for(
-        std::chrono::milliseconds(1200));  // the event loop is held, as by a long layout
+        std::chrono::milliseconds(3200));  // the event loop is held, as by a long layout
     test::processEventsFor(std::chrono::milliseconds(50));
     const int before = bar->maximum();
     auto* late = new QWidget(body);

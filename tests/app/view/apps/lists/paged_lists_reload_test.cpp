@@ -454,6 +454,24 @@ TEST_F(PagedListsReloadTest, IssuesTheFilterKeepsOnlyOnALaterPageAreShown) {
   EXPECT_EQ(box->counterText(), QStringLiteral("3 / 43"));
 }
 
+// The same when the table is repainted while a page waits for its attention marks: that repaint takes
+// the page's rows before the page is done, and the list still loads on to the issues the filter keeps.
+TEST_F(PagedListsReloadTest, IssuesTheFilterKeepsOnlyOnALaterPageAreShownAfterARepaintDuringAPage) {
+  for (int i = 0; i < 3; ++i) addIssue("Открытое " + std::to_string(i));
+  for (int i = 0; i < 40; ++i) addIssue("Решённое " + std::to_string(i), "resolved");
+  test::FakeGate marks = backend.gate("/zenmor.NotificationsService/ListNotifications");
+  openIssues(0);
+  ASSERT_TRUE(marks.waitForHeld(1));
+  marks.releaseOne();  // the first page's marks: the list loads on, as the filter keeps none of it
+  ASSERT_TRUE(test::waitUntil([&] { return issues->page == 2 && marks.heldCount() == 1; }));
+  box->rebuild();
+  test::processEventsFor(50ms);
+  marks.release();
+  ASSERT_TRUE(test::waitUntil([&] { return box->table()->gridRows().size() == 3; }, 5s))
+      << "rows shown: " << box->table()->gridRows().size() << ", pages loaded: " << issues->page;
+  EXPECT_EQ(box->counterText(), QStringLiteral("3 / 43"));
+}
+
 // Pages that come back empty while claiming more pages end the paging of that load instead of being
 // asked for again without end.
 TEST_F(PagedListsReloadTest, AnEmptyPageClaimingMoreEndsThePaging) {
