@@ -39,10 +39,6 @@ bool endPendingWork() {
   return settled;
 }
 
-PendingWorkEnd::~PendingWorkEnd() {
-  endPendingWork();
-}
-
 bool shutdownServices() {
   // A reference of our own keeps gRPC up while the last channels go, so that the last reference is
   // dropped here, on this thread, and not on one of gRPC's threads (which would end it in a detached
@@ -64,8 +60,4 @@ bool shutdownServices() {
   }
   std::fputs("gRPC is still in use at exit: a channel, server or queue outlived the services\n", stderr);
   return false;
-}
-
-ServicesShutdown::~ServicesShutdown() {
-  shutdownServices();
 }

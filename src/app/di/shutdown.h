@@ -17,22 +17,20 @@ bool shutdownServices();
 // the exit. Waits at most two seconds; returns whether no call is left in flight.
 bool endPendingWork();
 
-// Ends the pending work (endPendingWork) when main's scope closes. Declared right after the application
-// object, it runs after the windows declared after it are gone and before the application object goes.
-class PendingWorkEnd {
+// Runs `End` when main's scope closes.
+template <bool (*End)()>
+class AtScopeEnd {
  public:
-  PendingWorkEnd() = default;
-  ~PendingWorkEnd();
-  PendingWorkEnd(const PendingWorkEnd&) = delete;
-  PendingWorkEnd& operator=(const PendingWorkEnd&) = delete;
+  AtScopeEnd() = default;
+  ~AtScopeEnd() { End(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
 };
 
-// Ends the services (shutdownServices) when main's scope closes. Declared first in main, it runs after
-// the windows and the application object declared after it are gone.
-class ServicesShutdown {
- public:
-  ServicesShutdown() = default;
-  ~ServicesShutdown();
-  ServicesShutdown(const ServicesShutdown&) = delete;
-  ServicesShutdown& operator=(const ServicesShutdown&) = delete;
-};
+// Ends the pending work when main's scope closes. Declared right after the application object, it runs
+// after the windows declared after it are gone and before the application object goes.
+using PendingWorkEnd = AtScopeEnd<endPendingWork>;
+
+// Ends the services when main's scope closes. Declared first in main, it runs after the windows and the
+// application object declared after it are gone.
+using ServicesShutdown = AtScopeEnd<shutdownServices>;
