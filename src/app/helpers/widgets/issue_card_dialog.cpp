@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int kScrollMs = 220;
+constexpr int kHoldEndMs = 1000;
 constexpr double kCommentWidthShare = 0.76;
 
 IssueDialogServices& services() {
@@ -214,7 +215,7 @@ IssueCardDialog::IssueCardDialog(AppModalDialog* dialog, std::optional<bool> adm
       return;
     }
     _scroll->verticalScrollBar()->setValue(maximum);
-    _holdEndUntil.setRemainingTime(_holdEndMs);
+    _holdEndUntil.setRemainingTime(kHoldEndMs);
   });
   // Unless the reader moves the thread meanwhile.
   connect(_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { _holdingEnd = false; });
@@ -446,7 +447,7 @@ bool IssueCardDialog::nearThreadBottom() const {
 void IssueCardDialog::scrollThreadToEnd(bool instant) {
   if (instant) {
     _holdingEnd = true;
-    _holdEndUntil.setRemainingTime(_holdEndMs);
+    _holdEndUntil.setRemainingTime(kHoldEndMs);
   }
   // The jump runs after the next frame, and once more after the one that follows: the content can
   // still grow by then.
@@ -475,7 +476,7 @@ void IssueCardDialog::jumpToEnd(bool instant) {
   if (instant) {
     bar->setValue(threadEndValue());
     // The hold counts from here, not from the ask: the frames in between can take long.
-    if (_holdingEnd) _holdEndUntil.setRemainingTime(_holdEndMs);
+    if (_holdingEnd) _holdEndUntil.setRemainingTime(kHoldEndMs);
     return;
   }
   auto* animation = new QPropertyAnimation(bar, "value", bar);

@@ -96,9 +96,6 @@ class IssueCardDialog : public QWidget {
   void didChangeAppLifecycleState(AppLifecycleState state);
   bool nearThreadBottom() const;
   void scrollThreadToEnd(bool instant = false);
-  // How long the end holds after a jump and after each change of the thread's height (a second). Tests
-  // of a slow machine give it more, so that their own stalls stay well inside it.
-  void setEndHoldForTesting(int ms) { _holdEndMs = ms; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -157,7 +154,6 @@ class IssueCardDialog : public QWidget {
   // a while: on a busy machine the layout can land long after the jump was asked for.
   bool _holdingEnd = false;
   QDeadlineTimer _holdEndUntil{0};
-  int _holdEndMs = 1000;
 
   QScrollArea* _scroll = nullptr;
   QWidget* _threadBody = nullptr;

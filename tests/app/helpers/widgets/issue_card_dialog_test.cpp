@@ -3,6 +3,7 @@
 // their failure paths, the issue-gone rule above all.
 #include "helpers/widgets/issue_card_dialog.h"
 
+#include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
@@ -534,34 +535,37 @@ TEST_F(IssueCardDialogTest, TheJumpToTheEndHoldsWhenTheLayoutLandsLate) {
   IssueCardDialog* card = openLoaded(id);
   ASSERT_NE(card, nullptr);
   card->stopLiveTimer();
-  // A hold of three seconds, held up for longer: the test's own work after the jump, slow under the
-  // sanitizers on a loaded machine, stays well inside the hold.
-  card->setEndHoldForTesting(3000);
   QScrollBar* bar = card->threadScroll()->verticalScrollBar();
   ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 200 && bar->value() == bar->maximum(); }));
-  auto* body = card->threadScroll()->widget();
-  const auto growLate = [&] {
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(3200));  // the event loop is held, as by a long layout
-    test::processEventsFor(std::chrono::milliseconds(50));
+  // The event loop is held past the hold, as by a long layout; then the thread grows where its
+  // comments go, above its end mark. On a busy machine that can come between the two jump frames.
+  const auto growLate = [&](bool afterBothFrames) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    QCoreApplication::processEvents();
+    if (afterBothFrames) test::processEventsFor(std::chrono::milliseconds(50));
     const int before = bar->maximum();
-    auto* late = new QWidget(body);
+    auto* layout = qobject_cast<QBoxLayout*>(card->threadScroll()->widget()->layout());
+    if (!layout) return false;
+    auto* late = new QWidget;
     late->setFixedHeight(300);
-    body->layout()->addWidget(late);
-    return test::waitUntil([&] { return bar->maximum() > before; });
+    layout->insertWidget(layout->indexOf(card->findChild<QWidget*>(QStringLiteral("issueThreadEnd"))), late);
+    if (!test::waitUntil([&] { return bar->maximum() > before; })) return false;
+    test::processEventsFor(std::chrono::milliseconds(100));  // the second jump frame has come by now
+    return true;
   };
 
-  card->scrollThreadToEnd(true);
-  ASSERT_TRUE(growLate());
-  EXPECT_TRUE(test::waitUntil([&] { return bar->value() == bar->maximum(); }))
-      << bar->value() << " of " << bar->maximum();
+  for (const bool afterBothFrames : {true, false}) {
+    SCOPED_TRACE(afterBothFrames ? "after both jump frames" : "between the jump frames");
+    card->scrollThreadToEnd(true);
+    ASSERT_TRUE(growLate(afterBothFrames));
+    EXPECT_EQ(bar->value(), bar->maximum());
+  }
 
   card->scrollThreadToEnd(true);
   test::processEventsFor(std::chrono::milliseconds(50));
   bar->triggerAction(QAbstractSlider::SliderPageStepSub);
   const int readerAt = bar->value();
-  ASSERT_TRUE(growLate());
-  test::processEventsFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(growLate(true));
   EXPECT_EQ(bar->value(), readerAt);
 }
 
