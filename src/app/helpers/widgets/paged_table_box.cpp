@@ -299,6 +299,14 @@ QRect PagedTableBox::actionContentRect(const QRect& cellRect) {
   return cellRect.adjusted(0, 0, 0, -1).marginsRemoved(kActionCellPadding);
 }
 
+bool PagedTableBox::overActionCell(const QPoint& viewportPos) const {
+  if (!_table) return false;
+  const QModelIndex index = _table->gridView()->indexAt(viewportPos);
+  const auto& columns = _table->props().columns;
+  return index.isValid() && index.column() >= 0 && index.column() < int(columns.size()) &&
+         columns[size_t(index.column())].field == u"action";
+}
+
 QString PagedTableBox::actionTooltipAt(const QPoint& viewportPos) {
   if (!_gridLoaded || !_table) return {};
   QTableView* grid = _table->gridView();
@@ -320,8 +328,11 @@ QString PagedTableBox::actionTooltipAt(const QPoint& viewportPos) {
 }
 
 bool PagedTableBox::eventFilter(QObject* watched, QEvent* event) {
+  // The action cell draws its buttons itself, so its tooltips are the box's; every other cell keeps
+  // the tooltip its column gives, which the grid shows on its own.
   if (event->type() == QEvent::ToolTip && _table && watched == _table->gridView()->viewport()) {
     auto* help = static_cast<QHelpEvent*>(event);
+    if (!overActionCell(help->pos())) return QWidget::eventFilter(watched, event);
     const QString tip = actionTooltipAt(help->pos());
     if (tip.isEmpty()) {
       QToolTip::hideText();

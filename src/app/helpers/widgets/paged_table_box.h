@@ -166,6 +166,7 @@ class PagedTableBox : public QWidget {
   void honourRequests();
   void setCounterText(const QString& text);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool overActionCell(const QPoint& viewportPos) const;
 
   GenericTable* _table = nullptr;
   MyText* _counter = nullptr;
