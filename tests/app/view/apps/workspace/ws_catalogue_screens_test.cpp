@@ -31,6 +31,8 @@
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
@@ -64,6 +66,7 @@ namespace {
 
 const std::string kProducts = "/zenmor.WsProductsService/";
 const std::string kWsOrgs = "/zenmor.WsOrgsService/";
+const std::string kOrgsCreate = "/zenmor.OrgsService/Create";
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
@@ -553,6 +556,81 @@ TEST_F(WsOrgsScreenTest, TwoQuickPicksOfADirectoryOrganisationCopyItOnce) {
   EXPECT_EQ(openDialog(QStringLiteral("orgSearchDialog")), nullptr);
   EXPECT_FALSE(screen->isAdding());
   EXPECT_TRUE(screen->createButton()->isEnabled());
+}
+
+// A company the search found in the outside source is not in the registry, and only a registry
+// organisation can be copied into a workspace: the pick stores it in the registry with the data the
+// search gave, then copies it, and the list shows it.
+TEST_F(WsOrgsScreenTest, APickedCompanyOfTheOutsideSourceIsStoredInTheRegistryAndCopied) {
+  backend.state().area<test::FakeOrgs>().seedOutside(directoryOrg("7709876543", "Крепёж-Снаб", "egrul"));
+  WsOrgListScreen* screen = openOrgs();
+  ASSERT_NE(screen, nullptr);
+  openSearch(screen);
+  typeText(searchEdit(), QStringLiteral("Крепёж"));
+  ASSERT_TRUE(test::waitUntil([&] { return resultTitles() == QStringList{"ООО «Крепёж-Снаб»"}; }));
+  snackbars.clear();
+  emit results()->rowActivated(0);
+
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }))
+      << snackbars.join(" | ").toStdString();
+  const auto created = request<zenmor::CreateOrgRequest>(kOrgsCreate);
+  EXPECT_EQ(created.inn(), "7709876543");
+  EXPECT_EQ(created.full_name(), "Общество с ограниченной ответственностью «Крепёж-Снаб»");
+  EXPECT_EQ(created.short_name(), "ООО «Крепёж-Снаб»");
+  EXPECT_EQ(request<zenmor::CopyGlobalOrgRequest>(kWsOrgs + "CopyGlobal").inn(), "7709876543");
+  ASSERT_TRUE(backend.state().area<test::FakeWsOrgs>().org(workspaceId, "7709876543"));
+  ASSERT_FALSE(snackbars.isEmpty());
+  EXPECT_TRUE(snackbars.last().startsWith("[INFO]")) << snackbars.join(" | ").toStdString();
+  ASSERT_NE(AppTooltipNotifier::instance().currentSnackbar(), nullptr);
+  EXPECT_EQ(AppTooltipNotifier::instance().currentSnackbar()->texts(),
+            QStringList{tr_(QStringLiteral("admin_org_created"))});
+
+  // A registry organisation is copied without storing it again.
+  backend.clearCalls();
+  openSearch(screen);
+  typeText(searchEdit(), QStringLiteral("Метизный"));
+  ASSERT_TRUE(test::waitUntil([&] { return resultTitles().size() == 1; }));
+  emit results()->rowActivated(0);
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 3; }));
+  EXPECT_EQ(backend.callCount(kOrgsCreate), 0);
+  EXPECT_EQ(backend.callCount(kWsOrgs + "CopyGlobal"), 1);
+}
+
+// The service deletes some of the organisations and says why it kept the others: its reasons stay on
+// screen with the count, in red, instead of being replaced by a green count.
+TEST_F(WsOrgsScreenTest, ABatchDeleteShowsTheServicesReasonsTogetherWithTheCount) {
+  for (const auto& [inn, name] : std::vector<std::pair<std::string, std::string>>{
+           {"7701000001", "Альфа"}, {"7701000002", "Бета"}, {"7701000003", "Гамма"}}) {
+    zenmor::WsOrg org;
+    org.set_inn(inn);
+    org.set_full_name("ООО «" + name + "»");
+    backend.state().area<test::FakeWsOrgs>().seedOrg(workspaceId, org);
+  }
+  WsOrgListScreen* screen = openScreen<WsOrgListScreen>(QStringLiteral("/app/ws/orgs"));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 4; }));
+  for (const Org& org : screen->controller()->orgs()) screen->controller()->setOrgSelected(org.inn, true);
+  zenmor::DeleteWsOrgBatchResponse refused;
+  refused.set_deleted(2);
+  refused.add_errors("Организация используется в журнале: 7701000001");
+  refused.add_errors("Организация используется в журнале: 7701000002");
+  backend.queueReply(kWsOrgs + "DeleteBatch", refused);
+  test::click(screen->deleteSelectedButton());
+  QDialog* confirm = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (confirm = test::shownDialog(&window)) != nullptr; }));
+  test::click(confirm->findChild<QWidget*>(QStringLiteral("confirmDeleteButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kWsOrgs + "DeleteBatch") == 1; }));
+  const QString reasons = QStringLiteral(
+      "Организация используется в журнале: 7701000001, Организация используется в журнале: 7701000002");
+  const QString count = tr_(QStringLiteral("admin_org_deleted")) + QStringLiteral(" (4)");
+  ASSERT_TRUE(test::waitUntil([&] { return snackbarText().contains(count); }))
+      << snackbarText().toStdString();
+  AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->texts(), QStringList({reasons, count}));
+  EXPECT_EQ(shown->status(), AppMessageStatus::error);
+  EXPECT_EQ(shown->backgroundColor(), AppSnackbar::backgroundFor(AppMessageStatus::error));
 }
 
 TEST_F(WsOrgsScreenTest, AnEditKeepsTheAliasNotesAndOwnFlagAndARowRefreshReadsTheCopyAgain) {
