@@ -93,6 +93,10 @@ const zenmor::WsProduct* FakeWsProducts::findLocked(const std::string& workspace
   return catalogue::findBy(_stores[workspaceId], id, idOf);
 }
 
+const std::vector<zenmor::WsProduct>& FakeWsProducts::productsLocked(const std::string& workspaceId) {
+  return _stores[workspaceId];
+}
+
 void FakeWsProducts::failInBatches(const std::string& id, const std::string& error) {
   state.locked([&](FakeModel&) { _batchFailures[id] = error; });
 }

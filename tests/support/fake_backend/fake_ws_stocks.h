@@ -10,7 +10,10 @@ namespace test {
 
 // WsStocksService with a store per workspace (the workspace of the bearer token; a user token is
 // refused with 21028): the stock tree by dotted path, balances as decimal texts moved by receipts,
-// transfers, inventories, CSV rows, storno and deletions, and the journal, paged. A path already taken
+// transfers, inventories, CSV rows, storno and deletions, and the journal, paged. A CSV upload is read
+// as the client sends it: the canonical header of the nine stock columns, then rows that name a
+// catalogue product by name, model and article with the quantity in "planned_qty"; a row that names no
+// product or no valid quantity fails alone with its line number. A path already taken
 // is not created again; a product operation (receipt, transfer, inventory, the CSV uploads, a storno) for a
 // user other than the token's is refused with PERMISSION_DENIED (code 40300, no text).
 class FakeWsStocks : public FakeArea {

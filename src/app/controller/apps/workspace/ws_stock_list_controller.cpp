@@ -75,6 +75,15 @@ QCoro::Task<MoveProductResult> withoutCount(QCoro::Task<QString> call) {
   co_return MoveProductResult{};
 }
 
+// A CSV upload answers with the service's reason for every row it refused (its line and why): they are
+// shown, before the count, as a batch's errors are.
+QCoro::Task<MoveProductResult> withReasons(QCoro::Task<MoveProductResult> call) {
+  MoveProductResult result = co_await std::move(call);
+  if (!result.errors.isEmpty())
+    AppTooltipNotifier::instance().showErrorText(result.errors.join(QStringLiteral(", ")));
+  co_return result;
+}
+
 // The message of a counted product operation: a warning when some records failed, else the success
 // text with the count.
 std::function<void(const MoveProductResult&)> countReport(QString warningPrefix, QString warningMiddle,
@@ -569,7 +578,7 @@ QCoro::Task<bool> WsStockListController::addProductCSV(QByteArray data,
                                                        QString stockId) {
   std::function<QCoro::Task<MoveProductResult>(QString)> call = [stocks = _stocks, data, documentIds,
                                                                  stockId](QString userId) {
-    return stocks->addProductCSV(data, documentIds, stockId, userId);
+    return withReasons(stocks->addProductCSV(data, documentIds, stockId, userId));
   };
   auto operation =
       _productOperation(call,
@@ -583,7 +592,7 @@ QCoro::Task<bool> WsStockListController::inventoryCSV(QByteArray data, std::opti
                                                       QString stockId) {
   std::function<QCoro::Task<MoveProductResult>(QString)> call = [stocks = _stocks, data, documentIds,
                                                                  stockId](QString userId) {
-    return stocks->inventoryCSV(data, documentIds, stockId, userId);
+    return withReasons(stocks->inventoryCSV(data, documentIds, stockId, userId));
   };
   auto operation = _productOperation(
       call,

@@ -737,6 +737,106 @@ TEST_F(WsStockListScreenTest, CsvImportsSendTheCanonicalFileOrRefuseAWrongHeader
   EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/InventoryCSV"), 0);
 }
 
+// A stock's own export comes back in: saved from one stock, the file books every product into another
+// stock as a receipt and counts them again in its own stock as an inventory. A row that names no
+// product of the workspace is refused alone, and the service's reason shows with the count.
+TEST_F(WsStockListScreenTest, AStocksOwnExportImportsBackAsAReceiptAndAnInventory) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  const std::string b = store().seedStock(workspace, "2", "B");
+  auto& catalogue = backend.state().area<test::FakeWsProducts>();
+  const auto product = [&](const char* name, const char* model, const char* article) {
+    zenmor::WsProduct p;
+    p.set_name(name);
+    p.set_model(model);
+    p.set_article(article);
+    p.set_is_active(true);
+    p.mutable_units()->mutable_base()->set_name("шт");
+    p.mutable_units()->mutable_base()->set_full_name("штука");
+    p.mutable_units()->mutable_base()->set_to_base("1");
+    return catalogue.seedProduct(workspace, p);
+  };
+  const std::string bolt = product("Болт; М6", "DIN 933", "B-06");
+  const std::string nut = product("Гайка \"М6\"", "", "N-6");
+  const std::string washer = product("Шайба", "", "");
+  store().seedReceipt(workspace, a, bolt, "12");
+  store().seedReceipt(workspace, a, nut, "7.5");
+  store().seedReceipt(workspace, a, washer, "3");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  const auto balance = [&](const std::string& stock, const std::string& id) {
+    const auto& balances = store().store(workspace).balances;
+    const auto inStock = balances.find(stock);
+    if (inStock == balances.end() || !inStock->second.count(id)) return std::string("-");
+    return inStock->second.at(id);
+  };
+  const auto upload = [&](const char* button, const QString& path, const char* method, int calls) {
+    dialogs->picked = {std::make_shared<QFilePickedFile>(path)};
+    test::click(find<QToolButton>(QString::fromLatin1(button)));
+    QWidget* next = in("documentsDialog", "documentsContinue");
+    ASSERT_NE(next, nullptr);
+    test::click(next);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return backend.callCount(std::string("/zenmor.WsStocksService/") + method) == calls; }));
+    waitIdle(screen);
+  };
+
+  // 1. The bolt and the nut of A, saved.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("stock_products.csv"));
+  dialogs->savePath = path;
+  screen->controller()->setCheckedProductIds({QString::fromStdString(bolt), QString::fromStdString(nut)});
+  test::click(find<QToolButton>(QStringLiteral("stockSaveToFileButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path) && QFile(path).size() > 0; }));
+
+  // 2. Received into B: both products, with A's quantities; the count shows, alone.
+  clickRow(screen->treeView(), 2);
+  waitIdle(screen);
+  if (AppSnackbar* bar = AppTooltipNotifier::instance().currentSnackbar()) delete bar;
+  upload("stockReceiptCsvButton", path, "AddProductCSV", 1);
+  EXPECT_EQ(balance(b, bolt), "12");
+  EXPECT_EQ(balance(b, nut), "7.5");
+  EXPECT_EQ(balance(b, washer), "-");
+  ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->products().size() == 2; }));
+  AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->status(), AppMessageStatus::info) << shown->texts().join(" | ").toStdString();
+  EXPECT_EQ(shown->texts().size(), 1) << shown->texts().join(" | ").toStdString();
+  EXPECT_TRUE(shown->texts().first().contains("(2)")) << shown->texts().first().toStdString();
+
+  // 3. Counted again in A as an inventory: the balances stay what the file says.
+  clickRow(screen->treeView(), 1);
+  waitIdle(screen);
+  delete AppTooltipNotifier::instance().currentSnackbar();
+  upload("stockInventoryCsvButton", path, "InventoryCSV", 1);
+  EXPECT_EQ(balance(a, bolt), "12");
+  EXPECT_EQ(balance(a, nut), "7.5");
+  EXPECT_EQ(balance(a, washer), "3");
+  shown = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->status(), AppMessageStatus::info) << shown->texts().join(" | ").toStdString();
+
+  // 4. The same file with a row of a product the workspace does not have: the other rows are booked,
+  // and the service's reason shows over the count, in red.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write(QStringLiteral("Винт;;;;;;шт;1;\r\n").toUtf8());
+  file.close();
+  clickRow(screen->treeView(), 2);
+  waitIdle(screen);
+  delete AppTooltipNotifier::instance().currentSnackbar();
+  upload("stockReceiptCsvButton", path, "AddProductCSV", 2);
+  EXPECT_EQ(balance(b, bolt), "24");
+  EXPECT_EQ(balance(b, nut), "15");
+  shown = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->texts().size(), 2) << shown->texts().join(" | ").toStdString();
+  EXPECT_EQ(shown->texts().first(), QStringLiteral("Строка 4: товар не найден"));
+  EXPECT_TRUE(shown->texts().last().contains("2")) << shown->texts().last().toStdString();
+  EXPECT_EQ(shown->status(), AppMessageStatus::error);
+}
+
 TEST_F(WsStockListScreenTest, ATopLevelStockTakesTheChosenOrganisation) {
   zenmor::Org org;
   org.set_inn("7736207543");
