@@ -347,7 +347,27 @@ void WorkspaceListScreen::showCreateDialog() {
   name->setMinimumHeight(44);
   name->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
   column->addWidget(name);
-  column->addSpacing(12);
+  // Where a refused name says why, under the field; the field's border turns red with it.
+  auto* nameError = new QLabel;
+  nameError->setObjectName(QStringLiteral("workspaceCreateNameError"));
+  nameError->setTextFormat(Qt::PlainText);
+  nameError->setWordWrap(true);
+  QPalette errorPalette = nameError->palette();
+  errorPalette.setColor(QPalette::WindowText, formDestructiveColor());
+  nameError->setPalette(errorPalette);
+  nameError->hide();
+  column->addSpacing(4);
+  column->addWidget(nameError);
+  const auto markName = [name, nameError, fieldStyle](const QString& error) {
+    nameError->setText(error);
+    nameError->setVisible(!error.isEmpty());
+    const QString border = error.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" border: 1px solid %1;").arg(formDestructiveColor().name());
+    name->setStyleSheet(QStringLiteral("QLineEdit { %1%2 }").arg(fieldStyle, border));
+  };
+  QObject::connect(name, &QLineEdit::textEdited, nameError, [markName] { markName(QString()); });
+  column->addSpacing(8);
   column->addWidget(label(QStringLiteral("workspace_description")));
   column->addSpacing(8);
   auto* description = new QPlainTextEdit;
@@ -386,15 +406,34 @@ void WorkspaceListScreen::showCreateDialog() {
   buttons->installEventFilter(new Narrow(buttons, grid));
 
   const QPointer<WorkspaceListController> c = controller();
-  const auto submit = [guard, c, name, description] {
-    if (!c || c->isCreateWorkspaceSubmitting()) return;
-    const QString nameText = name->text();
-    const QString descriptionText = description->toPlainText();
-    // The dialog closes first; an empty name is reported by the controller afterwards.
-    if (guard) guard->accept();
-    c->launch([](QPointer<WorkspaceListController> controller, QString n, QString d) -> QCoro::Task<> {
-      if (controller) co_await controller->createWorkspace(n, d);
-    }(c, nameText, descriptionText));
+  const QPointer<FormPrimaryButton> saveGuard(save);
+  const QPointer<FormOutlinedButton> cancelGuard(cancel);
+  const auto submit = [guard, c, name, description, markName, saveGuard, cancelGuard] {
+    if (!c || !guard || c->isCreateWorkspaceSubmitting()) return;
+    // The dialog stays open until the workspace exists: a refused name is marked at its field, and a
+    // failure of the service leaves everything typed in place.
+    if (name->text().trimmed().isEmpty()) {
+      markName(tr_(QStringLiteral("workspace_name_required")));
+      name->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    saveGuard->setLoading(true);
+    cancelGuard->setEnabled(false);
+    c->launch([](QPointer<WorkspaceListController> controller, QPointer<AppModalDialog> dialog,
+                 QPointer<FormPrimaryButton> saveButton, QPointer<FormOutlinedButton> cancelButton, QString n,
+                 QString d) -> QCoro::Task<> {
+      bool created = false;
+      if (controller) {
+        auto create = controller->createWorkspace(n, d);
+        created = co_await std::move(create);
+      }
+      if (created && dialog) {
+        dialog->accept();
+        co_return;
+      }
+      if (saveButton) saveButton->setLoading(false);
+      if (cancelButton) cancelButton->setEnabled(true);
+    }(c, guard, saveGuard, cancelGuard, name->text(), description->toPlainText()));
   };
   save->setOnPressed(submit);
   cancel->setOnPressed([guard] {

@@ -2,11 +2,13 @@
 // creating from the floating button, the top-up through the payment page with its wait dialog, and the
 // administrators' billing block, direct top-up and ownership transfer.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +27,8 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_workspace_admin.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/url_service.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -166,6 +170,83 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
             1);
   EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/app/workspace/list"));
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
+}
+
+// A form keeps what was typed until it is accepted: an empty name is marked at its field and sends
+// nothing; a refusal of the service leaves the dialog open with its texts, its message clear of the
+// dialog's buttons; the next save creates the workspace and closes the dialog.
+TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWorkspaceIsCreated) {
+  signIn("anna@example.com");
+  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+  ASSERT_NE(screen, nullptr);
+  test::click(screen->fab()->mainButton());
+  ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
+  test::click(
+      screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
+  QPointer<AppModalDialog> create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  ASSERT_NE(create, nullptr);
+  auto* name = create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName"));
+  auto* description = create->findChild<QPlainTextEdit*>(QStringLiteral("workspaceCreateDescription"));
+  auto* error = create->findChild<QLabel*>(QStringLiteral("workspaceCreateNameError"));
+  auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
+  ASSERT_TRUE(name && description && error && save);
+  EXPECT_FALSE(error->isVisible());
+  description->setPlainText(QStringLiteral("Склад у вокзала"));
+  typeInto(name, QStringLiteral("   "));
+  backend.clearCalls();
+
+  // 1. Blanks only: the field says why, nothing is sent, the description stays.
+  test::click(save);
+  test::processEventsFor(100ms);
+  ASSERT_TRUE(create);
+  EXPECT_TRUE(create->isVisible());
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(error->text(), tr_(QStringLiteral("workspace_name_required")));
+  EXPECT_TRUE(name->styleSheet().contains(formDestructiveColor().name())) << name->styleSheet().toStdString();
+  EXPECT_EQ(description->toPlainText(), QStringLiteral("Склад у вокзала"));
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceCreateAndConnect), 0);
+  // Typing clears the mark.
+  typeInto(name, QStringLiteral("Новый склад"));
+  EXPECT_FALSE(error->isVisible());
+
+  // 2. The service refuses: the dialog and its texts stay; the message does not lie on its buttons.
+  backend.queueReply(rpc::kWorkspaceCreateAndConnect,
+                     test::FakeReply::serviceError({.code = 50000,
+                                                    .http = 500,
+                                                    .grpc = grpc::StatusCode::INTERNAL,
+                                                    .messageEn = "The service is busy",
+                                                    .messageRu = "Сервис занят"}));
+  test::click(save);
+  ASSERT_TRUE(test::waitUntil([&] { return AppTooltipNotifier::instance().currentSnackbar() != nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
+  ASSERT_TRUE(create);
+  EXPECT_TRUE(create->isVisible());
+  EXPECT_EQ(name->text(), QStringLiteral("Новый склад"));
+  EXPECT_EQ(description->toPlainText(), QStringLiteral("Склад у вокзала"));
+  AppSnackbar* message = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_EQ(message->window(), create.data());
+  for (auto* button : create->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(create)) continue;
+    const QRect at(button->mapTo(create, QPoint(0, 0)), button->size());
+    EXPECT_FALSE(message->geometry().intersects(at)) << button->objectName().toStdString();
+  }
+  // In a narrow window the form fills it and its buttons stand at the bottom: the message moves up.
+  window.resize(420, 520);
+  ASSERT_TRUE(test::waitUntil([&] { return create->height() <= 520; }));
+  test::processEventsFor(50ms);
+  const QRect saveAt(save->mapTo(create, QPoint(0, 0)), save->size());
+  EXPECT_FALSE(message->geometry().intersects(saveAt));
+  window.resize(1200, 900);
+  delete message;
+
+  // 3. Accepted: one workspace with both texts, the dialog closes.
+  test::click(save);
+  ASSERT_TRUE(test::waitUntil([&] { return !create || !create->isVisible(); }));
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceCreateAndConnect), 2);
+  const auto sent =
+      backend.lastCall(rpc::kWorkspaceCreateAndConnect)->requestAs<zenmor::CreateWorkspaceRequest>();
+  EXPECT_EQ(sent.name(), "Новый склад");
+  EXPECT_EQ(sent.description(), "Склад у вокзала");
 }
 
 TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsTheCreditedBalance) {
