@@ -483,6 +483,22 @@ QWidget* memberTile(const WorkspaceMember& member) {
 
 // ----- Invitations
 
+namespace {
+// Where an entry of the invitation form says why it was refused: red, under the entry, hidden until
+// then.
+QLabel* inviteFieldError(const QString& objectName) {
+  auto* label = new QLabel;
+  label->setObjectName(objectName);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, formDestructiveColor());
+  label->setPalette(palette);
+  label->hide();
+  return label;
+}
+}  // namespace
+
 QCoro::Task<bool> showCreateInviteDialog(QWidget* context, WorkspaceInvitationsCallbacks callbacks,
                                          QList<AclRole> roles) {
   auto* dialog = new AppModalDialog(context);
@@ -493,11 +509,29 @@ QCoro::Task<bool> showCreateInviteDialog(QWidget* context, WorkspaceInvitationsC
   auto* column = stock_dialogs::_buildColumnLayout(body);
   column->setSpacing(8);
   column->addWidget(boldLabel(tr_(QStringLiteral("workspace_member_acl"))));
-  auto* rolesBox = new WsRolesSelectorBox(roles, {}, [state](QSet<int> ticked) { state->ticked = ticked; });
+  QLabel* rolesError = inviteFieldError(QStringLiteral("wsInviteRolesError"));
+  auto* rolesBox = new WsRolesSelectorBox(roles, {}, [state, rolesError](QSet<int> ticked) {
+    state->ticked = ticked;
+    if (!ticked.isEmpty()) rolesError->hide();
+  });
   column->addWidget(rolesBox);
+  column->addWidget(rolesError);
   auto* maxUses = new QLineEdit;
   maxUses->setObjectName(QStringLiteral("wsInviteMaxUsesField"));
   column->addWidget(editableField(maxUses, tr_(QStringLiteral("workspace_invite_max_uses"))));
+  QLabel* maxUsesError = inviteFieldError(QStringLiteral("wsInviteMaxUsesError"));
+  column->addWidget(maxUsesError);
+  const QString maxUsesStyle = maxUses->styleSheet();
+  const auto markMaxUses = [maxUses, maxUsesError, maxUsesStyle](const QString& error) {
+    maxUsesError->setText(error);
+    maxUsesError->setVisible(!error.isEmpty());
+    maxUses->setStyleSheet(
+        error.isEmpty()
+            ? maxUsesStyle
+            : maxUsesStyle +
+                  QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(formDestructiveColor().name()));
+  };
+  QObject::connect(maxUses, &QLineEdit::textEdited, maxUsesError, [markMaxUses] { markMaxUses(QString()); });
   column->addWidget(boldLabel(tr_(QStringLiteral("workspace_invite_expires"))));
   auto* expiryRow = new QWidget;
   auto* expiryLayout = new QHBoxLayout(expiryRow);
@@ -548,9 +582,18 @@ QCoro::Task<bool> showCreateInviteDialog(QWidget* context, WorkspaceInvitationsC
     clear->setVisible(state->expiry.has_value());
   };
   column->addWidget(subButtons(state, guard));
-  state->save = [guard, state, maxUses, callbacks] {
+  state->save = [guard, state, maxUses, callbacks, markMaxUses, rolesError] {
     if (state->saving) return;
-    const std::optional<qint64> limit = parseMaxUses(maxUses->text());
+    // An invitation without a role, or with a limit that is no whole number, would be created as
+    // something else than what was asked for ("no limit", no rights): each is refused at its entry.
+    const QString usesText = maxUses->text().trimmed();
+    const std::optional<qint64> limit = parseMaxUses(usesText);
+    const bool usesRefused = !usesText.isEmpty() && !limit;
+    markMaxUses(usesRefused ? tr_(QStringLiteral("workspace_invite_max_uses_invalid")) : QString());
+    const bool rolesRefused = state->ticked.isEmpty();
+    rolesError->setText(tr_(QStringLiteral("workspace_invite_roles_required")));
+    rolesError->setVisible(rolesRefused);
+    if (usesRefused || rolesRefused) return;
     const qint64 acl = Acl::fromBits(bitsOf(state->ticked)).toInt64();
     const std::optional<QString> expiresAt =
         state->expiry ? std::optional(inviteExpiryText(*state->expiry)) : std::nullopt;

@@ -463,6 +463,76 @@ TEST_F(WorkspaceInvitationsDialogTest,
   test::runTask(std::move(task));
 }
 
+// Letters in the limit once meant "no limit", and no ticked role an invitation without rights: the
+// dialog refuses each at its entry, sends nothing and keeps what was typed; fixed, it sends.
+TEST_F(WorkspaceInvitationsDialogTest, ALimitThatIsNoNumberAndNoRoleAreRefusedAtTheirEntries) {
+  std::vector<std::pair<qint64, std::optional<qint64>>> created;
+  WorkspaceInvitationsCallbacks callbacks;
+  callbacks.onFetch = [](std::optional<QString>) -> QCoro::Task<QList<WorkspaceInvite>> {
+    co_return QList<WorkspaceInvite>{};
+  };
+  callbacks.onCreate = [&](qint64 acl, std::optional<QString>,
+                           std::optional<qint64> maxUses) -> QCoro::Task<bool> {
+    created.emplace_back(acl, maxUses);
+    co_return true;
+  };
+  callbacks.onDeactivate = [](QString) -> QCoro::Task<bool> { co_return true; };
+  const QList<AclRole> roles = {{QStringLiteral("manager"), 1}, {QStringLiteral("assistant"), 2}};
+  auto task = showWorkspaceInvitationsDialog(&window, callbacks, roles);
+  test::click(in<QWidget>("wsInvitationsDialog", "wsListAdd"));
+  AppModalDialog* create = dialog("wsCreateInviteDialog");
+  ASSERT_NE(create, nullptr);
+  auto* limit = create->findChild<QLineEdit*>(QStringLiteral("wsInviteMaxUsesField"));
+  auto* limitError = create->findChild<QLabel*>(QStringLiteral("wsInviteMaxUsesError"));
+  auto* rolesError = create->findChild<QLabel*>(QStringLiteral("wsInviteRolesError"));
+  QWidget* save = create->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton();
+  ASSERT_TRUE(limit && limitError && rolesError);
+  EXPECT_FALSE(limitError->isVisible());
+  EXPECT_FALSE(rolesError->isVisible());
+
+  struct Case {
+    const char* name;
+    const char* limit;
+    bool tickRole;
+    bool limitRefused;
+    bool rolesRefused;
+  } cases[] = {
+      {"letters and no role", "десять", false, true, true},
+      {"a number and no role", "10", false, false, true},
+      {"a role and letters", "10 раз", true, true, false},
+      {"a role and a number too big to hold", "99999999999999999999", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.tickRole) create->findChild<QCheckBox*>(QStringLiteral("roleBit:2"))->click();
+    type(limit, QString::fromUtf8(c.limit));
+    test::click(save);
+    wait(50ms);
+    EXPECT_TRUE(isOpen("wsCreateInviteDialog"));
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(limitError->isVisible(), c.limitRefused);
+    if (c.limitRefused) {
+      EXPECT_EQ(limitError->text(), tr_(QStringLiteral("workspace_invite_max_uses_invalid")));
+      EXPECT_TRUE(limit->styleSheet().contains(formDestructiveColor().name()));
+    }
+    EXPECT_EQ(rolesError->isVisible(), c.rolesRefused);
+    if (c.rolesRefused) {
+      EXPECT_EQ(rolesError->text(), tr_(QStringLiteral("workspace_invite_roles_required")));
+    }
+    EXPECT_EQ(limit->text(), QString::fromUtf8(c.limit)) << "what was typed stays";
+  }
+
+  // Emptied, the limit means no limit, as before; with a role ticked the invitation goes out.
+  type(limit, QString());
+  EXPECT_FALSE(limitError->isVisible()) << "typing clears the mark";
+  test::click(save);
+  ASSERT_TRUE(test::waitUntil([&] { return created.size() == 1; }));
+  EXPECT_EQ(created[0].first, 1 << 2);
+  EXPECT_EQ(created[0].second, std::nullopt);
+  dialog("wsInvitationsDialog")->reject();
+  test::runTask(std::move(task));
+}
+
 // ----- Members over a real list controller against the fake
 
 class WorkspaceMembersDialogTest : public test::DialogHostTest {
