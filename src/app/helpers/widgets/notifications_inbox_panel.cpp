@@ -235,9 +235,14 @@ QCoro::Task<> NotificationsInboxPanel::open(AppNotification notification) {
         opened = true;
       }
     }
-    if (!opened && unread) {
-      auto marking = inbox.markRead(id);
-      co_await std::move(marking);
+    // Any other item (a stock below its minimum, a billing notice) has no view of its own: the
+    // notifications list shows its whole text, as a clicked OS notification of it does.
+    if (!opened) {
+      NavigationService::navigatorKey().toNamed(QStringLiteral("/app/notifications"));
+      if (unread) {
+        auto marking = inbox.markRead(id);
+        co_await std::move(marking);
+      }
     }
   } catch (...) {
     AppTooltipNotifier::instance().showErrorFromException(std::current_exception());

@@ -69,22 +69,34 @@ TEST_F(NotificationsInboxPanelTest, TheBellShowsTheUnreadCountAndThePanelListsTh
   EXPECT_EQ(poller().popupHidingWatcherCount(), 0);
 }
 
-TEST_F(NotificationsInboxPanelTest, ATappedItemClosesThePanelAndIsMarkedRead) {
-  fill(8);
+// An item with no view of its own (an invitation, a stock below its minimum) opens the notifications
+// list, where its whole text shows, instead of leaving the user where the panel was.
+TEST_F(NotificationsInboxPanelTest, ATappedItemClosesThePanelIsMarkedReadAndOpensTheList) {
+  fill(7);
+  inbox().notify(userId, {.type = "stock_low",
+                          .entityType = "stock",
+                          .entityId = "s1",
+                          .title = "Stock is below the minimum",
+                          .body = "3 products are below their minimum."});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().unreadCount().value() == 8; }));
+  NavigationService::navigatorKey().offAllNamed(u"/app/workspace/list"_qs);
   NotificationsInboxPanel* panel = openPanel();
   ASSERT_EQ(panel->tiles().size(), 8);
   // Taller than 320 together: the list keeps 320 and scrolls.
   EXPECT_EQ(panel->listArea()->height(), NotificationsInboxPanel::maxListHeight);
 
-  const QString id = panel->tiles().front()->notification().id;
+  const AppNotification stockLow = panel->tiles().front()->notification();
+  ASSERT_EQ(stockLow.entityType, u"stock"_qs);
   backend.clearCalls();
-  start(panel->open(panel->tiles().front()->notification()));
+  start(panel->open(stockLow));
   ASSERT_TRUE(waitUntil([this] { return *done; }));
   EXPECT_EQ(closes, 1);
   const auto marked = requests<zenmor::MarkNotificationReadRequest>(kMarkReadPath);
   ASSERT_EQ(marked.size(), 1u);
-  EXPECT_EQ(QString::fromStdString(marked.front().id()), id);
-  EXPECT_EQ(shownDialog(&window), nullptr) << "nothing else opens";
+  EXPECT_EQ(QString::fromStdString(marked.front().id()), stockLow.id);
+  EXPECT_EQ(shownDialog(&window), nullptr) << "no dialog opens";
+  EXPECT_EQ(NavigationService::navigatorKey().currentRoute(), u"/app/notifications"_qs);
   delete panel;
 }
 
