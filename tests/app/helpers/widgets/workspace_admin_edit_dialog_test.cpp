@@ -508,8 +508,8 @@ TEST_F(WorkspaceInvitationsDialogTest, ALimitThatIsNoNumberAndNoRoleAreRefusedAt
     type(limit, QString::fromUtf8(c.limit));
     test::click(save);
     wait(50ms);
-    EXPECT_TRUE(isOpen("wsCreateInviteDialog"));
     EXPECT_TRUE(created.empty());
+    ASSERT_TRUE(isOpen("wsCreateInviteDialog"));
     EXPECT_EQ(limitError->isVisible(), c.limitRefused);
     if (c.limitRefused) {
       EXPECT_EQ(limitError->text(), tr_(QStringLiteral("workspace_invite_max_uses_invalid")));
