@@ -14,6 +14,7 @@
 #include "helpers/utils/document_zip.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/files/platform_file_read_exception.h"
+#include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/image_to_pdf.h"
 #include "helpers/utils/pick_document_attachment.h"
 #include "helpers/utils/pick_gallery_image.h"
@@ -101,8 +102,8 @@ TEST(DocumentZipTest, EntriesGetPlainUniqueNamesAndTheArchiveIsStandard) {
     EXPECT_EQ(quint8(archive[at + 10]), 8);
   }
 
-  EXPECT_EQ(uniqueArchiveEntryName(QStringLiteral(".env"), {QStringLiteral(".env")}),
-            QStringLiteral("file (2).env"));
+  EXPECT_EQ(uniqueArchiveEntryName(QStringLiteral(".env"), {QStringLiteral("env")}),
+            QStringLiteral("env (2)"));
   EXPECT_EQ(uniqueArchiveEntryName(QStringLiteral("x"), {QStringLiteral("x"), QStringLiteral("x (2)")}),
             QStringLiteral("x (3)"));
 }
@@ -111,7 +112,6 @@ TEST(DocumentZipTest, EntriesGetPlainUniqueNamesAndTheArchiveIsStandard) {
 // it, and a lone surrogate becomes "?" in UTF-8.
 TEST(DocumentZipTest, EntryNamesAreCheckedAsWritten) {
   const QChar nul(0);
-  const QString replacement(QChar(u'?'));
   struct Case {
     const char* name;
     QString input;
@@ -129,10 +129,7 @@ TEST(DocumentZipTest, EntryNamesAreCheckedAsWritten) {
        {QStringLiteral("a.txt")},
        QStringLiteral("a (2).txt")},
       {"control characters", QStringLiteral("b\u0001\u001b.txt"), {}, QStringLiteral("b.txt")},
-      {"lone surrogate",
-       QChar(0xD800) + QStringLiteral("x"),
-       {replacement + QStringLiteral("x")},
-       replacement + QStringLiteral("x (2)")},
+      {"lone surrogate", QChar(0xD800) + QStringLiteral("x"), {QStringLiteral("x")}, QStringLiteral("x (2)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +143,37 @@ TEST(DocumentZipTest, EntryNamesAreCheckedAsWritten) {
   ASSERT_EQ(entries.size(), 4);
   EXPECT_EQ(entries[0].name, QStringLiteral("file"));
   EXPECT_EQ(entries[1].name, QStringLiteral("file (2)"));
-  EXPECT_EQ(entries[2].name, replacement + QStringLiteral("y"));
-  EXPECT_EQ(entries[3].name, replacement + QStringLiteral("y (2)"));
+  EXPECT_EQ(entries[2].name, QStringLiteral("y"));
+  EXPECT_EQ(entries[3].name, QStringLiteral("y (2)"));
+}
+
+// Names another user gave keep nothing in the archive that would make them extract as something else:
+// "invoice\u202Efdp.exe" showed as "invoiceexe.pdf" on screen, zero-width characters and a byte-order
+// mark made two names look alike, and a leading dot hid the file once extracted. Each name follows the
+// rule of the save dialog's proposals, and so does its number; a name too long for a file system is cut,
+// its extension and its number kept.
+TEST(DocumentZipTest, EntryNamesFollowTheRuleOfEveryNameWePropose) {
+  const QString longStem(400, u'L');
+  const QList<ArchiveInputPair> files{
+      {QByteArray("1"), QStringLiteral("invoice\u202Efdp.exe")},
+      {QByteArray("2"), QStringLiteral("in\u200Bvoice\u2066fdp.exe")},
+      {QByteArray("3"), QStringLiteral("\uFEFFact\u2028.pdf")},
+      {QByteArray("4"), QStringLiteral(".bashrc")},
+      {QByteArray("5"), QStringLiteral("..\u200B.profile")},
+      {QByteArray("6"), longStem + QStringLiteral(".pdf")},
+      {QByteArray("7"), longStem + QStringLiteral(".pdf")},
+  };
+  const QList<test::ZipReadBack> entries = test::readZipWithLibarchive(zipNamedFiles(files));
+  ASSERT_EQ(entries.size(), files.size());
+  const QStringList expected{"invoicefdp.exe", "invoicefdp (2).exe", "act.pdf", "bashrc", "profile"};
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].toStdString());
+    EXPECT_EQ(entries[i].name, expected[i]);
+    EXPECT_EQ(entries[i].bytes, files[i].bytes);
+  }
+  EXPECT_EQ(entries[5].name, QString(251, u'L') + QStringLiteral(".pdf"));
+  EXPECT_EQ(entries[6].name, QString(247, u'L') + QStringLiteral(" (2).pdf"));
+  for (const test::ZipReadBack& entry : entries) EXPECT_LE(entry.name.toUtf8().size(), kMaxFileNameBytes);
 }
 
 // A picked file whose every way of reading is scripted; it counts how often each was tried.

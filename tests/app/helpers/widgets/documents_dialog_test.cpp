@@ -233,13 +233,21 @@ TEST_F(DocumentsDialogTest, DownloadAllSavesOneZipWithUniqueEntries) {
 }
 
 // Names another user gave: a NUL used to cut the name on its way into the archive, giving an empty
-// name (the archive failed and the button stayed busy, silently), "..", or two entries of one name.
+// name (the archive failed and the button stayed busy, silently), "..", or two entries of one name; a
+// right-to-left override made "invoice\u202Efdp.exe" extract as a name that shows as "invoiceexe.pdf",
+// and zero-width characters made two names look alike. Leading dots would hide the extracted file.
 TEST_F(DocumentsDialogTest, DownloadAllNamesEntriesByTheBytesWritten) {
   test::ShownMessages messages;
   const std::string nul(1, '\0');
   const std::vector<std::pair<std::string, std::string>> documents = {
-      {nul, "nul"}, {".." + nul + "x", "dots"}, {"a" + nul, "a1"},
-      {"a", "a2"},  {"b\x01\x1b.txt", "ctl"},   {".." + nul, "up"},
+      {nul, "nul"},
+      {".." + nul + "x", "dots"},
+      {"a" + nul, "a1"},
+      {"a", "a2"},
+      {"b\x01\x1b.txt", "ctl"},
+      {".." + nul, "up"},
+      {"invoice\u202Efdp.exe", "bidi"},
+      {"invoice\u200B\uFEFFfdp.exe", "zero-width"},
   };
   for (const auto& [name, data] : documents)
     store().addDocument(name, data, kJournal, kEntry, workspaceId, userId);
@@ -253,7 +261,8 @@ TEST_F(DocumentsDialogTest, DownloadAllNamesEntriesByTheBytesWritten) {
   QFile file(*dialogs->savePath);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages.last().toStdString();
   const auto entries = test::readZipWithLibarchive(file.readAll());
-  const QStringList expected{"file", "..x", "a", "a (2)", "b.txt", "file (2)"};
+  const QStringList expected{
+      "file", "x", "a", "a (2)", "b.txt", "file (2)", "invoicefdp.exe", "invoicefdp (2).exe"};
   ASSERT_EQ(entries.size(), expected.size());
   for (qsizetype i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(expected[i].toStdString());
