@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -20,10 +21,14 @@
 #include "helpers/utils/pick_gallery_image.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/platform_file_bytes_io.h"
+#include "support/hostile_files.h"
 #include "support/run_task.h"
 #include "support/zip_fixtures.h"
 
 namespace {
+
+// The most bytes the reads of these tests take.
+constexpr qint64 kLimit = 1024 * 1024;
 
 TEST(DocumentFilenameTest, NamesSplitAtTheirLastDot) {
   struct Case {
@@ -188,9 +193,11 @@ class ScriptedFile : public PickedFile {
 
   QString name() const override { return fileName; }
   QUrl uri() const override { return location; }
-  QByteArray readAll() override {
+  QByteArray readAll(qint64 maxBytes) override {
     ++allCalls;
-    return all();
+    QByteArray bytes = all();
+    if (bytes.size() > maxBytes) throw PickedFileTooLargeException(bytes.size(), maxBytes);
+    return bytes;
   }
   SecondaryView secondaryView() override {
     ++viewCalls;
@@ -237,12 +244,12 @@ TEST_F(PickedFileReadTest, AFileThatReadsAtOnceCostsNoWait) {
 
   auto viaPath = std::make_shared<ScriptedFile>();
   viaPath->location = QUrl::fromLocalFile(disk.fileName());
-  EXPECT_EQ(test::runTask(readPlatformFileBytes(viaPath)), QByteArray("on disk"));
+  EXPECT_EQ(test::runTask(readPlatformFileBytes(viaPath, kLimit)), QByteArray("on disk"));
   EXPECT_EQ(viaPath->viewCalls, 0);
 
   auto inMemory = std::make_shared<ScriptedFile>();
   inMemory->view = [] { return PickedFile::SecondaryView{QByteArray("held"), QString()}; };
-  EXPECT_EQ(test::runTask(readPlatformFileBytes(inMemory)), QByteArray("held"));
+  EXPECT_EQ(test::runTask(readPlatformFileBytes(inMemory, kLimit)), QByteArray("held"));
 
   auto streamed = std::make_shared<ScriptedFile>();
   int chunks = 0;
@@ -250,17 +257,17 @@ TEST_F(PickedFileReadTest, AFileThatReadsAtOnceCostsNoWait) {
     if (++chunks > 3) return std::nullopt;
     return QByteArray("ab");
   };
-  EXPECT_EQ(test::runTask(readPlatformFileBytes(streamed)), QByteArray("ababab"));
+  EXPECT_EQ(test::runTask(readPlatformFileBytes(streamed, kLimit)), QByteArray("ababab"));
   EXPECT_TRUE(waits.isEmpty());
 
   // The real file on disk, every way.
   auto real = std::make_shared<QFilePickedFile>(disk.fileName());
   EXPECT_EQ(real->name(), QStringLiteral("a.txt"));
-  EXPECT_EQ(test::runTask(requirePlatformFileBytes(real)), QByteArray("on disk"));
-  EXPECT_EQ(readFilePathBytes(disk.fileName()), QByteArray("on disk"));
-  EXPECT_FALSE(readFilePathBytes(std::nullopt).has_value());
-  EXPECT_FALSE(readFilePathBytes(QString()).has_value());
-  EXPECT_FALSE(readFilePathBytes(dir.filePath(QStringLiteral("gone"))).has_value());
+  EXPECT_EQ(test::runTask(requirePlatformFileBytes(real, kLimit)), QByteArray("on disk"));
+  EXPECT_EQ(readFilePathBytes(disk.fileName(), kLimit), QByteArray("on disk"));
+  EXPECT_FALSE(readFilePathBytes(std::nullopt, kLimit).has_value());
+  EXPECT_FALSE(readFilePathBytes(QString(), kLimit).has_value());
+  EXPECT_FALSE(readFilePathBytes(dir.filePath(QStringLiteral("gone")), kLimit).has_value());
 }
 
 TEST_F(PickedFileReadTest, AFileFailingEveryWayFailsAfterTheWaitsWithTheLastFailure) {
@@ -272,7 +279,7 @@ TEST_F(PickedFileReadTest, AFileFailingEveryWayFailsAfterTheWaitsWithTheLastFail
   };
   file->chunk = []() -> std::optional<QByteArray> { throw StreamBroken(); };
   try {
-    test::runTask(readPlatformFileBytes(file));
+    test::runTask(readPlatformFileBytes(file, kLimit));
     ADD_FAILURE() << "no failure";
   } catch (const PlatformFileReadException& error) {
     EXPECT_EQ(error.message, QStringLiteral("Failed to read the selected file (%1::StreamBroken)")
@@ -288,9 +295,9 @@ TEST_F(PickedFileReadTest, AFileFailingEveryWayFailsAfterTheWaitsWithTheLastFail
   waits.clear();
   auto quiet = std::make_shared<ScriptedFile>();
   quiet->all = []() -> QByteArray { throw FileReadError("gone"); };
-  EXPECT_THROW(test::runTask(readPlatformFileBytes(quiet)), PlatformFileReadException);
+  EXPECT_THROW(test::runTask(readPlatformFileBytes(quiet, kLimit)), PlatformFileReadException);
   try {
-    test::runTask(readPlatformFileBytes(quiet));
+    test::runTask(readPlatformFileBytes(quiet, kLimit));
   } catch (const PlatformFileReadException& error) {
     EXPECT_EQ(error.toString(),
               QStringLiteral("PlatformFileReadException: Failed to read the selected file (FileReadError)"));
@@ -299,10 +306,10 @@ TEST_F(PickedFileReadTest, AFileFailingEveryWayFailsAfterTheWaitsWithTheLastFail
 
 TEST_F(PickedFileReadTest, AnEmptyFileWithoutFailuresGivesNothingAndRequireRefusesIt) {
   auto empty = std::make_shared<ScriptedFile>();
-  EXPECT_FALSE(test::runTask(readPlatformFileBytes(empty)).has_value());
+  EXPECT_FALSE(test::runTask(readPlatformFileBytes(empty, kLimit)).has_value());
   EXPECT_EQ(waits.size(), 4);
   try {
-    test::runTask(requirePlatformFileBytes(empty));
+    test::runTask(requirePlatformFileBytes(empty, kLimit));
     ADD_FAILURE() << "no failure";
   } catch (const PlatformFileReadException& error) {
     EXPECT_EQ(error.message, QStringLiteral("Failed to read the selected file"));
@@ -312,7 +319,98 @@ TEST_F(PickedFileReadTest, AnEmptyFileWithoutFailuresGivesNothingAndRequireRefus
   struct WithoutChunks : ScriptedFile {
     std::unique_ptr<ChunkStream> openChunks() override { return nullptr; }
   };
-  EXPECT_FALSE(test::runTask(readPlatformFileBytes(std::make_shared<WithoutChunks>())).has_value());
+  EXPECT_FALSE(test::runTask(readPlatformFileBytes(std::make_shared<WithoutChunks>(), kLimit)).has_value());
+}
+
+// What a user may choose that no reader may take whole. Each is refused at once, picked (every way of
+// reading a picked file) or dropped, before it can hold the window or the memory: reading a FIFO without
+// a writer used to wait for good, a link to /dev/zero grew until the allocation failed, and a sparse file
+// of gigabytes was read whole before any limit was looked at.
+TEST_F(PickedFileReadTest, ChosenFilesThatAreNoRegularFileOrOverTheLimitAreRefusedBeforeTheyAreRead) {
+  QTemporaryDir dir;
+  constexpr qint64 limit = 26'214'400;
+  struct Case {
+    const char* name;
+    QString path;
+    bool tooLarge;  // else no regular file
+  } cases[] = {
+      {"fifo without a writer", test::makeFifo(dir.path(), QStringLiteral("pipe.csv")), false},
+      {"link to /dev/zero", test::makeLinkToDevZero(dir.path(), QStringLiteral("zero.json")), false},
+      {"directory", dir.path(), false},
+      {"sparse file of 4 GiB", test::makeSparseFile(dir.path(), QStringLiteral("huge.pdf"), qint64(4) << 30),
+       true},
+      {"one byte over the limit", test::makeSparseFile(dir.path(), QStringLiteral("over.pdf"), limit + 1),
+       true},
+  };
+  const long peakBefore = test::peakResidentKiB();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QElapsedTimer timer;
+    timer.start();
+    std::exception_ptr picked;
+    try {
+      test::runTask(requirePlatformFileBytes(std::make_shared<QFilePickedFile>(c.path), limit));
+    } catch (...) {
+      picked = std::current_exception();
+    }
+    std::exception_ptr dropped;
+    try {
+      readChosenLocalFile(c.path, limit);
+    } catch (...) {
+      dropped = std::current_exception();
+    }
+    for (const std::exception_ptr& failure : {picked, dropped}) {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(isPickedFileTooLarge(failure), c.tooLarge);
+      try {
+        std::rethrow_exception(failure);
+      } catch (const PlatformFileReadException& error) {
+        if (!c.tooLarge) {
+          EXPECT_EQ(error.message, QStringLiteral("Failed to read the selected file (not a regular file)"));
+        }
+      } catch (...) {
+        ADD_FAILURE() << "not a PlatformFileReadException";
+      }
+    }
+    EXPECT_FALSE(readFilePathBytes(c.path, limit).has_value());
+    EXPECT_LT(timer.elapsed(), 1000);
+  }
+  EXPECT_TRUE(waits.isEmpty()) << "a refusal is final: no attempt waits for the file to change";
+  EXPECT_LT(test::peakResidentKiB() - peakBefore, 16 * 1024) << "KiB more at the peak";
+
+  // Exactly the limit is read, every byte of it.
+  const QString full = test::makeSparseFile(dir.path(), QStringLiteral("full.pdf"), limit);
+  EXPECT_EQ(test::runTask(requirePlatformFileBytes(std::make_shared<QFilePickedFile>(full), limit)),
+            QByteArray(limit, '\0'));
+}
+
+// The other ways of reading a picked file stop at the limit too: bytes held in memory are refused by
+// their size, and a stream that never ends is read no further than the limit.
+TEST_F(PickedFileReadTest, EveryWayOfReadingStopsAtTheLimit) {
+  auto held = std::make_shared<ScriptedFile>();
+  held->view = [] { return PickedFile::SecondaryView{QByteArray(kLimit + 1, 'h'), QString()}; };
+  EXPECT_THROW(test::runTask(readPlatformFileBytes(held, kLimit)), PickedFileTooLargeException);
+
+  auto endless = std::make_shared<ScriptedFile>();
+  qint64 served = 0;
+  endless->chunk = [&served]() -> std::optional<QByteArray> {
+    served += 4096;
+    return QByteArray(4096, 'z');
+  };
+  EXPECT_THROW(test::runTask(readPlatformFileBytes(endless, kLimit)), PickedFileTooLargeException);
+  EXPECT_LE(served, kLimit + 4096);
+  EXPECT_EQ(endless->cancels, 1);
+  EXPECT_TRUE(waits.isEmpty());
+
+  // A stream that ends at the limit is read whole.
+  auto exact = std::make_shared<ScriptedFile>();
+  qint64 left = kLimit;
+  exact->chunk = [&left]() -> std::optional<QByteArray> {
+    if (left == 0) return std::nullopt;
+    left -= 4096;
+    return QByteArray(4096, 'e');
+  };
+  EXPECT_EQ(test::runTask(readPlatformFileBytes(exact, kLimit))->size(), kLimit);
 }
 
 QByteArray encodedImage(int width, int height, const char* format) {
@@ -434,18 +532,28 @@ class PickersTest : public PickedFileReadTest {
 };
 
 TEST_F(PickersTest, AttachmentsAreReadInOrderAndOneUnreadableFileFailsThePick) {
-  EXPECT_TRUE(test::runTask(pickDocumentAttachments(nullptr)).isEmpty());
+  EXPECT_TRUE(test::runTask(pickDocumentAttachments(nullptr, kLimit)).isEmpty());
 
   dialogs->many = {fileWith("a.pdf", "A"), fileWith("b.txt", "B")};
-  const QList<PickedFilePair> picked = test::runTask(pickDocumentAttachments(nullptr));
+  const QList<PickedFilePair> picked = test::runTask(pickDocumentAttachments(nullptr, kLimit));
   ASSERT_EQ(picked.size(), 2);
   EXPECT_EQ(picked[0].filename, QStringLiteral("a.pdf"));
   EXPECT_EQ(picked[1].bytes, QByteArray("B"));
 
+  // A file over the limit is not read: it comes with its refusal, and the others are read.
+  dialogs->many = {fileWith("big.bin", QByteArray(kLimit + 1, 'b')), fileWith("b.txt", "B")};
+  const QList<PickedFilePair> withBig = test::runTask(pickDocumentAttachments(nullptr, kLimit));
+  ASSERT_EQ(withBig.size(), 2);
+  EXPECT_TRUE(isPickedFileTooLarge(withBig[0].tooLarge));
+  EXPECT_TRUE(withBig[0].bytes.isEmpty());
+  EXPECT_EQ(withBig[0].filename, QStringLiteral("big.bin"));
+  EXPECT_FALSE(withBig[1].tooLarge);
+  EXPECT_EQ(withBig[1].bytes, QByteArray("B"));
+
   auto broken = fileWith("c.bin", QByteArray());
   broken->all = []() -> QByteArray { throw DeniedError(); };
   dialogs->many = {fileWith("a.pdf", "A"), broken};
-  EXPECT_THROW(test::runTask(pickDocumentAttachments(nullptr)), PlatformFileReadException);
+  EXPECT_THROW(test::runTask(pickDocumentAttachments(nullptr, kLimit)), PlatformFileReadException);
 }
 
 TEST_F(PickersTest, AnAvatarBecomesAJpegNamedAfterThePickedFile) {
@@ -464,6 +572,12 @@ TEST_F(PickersTest, AnAvatarBecomesAJpegNamedAfterThePickedFile) {
   }
   dialogs->image = nullptr;
   EXPECT_FALSE(test::runTask(pickGalleryImageBytes(nullptr)).has_value());
+  EXPECT_EQ(dialogs->openFileCalls, 0);
+
+  // A picture larger than any upload is not read, let alone decoded, and no attempt waits for it.
+  dialogs->image = fileWith("huge.png", QByteArray(kPickedFileMaxBytes + 1, 'p'));
+  EXPECT_THROW(test::runTask(pickGalleryImageBytes(nullptr)), PickedFileTooLargeException);
+  EXPECT_TRUE(waits.isEmpty());
   EXPECT_EQ(dialogs->openFileCalls, 0);
 }
 
