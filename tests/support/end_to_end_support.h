@@ -13,6 +13,7 @@
 // Screenshots go to $ZENMOR_SCREENSHOT_DIR as <lang>_<account>_<screen>.png when it is set.
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -118,6 +119,20 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // of `allowed`. A run that stops before its own check is checked with no keys allowed.
   void expectNoFallenBackKeys();
 
+  // The other language than the one shown: switches through the top bar's language menu as the user
+  // does, and waits until the screen has taken the language ("ru", "en").
+  void switchLanguage(const QString& code);
+  // The language shown now.
+  QString shownLanguage() const;
+  // Fails, naming each, on a visible text of the other language than the one shown (labels, buttons,
+  // field hints, tab and table headers, table and tree cells, the window title). In English: Cyrillic
+  // that is not the service's data (what the fake service sent or received). In Russian: the English
+  // text of a translation key whose Russian text differs, unless the service's data reads so too.
+  void expectNoTextOfOtherLanguage(const QString& where);
+  // The screen shown, checked in the language shown, then switched to the other language, checked and
+  // photographed as <lang>_<account>_<screen>_<other>.png, and switched back and checked again.
+  void checkLanguageSwitch(const QString& account, const QString& screen);
+
   // The calls of the path made since `from` (an index into the record of all calls).
   std::vector<FakeCall> callsSince(size_t from, const std::string& path) const;
   size_t callMark() const { return backend.calls().size(); }
@@ -138,6 +153,15 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
 
  private:
   bool _fallenBackChecked = false;
+  // The routes whose screens have been through checkLanguageSwitch in this run, and the account shown.
+  QStringList _languageChecked;
+  QString _account;
+  // The service's data seen so far: its texts and their Cyrillic words, from the calls up to
+  // `_dataCalls`.
+  void collectServiceData();
+  size_t _dataCalls = 0;
+  QSet<QString> _dataTexts;
+  QSet<QString> _dataWords;
 };
 
 }  // namespace test

@@ -100,10 +100,11 @@ inline void showBatch(const QString& key, qint64 count, const BatchResult& resul
     showCount(key, count);
     return;
   }
-  AppTooltipNotifier::instance().showResolved(
-      {AppMessageStatus::warn,
-       tr_(key) + QStringLiteral(" (%1), ошибок: %2").arg(result.count).arg(result.errors.size()),
-       std::nullopt});
+  AppTooltipNotifier::instance().showResolved({AppMessageStatus::warn,
+                                               tr_(key) + QStringLiteral(" (%1)").arg(result.count) +
+                                                   tr_(QStringLiteral("msg_count_errors")) +
+                                                   QString::number(result.errors.size()),
+                                               std::nullopt});
 }
 inline void showError(std::exception_ptr error, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(std::move(error), fallbackKey);

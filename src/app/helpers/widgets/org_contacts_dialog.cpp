@@ -88,7 +88,7 @@ std::variant<QString, ContactEditResult> formValue(const ContactKind& kind, cons
   }
   // An empty number is no number: the validator lets it through, the form does not.
   std::optional<QString> error = RussianOrgValidators::validatePhone(trimmed);
-  if (!error && trimmed.isEmpty()) error = QStringLiteral("Неверный формат телефона");
+  if (!error && trimmed.isEmpty()) error = tr_(QStringLiteral("org_field_phone_invalid"));
   if (error) return *error;
   return ContactEditResult{PhoneUtils::normalizeToStorage(trimmed), false};
 }

@@ -58,14 +58,18 @@ QLineEdit* PagedTableBox::searchField() const {
 }
 
 void PagedTableBox::rebuild() {
-  // 1. A theme switch rebuilds every row after the frame.
+  // 1. A theme or language switch rebuilds every row after the frame: a row holds the colours and texts
+  // of the moment it was made.
   const ThemeMode mode = ThemeCustomizer::instance().themeMode;
-  if (_lastThemeMode && *_lastThemeMode != mode) {
+  const QString language = ThemeCustomizer::instance().currentLanguage.code();
+  if ((_lastThemeMode && *_lastThemeMode != mode) ||
+      (!_lastLanguage.isEmpty() && _lastLanguage != language)) {
     QTimer::singleShot(0, this, [self = QPointer<PagedTableBox>(this)] {
       if (self) self->syncRowsToGrid();
     });
   }
   _lastThemeMode = mode;
+  _lastLanguage = language;
 
   // 2. and 3. The table with its settings.
   if (!_counter) {

@@ -174,6 +174,7 @@ class PagedTableBox : public QWidget {
   QString _filterText;
   bool _gridLoaded = false;
   std::optional<ThemeMode> _lastThemeMode;
+  QString _lastLanguage;
   QTimer* _filterDebounce = nullptr;
   QTimer* _spinnerTick = nullptr;
 };

@@ -132,7 +132,7 @@ StockTreeRowLook StockTreeDelegate::look(const StockTreeRow& row) const {
       .iconColor = row.highlighted ? AppTheme::primaryColor() : withAlpha(theme.onBackground, 150),
       .bold = row.highlighted};
   if (_options.blockedMark && stock.isBlocked) {
-    out.name += QStringLiteral(" (заблокирован)");
+    out.name += tr_(QStringLiteral("ws_stock_blocked_suffix"));
     out.nameColor = palette::kRed600;
     out.iconColor = palette::kRed600;
   }

@@ -192,7 +192,7 @@ std::optional<QString> formatTxDescription(const std::optional<QString>& descrip
   if (payType == u"legal_entity" && (!name.isEmpty() || !inn.isEmpty())) {
     QStringList inside;
     if (!name.isEmpty()) inside << name;
-    if (!inn.isEmpty()) inside << QStringLiteral("ИНН ") + inn;
+    if (!inn.isEmpty()) inside << tr_(QStringLiteral("workspace_tx_inn_prefix")) + inn;
     const QString parenthesis = u'(' + inside.join(u' ') + u')';
     return desc.isEmpty() ? parenthesis : desc + u' ' + parenthesis;
   }

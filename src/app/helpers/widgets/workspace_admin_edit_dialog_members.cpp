@@ -540,7 +540,7 @@ QCoro::Task<bool> showCreateInviteDialog(QWidget* context, WorkspaceInvitationsC
   auto* expiry = new QLineEdit;
   expiry->setObjectName(QStringLiteral("wsInviteExpiryField"));
   expiry->setReadOnly(true);
-  expiry->setPlaceholderText(QStringLiteral("дд.мм.гггг"));
+  expiry->setPlaceholderText(tr_(QStringLiteral("workspace_invite_expiry_hint")));
   expiry->setMinimumHeight(44);
   expiry->setStyleSheet(
       QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 0 12px; }")

@@ -30,13 +30,14 @@ namespace {
 constexpr int kLookupDelayMs = 350;
 constexpr int kInnMaxLength = 12;
 
-const QString kAmountRequired = QStringLiteral("Укажите сумму пополнения");
-const QString kAmountPositive = QStringLiteral("Сумма должна быть больше 0");
-const QString kNameRequired = QStringLiteral("Укажите наименование юрлица или ИП");
-const QString kInnRequired = QStringLiteral("Укажите ИНН");
-const QString kInnDigits = QStringLiteral("ИНН должен содержать только цифры");
-const QString kInnLength = QStringLiteral("ИНН должен содержать 10 или 12 цифр");
-const QString kOrgNotFound = QStringLiteral("Организация по ИНН не найдена");
+// The errors are kept as translation keys: their lines show them in the language of the moment.
+const QString kAmountRequired = QStringLiteral("workspace_top_up_amount_required");
+const QString kAmountPositive = QStringLiteral("workspace_top_up_amount_positive");
+const QString kNameRequired = QStringLiteral("workspace_top_up_payer_name_required");
+const QString kInnRequired = QStringLiteral("workspace_top_up_inn_required");
+const QString kInnDigits = QStringLiteral("workspace_top_up_inn_digits");
+const QString kInnLength = QStringLiteral("workspace_top_up_inn_length");
+const QString kOrgNotFound = QStringLiteral("workspace_top_up_org_not_found");
 
 bool allDigits(const QString& text) {
   for (const QChar c : text) {
@@ -99,22 +100,20 @@ QLabel* consentText(const ContentTheme& theme) {
   const QString link =
       QStringLiteral("<a href=\"%1\" style=\"color:%2; text-decoration: underline;\">%3</a>");
   const QString primary = theme.primary.name();
-  const QString html =
-      QStringLiteral(
-          "Продолжая оплату, вы подтверждаете, что ознакомлены и соглашаетесь с условиями "
-          "следующих документов: ") +
-      link.arg(QStringLiteral("/public_offer.html"), primary, QStringLiteral("Публичной оферты")) +
-      QStringLiteral(", ") +
-      link.arg(QStringLiteral("/privacy.html"), primary, QStringLiteral("Политики конфиденциальности")) +
-      QStringLiteral(", ") +
-      link.arg(QStringLiteral("/consent.html"), primary,
-               QStringLiteral("Согласия на обработку персональных данных")) +
-      QStringLiteral(", а также с ") +
-      link.arg(QStringLiteral("/pricing.html"), primary, QStringLiteral("тарифами")) +
-      QStringLiteral(
-          ". Оплата принимается в рублях через платёжного агрегатора YooKassa. После успешной оплаты "
-          "на ваш email направляется чек, сформированный в приложении «Мой налог» в соответствии с "
-          "ФЗ-422.");
+  const auto escaped = [](const QString& translated) { return translated.toHtmlEscaped(); };
+  const QString html = escaped(tr_(QStringLiteral("workspace_top_up_consent_intro"))) +
+                       link.arg(QStringLiteral("/public_offer.html"), primary,
+                                escaped(tr_(QStringLiteral("workspace_top_up_consent_offer")))) +
+                       QStringLiteral(", ") +
+                       link.arg(QStringLiteral("/privacy.html"), primary,
+                                escaped(tr_(QStringLiteral("workspace_top_up_consent_privacy")))) +
+                       QStringLiteral(", ") +
+                       link.arg(QStringLiteral("/consent.html"), primary,
+                                escaped(tr_(QStringLiteral("workspace_top_up_consent_personal_data")))) +
+                       escaped(tr_(QStringLiteral("workspace_top_up_consent_and"))) +
+                       link.arg(QStringLiteral("/pricing.html"), primary,
+                                escaped(tr_(QStringLiteral("workspace_top_up_consent_tariffs")))) +
+                       escaped(tr_(QStringLiteral("workspace_top_up_consent_outro")));
   auto* label = new QLabel(html);
   label->setObjectName(QStringLiteral("topUpConsent"));
   label->setWordWrap(true);
@@ -205,15 +204,15 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
   column->addSpacing(16);
 
   // 2. The payer.
-  column->addWidget(fieldLabel(QStringLiteral("Плательщик")));
+  column->addWidget(fieldLabel(QStringLiteral("workspace_top_up_payer")));
   column->addSpacing(8);
   auto* payers = new QWidget;
   auto* payerRow = new QHBoxLayout(payers);
   payerRow->setContentsMargins(0, 0, 0, 0);
   payerRow->setSpacing(16);
-  auto* individual = new QRadioButton(QStringLiteral("Физлицо"));
+  auto* individual = new QRadioButton(tr_(QStringLiteral("workspace_top_up_payer_individual")));
   individual->setObjectName(QStringLiteral("payerIndividual"));
-  auto* legalEntity = new QRadioButton(QStringLiteral("Юрлицо / ИП"));
+  auto* legalEntity = new QRadioButton(tr_(QStringLiteral("workspace_top_up_payer_legal_entity")));
   legalEntity->setObjectName(QStringLiteral("payerLegalEntity"));
   individual->setChecked(true);
   payerRow->addWidget(individual);
@@ -226,7 +225,7 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
   legal->setObjectName(QStringLiteral("topUpLegalEntity"));
   auto* legalColumn = _buildColumnLayout(legal);
   legalColumn->addSpacing(16);
-  legalColumn->addWidget(fieldLabel(QStringLiteral("ИНН (10 или 12 цифр)")));
+  legalColumn->addWidget(fieldLabel(QStringLiteral("workspace_top_up_inn_label")));
   legalColumn->addSpacing(8);
   auto* innRow = new QWidget;
   auto* innLayout = new QHBoxLayout(innRow);
@@ -244,7 +243,7 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
   MyText* innError = errorLine(QStringLiteral("topUpInnError"));
   legalColumn->addWidget(innError);
   legalColumn->addSpacing(16);
-  legalColumn->addWidget(fieldLabel(QStringLiteral("Наименование (юрлицо/ИП)")));
+  legalColumn->addWidget(fieldLabel(QStringLiteral("workspace_top_up_payer_name_label")));
   legalColumn->addSpacing(8);
   auto* name = new QLineEdit;
   name->setObjectName(QStringLiteral("topUpPayerNameField"));
@@ -287,8 +286,8 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
     legal->setVisible(isLegal);
     innSpinner->setVisible(state->lookupLoading);
     showError(innError, state->innError);
-    name->setPlaceholderText(state->lookupLoading ? QStringLiteral("Загрузка…")
-                                                  : QStringLiteral("Заполнится автоматически по ИНН"));
+    name->setPlaceholderText(tr_(state->lookupLoading ? QStringLiteral("workspace_top_up_payer_name_loading")
+                                                      : QStringLiteral("workspace_top_up_payer_name_hint")));
     showError(nameError, state->nameError);
     buttons->set(state->submitting ? std::function<void()>() : _closeAction(guard),
                  state->submitting ? std::function<void()>() : state->submit, state->submitting);

@@ -60,6 +60,7 @@ TEST_P(AdminEndToEnd, EveryPlaceOfTheAdministratorsMenusAndAUserCreated) {
       [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/issues/mine"); }));
   settle();
   shot(kAccount, QStringLiteral("issues_mine"));
+  checkLanguageSwitch(kAccount, QStringLiteral("issues_mine"));
 
   // 4. Signing out from the account menu ends the session on the service.
   const size_t beforeLogout = callMark();

@@ -102,6 +102,7 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   ASSERT_TRUE(test::waitUntil(
       [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/issues/mine"); }));
   settle();
+  checkLanguageSwitch(kAccount, QStringLiteral("my_issues"));
   QWidget* issues = NavigationService::navigatorKey().currentPage();
   auto* issueTable = issues->findChild<GenericTable*>();
   ASSERT_TRUE(test::waitUntil([&] { return test::rowWith(issueTable, u"summary", summary) >= 0; }));
@@ -162,6 +163,7 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   }));
   settle();
   shot(QStringLiteral("notifications"));
+  checkLanguageSwitch(kAccount, QStringLiteral("notifications"));
 
   expectNoFallenBackKeys();
   Q_UNUSED(dialogs);

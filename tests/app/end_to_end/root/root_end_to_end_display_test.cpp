@@ -113,6 +113,7 @@ TEST_P(RootEndToEnd, EveryPlaceOfTheRootsMenusAndABroadcastSent) {
       [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/issues/mine"); }));
   settle();
   shot(kAccount, QStringLiteral("issues_mine"));
+  checkLanguageSwitch(kAccount, QStringLiteral("issues_mine"));
 
   expectNoFallenBackKeys();
 }

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "dialog_host.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/org_contacts_dialog.h"
 #include "shown_messages.h"
+#include "support/run_task.h"
 #include "support/task_gate.h"
 
 namespace {
@@ -114,6 +117,8 @@ TEST_F(ContactsDialogTest, PhonesAreTypedGroupedAndSavedInStorageForm) {
 }
 
 TEST_F(ContactsDialogTest, ThePhoneFormRefusesWhatIsNoNumber) {
+  // The texts of the Russian interface.
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
   auto task = showOrgPhonesDialog(&window, create, remove, get, update, orgWith(std::nullopt));
   test::click(in<QWidget>("orgPhonesDialog", "contactAddButton"));
   QLineEdit* edit = in<QLineEdit>("orgPhoneFormDialog", "contactEdit");

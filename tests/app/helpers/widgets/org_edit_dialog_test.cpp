@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "dialog_host.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/org_contacts_dialog.h"
 #include "helpers/widgets/org_edit_dialog.h"
 #include "helpers/widgets/org_form_builders.h"
 #include "shown_messages.h"
+#include "support/run_task.h"
 #include "support/task_gate.h"
 
 namespace {
@@ -198,6 +201,8 @@ TEST_F(OrgEditDialogTest, SaveIsSingleFlightAndAFalseAnswerKeepsTheInput) {
 }
 
 TEST_F(OrgEditDialogTest, FieldsFilterAndMarkWhatIsTyped) {
+  // The texts of the Russian interface.
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
   auto task = showOrgEditDialog(&window, noFetch, onSave, noSubRecords, noSubRecords, noContacts, noContacts,
                                 romashka());
   EXPECT_FALSE(field("inn")->isEnabled());

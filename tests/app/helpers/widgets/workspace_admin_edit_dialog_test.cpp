@@ -34,6 +34,7 @@
 #include "helpers/widgets/stock_dialog_builders.h"
 #include "helpers/widgets/workspace_admin_edit_dialog.h"
 #include "helpers/widgets/workspace_admin_edit_dialog_parts.h"
+#include "support/preferences_fixture.h"
 #include "support/session_harness.h"
 #include "support/task_gate.h"
 
@@ -59,6 +60,8 @@ BillingPlan plan(const QString& id, const QString& name, bool active = true) {
 // ----- Texts and rules
 
 TEST(WorkspaceEditTextsTest, ATopUpsJsonDescriptionNamesThePayerAndAnythingElseStaysAsReceived) {
+  // The texts of the Russian interface.
+  test::PreferencesFixture prefs({.language = Language::getLanguageFromCode(QStringLiteral("ru"))});
   const struct {
     const char* description;
     const char* type;

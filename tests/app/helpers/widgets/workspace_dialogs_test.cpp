@@ -1,11 +1,15 @@
 // The workspace lists' dialogs: joining by invitation, the reason dialog and the balance top-up, the
 // last one with the payer look-up of a real list controller against the fake back end.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +21,10 @@
 #include "controller/apps/workspace/workspace_list_controller.h"
 #include "dialog_host.h"
 #include "fake_backend/fake_backend.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/stock_dialog_builders.h"
 #include "helpers/widgets/workspace_join_dialog.h"
@@ -152,6 +158,8 @@ class TopUpDialogTest : public test::DialogHostTest {
               std::nullopt);
     controller = std::make_unique<WorkspaceListController>();
     controller->onInit();
+    // The texts of the Russian interface, as the dialog's own rules give them.
+    test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
   }
 
   QCoro::Task<> open(std::vector<YooKassaTopUpInput>* inputs, bool* answer) {
@@ -174,7 +182,7 @@ class TopUpDialogTest : public test::DialogHostTest {
   QLineEdit* payerName() { return in<QLineEdit>(d, "topUpPayerNameField"); }
   QString error(const char* name) {
     MyText* line = in<MyText>(d, name);
-    return line && line->isVisible() ? line->text() : QString();
+    return line && line->isVisible() ? line->displayText() : QString();
   }
   FormPrimaryButton* submit() { return in<FormPrimaryButton>(d, "dialogSaveButton"); }
   void chooseLegalEntity() { test::click(in<QRadioButton>(d, "payerLegalEntity")); }
@@ -231,6 +239,43 @@ TEST_F(TopUpDialogTest, APrivatePersonPaysTheAmountAsTyped) {
   EXPECT_EQ(inputs[0].payerType, YooKassaPayerType::individual);
   EXPECT_EQ(inputs[0].payerName, std::nullopt);
   EXPECT_EQ(inputs[0].payerInn, std::nullopt);
+}
+
+// In the English interface no text of the dialog is Russian: labels, choices, hints, the consent with
+// its links and the errors of a refused submit.
+TEST_F(TopUpDialogTest, TheEnglishInterfaceShowsEveryTextInEnglish) {
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+  std::vector<YooKassaTopUpInput> inputs;
+  bool answer = false;
+  auto task = open(&inputs, &answer);
+  chooseLegalEntity();
+  keys(inn(), QStringLiteral("77a"));
+  pressEnter(amount());
+  wait(10ms);
+  EXPECT_EQ(error("topUpAmountError"), QStringLiteral("Enter the top-up amount"));
+  EXPECT_EQ(error("topUpInnError"), QStringLiteral("The INN must contain 10 or 12 digits"));
+  EXPECT_EQ(error("topUpPayerNameError"),
+            QStringLiteral("Enter the name of the legal entity or sole trader"));
+
+  QStringList shown;
+  QWidget* dialog = in<QWidget>(d, "topUpAmountField")->window();
+  for (auto* text : dialog->findChildren<MyText*>())
+    if (text->isVisible()) shown << text->displayText();
+  for (auto* label : dialog->findChildren<QLabel*>())
+    if (label->isVisible()) shown << QTextDocumentFragment::fromHtml(label->text()).toPlainText();
+  for (auto* button : dialog->findChildren<QAbstractButton*>())
+    if (button->isVisible()) shown << button->text();
+  for (auto* edit : dialog->findChildren<QLineEdit*>())
+    if (edit->isVisible()) shown << edit->placeholderText();
+  EXPECT_TRUE(shown.contains(QStringLiteral("Payer")));
+  EXPECT_TRUE(shown.contains(QStringLiteral("Legal entity / sole trader")));
+  static const QRegularExpression cyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+  QStringList russian;
+  for (const QString& text : shown)
+    if (text.contains(cyrillic)) russian << text;
+  EXPECT_TRUE(russian.isEmpty()) << russian.join(u'\n').toStdString();
+  test::click(in<FormOutlinedButton>(d, "dialogCancelButton"));
+  test::runTask(std::move(task));
 }
 
 TEST_F(TopUpDialogTest, TheINNIsLookedUpOnce350MsAfterItsTenthDigitInTheRegistryThenTheWorkspace) {

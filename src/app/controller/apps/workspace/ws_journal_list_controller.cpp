@@ -238,8 +238,8 @@ QCoro::Task<bool> WsJournalListController::deleteSelectedEntries() {
     // A partial success: how many went, and how many did not.
     AppTooltipNotifier::instance().showResolved(
         {AppMessageStatus::warn,
-         tr_("admin_journal_deleted_count") + QString::number(answer->count) + QStringLiteral(", ошибок: ") +
-             QString::number(answer->errors.size()),
+         tr_("admin_journal_deleted_count") + QString::number(answer->count) +
+             tr_(QStringLiteral("msg_count_errors")) + QString::number(answer->errors.size()),
          std::nullopt});
   }
   co_return true;

@@ -9,6 +9,7 @@
 #include "domain/usecases/units_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "domain/usecases/ws_stocks_use_cases.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/utils/decimal_text.h"
 
@@ -446,7 +447,7 @@ namespace {
 // A stock needs a name: a blank one is refused before any request.
 bool refuseBlankName(const QString& name) {
   if (!name.trimmed().isEmpty()) return false;
-  AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+  AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("ws_stock_name_required")));
   return true;
 }
 
@@ -459,7 +460,7 @@ QCoro::Task<bool> WsStockListController::createStock(QString inn, QString name, 
                                                 path] {
     return stocks->createStock(inn, isProvider, name, path);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад создан"), kCreateFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_created")), kCreateFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -468,7 +469,7 @@ QCoro::Task<bool> WsStockListController::updateStock(QString stockId, QString na
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId, name = name.trimmed()] {
     return stocks->updateStock(stockId, name);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад обновлён"), kUpdateFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_updated")), kUpdateFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -476,7 +477,7 @@ QCoro::Task<bool> WsStockListController::moveStock(QString stockId, QString newP
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId, newParentId] {
     return stocks->moveStock(stockId, newParentId);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад перемещён"), kMoveFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_moved")), kMoveFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -484,7 +485,7 @@ QCoro::Task<bool> WsStockListController::deleteStock(QString stockId) {
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
     return stocks->deleteStock(stockId);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад удалён"), kDeleteFailedKey, stockId);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_deleted")), kDeleteFailedKey, stockId);
   co_return co_await std::move(operation);
 }
 
@@ -492,7 +493,7 @@ QCoro::Task<bool> WsStockListController::blockStock(QString stockId) {
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
     return stocks->blockStock(stockId);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад заблокирован"), kBlockFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_blocked")), kBlockFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -500,7 +501,7 @@ QCoro::Task<bool> WsStockListController::unblockStock(QString stockId) {
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
     return stocks->unblockStock(stockId);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад разблокирован"), kUnblockFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_unblocked")), kUnblockFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -538,7 +539,7 @@ QCoro::Task<bool> WsStockListController::addProductToStock(std::optional<QString
     return withoutCount(stocks->createJournalEntry(documentIds, note, productId, quantity, stockId, userId));
   };
   std::function<void(const MoveProductResult&)> report = [](const MoveProductResult&) {
-    AppTooltipNotifier::instance().showText(QStringLiteral("Продукция добавлена на склад"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_product_added")));
   };
   auto operation = _productOperation(call, report, kAddProductFailedKey);
   co_return co_await std::move(operation);
@@ -551,10 +552,11 @@ QCoro::Task<bool> WsStockListController::moveProduct(std::optional<QStringList> 
       [stocks = _stocks, documentIds, fromStockId, note, quantities, toStockId](QString userId) {
         return stocks->moveProduct(documentIds, fromStockId, note, quantities, toStockId, userId);
       };
-  auto operation = _productOperation(call,
-                                     countReport(QStringLiteral("Перемещено "), QStringLiteral(", ошибок: "),
-                                                 QStringLiteral("Продукция перемещена (")),
-                                     kMoveProductFailedKey);
+  auto operation = _productOperation(
+      call,
+      countReport(tr_(QStringLiteral("ws_stock_moved_count")), tr_(QStringLiteral("msg_count_errors")),
+                  tr_(QStringLiteral("ws_stock_products_moved"))),
+      kMoveProductFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -565,11 +567,11 @@ QCoro::Task<bool> WsStockListController::inventoryStock(std::optional<QStringLis
                                                                  quantities, stockId](QString userId) {
     return stocks->inventoryStock(documentIds, note, quantities, stockId, userId);
   };
-  auto operation =
-      _productOperation(call,
-                        countReport(QStringLiteral("Инвентаризация: "), QStringLiteral(" записей, ошибок: "),
-                                    QStringLiteral("Инвентаризация выполнена (")),
-                        kInventoryFailedKey);
+  auto operation = _productOperation(call,
+                                     countReport(tr_(QStringLiteral("ws_stock_inventory_count")),
+                                                 tr_(QStringLiteral("msg_count_records_errors")),
+                                                 tr_(QStringLiteral("ws_stock_inventory_done"))),
+                                     kInventoryFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -580,11 +582,11 @@ QCoro::Task<bool> WsStockListController::addProductCSV(QByteArray data,
                                                                  stockId](QString userId) {
     return withReasons(stocks->addProductCSV(data, documentIds, stockId, userId));
   };
-  auto operation =
-      _productOperation(call,
-                        countReport(QStringLiteral("CSV добавление: "), QStringLiteral(" записей, ошибок: "),
-                                    QStringLiteral("CSV добавление выполнено (")),
-                        kAddProductCsvFailedKey);
+  auto operation = _productOperation(call,
+                                     countReport(tr_(QStringLiteral("ws_stock_csv_add_count")),
+                                                 tr_(QStringLiteral("msg_count_records_errors")),
+                                                 tr_(QStringLiteral("ws_stock_csv_add_done"))),
+                                     kAddProductCsvFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -594,11 +596,11 @@ QCoro::Task<bool> WsStockListController::inventoryCSV(QByteArray data, std::opti
                                                                  stockId](QString userId) {
     return withReasons(stocks->inventoryCSV(data, documentIds, stockId, userId));
   };
-  auto operation = _productOperation(
-      call,
-      countReport(QStringLiteral("CSV инвентаризация: "), QStringLiteral(" записей, ошибок: "),
-                  QStringLiteral("CSV инвентаризация выполнена (")),
-      kInventoryCsvFailedKey);
+  auto operation = _productOperation(call,
+                                     countReport(tr_(QStringLiteral("ws_stock_csv_inventory_count")),
+                                                 tr_(QStringLiteral("msg_count_records_errors")),
+                                                 tr_(QStringLiteral("ws_stock_csv_inventory_done"))),
+                                     kInventoryCsvFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -640,7 +642,7 @@ QCoro::Task<std::optional<QString>> WsStockListController::createProduct(QString
   auto request = _productsUseCases->createProduct(article, description, fullName, manufacturerInn, model,
                                                   name, std::move(units));
   std::optional<QString> id = co_await attempt(std::move(request), kCreateProductFailedKey);
-  if (id) AppTooltipNotifier::instance().showText(QStringLiteral("Продукция создана"));
+  if (id) AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_product_created")));
   co_return id;
 }
 

@@ -9,6 +9,7 @@
 #include "domain/usecases/units_use_cases.h"
 #include "domain/usecases/ws_stocks_use_cases.h"
 #include "domain/usecases/ws_supply_plans_use_cases.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "utils/ws_acl_role_bits.h"
@@ -403,7 +404,7 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlan(std::optional<QSt
   if (failure) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.create.failed"));
   } else {
-    AppTooltipNotifier::instance().showText(QStringLiteral("Позиция плана создана"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_supply_plan_created")));
   }
   _setBusy(false);
   co_return !failure;
@@ -420,7 +421,7 @@ QCoro::Task<bool> WsSupplyPlanListController::updateSupplyPlan(QString id, std::
   if (failure) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.update.failed"));
   } else {
-    AppTooltipNotifier::instance().showText(QStringLiteral("Позиция плана обновлена"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_supply_plan_updated")));
     _selectedPlanIds.clear();
     auto reload = refreshPlans();
     co_await std::move(reload);
@@ -439,10 +440,14 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteSupplyPlanBatch(QStringList 
   } else {
     if (!result->errors.isEmpty()) {
       AppTooltipNotifier::instance().showText(
-          QStringLiteral("Удалено %1, ошибок: %2").arg(result->count).arg(result->errors.size()),
+          tr_(QStringLiteral("ws_supply_plan_deleted_errors"),
+              {{QStringLiteral("count"), QString::number(result->count)},
+               {QStringLiteral("errors"), QString::number(result->errors.size())}}),
           AppMessageStatus::warn);
     } else {
-      AppTooltipNotifier::instance().showText(QStringLiteral("Удалено позиций: %1").arg(result->count));
+      AppTooltipNotifier::instance().showText(
+          tr_(QStringLiteral("ws_supply_plan_deleted"),
+              {{QStringLiteral("count"), QString::number(result->count)}}));
     }
     _selectedPlanIds.clear();
     auto reload = refreshPlans();
@@ -464,10 +469,14 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray dat
   } else {
     if (!result->errors.isEmpty()) {
       AppTooltipNotifier::instance().showText(
-          QStringLiteral("CSV: %1 записей, ошибок: %2").arg(result->count).arg(result->errors.size()),
+          tr_(QStringLiteral("ws_supply_plan_csv_errors"),
+              {{QStringLiteral("count"), QString::number(result->count)},
+               {QStringLiteral("errors"), QString::number(result->errors.size())}}),
           AppMessageStatus::warn);
     } else {
-      AppTooltipNotifier::instance().showText(QStringLiteral("CSV импорт выполнен (%1)").arg(result->count));
+      AppTooltipNotifier::instance().showText(
+          tr_(QStringLiteral("ws_supply_plan_csv_done"),
+              {{QStringLiteral("count"), QString::number(result->count)}}));
     }
     auto reload = refreshPlans();
     co_await std::move(reload);
@@ -497,23 +506,23 @@ QCoro::Task<bool> WsSupplyPlanListController::createStock(QString inn, QString n
                                                           bool isProvider) {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) {
-    AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+    AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("ws_stock_name_required")));
     co_return false;
   }
   auto call = _stocksUseCases->createStock(std::move(inn), isProvider, trimmed, std::move(path));
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад создан"),
-                                     QStringLiteral("ws_stock.create.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_created"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.create.failed"));
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::updateStock(QString id, QString name) {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) {
-    AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+    AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("ws_stock_name_required")));
     co_return false;
   }
   auto call = _stocksUseCases->updateStock(std::move(id), trimmed);
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад обновлён"),
-                                     QStringLiteral("ws_stock.update.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_updated"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.update.failed"));
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
@@ -523,7 +532,7 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
   if (failure) {
     showPlanFailure(failure, QStringLiteral("ws_stock.delete.failed"));
   } else {
-    AppTooltipNotifier::instance().showText(QStringLiteral("Склад удалён"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_deleted")));
     if (_selectedNode && _selectedNode->stock.id == id) {
       _selectedNode.reset();
       _clearPlans();
@@ -537,20 +546,20 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
 
 QCoro::Task<bool> WsSupplyPlanListController::blockStock(QString id) {
   auto call = _stocksUseCases->blockStock(std::move(id));
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад заблокирован"),
-                                     QStringLiteral("ws_stock.block.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_blocked"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.block.failed"));
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::unblockStock(QString id) {
   auto call = _stocksUseCases->unblockStock(std::move(id));
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад разблокирован"),
-                                     QStringLiteral("ws_stock.unblock.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_unblocked"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.unblock.failed"));
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::moveStock(QString id, QString newParentId) {
   auto call = _stocksUseCases->moveStock(std::move(id), std::move(newParentId));
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад перемещён"),
-                                     QStringLiteral("ws_stock.move.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_moved"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.move.failed"));
 }
 
 // --- catalogue operations --------------------------------------------------------------------------
@@ -596,7 +605,7 @@ QCoro::Task<std::optional<QString>> WsSupplyPlanListController::createProduct(
     showPlanFailure(failure, QStringLiteral("root.create_product.failed"));
     co_return std::nullopt;
   }
-  AppTooltipNotifier::instance().showText(QStringLiteral("Продукция создана"));
+  AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_product_created")));
   co_return id;
 }
 

@@ -80,7 +80,7 @@ AdminInboxListScreen::AdminInboxListScreen(QWidget* parent) : list_screen::Scree
     if (self && self->_controller && !self->_controller->isBusy())
       self->_controller->launch(self->_controller->loadFirst());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("admin_inbox")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("admin_inbox"), _refresh);
   column->addWidget(header);
   column->addSpacing(pageGap());
 

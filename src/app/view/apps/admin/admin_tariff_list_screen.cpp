@@ -98,7 +98,7 @@ AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) 
   connect(_refresh, &QToolButton::clicked, this, [controller = _controller] {
     if (controller) controller->loadPlans();
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_tariffs")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_tariffs"), _refresh);
   header->setObjectName(QStringLiteral("tariffHeader"));
   column->addWidget(header);
   column->addSpacing(list_screen::kPageSpacing);

@@ -34,10 +34,6 @@ const QByteArray kLinkGlyph =
     "6l1-1'/>";
 const QByteArray kAddGlyph = "<path d='M4 7h16v12H4zM8 7V5h8v2M12 10v6M9 13h6'/>";
 
-const QString kBrowserFailed = QStringLiteral("Не удалось открыть браузер для оплаты YooKassa.");
-const QString kWaitMessage =
-    QStringLiteral("Браузер для оплаты открыт. После оплаты баланс обновится после проверки платежа.");
-
 QString argb(const QColor& color) {
   return color.name(QColor::HexArgb);
 }
@@ -497,7 +493,9 @@ QCoro::Task<bool> WorkspaceListScreen::startYooKassaPayment(Workspace workspace,
   const bool opened = co_await std::move(opening);
   if (!self) co_return opened;
   if (!opened) {
-    co_await showInfoDialog(this, kBrowserFailed, tr_(QStringLiteral("workspace_top_up_balance")));
+    const QString failed = tr_(QStringLiteral("workspace_top_up_browser_failed"));
+    const QString title = tr_(QStringLiteral("workspace_top_up_balance"));
+    co_await showInfoDialog(this, failed, title);
     co_return false;
   }
   const QString paymentId = session->paymentId;
@@ -507,8 +505,9 @@ QCoro::Task<bool> WorkspaceListScreen::startYooKassaPayment(Workspace workspace,
     if (!check || !check->balance) co_return std::nullopt;
     co_return check->balance->amount;
   };
-  co_await BrowserPaymentWaitDialog::open(this, tr_(QStringLiteral("workspace_top_up_balance")), kWaitMessage,
-                                          currentBalance(workspace.id), poll);
+  const QString title = tr_(QStringLiteral("workspace_top_up_balance"));
+  const QString waitMessage = tr_(QStringLiteral("workspace_top_up_browser_opened"));
+  co_await BrowserPaymentWaitDialog::open(this, title, waitMessage, currentBalance(workspace.id), poll);
   // The payment is made and the browser was opened: the top-up dialog has done its part.
   co_return true;
 }

@@ -21,7 +21,7 @@ WsMembersScreen::WsMembersScreen(QWidget* parent) : ScreenFrame(parent) {
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller && !_controller->isRefreshing()) _controller->launch(_controller->refreshOnlineStatus());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_users")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_users"), _refresh);
   header->setObjectName(QStringLiteral("membersHeader"));
   column->addWidget(header);
   column->addSpacing(8);

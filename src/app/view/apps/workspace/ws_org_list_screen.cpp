@@ -52,7 +52,7 @@ WsOrgListScreen::WsOrgListScreen(QWidget* parent) : ScreenFrame(parent) {
     if (_controller && !_controller->isLoading && _controller->busyIds.isEmpty())
       _controller->launch(_controller->loadOrgs());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_orgs")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_orgs"), _refresh);
   header->setObjectName(QStringLiteral("orgsHeader"));
   column->addWidget(header);
   column->addSpacing(list_screen::kPageSpacing);

@@ -371,7 +371,7 @@ ProductListScreen::ProductListScreen(QWidget* parent) : list_screen::ScreenFrame
     if (_controller && !_controller->isLoading && !_controller->hasBusyProducts())
       _controller->launch(_controller->loadProducts());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("admin_products")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("admin_products"), _refresh);
   header->setObjectName(QStringLiteral("productsHeader"));
   column->addWidget(header);
   column->addSpacing(list_screen::kPageSpacing);

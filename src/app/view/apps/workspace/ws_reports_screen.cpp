@@ -134,7 +134,7 @@ void WsReportsScreen::rebuild() {
   auto* column = new QVBoxLayout(_body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_reports")));
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_reports"));
   header->setObjectName(QStringLiteral("reportsHeader"));
   column->addWidget(header, 0, Qt::AlignLeft);
   column->addSpacing(24);

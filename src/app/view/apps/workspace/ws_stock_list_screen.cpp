@@ -159,8 +159,7 @@ QString buildStockCsvContent(const QList<StockProductEntry>& products) {
 }
 
 QString csvHeaderErrorText() {
-  return QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
-         kStockAndPlanCsvHeaders.localizedHeaders().join(u';');
+  return tr_(QStringLiteral("ws_csv_header_invalid")) + kStockAndPlanCsvHeaders.localizedHeaders().join(u';');
 }
 
 TreeCardParts treeCardParts(int innerHeight) {
@@ -262,7 +261,7 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   column->setSpacing(0);
 
   _refresh = toolbarButton(QStringLiteral("stockRefreshButton"), QStringLiteral("⟳"), nullptr);
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_warehouses")), _refresh, content);
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_warehouses"), _refresh, content);
   column->addWidget(header, 0, Qt::AlignLeft);
   column->addSpacing(24);
 
@@ -381,12 +380,12 @@ void WsStockListScreen::rebuildToolbar() {
   _create->setEnabled(actions.create);
   _create->setToolTip(tr_(QStringLiteral("ws_stock_create")));
   _move->setEnabled(actions.moveStock);
-  _move->setToolTip(QStringLiteral("Переместить склад"));
+  _move->setToolTip(tr_(QStringLiteral("ws_stock_move")));
   _edit->setEnabled(actions.edit);
   _edit->setToolTip(tr_(QStringLiteral("ws_stock_edit")));
   _block->setEnabled(actions.block);
-  _block->setToolTip(actions.unblockInstead ? QStringLiteral("Разблокировать склад")
-                                            : QStringLiteral("Заблокировать склад"));
+  _block->setToolTip(actions.unblockInstead ? tr_(QStringLiteral("ws_stock_unblock"))
+                                            : tr_(QStringLiteral("ws_stock_block")));
   _block->setText(actions.unblockInstead ? QStringLiteral("✓") : QStringLiteral("⊘"));
   _delete->setEnabled(actions.deleteStock);
   _delete->setToolTip(tr_(QStringLiteral("ws_stock_delete")));

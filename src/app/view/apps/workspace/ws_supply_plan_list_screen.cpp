@@ -221,7 +221,7 @@ QCoro::Task<bool> submitRename(QPointer<WsSupplyPlanListController> controller, 
 // The text the header check gives for a CSV file that cannot be read as one.
 QString csvFailureText(const FormatException& error) {
   if (error.message == u"invalid_csv_header")
-    return QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
+    return tr_(QStringLiteral("ws_csv_header_invalid")) +
            kStockAndPlanCsvHeaders.localizedHeaders().join(QLatin1Char(';'));
   return tr_(error.message);
 }
@@ -393,7 +393,7 @@ void WsSupplyPlanListScreen::rebuildToolbar() {
   row->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_stock_create")), palette::kGreen600,
                                QStringLiteral("supplyPlanCreateStock"),
                                action(&WsSupplyPlanListScreen::createStockFlow, idle)));
-  row->addWidget(toolbarButton(kMoveGlyph, QStringLiteral("Переместить склад"), kBlue600,
+  row->addWidget(toolbarButton(kMoveGlyph, tr_(QStringLiteral("ws_stock_move")), kBlue600,
                                QStringLiteral("supplyPlanMoveStock"),
                                action(&WsSupplyPlanListScreen::moveStockFlow, stock)));
   row->addWidget(toolbarButton(stroke_glyph::kEdit, tr_(QStringLiteral("ws_stock_edit")), kAmber700,
@@ -401,7 +401,7 @@ void WsSupplyPlanListScreen::rebuildToolbar() {
                                action(&WsSupplyPlanListScreen::renameStock, stock)));
   row->addWidget(
       toolbarButton(blocked ? kUnlockGlyph : kLockGlyph,
-                    blocked ? QStringLiteral("Разблокировать склад") : QStringLiteral("Заблокировать склад"),
+                    blocked ? tr_(QStringLiteral("ws_stock_unblock")) : tr_(QStringLiteral("ws_stock_block")),
                     blocked ? palette::kGreen600 : kOrange700, QStringLiteral("supplyPlanBlockStock"),
                     action(&WsSupplyPlanListScreen::toggleBlockStock, stock)));
   row->addWidget(toolbarButton(stroke_glyph::kTrash, tr_(QStringLiteral("ws_stock_delete")), kRed600,
@@ -483,7 +483,7 @@ void WsSupplyPlanListScreen::rebuildTree() {
                                      : shellIconPixmap(ShellIcon::warehouse, iconColor, 18));
     row->addWidget(icon);
     QString name = stock.name;
-    if (stock.isBlocked) name += QStringLiteral(" (заблокирован)");
+    if (stock.isBlocked) name += tr_(QStringLiteral("ws_stock_blocked_suffix"));
     auto* label = plainLabel(name, isSelected ? 700 : 400,
                              stock.isBlocked ? std::optional<QColor>(kRed600) : std::nullopt);
     label->setObjectName(QStringLiteral("supplyPlanStockName"));

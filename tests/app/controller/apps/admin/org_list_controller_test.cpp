@@ -133,7 +133,7 @@ TEST_F(OrgListControllerTest, BatchDeleteReadsTheAnswerAndReloads) {
   backend.clearCalls();
   runTask(controller.deleteSelectedOrgs());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_TRUE(lastShown().text.endsWith(QStringLiteral(", ошибок: 1"))) << lastShown().text.toStdString();
+  EXPECT_TRUE(lastShown().text.endsWith(QStringLiteral(", errors: 1"))) << lastShown().text.toStdString();
   EXPECT_TRUE(lastShown().text.contains(QStringLiteral("(3)")));
   EXPECT_TRUE(controller.selectedIds.isEmpty());
   EXPECT_EQ(methods(),

@@ -151,7 +151,7 @@ TEST_F(UnitListControllerTest, BatchDeleteReportsTheUnitsThatWereNotDeleted) {
   controller.setUnitSelected(99, true);  // unknown to the service
   runTask(controller.deleteSelectedUnits());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (1), ошибок: 1"));
+  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (1), errors: 1"));
   EXPECT_TRUE(controller.selectedIds.isEmpty());
   EXPECT_EQ(controller.units().size(), 2);
 }

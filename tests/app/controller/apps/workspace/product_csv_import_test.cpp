@@ -140,7 +140,7 @@ TEST_F(ProductCsvImportTest, EveryChunksAnswerCountsAndTheTableReloads) {
   EXPECT_TRUE(controller->reloadRequested);
   EXPECT_FALSE(controller->isCreateProductSubmitting());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, tr("admin_product_imported") + QStringLiteral(" (600), ошибок: 2"));
+  EXPECT_EQ(lastShown().text, tr("admin_product_imported") + QStringLiteral(" (600), errors: 2"));
 
   // Without errors: the plain info.
   shown.clear();

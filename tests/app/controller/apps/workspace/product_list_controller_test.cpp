@@ -168,7 +168,7 @@ TEST_F(ProductListControllerTest, ActivationChangesTheRowAndBatchesReadTheirAnsw
   EXPECT_EQ(controller->selectedProductsCount(), 2);
   runTask(controller->deactivateSelectedProducts());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, QStringLiteral("Deactivated (1), ошибок: 1"));
+  EXPECT_EQ(lastShown().text, QStringLiteral("Deactivated (1), errors: 1"));
   EXPECT_FALSE(controller->hasSelectedProducts());
   EXPECT_FALSE(productStore().product(workspaceId, nut)->is_active());
   EXPECT_FALSE(controller->hasBusyProducts());

@@ -13,10 +13,12 @@
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/theme/theme_customizer.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -61,6 +63,8 @@ class WsStockListControllerTest : public ::testing::Test {
     test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspace),
                                                               QStringLiteral("Склад")));
     test::waitForLandingTreeLoad(backend);
+    // The messages of the Russian interface, as the operations' rules give them.
+    test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
     controller = std::make_unique<WsStockListController>();
     backend.clearCalls();
   }
@@ -430,6 +434,34 @@ TEST_F(WsStockListControllerTest, ProductOperationsCarryTheSignedInUserAndReport
       std::nullopt, QStringLiteral("приход"), QStringLiteral("bolt"), QStringLiteral("1.5"), ids["1"])));
   EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Продукция добавлена на склад"));
   EXPECT_EQ(balances(), QStringList({"bolt=7.5"}));
+}
+
+// The English interface reports the same operations in English.
+TEST_F(WsStockListControllerTest, TheOperationsReportInTheLanguageOfTheInterface) {
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+  Snackbars snackbars;
+  seed("1");
+  seed("2");
+  store().seedReceipt(workspace, ids["1"].toStdString(), "bolt", "10");
+  test::runTask(controller->loadTree());
+  test::runTask(controller->selectNode(node("1")));
+
+  EXPECT_FALSE(test::runTask(controller->createStock(kInn, QStringLiteral(" "), QStringLiteral("3"))));
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[ERROR] no_key: Enter the stock name"));
+  ASSERT_TRUE(test::runTask(controller->createStock(kInn, QStringLiteral("Shop"), QStringLiteral("3"))));
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Stock created"));
+
+  OrderedMap<QString> lines;
+  lines.insert(QStringLiteral("bolt"), QStringLiteral("4"));
+  zenmor::MoveProductResponse partial;
+  partial.set_count(5);
+  partial.add_errors("a");
+  partial.add_errors("b");
+  backend.queueReply(kMoveProduct, partial);
+  EXPECT_TRUE(test::runTask(controller->moveProduct(std::nullopt, ids["1"], std::nullopt, lines, ids["2"])));
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[WARN] no_key: Moved 5, errors: 2"));
+  EXPECT_TRUE(test::runTask(controller->inventoryStock(std::nullopt, std::nullopt, lines, ids["1"])));
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Inventory done (1)"));
 }
 
 TEST_F(WsStockListControllerTest, TheDialogLoadersAnswerEmptyRatherThanFail) {

@@ -156,7 +156,7 @@ TEST_F(WsUnitListControllerTest, ABatchDeleteReportsTheServicesCountAndItsErrors
       backend.lastCall("/zenmor.WsUnitsService/DeleteBatch")->requestAs<zenmor::DeleteWsUnitBatchRequest>();
   EXPECT_EQ(std::vector<int>(sent.ids().begin(), sent.ids().end()), (std::vector<int>{3, 99, 1}));
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (2), ошибок: 1"));
+  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (2), errors: 1"));
   EXPECT_EQ(methods(), (QStringList{QStringLiteral("WsUnitsService/DeleteBatch"),
                                     QStringLiteral("WsUnitsService/List")}));
   EXPECT_EQ(lastList().page(), 1);

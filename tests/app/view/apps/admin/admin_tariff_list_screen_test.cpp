@@ -239,7 +239,7 @@ TEST_F(AdminTariffListScreenTest, AClickOnANameEditsThePlanAndABatchWithAnErrorT
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kBillingListPlans) >= 1; }));
   test::processEventsFor(100ms);
   EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[WARN]"))) << lastSnackbar().toStdString();
-  EXPECT_TRUE(lastSnackbar().endsWith(QStringLiteral(", ошибок: 1"))) << lastSnackbar().toStdString();
+  EXPECT_TRUE(lastSnackbar().endsWith(QStringLiteral(", errors: 1"))) << lastSnackbar().toStdString();
   EXPECT_EQ(screen->controller()->selectedCount(), 0);
   EXPECT_EQ(backend.lastCall("/zenmor.BillingService/DeletePlanBatch")
                 ->requestAs<zenmor::UUIDArrayRequest>()

@@ -105,7 +105,7 @@ TEST_F(TalvexConverterScreenTest, TheUploadButtonShowsItsWholeLabel) {
     QCoreApplication::processEvents();
     MyText* label = nullptr;
     for (auto* each : button->findChildren<MyText*>())
-      if (each->text() == tr_(QStringLiteral("tools_converter_upload_btn"))) label = each;
+      if (each->displayText() == tr_(QStringLiteral("tools_converter_upload_btn"))) label = each;
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(test::showsWholeText(label, button, 12));
     const QRect onPage(button->mapTo(page, QPoint(0, 0)), button->size());

@@ -318,7 +318,8 @@ TEST_F(WorkspaceListScreensTest, ABrowserThatDoesNotOpenShowsTheInfoTextAndNoWai
     if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
     if (auto* text = qobject_cast<MyText*>(child)) texts << text->displayText();
   }
-  EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("Не удалось открыть браузер для оплаты YooKassa.")))
+  EXPECT_TRUE(
+      texts.join(u'\n').contains(QStringLiteral("Could not open the browser for the YooKassa payment.")))
       << texts.join(u'\n').toStdString();
   EXPECT_NE(info->objectName(), QStringLiteral("browserPaymentWaitDialog"));
   info->reject();

@@ -25,11 +25,13 @@
 #include "controller/apps/workspace/ws_members_controller.h"
 #include "controller/apps/workspace/ws_org_list_controller.h"
 #include "controller/page_overtaken.h"
+#include "fake_backend/fake_catalogue_records.h"
 #include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
@@ -365,7 +367,7 @@ TEST_F(WsProductsScreenTest, ABatchDeleteWithOneRefusedProductEndsInAWarningWith
     return !snackbars.isEmpty() && snackbars.last().contains(tr_(QStringLiteral("admin_product_deleted")));
   }));
   EXPECT_TRUE(snackbars.last().startsWith("[WARN]")) << snackbars.last().toStdString();
-  EXPECT_TRUE(snackbars.last().endsWith(", ошибок: 1")) << snackbars.last().toStdString();
+  EXPECT_TRUE(snackbars.last().endsWith(", errors: 1")) << snackbars.last().toStdString();
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
   EXPECT_FALSE(screen->controller()->hasSelectedProducts());
 }
@@ -664,6 +666,27 @@ TEST_F(WsOrgsScreenTest, AnEditKeepsTheAliasNotesAndOwnFlagAndARowRefreshReadsTh
   EXPECT_EQ(backend.callCount(), 1);
   EXPECT_EQ(backend.callCount(kWsOrgs + "Get"), 1);
   EXPECT_EQ(screen->controller()->orgs().first().managementFullName, QStringLiteral("Иванов Иван Иванович"));
+}
+
+// The service's answer for an organisation that is gone names it in the interface's language: no
+// English record name inside the Russian message.
+TEST_F(WsOrgsScreenTest, AVanishedOrganisationIsReportedInTheLanguageOfTheInterface) {
+  WsOrgListScreen* screen = openOrgs();
+  ASSERT_NE(screen, nullptr);
+  const struct {
+    const char* code;
+    const char* message;
+  } cases[] = {{"ru", "Не найдено: организация 5029069967"}, {"en", "organisation 5029069967 not found"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    test::runTask(
+        ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QString::fromLatin1(c.code))));
+    backend.queueReply(kWsOrgs + "Update", test::catalogue::notFound("organisation 5029069967"));
+    snackbars.clear();
+    EXPECT_FALSE(test::runTask(screen->controller()->updateOrg(screen->controller()->orgs().first())));
+    ASSERT_FALSE(snackbars.isEmpty());
+    EXPECT_TRUE(snackbars.last().endsWith(QString::fromUtf8(c.message))) << snackbars.last().toStdString();
+  }
 }
 
 // The edit dialog's branches and bank accounts list the workspace organisation's records, 20 a page

@@ -359,7 +359,7 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   EXPECT_TRUE(confirmShown->isVisible());
   EXPECT_EQ(screen->controller()->selectedCount(), 3);
 
-  // Answered with 2 errors: the warning with the count deleted and ", ошибок: 2".
+  // Answered with 2 errors: the warning with the count deleted and ", errors: 2".
   zenmor::JournalBatchResponse partial;
   partial.set_count(1);
   partial.add_errors("a");
@@ -368,7 +368,7 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   snackbars.clear();
   ok->click();
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
-  EXPECT_TRUE(snackbars.last().endsWith(", ошибок: 2")) << snackbars.last().toStdString();
+  EXPECT_TRUE(snackbars.last().endsWith(", errors: 2")) << snackbars.last().toStdString();
   EXPECT_TRUE(test::waitUntil([confirmShown] { return !confirmShown || !confirmShown->isVisible(); }));
   EXPECT_EQ(screen->controller()->selectedCount(), 0);
   EXPECT_EQ(backend.callCount(rpc::kWsStocksDeleteJournalBatch), 2);

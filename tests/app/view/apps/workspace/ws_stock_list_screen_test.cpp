@@ -20,12 +20,14 @@
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/palette.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/picked_file.h"
 #include "helpers/utils/platform_file_bytes.h"
@@ -316,6 +318,7 @@ TEST_F(WsStockListScreenTest, ActionsFollowTheChecksAndTheSelection) {
 
 TEST_F(WsStockListScreenTest, BlockingTheSelectedStockFlipsTheButton) {
   store().seedStock(workspace, "1", "A");
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
   WsStockListScreen* screen = openScreen();
   ASSERT_NE(screen, nullptr);
   clickRow(screen->treeView(), 1);
@@ -335,12 +338,20 @@ TEST_F(WsStockListScreenTest, BlockingTheSelectedStockFlipsTheButton) {
   EXPECT_EQ(blocked.nameColor, palette::kRed600);
   EXPECT_EQ(blocked.iconColor, palette::kRed600);
 
+  // A switch to English, as the top bar makes it: the toolbar and the tree follow at once.
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+  ThemeCustomizer::notify();
+  ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Unblock stock"); }));
+  EXPECT_EQ(screen->treeView()->rowLook(1).name, QStringLiteral("A (blocked)"));
+  EXPECT_EQ(find<QToolButton>(QStringLiteral("stockMoveButton"))->toolTip(), QStringLiteral("Move stock"));
+
   QTest::mouseClick(block, Qt::LeftButton);
-  ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Заблокировать склад"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Block stock"); }));
   const StockTreeRowLook unblocked = screen->treeView()->rowLook(1);
   EXPECT_EQ(unblocked.name, QStringLiteral("A"));
   EXPECT_NE(unblocked.nameColor, palette::kRed600);
   EXPECT_NE(unblocked.iconColor, palette::kRed600);
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Stock unblocked"))) << snackbarText().toStdString();
 }
 
 TEST(WsStockScreenCsv, RowsHeaderAndEncoding) {
@@ -724,7 +735,7 @@ TEST_F(WsStockListScreenTest, CsvImportsSendTheCanonicalFileOrRefuseAWrongHeader
   ASSERT_TRUE(enabled(QStringLiteral("stockInventoryCsvButton")));
   test::click(find<QToolButton>(QStringLiteral("stockInventoryCsvButton")));
   continueDocuments();
-  const QString expected = QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
+  const QString expected = QStringLiteral("Invalid CSV header. Expected: ") +
                            kStockAndPlanCsvHeaders.localizedHeaders().join(u';');
   const auto shownBars = [&] {
     QStringList texts;

@@ -267,7 +267,8 @@ TEST_F(WsSupplyPlanListScreenTest, EditingAndDeletingPositionsGoThroughTheirDial
   ASSERT_TRUE(backend.waitForCalls(kPlans + "DeleteBatch", 1));
   EXPECT_EQ(backend.lastCall(kPlans + "DeleteBatch")->requestAs<zenmor::UUIDArrayRequest>().ids_size(), 3);
   ASSERT_TRUE(test::waitUntil([&] { return controller()->plans().isEmpty() && !controller()->isBusy(); }));
-  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Удалено позиций: 3"))) << snackbarText().toStdString();
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Positions deleted: 3")))
+      << snackbarText().toStdString();
 }
 
 TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAll) {
@@ -287,8 +288,7 @@ TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAl
             QStringLiteral("name,full_name,model,article,description,inn_manufacturer,unit,planned_qty,note\n"
                            "Болт М6,,DIN 933,,,,шт,12,срочно; к пятнице\n"));
   ASSERT_TRUE(test::waitUntil([&] { return !controller()->isBusy() && controller()->plans().size() == 1; }));
-  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("CSV импорт выполнен (1)")))
-      << snackbarText().toStdString();
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("CSV import done (1)"))) << snackbarText().toStdString();
 
   // The right columns in another order: refused with the expected names, nothing sent.
   backend.clearCalls();
@@ -299,7 +299,7 @@ TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAl
   ASSERT_TRUE(test::waitUntil([&] {
     for (AppSnackbar* bar : window.findChildren<AppSnackbar*>())
       for (QLabel* label : bar->findChildren<QLabel*>())
-        if (label->text().startsWith(QStringLiteral("Неверный заголовок CSV. Ожидается: "))) refused = bar;
+        if (label->text().startsWith(QStringLiteral("Invalid CSV header. Expected: "))) refused = bar;
     return refused != nullptr;
   }));
   QString text;
