@@ -63,6 +63,8 @@ std::vector<GenericTableColumn> WsJournalTableBox::buildColumns() {
   status.renderer = [](const GenericTableCellPaint& cell) {
     JournalEntryStatusLabel::paint(cell.painter, cell.rect, cell.value.toString(), 13);
   };
+  status.fitTextKeys = JournalEntryStatusLabel::textKeys();
+  status.fitFont = JournalEntryStatusLabel::font(13);
   GenericTableColumn documents =
       column(QStringLiteral("documents"), QStringLiteral("ws_document_title"), 90, 70);
   documents.toolTip = JournalDocumentsCell::toolTip();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_workspace_admin.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/url_service.h"
 #include "helpers/widgets/app_modal_dialog.h"
@@ -34,7 +37,9 @@
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
+#include "support/preferences_fixture.h"
 #include "support/sign_in_pages_test.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_table_clicks.h"
 #include "view/apps/admin/workspace_list_screen.h"
@@ -346,6 +351,31 @@ TEST(WorkspacesFabTest, OpenedEntriesGetTheirFullHeightAboveTheButton) {
       test::waitUntil([&] { return !fab->joinEntry()->isVisible() && !fab->createEntry()->isVisible(); }));
   EXPECT_EQ(fab->geometry().bottom(), bottom);
   EXPECT_EQ(fab->mainButton()->geometry().translated(fab->pos()), button);
+}
+
+// The entries' labels are shown whole in every language: the column grows for the longest of them
+// ("Присоединиться по приглашению") instead of cutting it at both ends.
+TEST(WorkspacesFabTest, EveryLabelIsShownWholeInEveryLanguage) {
+  test::PreferencesFixture prefs;
+  test::resetAppearance();
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    QWidget page;
+    page.resize(900, 700);
+    auto* fab = new WorkspacesFab({}, {}, &page);
+    fab->adjustSize();
+    fab->move(page.width() - fab->width() - 16, page.height() - fab->height() - 16);
+    page.show();
+    test::click(fab->mainButton());
+    ASSERT_TRUE(test::waitUntil([&] {
+      return fab->joinEntry()->isVisible() && fab->createEntry()->isVisible() &&
+             static_cast<QGraphicsOpacityEffect*>(fab->joinEntry()->graphicsEffect())->opacity() == 1.0;
+    }));
+    const std::vector<test::CutText> cuts = test::cutInterfaceTexts(&page);
+    for (const test::CutText& cut : cuts) ADD_FAILURE() << cut.describe();
+  }
+  Translator::resetForTesting();
 }
 
 }  // namespace
