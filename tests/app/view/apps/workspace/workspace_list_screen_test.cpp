@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,43 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
             1);
   EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/app/workspace/list"));
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
+}
+
+// The create dialog's Save stands in the primary colour: its text is drawn light on it, in both themes.
+TEST_F(WorkspaceListScreensTest, TheCreateDialogsSaveIsLightTextOnThePrimaryColour) {
+  signIn("anna@example.com");
+  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+  ASSERT_NE(screen, nullptr);
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    test::switchTheme(mode);
+    test::processEventsFor(50ms);
+    test::click(screen->fab()->mainButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
+    test::click(
+        screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
+    AppModalDialog* create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+    ASSERT_NE(create, nullptr);
+    auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return save->label()->height() > 0; }));
+    // The pixel of the label that stands out most from the button's fill is the text's own colour.
+    const QColor fill = save->currentBackground();
+    // The label as drawn, over the button's fill.
+    QImage shot(save->label()->size(), QImage::Format_ARGB32);
+    shot.fill(fill);
+    save->label()->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor text = fill;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (test::contrastRatio(shot.pixelColor(x, y), fill) > test::contrastRatio(text, fill))
+          text = shot.pixelColor(x, y);
+    EXPECT_GT(text.lightnessF(), fill.lightnessF()) << text.name().toStdString() << " on " << fill.name().toStdString();
+    EXPECT_GE(test::contrastRatio(text, fill), 3.0) << text.name().toStdString() << " on " << fill.name().toStdString();
+    create->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !test::shownDialog(&window); }));
+  }
+  test::switchTheme(ThemeMode::light);
 }
 
 TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsTheCreditedBalance) {
