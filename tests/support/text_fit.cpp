@@ -273,7 +273,8 @@ bool isOneInterfaceText(const QString& text) {
   if (c.exact.contains(text)) return true;
   const auto it = c.templates.constFind(headKey(text));
   if (it == c.templates.constEnd()) return false;
-  return std::any_of(it->begin(), it->end(), [&](const Template& t) { return t.pattern.match(text).hasMatch(); });
+  return std::any_of(it->begin(), it->end(),
+                     [&](const Template& t) { return t.pattern.match(text).hasMatch(); });
 }
 
 // Whether `start` begins a shipped text (at least kShortestTellingStart characters of it, unless
@@ -337,8 +338,8 @@ std::vector<CutText> cutInterfaceTexts(QWidget* root) {
       // Sideways the whole text must be in sight; upright at least the band of its small letters.
       const bool cutSideways =
           shown.isEmpty() || shown.left() > d.rect.left() + kSlack || shown.right() < d.rect.right() - kSlack;
-      const bool cutUpright =
-          shown.isEmpty() || shown.top() > d.baseline - d.xHeight + kSlack || shown.bottom() < d.baseline - kSlack;
+      const bool cutUpright = shown.isEmpty() || shown.top() > d.baseline - d.xHeight + kSlack ||
+                              shown.bottom() < d.baseline - kSlack;
       if (cutSideways || cutUpright)
         cuts.push_back({describeWidget(widget), d.text, QStringLiteral("clipped"), d.rect, shown, d.clip});
     }

@@ -23,11 +23,11 @@ class QWidget;
 namespace test {
 
 struct CutText {
-  QString widget;  // class, object name and the named widgets around it
-  QString text;    // as drawn ("Выберите склад-постав…")
-  QString how;     // "elided" or "clipped"
-  QRectF drawn;    // where the whole text lies, in the widget
-  QRectF shown;    // the part of it left visible
+  QString widget;              // class, object name and the named widgets around it
+  QString text;                // as drawn ("Выберите склад-постав…")
+  QString how;                 // "elided" or "clipped"
+  QRectF drawn;                // where the whole text lies, in the widget
+  QRectF shown;                // the part of it left visible
   std::optional<QRectF> clip;  // the clip the widget drew it under
 
   std::string describe() const;

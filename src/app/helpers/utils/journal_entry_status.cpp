@@ -68,8 +68,9 @@ QFont JournalEntryStatusLabel::font(double fontSize) {
 
 QStringList JournalEntryStatusLabel::textKeys() {
   QStringList keys;
-  for (const JournalEntryStatusKind kind : {JournalEntryStatusKind::active, JournalEntryStatusKind::inventory,
-                                            JournalEntryStatusKind::storno, JournalEntryStatusKind::cancelled})
+  for (const JournalEntryStatusKind kind :
+       {JournalEntryStatusKind::active, JournalEntryStatusKind::inventory, JournalEntryStatusKind::storno,
+        JournalEntryStatusKind::cancelled})
     keys << journalEntryStatusTextKey(journalEntryStatusKeyText(kind));
   return keys;
 }

@@ -77,7 +77,8 @@ QColor BroadcastsTableBox::statusColor(const QString& status) {
 std::vector<GenericTableColumn> BroadcastsTableBox::columns() {
   GenericTableColumn status = column(QStringLiteral("status"), QStringLiteral("status"), 140, 110);
   status.renderer = paintStatusBadge;
-  GenericTableColumn target = column(QStringLiteral("target"), QStringLiteral("admin_broadcast_target"), 160, 120);
+  GenericTableColumn target =
+      column(QStringLiteral("target"), QStringLiteral("admin_broadcast_target"), 160, 120);
   for (const char* each : {"ids", "roots", "admins", "users", "all"})
     target.fitTextKeys << QStringLiteral("admin_broadcast_target_") + QLatin1String(each);
   return {checkColumn(),

@@ -324,7 +324,8 @@ int GenericTable::fittedMinimum(int column) const {
     double width = metrics.horizontalAdvance(shown);
     if (!key.isEmpty())
       for (const Language& language : Language::languages())
-        width = std::max(width, metrics.horizontalAdvance(Translator::translateVariant(key, language.code())));
+        width =
+            std::max(width, metrics.horizontalAdvance(Translator::translateVariant(key, language.code())));
     return width;
   };
   const QMargins title = effectiveTitlePadding(column);
@@ -579,8 +580,7 @@ void GenericTable::saveColumnWidths() {
   QMap<QString, double> widths;
   const QHeaderView* header = _grid->horizontalHeader();
   for (size_t i = 0; i < _gridColumns.size(); ++i)
-    widths.insert(_gridColumns[i].field,
-                  i < _ownWidths.size() ? _ownWidths[i] : header->sectionSize(int(i)));
+    widths.insert(_gridColumns[i].field, i < _ownWidths.size() ? _ownWidths[i] : header->sectionSize(int(i)));
   saveWidths(_props.tableId, std::move(widths));
 }
 

@@ -31,7 +31,8 @@ struct Column {
 using Cells = std::vector<std::pair<QString, QString>>;
 
 Column _col(const char* titleKey, const char* field, double width) {
-  return {tr_(QString::fromLatin1(titleKey)), QString::fromLatin1(field), width, QString::fromLatin1(titleKey)};
+  return {tr_(QString::fromLatin1(titleKey)), QString::fromLatin1(field), width,
+          QString::fromLatin1(titleKey)};
 }
 
 // The running number of the row, counted from 1, centred.

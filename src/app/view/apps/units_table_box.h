@@ -53,8 +53,7 @@ class UnitsTableBox : public CatalogueTableBox<Item, qint64> {
 
   std::vector<GenericTableColumn> buildColumns() override {
     using B = PagedTableBox;
-    return {B::checkColumn(),
-            B::column(QStringLiteral("name"), QStringLiteral("admin_unit_name"), 200, 150),
+    return {B::checkColumn(), B::column(QStringLiteral("name"), QStringLiteral("admin_unit_name"), 200, 150),
             B::column(QStringLiteral("base_name"), QStringLiteral("admin_unit_base_name"), 140, 100),
             B::column(QStringLiteral("precision"), QStringLiteral("admin_unit_precision"), 100, 80),
             B::column(QStringLiteral("additional_count"), QStringLiteral("admin_unit_additional"), 160, 120),

@@ -683,14 +683,16 @@ TEST_F(GenericTableTest, ColumnsHoldTheirTitlesAndStatusTextsInEveryLanguage) {
   props.rows = rows();
   props.fillWidth = false;
   show(props, {400, 300});
-  for (const test::CutText& cut : test::cutInterfaceTexts(window.get())) ADD_FAILURE() << "en " << cut.describe();
+  for (const test::CutText& cut : test::cutInterfaceTexts(window.get()))
+    ADD_FAILURE() << "en " << cut.describe();
 
   ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::languages().at(1))));
   props.columns = columns();
   table->rebuild(props);
   settle();
   EXPECT_EQ(grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Производитель"));
-  for (const test::CutText& cut : test::cutInterfaceTexts(window.get())) ADD_FAILURE() << "ru " << cut.describe();
+  for (const test::CutText& cut : test::cutInterfaceTexts(window.get()))
+    ADD_FAILURE() << "ru " << cut.describe();
 
   // A narrow width saved before (every column at its minimum) gives way to the texts.
   test::runTask(LocalStorage::setColumnWidths("languages_v2", {{"maker", 80}, {"status", 80}, {"org", 80}}));
@@ -743,4 +745,3 @@ TEST_F(GenericTableTest, ColumnsShareTheRoomTheWindowHas) {
 }
 
 }  // namespace
-

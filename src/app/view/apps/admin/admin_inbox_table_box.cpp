@@ -58,8 +58,8 @@ void AdminInboxTableBox::rebuild() {
   name.renderer = notificationTitleCellRenderer();
   GenericTableColumn status = titled("status", "status", 160, 120);
   status.renderer = notificationStatusCellRenderer();
-  props.columns = {check, name, titled("recipient", "admin_inbox_recipient", 220, 140),
-                   status, titled("date", "issue_col_date", 160, 120)};
+  props.columns = {check, name, titled("recipient", "admin_inbox_recipient", 220, 140), status,
+                   titled("date", "issue_col_date", 160, 120)};
   props.rows = GenericTableRows(std::move(rows));
   props.isBusy = c->isBusy();
   props.isLoading = c->isLoading;

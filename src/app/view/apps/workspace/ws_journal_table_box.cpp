@@ -86,7 +86,8 @@ std::vector<GenericTableColumn> WsJournalTableBox::buildColumns() {
   };
   return {
       checkColumn(),
-      column(QStringLiteral("created_at"), QStringLiteral("admin_journal_created_at"), 150, 80),
+      // Wide enough for a whole date and time with seconds ("2026-01-01 00:00:00").
+      column(QStringLiteral("created_at"), QStringLiteral("admin_journal_created_at"), 170, 80),
       status,
       documents,
       actionColumn(120, 120),

@@ -160,8 +160,11 @@ TEST_F(MemberListScreenTest, BothRoutesShowTheAccountsWithTheirCells) {
 // A blocked account's status reads whole in either language ("Заблокирован" was cut to "Заблокиро…"),
 // and so do the column titles and the row counter.
 TEST_F(MemberListScreenTest, TheStatusAndTheTitlesReadWholeInEitherLanguage) {
-  backend.state().addAccount({.email = "aaa.blocked@example.com", .name = "Aaa Blocked", .acl = 8,
-                              .blocked = true, .createdAtSeconds = 1709622489});
+  backend.state().addAccount({.email = "aaa.blocked@example.com",
+                              .name = "Aaa Blocked",
+                              .acl = 8,
+                              .blocked = true,
+                              .createdAtSeconds = 1709622489});
   for (const Language& language : Language::languages()) {
     SCOPED_TRACE(language.code().toStdString());
     test::runTask(ThemeCustomizer::changeLanguage(language));

@@ -35,10 +35,10 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/stock_dialog_builders.h"
+#include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
-#include "support/preferences_fixture.h"
 #include "support/sign_in_pages_test.h"
 #include "support/text_fit.h"
 #include "support/ui_test_support.h"
@@ -203,8 +203,10 @@ TEST_F(WorkspaceListScreensTest, TheCreateDialogsSaveIsLightTextOnThePrimaryColo
       for (int x = 0; x < shot.width(); ++x)
         if (test::contrastRatio(shot.pixelColor(x, y), fill) > test::contrastRatio(text, fill))
           text = shot.pixelColor(x, y);
-    EXPECT_GT(text.lightnessF(), fill.lightnessF()) << text.name().toStdString() << " on " << fill.name().toStdString();
-    EXPECT_GE(test::contrastRatio(text, fill), 3.0) << text.name().toStdString() << " on " << fill.name().toStdString();
+    EXPECT_GT(text.lightnessF(), fill.lightnessF())
+        << text.name().toStdString() << " on " << fill.name().toStdString();
+    EXPECT_GE(test::contrastRatio(text, fill), 3.0)
+        << text.name().toStdString() << " on " << fill.name().toStdString();
     create->reject();
     ASSERT_TRUE(test::waitUntil([&] { return !test::shownDialog(&window); }));
   }

@@ -236,8 +236,6 @@ TEST_F(WsStockListScreenTest, RootRowThenAStockShowsItsProductsWithFilterAndCoun
   EXPECT_EQ(counter->text(), QStringLiteral("120"));
 }
 
-// Check-all takes only the rows the filter shows: a transfer, inventory or export acts on every checked
-// product, so a hidden product must not ride along.
 // The panel's hint, shown while no stock is selected, sends the user to the tree: it names the side
 // where the tree is, in each language and at each width (the tree is above the products at every
 // width the screen has).
@@ -251,7 +249,10 @@ TEST_F(WsStockListScreenTest, TheHintNamesTheSideWhereTheTreeIs) {
   for (const auto& c : cases) {
     test::runTask(ThemeCustomizer::changeLanguage(Language::languages().at(c.language)));
     for (const int width : {1200, 560}) {
-      SCOPED_TRACE(QStringLiteral("%1, %2 px").arg(Language::languages().at(c.language).code()).arg(width).toStdString());
+      SCOPED_TRACE(QStringLiteral("%1, %2 px")
+                       .arg(Language::languages().at(c.language).code())
+                       .arg(width)
+                       .toStdString());
       window.resize(width, 900);
       WsStockListScreen* screen = openScreen();
       ASSERT_NE(screen, nullptr);
@@ -266,7 +267,8 @@ TEST_F(WsStockListScreenTest, TheHintNamesTheSideWhereTheTreeIs) {
       ASSERT_LE(treeBox.bottom(), hintBox.top()) << "the tree is not above the hint";
       const QString text = hint->displayText().toLower();
       EXPECT_TRUE(text.contains(QString::fromUtf8(c.above))) << text.toStdString();
-      for (const char* side : c.elsewhere) EXPECT_FALSE(text.contains(QString::fromUtf8(side))) << text.toStdString();
+      for (const char* side : c.elsewhere)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(side))) << text.toStdString();
     }
   }
   test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
@@ -299,6 +301,8 @@ TEST_F(WsStockListScreenTest, TheFilterHintIsReadableAfterASwitchToDark) {
   test::switchTheme(ThemeMode::light);
 }
 
+// Check-all takes only the rows the filter shows: a transfer, inventory or export acts on every checked
+// product, so a hidden product must not ride along.
 TEST_F(WsStockListScreenTest, CheckAllTakesOnlyTheProductsTheFilterShows) {
   const std::string main = store().seedStock(workspace, "1", "Главный");
   for (int i = 0; i < 10; ++i) {
