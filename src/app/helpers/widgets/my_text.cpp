@@ -61,7 +61,9 @@ void MyText::setColor(const std::optional<QColor>& color) {
 }
 
 void MyText::restyle() {
-  const QSize before = sizeHint();
+  // Compared by what they are made of: measuring a long text twice more would cost a layout each.
+  const QString shownBefore = _display;
+  const QFont fontBefore = font();
   _style = styleFor(_type, _options);
   _display = Translator::translate(_text);
   setFont(_style.font);
@@ -69,7 +71,7 @@ void MyText::restyle() {
   // A layout last run while its widget was hidden stays idle and passes no change up: a table's
   // counter that grew from "0 / 0" to "10 / 46" then kept its old width, wrapped and was cut. The
   // parent and its own parent lay out again at once when the text needs another size.
-  if (sizeHint() != before && !isWindow()) {
+  if ((_display != shownBefore || font() != fontBefore) && !isWindow()) {
     QWidget* parent = parentWidget();
     for (int level = 0; level < 2 && parent && !parent->isWindow() && parent->layout(); ++level) {
       parent->layout()->invalidate();
