@@ -44,6 +44,7 @@
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/table_clicks.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "view/apps/workspace/workspace_list_screen.h"
 #include "widgets/zenmor_text_field.h"
@@ -308,6 +309,12 @@ QString EndToEndTest::screenName(const QString& route) {
 void EndToEndTest::shot(const QString& account, const QString& screen) {
   saveWindowShot(
       window, language() + QLatin1Char('_') + account + QLatin1Char('_') + screen + QStringLiteral(".png"));
+  expectTextsFit(account + QLatin1Char('_') + screen);
+}
+
+void EndToEndTest::expectTextsFit(const QString& screen) {
+  for (const CutText& cut : cutInterfaceTexts(window))
+    ADD_FAILURE() << language().toStdString() << " " << screen.toStdString() << ": " << cut.describe();
 }
 
 void EndToEndTest::visitEach(const QStringList& routes, const QString& account) {

@@ -108,8 +108,13 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // The name a route's photograph takes: "/app/admin/broadcast-templates" → "admin_broadcast_templates".
   static QString screenName(const QString& route);
 
-  // Photographs the window as <lang>_<account>_<screen>.png.
+  // Photographs the window as <lang>_<account>_<screen>.png, and checks that it shows its own texts
+  // whole (expectTextsFit).
   void shot(const QString& account, const QString& screen);
+  // Fails, naming widget and text, for every shipped text of the interface that the window or a dialog
+  // over it shows cut: ellipsis-cut, or clipped by its box (test::cutInterfaceTexts). Data that is
+  // meant to elide (names, addresses) is left alone.
+  void expectTextsFit(const QString& screen);
   // Goes to every route through the left bar, photographing each page.
   void visitEach(const QStringList& routes, const QString& account);
   // Renames the record through its list as `record` says, photographing the dialog and the list after.

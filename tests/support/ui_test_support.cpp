@@ -10,6 +10,9 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
+#include <cmath>
+
 namespace test {
 
 void resetAppearance() {
@@ -55,6 +58,19 @@ AppModalDialog* shownDialog(QWidget* window, const QString& name) {
     if ((*it)->isVisible()) return *it;
   }
   return nullptr;
+}
+
+namespace {
+double relativeLuminance(const QColor& color) {
+  const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a);
+  const double lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 ::testing::AssertionResult showsWholeText(const MyText* label, const QWidget* within, int room) {

@@ -62,6 +62,19 @@ QColor journalEntryStatusColor(const QString& statusKey) {
   return QColor(0x4C, 0xAF, 0x50);                                 // green
 }
 
+QFont JournalEntryStatusLabel::font(double fontSize) {
+  return labelFont(fontSize);
+}
+
+QStringList JournalEntryStatusLabel::textKeys() {
+  QStringList keys;
+  for (const JournalEntryStatusKind kind :
+       {JournalEntryStatusKind::active, JournalEntryStatusKind::inventory, JournalEntryStatusKind::storno,
+        JournalEntryStatusKind::cancelled})
+    keys << journalEntryStatusTextKey(journalEntryStatusKeyText(kind));
+  return keys;
+}
+
 QString JournalEntryStatusLabel::text(const QString& statusKey) {
   return tr_(journalEntryStatusTextKey(statusKey));
 }

@@ -198,7 +198,10 @@ GenericTableProps AdminInboxDeliveryDialog::tableProps() {
   GenericTableProps props;
   props.tableId = tableId;
   const auto column = [](const char* field, const char* titleKey, double width, double minWidth) {
-    return GenericTableColumn::text(field, tr_(QString::fromLatin1(titleKey)), width, minWidth);
+    GenericTableColumn column =
+        GenericTableColumn::text(field, tr_(QString::fromLatin1(titleKey)), width, minWidth);
+    column.titleKey = QString::fromLatin1(titleKey);
+    return column;
   };
   props.columns = {column("platform", "admin_inbox_col_platform", 140, 100),
                    column("version", "admin_inbox_col_version", 120, 80),

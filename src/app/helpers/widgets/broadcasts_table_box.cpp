@@ -77,10 +77,14 @@ QColor BroadcastsTableBox::statusColor(const QString& status) {
 std::vector<GenericTableColumn> BroadcastsTableBox::columns() {
   GenericTableColumn status = column(QStringLiteral("status"), QStringLiteral("status"), 140, 110);
   status.renderer = paintStatusBadge;
+  GenericTableColumn target =
+      column(QStringLiteral("target"), QStringLiteral("admin_broadcast_target"), 160, 120);
+  for (const char* each : {"ids", "roots", "admins", "users", "all"})
+    target.fitTextKeys << QStringLiteral("admin_broadcast_target_") + QLatin1String(each);
   return {checkColumn(),
           column(QStringLiteral("title"), QStringLiteral("admin_broadcast_col_title"), 280, 160),
           status,
-          column(QStringLiteral("target"), QStringLiteral("admin_broadcast_target"), 160, 120),
+          target,
           column(QStringLiteral("platforms"), QStringLiteral("admin_broadcast_col_platforms"), 200, 140),
           column(QStringLiteral("version"), QStringLiteral("admin_broadcast_col_version"), 120, 90),
           column(QStringLiteral("send_at"), QStringLiteral("admin_broadcast_col_send_at"), 160, 120),

@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "helpers/theme/app_theme.h"
 #include "helpers/widgets/busy_spinner.h"
+#include "helpers/widgets/my_text.h"
 
 namespace {
 bool isTextInput(const QWidget* w) {
@@ -120,6 +122,7 @@ MyButtonOptions FormPrimaryButton::buttonOptions(const FormPrimaryButtonOptions&
 FormPrimaryButton::FormPrimaryButton(QWidget* label, const FormPrimaryButtonOptions& options, QWidget* parent)
     : FormButtonBase(label, buttonOptions(options), parent), _formOptions(options) {
   setSpinnerColor(AppTheme::theme().onPrimary);
+  colourLabel();
   if (options.width) setFixedWidth(*options.width);
   if (options.height) setFixedHeight(*options.height);
   setSizePolicy(options.width ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -128,7 +131,24 @@ FormPrimaryButton::FormPrimaryButton(QWidget* label, const FormPrimaryButtonOpti
 void FormPrimaryButton::restyle() {
   setOptions(buttonOptions(_formOptions));
   setSpinnerColor(AppTheme::theme().onPrimary);
+  colourLabel();
   setSizePolicy(_formOptions.width ? QSizePolicy::Fixed : QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void FormPrimaryButton::colourLabel() {
+  const QColor onPrimary = AppTheme::theme().onPrimary;
+  // A plain label or a kit text without a colour of its own would take the theme's text colour: dark
+  // on the blue in the light theme.
+  if (auto* text = qobject_cast<MyText*>(label())) {
+    if (!text->options().color) text->setColor(onPrimary);
+  } else if (auto* plain = qobject_cast<QLabel*>(label())) {
+    // Inside a button a label draws in the button-text role, elsewhere in the window-text one.
+    QPalette palette = plain->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(group, role, onPrimary);
+    plain->setPalette(palette);
+  }
 }
 
 MyButtonOptions FormOutlinedButton::buttonOptions(const FormOutlinedButtonOptions& o) {

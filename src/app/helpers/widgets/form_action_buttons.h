@@ -83,6 +83,9 @@ class FormPrimaryButton : public FormButtonBase {
   void restyle() override;
 
  private:
+  // Text on the primary colour is the theme's on-primary colour, whatever label the caller gave.
+  void colourLabel();
+
   FormPrimaryButtonOptions _formOptions;
 };
 

@@ -19,9 +19,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 #include "core/dev_log.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/admin_theme.h"
@@ -297,15 +299,79 @@ void GenericTable::syncGridColumns(const std::vector<GenericTableColumn>& previo
 void GenericTable::applyColumnWidths(bool readSaved) {
   QMap<QString, double> saved;
   if (readSaved) saved = LocalStorage::getColumnWidths(_props.tableId);
-  _applyingWidths = true;
-  QHeaderView* header = _grid->horizontalHeader();
+  _ownWidths.assign(_gridColumns.size(), 0);
+  _draggedWidths.assign(_gridColumns.size(), false);
   for (size_t i = 0; i < _gridColumns.size(); ++i) {
     const GenericTableColumn& column = _gridColumns[i];
-    double width = column.width;
+    // A width saved before the texts were measured in every language may cut one: it gives way.
+    const int least = fittedMinimum(int(i));
+    double width = std::max(column.width, double(least));
     auto it = saved.constFind(column.field);
-    if (it != saved.constEnd() && it.value() >= column.minWidth) width = it.value();
-    header->resizeSection(int(i), int(std::lround(width)));
+    if (it != saved.constEnd() && it.value() >= column.minWidth && it.value() >= least) width = it.value();
+    _ownWidths[i] = int(std::lround(width));
   }
+  layoutColumns();
+}
+
+int GenericTable::fittedMinimum(int column) const {
+  const GenericTableColumn* c = columnAt(column);
+  if (!c) return 0;
+  if (c->isCheckColumn) return int(std::ceil(c->minWidth));
+  const GenericTableGridStyle style = GenericTableGridStyle::current();
+  // The width each text takes, in every language the interface speaks, inside the column's padding.
+  const auto widest = [](const QFont& font, const QString& key, const QString& shown) {
+    const QFontMetricsF metrics(font);
+    double width = metrics.horizontalAdvance(shown);
+    if (!key.isEmpty())
+      for (const Language& language : Language::languages())
+        width =
+            std::max(width, metrics.horizontalAdvance(Translator::translateVariant(key, language.code())));
+    return width;
+  };
+  const QMargins title = effectiveTitlePadding(column);
+  double texts = widest(style.titleFont, c->titleKey, c->title) + title.left() + title.right();
+  const QMargins cell = effectiveCellPadding(column);
+  const QFont cellFont = c->fitFont.value_or(style.cellFont);
+  for (const QString& key : c->fitTextKeys)
+    texts = std::max(texts, widest(cellFont, key, QString()) + cell.left() + cell.right());
+  // A pixel more for the texts: one exactly as wide as its box is drawn whole, and rounding never
+  // cuts it.
+  return std::max(int(std::ceil(c->minWidth)), int(std::ceil(texts)) + 1);
+}
+
+void GenericTable::layoutColumns() {
+  if (_ownWidths.size() != _gridColumns.size()) return;
+  std::vector<int> widths = _ownWidths;
+  const int room = _grid->viewport()->width();
+  const int used = std::accumulate(widths.begin(), widths.end(), 0);
+  if (_props.fillWidth && room > used && _grid->isVisible()) {
+    // The room left over goes to the columns that take a share, by their width: wide text columns
+    // grow most, narrow ones little, and controls and dragged columns not at all.
+    std::vector<double> weights(widths.size(), 0);
+    for (size_t i = 0; i < widths.size(); ++i) {
+      const GenericTableColumn& c = _gridColumns[i];
+      if (c.isCheckColumn || isControlField(c.field) || _draggedWidths[i] || c.stretch <= 0) continue;
+      weights[i] = c.stretch * widths[i];
+    }
+    const double total = std::accumulate(weights.begin(), weights.end(), 0.0);
+    if (total > 0) {
+      const int extra = room - used;
+      int given = 0;
+      int last = -1;
+      for (size_t i = 0; i < widths.size(); ++i) {
+        if (weights[i] <= 0) continue;
+        const int share = int(std::floor(extra * weights[i] / total));
+        widths[i] += share;
+        given += share;
+        last = int(i);
+      }
+      if (last >= 0) widths[size_t(last)] += extra - given;
+    }
+  }
+  _applyingWidths = true;
+  QHeaderView* header = _grid->horizontalHeader();
+  for (size_t i = 0; i < widths.size(); ++i)
+    if (header->sectionSize(int(i)) != widths[i]) header->resizeSection(int(i), widths[i]);
   _applyingWidths = false;
 }
 
@@ -386,6 +452,8 @@ void GenericTable::placeOverlays() {
 
 bool GenericTable::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize && (watched == _area || watched == _grid->viewport())) placeOverlays();
+  if (watched == _grid->viewport() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+    layoutColumns();
   return QWidget::eventFilter(watched, event);
 }
 
@@ -485,10 +553,18 @@ void GenericTable::detachGrid() {
 void GenericTable::onSectionResized(int column, int, int newSize) {
   if (_applyingWidths) return;
   const GenericTableColumn* c = columnAt(column);
-  if (c && newSize < int(std::ceil(c->minWidth))) {
+  if (!c) return;
+  const int least = fittedMinimum(column);
+  if (newSize < least) {
     _applyingWidths = true;
-    _grid->horizontalHeader()->resizeSection(column, int(std::ceil(c->minWidth)));
+    _grid->horizontalHeader()->resizeSection(column, least);
     _applyingWidths = false;
+  }
+  // The user's width is the column's own from now on; the others take up the room it leaves.
+  if (size_t(column) < _ownWidths.size()) {
+    _ownWidths[size_t(column)] = std::max(newSize, least);
+    _draggedWidths[size_t(column)] = true;
+    layoutColumns();
   }
   if (_mounted) scheduleColumnWidthSave();
 }
@@ -500,10 +576,11 @@ void GenericTable::scheduleColumnWidthSave() {
 void GenericTable::saveColumnWidths() {
   _widthSaveTimer->stop();
   if (_gridColumns.empty()) return;
+  // The columns' own widths: a share of today's window is no width of theirs.
   QMap<QString, double> widths;
   const QHeaderView* header = _grid->horizontalHeader();
   for (size_t i = 0; i < _gridColumns.size(); ++i)
-    widths.insert(_gridColumns[i].field, header->sectionSize(int(i)));
+    widths.insert(_gridColumns[i].field, i < _ownWidths.size() ? _ownWidths[i] : header->sectionSize(int(i)));
   saveWidths(_props.tableId, std::move(widths));
 }
 
@@ -717,6 +794,7 @@ GenericTableColumn titledColumn(const QString& field, const QString& titleKey, d
   GenericTableColumn c;
   c.field = field;
   c.title = titleKey.isEmpty() ? QString() : tr_(titleKey);
+  c.titleKey = titleKey;
   c.width = width;
   c.minWidth = minWidth;
   return c;

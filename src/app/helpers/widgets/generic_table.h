@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -53,6 +54,15 @@ struct GenericTableColumn {
   GenericTableCellRenderer renderer;  // paints the cell instead of its value as text
   bool isCheckColumn = false;
   QString toolTip{};  // over every cell of the column: a painted control has no widget to carry one
+  // The title's translation key: the column is never narrower than the title in any language, so a
+  // switch of language cuts nothing.
+  QString titleKey{};
+  // The interface texts its cells show (translation keys, in `fitFont`, the cell font when absent):
+  // the column is never narrower than the widest of them in any language.
+  QStringList fitTextKeys{};
+  std::optional<QFont> fitFont{};
+  // Its share of the room the table has beyond its columns' widths, weighted by its width (0: none).
+  double stretch = 1;
 
   // A plain text column.
   static GenericTableColumn text(const char* field, const QString& title, double width, double minWidth) {
@@ -130,6 +140,9 @@ struct GenericTableProps {
   GenericTableFetch fetchPage;        // makes the table grid-fed
   std::optional<int> selectionResetToken;
   bool pinCheckedRowsOnTop = true;
+  // The columns share the room the grid has beyond their widths, so no blank strip is left at the right
+  // while a text is cut; without it every column keeps its width.
+  bool fillWidth = true;
 };
 
 // The one data table of the application: a card with a search toolbar over a grid of read-only rows,
@@ -197,6 +210,11 @@ class GenericTable : public QWidget {
 
   void syncGridColumns(const std::vector<GenericTableColumn>& previous);
   void applyColumnWidths(bool readSaved);
+  // The least width of the column: its minimum, and room for its title and its cells' interface texts
+  // in every language.
+  int fittedMinimum(int column) const;
+  // The sections: each column's own width, and with fillWidth a share of the room left over.
+  void layoutColumns();
   QMargins effectiveCellPadding(int column) const;
   QMargins effectiveTitlePadding(int column) const;
   bool isClickableColumn(int column) const;
@@ -238,6 +256,10 @@ class GenericTable : public QWidget {
   int _mountGeneration = 0;
   bool _applyingWidths = false;
   std::vector<GenericTableColumn> _gridColumns;
+  // Per column: the width it has of its own (given, saved or dragged), before any share of the room,
+  // and whether the user dragged it (it then keeps exactly that width).
+  std::vector<int> _ownWidths;
+  std::vector<bool> _draggedWidths;
 
   // Grid-fed loading.
   int _loadGeneration = 0;

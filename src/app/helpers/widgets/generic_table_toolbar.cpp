@@ -87,10 +87,20 @@ GenericTableSearchBox::GenericTableSearchBox(QWidget* parent) : QWidget(parent) 
 }
 
 void GenericTableSearchBox::restyle() {
-  icon->setPixmap(searchIcon(withAlpha(AdminTheme::theme().contentTheme.onBackground, 160)).pixmap(18, 18));
+  const QColor text = AdminTheme::theme().contentTheme.onBackground;
+  icon->setPixmap(searchIcon(withAlpha(text, 160)).pixmap(18, 18));
   QFont font(MyTextStyle::fontFamily());
   font.setPixelSize(14);
   edit->setFont(font);
+  // The field has a style sheet of its own, and such a widget keeps the palette it was polished with:
+  // after a switch to the dark theme its hint would stay the light theme's dark grey, unreadable on the
+  // dark card. Its colours are given anew with every theme.
+  QPalette palette = edit->palette();
+  for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Text, text);
+    palette.setColor(group, QPalette::PlaceholderText, withAlpha(text, 150));
+  }
+  edit->setPalette(palette);
   update();
 }
 

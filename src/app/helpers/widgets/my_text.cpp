@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QLayout>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
@@ -60,10 +61,24 @@ void MyText::setColor(const std::optional<QColor>& color) {
 }
 
 void MyText::restyle() {
+  // Compared by what they are made of: measuring a long text twice more would cost a layout each.
+  const QString shownBefore = _display;
+  const QFont fontBefore = font();
   _style = styleFor(_type, _options);
   _display = Translator::translate(_text);
   setFont(_style.font);
   updateGeometry();
+  // A layout last run while its widget was hidden stays idle and passes no change up: a table's
+  // counter that grew from "0 / 0" to "10 / 46" then kept its old width, wrapped and was cut. The
+  // parent and its own parent lay out again at once when the text needs another size.
+  if ((_display != shownBefore || font() != fontBefore) && !isWindow()) {
+    QWidget* parent = parentWidget();
+    for (int level = 0; level < 2 && parent && !parent->isWindow() && parent->layout(); ++level) {
+      parent->layout()->invalidate();
+      parent->layout()->activate();
+      parent = parent->parentWidget();
+    }
+  }
   update();
 }
 

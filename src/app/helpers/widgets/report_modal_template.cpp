@@ -221,6 +221,11 @@ class WindowTitle : public QWidget {
   QString _text;
 };
 
+constexpr int kTitleButtonSize = 30;
+constexpr int kTitleGap = 8;
+constexpr int kTitleButtonGap = 4;
+constexpr QMargins kDesktopTitleMargins(20, 12, 12, 12);
+
 enum class Symbol { fullscreen, exitFullscreen, close };
 
 // A title bar button: an 18 px symbol inside 6 px of spacing, on-surface at alpha 153, full while
@@ -228,7 +233,7 @@ enum class Symbol { fullscreen, exitFullscreen, close };
 class HeaderIconButton : public QWidget {
  public:
   HeaderIconButton(Symbol symbol, QWidget* parent) : QWidget(parent), symbol(symbol) {
-    setFixedSize(30, 30);
+    setFixedSize(kTitleButtonSize, kTitleButtonSize);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
   }
@@ -402,6 +407,14 @@ class ReportModalGrip : public QWidget {
   std::optional<QPointF> _from;
 };
 
+double reportModalWidthForTitle(const QString& title) {
+  QFont font(MyTextStyle::fontFamily());
+  font.setPixelSize(int(MyTextStyle::defaultTextSize(MyTextType::titleLarge)));
+  font.setWeight(QFont::DemiBold);
+  return std::ceil(QFontMetricsF(font).horizontalAdvance(title)) + kDesktopTitleMargins.left() + kTitleGap +
+         2 * kTitleButtonSize + kTitleButtonGap + kDesktopTitleMargins.right();
+}
+
 ReportModalTemplate::ReportModalTemplate(QWidget* child, const ReportModalOptions& options, QWidget* parent)
     : QWidget(parent), _options(options), _layout(options), _child(child) {
   setObjectName(QStringLiteral("reportModal"));
@@ -421,14 +434,14 @@ ReportModalTemplate::ReportModalTemplate(QWidget* child, const ReportModalOption
   row->setSpacing(0);
   _title = new WindowTitle(options.title, _titleBar);
   row->addWidget(_title, 1);
-  row->addSpacing(8);
+  row->addSpacing(kTitleGap);
   auto* maximize = new HeaderIconButton(Symbol::fullscreen, _titleBar);
   maximize->setObjectName(QStringLiteral("reportModalMaximize"));
   maximize->onTap = [this] { toggleMaximize(); };
   _maximize = maximize;
   row->addWidget(maximize, 0, Qt::AlignVCenter);
   _maximizeGap = new QWidget(_titleBar);
-  _maximizeGap->setFixedWidth(4);
+  _maximizeGap->setFixedWidth(kTitleButtonGap);
   row->addWidget(_maximizeGap);
   auto* close = new HeaderIconButton(Symbol::close, _titleBar);
   close->setObjectName(QStringLiteral("reportModalClose"));
@@ -509,7 +522,7 @@ void ReportModalTemplate::relayout() {
 void ReportModalTemplate::applyChrome(const ReportModalLayout::Terms& t) {
   static_cast<WindowCard*>(_window)->radius = t.fillsPhone ? 0 : 8;
   const bool wide = t.desktop();
-  _titleBar->layout()->setContentsMargins(wide ? QMargins(20, 12, 12, 12) : QMargins(12, 8, 4, 8));
+  _titleBar->layout()->setContentsMargins(wide ? kDesktopTitleMargins : QMargins(12, 8, 4, 8));
   _titleBar->setCursor(!_layout.maximised() && wide ? Qt::SizeAllCursor : Qt::ArrowCursor);
 
   QMargins body(20, 12, 20, 20);

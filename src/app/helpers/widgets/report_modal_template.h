@@ -23,6 +23,10 @@ struct ReportModalOptions {
   bool fillPhoneScreen = true;
 };
 
+// The width of a window whose title bar shows `title` whole on a desktop (its margins and the maximise
+// and close buttons beside the title).
+double reportModalWidthForTitle(const QString& title);
+
 // Where the report window stands, in logical pixels from the safe origin, and the rules that move,
 // resize, maximise and fit it to the room the window's metrics give.
 class ReportModalLayout {

@@ -334,6 +334,7 @@ QCoro::Task<> showTableOperationDialog(QWidget* parent, TableOperation operation
     GenericTableColumn c;
     c.field = QString::fromLatin1(field);
     c.title = tr_(QString::fromLatin1(titleKey));
+    c.titleKey = QString::fromLatin1(titleKey);
     c.width = width;
     c.minWidth = minWidth;
     return c;

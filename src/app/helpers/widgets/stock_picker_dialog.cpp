@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <any>
 
 #include "core/launch_in.h"
@@ -360,7 +361,9 @@ StockPickerBody* openPicker(AppModalDialog* dialog, PickerSetup setup, const QSt
   auto* body = new StockPickerBody(dialog, std::move(setup));
   ReportModalOptions frame;
   frame.title = tr_(title);
-  frame.initialWidth = 400;
+  // Wide enough for its title (the Russian "select the provider stock" is long), within reason for a
+  // stock's name inside one.
+  frame.initialWidth = std::clamp(reportModalWidthForTitle(frame.title), 400.0, 640.0);
   frame.initialHeight = 470;
   frame.minWidth = 280;
   frame.minHeight = 260;

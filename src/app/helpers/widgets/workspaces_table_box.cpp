@@ -4,11 +4,17 @@
 #include <QPainter>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "controller/apps/workspace/workspace_list_controller.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/decimal_text.h"
+#include "helpers/widgets/my_text_style.h"
 
 namespace {
 
@@ -31,13 +37,18 @@ QString dash(const QString& text) {
   return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
+// The small bold text of the status chips, made from the cell's font.
+QFont statusChipFont(QFont font) {
+  font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1.5));
+  font.setBold(true);
+  return font;
+}
+
 // The chips of the status cell: one per code, wrapping to the next line when the cell is full.
 void paintStatusChips(const GenericTableCellPaint& cell) {
   const QString value = genericTableValueText(cell.value);
   if (value.isEmpty() || value == u"null") return;
-  QFont font = cell.font;
-  font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1.5));
-  font.setBold(true);
+  const QFont font = statusChipFont(cell.font);
   const QFontMetrics metrics(font);
   const int height = metrics.height() + 4;
   QPainter& painter = *cell.painter;
@@ -163,8 +174,30 @@ GenericTableRow WorkspacesTableBox::buildRow(const WorkspaceDetail& detail) cons
   return GenericTableRow(std::move(cells), w.id, checked);
 }
 
+int WorkspacesTableBox::statusColumnWidth() {
+  // The row holds two lines of chips: any two chips side by side, in any language, keep every chip of
+  // a workspace in sight (it has at most four).
+  QFont base(MyTextStyle::fontFamily());
+  base.setPixelSize(14);
+  const QFontMetrics metrics(statusChipFont(base));
+  int widest = 0;
+  for (const Language& language : Language::languages()) {
+    std::vector<int> chips;
+    for (const char* code : {"active", "adm_block", "fin_block", "deleted", "low_balance"})
+      chips.push_back(metrics.horizontalAdvance(Translator::translateVariant(
+                          QStringLiteral("workspace_status_") + QLatin1String(code), language.code())) +
+                      12);
+    std::sort(chips.begin(), chips.end(), std::greater<>());
+    widest = std::max(widest, chips[0] + kChipSpacing + chips[1]);
+  }
+  // The cell's padding, and a pixel for the chip's own right edge.
+  return widest + 8 + 1;
+}
+
 std::vector<GenericTableColumn> WorkspacesTableBox::buildColumns() {
-  GenericTableColumn status = column(QStringLiteral("status"), QStringLiteral("workspace_status"), 160, 100);
+  const int chips = statusColumnWidth();
+  GenericTableColumn status = column(QStringLiteral("status"), QStringLiteral("workspace_status"),
+                                     std::max(160, chips), std::max(100, chips));
   status.renderer = paintStatusChips;
   const double actionWidth = _mode == WorkspaceTableMode::admin ? 220 : 190;
   return {

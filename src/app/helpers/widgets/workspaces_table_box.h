@@ -56,6 +56,8 @@ class WorkspacesTableBox : public PagedTableBox {
   static bool isUnlimited(const MicroDateTime& expiresAt);
   // The text of the key of a status code, and its colour.
   static QString statusLabel(const QString& code);
+  // The width of the status column: two lines of chips hold every chip of a row, in any language.
+  static int statusColumnWidth();
   static QColor statusColor(const QString& code);
   // Local time as "2025-03-07 09:05" (the year unpadded); "-" when absent.
   static QString formatMinutes(const std::optional<MicroDateTime>& value);

@@ -8,6 +8,7 @@
 #include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/palette.h"
+#include "helpers/widgets/my_text_style.h"
 #include "helpers/widgets/ws_member_card_dialog.h"
 
 namespace {
@@ -86,6 +87,8 @@ std::vector<GenericTableColumn> WsMembersTableBox::buildColumns() {
                      painter.fontMetrics().elidedText(text, Qt::ElideRight, cell.rect.width()));
     painter.restore();
   };
+  status.fitTextKeys = {QStringLiteral("ws_status_online"), QStringLiteral("ws_status_offline")};
+  status.fitFont = cellFont(QFont(MyTextStyle::fontFamily()), true);
   return {name, column(QStringLiteral("email"), QStringLiteral("email_address"), 250, 160),
           column(QStringLiteral("role"), QStringLiteral("ws_role"), 160, 100), status};
 }

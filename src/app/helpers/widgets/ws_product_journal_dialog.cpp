@@ -107,6 +107,7 @@ std::vector<GenericTableColumn> buildColumns(const WindowPtr& window) {
     GenericTableColumn column;
     column.field = QString::fromLatin1(field);
     column.title = tr_(QString::fromLatin1(titleKey));
+    column.titleKey = QString::fromLatin1(titleKey);
     column.width = width;
     column.minWidth = minWidth;
     return column;
@@ -115,6 +116,8 @@ std::vector<GenericTableColumn> buildColumns(const WindowPtr& window) {
   status.renderer = [](const GenericTableCellPaint& cell) {
     JournalEntryStatusLabel::paint(cell.painter, cell.rect, cell.value.toString(), 13);
   };
+  status.fitTextKeys = JournalEntryStatusLabel::textKeys();
+  status.fitFont = JournalEntryStatusLabel::font(13);
   GenericTableColumn documents = col("documents", "ws_document_title", 108, 96);
   documents.toolTip = JournalDocumentsCell::toolTip();
   const std::weak_ptr<JournalWindow> weak = window;

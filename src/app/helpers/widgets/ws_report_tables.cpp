@@ -24,22 +24,26 @@ struct Column {
   QString title;
   QString field;
   double width;
+  QString titleKey{};
 };
 
 // A data row of cells by field id.
 using Cells = std::vector<std::pair<QString, QString>>;
 
 Column _col(const char* titleKey, const char* field, double width) {
-  return {tr_(QString::fromLatin1(titleKey)), QString::fromLatin1(field), width};
+  return {tr_(QString::fromLatin1(titleKey)), QString::fromLatin1(field), width,
+          QString::fromLatin1(titleKey)};
 }
 
 // The running number of the row, counted from 1, centred.
 GenericTableColumn _numCol() {
   GenericTableColumn column;
   column.title = tr_(QStringLiteral("rpt_col_num"));
+  column.titleKey = QStringLiteral("rpt_col_num");
   column.field = QStringLiteral("_num");
   column.width = 80;
   column.minWidth = 80;
+  column.stretch = 0;
   column.renderer = [](const GenericTableCellPaint& cell) {
     QFont font = cell.font;
     font.setPixelSize(13);
@@ -146,6 +150,7 @@ ReportTable _wrap(Frame frame) {
   for (const Column& column : frame.columns) {
     GenericTableColumn grid;
     grid.title = column.title;
+    grid.titleKey = column.titleKey;
     grid.field = column.field;
     grid.width = column.width;
     grid.minWidth = 80;

@@ -161,6 +161,8 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
     clickNamed(page, QStringLiteral("admin_create_product_fab"));
     ASSERT_TRUE(test::waitUntil(
         [&] { return shownWidget(QStringLiteral("admin_product_fab_manual_button")) != nullptr; }));
+    settle();
+    shot(QStringLiteral("ws_products_menu"));
     clickNamed(page, QStringLiteral("admin_product_fab_manual_button"));
     AppModalDialog* create = waitForDialog(QStringLiteral("productFormDialog"));
     ASSERT_NE(create, nullptr);

@@ -144,6 +144,8 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
   clickNamed(list, QStringLiteral("workspace_main_fab"));
   ASSERT_TRUE(
       test::waitUntil([&] { return shownWidget(QStringLiteral("workspace_fab_create:label")) != nullptr; }));
+  settle();
+  shot(QStringLiteral("workspace_list_menu"));
   clickNamed(list, QStringLiteral("workspace_fab_create:label"));
   AppModalDialog* create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
   ASSERT_NE(create, nullptr);

@@ -28,6 +28,7 @@
 #include "helpers/widgets/table_viewport_paging.h"
 #include "support/model_tester.h"
 #include "support/run_task.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 
 using namespace std::chrono_literals;
@@ -618,6 +619,7 @@ TEST_F(GenericTableTest, SavedWidthsRespectMinimumsAndSurviveTitleChanges) {
   props.tableId = "widths_v1";
   props.columns = basicColumns();
   props.rows = items(1, 3);
+  props.fillWidth = false;  // the widths as given and saved, without a share of the room
   show(props);
   QHeaderView* header = grid()->horizontalHeader();
   EXPECT_EQ(header->sectionSize(0), 100);  // 40 is below the minimum of 80
@@ -649,6 +651,97 @@ TEST_F(GenericTableTest, SavedWidthsRespectMinimumsAndSurviveTitleChanges) {
   table->rebuild(props);
   EXPECT_EQ(header->sectionSize(0), 100);
   EXPECT_EQ(header->sectionSize(1), 200);
+}
+
+// Titles and status texts measured in every language: built in English, switched to Russian as the
+// language switch does (new titles, the widths kept), nothing is cut, and no English width is taken
+// from a Russian one either way.
+TEST_F(GenericTableTest, ColumnsHoldTheirTitlesAndStatusTextsInEveryLanguage) {
+  const QStringList statuses{"admin_journal_status_active", "admin_journal_status_inventory"};
+  const auto columns = [&] {
+    GenericTableColumn maker = titledColumn("maker", "admin_journal_manufacturer_name", 80, 80);
+    GenericTableColumn status = titledColumn("status", "admin_journal_storno", 80, 80);
+    status.fitTextKeys = statuses;
+    status.renderer = [](const GenericTableCellPaint& cell) {
+      const QString text = tr_(cell.value.toString());
+      cell.painter->drawText(cell.rect, Qt::AlignLeft | Qt::AlignVCenter,
+                             cell.painter->fontMetrics().elidedText(text, Qt::ElideRight, cell.rect.width()));
+    };
+    GenericTableColumn org = titledColumn("org", "admin_journal_stock_kt_org", 80, 80);
+    return std::vector<GenericTableColumn>{maker, status, org};
+  };
+  const auto rows = [&] {
+    std::vector<GenericTableRow> list;
+    for (int i = 0; i < statuses.size(); ++i)
+      list.push_back(GenericTableRow({{"maker", QString()}, {"status", statuses[i]}, {"org", QString()}},
+                                     QString::number(i)));
+    return list;
+  };
+  GenericTableProps props;
+  props.tableId = "languages_v1";
+  props.columns = columns();
+  props.rows = rows();
+  props.fillWidth = false;
+  show(props, {400, 300});
+  for (const test::CutText& cut : test::cutInterfaceTexts(window.get()))
+    ADD_FAILURE() << "en " << cut.describe();
+
+  ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::languages().at(1))));
+  props.columns = columns();
+  table->rebuild(props);
+  settle();
+  EXPECT_EQ(grid()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Производитель"));
+  for (const test::CutText& cut : test::cutInterfaceTexts(window.get()))
+    ADD_FAILURE() << "ru " << cut.describe();
+
+  // A narrow width saved before (every column at its minimum) gives way to the texts.
+  test::runTask(LocalStorage::setColumnWidths("languages_v2", {{"maker", 80}, {"status", 80}, {"org", 80}}));
+  props.tableId = "languages_v2";
+  auto* again = new GenericTable(props, window.get());
+  window->layout()->addWidget(again);
+  settle();
+  for (const test::CutText& cut : test::cutInterfaceTexts(again)) ADD_FAILURE() << "saved " << cut.describe();
+  // The user cannot drag a column narrower than its texts either.
+  QHeaderView* header = again->gridView()->horizontalHeader();
+  const int least = header->sectionSize(1);
+  header->resizeSection(1, 40);
+  EXPECT_EQ(header->sectionSize(1), least);
+}
+
+TEST_F(GenericTableTest, ColumnsShareTheRoomTheWindowHas) {
+  GenericTableProps props;
+  props.tableId = "fill_v1";
+  props.columns = checkColumns();
+  props.rows = items(1, 3);
+  show(props, {800, 400});
+  QHeaderView* header = grid()->horizontalHeader();
+  const auto used = [&] { return header->length(); };
+  const int room = grid()->viewport()->width();
+  // No blank strip: the text columns take the room by their widths, the check box keeps its own.
+  EXPECT_EQ(used(), room);
+  EXPECT_EQ(header->sectionSize(0), 48);
+  const int extra = room - (48 + 100 + 200);
+  EXPECT_NEAR(header->sectionSize(1), 100 + extra / 3.0, 1.5);
+  EXPECT_NEAR(header->sectionSize(2), 200 + 2 * extra / 3.0, 1.5);
+
+  // A column the user drags keeps that width; the others take up the room again.
+  header->resizeSection(2, 300);
+  EXPECT_EQ(header->sectionSize(2), 300);
+  EXPECT_EQ(used(), room);
+  // Saved are the columns' own widths, not the share of this window.
+  const QMap<QString, double> own{{"check", 48}, {"id", 100}, {"name", 300}};
+  EXPECT_TRUE(test::waitUntil([&] { return LocalStorage::getColumnWidths("fill_v1") == own; }))
+      << LocalStorage::getColumnWidths("fill_v1").value("id");
+
+  // In a narrow window every column has its own width, and the grid scrolls sideways.
+  window->resize(300, 400);
+  settle();
+  EXPECT_EQ(header->sectionSize(1), 100);
+  EXPECT_EQ(header->sectionSize(2), 300);
+  EXPECT_GT(grid()->horizontalScrollBar()->maximum(), 0);
+  window->resize(900, 400);
+  settle();
+  EXPECT_EQ(used(), grid()->viewport()->width());
 }
 
 }  // namespace

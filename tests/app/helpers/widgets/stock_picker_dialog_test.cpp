@@ -7,10 +7,12 @@
 
 #include "dialog_host.h"
 #include "domain/entities/stock_tree.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/stock_picker_dialog.h"
 #include "helpers/widgets/stock_tree_view.h"
+#include "support/text_fit.h"
 
 namespace {
 
@@ -209,6 +211,25 @@ TEST_F(StockPickerDialogTest, AFailedTopLevelLoadShowsAnEmptyTree) {
   EXPECT_FALSE(ok(d)->isEnabled());
   test::click(in(d, "dialogCancelButton"));
   EXPECT_FALSE(test::runTask(std::move(picking)));
+}
+
+// The title, the buttons and the stock names read whole in either language: the supply plan's long
+// Russian title ("Выберите склад-поставщик") was cut by a window of a fixed 400 px.
+TEST_F(StockPickerDialogTest, TheTitleAndButtonsReadWholeInEitherLanguage) {
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    StockPickerOptions options;
+    options.title = tr_(QStringLiteral("ws_supply_plan_select_provider"));
+    auto picking = showStockPickerDialog(&window, source.top(), options);
+    const char* d = "stockPickerDialog";
+    ASSERT_TRUE(waitForRows(d, 2));
+    test::processEventsFor(std::chrono::milliseconds(50));
+    for (const test::CutText& cut : test::cutInterfaceTexts(dialog(d))) ADD_FAILURE() << cut.describe();
+    test::click(in(d, "dialogCancelButton"));
+    EXPECT_FALSE(test::runTask(std::move(picking)));
+  }
+  Translator::resetForTesting();
 }
 
 TEST_F(StockPickerDialogTest, CheckingANodeChecksItsWholeSubtreeAndOkGivesTreeOrder) {

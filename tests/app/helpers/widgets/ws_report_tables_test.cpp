@@ -4,14 +4,20 @@
 #include "helpers/widgets/ws_report_tables.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
+#include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/generic_table.h"
 #include "support/preferences_fixture.h"
 #include "support/qt_printers.h"
+#include "support/run_task.h"
+#include "support/text_fit.h"
+#include "support/ui_test_support.h"
 
 namespace {
 
@@ -197,6 +203,39 @@ TEST_F(WsReportTablesTest, EveryResultKindLaysOutItsColumnsAndCells) {
     EXPECT_FALSE(table->props().showToolbar);
     EXPECT_EQ(table->props().rowHeight, 44);
     EXPECT_EQ(table->props().rows.size(), size_t(c.rows.size()));
+  }
+}
+
+// The column titles read whole in either language in the report window's width (the window has the
+// room; a column kept to its fixed width cut "Накопительно, %" and the like).
+TEST_F(WsReportTablesTest, TheColumnTitlesReadWholeInEitherLanguage) {
+  const MicroDateTime when = utc(2026, 1, 5, 9, 30);
+  const struct {
+    const char* name;
+    WsReportResult report;
+  } cases[] = {
+      {"abc", AbcAnalysisReport{{{bolt(), "340.5", 12, "61.2", "61.2", "A"}}}},
+      {"user activity", UserActivityReport{{{"Anna", "anna@example.ru", 9, "1550.5", 2, 1, 0}}}},
+      {"storno", StornoReport{{{bolt(), when, std::nullopt, "5", "Main", "Returns", "anna", "bob", "typo"}}}},
+      {"inventory", InventoryReport{{{bolt(), when, "76", "75", "-1", "anna", "Main"}}}},
+      {"settlement", SettlementReport{{{bolt(), "Supplier", "Main", "200", "135", "65", "Supplier"}}}},
+      {"stock transfers", StockTransfersReport{{{bolt(), when, "15", "Main", "Hall", "shelf", "anna"}}}},
+      {"turnover", TurnoverReport{{{bolt(), "100", "35", "15", "120"}}}},
+      {"fulfilment", SupplyFulfillmentReport{{{bolt(), "200", "135", "-65", "67,5 %"}}}},
+  };
+  for (const Language& language : Language::languages()) {
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(language.code().toStdString() + " " + c.name);
+      ReportTable built = buildReportTable(c.report, SupplyReportMode::fulfillment);
+      // The table as the report window (1100 px wide) holds it inside its margins.
+      QWidget window;
+      auto* layout = new QVBoxLayout(&window);
+      layout->addWidget(built.table.release());
+      test::showWindow(&window, QSize(1060, 400));
+      test::processEventsFor(std::chrono::milliseconds(20));
+      for (const test::CutText& cut : test::cutInterfaceTexts(&window)) ADD_FAILURE() << cut.describe();
+    }
   }
 }
 

@@ -48,14 +48,18 @@ void AdminInboxTableBox::rebuild() {
   GenericTableProps props;
   props.tableId = kTableId;
   const auto column = &GenericTableColumn::text;
+  // Titled by key: each column is wide enough for its title in every language.
+  const auto titled = [](const char* field, const char* titleKey, double width, double minWidth) {
+    return titledColumn(QString::fromLatin1(field), QString::fromLatin1(titleKey), width, minWidth);
+  };
   GenericTableColumn check = column("check", QString(), 80, 80);
   check.isCheckColumn = true;
-  GenericTableColumn name = column("name", tr_(QStringLiteral("notifications_col_name")), 320, 160);
+  GenericTableColumn name = titled("name", "notifications_col_name", 320, 160);
   name.renderer = notificationTitleCellRenderer();
-  GenericTableColumn status = column("status", tr_(QStringLiteral("status")), 160, 120);
+  GenericTableColumn status = titled("status", "status", 160, 120);
   status.renderer = notificationStatusCellRenderer();
-  props.columns = {check, name, column("recipient", tr_(QStringLiteral("admin_inbox_recipient")), 220, 140),
-                   status, column("date", tr_(QStringLiteral("issue_col_date")), 160, 120)};
+  props.columns = {check, name, titled("recipient", "admin_inbox_recipient", 220, 140), status,
+                   titled("date", "issue_col_date", 160, 120)};
   props.rows = GenericTableRows(std::move(rows));
   props.isBusy = c->isBusy();
   props.isLoading = c->isLoading;

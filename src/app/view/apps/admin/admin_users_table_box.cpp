@@ -9,6 +9,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/widgets/my_text_style.h"
 #include "helpers/widgets/user_avatar.h"
 
 namespace {
@@ -80,6 +81,11 @@ std::vector<GenericTableColumn> AdminUsersTableBox::buildColumns() {
     drawElided(cell.painter, cell.rect, cell.rect.left(), text, cellFont(cell, 600),
                blocked ? kBlockedRed : kActiveGreen);
   };
+  status.fitTextKeys = {QStringLiteral("admin_status_active"), QStringLiteral("admin_status_blocked")};
+  QFont statusFont(MyTextStyle::fontFamily());
+  statusFont.setPixelSize(kTextPixelSize);
+  statusFont.setWeight(QFont::DemiBold);
+  status.fitFont = statusFont;
   return {checkColumn(),
           name,
           email,

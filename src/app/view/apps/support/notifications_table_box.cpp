@@ -17,6 +17,7 @@ GenericTableColumn column(const char* field, const char* titleKey, double width,
   GenericTableColumn result;
   result.field = QString::fromLatin1(field);
   result.title = titleKey ? tr_(QString::fromLatin1(titleKey)) : QString();
+  result.titleKey = titleKey ? QString::fromLatin1(titleKey) : QString();
   result.width = width;
   result.minWidth = minWidth;
   result.isCheckColumn = result.field == u"check";

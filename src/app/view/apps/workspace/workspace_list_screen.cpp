@@ -11,8 +11,11 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 #include "core/config.h"
 #include "core/launch_in.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/stroke_icon.h"
@@ -61,7 +64,6 @@ QToolButton* roundButton(const QString& name, const QByteArray& glyph, int size)
 WorkspacesFab::WorkspacesFab(std::function<void()> onCreate, std::function<void()> onJoin, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("workspacesFab"));
-  setFixedWidth(220 + 28);
   auto* column = new QVBoxLayout(this);
   // The layout keeps 16 px to the window's edges; with these the button sits 44 px from the right
   // and 56 px from the bottom.
@@ -74,6 +76,9 @@ WorkspacesFab::WorkspacesFab(std::function<void()> onCreate, std::function<void(
                        kAddGlyph, std::move(onCreate));
   column->addWidget(_joinEntry, 0, Qt::AlignRight);
   column->addWidget(_createEntry, 0, Qt::AlignRight);
+  // A column of 220, wider when an entry needs more in one of the languages (the Russian "join by
+  // invitation" does): a fixed width would cut its label at both ends.
+  setFixedWidth(std::max(220, _widestEntry) + 28);
   _main = roundButton(QStringLiteral("workspace_main_fab"), stroke_glyph::kPlus, 56);
   column->addWidget(_main, 0, Qt::AlignRight);
   connect(_main, &QToolButton::clicked, this, [this] {
@@ -106,6 +111,11 @@ QWidget* WorkspacesFab::entry(const QString& name, const QString& labelKey, cons
   layout->addWidget(label);
   QToolButton* small = roundButton(name + QStringLiteral(":button"), glyph, 40);
   layout->addWidget(small);
+  for (const Language& language : Language::languages()) {
+    label->setText(Translator::translateVariant(labelKey, language.code()));
+    _widestEntry = std::max(_widestEntry, row->sizeHint().width());
+  }
+  label->setText(tr_(labelKey));
   const auto run = [this, action] {
     if (_submitting) return;
     if (_open) toggle();

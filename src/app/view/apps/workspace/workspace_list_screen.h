@@ -39,6 +39,8 @@ class WorkspacesFab : public QWidget {
   QVariantAnimation* _animation = nullptr;
   bool _open = false;
   bool _submitting = false;
+  // The widest entry in any language: the column is at least this wide, so a label never gets cut.
+  int _widestEntry = 0;
 };
 
 // Shows a payment's progress while the browser pays: the message, the workspace's balance, polled every

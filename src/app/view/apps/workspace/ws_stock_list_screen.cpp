@@ -492,6 +492,7 @@ void WsStockListScreen::rebuildProducts() {
     GenericTableColumn column;
     column.field = QString::fromLatin1(field);
     column.title = key ? tr_(QString::fromLatin1(key)) : QString();
+    column.titleKey = key ? QString::fromLatin1(key) : QString();
     column.width = width;
     column.minWidth = minWidth;
     column.isCheckColumn = QLatin1StringView(field) == QLatin1StringView("check");

@@ -576,17 +576,21 @@ void WsSupplyPlanListScreen::rebuildPlans() {
   GenericTableProps props;
   props.tableId = QStringLiteral("ws_supply_plans_v3");
   const auto column = &GenericTableColumn::text;
+  // Titled by key: each column is wide enough for its title in every language.
+  const auto titled = [](const char* field, const char* titleKey, double width, double minWidth) {
+    return titledColumn(QString::fromLatin1(field), QString::fromLatin1(titleKey), width, minWidth);
+  };
   GenericTableColumn check = column("check", QString(), 80, 80);
   check.isCheckColumn = true;
   props.columns = {check,
-                   column("product", tr_(QStringLiteral("ws_supply_plan_col_product")), 200, 120),
-                   column("model", tr_(QStringLiteral("ws_stock_col_model")), 150, 100),
-                   column("article", tr_(QStringLiteral("admin_product_article")), 130, 80),
-                   column("manufacturer", tr_(QStringLiteral("admin_product_manufacturer")), 180, 100),
-                   column("unit", tr_(QStringLiteral("ws_stock_col_unit")), 100, 60),
-                   column("quantity", tr_(QStringLiteral("ws_supply_plan_col_planned_qty")), 130, 80),
-                   column("provider", tr_(QStringLiteral("ws_supply_plan_col_provider")), 200, 120),
-                   column("note", tr_(QStringLiteral("ws_supply_plan_col_note")), 200, 100)};
+                   titled("product", "ws_supply_plan_col_product", 200, 120),
+                   titled("model", "ws_stock_col_model", 150, 100),
+                   titled("article", "admin_product_article", 130, 80),
+                   titled("manufacturer", "admin_product_manufacturer", 180, 100),
+                   titled("unit", "ws_stock_col_unit", 100, 60),
+                   titled("quantity", "ws_supply_plan_col_planned_qty", 130, 80),
+                   titled("provider", "ws_supply_plan_col_provider", 200, 120),
+                   titled("note", "ws_supply_plan_col_note", 200, 100)};
   props.rows = GenericTableRows(std::move(rows));
   props.isLoading = _controller->isPlansLoading();
   props.rowHeight = 48;

@@ -20,9 +20,11 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_service_state.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/acl_roles_selector_box.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
@@ -35,6 +37,7 @@
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_users_table_box.h"
 #include "view/apps/admin/member_list_screen.h"
@@ -152,6 +155,28 @@ TEST_F(MemberListScreenTest, BothRoutesShowTheAccountsWithTheirCells) {
   openScreen(QStringLiteral("/app/ws/admin/users"));
   EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/app/ws/admin/users"));
   EXPECT_NE(screen->controller(), nullptr);
+}
+
+// A blocked account's status reads whole in either language ("Заблокирован" was cut to "Заблокиро…"),
+// and so do the column titles and the row counter.
+TEST_F(MemberListScreenTest, TheStatusAndTheTitlesReadWholeInEitherLanguage) {
+  backend.state().addAccount({.email = "aaa.blocked@example.com",
+                              .name = "Aaa Blocked",
+                              .acl = 8,
+                              .blocked = true,
+                              .createdAtSeconds = 1709622489});
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    ASSERT_TRUE(test::waitUntil([this] {
+      for (const GenericTableRow& row : box->table()->gridRows())
+        if (genericTableValueText(row.value(u"email")) == u"aaa.blocked@example.com") return true;
+      return false;
+    }));
+    for (const test::CutText& cut : test::cutInterfaceTexts(box)) ADD_FAILURE() << cut.describe();
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(MemberListScreenTest, TypingSearchesOnceAfterThePauseAndTheHeaderBoxSelectsTheWholeSearch) {

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +29,8 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_workspace_admin.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
@@ -35,10 +39,12 @@
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/stock_dialog_builders.h"
+#include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_table_clicks.h"
 #include "view/apps/admin/workspace_list_screen.h"
@@ -249,6 +255,45 @@ TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWor
   EXPECT_EQ(sent.description(), "Склад у вокзала");
 }
 
+// The create dialog's Save stands in the primary colour: its text is drawn light on it, in both themes.
+TEST_F(WorkspaceListScreensTest, TheCreateDialogsSaveIsLightTextOnThePrimaryColour) {
+  signIn("anna@example.com");
+  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+  ASSERT_NE(screen, nullptr);
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    test::switchTheme(mode);
+    test::processEventsFor(50ms);
+    test::click(screen->fab()->mainButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
+    test::click(
+        screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
+    AppModalDialog* create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+    ASSERT_NE(create, nullptr);
+    auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return save->label()->height() > 0; }));
+    // The pixel of the label that stands out most from the button's fill is the text's own colour.
+    const QColor fill = save->currentBackground();
+    // The label as drawn, over the button's fill.
+    QImage shot(save->label()->size(), QImage::Format_ARGB32);
+    shot.fill(fill);
+    save->label()->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor text = fill;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (test::contrastRatio(shot.pixelColor(x, y), fill) > test::contrastRatio(text, fill))
+          text = shot.pixelColor(x, y);
+    EXPECT_GT(text.lightnessF(), fill.lightnessF())
+        << text.name().toStdString() << " on " << fill.name().toStdString();
+    EXPECT_GE(test::contrastRatio(text, fill), 3.0)
+        << text.name().toStdString() << " on " << fill.name().toStdString();
+    create->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !test::shownDialog(&window); }));
+  }
+  test::switchTheme(ThemeMode::light);
+}
+
 TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsTheCreditedBalance) {
   backend.state().area<test::FakeBilling>().setNextConfirmationToken("a+b/c=d&e");
   ASSERT_NO_FATAL_FAILURE(openTopUp(QStringLiteral("250.50")));
@@ -428,6 +473,31 @@ TEST(WorkspacesFabTest, OpenedEntriesGetTheirFullHeightAboveTheButton) {
       test::waitUntil([&] { return !fab->joinEntry()->isVisible() && !fab->createEntry()->isVisible(); }));
   EXPECT_EQ(fab->geometry().bottom(), bottom);
   EXPECT_EQ(fab->mainButton()->geometry().translated(fab->pos()), button);
+}
+
+// The entries' labels are shown whole in every language: the column grows for the longest of them
+// ("Присоединиться по приглашению") instead of cutting it at both ends.
+TEST(WorkspacesFabTest, EveryLabelIsShownWholeInEveryLanguage) {
+  test::PreferencesFixture prefs;
+  test::resetAppearance();
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    QWidget page;
+    page.resize(900, 700);
+    auto* fab = new WorkspacesFab({}, {}, &page);
+    fab->adjustSize();
+    fab->move(page.width() - fab->width() - 16, page.height() - fab->height() - 16);
+    page.show();
+    test::click(fab->mainButton());
+    ASSERT_TRUE(test::waitUntil([&] {
+      return fab->joinEntry()->isVisible() && fab->createEntry()->isVisible() &&
+             static_cast<QGraphicsOpacityEffect*>(fab->joinEntry()->graphicsEffect())->opacity() == 1.0;
+    }));
+    const std::vector<test::CutText> cuts = test::cutInterfaceTexts(&page);
+    for (const test::CutText& cut : cuts) ADD_FAILURE() << cut.describe();
+  }
+  Translator::resetForTesting();
 }
 
 }  // namespace

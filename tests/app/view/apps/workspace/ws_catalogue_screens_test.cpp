@@ -55,6 +55,7 @@
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/workspace/admin_products_table_box.h"
@@ -811,6 +812,20 @@ TEST_F(WsMembersScreenTest, FortyFiveMembersComeInThreePagesWithTheTotalCountedT
   EXPECT_TRUE(rows[2].value(u"role").toString().contains(u", "));
   EXPECT_EQ(rows[1].value(u"status").toString(), "online");
   EXPECT_EQ(rows[2].value(u"status").toString(), "offline");
+}
+
+// A member's roles, the status and the titles read whole in either language: the roles take the room
+// the table has instead of being cut beside a blank strip.
+TEST_F(WsMembersScreenTest, TheRolesAndStatusesReadWholeInEitherLanguage) {
+  window.resize(1280, 800);
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    WsMembersScreen* screen = openMembers();
+    ASSERT_NE(screen, nullptr);
+    for (const test::CutText& cut : test::cutInterfaceTexts(screen->table())) ADD_FAILURE() << cut.describe();
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(WsMembersScreenTest, EachPictureIsDownloadedOnceUntilARefreshFetchesPageOneAndThePicturesAgain) {

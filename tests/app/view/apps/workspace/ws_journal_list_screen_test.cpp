@@ -23,10 +23,12 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
@@ -36,6 +38,7 @@
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
+#include "support/text_fit.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
@@ -203,6 +206,21 @@ TEST_F(WsJournalListScreenTest, PagesTwentyEntriesAtATimeAndCountsTheVisibleRows
   EXPECT_EQ(box->table()->loadedRowCount(), 45);
   EXPECT_TRUE(test::waitUntil([this] { return box->counterText() == "45 / 45"; }))
       << box->counterText().toStdString();
+}
+
+// Every status ("Инвентаризация", "Сторно" …), title and count reads whole in either language.
+TEST_F(WsJournalListScreenTest, TheStatusesAndTitlesReadWholeInEitherLanguage) {
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    ASSERT_NO_FATAL_FAILURE(openJournal());
+    QStringList statuses;
+    for (int row = 0; row < int(box->table()->gridRows().size()); ++row)
+      statuses << cell(row, QStringLiteral("status"));
+    ASSERT_TRUE(statuses.contains(QStringLiteral("inventory"))) << statuses.join(u',').toStdString();
+    for (const test::CutText& cut : test::cutInterfaceTexts(box)) ADD_FAILURE() << cut.describe();
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(WsJournalListScreenTest, AFailedPageShowsItsKeyAndPagingWaitsForTheNextFilter) {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -35,6 +36,7 @@
 #include "helpers/widgets/documents_dialog_hook.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/my_text.h"
 #include "helpers/widgets/org_form_builders.h"
 #include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_tree_view.h"
@@ -232,6 +234,71 @@ TEST_F(WsStockListScreenTest, RootRowThenAStockShowsItsProductsWithFilterAndCoun
   filter->selectAll();
   QTest::keyClick(filter, Qt::Key_Delete);
   EXPECT_EQ(counter->text(), QStringLiteral("120"));
+}
+
+// The panel's hint, shown while no stock is selected, sends the user to the tree: it names the side
+// where the tree is, in each language and at each width (the tree is above the products at every
+// width the screen has).
+TEST_F(WsStockListScreenTest, TheHintNamesTheSideWhereTheTreeIs) {
+  store().seedStock(workspace, "1", "Главный");
+  const struct {
+    int language;  // index among the languages
+    const char* above;
+    std::vector<const char*> elsewhere;
+  } cases[] = {{0, "above", {"left", "right", "below"}}, {1, "выше", {"слева", "справа", "ниже"}}};
+  for (const auto& c : cases) {
+    test::runTask(ThemeCustomizer::changeLanguage(Language::languages().at(c.language)));
+    for (const int width : {1200, 560}) {
+      SCOPED_TRACE(QStringLiteral("%1, %2 px")
+                       .arg(Language::languages().at(c.language).code())
+                       .arg(width)
+                       .toStdString());
+      window.resize(width, 900);
+      WsStockListScreen* screen = openScreen();
+      ASSERT_NE(screen, nullptr);
+      QCoreApplication::processEvents();
+      auto* page = screen->productsTable()->findChild<QWidget*>(QStringLiteral("genericTableEmpty"));
+      ASSERT_TRUE(page && page->isVisible());
+      MyText* hint = page->findChild<MyText*>();
+      ASSERT_NE(hint, nullptr);
+      const QWidget* tree = screen->treeView();
+      const QRect treeBox(tree->mapTo(screen, QPoint(0, 0)), tree->size());
+      const QRect hintBox(hint->mapTo(screen, QPoint(0, 0)), hint->size());
+      ASSERT_LE(treeBox.bottom(), hintBox.top()) << "the tree is not above the hint";
+      const QString text = hint->displayText().toLower();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.above))) << text.toStdString();
+      for (const char* side : c.elsewhere)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(side))) << text.toStdString();
+    }
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+}
+
+// The products' filter on the screen open while the theme changes: its hint stands out from the field
+// in the dark theme as it did in the light one.
+TEST_F(WsStockListScreenTest, TheFilterHintIsReadableAfterASwitchToDark) {
+  store().seedStock(workspace, "1", "Главный");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  QLineEdit* search = screen->productsTable()->searchField();
+  ASSERT_NE(search, nullptr);
+  ASSERT_FALSE(search->placeholderText().isEmpty());
+  // The strongest contrast between a pixel of the field and its background, as drawn on the screen.
+  const auto hintContrast = [&] {
+    const QImage shot = window.grab(QRect(search->mapTo(&window, QPoint(0, 0)), search->size())).toImage();
+    const QColor background = shot.pixelColor(1, 1);
+    double best = 1;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        best = std::max(best, test::contrastRatio(shot.pixelColor(x, y), background));
+    return best;
+  };
+  const double light = hintContrast();
+  EXPECT_GE(light, 3.0);
+  test::switchTheme(ThemeMode::dark);
+  test::processEventsFor(std::chrono::milliseconds(100));
+  EXPECT_GE(hintContrast(), 3.0) << "in the light theme " << light;
+  test::switchTheme(ThemeMode::light);
 }
 
 // Check-all takes only the rows the filter shows: a transfer, inventory or export acts on every checked
