@@ -8,6 +8,7 @@
 #include "core/dev_log.h"
 #include "core/launch_in.h"
 #include "core/legal_bundle_cache.h"
+#include "core/startup_timeline.h"
 #include "data/api_client.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
@@ -82,9 +83,12 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     co_await initFcmMessaging();
     done(step = "initFcmMessaging");
     // 4. Preferences: the saved signed-in flag and theme.
-    co_await LocalStorage::init();
-    ThemeCustomizer::restoreSaved();
-    AuthService::instance().seedSignedIn(LocalStorage::seededLoggedInUser());
+    {
+      const startup_timeline::Scope timed(startup_timeline::kSettings);
+      co_await LocalStorage::init();
+      ThemeCustomizer::restoreSaved();
+      AuthService::instance().seedSignedIn(LocalStorage::seededLoggedInUser());
+    }
     done(step = "LocalStorage.init");
     // 5. Clients, token managers, repositories and use cases.
     setupLocator();
@@ -93,10 +97,16 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     installProfileScreen();
     done(step = "setupLocator");
     // 6. The language: saved, else the platform's, else English.
-    co_await Language::init();
+    {
+      const startup_timeline::Scope timed(startup_timeline::kSettings);
+      co_await Language::init();
+    }
     done(step = "Language.init");
     // 7. Its translations and messages.
-    co_await ThemeCustomizer::changeLanguage(ThemeCustomizer::instance().currentLanguage);
+    {
+      const startup_timeline::Scope timed(startup_timeline::kTranslations);
+      co_await ThemeCustomizer::changeLanguage(ThemeCustomizer::instance().currentLanguage);
+    }
     done(step = "ThemeCustomizer.changeLanguage");
     // 8. The saved session, restored or cleared.
     co_await AuthService::instance().bootstrap();
@@ -105,7 +115,10 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     co_await cacheCurrentLegalBundle();
     done(step = "legalBundle");
     // 10. Fonts, text styles, theme and palettes.
-    AppStyle::init();
+    {
+      const startup_timeline::Scope timed(startup_timeline::kFonts);
+      AppStyle::init();
+    }
     wireUiKit();
     done(step = "AppStyle.init");
     // 11. OS notifications, and the notification that launched the program.
@@ -123,9 +136,12 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
   }
   // 13. The root view, on the initial route.
   if (!window) co_return;
-  auto* app = new MyApp();
-  window->setCentralWidget(app);
-  app->start();
+  {
+    const startup_timeline::Scope timed(startup_timeline::kFirstScreen);
+    auto* app = new MyApp();
+    window->setCentralWidget(app);
+    app->start();
+  }
   done("runApp");
   // 14. After the first frame, the push start hook once more.
   QTimer::singleShot(0, [] { launchIn(nullptr, initFcmMessaging(), QStringLiteral("push start")); });

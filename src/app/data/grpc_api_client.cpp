@@ -25,6 +25,7 @@
 #include "core/config.h"
 #include "core/dev_log.h"
 #include "core/log_redaction.h"
+#include "core/startup_timeline.h"
 #include "data/app_error_codes.h"
 #include "data/grpc_api_client_call.h"
 #include "domain/entities/issue.h"
@@ -53,6 +54,7 @@ using namespace std::chrono_literals;
 // systems). Read through Qt only as the fallback: that loads the TLS plugin and parses every certificate
 // before the first frame.
 QByteArray platformRootCertificates() {
+  const startup_timeline::Scope timed(startup_timeline::kTlsRoots);
   static const char* const bundles[] = {
       "/etc/ssl/certs/ca-certificates.crt",                 // Debian, Ubuntu
       "/etc/pki/tls/certs/ca-bundle.crt",                   // Fedora, RHEL
@@ -90,6 +92,7 @@ std::string productRootCertificates() {
 }
 
 std::shared_ptr<grpc::Channel> tlsChannel(const QString& target, const std::string& rootCertificatesPem) {
+  const startup_timeline::Scope timed(startup_timeline::kChannel);
   grpc::SslCredentialsOptions tls;
   tls.pem_root_certs = rootCertificatesPem;
   // Answers carry whole files (documents of up to 25 MiB, issue attachments and log archives): gRPC's

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <utility>
 
+#include "core/startup_timeline.h"
+
 namespace {
 // The part of `covering` that `pixels` takes in its middle.
 QRect centred(const QSize& covering, const QSize& pixels) {
@@ -29,6 +31,7 @@ const QPixmap& CoverPicture::pictureFor(const QSize& pixels, qreal ratio) {
     }
     return _decoded;
   }
+  const startup_timeline::Scope timed(startup_timeline::kImages);
   QImageReader reader(_path);
   const QSize full = reader.size();
   QImage image;
