@@ -38,6 +38,12 @@ QStringList& steps() {
   return list;
 }
 
+// Which start of this process the steps belong to (tests start the application many times over).
+quint64& startNumber() {
+  static quint64 number = 0;
+  return number;
+}
+
 // Ties the UI kit to the services it reports through: form errors become snackbars, footer links open
 // through the URL service.
 void wireUiKit() {
@@ -69,9 +75,10 @@ void done(const char* step) {
 }
 
 QCoro::Task<> fetchLegalBundle() {
+  const quint64 start = startNumber();
   auto fetching = LegalBundleCache::instance().fetch(&cacheCurrentLegalBundle);
   co_await std::move(fetching);
-  done("legalBundle");
+  if (start == startNumber()) done("legalBundle");
 }
 
 // Runs `work` once, after the first frame of `root` has been drawn. A root that is not shown draws no
@@ -126,6 +133,7 @@ const QStringList& appStartupSteps() {
 QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
   QPointer<QMainWindow> window(windowArgument);
   steps().clear();
+  ++startNumber();
 
   // 1. A web-view window's title bar runs nothing of the application.
   if (consumeDesktopWebViewTitleBar(arguments)) {
@@ -148,7 +156,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     }
     // Signed out when the program last ended: the first screen is most likely a sign-in page, whose
     // picture is decoded on a worker thread meanwhile.
-    if (window && !LocalStorage::seededLoggedInUser()) {
+    if (window && window->isVisible() && !LocalStorage::seededLoggedInUser()) {
       CoverPicture::prepare(AuthLayout::picturePath(), window->size() * window->devicePixelRatio());
     }
     done(step = "LocalStorage.init");
