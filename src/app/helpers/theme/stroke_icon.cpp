@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include "core/dev_log.h"
+
 namespace {
 
 QByteArray strokeSvg(const QByteArray& elements, const QColor& color) {
@@ -46,7 +48,10 @@ class DrawnCache {
   static Value get(const QByteArray& key, const std::function<Value()>& make) {
     DrawnCache& cache = instance();
     if (const auto found = cache._values.constFind(key); found != cache._values.cend()) return *found;
-    if (cache._values.size() >= kLimit) cache._values.clear();
+    if (cache._values.size() >= kLimit) {
+      qCDebug(lcUiKit) << "drawn icon cache full:" << kLimit << "drawings; starting over";
+      cache._values.clear();
+    }
     if (!cache._cleanupRegistered) {
       cache._cleanupRegistered = true;
       qAddPostRoutine([] {

@@ -3,12 +3,14 @@
 // after round as a user clicks them, the language switched every 10 rounds. The service runs in a
 // process of its own, so that only the client's memory is measured.
 //
-//   program_soak_benchmark [--rounds N] [--warmup N]
+//   program_soak_benchmark [--rounds N] [--warmup N] [--leave-at-once]
 //
 // After each round it settles (calls answered, deletions done) and reads the heap in use (malloc's
 // bytes in use) and the resident memory. After the warm-up rounds, which fill the caches, it prints the
 // heap's growth per screen visit: the slope of the heap in use over the visits made, and the growth
 // from the end of the warm-up to the end. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// --leave-at-once ends the process right after the last round, without releasing anything: under a heap
+// profiler (heaptrack) what the rounds left behind then shows as not freed, by the place that made it.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -97,7 +99,9 @@ class FakeService {
     test::waitUntil(readAccounts, 20s);
     require(_accounts.size() >= 2, QStringLiteral("fake_server printed no accounts"));
   }
-  ~FakeService() {
+  ~FakeService() { stop(); }
+  void stop() {
+    if (_server.state() == QProcess::NotRunning) return;
     _server.terminate();
     if (!_server.waitForFinished(10000)) _server.kill();
   }
@@ -400,6 +404,11 @@ int soak(const QStringList& arguments) {
       "(least squares), %.2f KiB (end to end); goal under 0.5 KiB\n",
       warmup, rounds, user.visits() - warmVisits, perVisitSlope, perVisitEnds);
 
+  if (arguments.contains(QStringLiteral("--leave-at-once"))) {
+    service.stop();
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   test::settleServiceCalls();
   window.reset();
