@@ -78,15 +78,17 @@ QCoro::Task<> SignUpController::onLogin() {
     update({QStringLiteral("form")});
     co_return;
   }
-  // 3. What the user accepted, as the current legal bundle lists it.
+  const BusyScope busy = busyWhile(_busy, QStringLiteral("submit-btn"));
+
+  // 3. What the user accepted, as the current legal bundle lists it (once start-up's fetch of it is done).
+  auto fetched = LegalBundleCache::instance().whenFetched();
+  co_await guard(std::move(fetched));
   const std::optional<LegalAcceptance> acceptance =
       LegalBundleCache::instance().buildAcceptance(acceptancePageUrl());
   if (!acceptance) {
     AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.legal.bundle_unavailable"));
     co_return;
   }
-
-  const BusyScope busy = busyWhile(_busy, QStringLiteral("submit-btn"));
 
   // 4. Register; the sign-in page follows.
   setupLocator();

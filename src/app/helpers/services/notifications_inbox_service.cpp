@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/finishing_work.h"
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
 #include "di/service_locator.h"
@@ -120,9 +121,11 @@ void NotificationsInboxService::_stop() {
   // A pass still waiting for the service belongs to the ended session: it publishes nothing.
   ++_generation;
   _refreshing = false;
-  // Both read the leaving user's session at once, before AuthService forgets it.
-  launchIn(nullptr, OsNotificationsService::instance().clearSession(),
-           QStringLiteral("clearing OS notifications"));
+  // Both read the leaving user's session at once, before AuthService forgets it. The desktop's
+  // notifications are withdrawn before the sign-out reports done (the end of the process waits for
+  // them too); the push registration's call ends with the other calls.
+  finishing_work::finish(OsNotificationsService::instance().clearSession(),
+                         QStringLiteral("clearing OS notifications"));
   launchIn(nullptr, PushRegistrationService::instance().clearSession(),
            QStringLiteral("clearing the push registration"));
 }

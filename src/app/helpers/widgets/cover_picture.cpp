@@ -4,10 +4,14 @@
 #include <QImageReader>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
+
+#include "core/startup_timeline.h"
 
 namespace {
 // The part of `covering` that `pixels` takes in its middle.
@@ -15,21 +19,11 @@ QRect centred(const QSize& covering, const QSize& pixels) {
   return QRect(QPoint((covering.width() - pixels.width()) / 2, (covering.height() - pixels.height()) / 2),
                pixels);
 }
-}  // namespace
 
-CoverPicture::CoverPicture(QString path) : _path(std::move(path)) {}
-
-const QPixmap& CoverPicture::pictureFor(const QSize& pixels, qreal ratio) {
-  static const QPixmap none;
-  if (_unreadable || pixels.isEmpty()) return none;
-  if (pixels == _decodedSize) {
-    if (_decodedRatio != ratio) {
-      _decoded.setDevicePixelRatio(ratio);
-      _decodedRatio = ratio;
-    }
-    return _decoded;
-  }
-  QImageReader reader(_path);
+// The file decoded to cover exactly `pixels`; null when it cannot be read. Touches nothing but its
+// arguments: it also runs on a worker thread.
+QImage decodedCovering(const QString& path, const QSize& pixels) {
+  QImageReader reader(path);
   const QSize full = reader.size();
   QImage image;
   if (full.isValid()) {
@@ -49,6 +43,51 @@ const QPixmap& CoverPicture::pictureFor(const QSize& pixels, qreal ratio) {
     // A format that cannot tell its size before decoding: decode whole, then scale and cut.
     image = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     image = image.copy(centred(image.size(), pixels));
+  }
+  return image;
+}
+
+struct PreparedPicture {
+  QString path;
+  QSize pixels;
+  QFuture<QImage> image;
+};
+
+std::optional<PreparedPicture>& prepared() {
+  static std::optional<PreparedPicture> picture;
+  return picture;
+}
+}  // namespace
+
+CoverPicture::CoverPicture(QString path) : _path(std::move(path)) {}
+
+void CoverPicture::prepare(const QString& path, const QSize& pixels) {
+  if (pixels.isEmpty()) return;
+  prepared() = PreparedPicture{path, pixels, QtConcurrent::run(&decodedCovering, path, pixels)};
+}
+
+void CoverPicture::forgetPrepared() {
+  // A decode still running finishes on its own; its picture goes with the future.
+  prepared().reset();
+}
+
+const QPixmap& CoverPicture::pictureFor(const QSize& pixels, qreal ratio) {
+  static const QPixmap none;
+  if (_unreadable || pixels.isEmpty()) return none;
+  if (pixels == _decodedSize) {
+    if (_decodedRatio != ratio) {
+      _decoded.setDevicePixelRatio(ratio);
+      _decodedRatio = ratio;
+    }
+    return _decoded;
+  }
+  const startup_timeline::Scope timed(startup_timeline::kImages);
+  QImage image;
+  if (prepared() && prepared()->path == _path && prepared()->pixels == pixels) {
+    image = prepared()->image.result();
+    prepared().reset();
+  } else {
+    image = decodedCovering(_path, pixels);
   }
   if (image.isNull()) {
     _unreadable = true;

@@ -22,6 +22,14 @@ class CoverPicture {
   // point: exactly that many pixels, or null when the file cannot be read. Kept until the size changes.
   const QPixmap& pictureFor(const QSize& pixels, qreal ratio);
 
+  // Decodes the file for an area of `pixels` device pixels on a worker thread, so that the first
+  // CoverPicture of that file to draw an area of that size takes it ready instead of decoding it then.
+  // Start-up does this for the sign-in picture while it prepares the rest. One picture is kept; it is
+  // dropped when taken, when another is prepared, or by forgetPrepared (work done for nothing when the
+  // size was another).
+  static void prepare(const QString& path, const QSize& pixels);
+  static void forgetPrepared();
+
  private:
   QString _path;
   QSize _decodedSize;

@@ -10,6 +10,7 @@
 
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/generic_table_grid.h"
 #include "helpers/widgets/my_text_style.h"
@@ -35,25 +36,29 @@ QIcon drawnIcon(Draw draw) {
 }
 
 QIcon searchIcon(const QColor& color) {
-  return drawnIcon([&](QPainter& painter) {
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawEllipse(QRectF(3, 3, 9.5, 9.5));
-    painter.drawLine(QPointF(11, 11), QPointF(15, 15));
+  return cachedIcon("table-search:" + color.name(QColor::HexArgb).toLatin1(), [&] {
+    return drawnIcon([&](QPainter& painter) {
+      painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+      painter.drawEllipse(QRectF(3, 3, 9.5, 9.5));
+      painter.drawLine(QPointF(11, 11), QPointF(15, 15));
+    });
   });
 }
 
 }  // namespace
 
 QIcon generic_table_parts::refreshIcon(const QColor& color) {
-  return drawnIcon([&](QPainter& painter) {
-    painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
-    const QRectF ring(3, 3, 12, 12);
-    painter.drawArc(ring, 60 * 16, 300 * 16);
-    QPainterPath head;
-    head.moveTo(12.2, 1.8);
-    head.lineTo(12.6, 5.6);
-    head.lineTo(8.8, 5.9);
-    painter.drawPath(head);
+  return cachedIcon("table-refresh:" + color.name(QColor::HexArgb).toLatin1(), [&] {
+    return drawnIcon([&](QPainter& painter) {
+      painter.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap));
+      const QRectF ring(3, 3, 12, 12);
+      painter.drawArc(ring, 60 * 16, 300 * 16);
+      QPainterPath head;
+      head.moveTo(12.2, 1.8);
+      head.lineTo(12.6, 5.6);
+      head.lineTo(8.8, 5.9);
+      painter.drawPath(head);
+    });
   });
 }
 

@@ -20,6 +20,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/plain_tooltip.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/form_modal_template.h"
@@ -29,14 +30,16 @@
 
 namespace {
 QIcon searchIcon(const QColor& color) {
-  QPixmap pixmap(20, 20);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-  p.drawEllipse(QRectF(3, 3, 10, 10));
-  p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
-  return QIcon(pixmap);
+  return cachedIcon("picker-search:" + color.name(QColor::HexArgb).toLatin1(), [&] {
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(3, 3, 10, 10));
+    p.drawLine(QPointF(11.5, 11.5), QPointF(17, 17));
+    return QIcon(pixmap);
+  });
 }
 }  // namespace
 

@@ -22,6 +22,11 @@ class NotificationsInboxServiceTest : public test::SessionBackgroundTest {
   }
 };
 
+QCoro::Task<> signOutNotingTheEnd(bool& done) {
+  co_await AuthService::instance().logout();
+  done = true;
+}
+
 }  // namespace
 
 TEST_F(NotificationsInboxServiceTest, ASessionPostsTheNewestOnceThenEachNewOneAndWithdrawsAllAtZero) {
@@ -252,4 +257,28 @@ TEST_F(NotificationsInboxServiceTest, LogoutDuringAPassDropsItsAnswerAndTheNextU
   EXPECT_EQ(postedId(host.shown[1]), QString::fromStdString(b2));
   EXPECT_EQ(storedSeen(bob), sortedIds({b1, b2}));
   EXPECT_EQ(poller().unreadCount().value(), 2);
+}
+
+// Signing out withdraws the desktop's notifications before it reports done: a host slow to withdraw
+// them holds the sign-out up, and nothing of the withdrawal is left running after it.
+TEST_F(NotificationsInboxServiceTest, SigningOutReportsDoneOnlyOnceTheDesktopsNotificationsAreWithdrawn) {
+  const std::string anna = addUser("anna@example.ru");
+  notify(anna, "A1");
+  signIn("anna@example.ru");
+  ASSERT_TRUE(test::waitUntil([&] { return host.shown.size() == 1; }));
+  settle();
+  const int cancelsBefore = host.cancels;
+
+  host.holdsCancels = true;
+  bool signedOut = false;
+  auto signingOut = signOutNotingTheEnd(signedOut);
+  ASSERT_TRUE(test::waitUntil([&] { return host.cancels > cancelsBefore; }));
+  test::processEventsFor(std::chrono::milliseconds(150));
+  EXPECT_FALSE(signedOut) << "the sign-out reported done with the notifications still on the desktop";
+
+  host.holdsCancels = false;
+  ASSERT_TRUE(test::waitUntil([&] { return signedOut; }));
+  EXPECT_EQ(host.cancelsAnswered, host.cancels);
+  EXPECT_EQ(badge.last(), 0);
+  EXPECT_EQ(storedSeen(anna), QStringList());
 }

@@ -9,6 +9,8 @@
 #include <QTimerEvent>
 #include <QVariantMap>
 
+#include <qcoro/qcorotimer.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -61,7 +63,9 @@ class RecordingHost {
 
   QList<QVariantMap> shown;
   int cancels = 0;
-  bool posts = true;  // what "showNotification" answers
+  int cancelsAnswered = 0;
+  bool posts = true;          // what "showNotification" answers
+  bool holdsCancels = false;  // "cancelNotifications" is answered once this is false again
 
  private:
   QCoro::Task<QVariant> answer(QString method, QVariant arguments) {
@@ -69,7 +73,11 @@ class RecordingHost {
       shown.append(arguments.toMap());
       co_return QVariant(posts);
     }
-    if (method == u"cancelNotifications") ++cancels;
+    if (method == u"cancelNotifications") {
+      ++cancels;
+      while (holdsCancels) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+      ++cancelsAnswered;
+    }
     co_return QVariant();
   }
 

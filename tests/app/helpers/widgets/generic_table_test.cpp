@@ -26,6 +26,7 @@
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/generic_table_model.h"
 #include "helpers/widgets/table_viewport_paging.h"
+#include "support/heap_in_use.h"
 #include "support/model_tester.h"
 #include "support/run_task.h"
 #include "support/text_fit.h"
@@ -181,6 +182,28 @@ class GenericTableTest : public ::testing::Test {
  private:
   QTemporaryDir _dir;
 };
+
+// ----- Building
+
+// Screens build their tables anew on every visit; a table built and gone leaves nothing behind (its
+// search box's icon, made anew on every build, used to leave Qt's pixmap cache a copy each time).
+TEST_F(GenericTableTest, TablesBuiltAgainAndAgainLeaveNothingBehind) {
+  GenericTableProps props;
+  props.columns = basicColumns();
+  props.rows = GenericTableRows(items(1, 5));
+  props.showToolbar = true;
+  props.searchHint = QStringLiteral("Filter");
+  show(props);
+  const auto rebuild = [&] {
+    delete table;
+    create(props);
+    settle();
+  };
+  rebuild();
+  const qint64 before = test::heapInUse();
+  for (int i = 0; i < 100; ++i) rebuild();
+  EXPECT_LT(test::heapInUse() - before, 64 * 1024) << "100 tables built";
+}
 
 // ----- Paging
 

@@ -5,6 +5,7 @@
 
 #include "api/pb/grpc_error.h"
 #include "core/dev_log.h"
+#include "core/finishing_work.h"
 #include "core/network_debug_log_store.h"
 #include "core/single_flight.h"
 #include "data/api_exception.h"
@@ -355,6 +356,10 @@ QCoro::Task<> AuthService::_forgetSignedInUser() {
   SystemInfoService::instance().clear();
   WorkspaceSessionService::instance().dropLocally();
   co_await removeSignedInFlag();
+  // What the stopped services left running (the desktop notifications withdrawn) ends before the
+  // session's end is reported.
+  auto finishing = finishing_work::whenFinished();
+  co_await std::move(finishing);
 }
 
 bool AuthService::isSessionExpiryRunning() const {

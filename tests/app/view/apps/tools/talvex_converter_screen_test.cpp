@@ -23,6 +23,7 @@
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/my_text.h"
 #include "support/file_dialogs_double.h"
+#include "support/heap_in_use.h"
 #include "support/hostile_files.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -282,3 +283,16 @@ TEST_F(TalvexConverterScreenTest, RenamingTrimsTheNameAndRefusesBlanks) {
 }
 
 }  // namespace
+
+// Every repaint of the history draws each row's four action icons: drawn again and again, the list
+// leaves nothing behind (each new icon used to leave Qt's pixmap cache a copy nobody looked up again).
+TEST_F(TalvexConverterScreenTest, RepaintingTheHistoryLeavesNothingBehind) {
+  addConversions(20);
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->table()->props().rows.size(), 20u);
+  page->grab();
+  const qint64 before = test::heapInUse();
+  for (int i = 0; i < 30; ++i) page->grab();
+  EXPECT_LT(test::heapInUse() - before, 64 * 1024) << "30 repaints of 20 rows";
+}
