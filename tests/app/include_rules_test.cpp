@@ -87,6 +87,8 @@ const ForbiddenPair kForbidden[] = {
     {"widgets/", "di/"},
     {"widgets/", "view/"},
     {"widgets/", "controller/"},
+    // Controllers hold state and work; what they show is the views' business.
+    {"controller/", "view/"},
     // Views do no I/O: the work goes through their controllers.
     {"view/", "api/"},
     {"view/", "data/"},
@@ -169,6 +171,7 @@ TEST(IncludeRulesTest, TheCheckerReportsAForbiddenIncludeWithItsFileAndLine) {
       "// header\n#include \"helpers/services/storage/local_storage.h\"\n#include "
       "\"helpers/theme/theme_customizer.h\"\n");
   add("view/layouts/about.cpp", "#include \"di/locator.h\"\n");
+  add("controller/layout/layout_controller.cpp", "#include \"view/layouts/shell_actions.h\"\n");
   // A lone file named like a folder's prefix is not inside it.
   add("routes.cpp", "#include \"helpers/services/session/route_middlewares.h\"\n");
 
@@ -183,6 +186,8 @@ TEST(IncludeRulesTest, TheCheckerReportsAForbiddenIncludeWithItsFileAndLine) {
           "helpers/services/storage/local_storage.cpp:3: includes helpers/theme/theme_customizer.h "
           "(helpers/services/storage/ must not include helpers/theme/)",
           "view/layouts/about.cpp:1: includes di/locator.h (view/ must not include di/)",
+          "controller/layout/layout_controller.cpp:1: includes view/layouts/shell_actions.h "
+          "(controller/ must not include view/)",
       }));
 }
 
