@@ -93,7 +93,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     installProfileScreen();
     done(step = "setupLocator");
     // 6. The language: saved, else the platform's, else English.
-    co_await Language::init();
+    ThemeCustomizer::instance().currentLanguage = co_await Language::init();
     done(step = "Language.init");
     // 7. Its translations and messages.
     co_await ThemeCustomizer::changeLanguage(ThemeCustomizer::instance().currentLanguage);
@@ -105,7 +105,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     co_await cacheCurrentLegalBundle();
     done(step = "legalBundle");
     // 10. Fonts, text styles, theme and palettes.
-    AppStyle::init();
+    AppStyle::init(ThemeCustomizer::instance().themeMode);
     wireUiKit();
     done(step = "AppStyle.init");
     // 11. OS notifications, and the notification that launched the program.

@@ -76,6 +76,13 @@ const ForbiddenPair kForbidden[] = {
     {"helpers/services/storage/", "helpers/services/localizations/"},
     {"helpers/services/storage/", "helpers/services/messages/"},
     {"helpers/services/storage/", "helpers/theme/"},
+    // The language and its texts sit below the theme: the customizer holds the language, never the reverse.
+    {"helpers/services/localizations/language.h", "helpers/theme/"},
+    {"helpers/services/localizations/language.cpp", "helpers/theme/"},
+    {"helpers/services/localizations/translator.h", "helpers/theme/"},
+    {"helpers/services/localizations/translator.cpp", "helpers/theme/"},
+    {"helpers/services/messages/app_message_catalog.h", "helpers/theme/"},
+    {"helpers/services/messages/app_message_catalog.cpp", "helpers/theme/"},
     {"helpers/services/storage/", "helpers/widgets/"},
     {"helpers/services/storage/", "data/"},
     // The UI kit and the shell controls show what they are given.
