@@ -169,7 +169,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     // 6. The language: saved, else the platform's, else English.
     {
       const startup_timeline::Scope timed(startup_timeline::kSettings);
-      co_await Language::init();
+      ThemeCustomizer::instance().currentLanguage = co_await Language::init();
     }
     done(step = "Language.init");
     // 7. Its translations and messages.
@@ -185,7 +185,7 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     // shows, is fetched after the first frame: see 13.)
     {
       const startup_timeline::Scope timed(startup_timeline::kFonts);
-      AppStyle::init();
+      AppStyle::init(ThemeCustomizer::instance().themeMode);
     }
     wireUiKit();
     done(step = "AppStyle.init");

@@ -76,6 +76,13 @@ const ForbiddenPair kForbidden[] = {
     {"helpers/services/storage/", "helpers/services/localizations/"},
     {"helpers/services/storage/", "helpers/services/messages/"},
     {"helpers/services/storage/", "helpers/theme/"},
+    // The language and its texts sit below the theme: the customizer holds the language, never the reverse.
+    {"helpers/services/localizations/language.h", "helpers/theme/"},
+    {"helpers/services/localizations/language.cpp", "helpers/theme/"},
+    {"helpers/services/localizations/translator.h", "helpers/theme/"},
+    {"helpers/services/localizations/translator.cpp", "helpers/theme/"},
+    {"helpers/services/messages/app_message_catalog.h", "helpers/theme/"},
+    {"helpers/services/messages/app_message_catalog.cpp", "helpers/theme/"},
     {"helpers/services/storage/", "helpers/widgets/"},
     {"helpers/services/storage/", "data/"},
     // The UI kit and the shell controls show what they are given.
@@ -87,6 +94,8 @@ const ForbiddenPair kForbidden[] = {
     {"widgets/", "di/"},
     {"widgets/", "view/"},
     {"widgets/", "controller/"},
+    // Controllers hold state and work; what they show is the views' business.
+    {"controller/", "view/"},
     // Views do no I/O: the work goes through their controllers.
     {"view/", "api/"},
     {"view/", "data/"},
@@ -169,6 +178,7 @@ TEST(IncludeRulesTest, TheCheckerReportsAForbiddenIncludeWithItsFileAndLine) {
       "// header\n#include \"helpers/services/storage/local_storage.h\"\n#include "
       "\"helpers/theme/theme_customizer.h\"\n");
   add("view/layouts/about.cpp", "#include \"di/locator.h\"\n");
+  add("controller/layout/layout_controller.cpp", "#include \"view/layouts/shell_actions.h\"\n");
   // A lone file named like a folder's prefix is not inside it.
   add("routes.cpp", "#include \"helpers/services/session/route_middlewares.h\"\n");
 
@@ -183,6 +193,8 @@ TEST(IncludeRulesTest, TheCheckerReportsAForbiddenIncludeWithItsFileAndLine) {
           "helpers/services/storage/local_storage.cpp:3: includes helpers/theme/theme_customizer.h "
           "(helpers/services/storage/ must not include helpers/theme/)",
           "view/layouts/about.cpp:1: includes di/locator.h (view/ must not include di/)",
+          "controller/layout/layout_controller.cpp:1: includes view/layouts/shell_actions.h "
+          "(controller/ must not include view/)",
       }));
 }
 

@@ -19,16 +19,16 @@ void resetAppearance() {
   static bool initialised = false;
   ThemeCustomizer::resetForTesting();
   if (!initialised) {
-    AppStyle::init();
+    AppStyle::init(ThemeCustomizer::instance().themeMode);
     initialised = true;
   }
   // The shell's wiring: palettes and look follow the mode before any listener runs.
-  ThemeCustomizer::setRootUpdater([](const ThemeCustomizer&) {
-    AdminTheme::setTheme();
-    AppStyle::changeMyTheme();
+  ThemeCustomizer::setRootUpdater([](const ThemeCustomizer& state) {
+    AdminTheme::setTheme(state.themeMode);
+    AppStyle::changeMyTheme(state.themeMode);
   });
-  AdminTheme::setTheme();
-  AppStyle::changeMyTheme();
+  AdminTheme::setTheme(ThemeCustomizer::instance().themeMode);
+  AppStyle::changeMyTheme(ThemeCustomizer::instance().themeMode);
 }
 
 void switchTheme(ThemeMode mode) {

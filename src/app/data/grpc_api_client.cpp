@@ -86,7 +86,7 @@ std::string productRootCertificates() {
   if (file.open(QIODevice::ReadOnly)) {
     roots += '\n' + file.readAll();
   } else {
-    qCWarning(lcApp) << "Extra root certificate not readable:" << extraRoot;
+    qCWarning(lcData) << "Extra root certificate not readable:" << extraRoot;
   }
   return roots.toStdString();
 }

@@ -337,11 +337,11 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   // The shell's wiring of a theme change: palettes and the application's look first.
-  ThemeCustomizer::setRootUpdater([](const ThemeCustomizer&) {
-    AdminTheme::setTheme();
-    AppStyle::changeMyTheme();
+  ThemeCustomizer::setRootUpdater([](const ThemeCustomizer& state) {
+    AdminTheme::setTheme(state.themeMode);
+    AppStyle::changeMyTheme(state.themeMode);
   });
-  AppStyle::init();
+  AppStyle::init(ThemeCustomizer::instance().themeMode);
 
   if (parser.isSet(grabEditor)) {
     QWidget host;

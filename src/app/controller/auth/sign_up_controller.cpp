@@ -93,8 +93,8 @@ QCoro::Task<> SignUpController::onLogin() {
   // 4. Register; the sign-in page follows.
   setupLocator();
   auto registration = getIt().get<AuthUseCases>()->registerUser(email, language, *acceptance, name, password);
-  const StepFailure failure = co_await failureOf(std::move(registration));
-  if (!failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(registration));
+  if (!failure.failed()) {
     _form.clearFormData();
     NavigationService::navigatorKey().offNamed(QStringLiteral("/auth/login"));
     afterNextFrame([] { AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.signup.success")); });

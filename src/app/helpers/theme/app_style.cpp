@@ -73,16 +73,16 @@ int AppStyle::loadFonts() {
   return loaded;
 }
 
-void AppStyle::init() {
+void AppStyle::init(ThemeMode mode) {
   loadFonts();
   MyTextStyle::resetFontStyles();
   MyTextStyle::setFontFamily(kInter);
-  AdminTheme::setTheme();
-  changeMyTheme();
+  AdminTheme::setTheme(mode);
+  changeMyTheme(mode);
 }
 
-void AppStyle::changeMyTheme() {
-  AppTheme::setThemeFromMode();
+void AppStyle::changeMyTheme(ThemeMode mode) {
+  AppTheme::setThemeFromMode(mode);
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
     if (!qobject_cast<AppProxyStyle*>(QApplication::style())) QApplication::setStyle(new AppProxyStyle);
     QFont font(MyTextStyle::fontFamily());

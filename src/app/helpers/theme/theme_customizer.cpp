@@ -144,8 +144,8 @@ void ThemeCustomizer::setRootUpdater(std::function<void(const ThemeCustomizer&)>
 void ThemeCustomizer::_notify() {
   // 1. palettes of the layout parts, 2. the toolkit theme and the kit's widgets, 3. the root view (which
   // also saves the choice), 4. everyone else.
-  AdminTheme::setTheme();
-  AppStyle::changeMyTheme();
+  AdminTheme::setTheme(state().current.themeMode);
+  AppStyle::changeMyTheme(state().current.themeMode);
   if (state().rootUpdater) state().rootUpdater(state().current);
   _callListeners();
 }

@@ -908,7 +908,7 @@ QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, 
     DocumentBuilder builder(nextDocument, options.text, look, options.firstTaskIndex,
                             bool(options.onToggleTask));
     rendered = builder.run();
-    if (!rendered) qCWarning(lcApp) << "markdown text beyond the renderer's budget; shown as source";
+    if (!rendered) qCWarning(lcUiKit) << "markdown text beyond the renderer's budget; shown as source";
   }
   if (!rendered) {
     documents.clear();
@@ -1006,7 +1006,7 @@ void MarkdownSegmentView::openLink(const QUrl& url) {
     try {
       co_await UrlService::goToUrl(std::move(link));
     } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "opening a link failed:" << e.what();
+      qCWarning(lcUiKit).noquote() << "opening a link failed:" << e.what();
     }
   }(address);
 }

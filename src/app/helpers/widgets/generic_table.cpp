@@ -62,7 +62,7 @@ QCoro::Task<> saveWidths(QString tableId, QMap<QString, double> widths) {
   try {
     co_await LocalStorage::setColumnWidths(std::move(tableId), std::move(widths));
   } catch (const std::exception& error) {
-    qCWarning(lcApp) << "column widths not saved:" << error.what();
+    qCWarning(lcUiKit) << "column widths not saved:" << error.what();
   }
 }
 

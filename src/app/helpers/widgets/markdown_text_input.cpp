@@ -472,7 +472,7 @@ void MarkdownTextInput::launch(QCoro::Task<> task) {
     try {
       co_await std::move(t);
     } catch (const std::exception& e) {
-      qCWarning(lcApp).noquote() << "markdown toolbar dialog failed:" << e.what();
+      qCWarning(lcUiKit).noquote() << "markdown toolbar dialog failed:" << e.what();
     }
   }(std::move(task));
 }

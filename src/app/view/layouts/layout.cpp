@@ -307,7 +307,7 @@ QWidget* Layout::buildMobileAccountMenu() {
   add("issue_my_list", ShellIcon::list, palette.contentTheme.onBackground,
       [] { NavigationService::navigatorKey().toNamed(QStringLiteral("/app/issues/mine")); });
   add("about_program", ShellIcon::information, palette.contentTheme.onBackground, [self, host] {
-    if (self) self->_controller->showAbout(host);
+    if (self) self->_controller->showAbout(showAboutProgramModal(host));
   });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);

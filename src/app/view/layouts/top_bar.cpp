@@ -271,7 +271,7 @@ void TopBar::openAccountMenu() {
   addItem("issue_my_list", ShellIcon::list, text,
           [] { NavigationService::navigatorKey().toNamed(QStringLiteral("/app/issues/mine")); });
   addItem("about_program", ShellIcon::information, text, [self, host] {
-    if (self) LayoutController::of(self)->showAbout(host);
+    if (self) LayoutController::of(self)->showAbout(showAboutProgramModal(host));
   });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);

@@ -131,8 +131,8 @@ QCoro::Task<bool> TalvexConverterController::updateConversionName(QString id, QS
 
 QCoro::Task<> TalvexConverterController::deleteConversion(QString id) {
   auto deleting = _useCases->deleteConversion(id);
-  const StepFailure failure = co_await failureOf(std::move(deleting));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(deleting));
+  if (failure.failed()) {
     showFailure(failure.error, "talvex.delete.failed");
     co_return;
   }
@@ -211,8 +211,8 @@ QCoro::Task<> TalvexConverterController::convertAndDownload(QWidget* parent) {
                            : result->resultFilename;
   auto saving =
       saveBytesWithDialog(owner.data(), plainSaveFileName(name, QStringLiteral("result.xlsx")), result->data);
-  const StepFailure failure = co_await failureOf(std::move(saving));
-  if (failure) showFailure(failure.error, "talvex.download.failed");
+  const Attempt<void> failure = co_await failureOf(std::move(saving));
+  if (failure.failed()) showFailure(failure.error, "talvex.download.failed");
 }
 
 QCoro::Task<> TalvexConverterController::saveResult(QWidget* parent, QString id) {
@@ -234,8 +234,8 @@ QCoro::Task<> TalvexConverterController::saveDownloaded(QWidget* parent, QString
   if (name.isEmpty()) name = data->filename;
   const QString fallback = result ? QStringLiteral("result.xlsx") : QStringLiteral("source.json");
   auto saving = saveBytesWithDialog(owner.data(), plainSaveFileName(name, fallback), data->data);
-  const StepFailure failure = co_await failureOf(std::move(saving));
-  if (failure) showFailure(failure.error, "talvex.download.failed");
+  const Attempt<void> failure = co_await failureOf(std::move(saving));
+  if (failure.failed()) showFailure(failure.error, "talvex.download.failed");
 }
 
 QCoro::Task<> TalvexConverterController::confirmDelete(QWidget* parent, QString id) {

@@ -20,7 +20,7 @@ std::shared_ptr<T> located(std::shared_ptr<T> given) {
   return getIt().get<T>();
 }
 
-void showFailure(const MyController::StepFailure& failure, const QString& fallbackKey) {
+void showFailure(const Attempt<void>& failure, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(failure.error, fallbackKey);
 }
 
@@ -194,9 +194,9 @@ QCoro::Task<bool> WsJournalListController::deleteEntry(QString id) {
   _busyIds.insert(id);
   update({tableId, toolbarId, dialogsId});
   auto remove = _stocks->deleteJournalEntry(id);
-  const StepFailure failure = co_await failureOf(std::move(remove));
+  const Attempt<void> failure = co_await failureOf(std::move(remove));
   _busyIds.remove(id);
-  if (failure) {
+  if (failure.failed()) {
     update({tableId, toolbarId, dialogsId});
     showFailure(failure, QStringLiteral("root.journal_delete.failed"));
     co_return false;
@@ -214,7 +214,7 @@ QCoro::Task<bool> WsJournalListController::deleteSelectedEntries() {
   _isDeletingSelected = true;
   update({dialogsId});
   std::optional<MoveProductResult> answer;
-  StepFailure failure;
+  Attempt<void> failure;
   try {
     auto remove = _stocks->deleteJournalBatch(ids);
     answer = co_await guard(std::move(remove));
@@ -224,7 +224,7 @@ QCoro::Task<bool> WsJournalListController::deleteSelectedEntries() {
     failure.error = std::current_exception();
   }
   _isDeletingSelected = false;
-  if (failure) {
+  if (failure.failed()) {
     update({dialogsId});
     showFailure(failure, QStringLiteral("root.journal_delete_batch.failed"));
     co_return false;
@@ -251,7 +251,7 @@ QCoro::Task<bool> WsJournalListController::stornoEntry(QString entryId,
   if (_busyIds.contains(entryId)) co_return false;  // one storno of an entry at a time
   _busyIds.insert(entryId);
   updateTableAndToolbar();
-  StepFailure failure;
+  Attempt<void> failure;
   try {
     auto readUser = _users->getCurrentUser();
     const User user = co_await guard(std::move(readUser));
@@ -263,7 +263,7 @@ QCoro::Task<bool> WsJournalListController::stornoEntry(QString entryId,
     failure.error = std::current_exception();
   }
   _busyIds.remove(entryId);
-  if (failure) {
+  if (failure.failed()) {
     updateTableAndToolbar();
     showFailure(failure, QStringLiteral("root.journal_storno.failed"));
     co_return false;

@@ -35,13 +35,6 @@ const QString kCreateProductFailedKey = QStringLiteral("root.create_product.fail
 const QString kUpdateOrgFailedKey = QStringLiteral("root.update_org.failed");
 const QString kFetchOrgFailedKey = QStringLiteral("root.fetch_org.failed");
 
-// What a step gave: its value, or what it threw.
-template <typename T>
-struct Outcome {
-  std::optional<T> value;
-  std::exception_ptr error;
-};
-
 void showWarning(const QString& text) {
   AppTooltipNotifier::instance().showResolved({AppMessageStatus::warn, text, std::nullopt});
 }
@@ -136,25 +129,10 @@ void WsStockListController::setCheckedProductIds(QSet<QString> ids) {
   update({kProductsId});
 }
 
-// Awaits the step through guard() and keeps what it threw; a closed controller still ends the work.
-template <typename T>
-static QCoro::Task<Outcome<T>> settle(MyController* controller, QCoro::Task<T> step) {
-  Outcome<T> outcome;
-  try {
-    auto guarded = controller->guard(std::move(step));
-    outcome.value.emplace(co_await std::move(guarded));
-  } catch (const ControllerClosed&) {
-    throw;
-  } catch (...) {
-    outcome.error = std::current_exception();
-  }
-  co_return outcome;
-}
-
 template <typename T>
 QCoro::Task<std::optional<T>> WsStockListController::attempt(QCoro::Task<T> step, QString failedKey) {
-  auto settling = settle(this, std::move(step));
-  Outcome<T> outcome = co_await std::move(settling);
+  auto settling = settle(std::move(step));
+  Attempt<T> outcome = co_await std::move(settling);
   showStockFailure(outcome.error, failedKey);
   co_return std::move(outcome.value);
 }
@@ -377,7 +355,7 @@ void WsStockListController::_finishProductsLoad(int load) {
 QCoro::Task<> WsStockListController::_loadProductsForNode(StockTreeNodePtr node) {
   const int load = _startProductsLoad();
   auto request = _stocks->getStockBalances(node->stock.id);
-  const Outcome<QList<StockProductEntry>> outcome = co_await settle(this, std::move(request));
+  const Attempt<QList<StockProductEntry>> outcome = co_await settle(std::move(request));
   // A newer load owns the panel now.
   if (!_isNewestProductsLoad(load)) co_return;
   _products = outcome.value.value_or(QList<StockProductEntry>());
@@ -394,7 +372,7 @@ QCoro::Task<> WsStockListController::_loadProductsForChecked() {
   std::exception_ptr error;
   for (const QString& stockId : stockIds) {
     auto request = _stocks->getStockBalances(stockId);
-    const Outcome<QList<StockProductEntry>> outcome = co_await settle(this, std::move(request));
+    const Attempt<QList<StockProductEntry>> outcome = co_await settle(std::move(request));
     if (outcome.error) {
       error = outcome.error;
       break;
@@ -420,7 +398,7 @@ QCoro::Task<bool> WsStockListController::_stockOperation(std::function<QCoro::Ta
                                                          QString deletedStockId) {
   auto busy = busyWhile(_isBusy, kToolbarId);
   auto request = call();
-  const Outcome<QString> outcome = co_await settle(this, std::move(request));
+  const Attempt<QString> outcome = co_await settle(std::move(request));
   if (outcome.error) {
     showStockFailure(outcome.error, failedKey);
     co_return false;
@@ -513,13 +491,13 @@ QCoro::Task<bool> WsStockListController::_productOperation(
   auto busy = busyWhile(_isBusy, kToolbarId);
   // The user's id is read afresh for every operation.
   auto userRequest = _users->getCurrentUser();
-  const Outcome<User> user = co_await settle(this, std::move(userRequest));
+  const Attempt<User> user = co_await settle(std::move(userRequest));
   if (user.error) {
     showStockFailure(user.error, failedKey);
     co_return false;
   }
   auto request = call(user.value->id);
-  const Outcome<MoveProductResult> result = co_await settle(this, std::move(request));
+  const Attempt<MoveProductResult> result = co_await settle(std::move(request));
   if (result.error) {
     showStockFailure(result.error, failedKey);
     co_return false;

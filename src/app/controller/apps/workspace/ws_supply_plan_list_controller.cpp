@@ -16,7 +16,7 @@
 
 namespace {
 
-void showPlanFailure(const MyController::StepFailure& failure, const QString& fallbackKey) {
+void showPlanFailure(const Attempt<void>& failure, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(failure.error, fallbackKey);
 }
 
@@ -26,22 +26,13 @@ QString firstSegment(const QString& path) {
 
 // What a controller step gave, or what it threw; the controller's end still ends the work.
 template <typename T>
-QCoro::Task<std::pair<std::optional<T>, MyController::StepFailure>> valueOrFailure(MyController* controller,
-                                                                                   QCoro::Task<T> step) {
-  auto guarded = attempt(controller->guard(std::move(step)));
-  Attempt<T> outcome = co_await std::move(guarded);
-  std::pair<std::optional<T>, MyController::StepFailure> result;
-  if (outcome.error) {
-    try {
-      std::rethrow_exception(outcome.error);
-    } catch (const ControllerClosed&) {
-      throw;
-    } catch (...) {
-    }
-    result.second.error = outcome.error;
-  } else {
-    result.first = std::move(outcome.value);
-  }
+QCoro::Task<std::pair<std::optional<T>, Attempt<void>>> valueOrFailure(MyController* controller,
+                                                                       QCoro::Task<T> step) {
+  auto settling = controller->settle(std::move(step));
+  Attempt<T> outcome = co_await std::move(settling);
+  std::pair<std::optional<T>, Attempt<void>> result;
+  result.first = std::move(outcome.value);
+  result.second.error = outcome.error;
   co_return result;
 }
 
@@ -102,7 +93,7 @@ QCoro::Task<> WsSupplyPlanListController::loadTree() {
   auto call = _stocksUseCases->listTopLevelStocks();
   auto [top, failure] = co_await valueOrFailure(this, std::move(call));
   if (generation != _treeGeneration) co_return;  // a newer load owns the tree
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_stock.load_tree.failed"));
   } else {
     _roots = stock_tree::makeNodes(*top);
@@ -163,7 +154,7 @@ QCoro::Task<> WsSupplyPlanListController::_loadChildren(QString stockId, std::op
   auto call = _stocksUseCases->listNextLevelStocks(stockId);
   auto [children, failure] = co_await valueOrFailure(this, std::move(call));
   SupplyPlanTreeNodePtr node = findNode(stockId);
-  if (failure) {
+  if (failure.failed()) {
     if (failureKey) showPlanFailure(failure, *failureKey);
     if (node && !node->children) node->children.emplace();
     co_return;
@@ -248,7 +239,7 @@ QCoro::Task<> WsSupplyPlanListController::_checkAndExpand(QString stockId) {
   auto call = _stocksUseCases->listStockSubtree(stockId);
   auto [subtree, failure] = co_await valueOrFailure(this, std::move(call));
   SupplyPlanTreeNodePtr node = findNode(stockId);
-  if (failure) {
+  if (failure.failed()) {
     if (node && !node->children) node->children.emplace();
     showPlanFailure(failure, QStringLiteral("ws_stock.load_children.failed"));
   } else if (node) {
@@ -333,7 +324,7 @@ QCoro::Task<> WsSupplyPlanListController::_loadPlansForNode(QString stockId) {
   auto call = _supplyPlansUseCases->listSupplyPlansPaginated(stockId);
   auto [page, failure] = co_await valueOrFailure(this, std::move(call));
   if (generation != _plansGeneration) co_return;  // superseded
-  if (failure) {
+  if (failure.failed()) {
     _plans.clear();
     _plansTotal = 0;
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
@@ -353,16 +344,16 @@ QCoro::Task<> WsSupplyPlanListController::_loadPlansForChecked() {
   _selectedPlanIds.clear();
   update({kPlansId});
   QList<SupplyPlan> all;
-  StepFailure failure;
+  Attempt<void> failure;
   for (const QString& stockId : stockIds) {
     auto call = _supplyPlansUseCases->listSupplyPlansPaginated(stockId);
     auto [page, pageFailure] = co_await valueOrFailure(this, std::move(call));
     if (generation != _plansGeneration) co_return;
     failure = pageFailure;
-    if (failure) break;
+    if (failure.failed()) break;
     all.append(page->items);
   }
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
   } else {
     _plans = all;
@@ -400,14 +391,14 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlan(std::optional<QSt
   auto call = _supplyPlansUseCases->createSupplyPlan(std::move(documentIds), std::move(note),
                                                      std::move(plannedQty), std::move(productId),
                                                      std::move(providerId), std::move(targetId));
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.create.failed"));
   } else {
     AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_supply_plan_created")));
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::updateSupplyPlan(QString id, std::optional<QString> note,
@@ -417,8 +408,8 @@ QCoro::Task<bool> WsSupplyPlanListController::updateSupplyPlan(QString id, std::
   auto call = _supplyPlansUseCases->updateSupplyPlan(std::move(id), std::move(note), std::move(plannedQty),
                                                      std::move(productId), std::move(providerId),
                                                      std::move(targetId));
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.update.failed"));
   } else {
     AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_supply_plan_updated")));
@@ -427,7 +418,7 @@ QCoro::Task<bool> WsSupplyPlanListController::updateSupplyPlan(QString id, std::
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::deleteSupplyPlanBatch(QStringList ids) {
@@ -435,7 +426,7 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteSupplyPlanBatch(QStringList 
   _setBusy(true);
   auto call = _supplyPlansUseCases->deleteSupplyPlanBatch(std::move(ids));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.delete.failed"));
   } else {
     if (!result->errors.isEmpty()) {
@@ -454,7 +445,7 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteSupplyPlanBatch(QStringList 
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray data,
@@ -464,7 +455,7 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray dat
   auto call = _supplyPlansUseCases->createSupplyPlanCSV(std::move(data), std::move(documentIds),
                                                         std::move(providerId), std::move(targetId));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.create_csv.failed"));
   } else {
     if (!result->errors.isEmpty()) {
@@ -482,7 +473,7 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray dat
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 // --- stocks of the tree ----------------------------------------------------------------------------
@@ -490,8 +481,8 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray dat
 QCoro::Task<bool> WsSupplyPlanListController::_stockOperation(QCoro::Task<QString> call, QString message,
                                                               QString failureKey) {
   _setBusy(true);
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) {
     showPlanFailure(failure, failureKey);
   } else {
     AppTooltipNotifier::instance().showText(message);
@@ -499,7 +490,7 @@ QCoro::Task<bool> WsSupplyPlanListController::_stockOperation(QCoro::Task<QStrin
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::createStock(QString inn, QString name, QString path,
@@ -528,8 +519,8 @@ QCoro::Task<bool> WsSupplyPlanListController::updateStock(QString id, QString na
 QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
   _setBusy(true);
   auto call = _stocksUseCases->deleteStock(id);
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_stock.delete.failed"));
   } else {
     AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_deleted")));
@@ -541,7 +532,7 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::blockStock(QString id) {
@@ -568,7 +559,7 @@ QCoro::Task<PaginatedProducts> WsSupplyPlanListController::listProducts(int page
                                                                         std::optional<QString> search) {
   auto call = _productsUseCases->listProducts(limit, page, std::move(search), true);
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_stock.list_products.failed"));
     co_return kEmptyProducts;
   }
@@ -579,7 +570,7 @@ QCoro::Task<PaginatedUnits> WsSupplyPlanListController::listUnits(int page, int 
                                                                   std::optional<QString> search) {
   auto call = _unitsUseCases->listUnits(limit, page, std::move(search));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("root.units_list.failed"));
     co_return kEmptyUnits;
   }
@@ -601,7 +592,7 @@ QCoro::Task<std::optional<QString>> WsSupplyPlanListController::createProduct(
                                                std::move(fullName), std::move(inn), std::move(model),
                                                std::move(name), std::move(unitData));
   auto [id, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("root.create_product.failed"));
     co_return std::nullopt;
   }
@@ -614,14 +605,14 @@ QCoro::Task<std::optional<Org>> WsSupplyPlanListController::fetchOrgData(QString
   if (trimmed.isEmpty()) co_return std::nullopt;
   std::optional<Org> org;
   auto refresh = _orgsUseCases->fetchUpdate(trimmed);
-  StepFailure failure = co_await failureOf(std::move(refresh));
-  if (!failure) {
+  Attempt<void> failure = co_await failureOf(std::move(refresh));
+  if (!failure.failed()) {
     auto read = _orgsUseCases->getOrg(trimmed);
     auto [readOrg, readFailure] = co_await valueOrFailure(this, std::move(read));
     org = std::move(readOrg);
     failure = readFailure;
   }
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("root.fetch_org.failed"));
     co_return std::nullopt;
   }
@@ -633,7 +624,7 @@ QCoro::Task<QList<Org>> WsSupplyPlanListController::searchOrgs(QString query) {
   if (trimmed.isEmpty()) co_return QList<Org>();
   auto call = _orgsUseCases->searchOrgs(trimmed, QStringList{QStringLiteral("ACTIVE")});
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("root.fetch_org.failed"));
     co_return QList<Org>();
   }
@@ -642,9 +633,9 @@ QCoro::Task<QList<Org>> WsSupplyPlanListController::searchOrgs(QString query) {
 
 template <typename T>
 QCoro::Task<bool> WsSupplyPlanListController::_orgUpdate(QCoro::Task<T> call) {
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) showPlanFailure(failure, QStringLiteral("root.update_org.failed"));
-  co_return !failure;
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) showPlanFailure(failure, QStringLiteral("root.update_org.failed"));
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::updateOrg(Org org) {
