@@ -61,7 +61,14 @@ class FakeServerProgramTest : public ::testing::Test {
         std::chrono::seconds(60));
     ASSERT_TRUE(serving && server.state() == QProcess::Running)
         << "the fake service did not start: " << server.readAllStandardError().toStdString();
-    output = QString::fromUtf8(server.readAllStandardOutput());
+    // The accounts are printed before the port file is written, but they reach this end of the pipe
+    // only as the event loop reads it: read until all of them are in.
+    test::waitUntil(
+        [&] {
+          output += QString::fromUtf8(server.readAllStandardOutput());
+          return printedAccounts(output).size() >= 3 || server.state() != QProcess::Running;
+        },
+        std::chrono::seconds(20));
   }
 
   void TearDown() override {
