@@ -1,6 +1,8 @@
 #include "fake_backend/fake_talvex.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include <algorithm>
 
@@ -93,6 +95,12 @@ std::optional<FakeReply> FakeTalvex::answer(const FakeCall& call, const FakeCall
 
     if (method == "Convert") {
       const auto& request = call.requestAs<zenmor::TalvexConvertRequest>();
+      // Only a JSON document (an object or an array) converts; anything else is bad input, and nothing
+      // is kept of it.
+      QJsonParseError parsed;
+      QJsonDocument::fromJson(QByteArray::fromStdString(request.data()), &parsed);
+      if (parsed.error != QJsonParseError::NoError)
+        return fakeBadRequest("The file is not valid JSON", "Файл не является корректным JSON");
       const Conversion& conversion = _convert(caller->userId, request.filename(), request.data());
       zenmor::TalvexConvertResponse response;
       writeConversion(conversion, response.mutable_conversion());

@@ -222,6 +222,26 @@ TEST_F(TalvexConverterScreenTest, ASourceWithNothingBeforeItsExtensionIsSavedAsR
   }
 }
 
+// A file named .json that holds no JSON is the service's bad input: the user reads its warning, no
+// spreadsheet is offered and the history gains nothing.
+TEST_F(TalvexConverterScreenTest, AFileThatIsNoJsonIsRefusedAndNothingIsSaved) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  TalvexConverterController* controller = page->controller();
+  for (const char* content : {"id;name\n1;bolt\n", "", "{\"a\": 1", "[1] tail"}) {
+    SCOPED_TRACE(content);
+    messages.clear();
+    controller->setFile(QStringLiteral("table.json"), QByteArray(content));
+    test::runTask(controller->convertAndDownload(page));
+    EXPECT_TRUE(dialogs->saveRequests.isEmpty());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("[WARN] server.40000")))
+        << messages.last().toStdString();
+  }
+  test::waitUntil([&] { return !controller->isLoadingHistory(); });
+  EXPECT_TRUE(controller->conversions().isEmpty());
+}
+
 TEST_F(TalvexConverterScreenTest, TheUploadDialogPicksAJsonFileAndConvertsIt) {
   TalvexConverterScreen* page = openPage();
   ASSERT_NE(page, nullptr);
