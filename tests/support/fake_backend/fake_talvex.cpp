@@ -9,6 +9,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/talvex.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
@@ -55,7 +56,7 @@ std::string FakeTalvex::spreadsheetOf(const std::string& source) {
 
 FakeTalvex::Conversion& FakeTalvex::_convert(const std::string& userId, const std::string& sourceFilename,
                                              const std::string& source) {
-  _clock += 60;
+  fakeClockStep(_clock, 60);
   Conversion conversion;
   conversion.id = FakeModel::newId();
   conversion.userId = userId;
@@ -133,7 +134,7 @@ std::optional<FakeReply> FakeTalvex::answer(const FakeCall& call, const FakeCall
       const auto it = find(request.id());
       if (it == _conversions.end()) return conversionNotFound();
       it->name = request.name();
-      it->updatedAt = (_clock += 60);
+      it->updatedAt = fakeClockStep(_clock, 60);
       zenmor::TalvexConversionResponse response;
       writeConversion(*it, response.mutable_conversion());
       return FakeReply::message(response);
