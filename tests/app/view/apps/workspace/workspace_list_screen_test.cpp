@@ -313,8 +313,6 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   test::processEventsFor(50ms);
 }
 
-// The frame places the closed button at the page's corner; opened, its entries rise above it at their
-// full height (they were squeezed into the closed button's room, their labels unreadable).
 // The payment page lies under the service's own host and port: a service on a port of its own (the
 // demo's fake) used to be sent to port 443 of its host.
 TEST(WorkspaceListPaymentPageTest, ThePaymentPageKeepsThePortOfTheServiceOrigin) {
@@ -338,6 +336,8 @@ TEST(WorkspaceListPaymentPageTest, ThePaymentPageKeepsThePortOfTheServiceOrigin)
   }
 }
 
+// The frame places the closed button at the page's corner; opened, its entries rise above it at their
+// full height (they were squeezed into the closed button's room, their labels unreadable).
 TEST(WorkspacesFabTest, OpenedEntriesGetTheirFullHeightAboveTheButton) {
   test::resetAppearance();
   QWidget page;
