@@ -3,6 +3,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/ws_stocks.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_orgs.h"
@@ -105,7 +106,8 @@ void moveBalance(StocksStore& store, const Entry& entry, int64_t sign) {
 
 Entry& record(StocksStore& store, Entry entry) {
   entry.id = FakeModel::newId();
-  entry.createdAt = ++store.clock;
+  // A seeded entry may bring the time it was booked at; the service books the others now.
+  if (entry.createdAt == 0) entry.createdAt = fakeClockStep(store.clock, 1);
   store.journal.push_back(std::move(entry));
   return store.journal.back();
 }
@@ -391,7 +393,7 @@ zenmor::InventoryStockResponse csvRows(StocksStore& store, const Catalogue& cata
 
 // Records the reversing storno entry of an existing entry and cancels the original.
 Entry& stornoOf(StocksStore& store, const std::string& entryId, const std::string& userId,
-                const std::string& note) {
+                const std::string& note, int64_t createdAt = 0) {
   const auto it = std::find_if(store.journal.begin(), store.journal.end(),
                                [&](const Entry& e) { return e.id == entryId; });
   Entry reversal{.productId = it->productId,
@@ -401,7 +403,8 @@ Entry& stornoOf(StocksStore& store, const std::string& entryId, const std::strin
                  .userId = userId,
                  .note = note,
                  .stornoId = it->id,
-                 .isInventory = it->isInventory};
+                 .isInventory = it->isInventory,
+                 .createdAt = createdAt};
   const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
   Entry& stored = record(store, std::move(reversal));
   moveBalance(store, stored, 1);
@@ -647,9 +650,19 @@ std::string FakeWsStocks::seedJournalEntry(const std::string& workspaceId, Entry
   return state.locked([&](FakeModel&) { return record(_stores[workspaceId], std::move(entry)).id; });
 }
 
+std::string FakeWsStocks::bookJournalEntry(const std::string& workspaceId, Entry entry) {
+  return state.locked([&](FakeModel&) {
+    StocksStore& store = _stores[workspaceId];
+    Entry& booked = record(store, std::move(entry));
+    moveBalance(store, booked, 1);
+    return booked.id;
+  });
+}
+
 std::string FakeWsStocks::seedStorno(const std::string& workspaceId, const std::string& entryId,
-                                     const std::string& userId) {
-  return state.locked([&](FakeModel&) { return stornoOf(_stores[workspaceId], entryId, userId, {}).id; });
+                                     const std::string& userId, const std::string& note, int64_t createdAt) {
+  return state.locked(
+      [&](FakeModel&) { return stornoOf(_stores[workspaceId], entryId, userId, note, createdAt).id; });
 }
 
 const FakeWsStocks::Store& FakeWsStocks::store(const std::string& workspaceId) {

@@ -57,12 +57,16 @@ class FakeWsStocks : public FakeArea {
   void seedInventory(const std::string& workspaceId, const std::string& stockId, const std::string& productId,
                      const std::string& difference);
 
-  // A journal entry as given (its id and time are made here); balances do not move. Returns its id.
+  // A journal entry as given (its id is made here, and its time unless it has one); balances do not
+  // move. Returns its id.
   std::string seedJournalEntry(const std::string& workspaceId, Entry entry);
-  // The storno of an entry as StornoJournalEntry makes it: a reversing storno entry, the original
-  // cancelled. Returns the storno entry's id.
+  // A journal entry as the service books an operation: as seedJournalEntry, and the balances of its
+  // stocks move by its quantity (into stockDtId, out of stockKtId). Returns its id.
+  std::string bookJournalEntry(const std::string& workspaceId, Entry entry);
+  // The storno of an entry as StornoJournalEntry makes it: a reversing storno entry (at `createdAt`
+  // when given), the original cancelled. Returns the storno entry's id.
   std::string seedStorno(const std::string& workspaceId, const std::string& entryId,
-                         const std::string& userId);
+                         const std::string& userId, const std::string& note = {}, int64_t createdAt = 0);
   // The store of a workspace, for tests that read it (under the state's lock).
   const Store& store(const std::string& workspaceId);
   // The store of a workspace, for areas that name its stocks and products; none before the workspace

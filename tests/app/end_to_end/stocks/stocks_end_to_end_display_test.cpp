@@ -171,7 +171,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
   EXPECT_TRUE(test::waitUntil([&] { return balance(screen, bolt) == 105.0; })) << balance(screen, bolt);
   shot(QStringLiteral("ws_warehouses_transferred"));
 
-  // 3. An inventory that counts 299 nuts where 300.5 are booked.
+  // 3. An inventory that counts 299 nuts where 300 are booked.
   if (screen->controller()->checkedProductIds().contains(productId(screen, bolt))) checkProduct(screen, bolt);
   screen->controller()->setCheckedProductIds({});
   waitIdle(screen);

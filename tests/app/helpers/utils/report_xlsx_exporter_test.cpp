@@ -225,6 +225,58 @@ TEST_F(ReportXlsxExporterTest, OverlongCellsAreCutWithAnEllipsisAndTheRestIsExpo
   }
 }
 
+// Spreadsheet programs read "_xHHHH_" as an escaped character, so a text that holds one of its own must
+// come back as typed, in a table cell as in a merged heading line.
+TEST_F(ReportXlsxExporterTest, TextsThatLookLikeTheFormatsEscapesReadBackAsTyped) {
+  const QString texts[] = {
+      QStringLiteral("_x005F_"),
+      QStringLiteral("code _x0041_ and _X00e9_"),
+      QStringLiteral("_x005F_x0041_"),  // two sequences sharing an underscore
+      QStringLiteral("__x0041__"),
+      QStringLiteral("_x12_ _x12345_ _x00G1_ x0041_ _x0041"),  // no sequence: unchanged
+      QStringLiteral("bell\u0007_x0007_"),  // a control character beside its own written form
+      QStringLiteral("\u0001x0041_"),
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    dialogs->answer = path(QStringLiteral("escapes.xlsx"));
+    ASSERT_TRUE(exportReport({"Name", "Note"}, {text}, {{text, QStringLiteral("_x")}}, text));
+    const Sheet sheet = readWorkbook(path(QStringLiteral("escapes.xlsx")));
+    EXPECT_EQ(sheet.text("A1"), text);
+    EXPECT_EQ(sheet.text("A3"), text);
+    EXPECT_EQ(sheet.text("B6"), text);
+    EXPECT_EQ(sheet.text("C6"), QStringLiteral("_x"));
+  }
+}
+
+// A text with line breaks wraps inside its cell, in a row tall enough for its lines, instead of
+// running over the cells beside it on one line.
+TEST_F(ReportXlsxExporterTest, CellsWithLineBreaksWrapInRowsTallEnoughForTheirLines) {
+  dialogs->answer = path(QStringLiteral("lines.xlsx"));
+  ASSERT_TRUE(exportReport({"Name", "Two\nlines"}, {"Stock: Main\nand the hall"},
+                           {{"Bolt", "one"}, {"Nut\nM6\nDIN 934", "two"}}, QStringLiteral("Report")));
+  const Sheet sheet = readWorkbook(path(QStringLiteral("lines.xlsx")));
+  EXPECT_EQ(sheet.text("B7"), QStringLiteral("Nut\nM6\nDIN 934"));
+
+  const struct {
+    const char* ref;
+    bool wrap;
+  } cells[] = {{"A3", true}, {"C5", true}, {"B5", false}, {"B6", false}, {"B7", true}, {"C7", false}};
+  for (const auto& c : cells) {
+    SCOPED_TRACE(c.ref);
+    ASSERT_NE(sheet.at(c.ref), nullptr);
+    EXPECT_EQ(sheet.at(c.ref)->style.wrap, c.wrap);
+  }
+  // The wrapped header keeps its own look.
+  EXPECT_TRUE(sheet.at("C5")->style.bold);
+  EXPECT_EQ(sheet.at("C5")->style.fill, QStringLiteral("FFE8E8E8"));
+
+  // 15 points a line; rows of one line keep the default height.
+  EXPECT_EQ(sheet.rowHeights, (std::map<int, double>{{3, 30}, {5, 30}, {7, 45}}));
+  // The column fits the longest line, not the whole text.
+  EXPECT_LT(sheet.columnWidths.at(2), 12);
+}
+
 TEST_F(ReportXlsxExporterTest, CancelWritesNothing) {
   dialogs->answer.reset();
   EXPECT_FALSE(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")));

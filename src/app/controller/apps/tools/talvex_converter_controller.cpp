@@ -33,8 +33,13 @@ void showFailure(std::exception_ptr error, const char* fallbackKey) {
 
 QString talvexXlsxNameFromSource(const QString& source) {
   if (source.isEmpty()) return QStringLiteral("result.xlsx");
-  QString name = source;
-  return name.replace(lastExtension(), QStringLiteral(".xlsx"));
+  const QRegularExpressionMatch extension = lastExtension().match(source);
+  if (!extension.hasMatch()) return source;
+  const QString base = source.left(extension.capturedStart());
+  // A name that is all extension (".json") leaves no base once the save dialog drops the dots that
+  // would hide the file: it would be offered as "xlsx", without its type.
+  if (plainSaveFileName(base, QString()).isEmpty()) return QStringLiteral("result.xlsx");
+  return base + QStringLiteral(".xlsx");
 }
 
 TalvexConverterController::TalvexConverterController(QObject* parent) : MyController(parent) {}

@@ -308,8 +308,13 @@ WorkspaceListPage::EditFlavour WorkspaceListScreen::editFlavour() const {
 }
 
 QString WorkspaceListScreen::buildYooKassaRedirectUrl(const QString& confirmationToken) {
-  const QString origin = config::serviceOrigin();
-  const QString host = QUrl(origin).host();
+  return buildYooKassaRedirectUrl(confirmationToken, config::serviceOrigin());
+}
+
+QString WorkspaceListScreen::buildYooKassaRedirectUrl(const QString& confirmationToken,
+                                                      const QString& origin) {
+  // The host with its port: a service on a port of its own (the local fake) has its pages there.
+  const QString host = QUrl(origin).authority(QUrl::FullyEncoded);
   const auto encode = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
   return QStringLiteral("https://") + host + QStringLiteral("/pay/?") + encode(QStringLiteral("token")) +
          u'=' + encode(confirmationToken) + u'&' + encode(QStringLiteral("return")) + u'=' +

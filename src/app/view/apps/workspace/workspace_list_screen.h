@@ -64,9 +64,11 @@ class WorkspaceListScreen : public WorkspaceListPage {
 
   WorkspacesFab* fab() const { return _fab; }
 
-  // The payment page for a confirmation token: https, the service host, "/pay/", then "token" and
-  // "return" (the service origin and "/pay/return.html"), each encoded as a query component.
+  // The payment page for a confirmation token: https, the service host (with its port, when the origin
+  // names one), "/pay/", then "token" and "return" (the service origin and "/pay/return.html"), each
+  // encoded as a query component.
   static QString buildYooKassaRedirectUrl(const QString& confirmationToken);
+  static QString buildYooKassaRedirectUrl(const QString& confirmationToken, const QString& origin);
 
  protected:
   EditFlavour editFlavour() const override;

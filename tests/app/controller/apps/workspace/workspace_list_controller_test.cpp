@@ -256,8 +256,9 @@ TEST_F(WorkspaceListControllerTest, BalanceAmountsGoToTheServiceAsTyped) {
     SCOPED_TRACE(amount.toStdString());
     backend.clearCalls();
     messages.clear();
-    EXPECT_TRUE(test::runTask(controller->setWorkspaceBalance(workspace, amount)));
-    EXPECT_TRUE(test::runTask(controller->deductWorkspaceBalance(workspace, amount)));
+    // No amount of money: the service refuses both, but only after the client sent them as typed.
+    EXPECT_FALSE(test::runTask(controller->setWorkspaceBalance(workspace, amount)));
+    EXPECT_FALSE(test::runTask(controller->deductWorkspaceBalance(workspace, amount)));
     ASSERT_EQ(backend.callCount(rpc::kBillingTopUp), 1);
     EXPECT_EQ(backend.lastCall(rpc::kBillingTopUp)->requestAs<zenmor::TopUpRequest>().amount(),
               amount.toStdString());

@@ -226,6 +226,56 @@ TEST_F(TalvexConverterScreenTest, ConvertSendsTheFileAndSavesUnderTheSourceDeriv
   EXPECT_EQ(talvexXlsxNameFromSource(QStringLiteral("noext")), QStringLiteral("noext"));
 }
 
+// The save dialog offers the spreadsheet under the source's name; a source that is nothing but its
+// extension used to be offered as "xlsx", a hidden-file rule having taken its only dot.
+TEST_F(TalvexConverterScreenTest, ASourceWithNothingBeforeItsExtensionIsSavedAsResultXlsx) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  TalvexConverterController* controller = page->controller();
+  const struct {
+    const char* source;
+    const char* offered;
+  } cases[] = {
+      {".json", "result.xlsx"},       {"..json", "result.xlsx"},
+      {" .JSON", "result.xlsx"},      {"dir/.json", "result.xlsx"},
+      {"report.json", "report.xlsx"}, {".hidden.json", "hidden.xlsx"},
+      {"a.b.json", "a.b.xlsx"},       {"noext", "noext"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    dialogs->saveRequests.clear();
+    zenmor::TalvexConvertResponse reply;
+    reply.mutable_conversion()->set_id("c1");
+    reply.mutable_conversion()->set_result_filename("result.xlsx");
+    reply.set_xlsx_data("PK\x03\x04sheet");
+    backend.queueReply(kConvert, reply);
+    controller->setFile(QString::fromUtf8(c.source), QByteArray("[1]"));
+    test::runTask(controller->convertAndDownload(page));
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    EXPECT_EQ(dialogs->saveRequests.first().proposedName, QString::fromUtf8(c.offered));
+  }
+}
+
+// A file named .json that holds no JSON is the service's bad input: the user reads its warning, no
+// spreadsheet is offered and the history gains nothing.
+TEST_F(TalvexConverterScreenTest, AFileThatIsNoJsonIsRefusedAndNothingIsSaved) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  TalvexConverterController* controller = page->controller();
+  for (const char* content : {"id;name\n1;bolt\n", "", "{\"a\": 1", "[1] tail"}) {
+    SCOPED_TRACE(content);
+    messages.clear();
+    controller->setFile(QStringLiteral("table.json"), QByteArray(content));
+    test::runTask(controller->convertAndDownload(page));
+    EXPECT_TRUE(dialogs->saveRequests.isEmpty());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("[WARN] server.40000")))
+        << messages.last().toStdString();
+  }
+  test::waitUntil([&] { return !controller->isLoadingHistory(); });
+  EXPECT_TRUE(controller->conversions().isEmpty());
+}
+
 TEST_F(TalvexConverterScreenTest, TheUploadDialogPicksAJsonFileAndConvertsIt) {
   TalvexConverterScreen* page = openPage();
   ASSERT_NE(page, nullptr);

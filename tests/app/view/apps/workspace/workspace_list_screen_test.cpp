@@ -440,6 +440,29 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   test::processEventsFor(50ms);
 }
 
+// The payment page lies under the service's own host and port: a service on a port of its own (the
+// demo's fake) used to be sent to port 443 of its host.
+TEST(WorkspaceListPaymentPageTest, ThePaymentPageKeepsThePortOfTheServiceOrigin) {
+  const struct {
+    const char* origin;
+    const char* page;
+  } cases[] = {
+      {"https://zenmor.ru",
+       "https://zenmor.ru/pay/?token=t&return=https%3A%2F%2Fzenmor.ru%2Fpay%2Freturn.html"},
+      {"https://localhost:50443",
+       "https://localhost:50443/pay/?token=t&return=https%3A%2F%2Flocalhost%3A50443%2Fpay%2Freturn.html"},
+      {"https://[::1]:8443",
+       "https://[::1]:8443/pay/?token=t&return=https%3A%2F%2F%5B%3A%3A1%5D%3A8443%2Fpay%2F"
+       "return.html"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        WorkspaceListScreen::buildYooKassaRedirectUrl(QStringLiteral("t"), QString::fromLatin1(c.origin)),
+        QString::fromLatin1(c.page))
+        << c.origin;
+  }
+}
+
 // The frame places the closed button at the page's corner; opened, its entries rise above it at their
 // full height (they were squeezed into the closed button's room, their labels unreadable).
 TEST(WorkspacesFabTest, OpenedEntriesGetTheirFullHeightAboveTheButton) {
