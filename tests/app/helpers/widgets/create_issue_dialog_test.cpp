@@ -108,6 +108,8 @@ TEST_F(CreateIssueDialogTest, SendFollowsTheArchiveLimitTheSummaryAndTheConsent)
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return !d->preparingArchive(); }));
   auto* warning = d->findChild<MyText*>(QStringLiteral("issueLogWarning"));
+  // An Enter that sent the issue would close the dialog and delete it with its warning.
+  const QPointer<CreateIssueDialog> shown(d);
   const struct {
     const char* name;
     qint64 archiveBytes;
@@ -132,6 +134,7 @@ TEST_F(CreateIssueDialogTest, SendFollowsTheArchiveLimitTheSummaryAndTheConsent)
     QTest::keyClick(d->descriptionField(), Qt::Key_Return);
     test::processEventsFor(std::chrono::milliseconds(30));
     EXPECT_EQ(backend.callCount(rpc::kIssuesCreateIssue), 0);
+    ASSERT_TRUE(shown);
   }
   d->setArchiveForTesting(std::nullopt);
   EXPECT_TRUE(warning->isVisible());

@@ -257,6 +257,9 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   screen->addButton()->click();
   ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("createUserDialog")) != nullptr; }));
   AppModalDialog* dialog = dialogNamed(QStringLiteral("createUserDialog"));
+  // Bad input keeps the dialog; one closed by mistake deletes itself with its fields, so after the
+  // wait they are read only while this guard holds.
+  const QPointer<AppModalDialog> shown(dialog);
   auto* name = dialog->findChild<org_form::FormTextField*>(QStringLiteral("createUserName"));
   auto* email = dialog->findChild<org_form::FormTextField*>(QStringLiteral("createUserEmail"));
   type(name->edit(), QStringLiteral(" Alice "));
@@ -266,6 +269,7 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   user->click();
   QTest::keyClick(email->edit(), Qt::Key_Return);
   test::processEventsFor(100ms);
+  ASSERT_TRUE(shown);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(email->text(), QStringLiteral("bad@"));
   EXPECT_TRUE(snackbars.last().contains(QStringLiteral("Invalid e-mail address")))
