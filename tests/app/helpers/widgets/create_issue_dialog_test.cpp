@@ -18,11 +18,11 @@
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/shift_enter_text_field.h"
+#include "support/archive_fixtures.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
-#include "support/zip_fixtures.h"
 
 namespace {
 

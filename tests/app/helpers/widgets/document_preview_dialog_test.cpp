@@ -27,7 +27,6 @@
 #include "helpers/widgets/my_text.h"
 #include "shown_messages.h"
 #include "support/archive_fixtures.h"
-#include "support/zip_fixtures.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {

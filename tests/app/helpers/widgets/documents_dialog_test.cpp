@@ -29,9 +29,9 @@
 #include "helpers/widgets/documents/documents_attach_button.h"
 #include "helpers/widgets/my_text.h"
 #include "shown_messages.h"
+#include "support/archive_fixtures.h"
 #include "support/file_dialogs_double.h"
 #include "support/hostile_files.h"
-#include "support/zip_fixtures.h"
 
 namespace {
 
