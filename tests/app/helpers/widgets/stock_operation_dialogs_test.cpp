@@ -326,6 +326,7 @@ TEST_F(TableOperationTest, InventorySubmitsEveryCountOnceOneChanged) {
   test::click(in(d, "operationDocumentsAttach"));
   test::click(submit);
   ASSERT_EQ(submits.size(), 1u);
+  ASSERT_TRUE(submit);
   EXPECT_FALSE(submit->isEnabled());
   EXPECT_FALSE(b->isEnabled()) << "the cells wait for the answer";
   test::click(submit);

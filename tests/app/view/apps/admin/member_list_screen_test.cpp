@@ -315,7 +315,8 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
   dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("olga.png"), png)};
   dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarUpload"))->click();
   ASSERT_TRUE(backend.waitForCalls("/zenmor.RootService/UploadUserAvatar", 1));
-  ASSERT_TRUE(test::waitUntil([&] { return circle->hasPicture(); }));
+  // The dialog stays through the upload and the deletion: its picture and chip are read only while it does.
+  ASSERT_TRUE(test::waitUntil([&] { return dialog && circle->hasPicture(); }));
   EXPECT_EQ(backend.lastCall("/zenmor.RootService/UploadUserAvatar")
                 ->requestAs<zenmor::UploadUserAvatarRequest>()
                 .filename(),
@@ -328,8 +329,9 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
       test::waitUntil([&] { return box->avatarBytes(QString::fromStdString(avatarId)).has_value(); }));
 
   // Deleting it shows the user icon and hides the delete chip.
+  ASSERT_TRUE(dialog);
   remove->click();
-  ASSERT_TRUE(test::waitUntil([&] { return !circle->hasPicture(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return dialog && !circle->hasPicture(); }));
   EXPECT_FALSE(remove->isVisible());
   EXPECT_TRUE(backend.state().account(olga)->avatarId.empty());
 

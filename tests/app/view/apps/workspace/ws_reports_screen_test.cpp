@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -595,12 +596,15 @@ TEST_F(WsReportsScreenTest, OverlappingRunsKeepTheirOwnTitlesAndLines) {
   ASSERT_NE(inventory, nullptr);
   EXPECT_EQ(windowTitle(inventory), QStringLiteral("Inventory"));
   EXPECT_EQ(contextLines(inventory).value(0), QStringLiteral("Stock: Supplier"));
-  // The inventory window is modal over the screen; the turnover's answer arrives behind it.
+  // The inventory window is modal over the screen; the turnover's answer arrives behind it. A window
+  // that closed by mistake deletes itself: after the wait it is read only while this guard holds.
+  const QPointer<AppModalDialog> inventoryShown(inventory);
   held.release();
   AppModalDialog* turnover = waitForDialog(QStringLiteral("reportWindow"), 2);
   ASSERT_NE(turnover, nullptr);
   EXPECT_EQ(windowTitle(turnover), QStringLiteral("Turnover"));
   EXPECT_EQ(contextLines(turnover).value(0), QStringLiteral("Stock: Main"));
+  ASSERT_TRUE(inventoryShown);
   EXPECT_EQ(windowTitle(inventory), QStringLiteral("Inventory"));
   EXPECT_EQ(contextLines(inventory).value(0), QStringLiteral("Stock: Supplier"));
   EXPECT_TRUE(std::holds_alternative<TurnoverReport>(*screen()->controller()->lastResult()));
