@@ -40,10 +40,10 @@ archive* openWriter(const QByteArray& format, const QByteArray& filter, QByteArr
 }
 
 struct Entry {
-  QString name;
-  QByteArray bytes;
+  QString name{};
+  QByteArray bytes{};
   bool directory = false;
-  QString symlink;
+  QString symlink{};
   qint64 zeroFill = 0;  // above 0: the content is this many zero bytes, written in pieces
   std::time_t mtime = 0;
 };
