@@ -78,7 +78,7 @@ TEST_F(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAnd
   ASSERT_LT(row, box->table()->loadedRowCount());
   const QRect cell = grid->visualRect(grid->model()->index(row, column));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-  ASSERT_TRUE(test::waitUntil([window] {
+  ASSERT_TRUE(test::waitUntil([this] {
     AppModalDialog* dialog = test::shownDialog(window);
     auto* circle = dialog ? dialog->findChild<UserAvatarCircle*>() : nullptr;
     return circle && circle->hasPicture();
