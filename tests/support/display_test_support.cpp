@@ -62,7 +62,7 @@ void saveWindowShot(QWidget* window, const QString& name) {
 }
 
 void DemoWindowTest::SetUp() {
-  AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
+  AppPaths::setPreferredLocalesForTesting({_locale});
   seed = seedDemo(backend);
   window->resize(1280, 800);
   window->show();

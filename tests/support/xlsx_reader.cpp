@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include "support/zip_fixtures.h"
+#include "support/archive_fixtures.h"
 
 namespace test {
 namespace {

@@ -15,7 +15,7 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/files/file_dialogs.h"
-#include "support/fake_save_dialogs.h"
+#include "support/file_dialogs_double.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/xlsx_reader.h"
@@ -27,7 +27,7 @@ using test::CellStyle;
 using test::readWorkbook;
 using test::Sheet;
 
-using FakeFileDialogs = test::FakeSaveDialogs;
+using FakeFileDialogs = test::FileDialogsDouble;
 
 class ReportXlsxExporterTest : public ::testing::Test {
  protected:
@@ -58,7 +58,7 @@ class ReportXlsxExporterTest : public ::testing::Test {
 };
 
 TEST_F(ReportXlsxExporterTest, WritesTheReportLayoutAsText) {
-  dialogs->answer = path(QStringLiteral("out.xlsx"));
+  dialogs->savePath = path(QStringLiteral("out.xlsx"));
   const QStringList titles = {QStringLiteral("Name"), QStringLiteral("Qty"),
                               QStringLiteral("A much longer title")};
   const QStringList info = {QStringLiteral("Stock: Main"), QStringLiteral("Total: 3")};
@@ -69,10 +69,10 @@ TEST_F(ReportXlsxExporterTest, WritesTheReportLayoutAsText) {
   };
   ASSERT_TRUE(exportReport(titles, info, rows, QStringLiteral("Остатки: склад 1")));
 
-  ASSERT_EQ(dialogs->requests.size(), 1);
-  EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("Save report"));
-  EXPECT_EQ(dialogs->requests[0].proposedName, QStringLiteral("Остатки_ склад 1_20261213_090507.xlsx"));
-  EXPECT_EQ(dialogs->requests[0].mimeTypes, QStringList{QStringLiteral("application/octet-stream")});
+  ASSERT_EQ(dialogs->saveRequests.size(), 1);
+  EXPECT_EQ(dialogs->saveRequests[0].title, QStringLiteral("Save report"));
+  EXPECT_EQ(dialogs->saveRequests[0].proposedName, QStringLiteral("Остатки_ склад 1_20261213_090507.xlsx"));
+  EXPECT_EQ(dialogs->saveRequests[0].mimeTypes, QStringList{QStringLiteral("application/octet-stream")});
 
   const Sheet sheet = readWorkbook(path(QStringLiteral("out.xlsx")));
   EXPECT_EQ(sheet.sheetCount, 1);
@@ -153,7 +153,7 @@ TEST_F(ReportXlsxExporterTest, HeaderRowFollowsTheInfoLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
-    dialogs->answer = file;
+    dialogs->savePath = file;
     ASSERT_TRUE(exportReport(c.titles, c.info, {{"v1", "v2"}}, QStringLiteral("T")));
     const Sheet sheet = readWorkbook(file);
     const QString header = QString::number(c.headerRow);
@@ -189,13 +189,13 @@ TEST_F(ReportXlsxExporterTest, FileNameIsTheSanitisedBaseAndTheStartTime) {
       {"..hidden", "hidden_20261213_090507.xlsx"},
       {"\u202E\u0007", "report_20261213_090507.xlsx"},
   };
-  dialogs->answer.reset();
+  dialogs->savePath.reset();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
-    dialogs->requests.clear();
+    dialogs->saveRequests.clear();
     test::runTask(exportReportToXlsx({}, {}, {}, QString::fromUtf8(c.base), QStringLiteral("T")));
-    ASSERT_EQ(dialogs->requests.size(), 1);
-    EXPECT_EQ(dialogs->requests[0].proposedName, QString::fromUtf8(c.expected));
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    EXPECT_EQ(dialogs->saveRequests[0].proposedName, QString::fromUtf8(c.expected));
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(ReportXlsxExporterTest, OverlongCellsAreCutWithAnEllipsisAndTheRestIsExpo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dialogs->answer = path(QStringLiteral("long.xlsx"));
+    dialogs->savePath = path(QStringLiteral("long.xlsx"));
     ASSERT_TRUE(exportReport({"Name", "Note"}, {c.text}, {{c.text, QStringLiteral("after")}},
                              QStringLiteral("Report")));
     const Sheet sheet = readWorkbook(path(QStringLiteral("long.xlsx")));
@@ -278,9 +278,9 @@ TEST_F(ReportXlsxExporterTest, CellsWithLineBreaksWrapInRowsTallEnoughForTheirLi
 }
 
 TEST_F(ReportXlsxExporterTest, CancelWritesNothing) {
-  dialogs->answer.reset();
+  dialogs->savePath.reset();
   EXPECT_FALSE(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")));
-  EXPECT_EQ(dialogs->requests.size(), 1);
+  EXPECT_EQ(dialogs->saveRequests.size(), 1);
   EXPECT_TRUE(filesInDir().isEmpty()) << filesInDir().join(", ").toStdString();
 }
 
@@ -291,7 +291,7 @@ TEST_F(ReportXlsxExporterTest, ReplacesAnExistingFileAndFailsWithoutLeavingAPart
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old content");
   }
-  dialogs->answer = target;
+  dialogs->savePath = target;
   ASSERT_TRUE(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")));
   EXPECT_EQ(readWorkbook(target).text("B5"), QStringLiteral("Bolt"));
   EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("report.xlsx")});
@@ -299,11 +299,11 @@ TEST_F(ReportXlsxExporterTest, ReplacesAnExistingFileAndFailsWithoutLeavingAPart
   // A directory cannot be written as a file: the export fails and the directory is untouched.
   const QString blocked = path(QStringLiteral("taken.xlsx"));
   ASSERT_TRUE(QDir().mkdir(blocked));
-  dialogs->answer = blocked;
+  dialogs->savePath = blocked;
   EXPECT_THROW(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")), ReportExportError);
   EXPECT_TRUE(QFileInfo(blocked).isDir());
 
-  dialogs->answer = path(QStringLiteral("missing/out.xlsx"));
+  dialogs->savePath = path(QStringLiteral("missing/out.xlsx"));
   EXPECT_THROW(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")), ReportExportError);
   EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("report.xlsx")});
 }

@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -293,7 +294,11 @@ TEST_F(BroadcastDialogsTest, CancelAsksFirstAndAFailedActionLeavesTheViewIdle) {
   };
   auto task = showBroadcastViewDialog(&window, broadcastOf(QStringLiteral("pending")), cancel, {});
   ASSERT_NE(dialog("broadcastViewDialog"), nullptr);
-  auto* button = in<FormTextActionButton>("broadcastViewDialog", "broadcastViewCancel");
+  // A refused action must leave the view open: watch its button through a guard, as a view closed by
+  // mistake deletes it.
+  const QPointer<FormTextActionButton> button =
+      in<FormTextActionButton>("broadcastViewDialog", "broadcastViewCancel");
+  ASSERT_TRUE(button);
 
   // Declined: nothing runs.
   test::click(button);
@@ -306,6 +311,7 @@ TEST_F(BroadcastDialogsTest, CancelAsksFirstAndAFailedActionLeavesTheViewIdle) {
   // Confirmed, refused: the view stays and can act again; confirmed, done: it closes.
   for (const bool answer : {false, true}) {
     result = answer;
+    ASSERT_TRUE(button);
     test::click(button);
     AppModalDialog* confirm = dialog("deleteConfirmDialog");
     ASSERT_NE(confirm, nullptr);

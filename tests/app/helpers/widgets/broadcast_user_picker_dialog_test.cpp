@@ -23,6 +23,7 @@
 #include "helpers/widgets/broadcast_form_fields.h"
 #include "helpers/widgets/picker_list.h"
 #include "shown_messages.h"
+#include "support/model_tester.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -47,6 +48,7 @@ class BroadcastUserPickerTest : public test::SignInPagesTest {
     signIn("root@example.com");
   }
   void TearDown() override {
+    EXPECT_EQ(models.reports(), QStringList());
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
     test::processEventsFor(50ms);
@@ -85,6 +87,8 @@ class BroadcastUserPickerTest : public test::SignInPagesTest {
       picker = d ? d->findChild<BroadcastUserPickerDialog*>() : nullptr;
       return picker && !picker->isLoading();
     });
+    // The list's model goes through Qt's model tester from its first page on: searches, ticks, pages.
+    if (picker) models.watch(picker->list()->model());
     return picker;
   }
   Picked finish() { return test::runTask(std::move(*result)); }
@@ -100,6 +104,7 @@ class BroadcastUserPickerTest : public test::SignInPagesTest {
 
   std::string rootId;
   std::optional<QCoro::Task<Picked>> result;
+  ModelRulesWatch models;
 };
 
 TEST_F(BroadcastUserPickerTest, EverybodyTickedOnOnePageMeansAllButNotWithASearchOrAHiddenPage) {

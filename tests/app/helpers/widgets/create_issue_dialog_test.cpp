@@ -18,11 +18,11 @@
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/shift_enter_text_field.h"
+#include "support/archive_fixtures.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
-#include "support/zip_fixtures.h"
 
 namespace {
 
@@ -108,6 +108,8 @@ TEST_F(CreateIssueDialogTest, SendFollowsTheArchiveLimitTheSummaryAndTheConsent)
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return !d->preparingArchive(); }));
   auto* warning = d->findChild<MyText*>(QStringLiteral("issueLogWarning"));
+  // An Enter that sent the issue would close the dialog and delete it with its warning.
+  const QPointer<CreateIssueDialog> shown(d);
   const struct {
     const char* name;
     qint64 archiveBytes;
@@ -132,6 +134,7 @@ TEST_F(CreateIssueDialogTest, SendFollowsTheArchiveLimitTheSummaryAndTheConsent)
     QTest::keyClick(d->descriptionField(), Qt::Key_Return);
     test::processEventsFor(std::chrono::milliseconds(30));
     EXPECT_EQ(backend.callCount(rpc::kIssuesCreateIssue), 0);
+    ASSERT_TRUE(shown);
   }
   d->setArchiveForTesting(std::nullopt);
   EXPECT_TRUE(warning->isVisible());

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,8 +158,10 @@ TEST_F(ConfirmDialogTest, ReactiveDialogFollowsTheControllerAndClosesOnlyOnSucce
       &window, &controller, [&] { return controller.deleting; },
       [&](QDialog* dialog) { return controller.deleteStock(dialog); }, QStringLiteral("Delete stock"),
       QStringLiteral("It goes with its balances."), std::nullopt, QStringLiteral("delete_dialog"));
-  auto* remove = find<FormTextActionButton>("confirmDeleteButton");
-  auto* cancel = find<FormPrimaryButton>("confirmCancelButton");
+  // A dialog that closed on the failed deletion would take its buttons with it.
+  const QPointer<FormTextActionButton> remove = find<FormTextActionButton>("confirmDeleteButton");
+  const QPointer<FormPrimaryButton> cancel = find<FormPrimaryButton>("confirmCancelButton");
+  ASSERT_TRUE(remove && cancel);
 
   pressEnter();  // Enter confirms while not busy
   EXPECT_TRUE(controller.deleting);
@@ -167,6 +170,7 @@ TEST_F(ConfirmDialogTest, ReactiveDialogFollowsTheControllerAndClosesOnlyOnSucce
   EXPECT_FALSE(cancel->isEnabled());
   pressEnter();  // ignored while busy
   ASSERT_TRUE(test::waitUntil([&] { return !controller.deleting; }));
+  ASSERT_TRUE(remove && cancel);
   EXPECT_TRUE(remove->isEnabled()) << "a failed deletion leaves the dialog open and usable";
   EXPECT_TRUE(cancel->isEnabled());
   EXPECT_NE(test::shownDialog(&window), nullptr);

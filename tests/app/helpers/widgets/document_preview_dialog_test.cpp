@@ -6,6 +6,7 @@
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -26,7 +27,6 @@
 #include "helpers/widgets/my_text.h"
 #include "shown_messages.h"
 #include "support/archive_fixtures.h"
-#include "support/zip_fixtures.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
@@ -321,8 +321,10 @@ TEST_F(DocumentPreviewDialogTest, AnEncryptedArchiveAsksUntilThePasswordIsRightO
   auto* list = preview->findChild<ArchivePreviewList*>();
   ASSERT_NE(list, nullptr);
 
-  auto* asking = dialog("archivePasswordDialog")->findChild<ArchivePasswordDialog*>();
-  ASSERT_NE(asking, nullptr);
+  // A wrong password must keep the dialog: it is watched through a guard, as Enter may close it.
+  const QPointer<ArchivePasswordDialog> asking =
+      dialog("archivePasswordDialog")->findChild<ArchivePasswordDialog*>();
+  ASSERT_TRUE(asking);
   EXPECT_TRUE(list->loading()) << "the progress stays under the dialog";
   auto* input = asking->field()->lineEdit();
 
@@ -334,7 +336,7 @@ TEST_F(DocumentPreviewDialogTest, AnEncryptedArchiveAsksUntilThePasswordIsRightO
   EXPECT_TRUE(asking->errorText().isEmpty()) << "an edit clears the error";
   pressEnter(input);
   EXPECT_TRUE(test::waitUntil(
-      [&] { return asking->errorText() == tr_("ws_document_preview_archive_password_wrong"); }));
+      [&] { return asking && asking->errorText() == tr_("ws_document_preview_archive_password_wrong"); }));
   EXPECT_TRUE(isOpen("archivePasswordDialog"));
 
   test::click(dialog("archivePasswordDialog")->findChild<QWidget*>(QStringLiteral("archivePasswordCancel")));

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -28,9 +29,9 @@
 #include "helpers/widgets/documents/documents_attach_button.h"
 #include "helpers/widgets/my_text.h"
 #include "shown_messages.h"
+#include "support/archive_fixtures.h"
 #include "support/file_dialogs_double.h"
 #include "support/hostile_files.h"
-#include "support/zip_fixtures.h"
 
 namespace {
 
@@ -223,7 +224,9 @@ TEST_F(DocumentsDialogTest, ARenameSendsTheStemOnlyAndRefusesAnotherExtensionWit
     return dialog("renameDocumentDialog");
   };
 
-  AppModalDialog* rename = openRename();
+  // A refused name keeps the dialog; one closed by mistake would delete the field typed into next.
+  QPointer<AppModalDialog> rename = openRename();
+  ASSERT_TRUE(rename);
   auto* field = rename->findChild<QLineEdit*>(QStringLiteral("renameDocumentField"));
   EXPECT_EQ(field->text(), QStringLiteral("scan"));
   for (const QString& bad : {QStringLiteral("report.docx"), QStringLiteral(".pdf"), QString()}) {
@@ -233,6 +236,7 @@ TEST_F(DocumentsDialogTest, ARenameSendsTheStemOnlyAndRefusesAnotherExtensionWit
     EXPECT_EQ(rename->findChild<MyText*>(QStringLiteral("renameDocumentError"))->text(),
               tr_("ws_document_rename_invalid_ext"));
     EXPECT_TRUE(isOpen("renameDocumentDialog"));
+    ASSERT_TRUE(rename);
   }
   // The same stem sends nothing.
   type(field, QStringLiteral("scan"));

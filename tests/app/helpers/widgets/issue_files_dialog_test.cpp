@@ -20,11 +20,11 @@
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/my_text.h"
 #include "shown_messages.h"
+#include "support/archive_fixtures.h"
 #include "support/file_dialogs_double.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
-#include "support/zip_fixtures.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
@@ -121,9 +122,11 @@ TEST_F(ContactsDialogTest, ThePhoneFormRefusesWhatIsNoNumber) {
   test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
   auto task = showOrgPhonesDialog(&window, create, remove, get, update, orgWith(std::nullopt));
   test::click(in<QWidget>("orgPhonesDialog", "contactAddButton"));
-  QLineEdit* edit = in<QLineEdit>("orgPhoneFormDialog", "contactEdit");
+  // A refusal keeps the form; one closed by mistake would delete the field typed into next.
+  const QPointer<QLineEdit> edit = in<QLineEdit>("orgPhoneFormDialog", "contactEdit");
   for (const char* typed : {"", "899912"}) {
     SCOPED_TRACE(typed);
+    ASSERT_TRUE(edit);
     type(edit, QString::fromLatin1(typed));
     test::click(in<QWidget>("orgPhoneFormDialog", "saveButton"));
     ASSERT_TRUE(
@@ -189,11 +192,13 @@ TEST_F(ContactsDialogTest, EmailListShowsTheSpinnerThenTheEmptyText) {
 
   // Blanks are refused; text that is no address is passed on as typed, trimmed.
   test::click(in<QWidget>("orgEmailsDialog", "contactAddButton"));
-  QLineEdit* edit = in<QLineEdit>("orgEmailFormDialog", "contactEdit");
+  const QPointer<QLineEdit> edit = in<QLineEdit>("orgEmailFormDialog", "contactEdit");
+  ASSERT_TRUE(edit);
   type(edit, QStringLiteral("   "));
   pressEnter(edit);
   ASSERT_TRUE(test::waitUntil([&] { return messages.last() == tr_(QStringLiteral("admin_email_invalid")); }));
   EXPECT_TRUE(created.empty());
+  ASSERT_TRUE(edit) << "a refused address keeps the form";
   type(edit, QStringLiteral(" not-an-address "));
   EXPECT_TRUE(in<QWidget>("orgEmailFormDialog", "fieldError")->isVisible()) << "the field is marked";
   pressEnter(edit);

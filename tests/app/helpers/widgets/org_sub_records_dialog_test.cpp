@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -170,8 +171,9 @@ TEST_F(SubRecordsDialogTest, TheBankAccountFormChecksLengthsBeforeAnythingIsSent
   ASSERT_TRUE(test::waitUntil([&] { return list(d)->isLoaded(); }));
   test::click(in<QWidget>(d, "subRecordAdd"));
   const char* f = "bankAccountFormDialog";
-  QLineEdit* settlement = field(f, "bankSettlementField");
-  QLineEdit* kpp = field(f, "bankKppField");
+  // A refusal keeps the form; one closed by mistake would delete the fields typed into next.
+  const QPointer<QLineEdit> settlement = field(f, "bankSettlementField");
+  const QPointer<QLineEdit> kpp = field(f, "bankKppField");
   struct Case {
     const char* settlement;
     const char* kpp;
@@ -183,6 +185,7 @@ TEST_F(SubRecordsDialogTest, TheBankAccountFormChecksLengthsBeforeAnythingIsSent
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refusal);
     messages.clear();
+    ASSERT_TRUE(settlement && kpp);
     type(settlement, QString::fromLatin1(c.settlement));
     type(kpp, QString::fromLatin1(c.kpp));
     test::click(in<QWidget>(f, "saveButton"));
@@ -192,6 +195,7 @@ TEST_F(SubRecordsDialogTest, TheBankAccountFormChecksLengthsBeforeAnythingIsSent
   EXPECT_TRUE(fake.created.empty()) << "no callback runs";
 
   // The other fields may stay empty; pasted letters are dropped.
+  ASSERT_TRUE(settlement && kpp);
   type(kpp, QString());
   type(settlement, QStringLiteral("4070a2810000000000000012"));
   EXPECT_EQ(settlement->text(), QStringLiteral("40702810000000000000"));

@@ -18,6 +18,7 @@
 #include "helpers/widgets/org_search_dialog.h"
 #include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/product_search_dialog.h"
+#include "support/model_tester.h"
 #include "support/task_gate.h"
 
 namespace {
@@ -37,12 +38,21 @@ Org org(const QString& inn, const QString& name, std::optional<QString> source =
 
 class OrgSearchTest : public test::DialogHostTest {
  protected:
-  PickerListView* list() { return in<PickerListView>("orgSearchDialog", "orgSearchList"); }
+  void TearDown() override { EXPECT_EQ(models.reports(), QStringList()); }
+
+  // The hits' model goes through Qt's model tester from the first look on.
+  PickerListView* list() {
+    auto* view = in<PickerListView>("orgSearchDialog", "orgSearchList");
+    if (view) models.watch(view->pickerModel());
+    return view;
+  }
   QLineEdit* field() { return in<QLineEdit>("orgSearchDialog", "pickerSearchEdit"); }
   void clickRow(int row) {
     const QRect rect = list()->rowRect(row);
     QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
   }
+
+  ModelRulesWatch models;
 };
 
 TEST_F(OrgSearchTest, RegistryHitsCannotBePickedWhenNotAllowed) {
@@ -191,7 +201,15 @@ struct FakeCatalogue {
 
 class ProductSearchTest : public test::DialogHostTest {
  protected:
-  PagedPickerList* list() { return in<PagedPickerList>("productSearchDialog", "productSearchList"); }
+  void TearDown() override { EXPECT_EQ(models.reports(), QStringList()); }
+
+  // The list's model goes through Qt's model tester from the first look on: pages with the row that
+  // announces more, a new filter, the last page, a failed load.
+  PagedPickerList* list() {
+    auto* paged = in<PagedPickerList>("productSearchDialog", "productSearchList");
+    if (paged) models.watch(paged->view()->pickerModel());
+    return paged;
+  }
   QLineEdit* field() { return in<QLineEdit>("productSearchDialog", "pickerSearchEdit"); }
   // Scrolls to the end once the rows loaded so far reach below the view (the list lays its rows out
   // on a later turn of the event loop).
@@ -200,6 +218,8 @@ class ProductSearchTest : public test::DialogHostTest {
     ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > bar->value(); }));
     bar->setValue(bar->maximum());
   }
+
+  ModelRulesWatch models;
 };
 
 TEST_F(ProductSearchTest, PagesLoadAtTheEndOfAScroll) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -202,13 +203,17 @@ TEST_F(ProductAnalogsDialogTest, TheAddFormSendsTheRatioWithAPointAndRefusesNoPo
   EXPECT_EQ(in<QLabel>("productAnalogFormDialog", QStringLiteral("productAnalogFormProduct"))->text(),
             QStringLiteral("Винт"))
       << "no model: the name alone";
-  auto* ratio = in<QLineEdit>("productAnalogFormDialog", QStringLiteral("productAnalogRatioField"));
+  // A refusal keeps the form; one closed by mistake would delete the field typed into next.
+  const QPointer<QLineEdit> ratio =
+      in<QLineEdit>("productAnalogFormDialog", QStringLiteral("productAnalogRatioField"));
+  ASSERT_TRUE(ratio);
   EXPECT_EQ(ratio->text(), QStringLiteral("1"));
   test::processEventsFor(100ms);
   test::saveWindowShot(&window, QStringLiteral("product_analog_form.png"));
   for (const char* bad : {"0", "-1", "abc"}) {
     SCOPED_TRACE(bad);
     messages.clear();
+    ASSERT_TRUE(ratio);
     ratio->setText(QString::fromUtf8(bad));
     test::click(in("productAnalogFormDialog", QStringLiteral("linkedItemSaveButton")));
     test::processEventsFor(30ms);
@@ -216,6 +221,7 @@ TEST_F(ProductAnalogsDialogTest, TheAddFormSendsTheRatioWithAPointAndRefusesNoPo
   }
   EXPECT_EQ(backend.callCount(kProducts + "CreateAnalog"), 0) << "nothing sent";
 
+  ASSERT_TRUE(ratio);
   ratio->setText(QStringLiteral("2,5"));
   in<QCheckBox>("productAnalogFormDialog", QStringLiteral("productAnalogBidirectional"))->setChecked(true);
   in<QPlainTextEdit>("productAnalogFormDialog", QStringLiteral("productAnalogNoteField"))
@@ -224,6 +230,7 @@ TEST_F(ProductAnalogsDialogTest, TheAddFormSendsTheRatioWithAPointAndRefusesNoPo
   pressEnter(ratio);
   ASSERT_TRUE(gate.waitForHeld(1));
   // While saving, the inputs are disabled and a second Enter sends nothing.
+  ASSERT_TRUE(ratio);
   EXPECT_FALSE(ratio->isEnabled());
   pressEnter(in("productAnalogFormDialog", QStringLiteral("productAnalogNoteField")));
   test::processEventsFor(30ms);
@@ -260,15 +267,19 @@ TEST_F(ProductAnalogsDialogTest, AFailedCreateKeepsTheFormAndItsInput) {
   auto task = open(productOf(bolt, "Болт", "М8х40"));
   pickInSearch("Гайка");
   ASSERT_TRUE(test::waitUntil([&] { return dialog("productAnalogFormDialog") != nullptr; }));
-  auto* ratio = in<QLineEdit>("productAnalogFormDialog", QStringLiteral("productAnalogRatioField"));
+  // The refused save must keep the form: its field is watched through a guard.
+  const QPointer<QLineEdit> ratio =
+      in<QLineEdit>("productAnalogFormDialog", QStringLiteral("productAnalogRatioField"));
+  ASSERT_TRUE(ratio);
   ratio->setText(QStringLiteral("3"));
   // The service refuses: the member lost the rights meanwhile.
   backend.state().locked(
       [&](test::FakeModel& model) { model.workspaces[workspaceId].memberAcls[userId] = 1; });
   test::click(in("productAnalogFormDialog", QStringLiteral("linkedItemSaveButton")));
   ASSERT_TRUE(backend.waitForCalls(kProducts + "CreateAnalog", 1));
-  ASSERT_TRUE(test::waitUntil([&] { return ratio->isEnabled(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return ratio && ratio->isEnabled(); }));
   EXPECT_NE(dialog("productAnalogFormDialog"), nullptr);
+  ASSERT_TRUE(ratio);
   EXPECT_EQ(ratio->text(), QStringLiteral("3"));
   EXPECT_FALSE(messages.texts().isEmpty());
   EXPECT_FALSE(messages.texts().contains(tr_(QStringLiteral("ws_analog_created"))));

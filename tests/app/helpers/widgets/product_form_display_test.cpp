@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 
@@ -73,12 +74,15 @@ TEST_F(ProductFormDisplayTest, AnEmptyNameShowsItsMessageAboveTheFormOverTheDimm
   for (auto* button : form->findChildren<FormPrimaryButton*>())
     if (button->isVisible()) save = button;
   ASSERT_NE(save, nullptr);
+  // A form closed by mistake deletes itself: it is read after the wait only through a guard.
+  const QPointer<AppModalDialog> formShown(form);
   save->click();
   ASSERT_TRUE(test::waitUntil([] { return AppTooltipNotifier::instance().currentSnackbar() != nullptr; }));
   AppSnackbar* message = AppTooltipNotifier::instance().currentSnackbar();
   test::processEventsFor(std::chrono::milliseconds(400));
 
   // The message is in the form's window, on top, and the form is still open.
+  ASSERT_TRUE(formShown);
   EXPECT_EQ(message->window(), form);
   EXPECT_TRUE(message->isVisible());
   EXPECT_TRUE(form->isVisible());

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -177,8 +178,10 @@ TEST_F(StockDialogsTest, TheSupplyPlanQuantityKeepsItsLeadingNumber) {
   auto task = showEditSupplyPlanDialog(&window, QStringLiteral("срочно"), QStringLiteral("10"), onSave,
                                        QStringLiteral("Болт М8"), QStringLiteral("Поставщик 1"));
   const char* d = "editSupplyPlanDialog";
-  auto* quantity = in<QLineEdit>(d, "supplyPlanQuantityField");
-  auto* note = in<QLineEdit>(d, "supplyPlanNoteField");
+  // A refusal keeps the dialog; one closed by mistake would delete the fields typed into next.
+  const QPointer<QLineEdit> quantity = in<QLineEdit>(d, "supplyPlanQuantityField");
+  const QPointer<QLineEdit> note = in<QLineEdit>(d, "supplyPlanNoteField");
+  ASSERT_TRUE(quantity && note);
   EXPECT_EQ(quantity->text(), QStringLiteral("10"));
   EXPECT_EQ(note->text(), QStringLiteral("срочно"));
   QApplication::clipboard()->setText(QStringLiteral("12.5.3"));
@@ -194,6 +197,7 @@ TEST_F(StockDialogsTest, TheSupplyPlanQuantityKeepsItsLeadingNumber) {
   wait(20ms);
   EXPECT_TRUE(saved.empty()) << "an empty quantity sends nothing";
 
+  ASSERT_TRUE(quantity && note);
   type(quantity, QStringLiteral("2,5"));
   type(note, QStringLiteral("   "));
   test::click(save(d));
@@ -202,6 +206,7 @@ TEST_F(StockDialogsTest, TheSupplyPlanQuantityKeepsItsLeadingNumber) {
       << "the comma stays, the blank note is absent";
   wait(20ms);
   EXPECT_TRUE(isOpen(d)) << "refused";
+  ASSERT_TRUE(note);
   type(note, QStringLiteral(" позже "));
   pressEnter(note);
   test::runTask(std::move(task));

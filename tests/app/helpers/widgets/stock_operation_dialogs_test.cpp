@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -230,9 +231,10 @@ TEST_F(TableOperationTest, TransferQuantitiesStayWithinTheBalance) {
       QStringLiteral("ws_stock_transfer"), QStringLiteral("Со склада Главный"),
       QStringLiteral("ws_stock_transfer"));
   const char* d = "stockTransferDialog";
-  QLineEdit* qty = cell(d, QStringLiteral("a"));
-  ASSERT_NE(qty, nullptr);
-  auto* submit = in<FormPrimaryButton>(d, "dialogSaveButton");
+  // Neither Enter nor a false answer may close the dialog; one closed by mistake would delete its cells.
+  const QPointer<QLineEdit> qty = cell(d, QStringLiteral("a"));
+  ASSERT_TRUE(qty);
+  const QPointer<FormPrimaryButton> submit = in<FormPrimaryButton>(d, "dialogSaveButton");
   const struct {
     const char* typed;
     const char* look;
@@ -261,9 +263,11 @@ TEST_F(TableOperationTest, TransferQuantitiesStayWithinTheBalance) {
   pressEnter(qty);
   wait(20ms);
   EXPECT_EQ(submits, 0) << "Enter does not submit the table dialogs";
+  ASSERT_TRUE(qty && submit);
   test::click(submit);
-  ASSERT_TRUE(test::waitUntil([&] { return submits == 1 && submit->isEnabled(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return submits == 1 && submit && submit->isEnabled(); }));
   EXPECT_TRUE(isOpen(d)) << "a false answer (the target picker cancelled) keeps the dialog";
+  ASSERT_TRUE(qty);
   EXPECT_EQ(qty->text(), QStringLiteral("3"));
   EXPECT_EQ(in<QLabel>(d, "operationHeaderLine")->text(), QStringLiteral("Со склада Главный"));
   test::click(in(d, "dialogCancelButton"));
@@ -295,7 +299,9 @@ TEST_F(TableOperationTest, InventorySubmitsEveryCountOnceOneChanged) {
   QLineEdit* b = cell(d, QStringLiteral("b"));
   QLineEdit* c = cell(d, QStringLiteral("c"));
   ASSERT_NE(b, nullptr);
-  auto* submit = in<FormPrimaryButton>(d, "dialogSaveButton");
+  // Cancel is pressed while the answer is awaited: the button is watched through a guard.
+  const QPointer<FormPrimaryButton> submit = in<FormPrimaryButton>(d, "dialogSaveButton");
+  ASSERT_TRUE(submit);
   EXPECT_EQ(b->text(), QStringLiteral("5.000"));
   EXPECT_EQ(state(c), QStringLiteral("invalid")) << "a negative balance starts red";
   EXPECT_FALSE(submit->isEnabled());
@@ -320,12 +326,13 @@ TEST_F(TableOperationTest, InventorySubmitsEveryCountOnceOneChanged) {
   test::click(in(d, "operationDocumentsAttach"));
   test::click(submit);
   ASSERT_EQ(submits.size(), 1u);
+  ASSERT_TRUE(submit);
   EXPECT_FALSE(submit->isEnabled());
   EXPECT_FALSE(b->isEnabled()) << "the cells wait for the answer";
   test::click(submit);
   test::click(in(d, "dialogCancelButton"));
   gate.open();
-  ASSERT_TRUE(test::waitUntil([&] { return submit->isEnabled(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return submit && submit->isEnabled(); }));
   EXPECT_EQ(submits.size(), 1u);
   EXPECT_TRUE(isOpen(d));
   EXPECT_EQ(submits[0].quantities.keys(),
@@ -336,6 +343,7 @@ TEST_F(TableOperationTest, InventorySubmitsEveryCountOnceOneChanged) {
   EXPECT_EQ(submits[0].note, std::nullopt);
   EXPECT_EQ(submits[0].ids, documents.handedBack);
 
+  ASSERT_TRUE(submit);
   test::click(submit);
   test::runTask(std::move(task));
   EXPECT_EQ(submits.size(), 2u);

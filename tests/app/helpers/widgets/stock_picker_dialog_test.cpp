@@ -12,6 +12,7 @@
 #include "helpers/widgets/my_text.h"
 #include "helpers/widgets/stock_picker_dialog.h"
 #include "helpers/widgets/stock_tree_view.h"
+#include "support/model_tester.h"
 #include "support/text_fit.h"
 
 namespace {
@@ -72,7 +73,15 @@ struct StockSource {
 
 class StockPickerDialogTest : public test::DialogHostTest {
  protected:
-  StockTreeView* tree(const char* dialogName) { return in<StockTreeView>(dialogName, "stockPickerTree"); }
+  void TearDown() override { EXPECT_EQ(models.reports(), QStringList()); }
+
+  // Each picker's tree goes through Qt's model tester from the first look on: loads, expansions,
+  // filters and checks.
+  StockTreeView* tree(const char* dialogName) {
+    auto* view = in<StockTreeView>(dialogName, "stockPickerTree");
+    if (view) models.watch(view->treeModel());
+    return view;
+  }
   QStringList shownPaths(const char* dialogName) {
     QStringList out;
     for (const StockTreeRow& row : tree(dialogName)->treeModel()->rows()) out.append(row.node->stock.path);
@@ -111,6 +120,7 @@ class StockPickerDialogTest : public test::DialogHostTest {
                       stock("2", "Чужой", "7800000002", true), stock("2.1", "Чужая секция", "7800000002")},
                      {},
                      false};
+  ModelRulesWatch models;
 };
 
 TEST_F(StockPickerDialogTest, TheMovePickerOffersNeitherTheStockNorItsBranchNorAnotherOrganisation) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -292,8 +293,9 @@ TEST_F(WorkspaceEditDialogTest, DirectBalanceChangesShowTheNewBalanceAndARefusal
   auto task = showWorkspaceAdminEditDialog({}, &window, detail(), recording(), options);
   ASSERT_NE(in<QWidget>("wsAdminEditDialog", "wsTopDownButton"), nullptr);
   test::click(in<QWidget>("wsAdminEditDialog", "wsTopUpButton"));
-  QLineEdit* amount = in<QLineEdit>("wsBalanceEditDialog", "wsBalanceAmountField");
-  ASSERT_NE(amount, nullptr);
+  // A refusal keeps the dialog; one closed by mistake would delete the field the second Enter goes to.
+  const QPointer<QLineEdit> amount = in<QLineEdit>("wsBalanceEditDialog", "wsBalanceAmountField");
+  ASSERT_TRUE(amount);
   type(amount, QStringLiteral("5a0.5"));
   EXPECT_EQ(amount->text(), QStringLiteral("50.5"));
   pressEnter(amount);
@@ -301,6 +303,7 @@ TEST_F(WorkspaceEditDialogTest, DirectBalanceChangesShowTheNewBalanceAndARefusal
   wait(30ms);
   EXPECT_TRUE(isOpen("wsBalanceEditDialog"));
   answer = QStringLiteral("150.50");
+  ASSERT_TRUE(amount);
   pressEnter(amount);
   ASSERT_TRUE(test::waitUntil([&] { return !isOpen("wsBalanceEditDialog"); }));
   EXPECT_EQ(sent, std::vector<QString>({QStringLiteral("50.5"), QStringLiteral("50.5")}));
@@ -603,12 +606,16 @@ TEST_F(WorkspaceMembersDialogTest, TickedRolesAreTheAclAndABitWithoutARoleSurviv
   // Adding Irina with two roles ticked.
   test::click(in<QWidget>("wsMembersDialog", "wsListAdd"));
   AppModalDialog* add = dialog("wsAddMemberDialog");
+  ASSERT_NE(add, nullptr);
+  // The refused address must keep the dialog: it is read after the wait only through a guard.
+  const QPointer<AppModalDialog> addShown(add);
   type(add->findChild<QLineEdit*>(QStringLiteral("wsMemberEmailField")), QStringLiteral("irina@example"));
   add->findChild<QCheckBox*>(QStringLiteral("roleBit:1"))->click();
   add->findChild<QCheckBox*>(QStringLiteral("roleBit:2"))->click();
   test::click(add->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
   wait(50ms);
   EXPECT_EQ(backend.callCount("/zenmor.WorkspaceService/AddMemberByEmail"), 0) << "no dot after the at sign";
+  ASSERT_TRUE(addShown);
   type(add->findChild<QLineEdit*>(QStringLiteral("wsMemberEmailField")),
        QStringLiteral("  irina@example.ru "));
   test::click(add->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());

@@ -28,7 +28,7 @@
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/utils/report_xlsx_exporter.h"
 #include "helpers/widgets/ws_report_tables.h"
-#include "support/fake_save_dialogs.h"
+#include "support/file_dialogs_double.h"
 #include "support/run_task.h"
 #include "support/widget_benchmark_main.h"
 
@@ -58,7 +58,7 @@ TurnoverReport makeReport() {
 // The translations, the preference store and the save dialog, set up once.
 struct Fixture {
   QTemporaryDir dir;
-  std::shared_ptr<test::FakeSaveDialogs> saves = std::make_shared<test::FakeSaveDialogs>();
+  std::shared_ptr<test::FileDialogsDouble> saves = std::make_shared<test::FileDialogsDouble>();
   WsReportResult report = makeReport();
   ReportTableResult built;
   QStringList lines = {QStringLiteral("Stock: Main"), QStringLiteral("Period: 11.12.2025 – 10.01.2026")};
@@ -68,10 +68,10 @@ struct Fixture {
     test::runTask(LocalStorage::init());
     test::runTask(Translator::changeLanguage(Language::english()));
     FileDialogs::setSharedForTesting(saves);
-    saves->answer = dir.filePath(QStringLiteral("report.xlsx"));
+    saves->savePath = dir.filePath(QStringLiteral("report.xlsx"));
     built = buildReportTable(report, SupplyReportMode::fulfillment).result;
   }
-  QString out() const { return *saves->answer; }
+  QString out() const { return *saves->savePath; }
   // Every cell the sheet holds: heading, time, lines, header and the numbered data rows.
   double cells() const { return 2 + lines.size() + double(kRows + 1) * double(built.titles.size() + 1); }
 };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -263,7 +264,9 @@ TEST_F(SignInScreensTest, SignUpChecksItsFieldsAndTheConsentBeforeRegistering) {
 
 TEST_F(SignInScreensTest, VerificationTakesDigitsOnlyAndSendsTheAddressNormalised) {
   open(QStringLiteral("/auth/verify_email?email=%20Anna%40Example.ru%20"));
-  ZenmorTextField* code = field(QStringLiteral("codeField"));
+  // A refused code keeps the page; one that went on by mistake would delete the field typed into next.
+  const QPointer<ZenmorTextField> code = field(QStringLiteral("codeField"));
+  ASSERT_TRUE(code);
   code->lineEdit()->setFocus();
   QTest::keyClicks(code->lineEdit(), QStringLiteral("12ab3-4 5678"));
   EXPECT_EQ(code->text(), QStringLiteral("123456"));
@@ -284,6 +287,7 @@ TEST_F(SignInScreensTest, VerificationTakesDigitsOnlyAndSendsTheAddressNormalise
   EXPECT_EQ(backend.callCount(rpc::kAuthVerifyEmail), 0);
   backend.queueReply(rpc::kAuthVerifyEmail,
                      test::FakeReply::serviceError({.code = 21006, .messageEn = "Wrong code"}));
+  ASSERT_TRUE(code);
   QTest::keyClicks(code->lineEdit(), QStringLiteral("456"));
   press(QStringLiteral("verifyButton"));
   EXPECT_EQ(errorUnder(QStringLiteral("codeField")), QStringLiteral("Wrong code"));

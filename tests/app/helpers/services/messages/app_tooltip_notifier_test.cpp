@@ -197,9 +197,11 @@ TEST_F(AppTooltipNotifierTest, AMessageRaisedWhileADialogIsOpenShowsAboveTheDial
   EXPECT_TRUE(onTop == snackbar || snackbar->isAncestorOf(onTop)) << "the dialog's content covers it";
   EXPECT_EQ(snackbar->geometry().bottom() + 1, dialog->height() - AppSnackbar::kMargin);
 
-  // The dialog closes while the message shows: the message goes on in the window.
+  // The dialog closes while the message shows: the message goes on in the window. A message that went
+  // with the dialog fails the wait through this guard instead of being read after it was deleted.
+  const QPointer<AppSnackbar> shown(snackbar);
   dialog->reject();
-  ASSERT_TRUE(test::waitUntil([&] { return snackbar->window() == &window; }));
+  ASSERT_TRUE(test::waitUntil([&] { return shown && snackbar->window() == &window; }));
   ASSERT_EQ(notifier().currentSnackbar(), snackbar);
   EXPECT_TRUE(snackbar->isVisible());
   delete dialog;

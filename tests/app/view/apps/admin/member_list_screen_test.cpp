@@ -282,6 +282,9 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   screen->addButton()->click();
   ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("createUserDialog")) != nullptr; }));
   AppModalDialog* dialog = dialogNamed(QStringLiteral("createUserDialog"));
+  // Bad input keeps the dialog; one closed by mistake deletes itself with its fields, so after the
+  // wait they are read only while this guard holds.
+  const QPointer<AppModalDialog> shown(dialog);
   auto* name = dialog->findChild<org_form::FormTextField*>(QStringLiteral("createUserName"));
   auto* email = dialog->findChild<org_form::FormTextField*>(QStringLiteral("createUserEmail"));
   type(name->edit(), QStringLiteral(" Alice "));
@@ -291,6 +294,7 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   user->click();
   QTest::keyClick(email->edit(), Qt::Key_Return);
   test::processEventsFor(100ms);
+  ASSERT_TRUE(shown);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(email->text(), QStringLiteral("bad@"));
   EXPECT_TRUE(snackbars.last().contains(QStringLiteral("Invalid e-mail address")))
@@ -336,7 +340,8 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
   dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("olga.png"), png)};
   dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarUpload"))->click();
   ASSERT_TRUE(backend.waitForCalls("/zenmor.RootService/UploadUserAvatar", 1));
-  ASSERT_TRUE(test::waitUntil([&] { return circle->hasPicture(); }));
+  // The dialog stays through the upload and the deletion: its picture and chip are read only while it does.
+  ASSERT_TRUE(test::waitUntil([&] { return dialog && circle->hasPicture(); }));
   EXPECT_EQ(backend.lastCall("/zenmor.RootService/UploadUserAvatar")
                 ->requestAs<zenmor::UploadUserAvatarRequest>()
                 .filename(),
@@ -349,8 +354,9 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
       test::waitUntil([&] { return box->avatarBytes(QString::fromStdString(avatarId)).has_value(); }));
 
   // Deleting it shows the user icon and hides the delete chip.
+  ASSERT_TRUE(dialog);
   remove->click();
-  ASSERT_TRUE(test::waitUntil([&] { return !circle->hasPicture(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return dialog && !circle->hasPicture(); }));
   EXPECT_FALSE(remove->isVisible());
   EXPECT_TRUE(backend.state().account(olga)->avatarId.empty());
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -316,11 +317,15 @@ TEST_F(TalvexConverterScreenTest, RenamingTrimsTheNameAndRefusesBlanks) {
     dialog = window.findChild<AppModalDialog*>(QStringLiteral("talvexEditNameModal"));
     return dialog && dialog->isVisible();
   }));
+  // A blank name keeps the dialog; one closed by mistake deletes itself, so it is read after the wait
+  // only while this guard holds.
+  const QPointer<AppModalDialog> shown(dialog);
   auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("talvexNameField"));
   field->setText(QStringLiteral("   "));
   test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexNameSave")));
   test::processEventsFor(std::chrono::milliseconds(50));
   EXPECT_EQ(backend.callCount("/zenmor.TalvexService/UpdateName"), 0);
+  ASSERT_TRUE(shown);
   EXPECT_TRUE(dialog->isVisible());
   field->setText(QStringLiteral("  Поставки  "));
   test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexNameSave")));

@@ -304,6 +304,9 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
 
   AppModalDialog* wait = waitForDialog(QStringLiteral("browserPaymentWaitDialog"));
   ASSERT_NE(wait, nullptr);
+  // The dialog must stay through the polls; one that closed by mistake deletes itself with its label,
+  // so across the waits both are read only while this guard holds.
+  const QPointer<AppModalDialog> waitShown(wait);
   const auto& payment =
       backend.lastCall(rpc::kBillingCreateYooKassaPayment)->requestAs<zenmor::CreateYooKassaPaymentRequest>();
   EXPECT_EQ(payment.amount(), "250.50");
@@ -326,12 +329,13 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
   backend.state().area<test::FakeBilling>().setPaymentStatus(paymentId, "succeeded");
   // Later polls come from a 3 s timer of the dialog; the next one brings the credit, however late.
   bool pollsEvery3s = false;
+  ASSERT_TRUE(waitShown);
   for (QTimer* timer : wait->findChildren<QTimer*>())
     pollsEvery3s =
         pollsEvery3s || (timer->isActive() && timer->interval() == BrowserPaymentWaitDialog::kPollIntervalMs);
   EXPECT_TRUE(pollsEvery3s);
   EXPECT_EQ(BrowserPaymentWaitDialog::kPollIntervalMs, 3000);
-  ASSERT_TRUE(test::waitUntil([&] { return balance->text() == u"350.50"; }, 20s));
+  ASSERT_TRUE(test::waitUntil([&] { return waitShown && balance->text() == u"350.50"; }, 20s));
   EXPECT_TRUE(wait->isVisible()) << "the wait dialog never closes by itself";
   for (const WorkspaceDetail& detail : screen->controller()->visibleWorkspaces())
     if (detail.workspace.name == u"Склад Анны") {

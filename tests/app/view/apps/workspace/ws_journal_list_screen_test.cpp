@@ -420,6 +420,10 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   clickAction(row, 1, 3);  // view, storno, delete
   ASSERT_TRUE(test::waitUntil([this] { return openDialog("journalStornoDialog") != nullptr; }));
   QDialog* dialog = openDialog("journalStornoDialog");
+  ASSERT_NE(dialog, nullptr);
+  // The dialog deletes itself once a storno is answered: after a wait it is read only through a guard
+  // taken before any click, never through the raw pointer.
+  const QPointer<QDialog> dialogShown(dialog);
 
   // A failing GetCurrentUser sends no storno and keeps the dialog.
   backend.queueReply(rpc::kUserGetCurrentUser, failure());
@@ -428,6 +432,7 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
   EXPECT_TRUE(snackbars.last().endsWith("The journal entry could not be cancelled."));
   EXPECT_EQ(backend.callCount(rpc::kWsStocksStornoJournalEntry), 0);
+  ASSERT_TRUE(dialogShown);
   EXPECT_TRUE(dialog->isVisible());
 
   // A blank note is no note, no documents no list; Enter twice while it runs sends one.
@@ -438,12 +443,12 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   ASSERT_NE(scope, nullptr);
   QTest::keyClick(scope, Qt::Key_Return);
   ASSERT_TRUE(gate.waitForHeld(1));
+  ASSERT_TRUE(dialogShown);
   QTest::keyClick(scope, Qt::Key_Return);
   test::processEventsFor(200ms);
   EXPECT_EQ(gate.heldCount(), 1);
   gate.release();
-  ASSERT_TRUE(test::waitUntil(
-      [this, dialog = QPointer<QDialog>(dialog)] { return !dialog || !dialog->isVisible(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialogShown || !dialogShown->isVisible(); }));
   EXPECT_EQ(backend.callCount(rpc::kWsStocksStornoJournalEntry), 1);
   const auto request = *static_cast<const zenmor::StornoJournalEntryRequest*>(
       backend.lastCall(rpc::kWsStocksStornoJournalEntry)->request.get());

@@ -41,6 +41,7 @@
 #include "helpers/widgets/picker_list.h"
 #include "helpers/widgets/stock_tree_view.h"
 #include "support/file_dialogs_double.h"
+#include "support/model_tester.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -92,6 +93,7 @@ class WsStockListScreenTest : public test::SignInPagesTest {
     installWorkspaceDocumentsDialogs();
   }
   void TearDown() override {
+    EXPECT_EQ(models.reports(), QStringList());
     setDocumentsDialogOpener({});
     setBulkDocumentsDialogOpener({});
     setOperationDocumentsAttach({});
@@ -106,6 +108,9 @@ class WsStockListScreenTest : public test::SignInPagesTest {
     if (!screen) screen = qobject_cast<WsStockListScreen*>(navigator().currentPage());
     EXPECT_NE(screen, nullptr);
     if (screen) {
+      // The tree's model goes through Qt's model tester from its first rows on: loads, expansions,
+      // checks, new stocks.
+      models.watch(screen->treeView()->treeModel());
       EXPECT_TRUE(test::waitUntil([&] { return !screen->controller()->isTreeLoading(); }));
     }
     return screen;
@@ -186,6 +191,7 @@ class WsStockListScreenTest : public test::SignInPagesTest {
   }
 
   std::string workspace;
+  ModelRulesWatch models;
 };
 
 TEST_F(WsStockListScreenTest, RootRowThenAStockShowsItsProductsWithFilterAndCounter) {
