@@ -13,8 +13,8 @@
 #include "helpers/services/os_notifications/push_registration_service.h"
 #include "helpers/services/session/admin_issues_badge_service.h"
 #include "helpers/services/session/session_services.h"
-#include "helpers/widgets/create_issue_dialog.h"
-#include "helpers/widgets/notifications_inbox_panel.h"
+#include "helpers/widgets/inbox/notifications_inbox_panel.h"
+#include "helpers/widgets/issues/create_issue_dialog.h"
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/shell_actions.h"
 

@@ -9,7 +9,7 @@
 
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"

@@ -12,7 +12,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
 #include "main.h"
 #include "support/run_task.h"
 

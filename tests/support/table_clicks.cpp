@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QToolTip>
 
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/run_task.h"
 
 namespace test {

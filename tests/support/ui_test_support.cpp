@@ -5,8 +5,8 @@
 
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
 
 #include <QFontMetricsF>
 

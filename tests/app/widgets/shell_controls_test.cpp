@@ -13,7 +13,7 @@
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "support/preferences_fixture.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"

@@ -13,7 +13,7 @@
 #include "helpers/theme/app_proxy_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
-#include "helpers/widgets/my_text_style.h"
+#include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
 const QString kInter = QStringLiteral("Inter");

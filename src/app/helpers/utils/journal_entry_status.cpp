@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "helpers/services/localizations/translator.h"
-#include "helpers/widgets/my_text_style.h"
+#include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
 

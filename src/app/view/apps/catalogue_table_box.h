@@ -7,7 +7,7 @@
 #include "controller/paged_list_controller.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/paged_table_box.h"
+#include "helpers/widgets/table/paged_table_box.h"
 
 // A paged table over one of the catalogue list controllers: the family's hooks answered from the
 // controller (pages, search, selection, requests, busy marks). A member adds its table id, columns,

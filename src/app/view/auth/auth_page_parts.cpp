@@ -17,8 +17,8 @@
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
-#include "helpers/widgets/my_button.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_button.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/layouts/auth_layout.h"
 #include "widgets/zenmor_text_field.h"
 

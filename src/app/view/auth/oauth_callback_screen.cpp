@@ -9,9 +9,9 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/style_notifier.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/auth/auth_page_parts.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/app_paths.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 
 namespace {
 constexpr int kHeight = 44;

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "helpers/widgets/cover_picture.h"
+#include "helpers/widgets/kit/cover_picture.h"
 
 class QLabel;
 class QScrollArea;

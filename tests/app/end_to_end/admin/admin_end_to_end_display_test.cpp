@@ -7,8 +7,8 @@
 
 #include "api/pb/root.pb.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/end_to_end_support.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "helpers/navigation/navigator.h"
-#include "session_background_fixture.h"
+#include "support/session_background_fixture.h"
 #include "support/task_gate.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "routes.h"
 #include "support/preferences_fixture.h"
 #include "support/run_task.h"

@@ -5,7 +5,7 @@
 #include "domain/usecases/notifications_use_cases.h"
 #include "helpers/services/os_notifications/inbox_notification_opener.h"
 #include "helpers/utils/notification_open.h"
-#include "helpers/widgets/broadcast_notification_dialog.h"
+#include "helpers/widgets/inbox/broadcast_notification_dialog.h"
 
 void installNotificationViewServices() {
   NotificationViewServices::instance().findById = [](QString id) {

@@ -16,7 +16,7 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/platform_file_bytes_io.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
 
 namespace {
 const QString kLoginRoute = QStringLiteral("/auth/login");

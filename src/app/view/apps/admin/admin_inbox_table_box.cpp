@@ -7,8 +7,8 @@
 #include "controller/apps/support/notification_list_filters.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/issue_labels.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/notification_status_badge.h"
+#include "helpers/widgets/inbox/notification_status_badge.h"
+#include "helpers/widgets/table/generic_table.h"
 
 AdminInboxTableBox::AdminInboxTableBox(AdminInboxListController* controller,
                                        std::function<void(const AppNotification&)> onOpen, QWidget* parent)

@@ -9,8 +9,8 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/my_text_style.h"
-#include "helpers/widgets/user_avatar.h"
+#include "helpers/widgets/kit/my_text_style.h"
+#include "helpers/widgets/kit/user_avatar.h"
 
 namespace {
 

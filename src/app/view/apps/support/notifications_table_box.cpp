@@ -8,8 +8,8 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/notification_plain_text.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/notification_status_badge.h"
+#include "helpers/widgets/inbox/notification_status_badge.h"
+#include "helpers/widgets/table/generic_table.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/workspace_admin_edit_dialog_parts.h"
-#include "helpers/widgets/workspace_join_dialog.h"
-#include "helpers/widgets/yookassa_top_up_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
+#include "helpers/widgets/workspaces/workspace_join_dialog.h"
+#include "helpers/widgets/workspaces/yookassa_top_up_dialog.h"
 
 namespace {
 

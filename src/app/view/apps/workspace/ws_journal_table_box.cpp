@@ -6,7 +6,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/journal_entry_status.h"
 #include "helpers/utils/journal_stock_quantity.h"
-#include "helpers/widgets/journal_documents_cell.h"
+#include "helpers/widgets/stocks/journal_documents_cell.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/orgs.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/org_list_controller.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/billing.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/tariff_list_controller.h"
 #include "fake_backend/fake_billing.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {

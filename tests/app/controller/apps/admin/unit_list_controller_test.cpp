@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/units.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/unit_list_controller.h"
 #include "core/clock.h"
+#include "support/catalogue_controller_test.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/ws_products.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/product_list_controller.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/format_exception.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "api/pb/ws_orgs.pb.h"
 #include "api/pb/ws_products.pb.h"
 #include "api/pb/ws_units.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/product_list_controller.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include "api/pb/orgs.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "api/pb/ws_orgs.pb.h"
-#include "app/helpers/widgets/shown_messages.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
 #include "controller/page_overtaken.h"
 #include "data/ws_token_manager.h"
@@ -23,6 +22,7 @@
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
+#include "support/shown_messages.h"
 #include "support/ui_test_support.h"
 
 namespace {

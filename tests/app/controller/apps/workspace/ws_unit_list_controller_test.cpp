@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/ws_units.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/ws_unit_list_controller.h"
 #include "controller/page_overtaken.h"
 #include "core/clock.h"
 #include "fake_backend/fake_ws_units.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "data/api_exception.h"
 #include "helpers/utils/files/platform_file_read_exception.h"
 #include "helpers/utils/platform_call_exception.h"
-#include "message_test_support.h"
+#include "support/message_test_support.h"
 
 using msgtest::AssetDir;
 using msgtest::UiEntry;

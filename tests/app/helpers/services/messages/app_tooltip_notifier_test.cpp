@@ -15,8 +15,8 @@
 #include "data/api_exception.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "message_test_support.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "support/message_test_support.h"
 
 using msgtest::AssetDir;
 using msgtest::UiEntry;
