@@ -14,6 +14,7 @@
 
 #include "core/task_attempt.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/kit/repaint_source.h"
 
 // Thrown into a controller's work when it resumes after the controller was closed; the work's root
 // (MyController::launch) swallows it, so the rest of the work never runs.
@@ -24,7 +25,7 @@ struct ControllerClosed : std::exception {
 // The base of every screen controller. It holds the screen's state, repaints named parts of the
 // screen by update id, repaints everything and calls onThemeChanged() when the theme or the language
 // changes, and owns its asynchronous work: work that resumes after the controller closed stops there.
-class MyController : public QObject {
+class MyController : public QObject, public RepaintSource {
   Q_OBJECT
  public:
   explicit MyController(QObject* parent = nullptr);
@@ -32,7 +33,7 @@ class MyController : public QObject {
 
   // A part of the view that rebuilds itself on update(): with an id, on updates naming it and on full
   // updates; without one (an empty id), on every update. The subscription ends with the part.
-  void subscribe(QObject* part, const QString& id, std::function<void()> rebuild);
+  void subscribe(QObject* part, const QString& id, std::function<void()> rebuild) override;
   // Repaints the parts with these ids; every part when no id is given.
   void update(const QStringList& ids = {});
 

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "controller/my_controller.h"
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
@@ -12,6 +11,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/repaint_source.h"
 
 namespace {
 FormModalOptions confirmFrame(const QString& title, double minHeight) {
@@ -138,7 +138,7 @@ QCoro::Task<> runConfirm(std::function<QCoro::Task<>(QDialog*)> onConfirm, QPoin
 }
 }  // namespace
 
-QCoro::Task<> showReactiveDeleteConfirmDialog(QWidget* parent, MyController* controller,
+QCoro::Task<> showReactiveDeleteConfirmDialog(QWidget* parent, RepaintSource* controller,
                                               std::function<bool()> isBusy,
                                               std::function<QCoro::Task<>(QDialog* dialog)> onConfirm,
                                               const QString& title, const QString& message,

@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-class MyController;
 class QDialog;
+class RepaintSource;
 class QWidget;
 
 // The standard questions before an action and the one-button notices. Each is a window-modal dialog
@@ -30,11 +30,11 @@ QCoro::Task<std::optional<bool>> showActionConfirmDialog(QWidget* parent, const 
 QCoro::Task<> showInfoDialog(QWidget* parent, const QString& message, const QString& title,
                              const std::optional<QString>& okLabel = {});
 
-// A delete or block question that stays open while the deletion runs. The dialog follows the
-// controller: it re-asks `isBusy` each time the controller repaints `updateId` (every repaint when
-// absent); while busy both buttons are disabled and Enter does nothing. `onConfirm` gets the dialog and
+// A delete or block question that stays open while the deletion runs. The dialog follows its owner
+// (the screen's controller): it re-asks `isBusy` each time the controller repaints `updateId` (every repaint
+// when absent); while busy both buttons are disabled and Enter does nothing. `onConfirm` gets the dialog and
 // closes it when the deletion succeeded; on failure it leaves it open. Completes when the dialog closes.
-QCoro::Task<> showReactiveDeleteConfirmDialog(QWidget* parent, MyController* controller,
+QCoro::Task<> showReactiveDeleteConfirmDialog(QWidget* parent, RepaintSource* controller,
                                               std::function<bool()> isBusy,
                                               std::function<QCoro::Task<>(QDialog* dialog)> onConfirm,
                                               const QString& title, const QString& message,
