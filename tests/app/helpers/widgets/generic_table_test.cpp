@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "core/app_paths.h"
@@ -572,6 +573,26 @@ TEST_F(GenericTableTest, FollowsTheThemeSetting) {
   test::switchTheme(ThemeMode::light);
   settle();
   EXPECT_EQ(grid()->palette().color(QPalette::Base), light);
+}
+
+// A name of ten megabytes, as another user may give one: the delegate elided the whole of it on every
+// paint (1.8 s each in an optimised build); it elides only the start that the cell can show.
+TEST_F(GenericTableTest, ARowWithATenMegabyteNamePaintsInBoundedTime) {
+  const auto cpuMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  };
+  const QString name = QString(10 * 1024 * 1024, u'ж');
+  GenericTableProps props;
+  props.tableId = "long_name_v1";
+  props.columns = basicColumns();
+  props.rows = {GenericTableRow({{"id", 1}, {"name", name}}, QStringLiteral("1")), item(2)};
+  show(props);
+  const qint64 started = cpuMs();
+  for (int paint = 0; paint < 3; ++paint) (void)grid()->viewport()->grab();
+  const qint64 ms = cpuMs() - started;
+  EXPECT_LT(ms, 1000) << "three paints took " << ms << " ms";
 }
 
 TEST_F(GenericTableTest, ClicksOnCells) {

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <string>
+
 #include "app/helpers/services/inbox_view_fixture.h"
 #include "fake_backend/fake_issues.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/notifications_inbox_panel.h"
 #include "view/layouts/notifications_entry.h"
@@ -104,6 +108,31 @@ TEST_F(NotificationsInboxPanelTest, AnUnreadIssueNotificationOpensTheCardAndIsMa
   EXPECT_EQ(requests<zenmor::MarkNotificationReadRequest>(kMarkReadPath).front().id(), id);
   shownDialog(&window, u"issueCardDialog"_qs)->reject();
   ASSERT_TRUE(waitUntil([this] { return *done; }));
+  delete panel;
+}
+
+// A title of one unbroken megabyte, as a service may send: laid out whole, the tile held the window for
+// 11.7 s and was as wide as the word. The tile lays out a bounded start that wraps inside the panel.
+TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedTimeInsideThePanel) {
+  const auto cpuMs = [] {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  };
+  inbox().notify(userId, {.title = std::string(1024 * 1024, 'w'), .body = "Body"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+  const qint64 started = cpuMs();
+  NotificationsInboxPanel* panel = openPanel();
+  panel->adjustSize();
+  (void)panel->grab();
+  const qint64 ms = cpuMs() - started;
+  EXPECT_LT(ms, 1000) << "the panel took " << ms << " ms";
+  ASSERT_EQ(panel->tiles().size(), 1);
+  const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
+  EXPECT_LE(title->minimumSizeHint().width(), panel->width());
+  EXPECT_LE(title->width(), panel->width());
+  EXPECT_TRUE(title->text().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
   delete panel;
 }
 
