@@ -302,6 +302,32 @@ TEST_F(WsStockListControllerTest, CheckingAStockChecksItsSubtreeAndSumsTheirBala
   EXPECT_TRUE(node("2")->children->isEmpty());
 }
 
+TEST_F(WsStockListControllerTest, ASubtreeOfTwinPathsChecksAndShowsEachStockOnce) {
+  // Two stocks on every level of a chain 24 deep under 1, each pair sharing its path: were each given
+  // every stock whose parent path is its path, the tree would double per level (2^25 nodes, memory out).
+  seed("1");
+  std::string path = "1";
+  QStringList twins;
+  for (int level = 0; level < 24; ++level) {
+    path += ".1";
+    for (int twin = 0; twin < 2; ++twin) twins.append(seed(path, "Близнец"));
+  }
+  test::runTask(controller->loadTree());
+  backend.clearCalls();
+  test::runTask(controller->toggleCheck(node("1")));
+
+  QStringList shown;
+  stock_tree::forEachLoaded(controller->nodes(),
+                            [&](const StockTreeNodePtr& each) { shown.append(each->stock.id); });
+  EXPECT_EQ(shown.size(), 1 + twins.size());
+  EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+  QStringList checked = controller->checkedStockIds();
+  EXPECT_EQ(checked.size(), 1 + twins.size());
+  EXPECT_EQ(QSet<QString>(checked.begin(), checked.end()), QSet<QString>(twins.begin(), twins.end())
+                                                               << ids["1"]);
+  EXPECT_EQ(backend.callCount(kBalances), 1 + twins.size());
+}
+
 TEST_F(WsStockListControllerTest, AnOvertakenBalancesLoadNeverReplacesTheNewerOne) {
   seed("1");
   seed("2");
