@@ -73,7 +73,7 @@ TEST(BoundedTextTest, ALabelTextIsCutToItsBoundAndLongRunsGetPlacesToBreak) {
        QStringLiteral("ab ") + pieces + QStringLiteral(" cd")},
       {"words past the bound", words, std::nullopt, words.left(kMaxLabelTextLength - 1) + QChar(0x2026)},
       {"words within two lines", words, 2, lineLimitedText(words, 2)},
-      {"pairs of surrogates", repeated(QStringLiteral("\U0001F4E6"), 55), std::nullopt, QString()},
+      {"pairs of surrogates", repeated(QStringLiteral("\U0001D400"), 55), std::nullopt, QString()},
       {"letters with combining marks", repeated(QStringLiteral("е\u0301"), 55), std::nullopt, QString()},
       {"a megabyte without a space", QString(1 << 20, u'w'), std::nullopt, QString()},
   };

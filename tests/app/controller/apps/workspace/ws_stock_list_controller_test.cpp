@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "api/pb/common.pb.h"
 #include "api/pb/orgs.pb.h"
@@ -326,6 +328,34 @@ TEST_F(WsStockListControllerTest, ASubtreeOfTwinPathsChecksAndShowsEachStockOnce
   EXPECT_EQ(QSet<QString>(checked.begin(), checked.end()), QSet<QString>(twins.begin(), twins.end())
                                                                << ids["1"]);
   EXPECT_EQ(backend.callCount(kBalances), 1 + twins.size());
+}
+
+TEST_F(WsStockListControllerTest, ASubtreeAnswerOverTheNodeBudgetIsRefusedWithAMessage) {
+  // More nested stocks than any real tree holds: the stock stays checked alone, its row as it was, and
+  // the user is told why nothing opened.
+  seed("1");
+  seed("2");
+  test::runTask(controller->loadTree());
+  zenmor::ListStocksArrayResponse subtree;
+  for (qsizetype i = 1; i <= stock_tree::kMaxSubtreeNodes + 1; ++i) {
+    auto* stock = subtree.add_stocks();
+    stock->set_id("nested-" + std::to_string(i));
+    stock->set_path("1." + std::to_string(i));
+  }
+  backend.queueReply(kSubtree, subtree);
+  Snackbars snackbars;
+  backend.clearCalls();
+  // An answer this long takes its time through the client's logging under the sanitizers.
+  test::runTask(controller->toggleCheck(node("1")), std::chrono::seconds(240));
+
+  ASSERT_FALSE(snackbars.shown.isEmpty());
+  EXPECT_EQ(
+      snackbars.shown.last(),
+      QStringLiteral("[ERROR] ws_stock.subtree_too_large: ") +
+          AppMessageCatalog::instance().textByErrorKey(QStringLiteral("ws_stock.subtree_too_large")).value());
+  EXPECT_EQ(pathsOf(controller->checkedStockIds()), QStringList({"1"}));
+  EXPECT_EQ(paths(controller->flatVisibleNodes()), QStringList({"1", "2"}));
+  EXPECT_EQ(backend.callCount(kBalances), 1);
 }
 
 TEST_F(WsStockListControllerTest, AnOvertakenBalancesLoadNeverReplacesTheNewerOne) {

@@ -194,17 +194,25 @@ TEST_F(EndlessPagesTest, AListAsksForAFewPagesOfRowsItHoldsThenStopsAndALeftList
     test::processEventsFor(500ms);
     EXPECT_EQ(nextPageCalls(c), asked);
 
-    // 2. Left while a page is on its way (by the left bar, which replaces the route): nothing more.
-    leave();
-    backend.clearCalls();
-    test::FakeGate gate = backend.gate(c.path);
-    open(QString::fromLatin1(c.route));
-    ASSERT_TRUE(gate.waitForHeld(1));
-    leave();
-    const int sent = backend.callCount(c.path);
-    gate.release();
-    test::processEventsFor(1s);
-    EXPECT_EQ(backend.callCount(c.path), sent);
+    // 2. Left while a page is on its way (by the left bar, which replaces the route), the first page or
+    //    one the list pages on to: nothing more.
+    for (const int answered : {0, 1}) {
+      SCOPED_TRACE(answered);
+      leave();
+      backend.clearCalls();
+      test::FakeGate gate = backend.gate(c.path);
+      open(QString::fromLatin1(c.route));
+      for (int i = 0; i < answered; ++i) {
+        ASSERT_TRUE(gate.waitForHeld(1));
+        gate.releaseOne();
+      }
+      ASSERT_TRUE(gate.waitForHeld(1));
+      leave();
+      const int sent = backend.callCount(c.path);
+      gate.release();
+      test::processEventsFor(1s);
+      EXPECT_EQ(backend.callCount(c.path), sent);
+    }
     backend.clearHandler(c.path);
   }
 }
