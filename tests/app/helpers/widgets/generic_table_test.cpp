@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 
 #include "core/app_paths.h"
@@ -29,6 +28,7 @@
 #include "helpers/widgets/table_viewport_paging.h"
 #include "support/model_tester.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 
 using namespace std::chrono_literals;
@@ -578,20 +578,15 @@ TEST_F(GenericTableTest, FollowsTheThemeSetting) {
 // A name of ten megabytes, as another user may give one: the delegate elided the whole of it on every
 // paint (1.8 s each in an optimised build); it elides only the start that the cell can show.
 TEST_F(GenericTableTest, ARowWithATenMegabyteNamePaintsInBoundedTime) {
-  const auto cpuMs = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-  };
   const QString name = QString(10 * 1024 * 1024, u'ж');
   GenericTableProps props;
   props.tableId = "long_name_v1";
   props.columns = basicColumns();
   props.rows = {GenericTableRow({{"id", 1}, {"name", name}}, QStringLiteral("1")), item(2)};
   show(props);
-  const qint64 started = cpuMs();
+  const qint64 started = test::threadCpuMs();
   for (int paint = 0; paint < 3; ++paint) (void)grid()->viewport()->grab();
-  const qint64 ms = cpuMs() - started;
+  const qint64 ms = test::threadCpuMs() - started;
   EXPECT_LT(ms, 1000) << "three paints took " << ms << " ms";
 }
 

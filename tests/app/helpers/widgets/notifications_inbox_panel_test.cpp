@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 #include "app/helpers/services/inbox_view_fixture.h"
@@ -14,6 +13,7 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/inbox_count_badge.h"
 #include "helpers/widgets/notifications_inbox_panel.h"
+#include "support/thread_cpu.h"
 #include "view/layouts/notifications_entry.h"
 
 namespace test {
@@ -114,19 +114,14 @@ TEST_F(NotificationsInboxPanelTest, AnUnreadIssueNotificationOpensTheCardAndIsMa
 // A title of one unbroken megabyte, as a service may send: laid out whole, the tile held the window for
 // 11.7 s and was as wide as the word. The tile lays out a bounded start that wraps inside the panel.
 TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedTimeInsideThePanel) {
-  const auto cpuMs = [] {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-  };
   inbox().notify(userId, {.title = std::string(1024 * 1024, 'w'), .body = "Body"});
   runTask(poller().refresh());
   ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
-  const qint64 started = cpuMs();
+  const qint64 started = threadCpuMs();
   NotificationsInboxPanel* panel = openPanel();
   panel->adjustSize();
   (void)panel->grab();
-  const qint64 ms = cpuMs() - started;
+  const qint64 ms = threadCpuMs() - started;
   EXPECT_LT(ms, 1000) << "the panel took " << ms << " ms";
   ASSERT_EQ(panel->tiles().size(), 1);
   const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
