@@ -284,19 +284,21 @@ TEST_F(NotificationsInboxServiceTest, AFloodOfNewNotificationsPostsThePreviewOnl
   ASSERT_TRUE(test::waitUntil([&] { return !storedSeen(anna).isEmpty(); }));
   settle();
 
-  // Each poll posts the notifications asked for, the preview's; the list of those seen keeps the newest
-  // ones, the current preview first, and stops growing.
-  // (The poll timer may tick by itself meanwhile: each listing counts.)
+  // Each poll posts at most the notifications asked for, the preview's; the list of those seen keeps the
+  // newest ones, the current preview first, and stops growing. (The poll timer may tick by itself meanwhile:
+  // each listing counts.)
+  // The posts of a pass may come in after the next poll began, so the posts are counted against the
+  // listings from the start, with room for one pass that was on its way then.
+  const qsizetype shownAtStart = host.shown.size();
+  const int listedAtStart = backend.callCount(test::kListNotificationsPath);
   for (int poll = 0; poll < 40; ++poll) {
     const qsizetype before = host.shown.size();
-    const int listed = backend.callCount(test::kListNotificationsPath);
     fire(poller().pollTimer());
     ASSERT_TRUE(test::waitUntil(
         [&] { return host.shown.size() >= before + NotificationsInboxService::previewLimit; }));
     settle();
-    test::processEventsFor(std::chrono::milliseconds(100));
-    const int listings = backend.callCount(test::kListNotificationsPath) - listed;
-    ASSERT_EQ(host.shown.size() - before, listings * NotificationsInboxService::previewLimit)
+    const int listings = backend.callCount(test::kListNotificationsPath) - listedAtStart;
+    ASSERT_LE(host.shown.size() - shownAtStart, (listings + 1) * NotificationsInboxService::previewLimit)
         << "poll " << poll;
     ASSERT_EQ(poller().items().size(), NotificationsInboxService::previewLimit);
   }
