@@ -28,7 +28,9 @@ bool signedIn() {
   return AuthService::instance().isLoggedIn();
 }
 
-// The unread count, then the first page of unread notifications; the preview keeps the unread ones.
+// The unread count, then the first page of unread notifications; the preview keeps the unread ones of
+// the first previewLimit items: an answer longer than was asked for would otherwise go on whole to the
+// panel and to the desktop, one OS notification per item at every poll.
 QCoro::Task<InboxSummary> fetchSummary() {
   const auto useCases = getIt().get<NotificationsUseCases>();
   auto counting = useCases->unreadCount();
@@ -37,7 +39,8 @@ QCoro::Task<InboxSummary> fetchSummary() {
   const PaginatedNotifications page = co_await std::move(listing);
   InboxSummary summary;
   summary.unreadCount = static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
-  for (const AppNotification& item : page.items) {
+  for (const AppNotification& item :
+       page.items.first(std::min<qsizetype>(page.items.size(), NotificationsInboxService::previewLimit))) {
     if (!item.readAt) summary.preview.append(item);
   }
   co_return summary;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "helpers/services/localizations/translator.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
@@ -85,6 +86,6 @@ void JournalEntryStatusLabel::paint(QPainter* painter, const QRect& rect, const 
   painter->setFont(labelFont(fontSize));
   painter->setPen(journalEntryStatusColor(statusKey));
   painter->drawText(rect, int(Qt::AlignLeft | Qt::AlignVCenter),
-                    QFontMetrics(painter->font()).elidedText(text(statusKey), Qt::ElideRight, rect.width()));
+                    elidedToWidth(QFontMetrics(painter->font()), text(statusKey), rect.width()));
   painter->restore();
 }

@@ -72,9 +72,7 @@ class CatalogueTableBox : public PagedTableBox {
     return rows;
   }
   int totalCount() const override { return _controller ? int(_controller->total) : 0; }
-  bool hasMorePages() const override {
-    return _controller && _controller->currentPage < _controller->totalPages;
-  }
+  bool hasMorePages() const override { return _controller && _controller->hasMorePages(); }
   bool takeReloadRequest() override {
     return _controller && std::exchange(_controller->reloadRequested, false);
   }

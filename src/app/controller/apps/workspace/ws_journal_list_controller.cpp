@@ -39,6 +39,7 @@ std::optional<StockJournalFull> WsJournalListController::findEntryById(const QSt
 }
 
 void WsJournalListController::clearList() {
+  _paging.restart();
   _currentPage = 0;
   _entries = {};
   _totalCount = 0;
@@ -116,8 +117,12 @@ QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::f
     const qsizetype movedOn = qsizetype(std::min<qint64>(shift, page.items.size()));
     _shiftLeft = shift - movedOn;
     fresh.clear();
-    for (qsizetype i = movedOn; i < page.items.size(); ++i)
-      if (previous == 0 || !findEntryById(page.items.at(i).id)) fresh.append(page.items.at(i));
+    qsizetype unseen = 0;  // the entries not shown yet, those left to the next load included
+    for (qsizetype i = 0; i < page.items.size(); ++i) {
+      if (previous != 0 && findEntryById(page.items.at(i).id)) continue;
+      ++unseen;
+      if (i >= movedOn) fresh.append(page.items.at(i));
+    }
     if (previous == 0) {
       _entries = fresh;
     } else {
@@ -125,10 +130,12 @@ QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::f
       grown.append(fresh);
       _entries = std::move(grown);
     }
-    isLast = _currentPage >= _totalPages;
     // A page of nothing new goes on to the next one, so that the table's paging does not end there; an
-    // empty answer, or one that does not move on, ends it.
-    if (!fresh.isEmpty() || isLast || page.items.isEmpty() || _currentPage <= previous) break;
+    // empty answer, or one that does not move on, ends it, and so do a few pages in a row of entries
+    // shown already.
+    const bool movesOn = _paging.record(unseen);
+    isLast = !hasMorePages();
+    if (!fresh.isEmpty() || isLast || !movesOn || page.items.isEmpty() || _currentPage <= previous) break;
   }
   update({toolbarId});
   co_return std::make_pair(fresh, isLast);
@@ -156,13 +163,21 @@ QCoro::Task<> WsJournalListController::selectAllFiltered() {
   try {
     if (search) {
       // The rest of the search's pages: what the list would show when scrolled to its end.
+      // They end as the table's paging does when they bring no entry seen before.
       const int loaded = _currentPage;
       const int pages = _totalPages;
+      QSet<QString> seen;
+      for (const StockJournalFull& entry : _entries) seen.insert(entry.id);
+      PagingProgress progress;
       for (int page = loaded + 1; page <= pages; ++page) {
         auto fetch = _stocks->listJournalFull(page, search);
         const PaginatedJournalFull answer = co_await guard(std::move(fetch));
-        for (const StockJournalFull& entry : answer.items) addSelected(entry.id);
-        if (page >= answer.totalPages) break;
+        const qsizetype before = seen.size();
+        for (const StockJournalFull& entry : answer.items) {
+          seen.insert(entry.id);
+          addSelected(entry.id);
+        }
+        if (page >= answer.totalPages || !progress.record(seen.size() - before)) break;
       }
     } else {
       auto fetch = _stocks->listJournalIDs();

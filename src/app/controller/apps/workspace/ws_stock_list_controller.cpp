@@ -17,6 +17,7 @@ namespace {
 
 const QString kLoadTreeFailedKey = QStringLiteral("ws_stock.load_tree.failed");
 const QString kLoadChildrenFailedKey = QStringLiteral("ws_stock.load_children.failed");
+const QString kSubtreeTooLargeKey = QStringLiteral("ws_stock.subtree_too_large");
 const QString kLoadProductsFailedKey = QStringLiteral("ws_stock.load_products.failed");
 const QString kCreateFailedKey = QStringLiteral("ws_stock.create.failed");
 const QString kUpdateFailedKey = QStringLiteral("ws_stock.update.failed");
@@ -284,14 +285,14 @@ QCoro::Task<> WsStockListController::_checkAndExpandRecursive(StockTreeNodePtr n
   update({kTreeId});
   auto request = _stocks->listStockSubtree(node->stock.id);
   const std::optional<QList<Stock>> subtree = co_await attempt(std::move(request), kLoadChildrenFailedKey);
-  if (subtree) {
-    stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
-                             [this](const StockTreeNodePtr&, const StockTreeNodePtr& child) {
-                               if (!isChecked(child->stock.id)) _checkedStockIds.append(child->stock.id);
-                             });
-  } else if (!node->children) {
-    node->children = StockTreeNodes();
-  }
+  const bool built =
+      subtree && stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
+                                          [this](const StockTreeNodePtr&, const StockTreeNodePtr& child) {
+                                            if (!isChecked(child->stock.id))
+                                              _checkedStockIds.append(child->stock.id);
+                                          });
+  if (subtree && !built) AppTooltipNotifier::instance().showErrorFromException(nullptr, kSubtreeTooLargeKey);
+  if (!built && !node->children) node->children = StockTreeNodes();
   node->isLoading = false;
   update({kTreeId});
 }

@@ -242,12 +242,15 @@ QCoro::Task<> WsSupplyPlanListController::_checkAndExpand(QString stockId) {
   if (failure.failed()) {
     if (node && !node->children) node->children.emplace();
     showPlanFailure(failure, QStringLiteral("ws_stock.load_children.failed"));
-  } else if (node) {
-    stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
-                             [this](const SupplyPlanTreeNodePtr&, const SupplyPlanTreeNodePtr& child) {
-                               if (!_checkedStockIds.contains(child->stock.id))
-                                 _checkedStockIds.append(child->stock.id);
-                             });
+  } else if (node && !stock_tree::buildSubtree(
+                         node, stock_tree::groupByParentPath(*subtree),
+                         [this](const SupplyPlanTreeNodePtr&, const SupplyPlanTreeNodePtr& child) {
+                           if (!_checkedStockIds.contains(child->stock.id))
+                             _checkedStockIds.append(child->stock.id);
+                         })) {
+    if (!node->children) node->children.emplace();
+    AppTooltipNotifier::instance().showErrorFromException(nullptr,
+                                                          QStringLiteral("ws_stock.subtree_too_large"));
   }
   if (node) node->isLoading = false;
   update({kTreeId});

@@ -11,14 +11,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "helpers/utils/bounded_text.h"
+
 namespace {
 QLabel* makeLabel(const QString& text, const QString& objectName, qreal pointSize, QFont::Weight weight,
                   QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(objectName);
-  // Service texts are shown as they are: markup in them is never interpreted.
+  // Service texts are shown as they are: markup in them is never interpreted, and their length is bounded.
   label->setTextFormat(Qt::PlainText);
-  label->setText(text);
+  label->setText(boundedLabelText(text));
   label->setWordWrap(true);
   QFont font = label->font();
   font.setPointSizeF(pointSize);

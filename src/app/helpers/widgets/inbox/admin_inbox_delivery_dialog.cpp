@@ -14,6 +14,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/plain_tooltip.h"
@@ -89,7 +90,7 @@ AdminInboxDeliveryDialog::AdminInboxDeliveryDialog(AppNotification notification,
   QFont titleFont = MyText::styleFor(MyTextType::bodyLarge, MyTextOptions()).font;
   titleFont.setWeight(QFont::Bold);
   title->setFont(titleFont);
-  title->setText(title->fontMetrics().elidedText(_notification.title, Qt::ElideRight, 640));
+  title->setText(elidedToWidth(title->fontMetrics(), _notification.title, 640));
   setPlainToolTip(title, _notification.title);
   names->addWidget(title);
   _recipientText = new QLabel;

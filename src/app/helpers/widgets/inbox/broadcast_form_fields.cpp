@@ -16,6 +16,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/widgets/inbox/broadcast_dialog_services.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -329,8 +330,9 @@ void BroadcastMarkdownField::repaintBox() {
     _preview->setText(tr_(QStringLiteral("markdown_editor_open")));
     palette.setColor(QPalette::WindowText, withAlpha(AppTheme::theme().onSurface, 160));
   } else {
-    // The first three lines; a long line wraps, and the box stops after three lines' height.
-    _preview->setText(text.split(u'\n').mid(0, 3).join(u'\n'));
+    // The first three lines; a long line wraps, and the box stops after three lines' height. The text
+    // may be another administrator's template: only what three lines can show is laid out.
+    _preview->setText(boundedLabelText(lineLimitedText(text, 3).split(u'\n').mid(0, 3).join(u'\n'), 3));
     palette.setColor(QPalette::WindowText, AppTheme::theme().onSurface);
   }
   _preview->setPalette(palette);

@@ -17,6 +17,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/inbox/broadcast_dialog_services.h"
 #include "helpers/widgets/inbox/broadcast_form_fields.h"
@@ -145,18 +146,18 @@ class UserPickDelegate : public QStyledItemDelegate {
     painter->setPen(theme.onSurface);
     if (name.isEmpty()) {
       painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                        painter->fontMetrics().elidedText(email, Qt::ElideRight, text.width()));
+                        elidedToWidth(painter->fontMetrics(), email, text.width()));
     } else {
       const QRect upper(text.left(), text.top() + 8, text.width(), text.height() / 2 - 8);
       painter->drawText(upper, Qt::AlignBottom | Qt::AlignLeft,
-                        painter->fontMetrics().elidedText(name, Qt::ElideRight, text.width()));
+                        elidedToWidth(painter->fontMetrics(), name, text.width()));
       painter->setFont(MyText::styleFor(MyTextType::bodySmall, textOptions({}, {}, true)).font);
       QColor muted = theme.onSurface;
       muted.setAlpha(170);
       painter->setPen(muted);
       const QRect lower(text.left(), text.center().y() + 2, text.width(), text.height() / 2 - 10);
       painter->drawText(lower, Qt::AlignTop | Qt::AlignLeft,
-                        painter->fontMetrics().elidedText(email, Qt::ElideRight, text.width()));
+                        elidedToWidth(painter->fontMetrics(), email, text.width()));
     }
     const int icon = 20;
     painter->drawPixmap(

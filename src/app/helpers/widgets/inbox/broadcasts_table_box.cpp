@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/utils/issue_labels.h"
 
@@ -63,7 +64,7 @@ BroadcastsTableBox::StatusBadge BroadcastsTableBox::statusBadge(const QString& l
   const int textWidth = int(std::ceil(metrics.horizontalAdvance(label)));
   const int width = std::min(cell.width(), textWidth + 2 * statusBadgePaddingX);
   badge.box = QRect(cell.left(), cell.center().y() - kBadgeHeight / 2, width, kBadgeHeight);
-  badge.text = metrics.elidedText(label, Qt::ElideRight, std::max(0, width - 2 * statusBadgePaddingX));
+  badge.text = elidedToWidth(metrics, label, std::max(0, width - 2 * statusBadgePaddingX));
   return badge;
 }
 

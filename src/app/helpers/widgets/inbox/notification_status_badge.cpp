@@ -1,4 +1,5 @@
 #include "helpers/widgets/inbox/notification_status_badge.h"
+#include "helpers/utils/bounded_text.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -22,7 +23,7 @@ void paintNotificationStatusBadge(QPainter& painter, const QRect& cell, const QS
   painter.setPen(color);
   painter.setFont(font);
   painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine,
-                   metrics.elidedText(label, Qt::ElideRight, std::max(0, box.width() - 12)));
+                   elidedToWidth(metrics, label, std::max(0, box.width() - 12)));
   painter.restore();
 }
 
@@ -45,7 +46,7 @@ GenericTableCellRenderer notificationTitleCellRenderer() {
     cell.painter->setPen(cell.textColor);
     const QString text = cell.value.toString();
     cell.painter->drawText(cell.rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                           QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.rect.width()));
+                           elidedToWidth(QFontMetrics(font), text, cell.rect.width()));
     cell.painter->restore();
   };
 }

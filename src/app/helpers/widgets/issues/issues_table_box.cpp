@@ -5,6 +5,7 @@
 
 #include "controller/apps/support/issue_list_controller.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/issue_labels.h"
 
 IssuesTableBox::IssuesTableBox(IssueListController* controller, std::function<void(const UserIssue&)> onOpen,
@@ -37,7 +38,7 @@ GenericTableColumn IssuesTableBox::textColumn(const QString& field, const QStrin
     cell.painter->setFont(font);
     cell.painter->setPen(attention ? kAttentionColor : cell.textColor);
     cell.painter->drawText(cell.rect, Qt::AlignLeft | Qt::AlignVCenter,
-                           QFontMetrics(font).elidedText(text, Qt::ElideRight, cell.rect.width()));
+                           elidedToWidth(QFontMetrics(font), text, cell.rect.width()));
   };
   return c;
 }

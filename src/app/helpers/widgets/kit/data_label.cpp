@@ -6,15 +6,35 @@
 
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/style_notifier.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/plain_tooltip.h"
 
 DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
-    : QLabel(options.maxLines ? lineLimitedText(text, *options.maxLines) : text, parent),
-      _type(type),
-      _options(options) {
+    : QLabel(boundedLabelText(text, options.maxLines), parent), _type(type), _options(options) {
   setTextFormat(Qt::PlainText);
   connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
   restyle();
+}
+
+QSize DataLabel::sizeHint() const {
+  const QSize size = QLabel::sizeHint();
+  return {size.width(), limitedHeight(size.height())};
+}
+
+QSize DataLabel::minimumSizeHint() const {
+  const QSize size = QLabel::minimumSizeHint();
+  return {size.width(), limitedHeight(size.height())};
+}
+
+int DataLabel::heightForWidth(int width) const {
+  return limitedHeight(QLabel::heightForWidth(width));
+}
+
+int DataLabel::limitedHeight(int height) const {
+  if (!_options.maxLines || height < 0) return height;
+  const QMargins margins = contentsMargins();
+  const int lines = std::max(*_options.maxLines, 1) * fontMetrics().lineSpacing();
+  return std::min(height, lines + margins.top() + margins.bottom() + 2 * margin());
 }
 
 void DataLabel::restyle() {
@@ -44,5 +64,5 @@ void ElidedDataLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedDataLabel::elide() {
-  setText(fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, width())));
+  setText(elidedToWidth(fontMetrics(), _full, std::max(0, width())));
 }

@@ -15,6 +15,7 @@
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/modal_keyboard_scroll.h"
 #include "helpers/widgets/kit/my_text_style.h"
 
@@ -59,8 +60,7 @@ class ModalTitle : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setPen(AppTheme::theme().onSurface);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(_text, Qt::ElideRight, width()));
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, elidedToWidth(fontMetrics(), _text, width()));
   }
 
  private:

@@ -13,15 +13,10 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/style_notifier.h"
+#include "helpers/utils/bounded_text.h"
 
 namespace {
 constexpr qreal kUnbounded = 1e6;
-}
-
-QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth) {
-  const qsizetype perLine = qsizetype(std::ceil(std::clamp(lineWidth, 1.0, kMaxShownLineWidth))) + 2;
-  const qsizetype bound = qsizetype(std::max(maxLines, 1)) * perLine;
-  return text.size() > bound ? text.left(bound) : text;
 }
 
 MyText::MyText(const QString& text, MyTextType textType, const MyTextOptions& options, QWidget* parent)
@@ -65,7 +60,8 @@ void MyText::restyle() {
   const QString shownBefore = _display;
   const QFont fontBefore = font();
   _style = styleFor(_type, _options);
-  _display = Translator::translate(_text);
+  // A literal may be a name or a message from outside: its length is bounded as a label's is.
+  _display = cutWithEllipsis(Translator::translate(_text), kMaxLabelTextLength);
   setFont(_style.font);
   updateGeometry();
   // A layout last run while its widget was hidden stays idle and passes no change up: a table's
@@ -135,7 +131,7 @@ MyText::Layout MyText::layoutFor(qreal width) const {
     Line& last = out.lines.last();
     QString rest = display.mid(starts.last());
     rest.replace(u'\n', u' ');
-    last.text = metrics.elidedText(rest, Qt::ElideRight, width);
+    last.text = elidedToWidth(metrics, rest, width);
     last.naturalWidth = metrics.horizontalAdvance(last.text);
   }
   for (const Line& line : out.lines) out.width = qMax(out.width, line.naturalWidth);

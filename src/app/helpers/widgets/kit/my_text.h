@@ -8,16 +8,6 @@
 
 enum class TextOverflow { clip, ellipsis };
 
-// The widest line a label lays out: wider than any screen.
-inline constexpr qreal kMaxShownLineWidth = 8192;
-
-// The start of a text that holds everything a label of at most `maxLines` lines, `lineWidth` pixels
-// wide (at most kMaxShownLineWidth), can show: every visible character is at least a pixel wide, so a
-// line never holds more characters than it has pixels. Laying out text no one can see costs time in
-// proportion to its length, or worse for a long word that wraps anywhere; the cut keeps a label of
-// a megabyte as quick as a short one. Texts within the bound come back whole.
-QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth = kMaxShownLineWidth);
-
 struct MyTextOptions {
   std::optional<int> fontWeight;
   bool muted = false;

@@ -21,6 +21,7 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/plain_tooltip.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/form_modal_template.h"
@@ -351,7 +352,7 @@ void PickerListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->setFont(titleFont);
   p->setPen(theme.onBackground);
   p->drawText(QRectF(x, y, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-              titleMetrics.elidedText(row->title, Qt::ElideRight, width));
+              elidedToWidth(titleMetrics, row->title, width));
   y += titleMetrics.height();
   p->setFont(smallFont);
   QColor muted = theme.onBackground;
@@ -359,7 +360,7 @@ void PickerListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->setPen(muted);
   for (const QString& line : lines) {
     p->drawText(QRectF(x, y, width, smallMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                smallMetrics.elidedText(line, Qt::ElideRight, width));
+                elidedToWidth(smallMetrics, line, width));
     y += smallMetrics.height();
   }
   if (row->mark) {
@@ -371,7 +372,7 @@ void PickerListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setFont(markFont);
     p->setPen(accent);
     p->drawText(QRectF(x + 18, y, width - 18, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                QFontMetricsF(markFont).elidedText(*row->mark, Qt::ElideRight, width - 18));
+                elidedToWidth(QFontMetricsF(markFont), *row->mark, width - 18));
   }
   p->restore();
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "helpers/services/localizations/translator.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/decimal_text.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/table/generic_table.h"
@@ -417,7 +418,7 @@ ReportTable _supplyFulfillment(const SupplyFulfillmentReport& report, SupplyRepo
 }
 
 ReportTable unknownKind(const UnknownReport& report) {
-  auto* text = new QLabel(report.text);
+  auto* text = new QLabel(boundedLabelText(report.text));
   text->setObjectName(QStringLiteral("reportUnknownText"));
   text->setTextFormat(Qt::PlainText);
   text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -11,6 +11,7 @@
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -185,7 +186,7 @@ QVBoxLayout* _buildColumnLayout(QWidget* widget) {
 }
 
 QLabel* _buildDataLabel(const QString& text, int weight, bool small, bool muted) {
-  auto* label = new QLabel(text);
+  auto* label = new QLabel(boundedLabelText(text));
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   QFont font = label->font();

@@ -15,7 +15,9 @@
 #include "core/launch_in.h"
 #include "domain/entities/stock_tree.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -50,7 +52,7 @@ class ElidedLabel : public QLabel {
   }
 
  private:
-  void refresh() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, std::max(0, width()))); }
+  void refresh() { setText(elidedToWidth(fontMetrics(), _full, std::max(0, width()))); }
   QString _full;
 };
 
@@ -159,12 +161,19 @@ class StockPickerBody : public QWidget {
   QString pathNameOf(const StockTreeNodePtr& node) const {
     return _pathNames.value(node->stock.id, node->stock.name);
   }
+  // The path name of a child: its parent's, "/" and its own name, cut at a length no real path has. Every
+  // descendant repeats the names above it, so a deep chain of long names would otherwise hold them as
+  // many times as it is deep.
+  QString pathNameUnder(const StockTreeNodePtr& parent, const QString& name) const {
+    constexpr qsizetype kMaxPathName = 512;
+    return cutWithEllipsis(parent ? pathNameOf(parent) + u'/' + name : name, kMaxPathName);
+  }
 
   // New nodes for the stocks, recording their path names under the parent's (none: top level).
   StockTreeNodes makeChildren(const StockTreeNodePtr& parent, const QList<Stock>& stocks) {
     StockTreeNodes nodes = stock_tree::makeNodes(stocks);
-    const QString prefix = parent ? pathNameOf(parent) + u'/' : QString();
-    for (const StockTreeNodePtr& node : nodes) _pathNames.insert(node->stock.id, prefix + node->stock.name);
+    for (const StockTreeNodePtr& node : nodes)
+      _pathNames.insert(node->stock.id, pathNameUnder(parent, node->stock.name));
     return nodes;
   }
 
@@ -277,17 +286,18 @@ class StockPickerBody : public QWidget {
     }
     node->isLoading = false;
     if (!self) co_return;
-    if (subtree) {
-      stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
-                               [this](const StockTreeNodePtr& parent, const StockTreeNodePtr& child) {
-                                 _pathNames.insert(child->stock.id,
-                                                   pathNameOf(parent) + u'/' + child->stock.name);
-                                 _checkedIds.insert(child->stock.id);
-                               });
-    } else if (!node->children) {
-      // The node stays checked; its descendants are not.
-      node->children = StockTreeNodes();
-    }
+    const bool built =
+        subtree && stock_tree::buildSubtree(
+                       node, stock_tree::groupByParentPath(*subtree),
+                       [this](const StockTreeNodePtr& parent, const StockTreeNodePtr& child) {
+                         _pathNames.insert(child->stock.id, pathNameUnder(parent, child->stock.name));
+                         _checkedIds.insert(child->stock.id);
+                       });
+    if (subtree && !built)
+      AppTooltipNotifier::instance().showErrorFromException(nullptr,
+                                                            QStringLiteral("ws_stock.subtree_too_large"));
+    // The node stays checked; its descendants are not.
+    if (!built && !node->children) node->children = StockTreeNodes();
   }
 
   bool canConfirm() const {

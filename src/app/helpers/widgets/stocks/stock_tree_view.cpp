@@ -8,6 +8,7 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/picker_list.h"
 
 namespace {
@@ -203,11 +204,13 @@ void StockTreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     right -= width + 8;
   }
   if (level == 0 && !node.stock.inn.isEmpty()) {
-    const int width = QFontMetrics(small).horizontalAdvance(node.stock.inn);
+    // The INN as the service sent it, at most half the row: a real one is a dozen digits.
+    const QString inn = elidedToWidth(QFontMetrics(small), node.stock.inn, rect.width() / 2);
+    const int width = QFontMetrics(small).horizontalAdvance(inn);
     p->setFont(small);
     p->setPen(muted);
     p->drawText(QRect(right - width, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignRight,
-                node.stock.inn);
+                inn);
     right -= width + 8;
   }
   QFont nameFont = option.font;
@@ -217,7 +220,7 @@ void StockTreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   p->setPen(looks.nameColor);
   const int width = std::max(0, right - x);
   p->drawText(QRect(x, rect.top(), width, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-              QFontMetrics(nameFont).elidedText(looks.name, Qt::ElideRight, width));
+              elidedToWidth(QFontMetrics(nameFont), looks.name, width));
   p->restore();
 }
 

@@ -11,6 +11,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/journal_entry_status.h"
 #include "helpers/widgets/documents/documents_dialog_hook.h"
@@ -60,7 +61,7 @@ QWidget* field(const QString& labelKey, const QString& value, const QString& nam
   label->setFixedWidth(160);
   layout->addWidget(label, 0, Qt::AlignTop);
   // The value as stored: a plain label, never looked up as a text key.
-  auto* shown = new QLabel(value);
+  auto* shown = new QLabel(boundedLabelText(value));
   shown->setTextFormat(Qt::PlainText);
   shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);

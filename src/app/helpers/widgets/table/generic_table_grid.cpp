@@ -14,6 +14,7 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/table/generic_table.h"
@@ -207,7 +208,7 @@ void GenericTableHeader::paintSection(QPainter* painter, const QRect& rect, int 
   painter->setFont(style.titleFont);
   painter->setPen(style.title);
   painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(style.titleFont).elidedText(column->title, Qt::ElideRight, box.width()));
+                    elidedToWidth(QFontMetrics(style.titleFont), column->title, box.width()));
 }
 void GenericTableHeader::mouseReleaseEvent(QMouseEvent* event) {
   const int section = logicalIndexAt(event->position().toPoint());
@@ -259,7 +260,7 @@ void GenericTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->setFont(style.cellFont);
   painter->setPen(style.text);
   painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                    option.fontMetrics.elidedText(value.toString(), Qt::ElideRight, box.width()));
+                    elidedToWidth(option.fontMetrics, value.toString(), box.width()));
 }
 
 QSize GenericTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {

@@ -286,7 +286,7 @@ int WorkspacesTableBox::totalCount() const {
 }
 
 bool WorkspacesTableBox::hasMorePages() const {
-  return _controller && _controller->currentPage() < _controller->totalPages();
+  return _controller && _controller->hasMorePages();
 }
 
 bool WorkspacesTableBox::takeReloadRequest() {

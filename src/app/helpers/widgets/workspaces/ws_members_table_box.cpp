@@ -8,6 +8,7 @@
 #include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/palette.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/workspaces/ws_member_card_dialog.h"
 
@@ -84,7 +85,7 @@ std::vector<GenericTableColumn> WsMembersTableBox::buildColumns() {
     const QString text =
         tr_(online ? QStringLiteral("ws_status_online") : QStringLiteral("ws_status_offline"));
     painter.drawText(cell.rect, Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(text, Qt::ElideRight, cell.rect.width()));
+                     elidedToWidth(painter.fontMetrics(), text, cell.rect.width()));
     painter.restore();
   };
   status.fitTextKeys = {QStringLiteral("ws_status_online"), QStringLiteral("ws_status_offline")};
@@ -117,9 +118,8 @@ void WsMembersTableBox::paintName(const GenericTableCellPaint& cell) {
   painter.setFont(cellFont(cell.font, false));
   painter.setPen(cell.textColor);
   const QRect text = cell.rect.adjusted(int(2 * kAvatarRadius) + 8, 0, 0, 0);
-  painter.drawText(
-      text, Qt::AlignLeft | Qt::AlignVCenter,
-      painter.fontMetrics().elidedText(genericTableValueText(cell.value), Qt::ElideRight, text.width()));
+  painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                   elidedToWidth(painter.fontMetrics(), genericTableValueText(cell.value), text.width()));
   painter.restore();
 }
 

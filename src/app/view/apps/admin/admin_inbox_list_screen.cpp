@@ -15,6 +15,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/notification_open.h"
 #include "helpers/utils/plain_tooltip.h"
 #include "helpers/widgets/inbox/admin_inbox_delivery_dialog.h"
@@ -59,7 +60,7 @@ class ElidedLabel : public QLabel {
   }
 
  private:
-  void elide() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, width() > 0 ? width() : 10000)); }
+  void elide() { setText(elidedToWidth(fontMetrics(), _full, width() > 0 ? width() : 10000)); }
   QString _full;
   std::function<void()> _onClick;
 };

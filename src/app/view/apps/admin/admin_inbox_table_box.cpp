@@ -64,7 +64,7 @@ void AdminInboxTableBox::rebuild() {
   props.isBusy = c->isBusy();
   props.isLoading = c->isLoading;
   props.isLoadingMore = c->isLoadingMore;
-  props.hasMore = c->page < c->totalPages;
+  props.hasMore = c->hasMore();
   props.searchHint = tr_(QStringLiteral("filter"));
   props.emptyText = tr_(QStringLiteral("no_notifications"));
   props.filterText = c->searchQuery;
@@ -79,7 +79,7 @@ void AdminInboxTableBox::rebuild() {
     if (controller && controller->searchQuery != text) controller->setSearchQuery(text);
   };
   props.onLoadMore = [controller] {
-    if (controller && controller->page < controller->totalPages) controller->launch(controller->loadMore());
+    if (controller && controller->hasMore()) controller->launch(controller->loadMore());
   };
   props.onRefresh = [controller]() -> QCoro::Task<> {
     if (controller) return controller->loadFirst();

@@ -9,6 +9,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/kit/user_avatar.h"
 
@@ -36,7 +37,7 @@ void drawElided(QPainter* painter, const QRect& rect, int left, const QString& t
   painter->setFont(font);
   painter->setPen(color);
   painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+                    elidedToWidth(QFontMetrics(font), text, box.width()));
   painter->restore();
 }
 

@@ -173,7 +173,7 @@ int WsJournalTableBox::totalCount() const {
 }
 
 bool WsJournalTableBox::hasMorePages() const {
-  return _controller && _controller->currentPage() < _controller->totalPages();
+  return _controller && _controller->hasMorePages();
 }
 
 bool WsJournalTableBox::takeReloadRequest() {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "api/pb/common.pb.h"
 #include "api/pb/orgs.pb.h"
@@ -304,6 +306,60 @@ TEST_F(WsStockListControllerTest, CheckingAStockChecksItsSubtreeAndSumsTheirBala
   EXPECT_FALSE(controller->isMultiStockMode());
   ASSERT_TRUE(node("2")->children);
   EXPECT_TRUE(node("2")->children->isEmpty());
+}
+
+TEST_F(WsStockListControllerTest, ASubtreeOfTwinPathsChecksAndShowsEachStockOnce) {
+  // Two stocks on every level of a chain 24 deep under 1, each pair sharing its path: were each given
+  // every stock whose parent path is its path, the tree would double per level (2^25 nodes, memory out).
+  seed("1");
+  std::string path = "1";
+  QStringList twins;
+  for (int level = 0; level < 24; ++level) {
+    path += ".1";
+    for (int twin = 0; twin < 2; ++twin) twins.append(seed(path, "Близнец"));
+  }
+  test::runTask(controller->loadTree());
+  backend.clearCalls();
+  test::runTask(controller->toggleCheck(node("1")));
+
+  QStringList shown;
+  stock_tree::forEachLoaded(controller->nodes(),
+                            [&](const StockTreeNodePtr& each) { shown.append(each->stock.id); });
+  EXPECT_EQ(shown.size(), 1 + twins.size());
+  EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+  QStringList checked = controller->checkedStockIds();
+  EXPECT_EQ(checked.size(), 1 + twins.size());
+  EXPECT_EQ(QSet<QString>(checked.begin(), checked.end()), QSet<QString>(twins.begin(), twins.end())
+                                                               << ids["1"]);
+  EXPECT_EQ(backend.callCount(kBalances), 1 + twins.size());
+}
+
+TEST_F(WsStockListControllerTest, ASubtreeAnswerOverTheNodeBudgetIsRefusedWithAMessage) {
+  // More nested stocks than any real tree holds: the stock stays checked alone, its row as it was, and
+  // the user is told why nothing opened.
+  seed("1");
+  seed("2");
+  test::runTask(controller->loadTree());
+  zenmor::ListStocksArrayResponse subtree;
+  for (qsizetype i = 1; i <= stock_tree::kMaxSubtreeNodes + 1; ++i) {
+    auto* stock = subtree.add_stocks();
+    stock->set_id("nested-" + std::to_string(i));
+    stock->set_path("1." + std::to_string(i));
+  }
+  backend.queueReply(kSubtree, subtree);
+  Snackbars snackbars;
+  backend.clearCalls();
+  // An answer this long takes its time through the client's logging under the sanitizers.
+  test::runTask(controller->toggleCheck(node("1")), std::chrono::seconds(240));
+
+  ASSERT_FALSE(snackbars.shown.isEmpty());
+  EXPECT_EQ(
+      snackbars.shown.last(),
+      QStringLiteral("[ERROR] ws_stock.subtree_too_large: ") +
+          AppMessageCatalog::instance().textByErrorKey(QStringLiteral("ws_stock.subtree_too_large")).value());
+  EXPECT_EQ(pathsOf(controller->checkedStockIds()), QStringList({"1"}));
+  EXPECT_EQ(paths(controller->flatVisibleNodes()), QStringList({"1", "2"}));
+  EXPECT_EQ(backend.callCount(kBalances), 1);
 }
 
 TEST_F(WsStockListControllerTest, AnOvertakenBalancesLoadNeverReplacesTheNewerOne) {

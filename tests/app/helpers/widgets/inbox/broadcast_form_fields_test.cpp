@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "helpers/services/localizations/translator.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/inbox/broadcast_dialog_services.h"
 #include "helpers/widgets/markdown/markdown_editor_dialog.h"
 #include "helpers/widgets/markdown/markdown_text_input.h"
 #include "support/dialog_host.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 
 namespace {
@@ -179,6 +181,25 @@ TEST_F(BroadcastFormFieldsTest, MarkdownFieldShowsThreeLinesAndOnlyAnEditableOne
   EXPECT_EQ(field.shownText(), tr_(QStringLiteral("markdown_editor_open")));
   blank.setValue(QStringLiteral("# Title"), -1, -1);
   EXPECT_EQ(field.shownText(), QStringLiteral("# Title"));
+}
+
+// A template whose first line is one unbroken megabyte: the box laid it out whole (seconds) and grew as
+// wide as the word. It shows what its three lines can hold, wrapping inside the window.
+TEST_F(BroadcastFormFieldsTest, MarkdownFieldShowsAnUnbrokenMegabyteInBoundedTimeInsideTheWindow) {
+  const QString word(1024 * 1024, u'w');
+  MarkdownTextController controller(word + QStringLiteral("\nsecond"));
+  const qint64 started = test::threadCpuMs();
+  auto* field =
+      new BroadcastMarkdownField(QStringLiteral("admin_broadcast_body_en"), &controller, true, &window);
+  field->setGeometry(0, 0, 600, 120);
+  field->show();
+  (void)window.grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  EXPECT_LT(ms, 1000) << "showing the field took " << ms << " ms";
+  EXPECT_TRUE(field->shownText().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
+  EXPECT_FALSE(field->shownText().contains(QStringLiteral("second")));
+  EXPECT_LE(field->minimumSizeHint().width(), window.width());
+  delete field;
 }
 
 TEST_F(BroadcastFormFieldsTest, LocaleAndVersionFieldsWriteTheirControllers) {

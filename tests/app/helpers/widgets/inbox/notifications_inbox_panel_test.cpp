@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "fake_backend/fake_issues.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/inbox/inbox_count_badge.h"
 #include "helpers/widgets/inbox/notifications_inbox_panel.h"
 #include "support/inbox_view_fixture.h"
+#include "support/thread_cpu.h"
 #include "view/layouts/notifications_entry.h"
 
 namespace test {
@@ -116,6 +120,26 @@ TEST_F(NotificationsInboxPanelTest, AnUnreadIssueNotificationOpensTheCardAndIsMa
   EXPECT_EQ(requests<zenmor::MarkNotificationReadRequest>(kMarkReadPath).front().id(), id);
   shownDialog(&window, u"issueCardDialog"_qs)->reject();
   ASSERT_TRUE(waitUntil([this] { return *done; }));
+  delete panel;
+}
+
+// A title of one unbroken megabyte, as a service may send: laid out whole, the tile held the window for
+// 11.7 s and was as wide as the word. The tile lays out a bounded start that wraps inside the panel.
+TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedTimeInsideThePanel) {
+  inbox().notify(userId, {.title = std::string(1024 * 1024, 'w'), .body = "Body"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+  const qint64 started = threadCpuMs();
+  NotificationsInboxPanel* panel = openPanel();
+  panel->adjustSize();
+  (void)panel->grab();
+  const qint64 ms = threadCpuMs() - started;
+  EXPECT_LT(ms, 1000) << "the panel took " << ms << " ms";
+  ASSERT_EQ(panel->tiles().size(), 1);
+  const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
+  EXPECT_LE(title->minimumSizeHint().width(), panel->width());
+  EXPECT_LE(title->width(), panel->width());
+  EXPECT_TRUE(title->text().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
   delete panel;
 }
 

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "api/pb/issues.pb.h"
@@ -26,6 +27,7 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/issues/issue_note_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -33,6 +35,7 @@
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/shown_messages.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
 
@@ -274,6 +277,41 @@ TEST_F(IssueCardDialogTest, ThePrivilegedSeeTheAddressAndTheirOwnSide) {
   EXPECT_EQ(comments[0]->property("authorLabel").toString(), QStringLiteral("support@example.ru"));
   EXPECT_TRUE(comments[0]->property("ownSide").toBool());
   EXPECT_NE(card->findChild<QWidget*>(QStringLiteral("issueResolve")), nullptr);
+}
+
+// A comment of one unbroken megabyte: laid out whole, its bubble held the window for about eleven
+// seconds and stretched the card to the word's width. It shows a bounded start that wraps in the card.
+TEST_F(IssueCardDialogTest, AnUnbrokenMegabyteCommentOpensInBoundedTimeAndWrapsInsideTheCard) {
+  // The same card with a short comment first: what the megabyte may add to it is bounded, whatever the
+  // card itself costs on a busy machine under the sanitizers.
+  const auto timedOpen = [&](const std::string& comment, QLabel** body) {
+    const std::string id = memberIssue();
+    issues->addComment(id, adminId, comment);
+    const qint64 started = test::threadCpuMs();
+    IssueCardDialog* card = openLoaded(id, false);
+    const QList<QWidget*> comments = card ? bubbles(card, "comment") : QList<QWidget*>();
+    *body =
+        comments.size() == 1 ? comments[0]->findChild<QLabel*>(QStringLiteral("issueBubbleText")) : nullptr;
+    if (card) (void)card->grab();
+    return test::threadCpuMs() - started;
+  };
+  const auto close = [&] {
+    test::shownDialog(&window, QStringLiteral("issueCardDialog"))->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+  };
+  QLabel* body = nullptr;
+  const qint64 shortMs = timedOpen(std::string(40, 'w'), &body);
+  ASSERT_NE(body, nullptr);
+  close();
+  const qint64 ms = timedOpen(std::string(1024 * 1024, 'w'), &body);
+  ASSERT_NE(body, nullptr);
+  // Laid out whole, the comment cost about eleven seconds in an optimised build and far more under the
+  // sanitizers; its bounded start costs about a second here on a machine shared by several builds.
+  EXPECT_LT(ms - shortMs, 5000) << "opening the card took " << ms << " ms against " << shortMs << " ms";
+  EXPECT_TRUE(body->text().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
+  EXPECT_LE(body->text().size(), kMaxLabelTextLength + kMaxLabelTextLength / kUnbrokenRunPiece + 1);
+  EXPECT_LE(body->window()->width(), window.width());
+  close();
 }
 
 // The header's text buttons hold their whole labels with room on both sides, in either language: the

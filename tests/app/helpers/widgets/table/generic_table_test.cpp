@@ -30,6 +30,7 @@
 #include "support/model_tester.h"
 #include "support/run_task.h"
 #include "support/text_fit.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 
 using namespace std::chrono_literals;
@@ -596,6 +597,21 @@ TEST_F(GenericTableTest, FollowsTheThemeSetting) {
   test::switchTheme(ThemeMode::light);
   settle();
   EXPECT_EQ(grid()->palette().color(QPalette::Base), light);
+}
+
+// A name of ten megabytes, as another user may give one: the delegate elided the whole of it on every
+// paint (1.8 s each in an optimised build); it elides only the start that the cell can show.
+TEST_F(GenericTableTest, ARowWithATenMegabyteNamePaintsInBoundedTime) {
+  const QString name = QString(10 * 1024 * 1024, u'ж');
+  GenericTableProps props;
+  props.tableId = "long_name_v1";
+  props.columns = basicColumns();
+  props.rows = {GenericTableRow({{"id", 1}, {"name", name}}, QStringLiteral("1")), item(2)};
+  show(props);
+  const qint64 started = test::threadCpuMs();
+  for (int paint = 0; paint < 3; ++paint) (void)grid()->viewport()->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  EXPECT_LT(ms, 1000) << "three paints took " << ms << " ms";
 }
 
 TEST_F(GenericTableTest, ClicksOnCells) {

@@ -44,6 +44,7 @@
 #include "support/model_tester.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 
@@ -1012,3 +1013,21 @@ TEST_F(WsStockListScreenTest, AnUnreadableOrEmptyFileSendsNothing) {
 }
 
 }  // namespace
+
+// A stock whose name and INN are ten megabytes each: every paint of its row elided both whole, and
+// selecting it took half a minute; the row is drawn from the start that fits.
+TEST_F(WsStockListScreenTest, AStockWithATenMegabyteNameAndInnIsSelectedInBoundedTime) {
+  const std::string huge(10 * 1024 * 1024, 'w');
+  store().seedStock(workspace, "1", huge, huge);
+  store().seedStock(workspace, "2", "Второй склад");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_TRUE(screen);
+  (void)window.grab();
+  const qint64 started = test::threadCpuMs();
+  clickRow(screen->treeView(), 1);
+  ASSERT_TRUE(test::waitUntil([&] { return idle(screen) && screen->controller()->selectedNode(); }));
+  (void)window.grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  EXPECT_LT(ms, 1000) << "selecting and painting took " << ms << " ms";
+  EXPECT_EQ(screen->controller()->selectedNode()->stock.name.size(), qsizetype(huge.size()));
+}
