@@ -239,7 +239,7 @@ TEST_F(ReportXlsxExporterTest, TextsThatLookLikeTheFormatsEscapesReadBackAsTyped
   };
   for (const QString& text : texts) {
     SCOPED_TRACE(text.toStdString());
-    dialogs->answer = path(QStringLiteral("escapes.xlsx"));
+    dialogs->savePath = path(QStringLiteral("escapes.xlsx"));
     ASSERT_TRUE(exportReport({"Name", "Note"}, {text}, {{text, QStringLiteral("_x")}}, text));
     const Sheet sheet = readWorkbook(path(QStringLiteral("escapes.xlsx")));
     EXPECT_EQ(sheet.text("A1"), text);
@@ -252,7 +252,7 @@ TEST_F(ReportXlsxExporterTest, TextsThatLookLikeTheFormatsEscapesReadBackAsTyped
 // A text with line breaks wraps inside its cell, in a row tall enough for its lines, instead of
 // running over the cells beside it on one line.
 TEST_F(ReportXlsxExporterTest, CellsWithLineBreaksWrapInRowsTallEnoughForTheirLines) {
-  dialogs->answer = path(QStringLiteral("lines.xlsx"));
+  dialogs->savePath = path(QStringLiteral("lines.xlsx"));
   ASSERT_TRUE(exportReport({"Name", "Two\nlines"}, {"Stock: Main\nand the hall"},
                            {{"Bolt", "one"}, {"Nut\nM6\nDIN 934", "two"}}, QStringLiteral("Report")));
   const Sheet sheet = readWorkbook(path(QStringLiteral("lines.xlsx")));

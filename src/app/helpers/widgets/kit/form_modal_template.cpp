@@ -20,7 +20,7 @@
 #include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
-constexpr double kCardRadius = 8;
+constexpr double kFormCardRadius = 8;
 
 // The card: the theme's surface with rounded corners; presses on it stay on it.
 class ModalCard : public QWidget {
@@ -33,7 +33,7 @@ class ModalCard : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(AppTheme::theme().surface);
-    painter.drawRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+    painter.drawRoundedRect(QRectF(rect()), kFormCardRadius, kFormCardRadius);
   }
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
   void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }

@@ -13,7 +13,7 @@ constexpr int kIconSize = 14;
 constexpr int kGap = 4;
 constexpr int kPadding = 4;
 
-const QByteArray kDocumentGlyph = QByteArrayLiteral(
+const QByteArray kCellDocumentGlyph = QByteArrayLiteral(
     "<path d='M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z'/>"
     "<path d='M14 3v5h5'/><path d='M9 13h6'/><path d='M9 17h6'/>");
 
@@ -57,7 +57,7 @@ QRect JournalDocumentsCell::paint(QPainter* painter, const QRect& rect, int docu
   const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
   const int iconTop = box.center().y() - kIconSize / 2 + 1;
   painter->drawPixmap(QPoint(box.left() + kPadding, iconTop),
-                      strokeIconPixmap(kDocumentGlyph, color, kIconSize, ratio));
+                      strokeIconPixmap(kCellDocumentGlyph, color, kIconSize, ratio));
   if (documentCount > 0) {
     painter->setFont(countFont());
     painter->setPen(color);

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QByteArray kDocumentGlyph = QByteArrayLiteral(
+const QByteArray kEntryDocumentGlyph = QByteArrayLiteral(
     "<path d='M14 3H7a2 2 0 0 0-2 2v14a2 2 0 0 0 2 2h10a2 2 0 0 0 2-2V8z'/><path d='M14 3v5h5'/>");
 const QByteArray kOperationGlyph = QByteArrayLiteral(
     "<path d='M4 7h16'/><path d='M4 12h16'/><path d='M4 17h10'/><circle cx='19' cy='17' r='2'/>");
@@ -159,8 +159,8 @@ void showJournalViewDialog(QWidget* parent, const StockJournalFull& entry) {
   }
   column->addStretch(1);
 
-  auto* documentsButton =
-      iconTextButton(kDocumentGlyph, QStringLiteral("admin_journal_documents_btn"), "journalEntryDocuments");
+  auto* documentsButton = iconTextButton(kEntryDocumentGlyph, QStringLiteral("admin_journal_documents_btn"),
+                                         "journalEntryDocuments");
   documentsButton->setOnPressed([guard, entry] {
     if (guard) openEntryDocuments(guard, entry, QStringLiteral("stock_journal"), entry.id);
   });

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int kSpinnerTickMs = 40;
-constexpr double kSpinnerStroke = 2.2;
+constexpr double kActionSpinnerStroke = 2.2;
 // The action column keeps this padding on its own, so that painting, clicks and tooltips agree on
 // where its buttons lie.
 const QMargins kActionCellPadding(4, 0, 4, 0);
@@ -390,14 +390,14 @@ GenericTableColumn PagedTableBox::actionColumn(double width, double minWidth) {
 }
 
 void PagedTableBox::paintBusySpinner(QPainter* painter, const QRect& rect) const {
-  const QRectF box(rect.left() + kSpinnerStroke,
-                   rect.center().y() - kActionSpinnerSize / 2.0 + kSpinnerStroke,
-                   kActionSpinnerSize - 2 * kSpinnerStroke, kActionSpinnerSize - 2 * kSpinnerStroke);
+  const QRectF box(
+      rect.left() + kActionSpinnerStroke, rect.center().y() - kActionSpinnerSize / 2.0 + kActionSpinnerStroke,
+      kActionSpinnerSize - 2 * kActionSpinnerStroke, kActionSpinnerSize - 2 * kActionSpinnerStroke);
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   const int start = int((now % 1000) * 360 / 1000);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
-  QPen pen(QColor(0x3B, 0x82, 0xF6), kSpinnerStroke, Qt::SolidLine, Qt::RoundCap);
+  QPen pen(QColor(0x3B, 0x82, 0xF6), kActionSpinnerStroke, Qt::SolidLine, Qt::RoundCap);
   painter->setPen(pen);
   painter->drawArc(box, -start * 16, 270 * 16);
   painter->restore();

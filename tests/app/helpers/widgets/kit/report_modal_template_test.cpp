@@ -17,7 +17,7 @@
 
 namespace {
 
-ModalMetrics windowOf(double w, double h) {
+ModalMetrics reportWindowOf(double w, double h) {
   ViewMetrics m;
   m.size = QSizeF(w, h);
   return {m, m};
@@ -88,14 +88,14 @@ TEST(ReportModalLayoutTest, FirstPlacement) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const ReportModalLayout layout = opened(c.options, windowOf(c.window.width(), c.window.height()));
+    const ReportModalLayout layout = opened(c.options, reportWindowOf(c.window.width(), c.window.height()));
     EXPECT_EQ(frameOf(layout), c.frame);
     EXPECT_EQ(layout.maximised(), c.maximised);
   }
 }
 
 TEST(ReportModalLayoutTest, DraggingStaysInsideTheSafeArea) {
-  const ModalMetrics m = windowOf(1200, 800);
+  const ModalMetrics m = reportWindowOf(1200, 800);
   ReportModalLayout layout = opened(options(800, 560, 480, 420), m);
   layout.drag({-5000, -5000}, m);
   EXPECT_EQ(layout.position(), QPointF(0, 0));
@@ -105,7 +105,7 @@ TEST(ReportModalLayoutTest, DraggingStaysInsideTheSafeArea) {
   EXPECT_EQ(layout.position(), QPointF(300, 200));
 
   // A window as wide as the room moves sideways by at most twice the margin.
-  const ModalMetrics narrow = windowOf(900, 700);
+  const ModalMetrics narrow = reportWindowOf(900, 700);
   ReportModalLayout wide = opened(options(1100, 600, 240, 420), narrow);
   wide.drag({-100, 0}, narrow);
   EXPECT_EQ(wide.position().x(), 0);
@@ -114,7 +114,7 @@ TEST(ReportModalLayoutTest, DraggingStaysInsideTheSafeArea) {
 }
 
 TEST(ReportModalLayoutTest, MaximiseAndRestore) {
-  const ModalMetrics m = windowOf(1200, 800);
+  const ModalMetrics m = reportWindowOf(1200, 800);
   ReportModalLayout layout = opened(options(800, 560, 480, 420), m);
   layout.drag({-50, 30}, m);
   const QRectF before = frameOf(layout);
@@ -127,7 +127,7 @@ TEST(ReportModalLayoutTest, MaximiseAndRestore) {
   EXPECT_EQ(frameOf(layout), QRectF(8, 8, 1184, 784));
 
   // A resized window keeps its maximised state in the new room.
-  const ModalMetrics smaller = windowOf(1000, 700);
+  const ModalMetrics smaller = reportWindowOf(1000, 700);
   layout.fit(smaller);
   EXPECT_EQ(frameOf(layout), QRectF(8, 8, 984, 684));
 
@@ -139,7 +139,7 @@ TEST(ReportModalLayoutTest, MaximiseAndRestore) {
 
 TEST(ReportModalLayoutTest, PhoneScreens) {
   // Flag on below a safe width of 600: maximising and dragging do nothing.
-  const ModalMetrics phone = windowOf(400, 800);
+  const ModalMetrics phone = reportWindowOf(400, 800);
   ReportModalLayout layout = opened(options(800, 560, 480, 420), phone);
   layout.toggleMaximize(phone);
   layout.drag({10, 10}, phone);
@@ -151,7 +151,7 @@ TEST(ReportModalLayoutTest, PhoneScreens) {
 
   // Widened, it stays maximised until the user restores it; with nothing remembered it keeps its size,
   // fitted to the room.
-  const ModalMetrics desktop = windowOf(1000, 900);
+  const ModalMetrics desktop = reportWindowOf(1000, 900);
   layout.fit(desktop);
   EXPECT_TRUE(layout.maximised());
   EXPECT_EQ(frameOf(layout), QRectF(8, 8, 984, 884));
@@ -161,7 +161,7 @@ TEST(ReportModalLayoutTest, PhoneScreens) {
   EXPECT_EQ(frameOf(layout), QRectF(8, 8, 984, 884));
 
   // Flag off on a phone-sized screen: compact, neither maximised nor dragged.
-  const ModalMetrics landscape = windowOf(800, 500);
+  const ModalMetrics landscape = reportWindowOf(800, 500);
   ReportModalLayout compact = opened(options(560, 380, 320, 260, false), landscape);
   const ReportModalLayout::Terms t = compact.terms(landscape);
   EXPECT_TRUE(t.compactPhone);
@@ -173,7 +173,7 @@ TEST(ReportModalLayoutTest, PhoneScreens) {
 }
 
 TEST(ReportModalLayoutTest, Resizing) {
-  const ModalMetrics m = windowOf(1200, 800);
+  const ModalMetrics m = reportWindowOf(1200, 800);
   ReportModalLayout layout = opened(options(600, 400, 480, 300), m);
   ASSERT_EQ(frameOf(layout), QRectF(300, 200, 600, 400));
 
@@ -197,7 +197,7 @@ TEST(ReportModalLayoutTest, Resizing) {
   EXPECT_EQ(layout.size(), QSizeF(480, 300));
 
   // A room narrower than minWidth: the room's limit wins.
-  const ModalMetrics narrow = windowOf(700, 700);
+  const ModalMetrics narrow = reportWindowOf(700, 700);
   ReportModalLayout tight = opened(options(1100, 600, 800, 420), narrow);
   tight.resizeRight(50, narrow);
   tight.fit(narrow);
