@@ -65,7 +65,7 @@ const QColor kAmber700(0xFF, 0xA0, 0x00);
 const QColor kOrange700(0xF5, 0x7C, 0x00);
 const QColor kRed600(0xE5, 0x39, 0x35);
 
-const QByteArray kAddGlyph = "<path d='M12 5v14M5 12h14'/>";
+const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
 const QByteArray kMoveGlyph =
     "<path d='M12 3v18M3 12h18M9 6l3-3 3 3M9 18l3 3 3-3M6 9l-3 3 3 3M18 9l3 3-3 3'/>";
 const QByteArray kLockGlyph =
@@ -390,7 +390,7 @@ void WsSupplyPlanListScreen::rebuildToolbar() {
   const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
   const bool stock = selected && idle;
   const bool blocked = selected && selected->stock.isBlocked;
-  row->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_stock_create")), palette::kGreen600,
+  row->addWidget(toolbarButton(kPlusGlyph, tr_(QStringLiteral("ws_stock_create")), palette::kGreen600,
                                QStringLiteral("supplyPlanCreateStock"),
                                action(&WsSupplyPlanListScreen::createStockFlow, idle)));
   row->addWidget(toolbarButton(kMoveGlyph, tr_(QStringLiteral("ws_stock_move")), kBlue600,
@@ -557,7 +557,7 @@ void WsSupplyPlanListScreen::rebuildPlans() {
   const bool idle = !_controller->isBusy();
   const bool canAdd =
       _controller->checkedStockIds().isEmpty() && selected.isEmpty() && _controller->selectedNode() && idle;
-  actions->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_supply_plan_add_product")),
+  actions->addWidget(toolbarButton(kPlusGlyph, tr_(QStringLiteral("ws_supply_plan_add_product")),
                                    palette::kGreen600, QStringLiteral("supplyPlanAdd"),
                                    action(&WsSupplyPlanListScreen::addSupplyPlan, canAdd)));
   actions->addWidget(toolbarButton(kCsvGlyph, tr_(QStringLiteral("ws_supply_plan_add_product_csv")),
