@@ -22,7 +22,7 @@
 
 namespace {
 
-const QByteArray kUserGlyph =
+const QByteArray kMemberGlyph =
     QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21c0-4 4-6 8-6s8 2 8 6'/>");
 
 // The card's avatar circle.
@@ -149,7 +149,7 @@ void paintMemberAvatar(QPainter& painter, const QPointF& centre, double radius,
   } else {
     const int size = std::max(1, int(std::round(look.iconSize)));
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap icon = strokeIconPixmap(kUserGlyph, AppTheme::primaryColor(), size, ratio);
+    const QPixmap icon = strokeIconPixmap(kMemberGlyph, AppTheme::primaryColor(), size, ratio);
     painter.drawPixmap(QPointF(centre.x() - size / 2.0, centre.y() - size / 2.0), icon);
   }
   painter.restore();
