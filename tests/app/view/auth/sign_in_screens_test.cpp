@@ -343,6 +343,22 @@ TEST_F(SignInScreensTest, ResetSendsTheAddressLowerCasedAndReturnsToAFreshSignIn
       waitForSnackbar(QStringLiteral("We have sent you an e-mail with a link to reset your password.")));
 }
 
+// The sign-in page is built anew at every sign-out; its eye icon is the same one every time, so that the
+// scaled copy Qt keeps of it is found again rather than left behind once per sign-in.
+TEST_F(SignInScreensTest, EverySignInPageShowsTheSameEyeIcon) {
+  open(QStringLiteral("/auth/login"));
+  const QIcon first = field(QStringLiteral("passwordField"))->suffixAction()->icon();
+  ASSERT_FALSE(first.isNull());
+  open(QStringLiteral("/auth/login?email=someone%40example.ru"));
+  ZenmorTextField* password = field(QStringLiteral("passwordField"));
+  EXPECT_EQ(password->suffixAction()->icon().cacheKey(), first.cacheKey());
+  // Shown, the password gets the other eye, and hidden again the first one.
+  password->suffixAction()->trigger();
+  EXPECT_NE(password->suffixAction()->icon().cacheKey(), first.cacheKey());
+  password->suffixAction()->trigger();
+  EXPECT_EQ(password->suffixAction()->icon().cacheKey(), first.cacheKey());
+}
+
 TEST_F(SignInScreensTest, RememberMeKeepsThePasswordHiddenAndForgetsItWhenTurnedOff) {
   LocalStorage::setRememberMe(true);
   session.secureStore->items.insert(QStringLiteral("last_auth_password"), QStringLiteral("kept-secret"));
