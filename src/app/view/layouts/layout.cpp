@@ -416,4 +416,9 @@ void Layout::rebuild() {
       old->deleteLater();
     }
   }
+  // The floating button's label takes the new language's text as the kit restyles: size and place it
+  // again once that is done, so that a longer label is not cut.
+  QTimer::singleShot(0, this, [self = QPointer<Layout>(this)] {
+    if (self) self->placeOverlays();
+  });
 }

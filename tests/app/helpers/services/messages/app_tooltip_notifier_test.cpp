@@ -408,10 +408,11 @@ TEST_F(AppTooltipNotifierTest, MessagesThatComeWhileOneShowsJoinIt) {
 // Each text stays its own time: one that joins late is not taken away with the earlier one, and the
 // earlier one goes when its time is up, with its colour and title.
 TEST_F(AppTooltipNotifierTest, EachJoinedTextStaysItsOwnTime) {
-  QPointer<AppSnackbar> snackbar =
-      new AppSnackbar(AppMessageStatus::error, "Error", "Refused", &window, 1000);
+  // The first text's time runs from the snackbar's making, which lays it out after its timer started.
   QElapsedTimer clock;
   clock.start();
+  QPointer<AppSnackbar> snackbar =
+      new AppSnackbar(AppMessageStatus::error, "Error", "Refused", &window, 1000);
   test::processEventsFor(std::chrono::milliseconds(600));
   ASSERT_TRUE(snackbar);
   QElapsedTimer sinceJoined;
