@@ -307,6 +307,10 @@ QString EndToEndTest::screenName(const QString& route) {
 }
 
 void EndToEndTest::shot(const QString& account, const QString& screen) {
+  // An answer that came during the last turns may have left layouts asked for and not yet run: the
+  // photograph and the fit check are of the screen once they have.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   saveWindowShot(
       window, language() + QLatin1Char('_') + account + QLatin1Char('_') + screen + QStringLiteral(".png"));
   expectTextsFit(account + QLatin1Char('_') + screen);

@@ -130,6 +130,10 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   // 6. About the program.
   clickAccountMenu(QStringLiteral("about_program"));
   AppModalDialog* about = waitForDialog(QStringLiteral("aboutProgramModal"));
+  ASSERT_NE(about, nullptr);
+  // The versions come with the service's answer; the body is shown once they are known.
+  ASSERT_TRUE(test::waitUntil([&] { return shownWidget(QStringLiteral("server_version")) != nullptr; }));
+  settle();
   shot(QStringLiteral("about_program"));
   closeDialog(about);
 
