@@ -18,6 +18,7 @@
 #include "helpers/widgets/inbox/broadcasts_table_box.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
@@ -29,12 +30,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class BroadcastsDisplayTest : public test::DemoWindowTest {};
+class BroadcastsDisplayTest : public test::ProgramOnFakeTest {
+ protected:
+  BroadcastsDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
+};
 
 TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplates) {
   // The broadcasts, every status ticked.
   auto* screen = qobject_cast<AdminBroadcastListScreen*>(
-      test::openDemoRouteAs(seed.root, window, QStringLiteral("/app/admin/broadcasts")));
+      openDemoRouteAs(seed.root, QStringLiteral("/app/admin/broadcasts")));
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return !screen->controller()->isLoading; }));
   for (const char* status : {"sent", "canceled"}) {

@@ -13,8 +13,8 @@
 #include "helpers/widgets/kit/fab_menu.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/generic_table.h"
-#include "main.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
@@ -48,13 +48,13 @@ QStringList column(const std::vector<GenericTableRow>& rows, const char16_t* fie
 }
 
 // The program in Russian, as a user of the demo sees it.
-class CatalogueDisplayTest : public test::DemoWindowTest {
+class CatalogueDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  CatalogueDisplayTest() : DemoWindowTest(QStringLiteral("ru-RU")) {}
+  CatalogueDisplayTest() : ProgramOnFakeTest({.locale = QStringLiteral("ru-RU"), .demo = true}) {}
 };
 
 TEST_F(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  startProgram();
   const auto signInError = test::runTask(AuthService::instance().loginUser(
       {{QStringLiteral("email"), QString::fromStdString(seed.admin.email)},
        {QStringLiteral("password"), QString::fromStdString(seed.admin.password)}}));

@@ -9,15 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
 #include "demo_seed/demo_seed.h"
-#include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
-#include "main.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
-#include "support/session_harness.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
@@ -27,8 +24,10 @@ bool waitForRoute(const QString& route) {
                          std::chrono::seconds(15));
 }
 
-class DemoDisplayTest : public test::DemoWindowTest {
+class DemoDisplayTest : public test::ProgramOnFakeTest {
  protected:
+  DemoDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
+
   // Types into a field of the current page as a user does, after clearing it.
   static void type(const QString& fieldName, const QString& text) {
     auto* field = NavigationService::navigatorKey().currentPage()->findChild<ZenmorTextField*>(fieldName);
@@ -41,7 +40,7 @@ class DemoDisplayTest : public test::DemoWindowTest {
 };
 
 TEST_F(DemoDisplayTest, EveryDemoAccountSignsInOntoItsLandingScreen) {
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  startProgram();
 
   const struct {
     test::DemoAccount account;

@@ -6,7 +6,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMainWindow>
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
@@ -15,21 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
-#include "data/grpc_api_client.h"
-#include "di/locator.h"
-#include "di/service_locator.h"
-#include "fake_backend/fake_backend.h"
-#include "fake_backend/fake_client.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/services/session/system_info_service.h"
-#include "helpers/services/storage/local_storage.h"
-#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/kit/my_text.h"
-#include "main.h"
-#include "support/memory_token_storage.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "view/layouts/left_bar.h"
@@ -124,9 +112,7 @@ TEST(ProgramDisplayTest, TheProgramShowsTheSignInLayoutInTheUsersLanguage) {
 class SignedInDisplayTest : public test::ProgramOnFakeTest {};
 
 TEST_F(SignedInDisplayTest, AnAdministratorsLeftBarShowsTheConsoleInOrder) {
-  window->resize(1280, 800);
-  window->show();
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  startProgram();
   // An administrator without the user and root bits signs in and lands on the console's users.
   AuthService::instance().setSession(
       {QStringLiteral("admin-1"), QStringLiteral("Olga Admin"), {}, Acl::fromBits({2})});

@@ -16,6 +16,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "view/apps/workspace/ws_reports_screen.h"
@@ -35,11 +36,13 @@ AppModalDialog* shownDialog(const QString& name) {
   return found;
 }
 
-class ReportsDisplayTest : public test::DemoWindowTest {};
+class ReportsDisplayTest : public test::ProgramOnFakeTest {
+ protected:
+  ReportsDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
+};
 
 TEST_F(ReportsDisplayTest, TheReportsScreenAndAReportWindowOverTheFakesAnswer) {
-  auto* screen = qobject_cast<WsReportsScreen*>(
-      test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/reports")));
+  auto* screen = qobject_cast<WsReportsScreen*>(openDemoWorkspaceRoute(QStringLiteral("/app/ws/reports")));
   ASSERT_NE(screen, nullptr);
   test::processEventsFor(std::chrono::milliseconds(600));
   EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("reportGroup")).size(), 5);

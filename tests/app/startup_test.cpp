@@ -47,6 +47,10 @@ const QStringList kSteps{"bind",
                          "runApp",
                          "legalBundle"};
 
+// Start-up itself is under test, so the process comes to appMain as a real one does rather than as
+// ProgramOnFakeTest prepares it: no preference store opened and no texts loaded beforehand (a step that
+// start-up left out would go unseen), the window not shown, and the tokens in a storage the test plants
+// them in.
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {

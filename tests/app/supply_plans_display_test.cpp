@@ -11,6 +11,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
@@ -18,13 +19,13 @@
 namespace {
 
 // The program in Russian, as a user of the demo sees it.
-class SupplyPlansDisplayTest : public test::DemoWindowTest {
+class SupplyPlansDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  SupplyPlansDisplayTest() : DemoWindowTest(QStringLiteral("ru-RU")) {}
+  SupplyPlansDisplayTest() : ProgramOnFakeTest({.locale = QStringLiteral("ru-RU"), .demo = true}) {}
 };
 
 TEST_F(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
-  ASSERT_NE(test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/supply-plans")), nullptr);
+  ASSERT_NE(openDemoWorkspaceRoute(QStringLiteral("/app/ws/supply-plans")), nullptr);
   WsSupplyPlanListScreen* screen = nullptr;
   ASSERT_TRUE(test::waitUntil(
       [&] {

@@ -23,6 +23,7 @@
 #include "helpers/widgets/workspaces/ws_members_table_box.h"
 #include "main.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
@@ -59,15 +60,15 @@ Screen* openRoute(const QString& route) {
 }
 
 // The program in Russian, as a user of the demo sees it.
-class WsCatalogueDisplayTest : public test::DemoWindowTest {
+class WsCatalogueDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  WsCatalogueDisplayTest() : DemoWindowTest(QStringLiteral("ru-RU")) {}
+  WsCatalogueDisplayTest() : ProgramOnFakeTest({.locale = QStringLiteral("ru-RU"), .demo = true}) {}
 };
 
 TEST_F(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFakesRows) {
   // Products: the demo's sixteen (other areas of the demo add theirs), with their manufacturers filled in.
-  auto* products = qobject_cast<ProductListScreen*>(
-      test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/products")));
+  auto* products =
+      qobject_cast<ProductListScreen*>(openDemoWorkspaceRoute(QStringLiteral("/app/ws/products")));
   ASSERT_NE(products, nullptr);
   GenericTable* productRows = products->table()->table();
   ASSERT_TRUE(test::waitUntil([&] { return productRows->loadedRowCount() >= 16; }, std::chrono::seconds(15)));

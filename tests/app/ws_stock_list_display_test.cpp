@@ -17,8 +17,8 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
-#include "main.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "widgets/zenmor_text_field.h"
@@ -42,13 +42,13 @@ WsStockListScreen* stockScreen() {
 }
 
 // The program in Russian, as a user of the demo sees it.
-class WsStockListDisplayTest : public test::DemoWindowTest {
+class WsStockListDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  WsStockListDisplayTest() : DemoWindowTest(QStringLiteral("ru-RU")) {}
+  WsStockListDisplayTest() : ProgramOnFakeTest({.locale = QStringLiteral("ru-RU"), .demo = true}) {}
 };
 
 TEST_F(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  startProgram();
 
   ASSERT_TRUE(test::waitUntil(
       [] {

@@ -1,30 +1,16 @@
 #include "display_test_support.h"
 
 #include <QDir>
-#include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
-#include "demo_seed/demo_seed.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/services/session/auth_service.h"
-#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
-#include "main.h"
 #include "support/run_task.h"
 
 namespace test {
-
-void startSignedIn(const DemoAccount& account, QMainWindow* window) {
-  runTask(appMain({QStringLiteral("zenmor")}, window));
-  const auto signInError = runTask(AuthService::instance().loginUser(
-      {{QStringLiteral("email"), QString::fromStdString(account.email)},
-       {QStringLiteral("password"), QString::fromStdString(account.password)}}));
-  EXPECT_EQ(signInError, std::nullopt);
-}
 
 QWidget* openRouteOnScreen(const QString& route) {
   Navigator& navigator = NavigationService::navigatorKey();
@@ -34,18 +20,6 @@ QWidget* openRouteOnScreen(const QString& route) {
   EXPECT_TRUE(opened) << route.toStdString() << " did not open; the route is "
                       << navigator.currentRoute().toStdString();
   return opened ? navigator.currentPage() : nullptr;
-}
-
-QWidget* openDemoWorkspaceRoute(const DemoSeed& seed, QMainWindow* window, const QString& route) {
-  startSignedIn(seed.member, window);
-  runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
-                                                      QString::fromStdString(seed.workspaceName)));
-  return openRouteOnScreen(route);
-}
-
-QWidget* openDemoRouteAs(const DemoAccount& account, QMainWindow* window, const QString& route) {
-  startSignedIn(account, window);
-  return openRouteOnScreen(route);
 }
 
 void saveWindowShot(QWidget* window, const QString& name) {
@@ -59,13 +33,6 @@ void saveWindowShot(QWidget* window, const QString& name) {
   }
   painter.end();
   shot.save(QDir(dir).filePath(name));
-}
-
-void DemoWindowTest::SetUp() {
-  AppPaths::setPreferredLocalesForTesting({_locale});
-  seed = seedDemo(backend);
-  window->resize(1280, 800);
-  window->show();
 }
 
 }  // namespace test

@@ -39,7 +39,6 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
-#include "main.h"
 #include "support/display_test_support.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -109,25 +108,24 @@ QStringList administratorRoutes() {
           QStringLiteral("/app/admin/broadcast-templates")};
 }
 
+EndToEndTest::EndToEndTest()
+    : ProgramOnFakeTest(
+          {.locale = GetParam() == QStringLiteral("ru") ? QStringLiteral("ru-RU") : QStringLiteral("en-US"),
+           .demo = true}) {}
+
 void EndToEndTest::SetUp() {
-  AppPaths::setPreferredLocalesForTesting(
-      {language() == QStringLiteral("ru") ? QStringLiteral("ru-RU") : QStringLiteral("en-US")});
-  seed = seedDemo(backend);
-  window = new QMainWindow();
-  window->resize(1280, 800);
-  window->show();
+  ProgramOnFakeTest::SetUp();
+  if (HasFatalFailure()) return;
   // Only what this run shows counts: the record is process-wide.
   Translator::clearFallenBackKeys();
-  runTask(appMain({QStringLiteral("zenmor")}, window));
+  startProgram();
 }
 
 void EndToEndTest::TearDown() {
   if (!_fallenBackChecked) expectNoFallenBackKeys();
   if (AuthService::instance().isSignedIn()) runTask(AuthService::instance().logout());
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
-  settleServiceCalls();
-  delete window;
-  window = nullptr;
+  ProgramOnFakeTest::TearDown();
 }
 
 void EndToEndTest::signInAs(const DemoAccount& account, const QString& landing) {

@@ -12,7 +12,6 @@
 //
 // Screenshots go to $ZENMOR_SCREENSHOT_DIR as <lang>_<account>_<screen>.png when it is set.
 
-#include <QMainWindow>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -25,7 +24,7 @@
 
 #include "demo_seed/demo_seed.h"
 #include "fake_backend/fake_backend.h"
-#include "session_harness.h"
+#include "program_on_fake_test.h"
 
 class AppModalDialog;
 class GenericTable;
@@ -71,8 +70,10 @@ QString requestName(const FakeCall& call) {
   return QString::fromStdString(call.requestAs<Request>().name());
 }
 
-class EndToEndTest : public ::testing::TestWithParam<QString> {
+// The program on the fake with the demo data, in the language of the run, started by SetUp.
+class EndToEndTest : public ProgramOnFakeTest, public ::testing::WithParamInterface<QString> {
  protected:
+  EndToEndTest();
   void SetUp() override;
   void TearDown() override;
 
@@ -150,11 +151,6 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
     EXPECT_EQ(calls.size(), 1u) << path;
     return calls.empty() ? Request() : calls.back().template requestAs<Request>();
   }
-
-  FakeBackend backend;
-  SessionHarness session{backend};
-  DemoSeed seed;
-  QMainWindow* window = nullptr;
 
  private:
   bool _fallenBackChecked = false;

@@ -355,6 +355,8 @@ int soak(const QStringList& arguments) {
   const int warmup = optionValue(arguments, QStringLiteral("--warmup"), 10);
   const int rounds = optionValue(arguments, QStringLiteral("--rounds"), 40);
 
+  // Not ProgramOnFakeTest: the fake runs as a program of its own, outside the memory measured here, and
+  // this is a program rather than a test.
   FakeService service;
   AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
   test::SessionHarness session(service.target(), service.ca());

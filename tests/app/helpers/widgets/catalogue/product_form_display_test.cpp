@@ -20,6 +20,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 
@@ -47,10 +48,13 @@ QAbstractButton* visibleButton(QWidget* in, const QString& name) {
   return nullptr;
 }
 
-class ProductFormDisplayTest : public test::DemoWindowTest {};
+class ProductFormDisplayTest : public test::ProgramOnFakeTest {
+ protected:
+  ProductFormDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
+};
 
 TEST_F(ProductFormDisplayTest, AnEmptyNameShowsItsMessageAboveTheFormOverTheDimmedList) {
-  ASSERT_NE(test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/products")), nullptr);
+  ASSERT_NE(openDemoWorkspaceRoute(QStringLiteral("/app/ws/products")), nullptr);
   test::processEventsFor(std::chrono::milliseconds(800));
   const QImage before = screenUnder(window);
 

@@ -30,7 +30,7 @@ void saveShot(QWidget* window, const QString& name) {
 
 class IssueCardDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  QString locale() const override { return QStringLiteral("ru-RU"); }
+  IssueCardDisplayTest() : ProgramOnFakeTest({.locale = QStringLiteral("ru-RU"), .demo = true}) {}
 
   AppModalDialog* waitForDialog(const char* name) {
     AppModalDialog* found = nullptr;
@@ -42,10 +42,7 @@ class IssueCardDisplayTest : public test::ProgramOnFakeTest {
 };
 
 TEST_F(IssueCardDisplayTest, TheSupportEntryOpensTheNewIssueAndTheCardShowsTheLiveThread) {
-  const test::DemoSeed seed = test::seedDemo(backend);
-  window->resize(1280, 800);
-  window->show();
-  ASSERT_NE(test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/units")), nullptr);
+  ASSERT_NE(openDemoWorkspaceRoute(QStringLiteral("/app/ws/units")), nullptr);
   test::processEventsFor(std::chrono::milliseconds(500));
 
   // The account menu's support entry.

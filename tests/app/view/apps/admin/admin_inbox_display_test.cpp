@@ -19,7 +19,6 @@
 #include "helpers/widgets/inbox/broadcast_user_picker_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/table/generic_table.h"
-#include "main.h"
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/rpc_paths.h"
@@ -39,11 +38,7 @@ void saveShot(QWidget* window, const QString& name) {
 
 class AdminInboxDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  void start() {
-    window->resize(1280, 800);
-    window->show();
-    test::runTask(appMain({QStringLiteral("zenmor")}, window));
-  }
+  AdminInboxDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
   void signInAs(const test::DemoAccount& account) {
     ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
                   {{QStringLiteral("email"), QString::fromStdString(account.email)},
@@ -56,8 +51,7 @@ class AdminInboxDisplayTest : public test::ProgramOnFakeTest {
 };
 
 TEST_F(AdminInboxDisplayTest, RootListsEveryInboxFiltersByAUserAndOpensADeliveryReport) {
-  const test::DemoSeed seed = test::seedDemo(backend);
-  start();
+  startProgram();
   signInAs(seed.root);
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/admin/inbox"));
   ASSERT_TRUE(test::waitUntil([&] { return screen() && !screen()->controller()->items.isEmpty(); }, 15s));
@@ -127,8 +121,7 @@ TEST_F(AdminInboxDisplayTest, RootListsEveryInboxFiltersByAUserAndOpensADelivery
 }
 
 TEST_F(AdminInboxDisplayTest, AnAdministratorWithoutRootGetsTheErrorPage) {
-  const test::DemoSeed seed = test::seedDemo(backend);
-  start();
+  startProgram();
   signInAs(seed.admin);
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/admin/inbox"));
   ASSERT_TRUE(

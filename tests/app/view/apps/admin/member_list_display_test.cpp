@@ -17,8 +17,8 @@
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/user_avatar.h"
-#include "main.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_users_table_box.h"
@@ -34,10 +34,13 @@ int rowsWithPictures(AdminUsersTableBox* box, MemberListController* controller) 
   return count;
 }
 
-class MemberListDisplayTest : public test::DemoWindowTest {};
+class MemberListDisplayTest : public test::ProgramOnFakeTest {
+ protected:
+  MemberListDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
+};
 
 TEST_F(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOpensOne) {
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  startProgram();
 
   ASSERT_TRUE(
       test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));

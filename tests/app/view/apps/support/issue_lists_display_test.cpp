@@ -18,7 +18,6 @@
 #include "helpers/widgets/inbox/inbox_count_badge.h"
 #include "helpers/widgets/issues/issues_table_box.h"
 #include "helpers/widgets/table/generic_table.h"
-#include "main.h"
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
@@ -33,11 +32,7 @@ namespace {
 
 class IssueListsDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  void signInAs(const test::DemoAccount& account) {
-    window->resize(1280, 800);
-    window->show();
-    test::startSignedIn(account, window);
-  }
+  IssueListsDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
   // The screen of the route once its first rows are shown.
   IssueListScreen* openRoute(const QString& route) {
     NavigationService::navigatorKey().offAllNamed(route);
@@ -59,8 +54,7 @@ class IssueListsDisplayTest : public test::ProgramOnFakeTest {
 };
 
 TEST_F(IssueListsDisplayTest, TheMemberSeesOwnIssuesWithTheCreateButtonAndTheOpenCount) {
-  const test::DemoSeed seed = test::seedDemo(backend);
-  signInAs(seed.member);
+  startSignedIn(seed.member);
   IssueListScreen* screen = openRoute(QStringLiteral("/app/issues/mine"));
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(NavigationService::navigatorKey().currentRoute(), QStringLiteral("/app/issues/mine"));
@@ -83,8 +77,7 @@ TEST_F(IssueListsDisplayTest, TheMemberSeesOwnIssuesWithTheCreateButtonAndTheOpe
 }
 
 TEST_F(IssueListsDisplayTest, TheAdministratorSeesEveryonesIssuesAndTheLeftBarsCount) {
-  const test::DemoSeed seed = test::seedDemo(backend);
-  signInAs(seed.admin);
+  startSignedIn(seed.admin);
   IssueListScreen* screen = openRoute(QStringLiteral("/app/admin/issues"));
   ASSERT_NE(screen, nullptr);
   IssueListController* list = screen->controller();

@@ -19,7 +19,6 @@
 #include "helpers/widgets/inbox/notifications_inbox_panel.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/table/generic_table.h"
-#include "main.h"
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
@@ -35,18 +34,18 @@ void saveShot(QWidget* window, const QString& name) {
   test::saveWindowShot(window, name);
 }
 
-class NotificationsDisplayTest : public test::ProgramOnFakeTest {};
+class NotificationsDisplayTest : public test::ProgramOnFakeTest {
+ protected:
+  NotificationsDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
+};
 
 TEST_F(NotificationsDisplayTest, TheBellListsTheUnreadItemsAndTheListShowsThemWithItsBadge) {
-  const test::DemoSeed seed = test::seedDemo(backend);
   int unread = 0;
   for (const auto& item : backend.state().area<test::FakeNotifications>().inbox(seed.member.id))
     if (!item.has_read_at()) ++unread;
   ASSERT_GE(unread, 3);
 
-  window->resize(1280, 800);
-  window->show();
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  startProgram();
   ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
                 {{QStringLiteral("email"), QString::fromStdString(seed.member.email)},
                  {QStringLiteral("password"), QString::fromStdString(seed.member.password)}})),

@@ -3,25 +3,14 @@
 // Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
 #include <QDir>
-#include <QMainWindow>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
-#include "data/grpc_api_client.h"
-#include "di/locator.h"
-#include "di/service_locator.h"
 #include "fake_backend/fake_backend.h"
-#include "fake_backend/fake_client.h"
 #include "fake_backend/fake_talvex.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/services/session/system_info_service.h"
-#include "helpers/services/storage/local_storage.h"
-#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/table/generic_table.h"
-#include "main.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "view/apps/tools/talvex_converter_screen.h"
@@ -30,7 +19,7 @@ namespace {
 
 class TalvexConverterDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  QString locale() const override { return QStringLiteral("ru-RU"); }
+  TalvexConverterDisplayTest() : ProgramOnFakeTest({.locale = QStringLiteral("ru-RU")}) {}
 };
 
 TEST_F(TalvexConverterDisplayTest, TheSignedInProgramShowsTheConverterWithItsHistory) {
@@ -40,9 +29,7 @@ TEST_F(TalvexConverterDisplayTest, TheSignedInProgramShowsTheConverterWithItsHis
   for (const char* name : {"остатки_склад.json", "поставки_март.json", "товары.json"}) {
     store.addConversion(user, name, "[{\"a\": 1}]");
   }
-  window->resize(1280, 800);
-  window->show();
-  test::runTask(appMain({QStringLiteral("zenmor")}, window));
+  startProgram();
   test::runTask(
       AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("anna@example.ru")},
                                          {QStringLiteral("password"), QStringLiteral("secret-pass")}}));

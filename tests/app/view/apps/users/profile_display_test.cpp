@@ -19,7 +19,6 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/kit/data_label.h"
-#include "main.h"
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
@@ -39,11 +38,7 @@ void saveShot(QWidget* window, const QString& name) {
 
 class ProfileDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  void signInAs(const test::DemoAccount& account) {
-    window->resize(1280, 800);
-    window->show();
-    test::startSignedIn(account, window);
-  }
+  ProfileDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
   QDialog* shownDialog(const QString& name) const {
     for (QDialog* dialog : window->findChildren<QDialog*>(name))
       if (dialog->isVisible()) return dialog;
@@ -52,8 +47,7 @@ class ProfileDisplayTest : public test::ProgramOnFakeTest {
 };
 
 TEST_F(ProfileDisplayTest, TheAccountMenuOpensTheProfileAndTheTariffsListTheServicesPlans) {
-  const test::DemoSeed seed = test::seedDemo(backend);
-  signInAs(seed.admin);
+  startSignedIn(seed.admin);
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/admin/tariffs"));
   AdminTariffListScreen* screen = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {

@@ -10,16 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "controller/apps/workspace/workspace_list_controller.h"
-#include "core/app_paths.h"
 #include "demo_seed/demo_seed.h"
-#include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
-#include "main.h"
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
-#include "support/session_harness.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_table_clicks.h"
 #include "view/apps/admin/workspace_list_screen.h"
@@ -46,11 +43,13 @@ QStringList names(WorkspacesTableBox* table) {
   return shown;
 }
 
-class WorkspaceListDisplayTest : public test::DemoWindowTest {
+class WorkspaceListDisplayTest : public test::ProgramOnFakeTest {
  protected:
+  WorkspaceListDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
   void SetUp() override {
-    test::DemoWindowTest::SetUp();
-    test::runTask(appMain({QStringLiteral("zenmor")}, window));
+    test::ProgramOnFakeTest::SetUp();
+    if (HasFatalFailure()) return;
+    startProgram();
     ASSERT_TRUE(
         test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
   }

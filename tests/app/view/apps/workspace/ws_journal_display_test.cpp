@@ -5,17 +5,21 @@
 #include <gtest/gtest.h>
 
 #include "support/display_test_support.h"
+#include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
 namespace {
 
-class WsJournalDisplayTest : public test::DemoWindowTest {};
+class WsJournalDisplayTest : public test::ProgramOnFakeTest {
+ protected:
+  WsJournalDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
+};
 
 TEST_F(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
-  auto* screen = qobject_cast<WsJournalListScreen*>(
-      test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/journal")));
+  auto* screen =
+      qobject_cast<WsJournalListScreen*>(openDemoWorkspaceRoute(QStringLiteral("/app/ws/journal")));
   ASSERT_NE(screen, nullptr);
   const bool loaded = test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() >= 11; },
                                       std::chrono::seconds(15));

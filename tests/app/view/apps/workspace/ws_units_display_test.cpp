@@ -22,15 +22,11 @@ namespace {
 
 class WsUnitsDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  QString locale() const override { return QStringLiteral("ru-RU"); }
+  WsUnitsDisplayTest() : ProgramOnFakeTest({.locale = QStringLiteral("ru-RU"), .demo = true}) {}
 };
 
 TEST_F(WsUnitsDisplayTest, TheScreenShowsTheWorkspacesUnitsAndTheAddButton) {
-  const test::DemoSeed seed = test::seedDemo(backend);
-  window->resize(1280, 800);
-  window->show();
-  auto* screen = qobject_cast<WsUnitListScreen*>(
-      test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/units")));
+  auto* screen = qobject_cast<WsUnitListScreen*>(openDemoWorkspaceRoute(QStringLiteral("/app/ws/units")));
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 5; },
                               std::chrono::seconds(15)));
