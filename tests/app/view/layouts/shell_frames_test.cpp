@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -414,10 +415,13 @@ TEST_F(ShellFramesTest, HomeShowsWelcomeOnlyWhenTheLandingIsHomeItself) {
   // No role bits and nothing remembered: the landing is "/".
   signIn({});
   navigator().offAllNamed(QStringLiteral("/"));
-  auto* home = qobject_cast<HomeScreen*>(navigator().currentPage());
-  ASSERT_NE(home, nullptr);
+  // Home leads on by itself when the landing is elsewhere, and the page goes with the route: a wrong
+  // landing must fail the test, so the page is watched through a guard across the wait.
+  const QPointer<HomeScreen> home = qobject_cast<HomeScreen*>(navigator().currentPage());
+  ASSERT_TRUE(home);
   EXPECT_TRUE(home->isOpening());
-  ASSERT_TRUE(test::waitUntil([home] { return !home->isOpening(); }));
+  ASSERT_TRUE(test::waitUntil([&home] { return !home || !home->isOpening(); }));
+  ASSERT_TRUE(home) << navigator().currentRoute().toStdString();
   EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/"));
   EXPECT_EQ(home->findChild<MyText*>(QStringLiteral("homeWelcome"))->displayText(),
             QStringLiteral("Welcome"));

@@ -126,15 +126,31 @@ TEST_F(NotificationsInboxPanelTest, AnUnreadIssueNotificationOpensTheCardAndIsMa
 // A title of one unbroken megabyte, as a service may send: laid out whole, the tile held the window for
 // 11.7 s and was as wide as the word. The tile lays out a bounded start that wraps inside the panel.
 TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedTimeInsideThePanel) {
-  inbox().notify(userId, {.title = std::string(1024 * 1024, 'w'), .body = "Body"});
+  // The same panel with an ordinary title, timed first: it bears what the first panel of a program pays
+  // once, and the sanitizers and a loaded machine slow it as much as the one under test. The bound is the
+  // time allowed on a quiet machine plus a few times that reference, far below the old whole layout.
+  const std::string ordinary = inbox().notify(userId, {.title = "Invite", .body = "Body"});
   runTask(poller().refresh());
   ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
-  const qint64 started = threadCpuMs();
+  qint64 started = threadCpuMs();
+  NotificationsInboxPanel* plain = openPanel();
+  plain->adjustSize();
+  (void)plain->grab();
+  const qint64 reference = threadCpuMs() - started;
+  delete plain;
+  inbox().removeNotification(userId, ordinary);
+
+  inbox().notify(userId, {.title = std::string(1024 * 1024, 'w'), .body = "Body"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil(
+      [] { return poller().items().size() == 1 && poller().items().front().title.size() >= 1024 * 1024; }));
+  started = threadCpuMs();
   NotificationsInboxPanel* panel = openPanel();
   panel->adjustSize();
   (void)panel->grab();
   const qint64 ms = threadCpuMs() - started;
-  EXPECT_LT(ms, 1000) << "the panel took " << ms << " ms";
+  EXPECT_LT(ms, 1000 + 4 * reference)
+      << "the panel took " << ms << " ms, one with an ordinary title " << reference << " ms";
   ASSERT_EQ(panel->tiles().size(), 1);
   const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
   EXPECT_LE(title->minimumSizeHint().width(), panel->width());

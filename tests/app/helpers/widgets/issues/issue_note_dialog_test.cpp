@@ -47,12 +47,15 @@ TEST_F(IssueNoteDialogTest, ABulkCommentNeedsTextOrAFileAndKeepsTheFilesAcrossTh
   auto task = showIssueBulkCommentDialog(&window);
   IssueComposeDialog* d = shown<IssueComposeDialog>();
   ASSERT_NE(d, nullptr);
+  // Enter on blanks must keep the dialog; one closed by mistake deletes itself on the next wait, so it
+  // is read after a wait only while this guard holds.
+  const QPointer<IssueComposeDialog> compose(d);
   auto* ok = d->findChild<QWidget*>(QStringLiteral("issueComposeOk"));
   EXPECT_FALSE(ok->isEnabled());
   d->field()->setPlainText(QStringLiteral("  \n "));
   EXPECT_FALSE(ok->isEnabled());
   enter(d->field());
-  EXPECT_TRUE(d->isVisible());
+  ASSERT_TRUE(d->isVisible());
 
   // One file alone enables OK; reopening the files dialog shows it, and cancelling keeps it.
   for (const bool cont : {true, false}) {
@@ -69,8 +72,9 @@ TEST_F(IssueNoteDialogTest, ABulkCommentNeedsTextOrAFileAndKeepsTheFilesAcrossTh
       EXPECT_EQ(files->drafts().size(), 1);
       test::click(files->findChild<QWidget*>(QStringLiteral("issueFilesCancel")));
     }
-    ASSERT_TRUE(test::waitUntil([&] { return d->files().size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return compose && d->files().size() == 1; }));
     test::processEventsFor(std::chrono::milliseconds(50));
+    ASSERT_TRUE(compose);
     EXPECT_EQ(d->files().size(), 1);
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(d->findChild<MyText*>(QStringLiteral("issueComposeAttachLabel"))->text(),

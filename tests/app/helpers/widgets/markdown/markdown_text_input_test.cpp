@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -172,10 +173,11 @@ TEST_F(MarkdownInputTest, OverflowHintsFollowTheToolbarsScrollPosition) {
   EXPECT_FALSE(input->leftHint()->isVisible());
   EXPECT_FALSE(input->rightHint()->isVisible()) << "the whole toolbar fits";
 
+  // The toolbar's range follows its layout, which takes a few turns of the event loop: more than a fixed
+  // pause gives on a loaded machine.
   input->setGeometry(0, 0, 260, 300);
-  test::processEventsFor(std::chrono::milliseconds(20));
   QScrollBar* bar = input->toolbar()->horizontalScrollBar();
-  ASSERT_GT(bar->maximum(), 0);
+  ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 0; }));
   EXPECT_FALSE(input->leftHint()->isVisible());
   EXPECT_TRUE(input->rightHint()->isVisible());
 
@@ -185,8 +187,15 @@ TEST_F(MarkdownInputTest, OverflowHintsFollowTheToolbarsScrollPosition) {
   QApplication::sendEvent(input->toolbar()->viewport(), &wheel);
   EXPECT_EQ(bar->value(), std::min(60, bar->maximum()));
 
+  // The hint scrolls through an animation; the end is set once it has stopped, or its next frame would
+  // move the toolbar back.
   test::click(input->rightHint());
-  ASSERT_TRUE(test::waitUntil([&] { return bar->value() == bar->maximum() || bar->value() > 60; }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (const auto* nudge : input->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly))
+      if (nudge->state() != QAbstractAnimation::Stopped) return false;
+    return true;
+  }));
+  EXPECT_TRUE(bar->value() == bar->maximum() || bar->value() > 60) << bar->value();
   bar->setValue(bar->maximum());
   QCoreApplication::processEvents();
   EXPECT_TRUE(input->leftHint()->isVisible());

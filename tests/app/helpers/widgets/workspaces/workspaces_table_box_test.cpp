@@ -326,9 +326,16 @@ TEST_F(WorkspacesTableBoxTest, ASearchSendsTheFirstPageWithTheTrimmedText320MsAf
   sinceFirstBurst.start();
   QTest::keyClicks(search, QStringLiteral("  ws-1"));
   test::processEventsFor(150ms);
-  const int afterPause = backend.callCount(rpc::kWorkspaceListPaginated);
+  int afterPause = backend.callCount(rpc::kWorkspaceListPaginated);
   if (sinceFirstBurst.elapsed() < quiet) {
     EXPECT_EQ(afterPause, before) << "sent within the quiet time";
+  } else {
+    // The first burst's search is due or already on its way to the service, where it is counted only on
+    // arrival: it is let through and answered, so that it is not taken for the last burst's.
+    ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kWorkspaceListPaginated) > before; }));
+    ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 10; }));
+    test::settleServiceCalls();
+    afterPause = backend.callCount(rpc::kWorkspaceListPaginated);
   }
   QElapsedTimer sinceLastBurst;
   sinceLastBurst.start();

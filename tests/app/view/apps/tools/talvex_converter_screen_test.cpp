@@ -290,12 +290,15 @@ TEST_F(TalvexConverterScreenTest, TheUploadDialogPicksAJsonFileAndConvertsIt) {
     return dialog && dialog->isVisible();
   }));
   EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("talvexConvertButton"))->isVisible());
+  // The pick must keep the dialog for the conversion; one closed by mistake deletes itself during the
+  // waits, so it is read after them only while this guard holds.
+  const QPointer<AppModalDialog> shown(dialog);
   test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexPickButton")));
   ASSERT_TRUE(test::waitUntil([&] { return page->controller()->hasFile(); }));
   EXPECT_EQ(dialogs->openRequests.first().nameFilter, QStringLiteral("JSON (*.json)"));
   QWidget* convert = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {
-    convert = dialog->findChild<QWidget*>(QStringLiteral("talvexConvertButton"));
+    convert = shown ? dialog->findChild<QWidget*>(QStringLiteral("talvexConvertButton")) : nullptr;
     return convert && convert->isVisible();
   }));
   test::click(convert);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QKeyEvent>
@@ -222,6 +223,9 @@ TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWor
                                                     .grpc = grpc::StatusCode::INTERNAL,
                                                     .messageEn = "The service is busy",
                                                     .messageRu = "Сервис занят"}));
+  // The message is older than this clock: one gone after it ran its display time has expired.
+  QElapsedTimer sinceRefused;
+  sinceRefused.start();
   test::click(save);
   ASSERT_TRUE(test::waitUntil([&] { return AppTooltipNotifier::instance().currentSnackbar() != nullptr; }));
   ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
@@ -229,7 +233,10 @@ TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWor
   EXPECT_TRUE(create->isVisible());
   EXPECT_EQ(name->text(), QStringLiteral("Новый склад"));
   EXPECT_EQ(description->toPlainText(), QStringLiteral("Склад у вокзала"));
-  AppSnackbar* message = AppTooltipNotifier::instance().currentSnackbar();
+  // The message deletes itself once its time is up, which a loaded machine may reach within the waits
+  // below: it is read after them only while this guard holds.
+  const QPointer<AppSnackbar> message = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_TRUE(message);
   ASSERT_EQ(message->window(), create.data());
   for (auto* button : create->findChildren<QAbstractButton*>()) {
     if (!button->isVisibleTo(create)) continue;
@@ -241,9 +248,13 @@ TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWor
   ASSERT_TRUE(test::waitUntil([&] { return create->height() <= 520; }));
   test::processEventsFor(50ms);
   const QRect saveAt(save->mapTo(create, QPoint(0, 0)), save->size());
-  EXPECT_FALSE(message->geometry().intersects(saveAt));
+  if (message) {
+    EXPECT_FALSE(message->geometry().intersects(saveAt));
+  } else {
+    EXPECT_GE(sinceRefused.elapsed(), AppSnackbar::kDisplayMsec) << "the message went before its time";
+  }
   window.resize(1200, 900);
-  delete message;
+  delete message.data();
 
   // 3. Accepted: one workspace with both texts, the dialog closes.
   test::click(save);
@@ -414,17 +425,22 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 0));
   AppModalDialog* edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
   ASSERT_NE(edit, nullptr);
+  // The edit dialog must outlive the top-up's answer; one closed by mistake deletes itself, so after the
+  // waits it is read only while this guard holds.
+  const QPointer<AppModalDialog> editShown(edit);
   test::click(edit->findChild<QWidget*>(QStringLiteral("wsTopUpButton")));
   AppModalDialog* balanceDialog = waitForDialog(QStringLiteral("wsBalanceEditDialog"));
   ASSERT_NE(balanceDialog, nullptr);
   typeInto(balanceDialog->findChild<QLineEdit*>(QStringLiteral("wsBalanceAmountField")),
            QStringLiteral("25"));
   test::click(balanceDialog->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
-  ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == edit; }));
+  ASSERT_TRUE(test::waitUntil([&] { return editShown && test::shownDialog(&window) == edit; }));
   EXPECT_EQ(backend.lastCall("/zenmor.BillingService/TopUp")->requestAs<zenmor::TopUpRequest>().amount(),
             "25");
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return edit->findChild<QLabel*>(QStringLiteral("wsBalanceText"))->text() == u"125.00"; }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return editShown && edit->findChild<QLabel*>(QStringLiteral("wsBalanceText"))->text() == u"125.00";
+  }));
+  ASSERT_TRUE(editShown);
 
   test::click(edit->findChild<QWidget*>(QStringLiteral("wsTransferOwnerButton")));
   AppModalDialog* transfer = waitForDialog(QStringLiteral("wsTransferOwnerDialog"));
@@ -432,14 +448,16 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   typeInto(transfer->findChild<QLineEdit*>(QStringLiteral("wsNewOwnerEmailField")),
            QStringLiteral(" boris@example.com "));
   test::click(transfer->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
-  ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == edit; }));
+  ASSERT_TRUE(test::waitUntil([&] { return editShown && test::shownDialog(&window) == edit; }));
   const auto& moved = backend.lastCall("/zenmor.WorkspaceService/TransferOwnership")
                           ->requestAs<zenmor::TransferOwnershipRequest>();
   EXPECT_EQ(moved.workspace_id(), own);
   EXPECT_EQ(moved.new_owner_email(), "boris@example.com");
   EXPECT_TRUE(test::waitUntil([&] {
-    return edit->findChild<QLabel*>(QStringLiteral("wsOwnerEmail"))->text() == u"boris@example.com";
+    return editShown &&
+           edit->findChild<QLabel*>(QStringLiteral("wsOwnerEmail"))->text() == u"boris@example.com";
   }));
+  ASSERT_TRUE(editShown);
   edit->reject();
   test::processEventsFor(50ms);
 }
