@@ -74,14 +74,22 @@ ProgramRun runProgram(const QString& locale) {
   const QRect card(440, 330, 400, 100);
   QElapsedTimer clock;
   clock.start();
+  // The picture behind the card already has colours: the card's texts and the flag are drawn once two
+  // photographs apart show the same card and the same left strip. A slow machine takes its time over
+  // the first frame, and a blinking caret still lets two photographs agree now and then.
+  const QRect strip(0, 450, 100, 200);
   QImage shot;
-  while (clock.elapsed() < 30000) {
-    test::processEventsFor(std::chrono::milliseconds(200));
+  QImage previous;
+  while (clock.elapsed() < 40000) {
+    test::processEventsFor(std::chrono::milliseconds(250));
     shot = grabScreen();
-    if (distinctColours(shot, card) > 8) break;
+    if (distinctColours(shot, card) <= 8) continue;
+    if (!previous.isNull() && shot.copy(card) == previous.copy(card) &&
+        shot.copy(strip) == previous.copy(strip))
+      break;
+    previous = shot;
   }
-  test::processEventsFor(std::chrono::milliseconds(500));
-  run.shot = grabScreen();
+  run.shot = shot;
   program.terminate();
   if (!program.waitForFinished(10000)) program.kill();
   QSettings saved(home.filePath(QStringLiteral("config/Zenmor/zenmor/preferences.ini")),
