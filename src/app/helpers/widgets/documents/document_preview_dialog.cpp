@@ -40,6 +40,7 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/issue_labels.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/broadcast_markdown_body.h"
@@ -61,6 +62,9 @@ const QByteArray kArchiveGlyph =
     "<rect x='3' y='4' width='18' height='5' rx='1'/><path d='M5 9v11h14V9'/><path d='M10 13h4'/>";
 const QByteArray kRotateCwGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>";
 const QByteArray kRotateCcwGlyph = "<path d='M4 11a8 8 0 1 1 2.3 5.7'/><path d='M4 4v7h7'/>";
+
+// The longer side of a previewed image once decoded.
+constexpr int kMaxPreviewImageSide = 4096;
 
 QString translated(const char* key) {
   return tr_(QString::fromLatin1(key));
@@ -477,7 +481,10 @@ QWidget* DocumentPreviewView::pdfBody() {
 }
 
 QWidget* DocumentPreviewView::imageBody() {
-  const QImage image = QImage::fromData(*_bytes);
+  // Decoded no larger than a view of a large screen zoomed in can use; a picture that states more
+  // pixels than the bound is not decoded at all.
+  const QImage image =
+      decodeOutsideImage(*_bytes, QSize(kMaxPreviewImageSide, kMaxPreviewImageSide), Qt::KeepAspectRatio);
   if (image.isNull())
     return centredText(translated("ws_document_preview_failed"), "documentPreviewError", true);
   auto* box = new QWidget;

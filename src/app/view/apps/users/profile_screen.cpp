@@ -23,6 +23,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/widgets/app_modal_dialog.h"
 #include "helpers/widgets/busy_spinner.h"
 #include "helpers/widgets/data_label.h"
@@ -88,7 +89,8 @@ QPixmap avatarPixmap(int radius, qreal ratio) {
   circle.addEllipse(QRectF(0, 0, size * ratio, size * ratio));
   painter.fillPath(circle, QColor(0x1E, 0x88, 0xE5, 28));
   QImage picture;
-  if (const auto& bytes = AuthService::instance().avatarBytes()) picture.loadFromData(*bytes);
+  if (const auto& bytes = AuthService::instance().avatarBytes())
+    picture = decodeOutsideImage(*bytes, QSize(size, size) * ratio, Qt::KeepAspectRatioByExpanding);
   if (!picture.isNull()) {
     painter.setClipPath(circle);
     const QImage cover =
