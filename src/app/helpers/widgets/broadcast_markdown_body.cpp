@@ -28,6 +28,7 @@
 #include "helpers/utils/markdown_edit.h"
 #include "helpers/widgets/markdown_html_text_node.h"
 #include "helpers/widgets/my_text_style.h"
+#include "helpers/widgets/outside_text_view.h"
 
 namespace {
 
@@ -1031,15 +1032,18 @@ void BroadcastMarkdownBody::setText(const QString& text) {
 }
 
 namespace {
-// A text beyond the caps: its source as it stands, selectable, in a view that lays out lazily.
+// A text beyond the caps: its source as it stands, selectable, in a view that lays out only what is
+// on screen, whatever the shape of its lines.
 QWidget* sourceView(const QString& text, QWidget* parent) {
-  auto* plain = new QPlainTextEdit(parent);
+  auto* plain = new OutsideTextView(text, {}, parent);
   plain->setObjectName(QStringLiteral("markdownSource"));
-  plain->setReadOnly(true);
   plain->setWordWrapMode(QTextOption::WordWrap);
-  plain->setPlainText(text);
   plain->setFrameShape(QFrame::NoFrame);
-  const int lines = std::min(plain->document()->blockCount(), 30);
+  constexpr int kMaxShownLines = 30;
+  int lines = 1;
+  for (qsizetype at = text.indexOf(u'\n'); at >= 0 && lines < kMaxShownLines;
+       at = text.indexOf(u'\n', at + 1))
+    ++lines;
   plain->setFixedHeight(lines * plain->fontMetrics().lineSpacing() + 12);
   return plain;
 }

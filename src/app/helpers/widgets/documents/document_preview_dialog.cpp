@@ -10,17 +10,11 @@
 #include <QMouseEvent>
 #include <QPdfDocument>
 #include <QPdfView>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTextBlock>
-#include <QTextBlockFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,8 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 #include "core/background_work.h"
 #include "core/launch_in.h"
@@ -49,6 +41,7 @@
 #include "helpers/widgets/documents/archive_password_dialog.h"
 #include "helpers/widgets/form_action_buttons.h"
 #include "helpers/widgets/my_text.h"
+#include "helpers/widgets/outside_text_view.h"
 #include "helpers/widgets/report_modal_template.h"
 
 namespace {
@@ -585,130 +578,22 @@ void DocumentPreviewView::restyleMarkdownToggles() {
   }
 }
 
-namespace {
-
-// Lines of the text per paragraph of the view's document (see PreviewTextLayout).
-constexpr qsizetype kLinesPerBlock = 64;
-
-// The layout of the preview's text. The view's document holds its lines in paragraphs of
-// kLinesPerBlock lines, joined inside a paragraph by line separators: a document spends most of its
-// building time on paragraphs, and one paragraph per line made a text of 10 MB take seconds. The
-// plain-text layout only lays out the paragraphs on screen and counts the others as one line each;
-// this layout counts them by their lines, so the scroll bar spans the whole text from the start.
-//
-// For a support log it also paints each paragraph the first time it is laid out: the colours go on
-// the paragraph's layout just before its lines are made, so opening a large log costs the paragraphs
-// on screen, not the whole text. A paragraph keeps its colours when it is laid out again (a resize or
-// another font only clears its lines).
-class PreviewTextLayout : public QPlainTextDocumentLayout {
- public:
-  PreviewTextLayout(QTextDocument* document, std::shared_ptr<const ZenmorLogLines> lines, bool highlight)
-      : QPlainTextDocumentLayout(document), _lines(std::move(lines)), _highlight(highlight) {
-    connect(this, &QAbstractTextDocumentLayout::update, this, [this] { countLines(); });
-  }
-
-  // The text as the document holds it: the lines of a paragraph joined by line separators.
-  QString documentText() const {
-    QString shown = _lines->text();
-    QChar* c = shown.data();
-    for (qsizetype n = 0; n + 1 < _lines->lineCount(); ++n) {
-      const qsizetype lf = _lines->lineStart(n + 1) - 1;
-      // A CR right before an LF would take the LF into its own paragraph end.
-      const bool paragraphEnd = (n + 1) % kLinesPerBlock == 0 && (lf == 0 || c[lf - 1] != u'\r');
-      if (!paragraphEnd) c[lf] = QChar::LineSeparator;
-    }
-    return shown;
-  }
-
-  QRectF blockBoundingRect(const QTextBlock& block) const override {
-    if (_highlight && block.isValid() && block.length() > 1 && block.layout()->formats().isEmpty())
-      colour(block);
-    return QPlainTextDocumentLayout::blockBoundingRect(block);
-  }
-
- private:
-  // Every paragraph not laid out yet counts as the lines it holds. The count is kept in the paragraph's
-  // user state, which nothing else of the preview uses.
-  void countLines() {
-    bool changed = false;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-      if (!block.isVisible() || block.layout()->lineCount() > 0) continue;
-      if (block.userState() < 0) block.setUserState(int(block.text().count(QChar::LineSeparator)) + 1);
-      if (block.lineCount() != block.userState()) {
-        block.setLineCount(block.userState());
-        changed = true;
-      }
-    }
-    if (changed) emit documentSizeChanged(documentSize());
-  }
-
-  // Sets the formats of the paragraph from the spans of the log lines it shows; this clears the
-  // paragraph's lines, so the base class lays it out again with the colours.
-  void colour(const QTextBlock& block) const {
-    const qsizetype from = block.position();
-    const qsizetype to = from + block.length() - 1;
-    QList<QTextLayout::FormatRange> ranges;
-    for (qsizetype n = _lines->lineAt(from); n < _lines->lineCount() && _lines->lineStart(n) < to; ++n) {
-      const qsizetype lineFrom = _lines->lineStart(n);
-      for (const ZenmorLogSpan& span : _lines->spans(n)) {
-        const qsizetype start = std::max(lineFrom + span.start, from);
-        const qsizetype end = std::min(lineFrom + span.start + span.length, to);
-        if (start >= end) continue;
-        QTextLayout::FormatRange range;
-        range.start = int(start - from);
-        range.length = int(end - start);
-        range.format.setForeground(span.color);
-        if (span.weight) range.format.setFontWeight(*span.weight);
-        ranges.append(range);
-      }
-    }
-    block.layout()->setFormats(ranges);
-  }
-
-  std::shared_ptr<const ZenmorLogLines> _lines;
-  bool _highlight;
-};
-
-}  // namespace
-
 QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
-  auto* view = new QPlainTextEdit;
-  view->setObjectName(QStringLiteral("documentPreviewText"));
-  view->setReadOnly(true);
-  view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  view->setFrameShape(QFrame::NoFrame);
   QFont font(QStringLiteral("monospace"));
   font.setStyleHint(QFont::Monospace);
   font.setPixelSize(13);
-  view->setFont(font);
-  const QColor textColor = AppTheme::theme().onSurface;
+  OutsideTextView::Options options;
+  options.font = font;
+  options.lineHeightPercent = 145;
+  options.highlight = highlight;
+  auto* view = new OutsideTextView(text, options);
+  view->setObjectName(QStringLiteral("documentPreviewText"));
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setFrameShape(QFrame::NoFrame);
   QPalette palette = view->palette();
-  palette.setColor(QPalette::Text, textColor);
+  palette.setColor(QPalette::Text, AppTheme::theme().onSurface);
   view->setPalette(palette);
   if (highlight) view->setProperty("highlighted", true);
-
-  auto* document = new QTextDocument(view);
-  document->setUndoRedoEnabled(false);
-  document->setDefaultFont(font);
-  // A document ends a paragraph at CR LF as at LF and drops the CR; without the pairs the text and the
-  // document count the same characters, so a line has the same place in both.
-  QString lines = text;
-  if (lines.contains(u"\r\n")) lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  auto* layout = new PreviewTextLayout(
-      document, std::make_shared<const ZenmorLogLines>(lines, ZenmorLogPalette::fromContentTheme()),
-      highlight);
-  document->setDocumentLayout(layout);
-  const QString shown = layout->documentText();
-  document->setPlainText(shown);
-  // The line height applies to every paragraph.
-  QTextBlockFormat block;
-  block.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
-  QTextCursor cursor(document);
-  cursor.select(QTextCursor::Document);
-  cursor.mergeBlockFormat(block);
-  view->setDocument(document);
-  view->moveCursor(QTextCursor::Start);
   return view;
 }
 
