@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -29,6 +30,7 @@
 #include "helpers/widgets/my_text.h"
 #include "shown_messages.h"
 #include "support/archive_fixtures.h"
+#include "support/pdf_fixtures.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "support/zip_fixtures.h"
@@ -316,6 +318,49 @@ TEST_F(DocumentPreviewDialogTest, LongLinesOfEveryShapeOpenScrollAndCopyWithinAB
     if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
     test::processEventsFor(std::chrono::milliseconds(50));
   }
+}
+
+// A PDF of 100,000 empty pages: shown whole, its pages were laid out one by one (14 s), and again at
+// every resize. It opens a page at a time with a row to turn them; a short one still scrolls whole.
+TEST_F(DocumentPreviewDialogTest, APdfOfManyPagesShowsAPageAtATimeAndTurnsThem) {
+  const qint64 started = test::threadCpuMs();
+  DocumentPreviewView* preview = open(QStringLiteral("pages.pdf"), test::emptyPagesPdf(100'000));
+  auto* view = preview->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return view->document()->status() == QPdfDocument::Status::Ready; }));
+  preview->window()->grab();
+  preview->window()->resize(preview->window()->size() + QSize(40, 30));
+  preview->window()->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  EXPECT_LT(ms, test::kHostileBoundMs);
+  std::cout << "  100,000 pages: " << ms << " ms" << std::endl;
+
+  EXPECT_EQ(view->document()->pageCount(), 100'000);
+  EXPECT_EQ(view->pageMode(), QPdfView::PageMode::SinglePage);
+  auto* page = preview->findChild<MyText*>(QStringLiteral("documentPreviewPdfPage"));
+  auto* previous = preview->findChild<QToolButton*>(QStringLiteral("documentPreviewPdfPrevious"));
+  auto* next = preview->findChild<QToolButton*>(QStringLiteral("documentPreviewPdfNext"));
+  ASSERT_TRUE(page && previous && next);
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 100000"));
+  EXPECT_FALSE(previous->isEnabled());
+  test::click(next);
+  test::click(next);
+  EXPECT_EQ(page->text(), QStringLiteral("Page 3 of 100000"));
+  EXPECT_EQ(view->pageNavigator()->currentPage(), 2);
+  test::click(previous);
+  EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 100000"));
+  EXPECT_TRUE(previous->isEnabled());
+  view->pageNavigator()->jump(99'999, QPointF());
+  EXPECT_EQ(page->text(), QStringLiteral("Page 100000 of 100000"));
+  EXPECT_FALSE(next->isEnabled());
+
+  DocumentPreviewView* shortOne = open(QStringLiteral("short.pdf"), test::emptyPagesPdf(3));
+  auto* whole = shortOne->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
+  ASSERT_TRUE(test::waitUntil([&] { return whole->document()->status() == QPdfDocument::Status::Ready; }));
+  EXPECT_EQ(whole->document()->pageCount(), 3);
+  EXPECT_EQ(whole->pageMode(), QPdfView::PageMode::MultiPage);
+  EXPECT_FALSE(shortOne->findChild<QWidget*>(QStringLiteral("documentPreviewPdfPages"))->isVisible());
 }
 
 TEST_F(DocumentPreviewDialogTest, MarkdownSwitchesBetweenRenderedAndSource) {
