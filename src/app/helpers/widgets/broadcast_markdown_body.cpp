@@ -47,7 +47,12 @@ constexpr int kMaxBlocks = 150'000;
 constexpr int kMaxListItems = 3'000;  // in one list
 constexpr int kMaxAllListItems = 60'000;
 constexpr int kMaxTableCells = 5'000;  // in one table
-constexpr int kMaxAllTableCells = 60'000;
+// In all tables of a segment, pipe tables and HTML ones alike: 10,000, or one for every 40 characters
+// of a longer text. Building and laying out a table takes some 70 µs a cell, so that a text made of
+// tables is drawn in time that grows with its length: under a second up to 256 KB (60,000 cells took
+// 2.4 s), where a plain document of a megabyte with its small tables (25,000 cells) is still drawn.
+constexpr qint64 kMinAllTableCells = 10'000;
+constexpr qint64 kCharsPerTableCell = 40;
 constexpr int kMaxSegments = 100;
 constexpr int kMaxTablesPerDocument = 64;
 // A longer segment is shaped without kerning and ligatures (scripts that cannot do without shaping
@@ -269,7 +274,7 @@ class DocumentBuilder {
   // md4c stops at a callback's non-zero answer but does not always report it: the flag does.
   bool overBudget() {
     if (++_events > kMaxEvents || _blocks > kMaxBlocks || _listItems > kMaxAllListItems ||
-        _tableCells > kMaxAllTableCells)
+        _tableCells > _maxTableCells)
       _aborted = true;
     return _aborted;
   }
@@ -578,7 +583,11 @@ class DocumentBuilder {
     if (_html.contains(tableStart)) {
       // A table run is drawn by Qt's rich text, from the whitelisted rewrite only.
       startBlock(blockFormat(), _look.text);
-      _cursor.insertHtml(sanitizeMarkdownHtmlTable(_html));
+      // Its cells are paid from the same budget as the pipe tables'.
+      int cellsLeft = int(std::clamp<qint64>(_maxTableCells - _tableCells, 0, kMaxTableCells));
+      const int before = cellsLeft;
+      _cursor.insertHtml(sanitizeMarkdownHtmlTable(_html, cellsLeft));
+      _tableCells += before - cellsLeft;
       ++_tablesInDocument;
       return;
     }
@@ -848,6 +857,7 @@ class DocumentBuilder {
   int _blocks = 0;
   int _listItems = 0;
   qint64 _tableCells = 0;
+  const qint64 _maxTableCells = std::max(kMinAllTableCells, _text.size() / kCharsPerTableCell);
   int _quoteDepth = 0;
   int _listDepth = 0;
   int _itemDepth = 0;
