@@ -10,6 +10,7 @@
 #include "api/pb/user.pb.h"
 #include "core/app_paths.h"
 #include "core/log_redaction.h"
+#include "core/support_log_writer.h"
 #include "data/api_exception.h"
 #include "data/models/auth_models.h"
 #include "data/models/token_pair_model.h"
@@ -25,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFuture>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -49,6 +51,10 @@ class GrpcApiClientTest : public ::testing::Test {
     AppPaths::setSupportDirectoryForTesting(logDir.path());
   }
   void TearDown() override {
+    // The support log writes on a queue into whatever directory is set when a write runs: entries of this
+    // test still queued would land in the next test's log. A last entry behind them waits them out.
+    const QFuture<void> last = appendSupportLogLine(QString());
+    test::waitUntil([&] { return last.isFinished(); });
     AppPaths::resetForTesting();
     ThemeCustomizer::resetForTesting();
   }

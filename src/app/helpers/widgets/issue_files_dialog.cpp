@@ -268,7 +268,7 @@ void IssueFilesDialog::attachFiles() {
 
 QCoro::Task<> IssueFilesDialog::runAttach() {
   const QPointer<IssueFilesDialog> self(this);
-  auto picking = pickDocumentAttachmentsOrReport(this);
+  auto picking = pickDocumentAttachmentsOrReport(this, kIssueMaxAttachmentBytes);
   const std::optional<QList<PickedFilePair>> picked = co_await std::move(picking);
   if (!self || !picked || picked->isEmpty()) co_return;
   _adding = true;
@@ -279,12 +279,12 @@ QCoro::Task<> IssueFilesDialog::runAttach() {
       error = QStringLiteral("issues.attachments_limit");
       break;
     }
-    if (file.bytes.isEmpty()) {
-      error = QStringLiteral("issues.attachment_empty");
+    if (file.tooLarge) {
+      error = QStringLiteral("issues.attachment_too_large");
       continue;
     }
-    if (file.bytes.size() > kIssueMaxAttachmentBytes) {
-      error = QStringLiteral("issues.attachment_too_large");
+    if (file.bytes.isEmpty()) {
+      error = QStringLiteral("issues.attachment_empty");
       continue;
     }
     _drafts.append({file.filename, file.bytes});

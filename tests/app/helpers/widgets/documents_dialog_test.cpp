@@ -3,6 +3,7 @@
 #include "helpers/widgets/documents/documents_dialog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,10 +24,12 @@
 #include "fake_backend/fake_documents.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/widgets/documents/documents_attach_button.h"
 #include "helpers/widgets/my_text.h"
 #include "shown_messages.h"
 #include "support/file_dialogs_double.h"
+#include "support/hostile_files.h"
 #include "support/zip_fixtures.h"
 
 namespace {
@@ -148,6 +151,44 @@ TEST_F(DocumentsDialogTest, ABoundRunUploadsEachFileWithTheEntityAndOneNote_AndR
   EXPECT_EQ(store().document(d->documents()[1].id.toStdString())->links.size(), 1u);
 }
 
+// Files on disk as the platform's dialog picks them. One far over the upload limit (a sparse file of
+// 4 GiB) used to be read whole before the limit was looked at: now it is neither read nor sent, and is
+// told like the service's refusal of too much data while the other file goes up. A FIFO used to hold
+// the window for good: now the pick fails at once with the read failure.
+TEST_F(DocumentsDialogTest, FilesOnDiskOverTheLimitOrOfAnotherKindAreRefusedWithoutBeingRead) {
+  test::runTask(AppMessageCatalog::instance().changeLanguage(Language::english()));
+  test::ShownMessages messages;
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  QTemporaryDir dir;
+  QFile act(dir.filePath(QStringLiteral("act.txt")));
+  ASSERT_TRUE(act.open(QIODevice::WriteOnly));
+  act.write("act");
+  act.close();
+  const QString huge = test::makeSparseFile(dir.path(), QStringLiteral("huge.pdf"), qint64(4) << 30);
+  dialogs->picked = {std::make_shared<QFilePickedFile>(huge),
+                     std::make_shared<QFilePickedFile>(act.fileName())};
+  const long peakBefore = test::peakResidentKiB();
+  QElapsedTimer timer;
+  timer.start();
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsAdd")));
+  ASSERT_TRUE(test::waitUntil([&] { return !d->busy() && d->documents().size() == 1; }));
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_LT(test::peakResidentKiB() - peakBefore, 64 * 1024) << "KiB more at the peak";
+  EXPECT_EQ(names(d), QStringList{QStringLiteral("act.txt")});
+  EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/Upload"), 1);
+  EXPECT_EQ(messages.last(), QStringLiteral("Too much data to send at once. Choose smaller files."));
+
+  messages.clear();
+  dialogs->picked = {std::make_shared<QFilePickedFile>(test::makeFifo(dir.path(), QStringLiteral("pipe")))};
+  timer.restart();
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsAdd")));
+  ASSERT_TRUE(test::waitUntil([&] { return !messages.texts().isEmpty(); }));
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_EQ(messages.last(), QStringLiteral("The file could not be read."));
+  EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/Upload"), 1);
+}
+
 TEST_F(DocumentsDialogTest, DeletingRemovesEveryLinkBeforeTheDocument) {
   const std::string id = store().addDocument("act.pdf", "%PDF", kJournal, kEntry, workspaceId, userId);
   store().linkDocument(id, "stock_operation", "op-1");
@@ -233,13 +274,21 @@ TEST_F(DocumentsDialogTest, DownloadAllSavesOneZipWithUniqueEntries) {
 }
 
 // Names another user gave: a NUL used to cut the name on its way into the archive, giving an empty
-// name (the archive failed and the button stayed busy, silently), "..", or two entries of one name.
+// name (the archive failed and the button stayed busy, silently), "..", or two entries of one name; a
+// right-to-left override made "invoice\u202Efdp.exe" extract as a name that shows as "invoiceexe.pdf",
+// and zero-width characters made two names look alike. Leading dots would hide the extracted file.
 TEST_F(DocumentsDialogTest, DownloadAllNamesEntriesByTheBytesWritten) {
   test::ShownMessages messages;
   const std::string nul(1, '\0');
   const std::vector<std::pair<std::string, std::string>> documents = {
-      {nul, "nul"}, {".." + nul + "x", "dots"}, {"a" + nul, "a1"},
-      {"a", "a2"},  {"b\x01\x1b.txt", "ctl"},   {".." + nul, "up"},
+      {nul, "nul"},
+      {".." + nul + "x", "dots"},
+      {"a" + nul, "a1"},
+      {"a", "a2"},
+      {"b\x01\x1b.txt", "ctl"},
+      {".." + nul, "up"},
+      {"invoice\u202Efdp.exe", "bidi"},
+      {"invoice\u200B\uFEFFfdp.exe", "zero-width"},
   };
   for (const auto& [name, data] : documents)
     store().addDocument(name, data, kJournal, kEntry, workspaceId, userId);
@@ -253,7 +302,8 @@ TEST_F(DocumentsDialogTest, DownloadAllNamesEntriesByTheBytesWritten) {
   QFile file(*dialogs->savePath);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages.last().toStdString();
   const auto entries = test::readZipWithLibarchive(file.readAll());
-  const QStringList expected{"file", "..x", "a", "a (2)", "b.txt", "file (2)"};
+  const QStringList expected{
+      "file", "x", "a", "a (2)", "b.txt", "file (2)", "invoicefdp.exe", "invoicefdp (2).exe"};
   ASSERT_EQ(entries.size(), expected.size());
   for (qsizetype i = 0; i < entries.size(); ++i) {
     SCOPED_TRACE(expected[i].toStdString());

@@ -1,6 +1,5 @@
 #include "controller/apps/tools/talvex_converter_controller.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
@@ -16,6 +15,7 @@
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
+#include "helpers/utils/platform_file_bytes_io.h"
 #include "helpers/widgets/delete_confirm_dialog.h"
 
 namespace {
@@ -27,12 +27,6 @@ const QRegularExpression& lastExtension() {
 
 void showFailure(std::exception_ptr error, const char* fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(std::move(error), QString::fromLatin1(fallbackKey));
-}
-
-QByteArray readLocalFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw FileReadError(file.errorString().toStdString());
-  return file.readAll();
 }
 
 }  // namespace
@@ -175,7 +169,7 @@ QCoro::Task<> TalvexConverterController::pickFile(QWidget* parent) {
   auto picking = FileDialogs::shared()->openFile(parent, request);
   const std::shared_ptr<PickedFile> file = co_await guard(std::move(picking));
   if (!file) co_return;
-  auto reading = readPlatformFileBytes(file);
+  auto reading = readPlatformFileBytes(file, kPickedFileMaxBytes);
   std::optional<QByteArray> bytes;
   try {
     auto guarded = guard(std::move(reading));
@@ -196,7 +190,8 @@ QCoro::Task<> TalvexConverterController::dropFiles(QList<QUrl> urls) {
   const QString name = first.fileName();
   if (!name.toLower().endsWith(QLatin1String(".json"))) co_return;
   try {
-    setFile(name, readLocalFile(first.toLocalFile()));
+    // Dropped like picked: a regular file within the limit, never a FIFO or a device read whole.
+    setFile(name, readChosenLocalFile(first.toLocalFile(), kPickedFileMaxBytes));
   } catch (...) {
     showFailure(std::current_exception(), "documents.file_read.failed");
   }

@@ -20,6 +20,7 @@ namespace {
 
 const QString kUnknownErrorKey = QStringLiteral("common.unknown_error");
 const QString kFileAccessErrorKey = QStringLiteral("common.file_access_error");
+const QString kPayloadTooLargeKey = QStringLiteral("common.payload_too_large");
 const QString kPlatformErrorKey = QStringLiteral("common.platform_error");
 const QString kPickerFailedKey = QStringLiteral("documents.picker.failed");
 const QString kOAuthNotConfiguredKey = QStringLiteral("auth.oauth.android_not_configured");
@@ -155,6 +156,10 @@ ResolvedAppMessage AppMessageResolver::resolveError(std::exception_ptr error,
   if (error) {
     try {
       std::rethrow_exception(error);
+    } catch (const PickedFileTooLargeException&) {
+      // A chosen file over the limit of where it goes: the same words as the service's refusal of too
+      // much data, whichever screen read it.
+      return resolveClientKey(kPayloadTooLargeKey, fallbackKey, error, nullptr);
     } catch (const PlatformFileReadException&) {
       const QString key = fallbackKey == kUnknownErrorKey ? kFileAccessErrorKey : fallbackKey;
       return resolveClientKey(key, fallbackKey, error, nullptr);

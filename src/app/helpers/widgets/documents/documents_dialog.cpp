@@ -393,7 +393,7 @@ void DocumentsDialog::attachFiles() {
 
 QCoro::Task<> DocumentsDialog::runAttach() {
   const QPointer<DocumentsDialog> self(this);
-  auto picking = pickDocumentAttachmentsOrReport(this);
+  auto picking = pickDocumentAttachmentsOrReport(this, kDocumentUploadLimit);
   const std::optional<QList<PickedFilePair>> picked = co_await std::move(picking);
   if (!self || !picked || picked->isEmpty()) co_return;
 
@@ -410,6 +410,12 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   std::exception_ptr lastError;
   int failures = 0;
   for (const PickedFilePair& file : *picked) {
+    // Over the upload limit: not read, not sent, and told like the service's refusal of too much data.
+    if (file.tooLarge) {
+      lastError = file.tooLarge;
+      ++failures;
+      continue;
+    }
     auto uploading = attempt(repository->upload(file.bytes, entityId, entityType, file.filename, note));
     Attempt<Document> outcome = co_await std::move(uploading);
     if (!self) co_return;

@@ -71,7 +71,7 @@ QCoro::Task<> importFile(ScreenPtr screen, QPointer<UnitListController> c) {
   auto open = FileDialogs::shared()->openFile(screen, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!file || !c) co_return;
-  auto read = readPlatformFileBytes(file);
+  auto read = readPlatformFileBytes(file, kPickedFileMaxBytes);
   Attempt<std::optional<QByteArray>> bytes = co_await attempt(std::move(read));
   if (bytes.failed()) {
     AppTooltipNotifier::instance().showErrorFromException(bytes.error,

@@ -30,6 +30,7 @@
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/csv_io.h"
 #include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/files/platform_file_read_exception.h"
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/format_exception.h"
 #include "helpers/utils/platform_file_bytes.h"
@@ -662,11 +663,17 @@ QCoro::Task<> ProductListScreen::importFromFile() {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;
-  auto read = attempt(readPlatformFileBytes(file));
+  auto read = attempt(readPlatformFileBytes(file, CsvIo::kMaxImportBytes));
   Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
   if (!self) co_return;
   if (bytes.failed()) {
-    AppTooltipNotifier::instance().showErrorText(exceptionText(bytes.error));
+    // A file over the limit is not read: told in the common words for too much data.
+    if (isPickedFileTooLarge(bytes.error)) {
+      AppTooltipNotifier::instance().showErrorFromException(bytes.error,
+                                                            QStringLiteral("root.import_products.failed"));
+    } else {
+      AppTooltipNotifier::instance().showErrorText(exceptionText(bytes.error));
+    }
     co_return;
   }
   if (!*bytes.value || (*bytes.value)->isEmpty()) co_return;

@@ -900,7 +900,7 @@ QCoro::Task<> WsStockListScreen::importProductsCsv(bool inventory) {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !c || !file) co_return;
-  auto read = attempt(readPlatformFileBytes(file));
+  auto read = attempt(readPlatformFileBytes(file, CsvIo::kMaxImportBytes));
   Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
   if (!self || !c) co_return;
   // A file that cannot be read is said so; nothing is sent.

@@ -29,6 +29,7 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/csv_header_controller.h"
+#include "helpers/utils/csv_io.h"
 #include "helpers/utils/decimal_text.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/format_exception.h"
@@ -703,7 +704,7 @@ QCoro::Task<> WsSupplyPlanListScreen::importSupplyPlansCsv() {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;
-  auto read = attempt(readPlatformFileBytes(file));
+  auto read = attempt(readPlatformFileBytes(file, CsvIo::kMaxImportBytes));
   Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
   if (!self) co_return;
   if (bytes.failed()) {

@@ -324,7 +324,7 @@ QCoro::Task<> WsUnitListScreen::importFromFile() {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;
-  auto read = attempt(readPlatformFileBytes(file));
+  auto read = attempt(readPlatformFileBytes(file, kPickedFileMaxBytes));
   const Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
   if (!self || !_controller) co_return;
   if (bytes.failed()) {

@@ -454,7 +454,7 @@ class FailingPickedFile : public PickedFile {
  public:
   QString name() const override { return QStringLiteral("units.json"); }
   QUrl uri() const override { return QUrl(QStringLiteral("memory:units.json")); }
-  QByteArray readAll() override { throw std::runtime_error("gone"); }
+  QByteArray readAll(qint64) override { throw std::runtime_error("gone"); }
   SecondaryView secondaryView() override { throw std::runtime_error("gone"); }
   std::unique_ptr<ChunkStream> openChunks() override { return nullptr; }
 };

@@ -1,6 +1,7 @@
 // The converter page on its route, signed in against the fake service.
 #include "view/apps/tools/talvex_converter_screen.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "helpers/widgets/generic_table.h"
 #include "helpers/widgets/my_text.h"
 #include "support/file_dialogs_double.h"
+#include "support/hostile_files.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -161,6 +163,37 @@ TEST_F(TalvexConverterScreenTest, DroppedFilesAreTakenByTheirJsonName_AndAnUnrea
   EXPECT_TRUE(messages.last().contains(QStringLiteral("documents.file_read.failed")) ||
               messages.last().contains(QStringLiteral("[ERROR]")))
       << messages.last().toStdString();
+}
+
+// A drop is read like a pick: a FIFO named like a JSON file used to hold the window for good, a link to
+// /dev/zero grew until the memory ran out, and a sparse file of 4 GiB was read whole. Each is now refused
+// at once with a message, and nothing is taken.
+TEST_F(TalvexConverterScreenTest, DroppedFilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  TalvexConverterController* controller = page->controller();
+  QTemporaryDir dir;
+  const QString cases[] = {
+      test::makeFifo(dir.path(), QStringLiteral("pipe.json")),
+      test::makeLinkToDevZero(dir.path(), QStringLiteral("zero.json")),
+      test::makeSparseFile(dir.path(), QStringLiteral("huge.json"), qint64(4) << 30),
+  };
+  const long peakBefore = test::peakResidentKiB();
+  for (const QString& path : cases) {
+    SCOPED_TRACE(path.toStdString());
+    messages.clear();
+    QElapsedTimer timer;
+    timer.start();
+    test::runTask(controller->dropFiles({QUrl::fromLocalFile(path)}));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(controller->hasFile());
+    ASSERT_EQ(messages.size(), 1);
+    const QString expected = path.endsWith(QStringLiteral("huge.json"))
+                                 ? QStringLiteral("[ERROR] common.payload_too_large: ")
+                                 : QStringLiteral("[ERROR] documents.file_read.failed: ");
+    EXPECT_TRUE(messages.last().startsWith(expected)) << messages.last().toStdString();
+  }
+  EXPECT_LT(test::peakResidentKiB() - peakBefore, 16 * 1024) << "KiB more at the peak";
 }
 
 TEST_F(TalvexConverterScreenTest, ConvertSendsTheFileAndSavesUnderTheSourceDerivedName) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -346,12 +347,16 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   for (QWidget* widget : QApplication::topLevelWidgets())
     if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible()) confirm = dialog;
   ASSERT_NE(confirm, nullptr);
-  auto* ok = confirm->findChild<QAbstractButton*>(QStringLiteral("confirmDeleteButton"));
+  // The confirmation deletes itself once a batch is answered: watch it through a guard taken before
+  // any click, never through the raw pointer after a wait.
+  const QPointer<QDialog> confirmShown(confirm);
+  QPointer<QAbstractButton> ok = confirm->findChild<QAbstractButton*>(QStringLiteral("confirmDeleteButton"));
   ASSERT_NE(ok, nullptr);
   ok->click();
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
   EXPECT_TRUE(snackbars.last().endsWith("The journal entries could not be deleted."));
-  EXPECT_TRUE(confirm->isVisible());
+  ASSERT_TRUE(confirmShown && ok);
+  EXPECT_TRUE(confirmShown->isVisible());
   EXPECT_EQ(screen->controller()->selectedCount(), 3);
 
   // Answered with 2 errors: the warning with the count deleted and ", ошибок: 2".
@@ -364,8 +369,7 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   ok->click();
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
   EXPECT_TRUE(snackbars.last().endsWith(", ошибок: 2")) << snackbars.last().toStdString();
-  EXPECT_TRUE(
-      test::waitUntil([confirm = QPointer<QDialog>(confirm)] { return !confirm || !confirm->isVisible(); }));
+  EXPECT_TRUE(test::waitUntil([confirmShown] { return !confirmShown || !confirmShown->isVisible(); }));
   EXPECT_EQ(screen->controller()->selectedCount(), 0);
   EXPECT_EQ(backend.callCount(rpc::kWsStocksDeleteJournalBatch), 2);
 }
