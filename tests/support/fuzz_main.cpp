@@ -15,6 +15,7 @@
 // With clang and its fuzzer runtime the same files are also built as libFuzzer programs, which bring
 // their own main; this one is only for the test command.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,11 +31,16 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Present when the program runs under a sanitizer, which ends the program without a signal.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)());
 
 namespace {
 
@@ -97,6 +103,42 @@ Bytes mutate(Bytes input, std::mt19937_64& rng, size_t maxLen) {
   return input;
 }
 
+// The input under way, kept when the target fails on it. Everything the keeping needs is made before
+// the target runs: it happens in a signal handler, where only plain system calls are safe.
+struct Failing {
+  const Bytes* bytes = nullptr;
+  char name[64] = {};
+  char message[192] = {};
+  std::atomic<bool> kept{false};  // by the hang watch or by a failure, whichever came first
+};
+Failing failing;
+
+void writeAll(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n <= 0) return;
+    p += n;
+    size -= size_t(n);
+  }
+}
+
+void keepFailingInput() {
+  if (!failing.bytes || failing.kept.exchange(true)) return;
+  const int fd = ::open(failing.name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    writeAll(fd, failing.bytes->data(), failing.bytes->size());
+    ::close(fd);
+  }
+  writeAll(STDERR_FILENO, failing.message, std::strlen(failing.message));
+}
+
+void keepOnAbort(int signal) {
+  keepFailingInput();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
 // Nanoseconds of a clock: the steady clock, or a thread's CPU clock.
 int64_t nanosOf(clockid_t clock) {
   timespec now{};
@@ -145,6 +187,7 @@ class HangWatch {
       const int64_t cpu = nanosOf(_targetClock) - _cpuStart;
       const int64_t wall = nanosOf(CLOCK_MONOTONIC) - _wallStart;
       if (cpu > _limit || wall > 10 * _limit) {
+        failing.kept = true;  // slow, not failing: the abort below keeps nothing more
         // The input is kept beside the run, to be tried again alone or added to the seeds.
         const std::string kept = "fuzz-slow-input-" + std::to_string(_input);
         std::ofstream(kept, std::ios::binary)
@@ -213,15 +256,23 @@ int main(int argc, char** argv) {
   }
   if (corpus.empty()) corpus.push_back({});
 
+  ::signal(SIGABRT, keepOnAbort);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(keepFailingInput);
   HangWatch hangs(inputTimeout, seed);
   const int64_t started = nanosOf(CLOCK_MONOTONIC);
   Slowest slowest;
   long number = 0;
   const auto run = [&](const Bytes& input) {
     hangs.starts(++number, input);
+    failing.bytes = &input;
+    std::snprintf(failing.name, sizeof failing.name, "fuzz-failing-input-%ld", number);
+    std::snprintf(failing.message, sizeof failing.message,
+                  "input %ld (generator seed %llu) failed; kept as %s\n", number,
+                  static_cast<unsigned long long>(seed), failing.name);
     const int64_t cpu = nanosOf(CLOCK_THREAD_CPUTIME_ID);
     const int64_t wall = nanosOf(CLOCK_MONOTONIC);
     LLVMFuzzerTestOneInput(input.data(), input.size());
+    failing.bytes = nullptr;
     const int64_t spent = nanosOf(CLOCK_THREAD_CPUTIME_ID) - cpu;
     if (spent > slowest.cpu) slowest = {number, spent, nanosOf(CLOCK_MONOTONIC) - wall};
   };

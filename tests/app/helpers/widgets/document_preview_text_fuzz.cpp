@@ -64,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (raw.size() < shown.size() + cuts) fail("the document is shorter than the text");
 
+  // Copying an empty selection leaves the clipboard as it was: without this an empty text would be
+  // compared with the copy of the input before it.
+  QApplication::clipboard()->clear();
   view->selectAll();
   view->copy();
   if (QApplication::clipboard()->text() != shown) fail("the copy is not the text");
