@@ -819,11 +819,17 @@ TEST_F(WsMembersScreenTest, LargePicturesAreKeptAtTheSizeOfTheirCircle) {
   const qint64 grown = test::heapInUse() - heapBefore;
   EXPECT_LT(grown, 100 * 1024 * 1024) << "four pictures of 125 MB each were kept whole";
   std::cout << "  the screen with four large pictures holds " << grown / 1024 << " KB more" << std::endl;
-  // The circle of the fifth member (row 6) shows the picture's colour at its centre.
-  const QRect cell = grid->visualRect(grid->model()->index(5, 1));
+  // The circle of the fifth member (row 6, the name column; the cell's padding before it) is filled
+  // with the picture's colour across its middle, 24 pixels less its smoothed rim, where a member
+  // without a picture shows an icon on a faint circle.
+  const QRect cell = grid->visualRect(grid->model()->index(5, 0));
   const qreal ratio = shot.devicePixelRatio();
-  EXPECT_EQ(shot.pixelColor(QPoint(int((cell.left() + 12) * ratio), int(cell.center().y() * ratio))).name(),
-            QStringLiteral("#12806a"));
+  const int middle = int(cell.center().y() * ratio);
+  int coloured = 0;
+  for (int x = int(cell.left() * ratio); x < int((cell.right() + 1) * ratio); ++x)
+    if (shot.pixelColor(QPoint(x, middle)).name() == QStringLiteral("#12806a")) ++coloured;
+  EXPECT_GE(coloured, int(21 * ratio));
+  EXPECT_LE(coloured, int(24 * ratio));
 
   const QRect rect = grid->visualRect(grid->model()->index(5, 1));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
