@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QtGlobal>
+// Bytes the program's allocator holds in use right now: the address sanitizer's count in the sanitized
+// test tree (it replaces malloc), malloc's own count otherwise. For tests that repeat a step many times
+// and check that it leaves nothing behind.
 
-#include <malloc.h>
+#include <QtGlobal>
 
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
-// The address sanitizer's runtime has it; GCC ships no header that declares it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+// The sanitizer's own interface; GCC ships no header for it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
 #endif
 
 namespace test {
 
-// The bytes the program holds on its heap now, large blocks included: under the address sanitizer
-// its own count, else the C library's.
 inline qint64 heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
   return qint64(__sanitizer_get_current_allocated_bytes());

@@ -6,8 +6,8 @@
 
 namespace test {
 
-// The CPU time the calling thread has used, in milliseconds: a bound on work done on the UI thread
-// that a busy machine does not stretch.
+// The CPU time the calling thread has used, in milliseconds: the work of the UI thread itself, not the
+// time it spent waiting on the service or on other programs sharing the machine.
 inline qint64 threadCpuMs() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);

@@ -518,10 +518,21 @@ ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::o
   if (value.is_binary()) return summarizeBinaryValue(value);
   if (value.is_array()) {
     ordered_json out = ordered_json::array();
-    for (const ordered_json& element : value) out.push_back(maskSensitive(element));
+    for (const ordered_json& element : value) {
+      if (static_cast<qsizetype>(out.size()) == listItemsLimit) break;
+      out.push_back(maskSensitive(element));
+    }
+    const auto more = static_cast<qsizetype>(value.size()) - static_cast<qsizetype>(out.size());
+    if (more > 0) out.push_back(jsonText(QStringLiteral("<%1 more items>").arg(more)));
     return out;
   }
-  if (value.is_string()) return jsonText(redactText(textOf(value)));
+  if (value.is_string()) {
+    // A long text is summarised as free text is, before any pattern runs over it: its content, secrets
+    // included, is not written.
+    const QString text = textOf(value);
+    if (text.size() >= freeTextLimit) return jsonText(QStringLiteral("<text: %1 chars>").arg(text.size()));
+    return jsonText(redactText(text));
+  }
   return value;
 }
 

@@ -252,11 +252,37 @@ TEST(LogRedactionTest, StructuredValues) {
       {"empty map", ordered_json::object(), QStringLiteral("{}")},
       {"no value", ordered_json(), QString()},
       {"text value is free text", ordered_json("Bearer abcdefghij"), QStringLiteral("Bearer ##########")},
+      {"long text in a structure is summarised", ordered_json{{"name", std::string(4096, 'w')}},
+       QStringLiteral("{\n  \"name\": \"<text: 4096 chars>\"\n}")},
+      {"a secret in a long text goes with it",
+       ordered_json{{"note", std::string(5000, 'w') + " password=hunter2"}},
+       QStringLiteral("{\n  \"note\": \"<text: 5017 chars>\"\n}")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LogRedaction::toText(c.input), c.expected);
   }
+}
+
+// An answer of any size (ten-megabyte names, a hundred thousand rows) is logged in bounded time and
+// room: long texts by their length, long lists by their first items and the count of the rest.
+TEST(LogRedactionTest, AnswersOfAnySizeAreLoggedInBoundedTime) {
+  const std::string huge(10 * 1024 * 1024, 'w');
+  ordered_json rows = ordered_json::array();
+  for (int i = 0; i < 100000; ++i)
+    rows.push_back({{"id", std::to_string(i)}, {"name", "Склад " + std::to_string(i)}});
+  const ordered_json answer{{"name", huge}, {"inn", huge}, {"items", rows}};
+  QElapsedTimer timer;
+  timer.start();
+  const QString text = LogRedaction::toText(answer);
+  // Tens of milliseconds optimised; the whole answer masked took tens of seconds with the sanitizers.
+  EXPECT_LT(timer.elapsed(), 5000) << "ms";
+  EXPECT_LT(text.size(), 200000);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"name\": \"<text: 10485760 chars>\"")))
+      << text.left(300).toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"<99000 more items>\"")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Склад 999\"")));
+  EXPECT_FALSE(text.contains(QStringLiteral("\"Склад 1000\"")));
 }
 
 TEST(LogRedactionTest, JsonTextIsParsedAndMasked) {

@@ -21,9 +21,9 @@
 #include "helpers/utils/pick_gallery_image.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/platform_file_bytes_io.h"
+#include "support/archive_fixtures.h"
 #include "support/hostile_files.h"
 #include "support/run_task.h"
-#include "support/zip_fixtures.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "support/fake_save_dialogs.h"
+#include "support/file_dialogs_double.h"
 #include "support/run_task.h"
 
 namespace {
@@ -86,12 +86,12 @@ TEST(SaveFileNameTest, LongNamesAreCutToOneFileNameKeepingTheExtension) {
 }
 
 TEST(SaveFileNameTest, TheSaveDialogIsOfferedThePlainName) {
-  auto dialogs = std::make_shared<test::FakeSaveDialogs>();
+  auto dialogs = std::make_shared<test::FileDialogsDouble>();
   FileDialogs::setSharedForTesting(dialogs);
   EXPECT_FALSE(test::runTask(saveBytesWithDialog(nullptr, QStringLiteral("invoice\u202Efdp.exe"), "x")));
   FileDialogs::setSharedForTesting(nullptr);
-  ASSERT_EQ(dialogs->requests.size(), 1);
-  EXPECT_EQ(dialogs->requests[0].proposedName, QStringLiteral("invoicefdp.exe"));
+  ASSERT_EQ(dialogs->saveRequests.size(), 1);
+  EXPECT_EQ(dialogs->saveRequests[0].proposedName, QStringLiteral("invoicefdp.exe"));
 }
 
 }  // namespace

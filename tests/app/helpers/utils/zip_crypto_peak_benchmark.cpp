@@ -17,7 +17,7 @@
 #include <optional>
 
 #include "helpers/utils/zip_crypto.h"
-#include "support/zip_fixtures.h"
+#include "support/archive_fixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "support/zip_fixtures.h"
+#include "support/archive_fixtures.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/platform_file_bytes_io.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
 
 namespace {
 
@@ -33,8 +33,13 @@ void showFailure(std::exception_ptr error, const char* fallbackKey) {
 
 QString talvexXlsxNameFromSource(const QString& source) {
   if (source.isEmpty()) return QStringLiteral("result.xlsx");
-  QString name = source;
-  return name.replace(lastExtension(), QStringLiteral(".xlsx"));
+  const QRegularExpressionMatch extension = lastExtension().match(source);
+  if (!extension.hasMatch()) return source;
+  const QString base = source.left(extension.capturedStart());
+  // A name that is all extension (".json") leaves no base once the save dialog drops the dots that
+  // would hide the file: it would be offered as "xlsx", without its type.
+  if (plainSaveFileName(base, QString()).isEmpty()) return QStringLiteral("result.xlsx");
+  return base + QStringLiteral(".xlsx");
 }
 
 TalvexConverterController::TalvexConverterController(QObject* parent) : MyController(parent) {}
@@ -131,8 +136,8 @@ QCoro::Task<bool> TalvexConverterController::updateConversionName(QString id, QS
 
 QCoro::Task<> TalvexConverterController::deleteConversion(QString id) {
   auto deleting = _useCases->deleteConversion(id);
-  const StepFailure failure = co_await failureOf(std::move(deleting));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(deleting));
+  if (failure.failed()) {
     showFailure(failure.error, "talvex.delete.failed");
     co_return;
   }
@@ -211,8 +216,8 @@ QCoro::Task<> TalvexConverterController::convertAndDownload(QWidget* parent) {
                            : result->resultFilename;
   auto saving =
       saveBytesWithDialog(owner.data(), plainSaveFileName(name, QStringLiteral("result.xlsx")), result->data);
-  const StepFailure failure = co_await failureOf(std::move(saving));
-  if (failure) showFailure(failure.error, "talvex.download.failed");
+  const Attempt<void> failure = co_await failureOf(std::move(saving));
+  if (failure.failed()) showFailure(failure.error, "talvex.download.failed");
 }
 
 QCoro::Task<> TalvexConverterController::saveResult(QWidget* parent, QString id) {
@@ -234,8 +239,8 @@ QCoro::Task<> TalvexConverterController::saveDownloaded(QWidget* parent, QString
   if (name.isEmpty()) name = data->filename;
   const QString fallback = result ? QStringLiteral("result.xlsx") : QStringLiteral("source.json");
   auto saving = saveBytesWithDialog(owner.data(), plainSaveFileName(name, fallback), data->data);
-  const StepFailure failure = co_await failureOf(std::move(saving));
-  if (failure) showFailure(failure.error, "talvex.download.failed");
+  const Attempt<void> failure = co_await failureOf(std::move(saving));
+  if (failure.failed()) showFailure(failure.error, "talvex.download.failed");
 }
 
 QCoro::Task<> TalvexConverterController::confirmDelete(QWidget* parent, QString id) {

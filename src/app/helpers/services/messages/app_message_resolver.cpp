@@ -6,6 +6,7 @@
 #include "core/dev_log.h"
 #include "data/api_exception.h"
 #include "data/api_exception_log.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/utils/files/platform_file_read_exception.h"
@@ -148,7 +149,11 @@ AppMessageResolver& AppMessageResolver::instance() {
 }
 
 QString AppMessageResolver::builtInFallbackText() {
-  return QStringLiteral("Что-то пошло не так. Попробуйте позже.");
+  // The last resort when the catalogs have no text: the translations' text, and English before any
+  // translation is loaded.
+  const QString key = QStringLiteral("msg_something_went_wrong");
+  if (Translator::hasText(key)) return tr_(QStringLiteral("msg_something_went_wrong"));
+  return QStringLiteral("Something went wrong. Please try again later.");
 }
 
 ResolvedAppMessage AppMessageResolver::resolveError(std::exception_ptr error,

@@ -15,7 +15,7 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/unit_json_file.h"
-#include "helpers/widgets/fab_menu.h"
+#include "helpers/widgets/kit/fab_menu.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_units_table_box.h"
 

@@ -34,11 +34,11 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/format_exception.h"
 #include "helpers/utils/platform_file_bytes.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/round_fab_button.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/round_fab_button.h"
+#include "helpers/widgets/table/generic_table_toolbar.h"
 #include "view/apps/list_screen_parts.h"
 #include "view/apps/org_dialog_openers.h"
 #include "view/apps/workspace/admin_products_table_box.h"
@@ -371,7 +371,7 @@ ProductListScreen::ProductListScreen(QWidget* parent) : list_screen::ScreenFrame
     if (_controller && !_controller->isLoading && !_controller->hasBusyProducts())
       _controller->launch(_controller->loadProducts());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("admin_products")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("admin_products"), _refresh);
   header->setObjectName(QStringLiteral("productsHeader"));
   column->addWidget(header);
   column->addSpacing(list_screen::kPageSpacing);
