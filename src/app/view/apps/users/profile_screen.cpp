@@ -23,6 +23,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/outside_image.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -389,7 +390,7 @@ class ProfileBody : public QWidget {
     _spinner->setVisible(c.isLoading);
     _content->setVisible(!c.isLoading);
     if (_name->text() != c.nameText) _name->setText(c.nameText);
-    _email->setText(c.email);
+    _email->setText(boundedLabelText(c.email));
     _verified->setVisible(c.emailVerified);
     _verify->setVisible(!c.emailVerified);
     _verify->setLoading(c.isSendingCode);
