@@ -4,8 +4,13 @@
 //
 //   fuzz_<name> [--runs=N] [--max-len=N] [--seed=N] [--input-timeout=SECONDS] [CORPUS_DIR ...]
 //
-// One input that runs longer than the input timeout (120 s by default; 0 turns it off) ends the
-// program at once, naming the input, so that a hang shows within minutes however many inputs remain.
+// One input that takes more than the input timeout of CPU time on the thread that runs it (5 s by
+// default; 0 turns it off), or ten times that of wall time (a wait that uses no CPU), ends the program
+// at once, naming the input and keeping it in the current directory as fuzz-slow-input-<number>, so
+// that a slow shape shows however many inputs remain. CPU time is what
+// is measured because the machine may be busy with other work: a loaded machine stretches the wall
+// time of every input, not the CPU time of one. At the end the driver prints the slowest input and the
+// time of the whole run, the figures a run outside the test command is for.
 //
 // With clang and its fuzzer runtime the same files are also built as libFuzzer programs, which bring
 // their own main; this one is only for the test command.
@@ -26,8 +31,16 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+// Present when the program runs under a sanitizer, which ends the program without a signal.
+extern "C" __attribute__((weak)) void __sanitizer_set_death_callback(void (*callback)());
 
 namespace {
 
@@ -90,12 +103,56 @@ Bytes mutate(Bytes input, std::mt19937_64& rng, size_t maxLen) {
   return input;
 }
 
+// The input under way, kept when the target fails on it. Everything the keeping needs is made before
+// the target runs: it happens in a signal handler, where only plain system calls are safe.
+struct Failing {
+  const Bytes* bytes = nullptr;
+  char name[64] = {};
+  char message[192] = {};
+  std::atomic<bool> kept{false};  // by the hang watch or by a failure, whichever came first
+};
+Failing failing;
+
+void writeAll(int fd, const void* data, size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n <= 0) return;
+    p += n;
+    size -= size_t(n);
+  }
+}
+
+void keepFailingInput() {
+  if (!failing.bytes || failing.kept.exchange(true)) return;
+  const int fd = ::open(failing.name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) {
+    writeAll(fd, failing.bytes->data(), failing.bytes->size());
+    ::close(fd);
+  }
+  writeAll(STDERR_FILENO, failing.message, std::strlen(failing.message));
+}
+
+void keepOnAbort(int signal) {
+  keepFailingInput();
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Nanoseconds of a clock: the steady clock, or a thread's CPU clock.
+int64_t nanosOf(clockid_t clock) {
+  timespec now{};
+  clock_gettime(clock, &now);
+  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // Watches the input under way from a thread of its own; it touches nothing of the target's, only the
-// input's number, so it can report a hang without waiting for the target.
+// input's number and when it started, so it can report a slow input without waiting for the target.
 class HangWatch {
  public:
-  HangWatch(long seconds, uint64_t seed) : _seconds(seconds), _seed(seed) {
-    if (_seconds > 0) _thread = std::thread([this] { watch(); });
+  HangWatch(double seconds, uint64_t seed) : _limit(int64_t(seconds * 1e9)), _seed(seed), _seconds(seconds) {
+    pthread_getcpuclockid(pthread_self(), &_targetClock);
+    if (_limit > 0) _thread = std::thread([this] { watch(); });
   }
   ~HangWatch() {
     if (!_thread.joinable()) return;
@@ -109,33 +166,62 @@ class HangWatch {
   HangWatch(const HangWatch&) = delete;
   HangWatch& operator=(const HangWatch&) = delete;
 
-  // Inputs are numbered from 1: the seed corpus first, then the generated ones.
-  void starts(long input) { _input.store(input, std::memory_order_relaxed); }
+  // Inputs are numbered from 1: the seed corpus first, then the generated ones. Called on the thread
+  // that runs the target.
+  void starts(long input, const Bytes& bytes) {
+    const std::lock_guard lock(_mutex);
+    _input = input;
+    _bytes = &bytes;
+    _cpuStart = nanosOf(_targetClock);
+    _wallStart = nanosOf(CLOCK_MONOTONIC);
+  }
 
  private:
   void watch() {
+    // Often enough to stop a slow input soon after its limit, seldom enough to cost nothing.
+    const auto poll = std::chrono::nanoseconds(std::clamp<int64_t>(_limit / 20, 1'000'000, 250'000'000));
     std::unique_lock lock(_mutex);
-    long seen = 0;
     for (;;) {
-      if (_wake.wait_for(lock, std::chrono::seconds(_seconds), [this] { return _done; })) return;
-      const long now = _input.load(std::memory_order_relaxed);
-      if (now == seen) {
-        std::fprintf(stderr, "input %ld (generator seed %llu) ran longer than %ld s: a hang\n", now,
-                     static_cast<unsigned long long>(_seed), _seconds);
+      if (_wake.wait_for(lock, poll, [this] { return _done; })) return;
+      if (_input == 0) continue;
+      const int64_t cpu = nanosOf(_targetClock) - _cpuStart;
+      const int64_t wall = nanosOf(CLOCK_MONOTONIC) - _wallStart;
+      if (cpu > _limit || wall > 10 * _limit) {
+        failing.kept = true;  // slow, not failing: the abort below keeps nothing more
+        // The input is kept beside the run, to be tried again alone or added to the seeds.
+        const std::string kept = "fuzz-slow-input-" + std::to_string(_input);
+        std::ofstream(kept, std::ios::binary)
+            .write(reinterpret_cast<const char*>(_bytes->data()), std::streamsize(_bytes->size()));
+        std::fprintf(stderr,
+                     "input %ld (generator seed %llu) ran longer than %g s (%.1f s of CPU, %.1f s in all); "
+                     "kept as %s\n",
+                     _input, static_cast<unsigned long long>(_seed), _seconds, double(cpu) / 1e9,
+                     double(wall) / 1e9, kept.c_str());
         std::fflush(stderr);
         std::abort();
       }
-      seen = now;
     }
   }
 
-  const long _seconds;
+  const int64_t _limit;
   const uint64_t _seed;
-  std::atomic<long> _input{0};
+  const double _seconds;
+  clockid_t _targetClock{};
   std::mutex _mutex;
   std::condition_variable _wake;
   bool _done = false;
+  long _input = 0;
+  const Bytes* _bytes = nullptr;  // alive while the target runs on it
+  int64_t _cpuStart = 0;
+  int64_t _wallStart = 0;
   std::thread _thread;
+};
+
+// The slowest input so far, by CPU time on the thread that runs the target.
+struct Slowest {
+  long input = 0;
+  int64_t cpu = 0;
+  int64_t wall = 0;
 };
 
 }  // namespace
@@ -145,7 +231,7 @@ int main(int argc, char** argv) {
   long runs = 2000;
   size_t maxLen = 64 * 1024;
   uint64_t seed = 0x5eed;
-  long inputTimeout = 120;
+  double inputTimeout = 5;
   std::vector<Bytes> corpus;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -154,7 +240,7 @@ int main(int argc, char** argv) {
     } else if (arg.rfind("--max-len=", 0) == 0) {
       maxLen = std::strtoul(arg.c_str() + 10, nullptr, 10);
     } else if (arg.rfind("--input-timeout=", 0) == 0) {
-      inputTimeout = std::strtol(arg.c_str() + 16, nullptr, 10);
+      inputTimeout = std::strtod(arg.c_str() + 16, nullptr);
     } else if (arg.rfind("--seed=", 0) == 0) {
       seed = std::strtoull(arg.c_str() + 7, nullptr, 10);
     } else if (std::filesystem::is_directory(arg)) {
@@ -170,18 +256,33 @@ int main(int argc, char** argv) {
   }
   if (corpus.empty()) corpus.push_back({});
 
+  ::signal(SIGABRT, keepOnAbort);
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(keepFailingInput);
   HangWatch hangs(inputTimeout, seed);
+  const int64_t started = nanosOf(CLOCK_MONOTONIC);
+  Slowest slowest;
   long number = 0;
-  for (const Bytes& input : corpus) {
-    hangs.starts(++number);
+  const auto run = [&](const Bytes& input) {
+    hangs.starts(++number, input);
+    failing.bytes = &input;
+    std::snprintf(failing.name, sizeof failing.name, "fuzz-failing-input-%ld", number);
+    std::snprintf(failing.message, sizeof failing.message,
+                  "input %ld (generator seed %llu) failed; kept as %s\n", number,
+                  static_cast<unsigned long long>(seed), failing.name);
+    const int64_t cpu = nanosOf(CLOCK_THREAD_CPUTIME_ID);
+    const int64_t wall = nanosOf(CLOCK_MONOTONIC);
     LLVMFuzzerTestOneInput(input.data(), input.size());
-  }
+    failing.bytes = nullptr;
+    const int64_t spent = nanosOf(CLOCK_THREAD_CPUTIME_ID) - cpu;
+    if (spent > slowest.cpu) slowest = {number, spent, nanosOf(CLOCK_MONOTONIC) - wall};
+  };
+  for (const Bytes& input : corpus) run(input);
   std::mt19937_64 rng(seed);
-  for (long i = 0; i < runs; ++i) {
-    const Bytes input = mutate(corpus[rng() % corpus.size()], rng, maxLen);
-    hangs.starts(++number);
-    LLVMFuzzerTestOneInput(input.data(), input.size());
-  }
-  std::printf("%zu seeds and %ld generated inputs passed\n", corpus.size(), runs);
+  for (long i = 0; i < runs; ++i) run(mutate(corpus[rng() % corpus.size()], rng, maxLen));
+  std::printf(
+      "%zu seeds and %ld generated inputs passed in %.1f s; the slowest, input %ld, took %.3f s of CPU (%.3f "
+      "s in all)\n",
+      corpus.size(), runs, double(nanosOf(CLOCK_MONOTONIC) - started) / 1e9, slowest.input,
+      double(slowest.cpu) / 1e9, double(slowest.wall) / 1e9);
   return 0;
 }

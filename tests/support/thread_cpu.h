@@ -14,4 +14,12 @@ inline qint64 threadCpuMs() {
   return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
+// The bound of a hostile input's work: it catches work that grows without limit, not a constant
+// factor, and the sanitizers' own checks make everything several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr qint64 kHostileBoundMs = 15000;
+#else
+inline constexpr qint64 kHostileBoundMs = 5000;
+#endif
+
 }  // namespace test

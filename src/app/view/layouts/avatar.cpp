@@ -6,6 +6,7 @@
 
 #include "helpers/services/session/auth_service.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/utils/outside_image.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"
 
@@ -28,7 +29,8 @@ void Avatar::repaintAvatar() {
   circle.addEllipse(QRectF(0, 0, 28 * dpr, 28 * dpr));
   painter.fillPath(circle, QColor(0x1E, 0x88, 0xE5, 24));
   QImage picture;
-  if (const auto& bytes = AuthService::instance().avatarBytes()) picture.loadFromData(*bytes);
+  if (const auto& bytes = AuthService::instance().avatarBytes())
+    picture = decodeOutsideImage(*bytes, QSize(28, 28) * dpr, Qt::KeepAspectRatioByExpanding);
   _showsPicture = !picture.isNull();
   if (_showsPicture) {
     painter.setClipPath(circle);

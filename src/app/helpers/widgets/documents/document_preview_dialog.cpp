@@ -9,18 +9,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
-#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QTextBlock>
-#include <QTextBlockFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -28,8 +23,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
-#include <vector>
 
 #include "core/background_work.h"
 #include "core/launch_in.h"
@@ -40,6 +33,7 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/issue_labels.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -47,6 +41,7 @@
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_view.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
 
@@ -61,6 +56,15 @@ const QByteArray kArchiveGlyph =
     "<rect x='3' y='4' width='18' height='5' rx='1'/><path d='M5 9v11h14V9'/><path d='M10 13h4'/>";
 const QByteArray kRotateCwGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>";
 const QByteArray kRotateCcwGlyph = "<path d='M4 11a8 8 0 1 1 2.3 5.7'/><path d='M4 4v7h7'/>";
+const QByteArray kPreviousPageGlyph = "<path d='M15 5l-7 7 7 7'/>";
+const QByteArray kNextPageGlyph = "<path d='M9 5l7 7-7 7'/>";
+
+// The longer side of a previewed image once decoded.
+constexpr int kMaxPreviewImageSide = 4096;
+
+// Above this many pages a PDF is shown one page at a time, with a row to turn them: the continuous view
+// lays out every page when it opens and at every resize, some 0.1 ms a page.
+constexpr int kMaxContinuousPdfPages = 1000;
 
 QString translated(const char* key) {
   return tr_(QString::fromLatin1(key));
@@ -458,18 +462,68 @@ QWidget* DocumentPreviewView::pdfBody() {
   layout->setContentsMargins(0, 0, 0, 0);
   auto* document = new QPdfDocument(box);
   document->setObjectName(QStringLiteral("documentPreviewPdfDocument"));
+
+  // A row to turn the pages, shown only for a document too long to lay out whole.
+  auto* pages = new QWidget;
+  pages->setObjectName(QStringLiteral("documentPreviewPdfPages"));
+  auto* row = new QHBoxLayout(pages);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  auto* previous = iconButton(kPreviousPageGlyph, translated("ws_document_preview_page_previous"),
+                              "documentPreviewPdfPrevious");
+  auto* pageText = new MyText(QString(), MyTextType::bodyMedium);
+  pageText->setObjectName(QStringLiteral("documentPreviewPdfPage"));
+  auto* next =
+      iconButton(kNextPageGlyph, translated("ws_document_preview_page_next"), "documentPreviewPdfNext");
+  row->addWidget(previous);
+  row->addWidget(pageText);
+  row->addWidget(next);
+  row->addStretch(1);
+  pages->hide();
+  layout->addWidget(pages);
+
   auto* view = new QPdfView(box);
   view->setObjectName(QStringLiteral("documentPreviewPdf"));
-  view->setPageMode(QPdfView::PageMode::MultiPage);
+  // One page at a time until the page count is known: the continuous mode lays out every page of the
+  // document, and again at every resize (100,000 pages took 14 s).
+  view->setPageMode(QPdfView::PageMode::SinglePage);
   view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-  layout->addWidget(view);
+  layout->addWidget(view, 1);
+
+  QPdfPageNavigator* navigator = view->pageNavigator();
+  const auto showPage = [document, navigator, pageText, previous, next] {
+    const int page = navigator->currentPage();
+    pageText->setText(tr_(QStringLiteral("ws_document_preview_page_of"),
+                          {{QStringLiteral("page"), QString::number(page + 1)},
+                           {QStringLiteral("count"), QString::number(document->pageCount())}}));
+    previous->setEnabled(page > 0);
+    next->setEnabled(page + 1 < document->pageCount());
+  };
+  const auto turn = [document, navigator](int step) {
+    const int page = std::clamp(navigator->currentPage() + step, 0, std::max(0, document->pageCount() - 1));
+    if (page != navigator->currentPage()) navigator->jump(page, QPointF(), navigator->currentZoom());
+  };
+  connect(previous, &QToolButton::clicked, box, [turn] { turn(-1); });
+  connect(next, &QToolButton::clicked, box, [turn] { turn(1); });
+  connect(navigator, &QPdfPageNavigator::currentPageChanged, box, showPage);
+  const auto choosePageMode = [document, view, pages, showPage] {
+    if (document->status() != QPdfDocument::Status::Ready) return;
+    if (document->pageCount() <= kMaxContinuousPdfPages) {
+      view->setPageMode(QPdfView::PageMode::MultiPage);
+      pages->hide();
+    } else {
+      pages->show();
+      showPage();
+    }
+  };
   auto* buffer = new QBuffer(document);
   buffer->setData(*_bytes);
   buffer->open(QIODevice::ReadOnly);
-  connect(document, &QPdfDocument::statusChanged, view, [](QPdfDocument::Status status) {
+  connect(document, &QPdfDocument::statusChanged, view, [choosePageMode](QPdfDocument::Status status) {
     if (status == QPdfDocument::Status::Error) {
       AppTooltipNotifier::instance().showErrorText(translated("ws_document_preview_failed"));
     }
+    choosePageMode();
   });
   document->load(buffer);
   view->setDocument(document);
@@ -477,7 +531,10 @@ QWidget* DocumentPreviewView::pdfBody() {
 }
 
 QWidget* DocumentPreviewView::imageBody() {
-  const QImage image = QImage::fromData(*_bytes);
+  // Decoded no larger than a view of a large screen zoomed in can use; a picture that states more
+  // pixels than the bound is not decoded at all.
+  const QImage image =
+      decodeOutsideImage(*_bytes, QSize(kMaxPreviewImageSide, kMaxPreviewImageSide), Qt::KeepAspectRatio);
   if (image.isNull())
     return centredText(translated("ws_document_preview_failed"), "documentPreviewError", true);
   auto* box = new QWidget;
@@ -578,130 +635,22 @@ void DocumentPreviewView::restyleMarkdownToggles() {
   }
 }
 
-namespace {
-
-// Lines of the text per paragraph of the view's document (see PreviewTextLayout).
-constexpr qsizetype kLinesPerBlock = 64;
-
-// The layout of the preview's text. The view's document holds its lines in paragraphs of
-// kLinesPerBlock lines, joined inside a paragraph by line separators: a document spends most of its
-// building time on paragraphs, and one paragraph per line made a text of 10 MB take seconds. The
-// plain-text layout only lays out the paragraphs on screen and counts the others as one line each;
-// this layout counts them by their lines, so the scroll bar spans the whole text from the start.
-//
-// For a support log it also paints each paragraph the first time it is laid out: the colours go on
-// the paragraph's layout just before its lines are made, so opening a large log costs the paragraphs
-// on screen, not the whole text. A paragraph keeps its colours when it is laid out again (a resize or
-// another font only clears its lines).
-class PreviewTextLayout : public QPlainTextDocumentLayout {
- public:
-  PreviewTextLayout(QTextDocument* document, std::shared_ptr<const ZenmorLogLines> lines, bool highlight)
-      : QPlainTextDocumentLayout(document), _lines(std::move(lines)), _highlight(highlight) {
-    connect(this, &QAbstractTextDocumentLayout::update, this, [this] { countLines(); });
-  }
-
-  // The text as the document holds it: the lines of a paragraph joined by line separators.
-  QString documentText() const {
-    QString shown = _lines->text();
-    QChar* c = shown.data();
-    for (qsizetype n = 0; n + 1 < _lines->lineCount(); ++n) {
-      const qsizetype lf = _lines->lineStart(n + 1) - 1;
-      // A CR right before an LF would take the LF into its own paragraph end.
-      const bool paragraphEnd = (n + 1) % kLinesPerBlock == 0 && (lf == 0 || c[lf - 1] != u'\r');
-      if (!paragraphEnd) c[lf] = QChar::LineSeparator;
-    }
-    return shown;
-  }
-
-  QRectF blockBoundingRect(const QTextBlock& block) const override {
-    if (_highlight && block.isValid() && block.length() > 1 && block.layout()->formats().isEmpty())
-      colour(block);
-    return QPlainTextDocumentLayout::blockBoundingRect(block);
-  }
-
- private:
-  // Every paragraph not laid out yet counts as the lines it holds. The count is kept in the paragraph's
-  // user state, which nothing else of the preview uses.
-  void countLines() {
-    bool changed = false;
-    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-      if (!block.isVisible() || block.layout()->lineCount() > 0) continue;
-      if (block.userState() < 0) block.setUserState(int(block.text().count(QChar::LineSeparator)) + 1);
-      if (block.lineCount() != block.userState()) {
-        block.setLineCount(block.userState());
-        changed = true;
-      }
-    }
-    if (changed) emit documentSizeChanged(documentSize());
-  }
-
-  // Sets the formats of the paragraph from the spans of the log lines it shows; this clears the
-  // paragraph's lines, so the base class lays it out again with the colours.
-  void colour(const QTextBlock& block) const {
-    const qsizetype from = block.position();
-    const qsizetype to = from + block.length() - 1;
-    QList<QTextLayout::FormatRange> ranges;
-    for (qsizetype n = _lines->lineAt(from); n < _lines->lineCount() && _lines->lineStart(n) < to; ++n) {
-      const qsizetype lineFrom = _lines->lineStart(n);
-      for (const ZenmorLogSpan& span : _lines->spans(n)) {
-        const qsizetype start = std::max(lineFrom + span.start, from);
-        const qsizetype end = std::min(lineFrom + span.start + span.length, to);
-        if (start >= end) continue;
-        QTextLayout::FormatRange range;
-        range.start = int(start - from);
-        range.length = int(end - start);
-        range.format.setForeground(span.color);
-        if (span.weight) range.format.setFontWeight(*span.weight);
-        ranges.append(range);
-      }
-    }
-    block.layout()->setFormats(ranges);
-  }
-
-  std::shared_ptr<const ZenmorLogLines> _lines;
-  bool _highlight;
-};
-
-}  // namespace
-
 QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
-  auto* view = new QPlainTextEdit;
-  view->setObjectName(QStringLiteral("documentPreviewText"));
-  view->setReadOnly(true);
-  view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  view->setFrameShape(QFrame::NoFrame);
   QFont font(QStringLiteral("monospace"));
   font.setStyleHint(QFont::Monospace);
   font.setPixelSize(13);
-  view->setFont(font);
-  const QColor textColor = AppTheme::theme().onSurface;
+  OutsideTextView::Options options;
+  options.font = font;
+  options.lineHeightPercent = 145;
+  options.highlight = highlight;
+  auto* view = new OutsideTextView(text, options);
+  view->setObjectName(QStringLiteral("documentPreviewText"));
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view->setFrameShape(QFrame::NoFrame);
   QPalette palette = view->palette();
-  palette.setColor(QPalette::Text, textColor);
+  palette.setColor(QPalette::Text, AppTheme::theme().onSurface);
   view->setPalette(palette);
   if (highlight) view->setProperty("highlighted", true);
-
-  auto* document = new QTextDocument(view);
-  document->setUndoRedoEnabled(false);
-  document->setDefaultFont(font);
-  // A document ends a paragraph at CR LF as at LF and drops the CR; without the pairs the text and the
-  // document count the same characters, so a line has the same place in both.
-  QString lines = text;
-  if (lines.contains(u"\r\n")) lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  auto* layout = new PreviewTextLayout(
-      document, std::make_shared<const ZenmorLogLines>(lines, ZenmorLogPalette::fromContentTheme()),
-      highlight);
-  document->setDocumentLayout(layout);
-  const QString shown = layout->documentText();
-  document->setPlainText(shown);
-  // The line height applies to every paragraph.
-  QTextBlockFormat block;
-  block.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
-  QTextCursor cursor(document);
-  cursor.select(QTextCursor::Document);
-  cursor.mergeBlockFormat(block);
-  view->setDocument(document);
-  view->moveCursor(QTextCursor::Start);
   return view;
 }
 

@@ -8,6 +8,7 @@
 
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/outside_image.h"
 
 namespace user_avatar {
 
@@ -15,9 +16,10 @@ const QByteArray kUserGlyph =
     QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21a8 8 0 0 1 16 0'/>");
 
 QPixmap circlePixmap(const QByteArray& bytes, int diameter, qreal devicePixelRatio) {
-  QImage image;
-  if (bytes.isEmpty() || !image.loadFromData(bytes) || diameter <= 0) return {};
+  if (bytes.isEmpty() || diameter <= 0) return {};
   const int side = qMax(1, qRound(diameter * devicePixelRatio));
+  const QImage image = decodeOutsideImage(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
+  if (image.isNull()) return {};
   const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
   QPixmap out(side, side);
   out.fill(Qt::transparent);

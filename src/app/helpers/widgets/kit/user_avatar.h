@@ -16,8 +16,8 @@ namespace user_avatar {
 // The outline of a person on a 24 × 24 grid (see strokeIcon).
 extern const QByteArray kUserGlyph;
 
-// The picture decoded and cut to a circle of `diameter` logical pixels; a null pixmap when the bytes
-// are no image.
+// The picture decoded at the circle's size (decodeOutsideImage) and cut to a circle of `diameter`
+// logical pixels; a null pixmap when the bytes are no image it decodes.
 QPixmap circlePixmap(const QByteArray& bytes, int diameter, qreal devicePixelRatio);
 
 // Paints into the circle of `box`: the picture when it is not null, else the arc of a spinner while

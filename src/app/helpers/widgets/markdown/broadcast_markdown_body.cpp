@@ -27,6 +27,7 @@
 #include "helpers/theme/style_notifier.h"
 #include "helpers/utils/markdown_edit.h"
 #include "helpers/widgets/kit/my_text_style.h"
+#include "helpers/widgets/kit/outside_text_view.h"
 #include "helpers/widgets/markdown/markdown_html_text_node.h"
 
 namespace {
@@ -46,7 +47,12 @@ constexpr int kMaxBlocks = 150'000;
 constexpr int kMaxListItems = 3'000;  // in one list
 constexpr int kMaxAllListItems = 60'000;
 constexpr int kMaxTableCells = 5'000;  // in one table
-constexpr int kMaxAllTableCells = 60'000;
+// In all tables of a segment, pipe tables and HTML ones alike: 10,000, or one for every 40 characters
+// of a longer text. Building and laying out a table takes some 70 µs a cell, so that a text made of
+// tables is drawn in time that grows with its length: under a second up to 256 KB (60,000 cells took
+// 2.4 s), where a plain document of a megabyte with its small tables (25,000 cells) is still drawn.
+constexpr qint64 kMinAllTableCells = 10'000;
+constexpr qint64 kCharsPerTableCell = 40;
 constexpr int kMaxSegments = 100;
 constexpr int kMaxTablesPerDocument = 64;
 // A longer segment is shaped without kerning and ligatures (scripts that cannot do without shaping
@@ -268,7 +274,7 @@ class DocumentBuilder {
   // md4c stops at a callback's non-zero answer but does not always report it: the flag does.
   bool overBudget() {
     if (++_events > kMaxEvents || _blocks > kMaxBlocks || _listItems > kMaxAllListItems ||
-        _tableCells > kMaxAllTableCells)
+        _tableCells > _maxTableCells)
       _aborted = true;
     return _aborted;
   }
@@ -577,7 +583,11 @@ class DocumentBuilder {
     if (_html.contains(tableStart)) {
       // A table run is drawn by Qt's rich text, from the whitelisted rewrite only.
       startBlock(blockFormat(), _look.text);
-      _cursor.insertHtml(sanitizeMarkdownHtmlTable(_html));
+      // Its cells are paid from the same budget as the pipe tables'.
+      int cellsLeft = int(std::clamp<qint64>(_maxTableCells - _tableCells, 0, kMaxTableCells));
+      const int before = cellsLeft;
+      _cursor.insertHtml(sanitizeMarkdownHtmlTable(_html, cellsLeft));
+      _tableCells += before - cellsLeft;
       ++_tablesInDocument;
       return;
     }
@@ -847,6 +857,7 @@ class DocumentBuilder {
   int _blocks = 0;
   int _listItems = 0;
   qint64 _tableCells = 0;
+  const qint64 _maxTableCells = std::max(kMinAllTableCells, _text.size() / kCharsPerTableCell);
   int _quoteDepth = 0;
   int _listDepth = 0;
   int _itemDepth = 0;
@@ -1031,15 +1042,18 @@ void BroadcastMarkdownBody::setText(const QString& text) {
 }
 
 namespace {
-// A text beyond the caps: its source as it stands, selectable, in a view that lays out lazily.
+// A text beyond the caps: its source as it stands, selectable, in a view that lays out only what is
+// on screen, whatever the shape of its lines.
 QWidget* sourceView(const QString& text, QWidget* parent) {
-  auto* plain = new QPlainTextEdit(parent);
+  auto* plain = new OutsideTextView(text, {}, parent);
   plain->setObjectName(QStringLiteral("markdownSource"));
-  plain->setReadOnly(true);
   plain->setWordWrapMode(QTextOption::WordWrap);
-  plain->setPlainText(text);
   plain->setFrameShape(QFrame::NoFrame);
-  const int lines = std::min(plain->document()->blockCount(), 30);
+  constexpr int kMaxShownLines = 30;
+  int lines = 1;
+  for (qsizetype at = text.indexOf(u'\n'); at >= 0 && lines < kMaxShownLines;
+       at = text.indexOf(u'\n', at + 1))
+    ++lines;
   plain->setFixedHeight(lines * plain->fontMetrics().lineSpacing() + 12);
   return plain;
 }

@@ -5,6 +5,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_set>
+#include <vector>
 
 #include "helpers/utils/markdown_edit.h"
 
@@ -146,6 +149,7 @@ bool isTablePart(const QString& name) {
 constexpr int kMaxHtmlDepth = 32;
 constexpr int kMaxHtmlTableDepth = 3;
 constexpr int kMaxHtmlTableCells = 5000;
+constexpr int kMaxHtmlCellSpan = 20;
 
 }  // namespace
 
@@ -247,14 +251,164 @@ bool isTableCell(const QString& name) {
   return name == u"td" || name == u"th";
 }
 
+// The elements of a table run as the writer below keeps them: text already escaped, cells with the
+// spans they asked for (1 to kMaxHtmlCellSpan), other elements with their attributes as written.
+struct HtmlNode {
+  QString name;  // empty: a run of text
+  QString attributes;
+  QString text;
+  int rowSpan = 1;
+  int columnSpan = 1;
+  std::vector<std::unique_ptr<HtmlNode>> children;
+};
+
+// The cells of one table, row by row, and where each row and cell hangs.
+struct TableGrid {
+  struct Row {
+    HtmlNode* parent;  // the table or its section
+    HtmlNode* row;
+    std::vector<HtmlNode*> cells;
+  };
+  std::vector<Row> rows;
+  int columns = 0;  // the most cells of a row
+
+  explicit TableGrid(HtmlNode& table) {
+    for (const auto& child : table.children) {
+      if (child->name == u"tr") add(&table, child.get());
+      if (isTableSection(child->name))
+        for (const auto& row : child->children) add(child.get(), row.get());
+    }
+  }
+
+ private:
+  void add(HtmlNode* parent, HtmlNode* row) {
+    Row entry{parent, row, {}};
+    for (const auto& cell : row->children) entry.cells.push_back(cell.get());
+    columns = std::max(columns, int(entry.cells.size()));
+    rows.push_back(std::move(entry));
+  }
+};
+
+bool holdsTable(const HtmlNode& node) {
+  for (const auto& child : node.children)
+    if (child->name == u"table" || holdsTable(*child)) return true;
+  return false;
+}
+
+// Leaves out the rows of the grid from `keep` on, each parent's in one pass.
+void cutRows(TableGrid& grid, std::size_t keep) {
+  if (grid.rows.size() <= keep) return;
+  std::unordered_set<const HtmlNode*> cut;
+  std::vector<HtmlNode*> parents;
+  for (std::size_t r = keep; r < grid.rows.size(); ++r) {
+    cut.insert(grid.rows[r].row);
+    if (parents.empty() || parents.back() != grid.rows[r].parent) parents.push_back(grid.rows[r].parent);
+  }
+  for (HtmlNode* parent : parents)
+    std::erase_if(parent->children,
+                  [&cut](const std::unique_ptr<HtmlNode>& c) { return cut.contains(c.get()); });
+  grid.rows.resize(keep);
+}
+
+// Qt's layout of a table lays a cell out once for every row it spans to find its columns' widths, and
+// a table inside it with all of its own cells the same way: the work multiplied level by level (three
+// levels of tables in cells spanning twenty rows took minutes). Even without spans a table inside a
+// cell is laid out twice for each level around it. Spans that reach past the table's own rows and
+// columns made Qt add rows and columns of empty cells. Before Qt sees a table:
+// 1. a cell that holds a table spans no rows;
+// 2. the table's grid (its rows times its widest row) is paid for from the budget of cells, each
+//    cell of a table inside another at twice the price of the level around it: rows beyond what is
+//    left are left out, with what they hold;
+// 3. a cell spans no more rows than the table has below it, and the cells of a row, with the rows
+//    spanned into it from above, never take more columns than the widest row has cells.
+// Then the tables inside the cells, each in turn.
+class TableShaper {
+ public:
+  explicit TableShaper(qint64 cells) : _cellsLeft(cells) {}
+
+  void shape(HtmlNode& node, int depth = 1) {
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+      HtmlNode& child = *node.children[i];
+      if (child.name == u"table") {
+        if (!shapeTable(child, depth)) {
+          node.children.erase(node.children.begin() + std::ptrdiff_t(i));
+          --i;
+        }
+      } else {
+        shape(child, depth);
+      }
+    }
+  }
+
+  qint64 cellsLeft() const { return _cellsLeft; }
+
+ private:
+  // False when no cell of the table is left to show.
+  bool shapeTable(HtmlNode& table, int depth) {
+    TableGrid grid(table);
+    if (grid.columns == 0) return false;
+    // 2. The grid within what is left of the budget.
+    const qint64 rowPrice = qint64(grid.columns) << (depth - 1);
+    const qint64 rowsLeft = _cellsLeft / rowPrice;
+    if (rowsLeft == 0) return false;
+    cutRows(grid, std::size_t(std::min<qint64>(rowsLeft, qint64(grid.rows.size()))));
+    _cellsLeft -= qint64(grid.rows.size()) * rowPrice;
+    // 1 and 3. The spans, row by row from the top: `taken[r]` counts the columns of row r that cells
+    // of the rows above span into.
+    const int rows = int(grid.rows.size());
+    std::vector<int> taken(std::size_t(rows), 0);
+    for (int r = 0; r < rows; ++r) {
+      const std::vector<HtmlNode*>& cells = grid.rows[std::size_t(r)].cells;
+      int used = taken[std::size_t(r)];
+      for (std::size_t c = 0; c < cells.size(); ++c) {
+        HtmlNode& cell = *cells[c];
+        const int cellsAfter = int(cells.size() - c - 1);
+        cell.columnSpan = std::clamp(cell.columnSpan, 1, std::max(1, grid.columns - used - cellsAfter));
+        used += cell.columnSpan;
+        if (holdsTable(cell)) cell.rowSpan = 1;
+        int span = 1;
+        while (span < cell.rowSpan && r + span < rows) {
+          const std::size_t below = std::size_t(r + span);
+          if (taken[below] + int(grid.rows[below].cells.size()) + cell.columnSpan > grid.columns) break;
+          taken[below] += cell.columnSpan;
+          ++span;
+        }
+        cell.rowSpan = span;
+      }
+    }
+    for (const TableGrid::Row& row : grid.rows)
+      for (HtmlNode* cell : row.cells) shape(*cell, depth + 1);
+    return true;
+  }
+
+  qint64 _cellsLeft;
+};
+
+void writeHtml(const HtmlNode& node, QString& out) {
+  if (node.name.isEmpty()) {
+    out += node.text;
+    return;
+  }
+  out += u'<' + node.name + node.attributes;
+  if (node.rowSpan > 1) out += QStringLiteral(" rowspan=\"%1\"").arg(node.rowSpan);
+  if (node.columnSpan > 1) out += QStringLiteral(" colspan=\"%1\"").arg(node.columnSpan);
+  out += u'>';
+  if (isVoidTag(node.name)) return;
+  for (const auto& child : node.children) writeHtml(*child, out);
+  out += QStringLiteral("</") + node.name + u'>';
+}
+
 // The rewrite of a table run, element by element. Qt's HTML reader makes a table of its own for every
 // row or cell it finds outside a row or a table, one inside the other, and its layout time doubles
-// with each such level: a row is therefore only ever written inside a table (or its section), a cell
-// only inside a row, and everything open above that place is closed first. What reaches Qt is well
-// formed, and its tables nest only through cells, at most kMaxHtmlTableDepth deep.
+// with each such level: a row is therefore only ever put inside a table (or its section), a cell only
+// inside a row, and everything open above that place is closed first. The elements are kept as a tree
+// and written out once the tables have their shape (TableShaper): what reaches Qt is well formed, and
+// its tables nest only through cells, at most kMaxHtmlTableDepth deep.
 class TableRunWriter {
  public:
-  QString write(const QString& html) {
+  // `cellsLeft`: the budget of cells the run's tables are paid from; what they take is taken from it.
+  QString write(const QString& html, int& cellsLeft) {
+    _nodes.push_back(&_root);
     for (const MarkdownHtmlToken& token : tokenizeMarkdownHtml(html)) {
       if (token.kind == MarkdownHtmlToken::Kind::text) {
         text(decodeMarkdownHtmlEntities(token.text));
@@ -267,7 +421,12 @@ class TableRunWriter {
       }
     }
     closeTo(0);
-    return _out;
+    TableShaper shaper(std::clamp(cellsLeft, 0, kMaxHtmlTableCells));
+    shaper.shape(_root);
+    cellsLeft -= int(std::clamp(cellsLeft, 0, kMaxHtmlTableCells) - shaper.cellsLeft());
+    QString out;
+    for (const auto& child : _root.children) writeHtml(*child, out);
+    return out;
   }
 
  private:
@@ -286,18 +445,24 @@ class TableRunWriter {
   void closeTo(qsizetype size) {
     while (_open.size() > size) {
       const QString closed = _open.takeLast();
+      _nodes.pop_back();
       if (closed == u"table") --_tableDepth;
-      _out += QStringLiteral("</") + closed + u'>';
     }
   }
 
   bool hasRoom(qsizetype elements) const { return _open.size() + elements <= kMaxHtmlDepth; }
 
-  void put(const QString& name, const QString& attributes = {}) {
-    _out += u'<' + name + attributes + u'>';
-    if (isVoidTag(name)) return;
+  HtmlNode& put(const QString& name, const QString& attributes = {}) {
+    auto node = std::make_unique<HtmlNode>();
+    node->name = name;
+    node->attributes = attributes;
+    HtmlNode& added = *node;
+    _nodes.back()->children.push_back(std::move(node));
+    if (isVoidTag(name)) return added;
     _open.append(name);
+    _nodes.push_back(&added);
     if (name == u"table") ++_tableDepth;
+    return added;
   }
 
   void text(const QString& decoded) {
@@ -305,14 +470,21 @@ class TableRunWriter {
     // around it. Spacing there is dropped; anything else gets a cell of its own.
     if (betweenCells()) {
       if (decoded.trimmed().isEmpty()) return;
-      if (!openCell(QStringLiteral("td"), {})) return;
+      if (!openCell(QStringLiteral("td"), nullptr)) return;
     }
-    _out += escapeHtml(decoded);
+    std::vector<std::unique_ptr<HtmlNode>>& siblings = _nodes.back()->children;
+    if (!siblings.empty() && siblings.back()->name.isEmpty()) {
+      siblings.back()->text += escapeHtml(decoded);
+      return;
+    }
+    auto node = std::make_unique<HtmlNode>();
+    node->text = escapeHtml(decoded);
+    siblings.push_back(std::move(node));
   }
 
   // Opens a cell in the innermost table, in its open row or in a new one; false when there is no
   // table, no room or no cell left.
-  bool openCell(const QString& name, const QString& attributes) {
+  bool openCell(const QString& name, const MarkdownHtmlTag* tag) {
     const qsizetype table = innermostTable();
     if (table < 0 || _cells >= kMaxHtmlTableCells) return false;
     const qsizetype row = _open.indexOf(QStringLiteral("tr"), table + 1);
@@ -325,7 +497,11 @@ class TableRunWriter {
     }
     if (!hasRoom(1)) return false;
     ++_cells;
-    put(name, attributes);
+    HtmlNode& cell = put(name);
+    if (tag) {
+      cell.rowSpan = cellSpan(*tag, "rowspan");
+      cell.columnSpan = cellSpan(*tag, "colspan");
+    }
     return true;
   }
 
@@ -357,7 +533,7 @@ class TableRunWriter {
         closeTo(sectionEnd(table));
         if (hasRoom(1)) put(name);
       } else {
-        openCell(name, cellSpans(tag));
+        openCell(name, &tag);
       }
       return;
     }
@@ -373,15 +549,10 @@ class TableRunWriter {
     put(name, attributes);
   }
 
-  static QString cellSpans(const MarkdownHtmlTag& tag) {
-    QString attributes;
-    for (const char* span : {"colspan", "rowspan"}) {
-      bool ok = false;
-      const int v = tag.attribute(QString::fromLatin1(span)).trimmed().toInt(&ok);
-      if (ok)
-        attributes += QStringLiteral(" %1=\"%2\"").arg(QString::fromLatin1(span)).arg(std::clamp(v, 1, 20));
-    }
-    return attributes;
+  static int cellSpan(const MarkdownHtmlTag& tag, const char* span) {
+    bool ok = false;
+    const int v = tag.attribute(QString::fromLatin1(span)).trimmed().toInt(&ok);
+    return ok ? std::clamp(v, 1, kMaxHtmlCellSpan) : 1;
   }
 
   void close(const QString& name) {
@@ -396,8 +567,9 @@ class TableRunWriter {
     closeTo(at);
   }
 
-  QString _out;
-  QStringList _open;  // the written elements still open
+  HtmlNode _root;
+  std::vector<HtmlNode*> _nodes;  // the root, then the written elements still open
+  QStringList _open;              // their names, from the first open element
   int _tableDepth = 0;
   int _droppedTables = 0;  // tables left out for depth; their parts go with them
   int _cells = 0;
@@ -406,7 +578,12 @@ class TableRunWriter {
 }  // namespace
 
 QString sanitizeMarkdownHtmlTable(const QString& html) {
-  return TableRunWriter().write(html);
+  int cellsLeft = kMaxHtmlTableCells;
+  return sanitizeMarkdownHtmlTable(html, cellsLeft);
+}
+
+QString sanitizeMarkdownHtmlTable(const QString& html, int& cellsLeft) {
+  return TableRunWriter().write(html, cellsLeft);
 }
 
 QTextCharFormat markdownStyleSpanFormat(const QString& styleAttribute, const QTextCharFormat& parent) {

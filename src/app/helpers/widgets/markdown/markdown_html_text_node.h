@@ -36,8 +36,14 @@ QString decodeMarkdownHtmlEntities(QStringView text);
 
 // The HTML of a table run rewritten for Qt's rich text: only the tags the renderer knows, no
 // attribute but a span's two style declarations and a cell's spans, tables nested at most three deep,
-// and a bounded number of cells. Text is escaped; unknown tags leave their text.
+// and a bounded number of cells. Text is escaped; unknown tags leave their text. Its tables are shaped
+// for a layout in time that grows with their cells: no table in a cell that spans rows, no span past
+// its table's rows and columns, and 5,000 cells at most, a cell of a table inside another counting
+// twice as much as one of the table around it.
 QString sanitizeMarkdownHtmlTable(const QString& html);
+// The same with the cells paid from a budget shared with the other tables of a document: what the
+// run's tables take is taken from `cellsLeft`.
+QString sanitizeMarkdownHtmlTable(const QString& html, int& cellsLeft);
 
 // The format of a style span: its colour and font size over the parent's format; any other
 // declaration, a colour name or a size outside 10..48 has no effect.

@@ -8,12 +8,15 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cmath>
+
 #include "controller/apps/workspace/ws_members_controller.h"
 #include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
@@ -208,7 +211,9 @@ WsMemberCardBody::WsMemberCardBody(WorkspaceMember member, QWidget* parent)
 }
 
 void WsMemberCardBody::setAvatar(const QByteArray& bytes) {
-  _picture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+  // Kept at the size of the larger circle, whatever size the picture states.
+  const int side = int(std::ceil(2 * kWideAvatarRadius * devicePixelRatioF()));
+  _picture = decodeOutsideImage(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
   _loading = false;
   auto* avatar = static_cast<CardAvatar*>(_avatar);
   avatar->setPicture(_picture);

@@ -36,7 +36,8 @@ class WsMemberCardBody : public QWidget {
   bool isAvatarLoading() const { return _loading; }
   bool hasPicture() const { return !_picture.isNull(); }
   bool isWide() const { return _wide; }
-  double avatarRadius() const { return _wide ? 64 : 56; }
+  static constexpr double kWideAvatarRadius = 64;
+  double avatarRadius() const { return _wide ? kWideAvatarRadius : 56; }
 
   // The download's outcome: the bytes (none or empty: no picture).
   void setAvatar(const QByteArray& bytes);

@@ -5,10 +5,13 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <cmath>
+
 #include "core/launch_in.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/palette.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/workspaces/ws_member_card_dialog.h"
 
@@ -101,13 +104,18 @@ void WsMembersTableBox::paintName(const GenericTableCellPaint& cell) {
   MemberAvatarLook look;
   if (member && member->hasAvatar()) {
     const QString id = *member->avatarId;
-    if (const auto it = _avatars.constFind(id); it != _avatars.constEnd() && it->has_value()) {
-      look.picture = **it;
-    } else if (const std::optional<QByteArray> cached =
-                   _controller ? _controller->peekAvatar(id) : std::nullopt;
-               cached && !cached->isEmpty()) {
-      look.picture = QImage::fromData(*cached);
+    auto it = _avatars.constFind(id);
+    if (it != _avatars.constEnd() && !it->has_value() && !_triedCache.contains(id)) {
+      // A picture another view put into the cache after this table's download failed: decoded once,
+      // not on every paint.
+      _triedCache.insert(id);
+      if (const std::optional<QByteArray> cached = _controller ? _controller->peekAvatar(id) : std::nullopt;
+          cached && !cached->isEmpty()) {
+        storeAvatar(id, *cached);
+        it = _avatars.constFind(id);
+      }
     }
+    if (it != _avatars.constEnd() && it->has_value()) look.picture = **it;
     look.loading = look.picture.isNull() && _downloading.contains(id);
   }
   QPainter& painter = *cell.painter;
@@ -150,7 +158,9 @@ void WsMembersTableBox::ensureAvatarLoaded(const std::optional<WorkspaceMember>&
 }
 
 void WsMembersTableBox::storeAvatar(const QString& avatarId, const QByteArray& bytes) {
-  QImage picture = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+  // Kept at the size the circle shows, whatever size the picture states.
+  const int side = int(std::ceil(2 * kAvatarRadius * devicePixelRatioF()));
+  QImage picture = decodeOutsideImage(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
   _avatars.insert(avatarId, picture.isNull() ? std::nullopt : std::optional<QImage>(std::move(picture)));
 }
 
@@ -207,5 +217,6 @@ bool WsMembersTableBox::takeReloadRequest() {
   // A refresh: the avatars are asked for again.
   _avatars.clear();
   _downloading.clear();
+  _triedCache.clear();
   return true;
 }

@@ -59,7 +59,9 @@ class WsMembersTableBox : public PagedTableBox {
   QPointer<WsMembersController> _controller;
   // -1 until the grid's first load has taken the controller's generation.
   int _seenGeneration = -1;
+  // The pictures at the size the circle shows them.
   QHash<QString, std::optional<QImage>> _avatars;
   QSet<QString> _downloading;
+  QSet<QString> _triedCache;  // ids without a picture whose cached bytes were decoded once
   QTimer* _spinnerTick = nullptr;
 };

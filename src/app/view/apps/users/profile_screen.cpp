@@ -23,6 +23,8 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
@@ -88,7 +90,8 @@ QPixmap avatarPixmap(int radius, qreal ratio) {
   circle.addEllipse(QRectF(0, 0, size * ratio, size * ratio));
   painter.fillPath(circle, QColor(0x1E, 0x88, 0xE5, 28));
   QImage picture;
-  if (const auto& bytes = AuthService::instance().avatarBytes()) picture.loadFromData(*bytes);
+  if (const auto& bytes = AuthService::instance().avatarBytes())
+    picture = decodeOutsideImage(*bytes, QSize(size, size) * ratio, Qt::KeepAspectRatioByExpanding);
   if (!picture.isNull()) {
     painter.setClipPath(circle);
     const QImage cover =
@@ -387,7 +390,7 @@ class ProfileBody : public QWidget {
     _spinner->setVisible(c.isLoading);
     _content->setVisible(!c.isLoading);
     if (_name->text() != c.nameText) _name->setText(c.nameText);
-    _email->setText(c.email);
+    _email->setText(boundedLabelText(c.email));
     _verified->setVisible(c.emailVerified);
     _verify->setVisible(!c.emailVerified);
     _verify->setLoading(c.isSendingCode);

@@ -8,15 +8,25 @@
 //   tables) as the preview does, laid out and painted; the goal is under two seconds, and the text must
 //   be drawn as markdown, not as its source.
 //
+// - "OneLineText" opens a text of one line without a break opportunity (a hex dump) of 0.25 to 25 MB in
+//   the preview's text view, paints its first screen and scrolls to its end. "ms_per_MB" is the time per
+//   megabyte; the goal is any text up to the upload limit (25 MiB) on screen within a second.
+// - "NestedSpanTables" lays out markdown of HTML tables three deep whose cells span rows and columns,
+//   of 35 to 256 KB, as the preview draws it; the goal is any markdown up to 256 KB within a second.
+// - "ManyPagesPdf" opens a PDF of 100,000 empty pages in the preview and paints it; the goal is the
+//   preview's body within a second.
+//
 //   document_preview_benchmark [--benchmark_filter=...]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/app_paths.h"
 #include "helpers/services/storage/local_storage.h"
@@ -24,6 +34,7 @@
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
+#include "support/pdf_fixtures.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "support/widget_benchmark_main.h"
@@ -152,6 +163,106 @@ void MarkdownDocument(benchmark::State& state) {
   state.SetBytesProcessed(qint64(state.iterations()) * text.toUtf8().size());
 }
 BENCHMARK(MarkdownDocument)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+QByteArray hexLine(qsizetype bytes) {
+  QByteArray line;
+  line.reserve(bytes + 8);
+  for (quint32 i = 0; line.size() < bytes; ++i) line += QByteArray::number(i * 2654435761u, 16);
+  line.truncate(bytes);
+  return line;
+}
+
+void OneLineText(benchmark::State& state) {
+  ensureSetup();
+  const QByteArray bytes = hexLine(state.range(0) * kMegabyte / 100);
+  qint64 totalMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer timer;
+    timer.start();
+    const QString text = decodeDocumentPreviewText(bytes);
+    std::unique_ptr<QPlainTextEdit> view(documentPreviewTextView(text, isZenmorHighlightableLog(text)));
+    view->resize(900, 600);
+    view->show();
+    view->grab();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    view->grab();
+    QCoreApplication::processEvents();
+    totalMs += timer.elapsed();
+  }
+  state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+  state.counters["ms_per_MB"] =
+      double(totalMs) / double(state.iterations()) / (double(bytes.size()) / kMegabyte);
+}
+// The argument is the size in hundredths of a megabyte.
+BENCHMARK(OneLineText)
+    ->Arg(25)
+    ->Arg(100)
+    ->Arg(500)
+    ->Arg(2500)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// Tables `levels` deep, each of `rows` rows of `columns` cells, every cell spanning 20 rows and
+// `colspan` columns and holding the next level.
+QString spanTables(int level, int levels, int rows, int columns, int colspan) {
+  QString html = QStringLiteral("<table>");
+  for (int r = 0; r < rows; ++r) {
+    html += QStringLiteral("<tr>");
+    for (int c = 0; c < columns; ++c) {
+      html += QStringLiteral("<td rowspan=\"20\" colspan=\"%1\">").arg(colspan);
+      html += level < levels ? spanTables(level + 1, levels, rows, columns, colspan) : QStringLiteral("cell");
+      html += QStringLiteral("</td>");
+    }
+    html += QStringLiteral("</tr>");
+  }
+  return html + QStringLiteral("</table>");
+}
+
+void NestedSpanTables(benchmark::State& state) {
+  ensureSetup();
+  // Rows of tables side by side until the text has the size asked for.
+  QString text;
+  while (text.size() < state.range(0) * 1024)
+    text += spanTables(1, 3, 3, 3, int(state.range(1))) + QStringLiteral("\n\n");
+  for (auto _ : state) {
+    QWidget window;
+    window.resize(900, 700);
+    auto* body = new BroadcastMarkdownBody(text, {}, &window);
+    body->resize(880, 600);
+    window.show();
+    window.grab();
+  }
+  state.SetBytesProcessed(qint64(state.iterations()) * text.toUtf8().size());
+}
+// The arguments: the size in KB, and the columns each cell spans.
+BENCHMARK(NestedSpanTables)
+    ->Args({35, 1})
+    ->Args({59, 1})
+    ->Args({135, 1})
+    ->Args({256, 1})
+    ->Args({59, 3})
+    ->Args({256, 3})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+void ManyPagesPdf(benchmark::State& state) {
+  ensureSetup();
+  const QByteArray pdf = test::emptyPagesPdf(int(state.range(0)));
+  for (auto _ : state) {
+    auto* preview = new DocumentPreviewView(
+        QStringLiteral("pages.pdf"), [pdf]() -> QCoro::Task<QByteArray> { co_return pdf; }, QString());
+    preview->resize(900, 640);
+    preview->show();
+    while (preview->loading()) QCoreApplication::processEvents();
+    preview->grab();
+    QCoreApplication::processEvents();
+    delete preview;
+  }
+  state.SetBytesProcessed(qint64(state.iterations()) * pdf.size());
+}
+BENCHMARK(ManyPagesPdf)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

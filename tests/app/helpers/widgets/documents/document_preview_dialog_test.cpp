@@ -1,8 +1,11 @@
 #include "helpers/widgets/documents/document_preview_dialog.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfPageNavigator>
 #include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -26,7 +30,10 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "support/archive_fixtures.h"
 #include "support/dialog_host.h"
+#include "support/pdf_fixtures.h"
 #include "support/shown_messages.h"
+#include "support/thread_cpu.h"
+#include "support/ui_test_support.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
@@ -258,6 +265,102 @@ TEST_F(DocumentPreviewDialogTest, ALargeLogIsPaintedAsTheHighlighterPaintsIt_Par
     if (++wrong <= 5) ADD_FAILURE() << "character " << i << " of the document";
   }
   EXPECT_EQ(wrong, 0);
+}
+
+// Line shapes that a wrapping text view lays out in time that grows with the square of a line: one
+// line of a megabyte without a break opportunity took 53 s. Each opens, scrolls to its end and copies
+// back whole, as it stands, within a bound on the UI thread's work.
+TEST_F(DocumentPreviewDialogTest, LongLinesOfEveryShapeOpenScrollAndCopyWithinABound) {
+  constexpr int kMegabyte = 1024 * 1024;
+  QByteArray hex;
+  for (int i = 0; hex.size() < kMegabyte; ++i) hex += QByteArray::number(i * 2654435761u % 65536, 16);
+  QByteArray emoji;
+  while (emoji.size() < kMegabyte) emoji += "\xF0\x9F\x98\x80";  // a surrogate pair each
+  const QByteArray log = QByteArray(kZenmorLogMarkerLine) + "REQ 2026-01-02 10:00:00\n" +
+                         "gRPC POST /zenmor.Docs/Upload [OK]\n{\"data\": \"" + hex + "\", \"tail\": [" +
+                         QByteArray(200'000, '[') + "]}\nMSG 2026-01-02 10:00:01\nend [done]\n";
+  struct Case {
+    const char* name;
+    const char* file;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"one hex line of a megabyte", "dump.txt", hex},
+      {"a support log with a JSON line of a megabyte", "support.log", log},
+      {"surrogate pairs on one line", "emoji.txt", emoji},
+      {"words on one line", "words.txt", QByteArray("word ").repeated(kMegabyte / 5)},
+      {"lone CRs only", "cr.txt", QByteArray(kMegabyte, '\r')},
+      {"paragraph separators only", "ps.txt", QByteArray("\xE2\x80\xA9").repeated(kMegabyte / 3)},
+      {"short lines around a long one", "mixed.csv",
+       QByteArray("a;b\r\n").repeated(1000) + hex + "\r\n" + QByteArray("c;d\n").repeated(1000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 started = test::threadCpuMs();
+    DocumentPreviewView* preview = open(QString::fromLatin1(c.file), c.bytes);
+    auto* view = preview->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+    ASSERT_NE(view, nullptr);
+    view->grab();
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    view->grab();
+    bar->setValue(bar->maximum());
+    view->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    EXPECT_LT(ms, test::kHostileBoundMs);
+    std::cout << "  " << c.name << ": " << c.bytes.size() << " bytes, " << ms << " ms" << std::endl;
+
+    const QString text = QString::fromUtf8(c.bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    view->selectAll();
+    view->copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == text) << "the copy is the text, without cuts";
+    EXPECT_GT(view->document()->lastBlock().layout()->lineCount(), 0) << "the end was shown";
+    if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
+    test::processEventsFor(std::chrono::milliseconds(50));
+  }
+}
+
+// A PDF of 100,000 empty pages: shown whole, its pages were laid out one by one (14 s), and again at
+// every resize. It opens a page at a time with a row to turn them; a short one still scrolls whole.
+TEST_F(DocumentPreviewDialogTest, APdfOfManyPagesShowsAPageAtATimeAndTurnsThem) {
+  const qint64 started = test::threadCpuMs();
+  DocumentPreviewView* preview = open(QStringLiteral("pages.pdf"), test::emptyPagesPdf(100'000));
+  auto* view = preview->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return view->document()->status() == QPdfDocument::Status::Ready; }));
+  preview->window()->grab();
+  preview->window()->resize(preview->window()->size() + QSize(40, 30));
+  preview->window()->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  EXPECT_LT(ms, test::kHostileBoundMs);
+  std::cout << "  100,000 pages: " << ms << " ms" << std::endl;
+
+  EXPECT_EQ(view->document()->pageCount(), 100'000);
+  EXPECT_EQ(view->pageMode(), QPdfView::PageMode::SinglePage);
+  auto* page = preview->findChild<MyText*>(QStringLiteral("documentPreviewPdfPage"));
+  auto* previous = preview->findChild<QToolButton*>(QStringLiteral("documentPreviewPdfPrevious"));
+  auto* next = preview->findChild<QToolButton*>(QStringLiteral("documentPreviewPdfNext"));
+  ASSERT_TRUE(page && previous && next);
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 100000"));
+  EXPECT_FALSE(previous->isEnabled());
+  test::click(next);
+  test::click(next);
+  EXPECT_EQ(page->text(), QStringLiteral("Page 3 of 100000"));
+  EXPECT_EQ(view->pageNavigator()->currentPage(), 2);
+  test::click(previous);
+  EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 100000"));
+  EXPECT_TRUE(previous->isEnabled());
+  view->pageNavigator()->jump(99'999, QPointF());
+  EXPECT_EQ(page->text(), QStringLiteral("Page 100000 of 100000"));
+  EXPECT_FALSE(next->isEnabled());
+
+  DocumentPreviewView* shortOne = open(QStringLiteral("short.pdf"), test::emptyPagesPdf(3));
+  auto* whole = shortOne->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
+  ASSERT_TRUE(test::waitUntil([&] { return whole->document()->status() == QPdfDocument::Status::Ready; }));
+  EXPECT_EQ(whole->document()->pageCount(), 3);
+  EXPECT_EQ(whole->pageMode(), QPdfView::PageMode::MultiPage);
+  EXPECT_FALSE(shortOne->findChild<QWidget*>(QStringLiteral("documentPreviewPdfPages"))->isVisible());
 }
 
 TEST_F(DocumentPreviewDialogTest, MarkdownSwitchesBetweenRenderedAndSource) {

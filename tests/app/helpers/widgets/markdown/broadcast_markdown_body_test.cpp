@@ -275,7 +275,11 @@ TEST_F(MarkdownBodyTest, ASanitizedTableKeepsOnlyWhitelistedMarkup) {
     const char* out;
   } cases[] = {
       {"<table background=\"x.png\"><tr><td onclick=\"x()\" colspan=\"999\">a</td></tr></table>",
-       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr><td colspan=\"20\">a</td></tr></table>"},
+       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr><td>a</td></tr></table>"},
+      {"<table><tr><td colspan=\"999\" rowspan=\"3\">a</td><td>b</td><td>c</td></tr><tr><td>d</td></tr>"
+       "<tr><td>e</td></tr></table>",
+       "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr><td rowspan=\"3\">a</td><td>b</td>"
+       "<td>c</td></tr><tr><td>d</td></tr><tr><td>e</td></tr></table>"},
       {"<table><tr><td><img src=\"x\"><a href=\"https://x\">l</a><u>u</u><script>s()</script></td></tr>",
        "<table border=\"1\" cellspacing=\"0\" cellpadding=\"4\"><tr><td><a>l</a>us()</td></tr></table>"},
       {"<table><tr><td><span style=\"color:#abc;background:url(x)\">c</span></td></tr></table>",

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
 #include "support/ui_test_support.h"
@@ -31,6 +32,27 @@ QString table(int cols, int rows) {
   const QString header = repeat(QString::fromUtf8("|h"), cols) + QString::fromUtf8("|\n") +
                          repeat(QString::fromUtf8("|---"), cols) + QString::fromUtf8("|\n");
   return header + repeat(repeat(QString::fromUtf8("|c"), cols) + QString::fromUtf8("|\n"), rows);
+}
+
+// Tables `levels` deep, each of `rows` rows of `columns` cells, every cell spanning `rowspan` rows and
+// `colspan` columns and holding the next level; side by side until the text is `kilobytes` long.
+QString spanTables(int kilobytes, int levels, int rows, int columns, int rowspan, int colspan) {
+  const std::function<QString(int)> table = [&](int level) {
+    QString html = QString::fromUtf8("<table>");
+    for (int r = 0; r < rows; ++r) {
+      html += QString::fromUtf8("<tr>");
+      for (int c = 0; c < columns; ++c) {
+        html += QStringLiteral("<td rowspan=\"%1\" colspan=\"%2\">").arg(rowspan).arg(colspan);
+        html += level < levels ? table(level + 1) : QString::fromUtf8("cell");
+        html += QString::fromUtf8("</td>");
+      }
+      html += QString::fromUtf8("</tr>");
+    }
+    return html + QString::fromUtf8("</table>");
+  };
+  QString text;
+  while (text.size() < kilobytes * 1024) text += table(1) + QString::fromUtf8("\n\n");
+  return text;
 }
 
 enum class Drawn { markdown, source };
@@ -81,6 +103,24 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
        Drawn::markdown},
       {"HTML items, rules and paragraphs 20000 long",
        [] { return QString::fromUtf8("<ol>") + repeat(QString::fromUtf8("<li>a<hr><p>b"), 20000); },
+       Drawn::markdown},
+      {"HTML tables three deep in cells spanning rows (35 KB)", [] { return spanTables(35, 3, 3, 3, 20, 1); },
+       Drawn::markdown},
+      {"HTML tables three deep in cells spanning rows (256 KB)",
+       [] { return spanTables(256, 3, 4, 4, 20, 1); }, Drawn::markdown},
+      {"HTML tables three deep in cells spanning rows and columns (256 KB)",
+       [] { return spanTables(256, 3, 3, 5, 20, 20); }, Drawn::markdown},
+      {"an HTML table of one wide row, then rows of one cell",
+       [] {
+         return QString::fromUtf8("<table><tr>") + repeat(QString::fromUtf8("<td>x"), 2500) +
+                repeat(QString::fromUtf8("<tr><td>y"), 2500) + QString::fromUtf8("</table>");
+       },
+       Drawn::markdown},
+      {"an HTML table of empty rows under a spanning cell",
+       [] {
+         return QString::fromUtf8("<table><td rowspan=20 colspan=20>x") +
+                repeat(QString::fromUtf8("<tr>"), 60000);
+       },
        Drawn::markdown},
       {"table 200 x 20000", [] { return table(200, 20000); }, Drawn::source},
       {"table 200 x 20", [] { return table(200, 20); }, Drawn::markdown},
@@ -277,6 +317,72 @@ QStringList documentLook(const QString& text) {
           b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
         looks.append(blockLook(b));
   return looks;
+}
+
+// Qt lays a cell out once for every row it spans to find the widths of its columns, and a table in
+// that cell with all of its cells the same way, level after level; spans past the table's own rows and
+// columns make Qt add rows and columns of empty cells. What reaches the layout: no table in a cell that
+// spans rows, no span past the table's grid, and grids of 5,000 cells at most in all.
+TEST(MarkdownHostileTest, TablesReachTheLayoutWithinTheirGrids) {
+  test::resetAppearance();
+  struct Case {
+    const char* name;
+    QString text;
+    int columns;   // of the widest table drawn
+    int spanning;  // cells that still span rows
+  };
+  const Case cases[] = {
+      {"tables in cells spanning rows", spanTables(8, 3, 3, 3, 20, 1), 3, 0},
+      {"tables in cells spanning rows and columns", spanTables(8, 3, 2, 3, 20, 20), 3, 0},
+      {"spans past the table",
+       QString::fromUtf8("<table><tr><td rowspan=20 colspan=20>a<td>b<tr><td>c</table>"), 2, 1},
+      {"a cell spanning the rows beside it",
+       QString::fromUtf8("<table><tr><td rowspan=3>s<td>a<tr><td>b<tr><td>c<tr><td>d</table>"), 2, 1},
+      {"one wide row, then rows of one cell",
+       QString::fromUtf8("<table><tr>") + repeat(QString::fromUtf8("<td>x"), 300) +
+           repeat(QString::fromUtf8("<tr><td>y"), 300) + QString::fromUtf8("</table>"),
+       300, 0},
+      {"rows pushed aside by the spans above them",
+       QString::fromUtf8("<table><tr>") + repeat(QString::fromUtf8("<td rowspan=20>s"), 10) +
+           repeat(QString::fromUtf8("<tr>") + repeat(QString::fromUtf8("<td>c"), 10), 19) +
+           QString::fromUtf8("</table>"),
+       10, 0},
+  };
+  QWidget window;
+  test::showWindow(&window, QSize(640, 480));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BroadcastMarkdownBody body(
+        c.text, [](int) {}, &window);
+    body.resize(620, 400);
+    body.show();
+    body.grab();
+    const QList<QTextDocument*> documents = renderedDocuments(body);
+    ASSERT_FALSE(documents.isEmpty());
+    qint64 gridCells = 0;
+    int columns = 0;
+    int spanning = 0;
+    for (QTextDocument* document : documents) {
+      for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+        auto* table = qobject_cast<QTextTable*>(QTextCursor(b).currentFrame());
+        if (!table || table->firstPosition() != b.position()) continue;
+        gridCells += qint64(table->rows()) * table->columns();
+        columns = std::max(columns, table->columns());
+        for (int r = 0; r < table->rows(); ++r) {
+          for (int col = 0; col < table->columns(); ++col) {
+            const QTextTableCell cell = table->cellAt(r, col);
+            if (cell.row() != r || cell.column() != col || cell.rowSpan() == 1) continue;
+            ++spanning;
+            for (QTextFrame* inner : table->childFrames())
+              EXPECT_FALSE(table->cellAt(inner->firstPosition()) == cell) << "a table in a spanning cell";
+          }
+        }
+      }
+    }
+    EXPECT_LE(gridCells, 5000);
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_EQ(spanning, c.spanning);
+  }
 }
 
 TEST(MarkdownHtmlBlocksTest, EachHtmlBlockLooksLikeItsMarkdownForm) {

@@ -26,6 +26,7 @@
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -154,6 +155,23 @@ TEST_F(ProfileScreenTest, TheRightsListNamesTheRolesHeldInTheServicesOrder) {
     profile->reject();
     test::processEventsFor(50ms);
   }
+}
+
+// The address is the service's text: one of 200,000 characters without a break is shown as the start a
+// label holds instead of being laid out whole on every refresh.
+TEST_F(ProfileScreenTest, AnAddressOfAnyLengthIsShownAsTheStartALabelHolds) {
+  const std::string address = std::string(200'000, 'a') + "@example.ru";
+  const std::string id =
+      backend.state().addAccount({.email = address, .password = "Secret-1", .name = "Анна", .acl = 8});
+  signIn(id);
+  openProfile();
+  auto* email = in<DataLabel>(profile, QStringLiteral("profileEmail"));
+  ASSERT_NE(email, nullptr);
+  const QString shown = email->text();
+  EXPECT_LE(shown.size(), kMaxLabelTextLength + kMaxLabelTextLength / kUnbrokenRunPiece + 1);
+  QString plain = shown;
+  plain.remove(QChar(0x200B));
+  EXPECT_TRUE(plain.startsWith(QString(kMaxLabelTextLength - 1, u'a')));
 }
 
 TEST_F(ProfileScreenTest, AUserWithoutAPasswordSetsOneAsTyped) {

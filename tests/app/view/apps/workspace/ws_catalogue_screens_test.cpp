@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -15,6 +17,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include "api/pb/orgs.pb.h"
 #include "api/pb/user.pb.h"
@@ -50,6 +54,7 @@
 #include "helpers/widgets/workspaces/ws_member_card_dialog.h"
 #include "helpers/widgets/workspaces/ws_members_table_box.h"
 #include "support/file_dialogs_double.h"
+#include "support/heap_in_use.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -893,6 +898,64 @@ TEST_F(WsMembersScreenTest, ARowOpensTheReadOnlyCardWithItsPicture) {
   body->resize(500, body->height());
   EXPECT_FALSE(body->isWide());
   EXPECT_EQ(body->avatarRadius(), 56);
+}
+
+// A PNG of 100 KB can state 5600 × 5600 pixels, 125 MB once decoded, and the table kept each such
+// picture whole (twenty of them: 2.4 GB). The table and the card keep a picture at the size of its
+// circle, and still show it.
+TEST_F(WsMembersScreenTest, LargePicturesAreKeptAtTheSizeOfTheirCircle) {
+  QByteArray png;
+  {
+    QImage image(5600, 5600, QImage::Format_RGB32);
+    image.fill(QColor(0x12, 0x80, 0x6A));
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+  }
+  ASSERT_LT(png.size(), 1024 * 1024);
+  auto& root = backend.state().area<test::FakeRoot>();
+  for (int n = 5; n <= 20; n += 5) {
+    const std::string email = "member" + std::to_string(n) + "@example.com";
+    std::string id;
+    backend.state().locked([&](test::FakeModel& model) {
+      for (const auto& [accountId, account] : model.accounts)
+        if (account.email == email) id = accountId;
+    });
+    root.seedAvatar(id, png.toStdString(), "av-" + std::to_string(n));
+  }
+  window.resize(1280, 1400);
+  const qint64 heapBefore = test::heapInUse();
+  WsMembersScreen* screen = openMembers();
+  ASSERT_NE(screen, nullptr);
+  WsMembersTableBox* box = screen->table();
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return box->hasAvatarEntry("av-20") && pagesSettled() && picturesSettled(box); }, 60s));
+  QTableView* grid = box->table()->gridView();
+  const QImage shot = grid->viewport()->grab().toImage();
+  const qint64 grown = test::heapInUse() - heapBefore;
+  EXPECT_LT(grown, 100 * 1024 * 1024) << "four pictures of 125 MB each were kept whole";
+  std::cout << "  the screen with four large pictures holds " << grown / 1024 << " KB more" << std::endl;
+  // The circle of the fifth member (row 6, the name column; the cell's padding before it) is filled
+  // with the picture's colour across its middle, 24 pixels less its smoothed rim, where a member
+  // without a picture shows an icon on a faint circle.
+  const QRect cell = grid->visualRect(grid->model()->index(5, 0));
+  const qreal ratio = shot.devicePixelRatio();
+  const int middle = int(cell.center().y() * ratio);
+  int coloured = 0;
+  for (int x = int(cell.left() * ratio); x < int((cell.right() + 1) * ratio); ++x)
+    if (shot.pixelColor(QPoint(x, middle)).name() == QStringLiteral("#12806a")) ++coloured;
+  EXPECT_GE(coloured, int(21 * ratio));
+  EXPECT_LE(coloured, int(24 * ratio));
+
+  const QRect rect = grid->visualRect(grid->model()->index(5, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  ASSERT_TRUE(test::waitUntil([&] { return openDialog(QStringLiteral("wsMemberCardDialog")) != nullptr; }));
+  auto* body = inDialog<WsMemberCardBody>("wsMemberCardDialog", "wsMemberCardBody");
+  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return !body->isAvatarLoading(); }, 30s));
+  EXPECT_TRUE(body->hasPicture());
+  EXPECT_LT(test::heapInUse() - heapBefore, 100 * 1024 * 1024) << "the card kept its picture whole";
+  test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
 }
 
 TEST_F(WsMembersScreenTest, WithoutAWorkspaceIdNothingIsAskedAndAnOlderAnswerChangesNoList) {
