@@ -8,6 +8,8 @@ set(ZENMOR_CONTACT_EMAIL "support@zenmor.ru" CACHE STRING "Contact e-mail of the
 set(ZENMOR_OPERATOR_LINE "" CACHE STRING "Operator line of the legal footer")
 # A development build (for trying the client against the local fake service, as `scripts/run --demo`
 # does) reads the service's host and port and an extra trusted root from the environment when it starts:
-# ZENMOR_DEV_SERVICE_HOST, ZENMOR_DEV_SERVICE_PORT and ZENMOR_DEV_EXTRA_ROOT_CA (a PEM file). A product
-# build, the default, has no such reading compiled in and trusts only the platform's roots.
+# ZENMOR_DEV_SERVICE_HOST, ZENMOR_DEV_SERVICE_PORT and ZENMOR_DEV_EXTRA_ROOT_CA (a PEM file). Pointed at
+# another host, it opens that service's web pages too (https://host:port), the payment page among them,
+# never ZENMOR_SERVICE_ORIGIN's. A product build, the default, has no such reading compiled in and trusts
+# only the platform's roots.
 option(ZENMOR_DEVELOPMENT_BUILD "Read the service endpoint and an extra trusted root from the environment" OFF)

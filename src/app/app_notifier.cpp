@@ -7,10 +7,10 @@
 #include "core/dev_log.h"
 #include "core/launch_in.h"
 #include "helpers/services/localizations/language.h"
+#include "helpers/services/os_notifications/push_registration_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/theme_customizer.h"
-#include "startup_hooks.h"
 
 namespace {
 QPointer<AppNotifier>& current() {
@@ -44,7 +44,7 @@ QCoro::Task<> AppNotifier::changeLanguage(Language language) {
     qCWarning(lcApp).noquote() << "changeLanguage: the language was not saved:" << e.what();
   }
   // 5. Push registration speaks the new language.
-  co_await refreshPushRegistrationLanguage();
+  co_await PushRegistrationService::instance().refreshLanguage();
   // 6. Rebuild: the kit's widgets take the new texts, the root view and every screen rebuild.
   AppStyle::restyle();
   if (self) emit self->changed();

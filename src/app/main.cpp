@@ -1,13 +1,19 @@
 #include "main.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <utility>
 
 #include "controller/documents_access.h"
 #include "core/dev_log.h"
 #include "core/launch_in.h"
 #include "core/legal_bundle_cache.h"
+#include "core/startup_timeline.h"
 #include "data/api_client.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
@@ -18,16 +24,24 @@
 #include "helpers/services/url_service.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_form_validator.h"
+#include "helpers/widgets/kit/cover_picture.h"
+#include "helpers/widgets/kit/my_form_validator.h"
 #include "my_app.h"
 #include "startup_hooks.h"
 #include "view/apps/users/profile_screen.h"
+#include "view/layouts/auth_layout.h"
 #include "widgets/legal_footer.h"
 
 namespace {
 QStringList& steps() {
   static QStringList list;
   return list;
+}
+
+// Which start of this process the steps belong to (tests start the application many times over).
+quint64& startNumber() {
+  static quint64 number = 0;
+  return number;
 }
 
 // Ties the UI kit to the services it reports through: form errors become snackbars, footer links open
@@ -59,6 +73,57 @@ void done(const char* step) {
   steps().append(QString::fromLatin1(step));
   qCDebug(lcApp) << "start-up:" << step;
 }
+
+QCoro::Task<> fetchLegalBundle() {
+  const quint64 start = startNumber();
+  auto fetching = LegalBundleCache::instance().fetch(&cacheCurrentLegalBundle);
+  co_await std::move(fetching);
+  if (start == startNumber()) done("legalBundle");
+}
+
+// Runs `work` once, after the first frame of `root` has been drawn. A root that is not shown draws no
+// frame: the work runs on the next turn of the event loop, as it does when no frame came within a
+// second (a window started minimised).
+class AfterFirstFrame : public QObject {
+ public:
+  AfterFirstFrame(QWidget* root, std::function<void()> work) : QObject(root), _work(std::move(work)) {
+    // The root itself is shown on a later turn when it has just been put into a shown window.
+    if (!root->window()->isVisible()) {
+      runSoon();
+      return;
+    }
+    root->installEventFilter(this);
+    QTimer::singleShot(kFrameWait, this, [this] { runSoon(); });
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    // The root is painted first in its frame: the work waits until the frame is done.
+    if (event->type() == QEvent::Paint) runSoon();
+    return false;
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kFrameWait{1000};
+
+  // On the next turn, while the root is there.
+  void runSoon() {
+    if (_scheduled) return;
+    _scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+      const std::function<void()> work = std::exchange(_work, nullptr);
+      deleteLater();
+      work();
+    });
+  }
+
+  std::function<void()> _work;
+  bool _scheduled = false;
+};
+
+void afterFirstFrame(QWidget* root, std::function<void()> work) {
+  new AfterFirstFrame(root, std::move(work));
+}
 }  // namespace
 
 const QStringList& appStartupSteps() {
@@ -68,6 +133,7 @@ const QStringList& appStartupSteps() {
 QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
   QPointer<QMainWindow> window(windowArgument);
   steps().clear();
+  ++startNumber();
 
   // 1. A web-view window's title bar runs nothing of the application.
   if (consumeDesktopWebViewTitleBar(arguments)) {
@@ -82,9 +148,17 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     co_await initFcmMessaging();
     done(step = "initFcmMessaging");
     // 4. Preferences: the saved signed-in flag and theme.
-    co_await LocalStorage::init();
-    ThemeCustomizer::restoreSaved();
-    AuthService::instance().seedSignedIn(LocalStorage::seededLoggedInUser());
+    {
+      const startup_timeline::Scope timed(startup_timeline::kSettings);
+      co_await LocalStorage::init();
+      ThemeCustomizer::restoreSaved();
+      AuthService::instance().seedSignedIn(LocalStorage::seededLoggedInUser());
+    }
+    // Signed out when the program last ended: the first screen is most likely a sign-in page, whose
+    // picture is decoded on a worker thread meanwhile.
+    if (window && window->isVisible() && !LocalStorage::seededLoggedInUser()) {
+      CoverPicture::prepare(AuthLayout::picturePath(), window->size() * window->devicePixelRatio());
+    }
     done(step = "LocalStorage.init");
     // 5. Clients, token managers, repositories and use cases.
     setupLocator();
@@ -93,25 +167,32 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
     installProfileScreen();
     done(step = "setupLocator");
     // 6. The language: saved, else the platform's, else English.
-    co_await Language::init();
+    {
+      const startup_timeline::Scope timed(startup_timeline::kSettings);
+      ThemeCustomizer::instance().currentLanguage = co_await Language::init();
+    }
     done(step = "Language.init");
     // 7. Its translations and messages.
-    co_await ThemeCustomizer::changeLanguage(ThemeCustomizer::instance().currentLanguage);
+    {
+      const startup_timeline::Scope timed(startup_timeline::kTranslations);
+      co_await ThemeCustomizer::changeLanguage(ThemeCustomizer::instance().currentLanguage);
+    }
     done(step = "ThemeCustomizer.changeLanguage");
     // 8. The saved session, restored or cleared.
     co_await AuthService::instance().bootstrap();
     done(step = "AuthService.bootstrap");
-    // 9. The current legal bundle; start-up goes on without it.
-    co_await cacheCurrentLegalBundle();
-    done(step = "legalBundle");
-    // 10. Fonts, text styles, theme and palettes.
-    AppStyle::init();
+    // 9. Fonts, text styles, theme and palettes. (The current legal bundle, which no first screen
+    // shows, is fetched after the first frame: see 13.)
+    {
+      const startup_timeline::Scope timed(startup_timeline::kFonts);
+      AppStyle::init(ThemeCustomizer::instance().themeMode);
+    }
     wireUiKit();
     done(step = "AppStyle.init");
-    // 11. OS notifications, and the notification that launched the program.
+    // 10. OS notifications, and the notification that launched the program.
     co_await initOsNotifications();
     done(step = "OsNotificationsService.init");
-    // 12. Cloud push listeners (nothing on the desktop).
+    // 11. Cloud push listeners (nothing on the desktop).
     co_await listenFcmNotificationOpens();
     co_await listenFcmForegroundMessages();
     done(step = "listenFcm");
@@ -121,12 +202,20 @@ QCoro::Task<> appMain(QStringList arguments, QMainWindow* windowArgument) {
   } catch (...) {
     qCCritical(lcApp).noquote() << "start-up failed after" << step;
   }
-  // 13. The root view, on the initial route.
+  // 12. The root view, on the initial route.
   if (!window) co_return;
   auto* app = new MyApp();
-  window->setCentralWidget(app);
-  app->start();
+  {
+    const startup_timeline::Scope timed(startup_timeline::kFirstScreen);
+    window->setCentralWidget(app);
+    app->start();
+  }
   done("runApp");
-  // 14. After the first frame, the push start hook once more.
-  QTimer::singleShot(0, [] { launchIn(nullptr, initFcmMessaging(), QStringLiteral("push start")); });
+  // 13. After the first frame: the current legal bundle (its first remote call starts gRPC), and the
+  // push start hook once more. Sign-up and the OAuth page wait for the bundle if they need it sooner.
+  afterFirstFrame(app, [] {
+    CoverPicture::forgetPrepared();
+    launchIn(nullptr, fetchLegalBundle(), QStringLiteral("legal bundle"));
+    launchIn(nullptr, initFcmMessaging(), QStringLiteral("push start"));
+  });
 }

@@ -13,7 +13,8 @@
 #include "helpers/services/os_notifications/push_registration_service.h"
 #include "helpers/services/session/admin_issues_badge_service.h"
 #include "helpers/services/session/session_services.h"
-#include "helpers/widgets/create_issue_dialog.h"
+#include "helpers/widgets/inbox/notifications_inbox_panel.h"
+#include "helpers/widgets/issues/create_issue_dialog.h"
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/shell_actions.h"
 
@@ -69,7 +70,14 @@ void installSessionBackgroundServices() {
   AccountMenuActions::instance().showCreateIssue = [](QWidget* parent) {
     launchIn(parent, showCreateIssueDialog(parent), QStringLiteral("create issue dialog"));
   };
-  NotificationsEntry::instance().ensurePermissionFromGesture = [] {
+  NotificationsEntry& entry = NotificationsEntry::instance();
+  entry.bellButton = [](int size, int padding) -> QWidget* {
+    return new NotificationsBellButton(buildNotificationsBellIcon(size), padding);
+  };
+  entry.inboxPanel = [](std::function<void()> close) -> QWidget* {
+    return new NotificationsInboxPanel(std::move(close));
+  };
+  entry.ensurePermissionFromGesture = [] {
     launchIn(nullptr, OsNotificationsService::instance().ensurePermissionFromGesture(),
              QStringLiteral("notification permission"));
   };

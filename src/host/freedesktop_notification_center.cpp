@@ -28,18 +28,28 @@ QString bodyForServer(const QString& body, bool serverReadsMarkup) {
 
 }  // namespace
 
-FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus, QObject* parent)
-    : NotificationCenter(parent), _bus(std::move(bus)) {
-  // Bound to the server's name: signals of anyone else on the bus do not arrive here.
-  _bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-               SLOT(onActionInvoked(uint, QString)));
-  _bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-               SLOT(onNotificationClosed(uint, uint)));
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(std::optional<QDBusConnection> bus,
+                                                             QObject* parent)
+    : NotificationCenter(parent), _bus(std::move(bus)) {}
+
+QDBusConnection& FreedesktopNotificationCenter::listeningBus() {
+  if (!_bus) _bus = QDBusConnection::sessionBus();
+  if (!_listening) {
+    // Only the program's own notifications answer clicks and closings, so the server's signals matter
+    // from its first notification on: listening from start-up cost the first frame two calls on the bus.
+    // Bound to the server's name: signals of anyone else on the bus do not arrive here.
+    _listening = true;
+    _bus->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+                  SLOT(onActionInvoked(uint, QString)));
+    _bus->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+                  SLOT(onNotificationClosed(uint, uint)));
+  }
+  return *_bus;
 }
 
 QCoro::Task<bool> FreedesktopNotificationCenter::add(HostNotification notification) {
   QPointer<FreedesktopNotificationCenter> self(this);
-  QDBusConnection bus = _bus;
+  QDBusConnection bus = listeningBus();
 
   // Asked every time: the server may have been replaced since the last notification.
   QDBusPendingReply<QStringList> capabilities = bus.asyncCall(serverCall(QStringLiteral("GetCapabilities")));
@@ -96,7 +106,7 @@ void FreedesktopNotificationCenter::onNotificationClosed(uint notificationId, ui
 void FreedesktopNotificationCenter::closeOnServer(uint notificationId) {
   QDBusMessage close = serverCall(QStringLiteral("CloseNotification"));
   close << notificationId;
-  _bus.send(close);
+  listeningBus().send(close);
 }
 
 void FreedesktopNotificationCenter::forget(uint notificationId) {

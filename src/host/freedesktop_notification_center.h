@@ -3,6 +3,8 @@
 #include <QDBusConnection>
 #include <QHash>
 
+#include <optional>
+
 #include "notification_center.h"
 
 // Notifications through the desktop's notification server (org.freedesktop.Notifications on the
@@ -13,7 +15,8 @@ class FreedesktopNotificationCenter : public NotificationCenter {
   Q_OBJECT
 
  public:
-  explicit FreedesktopNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus(),
+  // `bus`: the session bus when none is given, taken when the first notification is posted.
+  explicit FreedesktopNotificationCenter(std::optional<QDBusConnection> bus = std::nullopt,
                                          QObject* parent = nullptr);
 
   QCoro::Task<bool> add(HostNotification notification) override;
@@ -30,10 +33,13 @@ class FreedesktopNotificationCenter : public NotificationCenter {
     QString payload;
   };
 
+  // The bus, with the server's signals about clicks and closings listened to.
+  QDBusConnection& listeningBus();
   void closeOnServer(uint notificationId);
   void forget(uint notificationId);
 
-  QDBusConnection _bus;
+  std::optional<QDBusConnection> _bus;
+  bool _listening = false;
   QHash<uint, Posted> _posted;               // by the server's number
   QHash<QString, uint> _numberByIdentifier;  // the server's number of each identifier
 };

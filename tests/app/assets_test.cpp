@@ -21,11 +21,15 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "core/app_paths.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/app_message_catalog.h"
+#include "helpers/services/messages/app_message_resolver.h"
+#include "support/preferences_fixture.h"
 #include "support/run_task.h"
 
 namespace {
@@ -252,6 +256,26 @@ TEST(AssetsTest, TheShippedCatalogsLoadFromBesideTheLibrary) {
   test::runTask(catalog.changeLanguage(Language::english()));
   EXPECT_EQ(catalog.textByErrorKey("common.unknown_error"), "Something went wrong. Please try again later.");
   catalog.resetForTesting();
+}
+
+// The last-resort text of an error, when the catalogs have none, speaks the interface's language.
+TEST(AssetsTest, TheBuiltInErrorTextFollowsTheLanguage) {
+  AppPaths::resetForTesting();
+  const struct {
+    const char* code;
+    const char* text;
+  } cases[] = {{"ru", "Что-то пошло не так. Попробуйте позже."},
+               {"en", "Something went wrong. Please try again later."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    test::PreferencesFixture prefs({.language = Language::getLanguageFromCode(QString::fromLatin1(c.code))});
+    AppMessageCatalog::instance().resetForTesting();
+    EXPECT_EQ(
+        AppMessageResolver::instance()
+            .resolveError(std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("no.such.key"))
+            .text,
+        QString::fromUtf8(c.text));
+  }
 }
 
 }  // namespace

@@ -3,24 +3,19 @@
 // routes; the seeded rows and counters are read off the screens. Screenshots go to
 // $ZENMOR_SCREENSHOT_DIR when it is set.
 
-#include <QMainWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
-#include "demo_seed/demo_seed.h"
-#include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/fab_menu.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/fab_menu.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
-#include "support/session_harness.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
@@ -52,14 +47,13 @@ QStringList column(const std::vector<GenericTableRow>& rows, const char16_t* fie
   return values;
 }
 
-TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
-  AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  const test::DemoSeed seed = test::seedDemo(backend);
-  auto* window = new QMainWindow();
-  window->resize(1280, 800);
-  window->show();
+// The program in Russian, as a user of the demo sees it.
+class CatalogueDisplayTest : public test::DemoWindowTest {
+ protected:
+  CatalogueDisplayTest() : DemoWindowTest(QStringLiteral("ru-RU")) {}
+};
+
+TEST_F(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
   const auto signInError = test::runTask(AuthService::instance().loginUser(
       {{QStringLiteral("email"), QString::fromStdString(seed.admin.email)},
@@ -109,7 +103,6 @@ TEST(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
 
   test::runTask(AuthService::instance().logout());
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
-  delete window;
 }
 
 }  // namespace

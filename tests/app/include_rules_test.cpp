@@ -76,6 +76,13 @@ const ForbiddenPair kForbidden[] = {
     {"helpers/services/storage/", "helpers/services/localizations/"},
     {"helpers/services/storage/", "helpers/services/messages/"},
     {"helpers/services/storage/", "helpers/theme/"},
+    // The language and its texts sit below the theme: the customizer holds the language, never the reverse.
+    {"helpers/services/localizations/language.h", "helpers/theme/"},
+    {"helpers/services/localizations/language.cpp", "helpers/theme/"},
+    {"helpers/services/localizations/translator.h", "helpers/theme/"},
+    {"helpers/services/localizations/translator.cpp", "helpers/theme/"},
+    {"helpers/services/messages/app_message_catalog.h", "helpers/theme/"},
+    {"helpers/services/messages/app_message_catalog.cpp", "helpers/theme/"},
     {"helpers/services/storage/", "helpers/widgets/"},
     {"helpers/services/storage/", "data/"},
     // The UI kit and the shell controls show what they are given.
@@ -87,12 +94,53 @@ const ForbiddenPair kForbidden[] = {
     {"widgets/", "di/"},
     {"widgets/", "view/"},
     {"widgets/", "controller/"},
+    // The widgets' kit, the markdown view and the documents' dialogs serve every screen: they know no
+    // controller. The data table knows only the bases of the list controllers. An area's folder reaches
+    // its own area's controllers only (kAreaControllers).
+    {"helpers/widgets/kit/", "controller/"},
+    {"helpers/widgets/markdown/", "controller/"},
+    {"helpers/widgets/documents/", "controller/"},
+    {"helpers/widgets/table/", "controller/apps/"},
+    // Controllers hold state and work; what they show is the views' business.
+    {"controller/", "view/"},
     // Views do no I/O: the work goes through their controllers.
     {"view/", "api/"},
     {"view/", "data/"},
     {"view/", "di/"},
     {"view/", "domain/repositories/"},
     {"view/", "domain/usecases/"},
+};
+
+// The screens' controllers that the dialogs and table boxes of an area of helpers/widgets/ may include;
+// any other controller of a screen is out of their reach.
+struct AreaControllers {
+  const char* area;
+  std::vector<const char*> controllers;
+};
+
+const AreaControllers kAreaControllers[] = {
+    {"helpers/widgets/stocks/",
+     {"controller/apps/workspace/ws_journal_list_controller.h",
+      "controller/apps/workspace/ws_stock_list_controller.h"}},
+    {"helpers/widgets/catalogue/",
+     {"controller/apps/workspace/product_list_controller.h",
+      "controller/apps/workspace/ws_org_list_controller.h",
+      "controller/apps/workspace/ws_unit_list_controller.h", "controller/apps/admin/org_list_controller.h",
+      "controller/apps/admin/unit_list_controller.h"}},
+    {"helpers/widgets/workspaces/",
+     {"controller/apps/workspace/workspace_list_controller.h",
+      "controller/apps/workspace/ws_members_controller.h"}},
+    {"helpers/widgets/reports/",
+     {"controller/apps/workspace/ws_reports_controller.h",
+      "controller/apps/workspace/ws_supply_plan_list_controller.h"}},
+    {"helpers/widgets/issues/", {"controller/apps/support/issue_list_controller.h"}},
+    {"helpers/widgets/inbox/",
+     {"controller/apps/admin/broadcast_list_controller.h",
+      "controller/apps/admin/broadcast_template_list_controller.h",
+      "controller/apps/admin/admin_inbox_list_controller.h",
+      "controller/apps/support/notifications_list_controller.h"}},
+    {"helpers/widgets/administration/",
+     {"controller/apps/admin/member_list_controller.h", "controller/apps/admin/tariff_list_controller.h"}},
 };
 
 bool within(const QString& path, const char* folderOrFile) {
@@ -140,6 +188,21 @@ QStringList violations(const std::vector<IncludeLine>& lines) {
                        .arg(include.target, QString::fromLatin1(pair.from), QString::fromLatin1(pair.to)));
     }
   }
+  for (const IncludeLine& include : lines) {
+    if (!include.file.startsWith(u"helpers/widgets/") || !include.target.startsWith(u"controller/apps/"))
+      continue;
+    bool allowed = false;
+    for (const AreaControllers& area : kAreaControllers) {
+      if (!within(include.file, area.area)) continue;
+      for (const char* controller : area.controllers)
+        allowed = allowed || include.target == QLatin1String(controller);
+    }
+    if (!allowed)
+      found.append(QStringLiteral("%1:%2: includes %3 (a controller of another area)")
+                       .arg(include.file)
+                       .arg(include.line)
+                       .arg(include.target));
+  }
   return found;
 }
 
@@ -169,6 +232,13 @@ TEST(IncludeRulesTest, TheCheckerReportsAForbiddenIncludeWithItsFileAndLine) {
       "// header\n#include \"helpers/services/storage/local_storage.h\"\n#include "
       "\"helpers/theme/theme_customizer.h\"\n");
   add("view/layouts/about.cpp", "#include \"di/locator.h\"\n");
+  add("controller/layout/layout_controller.cpp", "#include \"view/layouts/shell_actions.h\"\n");
+  // The kit reaching a controller base, a table box its own area's controller, and one another's.
+  add("helpers/widgets/kit/delete_confirm_dialog.cpp", "#include \"controller/my_controller.h\"\n");
+  add("helpers/widgets/workspaces/ws_members_table_box.h",
+      "#include \"controller/apps/workspace/ws_members_controller.h\"\n");
+  add("helpers/widgets/issues/issues_table_box.cpp",
+      "#include \"controller/apps/workspace/ws_members_controller.h\"\n");
   // A lone file named like a folder's prefix is not inside it.
   add("routes.cpp", "#include \"helpers/services/session/route_middlewares.h\"\n");
 
@@ -183,6 +253,13 @@ TEST(IncludeRulesTest, TheCheckerReportsAForbiddenIncludeWithItsFileAndLine) {
           "helpers/services/storage/local_storage.cpp:3: includes helpers/theme/theme_customizer.h "
           "(helpers/services/storage/ must not include helpers/theme/)",
           "view/layouts/about.cpp:1: includes di/locator.h (view/ must not include di/)",
+          "controller/layout/layout_controller.cpp:1: includes view/layouts/shell_actions.h "
+          "(controller/ must not include view/)",
+          "helpers/widgets/kit/delete_confirm_dialog.cpp:1: includes controller/my_controller.h "
+          "(helpers/widgets/kit/ must not include controller/)",
+          "helpers/widgets/issues/issues_table_box.cpp:1: includes "
+          "controller/apps/workspace/ws_members_controller.h "
+          "(a controller of another area)",
       }));
 }
 

@@ -27,7 +27,7 @@
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "main.h"
 #include "support/memory_token_storage.h"
 #include "support/program_on_fake_test.h"

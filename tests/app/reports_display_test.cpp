@@ -13,8 +13,8 @@
 #include "demo_seed/demo_seed.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -66,13 +66,13 @@ TEST_F(ReportsDisplayTest, TheReportsScreenAndAReportWindowOverTheFakesAnswer) {
   test::saveWindowShot(window, QStringLiteral("reports_user_activity.png"));
   report->reject();
 
-  // The settlement summary of the demo: two rows, no dialog.
+  // The settlement summary of the demo: one row per plan position, no dialog.
   test::processEventsFor(std::chrono::milliseconds(200));
   row = screen->findChild<QWidget*>(QStringLiteral("reportItem:settlement_summary"));
   QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
   report = shownDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(report->findChild<GenericTable*>()->props().rows.size(), 2u);
+  EXPECT_EQ(report->findChild<GenericTable*>()->props().rows.size(), 6u);
   test::processEventsFor(std::chrono::milliseconds(600));
   test::saveWindowShot(window, QStringLiteral("reports_settlement_summary.png"));
 }

@@ -23,7 +23,7 @@
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "main.h"
 #include "my_app.h"
 #include "support/memory_token_storage.h"
@@ -41,11 +41,11 @@ const QStringList kSteps{"bind",
                          "Language.init",
                          "ThemeCustomizer.changeLanguage",
                          "AuthService.bootstrap",
-                         "legalBundle",
                          "AppStyle.init",
                          "OsNotificationsService.init",
                          "listenFcm",
-                         "runApp"};
+                         "runApp",
+                         "legalBundle"};
 
 class StartupTest : public ::testing::Test {
  protected:
@@ -81,17 +81,19 @@ class StartupTest : public ::testing::Test {
   QMainWindow* window = new QMainWindow();
 };
 
-TEST_F(StartupTest, StepsRunInOrderEachAwaited) {
-  // Hold the legal bundle call: nothing after it may start while it is out.
+// The steps run in their order, each awaited; the legal bundle, which no first screen shows, is asked for
+// once the root view is up: a service slow to answer holds the first screen up no longer.
+TEST_F(StartupTest, StepsRunInOrderAndTheLegalBundleComesAfterTheFirstScreen) {
   test::FakeGate gate = backend.gate(kLegalPath.toStdString());
-  auto started = appMain({QStringLiteral("zenmor")}, window);
-  ASSERT_TRUE(gate.waitForHeld(1));
+  test::runTask(appMain({QStringLiteral("zenmor")}, window));
   EXPECT_EQ(appStartupSteps(), kSteps.mid(0, kSteps.indexOf(QStringLiteral("legalBundle"))));
-  EXPECT_EQ(window->centralWidget(), nullptr);
+  ASSERT_NE(qobject_cast<MyApp*>(window->centralWidget()), nullptr);
+  EXPECT_EQ(firstScreen(), QStringLiteral("/auth/login"));
+  ASSERT_TRUE(gate.waitForHeld(1));
+  EXPECT_FALSE(LegalBundleCache::instance().cached().has_value());
 
   gate.release();
-  test::runTask(std::move(started));
-  EXPECT_EQ(appStartupSteps(), kSteps);
+  ASSERT_TRUE(test::waitUntil([] { return appStartupSteps() == kSteps; }));
   EXPECT_EQ(backend.callCount(kLegalPath.toStdString()), 1);
   ASSERT_TRUE(LegalBundleCache::instance().cached().has_value());
   EXPECT_EQ(LegalBundleCache::instance().cached()->bundleId, QStringLiteral("fake-legal-bundle"));
@@ -109,9 +111,9 @@ TEST_F(StartupTest, StepsRunInOrderEachAwaited) {
 TEST_F(StartupTest, WithoutTheServiceTheFirstScreenStillOpensAndNoBundleIsCached) {
   backend.stop();
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
-  EXPECT_EQ(appStartupSteps(), kSteps);
-  EXPECT_FALSE(LegalBundleCache::instance().cached().has_value());
   EXPECT_EQ(firstScreen(), QStringLiteral("/auth/login"));
+  ASSERT_TRUE(test::waitUntil([] { return appStartupSteps() == kSteps; }));
+  EXPECT_FALSE(LegalBundleCache::instance().cached().has_value());
 }
 
 TEST_F(StartupTest, ASavedSignedInFlagWithNoSessionToRestoreIsCleared) {
@@ -134,7 +136,7 @@ TEST_F(StartupTest, ASavedSessionIsRestoredAndTheLandingRuleOpensItsScreen) {
       TokenPair{QString::fromStdString(pair.accessToken), QString::fromStdString(pair.refreshToken)};
 
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
-  EXPECT_EQ(appStartupSteps(), kSteps);
+  EXPECT_TRUE(test::waitUntil([] { return appStartupSteps() == kSteps; }));
   EXPECT_TRUE(AuthService::instance().isSignedIn());
   EXPECT_EQ(AuthService::instance().displayName(), QStringLiteral("Olga"));
   EXPECT_TRUE(SystemInfoService::instance().hasAclInfo());

@@ -3,33 +3,27 @@
 // tree and the main stock's positions are on screen. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it
 // is set.
 
-#include <QMainWindow>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
-#include "core/app_paths.h"
-#include "demo_seed/demo_seed.h"
-#include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
-#include "support/session_harness.h"
 #include "support/ui_test_support.h"
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
 
 namespace {
 
-TEST(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
-  AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  const test::DemoSeed seed = test::seedDemo(backend);
-  auto* window = new QMainWindow();
-  window->resize(1280, 800);
-  window->show();
+// The program in Russian, as a user of the demo sees it.
+class SupplyPlansDisplayTest : public test::DemoWindowTest {
+ protected:
+  SupplyPlansDisplayTest() : DemoWindowTest(QStringLiteral("ru-RU")) {}
+};
+
+TEST_F(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   ASSERT_NE(test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/supply-plans")), nullptr);
   WsSupplyPlanListScreen* screen = nullptr;
   ASSERT_TRUE(test::waitUntil(
@@ -59,7 +53,6 @@ TEST(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   EXPECT_EQ(table->gridRows().size(), 4u);
   EXPECT_GT(table->height(), 200);
   test::saveWindowShot(window, QStringLiteral("supply_plans.png"));
-  delete window;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
@@ -15,20 +14,16 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
-#include "demo_seed/demo_seed.h"
-#include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/ws_member_card_dialog.h"
-#include "helpers/widgets/ws_members_table_box.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/table/generic_table.h"
+#include "helpers/widgets/workspaces/ws_member_card_dialog.h"
+#include "helpers/widgets/workspaces/ws_members_table_box.h"
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
-#include "support/session_harness.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/workspace/admin_products_table_box.h"
@@ -63,15 +58,13 @@ Screen* openRoute(const QString& route) {
   return screen;
 }
 
-TEST(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFakesRows) {
-  AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  const test::DemoSeed seed = test::seedDemo(backend);
-  auto* window = new QMainWindow();
-  window->resize(1280, 800);
-  window->show();
+// The program in Russian, as a user of the demo sees it.
+class WsCatalogueDisplayTest : public test::DemoWindowTest {
+ protected:
+  WsCatalogueDisplayTest() : DemoWindowTest(QStringLiteral("ru-RU")) {}
+};
 
+TEST_F(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFakesRows) {
   // Products: the demo's sixteen (other areas of the demo add theirs), with their manufacturers filled in.
   auto* products = qobject_cast<ProductListScreen*>(
       test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/products")));
@@ -133,7 +126,6 @@ TEST(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheFak
 
   test::runTask(AuthService::instance().logout());
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
-  delete window;
 }
 
 }  // namespace

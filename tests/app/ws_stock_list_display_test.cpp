@@ -5,26 +5,21 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "controller/apps/workspace/ws_stock_list_controller.h"
-#include "core/app_paths.h"
-#include "demo_seed/demo_seed.h"
-#include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/stock_tree_view.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
-#include "support/session_harness.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "widgets/zenmor_text_field.h"
 
@@ -46,14 +41,13 @@ WsStockListScreen* stockScreen() {
   return page->findChild<WsStockListScreen*>();
 }
 
-TEST(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
-  AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  const test::DemoSeed seed = test::seedDemo(backend);
-  auto* window = new QMainWindow();
-  window->resize(1280, 800);
-  window->show();
+// The program in Russian, as a user of the demo sees it.
+class WsStockListDisplayTest : public test::DemoWindowTest {
+ protected:
+  WsStockListDisplayTest() : DemoWindowTest(QStringLiteral("ru-RU")) {}
+};
+
+TEST_F(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
 
   ASSERT_TRUE(test::waitUntil(
@@ -145,7 +139,6 @@ TEST(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
 
   test::runTask(AuthService::instance().logout());
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
-  delete window;
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 
 #include <memory>
 
-#include "app/helpers/services/session_background_fixture.h"
 #include "app_delegate.h"
 #include "freedesktop_notification_center.h"
 #include "main_window.h"
 #include "support/fake_notification_server.h"
+#include "support/session_background_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
 #include "main.h"
 #include "support/run_task.h"
 
@@ -62,7 +62,7 @@ void saveWindowShot(QWidget* window, const QString& name) {
 }
 
 void DemoWindowTest::SetUp() {
-  AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
+  AppPaths::setPreferredLocalesForTesting({_locale});
   seed = seedDemo(backend);
   window->resize(1280, 800);
   window->show();

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "demo_seed/demo_seed.h"
 #include "fake_backend/fake_backend.h"
 #include "session_harness.h"
@@ -35,10 +37,12 @@ QWidget* openRouteOnScreen(const QString& route);
 // compositor would show black behind them.
 void saveWindowShot(QWidget* window, const QString& name);
 
-// The display tests' fixture: the fake service with the demo data, the process wired to it, and an
-// English 1280 x 800 main window for the program, shown.
+// The display tests' fixture: the fake service with the demo data, the process wired to it, and a
+// 1280 x 800 main window for the program, shown. The program speaks the language of `locale`, the
+// platform's preferred one: English unless a test asks for another.
 class DemoWindowTest : public ::testing::Test {
  protected:
+  explicit DemoWindowTest(QString locale = QStringLiteral("en-US")) : _locale(std::move(locale)) {}
   void SetUp() override;
   void TearDown() override { delete window; }
 
@@ -46,6 +50,9 @@ class DemoWindowTest : public ::testing::Test {
   SessionHarness session{backend};
   DemoSeed seed;
   QMainWindow* window = new QMainWindow();
+
+ private:
+  QString _locale;
 };
 
 }  // namespace test

@@ -2,11 +2,28 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 
 #include <algorithm>
 
@@ -14,15 +31,20 @@
 #include "core/app_paths.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/table_clicks.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "view/apps/workspace/workspace_list_screen.h"
 #include "widgets/zenmor_text_field.h"
@@ -126,6 +148,8 @@ void EndToEndTest::signInAs(const DemoAccount& account, const QString& landing) 
   ASSERT_TRUE(waitUntil([&] { return navigator.currentRoute() == landing && navigator.currentPage(); }, 15s))
       << navigator.currentRoute().toStdString();
   settle();
+  _account = QString::fromStdString(account.email).section(QLatin1Char('@'), 0, 0);
+  checkLanguageSwitch(_account, screenName(landing));
 }
 
 void EndToEndTest::enterDemoWorkspace() {
@@ -149,6 +173,7 @@ void EndToEndTest::enterDemoWorkspace() {
   ASSERT_EQ(connects.size(), 1u);
   EXPECT_EQ(connects[0].requestAs<zenmor::ConnectWorkspaceRequest>().workspace_id(), seed.workspaceId);
   settle();
+  checkLanguageSwitch(_account, screenName(QStringLiteral("/app/ws/warehouses")));
 }
 
 namespace {
@@ -173,6 +198,7 @@ QWidget* EndToEndTest::clickNav(const QString& route) {
                       << navigator.currentRoute().toStdString();
   if (!opened) return nullptr;
   settle();
+  checkLanguageSwitch(_account, screenName(route));
   return navigator.currentPage();
 }
 
@@ -281,8 +307,18 @@ QString EndToEndTest::screenName(const QString& route) {
 }
 
 void EndToEndTest::shot(const QString& account, const QString& screen) {
+  // An answer that came during the last turns may have left layouts asked for and not yet run: the
+  // photograph and the fit check are of the screen once they have.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
   saveWindowShot(
       window, language() + QLatin1Char('_') + account + QLatin1Char('_') + screen + QStringLiteral(".png"));
+  expectTextsFit(account + QLatin1Char('_') + screen);
+}
+
+void EndToEndTest::expectTextsFit(const QString& screen) {
+  for (const CutText& cut : cutInterfaceTexts(window))
+    ADD_FAILURE() << language().toStdString() << " " << screen.toStdString() << ": " << cut.describe();
 }
 
 void EndToEndTest::visitEach(const QStringList& routes, const QString& account) {
@@ -321,6 +357,255 @@ void EndToEndTest::expectNoFallenBackKeys() {
   const QStringList fallen = Translator::fallenBackKeys();
   EXPECT_TRUE(fallen.isEmpty()) << "texts shown without a " << language().toStdString()
                                 << " translation: " << fallen.join(QStringLiteral(", ")).toStdString();
+}
+
+namespace {
+
+const QRegularExpression& cyrillicWord() {
+  static const QRegularExpression word(QStringLiteral("[\\x{0400}-\\x{04FF}]+"));
+  return word;
+}
+
+QStringList cyrillicWords(const QString& text) {
+  QStringList words;
+  for (auto found = cyrillicWord().globalMatch(text); found.hasNext();) words << found.next().captured();
+  return words;
+}
+
+// Every text of a message, those of its nested messages (and map entries) included.
+void collectMessageTexts(const google::protobuf::Message& message, QSet<QString>& texts) {
+  using google::protobuf::FieldDescriptor;
+  const google::protobuf::Reflection* reflection = message.GetReflection();
+  std::vector<const FieldDescriptor*> fields;
+  reflection->ListFields(message, &fields);
+  for (const FieldDescriptor* field : fields) {
+    if (field->type() == FieldDescriptor::TYPE_STRING) {
+      if (field->is_repeated()) {
+        for (int i = 0; i < reflection->FieldSize(message, field); ++i)
+          texts.insert(QString::fromStdString(reflection->GetRepeatedString(message, field, i)));
+      } else {
+        texts.insert(QString::fromStdString(reflection->GetString(message, field)));
+      }
+    } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+      if (field->is_repeated()) {
+        for (int i = 0; i < reflection->FieldSize(message, field); ++i)
+          collectMessageTexts(reflection->GetRepeatedMessage(message, field, i), texts);
+      } else {
+        collectMessageTexts(reflection->GetMessage(message, field), texts);
+      }
+    }
+  }
+}
+
+// The response of a recorded call, decoded with its method's response type; none when it had none.
+std::unique_ptr<google::protobuf::Message> responseOf(const FakeCall& call) {
+  if (!call.rawResponse || call.path.size() < 2) return nullptr;
+  std::string name = call.path.substr(1);  // "/zenmor.X/Op" → "zenmor.X.Op"
+  std::replace(name.begin(), name.end(), '/', '.');
+  const auto* method = google::protobuf::DescriptorPool::generated_pool()->FindMethodByName(name);
+  if (!method) return nullptr;
+  std::unique_ptr<google::protobuf::Message> response(
+      google::protobuf::MessageFactory::generated_factory()->GetPrototype(method->output_type())->New());
+  if (!response->ParseFromString(*call.rawResponse)) return nullptr;
+  return response;
+}
+
+// The English texts of the translation keys whose Russian text is another: text → key.
+const QHash<QString, QString>& englishOnlyTexts() {
+  static const QHash<QString, QString> texts = [] {
+    QHash<QString, QString> found;
+    const QDir directory(AppPaths::assetPath(QStringLiteral("assets/lang")));
+    for (const QString& name : directory.entryList({QStringLiteral("*_tr.json")}, QDir::Files)) {
+      QFile file(directory.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) continue;
+      const QJsonObject entries = QJsonDocument::fromJson(file.readAll()).object();
+      for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const QJsonObject entry = it.value().toObject();
+        const QString en = entry.value(u"en").toString().trimmed();
+        const QString ru = entry.value(u"ru").toString().trimmed();
+        // Texts with placeholders are never shown as they stand.
+        if (en.isEmpty() || ru.isEmpty() || en == ru || en.contains(u'{')) continue;
+        if (!en.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) continue;
+        found.insert(en, it.key());
+      }
+    }
+    return found;
+  }();
+  return texts;
+}
+
+struct ShownText {
+  QString text;
+  QString widget;
+};
+
+QString describeWidget(const QWidget* widget) {
+  QString name = QString::fromLatin1(widget->metaObject()->className());
+  for (const QWidget* each = widget; each; each = each->parentWidget()) {
+    if (!each->objectName().isEmpty()) return name + QStringLiteral(" in ") + each->objectName();
+  }
+  return name;
+}
+
+bool insideSnackbar(const QWidget* widget) {
+  for (const QWidget* each = widget; each; each = each->parentWidget())
+    if (qobject_cast<const AppSnackbar*>(each)) return true;
+  return false;
+}
+
+// The texts the window shows: its title, and those of its visible widgets a user reads.
+QList<ShownText> shownTexts(QWidget* window) {
+  QList<ShownText> texts;
+  const auto add = [&texts](const QWidget* widget, const QString& text) {
+    if (!text.trimmed().isEmpty()) texts.append({text.trimmed(), describeWidget(widget)});
+  };
+  add(window, window->windowTitle());
+  for (QWidget* widget : window->findChildren<QWidget*>()) {
+    // A message shown before a switch keeps its language until it goes.
+    if (!widget->isVisible() || insideSnackbar(widget)) continue;
+    if (auto* text = qobject_cast<MyText*>(widget)) {
+      add(widget, text->displayText());
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+      const bool rich = label->textFormat() == Qt::RichText ||
+                        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+      add(widget, rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      add(widget, QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+      if (edit->text().isEmpty()) add(widget, edit->placeholderText());
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget)) {
+      if (plain->document()->isEmpty()) add(widget, plain->placeholderText());
+    } else if (auto* rich = qobject_cast<QTextEdit*>(widget)) {
+      if (rich->document()->isEmpty()) add(widget, rich->placeholderText());
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+      add(widget, combo->currentText());
+    } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+      for (int i = 0; i < tabs->count(); ++i) add(widget, tabs->tabText(i));
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      add(widget, group->title());
+    }
+    if (auto* tree = qobject_cast<StockTreeView*>(widget)) {
+      const QRect shown = tree->viewport()->rect();
+      for (int row = 0; row < tree->model()->rowCount() && row < 500; ++row)
+        if (tree->visualRect(tree->model()->index(row, 0)).intersects(shown))
+          add(widget, tree->rowLook(row).name);
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+      if (qobject_cast<QHeaderView*>(view) || !view->model()) continue;
+      QAbstractItemModel* model = view->model();
+      auto* table = qobject_cast<QTableView*>(view);
+      const auto columnShown = [table](int column) { return !table || !table->isColumnHidden(column); };
+      if (table && table->horizontalHeader()->isVisible()) {
+        for (int column = 0; column < model->columnCount(); ++column)
+          if (columnShown(column)) add(widget, model->headerData(column, Qt::Horizontal).toString());
+      }
+      const QRect shown = view->viewport()->rect();
+      for (int row = 0; row < model->rowCount() && row < 500; ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+          const QModelIndex index = model->index(row, column);
+          if (!columnShown(column) || !view->visualRect(index).intersects(shown)) continue;
+          add(widget, model->data(index).toString());
+        }
+      }
+    }
+  }
+  return texts;
+}
+
+// The parts of a shown text a key may give on its own: the whole, its lines and its " · " parts, each
+// also without a closing colon.
+QStringList keyShapedParts(const QString& text) {
+  QStringList parts{text};
+  for (const QString& line : text.split(u'\n')) parts << line.split(QStringLiteral(" · "));
+  QStringList out;
+  for (QString part : parts) {
+    part = part.trimmed();
+    out << part;
+    if (part.endsWith(u':')) out << part.chopped(1).trimmed();
+  }
+  out.removeDuplicates();
+  return out;
+}
+
+}  // namespace
+
+void EndToEndTest::collectServiceData() {
+  const std::vector<FakeCall> all = backend.calls();
+  for (size_t i = _dataCalls; i < all.size(); ++i) {
+    QSet<QString> texts;
+    if (all[i].request) collectMessageTexts(*all[i].request, texts);
+    if (const auto response = responseOf(all[i])) collectMessageTexts(*response, texts);
+    for (const QString& text : texts) {
+      _dataTexts.insert(text.trimmed());
+      for (const QString& word : cyrillicWords(text)) _dataWords.insert(word);
+    }
+  }
+  _dataCalls = all.size();
+}
+
+QString EndToEndTest::shownLanguage() const {
+  return ThemeCustomizer::instance().currentLanguage.code();
+}
+
+void EndToEndTest::switchLanguage(const QString& code) {
+  SCOPED_TRACE("switching to " + code.toStdString());
+  clickNamed(window, QStringLiteral("languageMenu"));
+  QAbstractButton* choice = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (auto* each : window->findChildren<QAbstractButton*>(QStringLiteral("language_") + code))
+      if (each->isVisible()) choice = each;
+    return choice != nullptr;
+  }));
+  // The switch is done once the program has told everything that follows the language.
+  bool notified = false;
+  const ThemeCustomizer::ListenerId listener =
+      ThemeCustomizer::addListener([&notified, code](const ThemeCustomizer&, const ThemeCustomizer& now) {
+        if (now.currentLanguage.code() == code) notified = true;
+      });
+  click(choice);
+  const bool switched = waitUntil([&] { return notified; }, 15s);
+  ThemeCustomizer::removeListener(listener);
+  ASSERT_TRUE(switched) << "the language did not change";
+  settle();
+}
+
+void EndToEndTest::expectNoTextOfOtherLanguage(const QString& where) {
+  collectServiceData();
+  const bool english = shownLanguage() == QStringLiteral("en");
+  QStringList wrong;
+  for (const ShownText& shown : shownTexts(window)) {
+    if (english) {
+      // The program's name is the same in both languages.
+      for (const QString& word : cyrillicWords(shown.text)) {
+        if (word == QStringLiteral("Зенмор") || _dataWords.contains(word)) continue;
+        wrong << shown.widget + QStringLiteral(": \"") + shown.text + u'"';
+        break;
+      }
+    } else if (!_dataTexts.contains(shown.text)) {
+      for (const QString& part : keyShapedParts(shown.text)) {
+        const auto key = englishOnlyTexts().constFind(part);
+        if (key == englishOnlyTexts().constEnd() || _dataTexts.contains(part)) continue;
+        wrong << shown.widget + QStringLiteral(": \"") + shown.text + QStringLiteral("\" (") + *key + u')';
+        break;
+      }
+    }
+  }
+  wrong.removeDuplicates();
+  EXPECT_TRUE(wrong.isEmpty()) << where.toStdString() << " in " << shownLanguage().toStdString()
+                               << " shows texts of the other language:\n"
+                               << wrong.join(u'\n').toStdString();
+}
+
+void EndToEndTest::checkLanguageSwitch(const QString& account, const QString& screen) {
+  if (_languageChecked.contains(screen)) return;
+  _languageChecked << screen;
+  const QString own = shownLanguage();
+  const QString other = own == QStringLiteral("ru") ? QStringLiteral("en") : QStringLiteral("ru");
+  expectNoTextOfOtherLanguage(screen);
+  ASSERT_NO_FATAL_FAILURE(switchLanguage(other));
+  expectNoTextOfOtherLanguage(screen + QStringLiteral(" after the switch to ") + other);
+  shot(account, screen + u'_' + other);
+  ASSERT_NO_FATAL_FAILURE(switchLanguage(own));
+  expectNoTextOfOtherLanguage(screen + QStringLiteral(" after the switch back to ") + own);
 }
 
 std::vector<FakeCall> EndToEndTest::callsSince(size_t from, const std::string& path) const {

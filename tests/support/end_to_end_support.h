@@ -13,6 +13,7 @@
 // Screenshots go to $ZENMOR_SCREENSHOT_DIR as <lang>_<account>_<screen>.png when it is set.
 
 #include <QMainWindow>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -107,8 +108,13 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // The name a route's photograph takes: "/app/admin/broadcast-templates" → "admin_broadcast_templates".
   static QString screenName(const QString& route);
 
-  // Photographs the window as <lang>_<account>_<screen>.png.
+  // Photographs the window as <lang>_<account>_<screen>.png, and checks that it shows its own texts
+  // whole (expectTextsFit).
   void shot(const QString& account, const QString& screen);
+  // Fails, naming widget and text, for every shipped text of the interface that the window or a dialog
+  // over it shows cut: ellipsis-cut, or clipped by its box (test::cutInterfaceTexts). Data that is
+  // meant to elide (names, addresses) is left alone.
+  void expectTextsFit(const QString& screen);
   // Goes to every route through the left bar, photographing each page.
   void visitEach(const QStringList& routes, const QString& account);
   // Renames the record through its list as `record` says, photographing the dialog and the list after.
@@ -117,6 +123,20 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
   // Fails, listing them, when the translator fell back on any key during the run, leaving out the keys
   // of `allowed`. A run that stops before its own check is checked with no keys allowed.
   void expectNoFallenBackKeys();
+
+  // The other language than the one shown: switches through the top bar's language menu as the user
+  // does, and waits until the screen has taken the language ("ru", "en").
+  void switchLanguage(const QString& code);
+  // The language shown now.
+  QString shownLanguage() const;
+  // Fails, naming each, on a visible text of the other language than the one shown (labels, buttons,
+  // field hints, tab and table headers, table and tree cells, the window title). In English: Cyrillic
+  // that is not the service's data (what the fake service sent or received). In Russian: the English
+  // text of a translation key whose Russian text differs, unless the service's data reads so too.
+  void expectNoTextOfOtherLanguage(const QString& where);
+  // The screen shown, checked in the language shown, then switched to the other language, checked and
+  // photographed as <lang>_<account>_<screen>_<other>.png, and switched back and checked again.
+  void checkLanguageSwitch(const QString& account, const QString& screen);
 
   // The calls of the path made since `from` (an index into the record of all calls).
   std::vector<FakeCall> callsSince(size_t from, const std::string& path) const;
@@ -138,6 +158,15 @@ class EndToEndTest : public ::testing::TestWithParam<QString> {
 
  private:
   bool _fallenBackChecked = false;
+  // The routes whose screens have been through checkLanguageSwitch in this run, and the account shown.
+  QStringList _languageChecked;
+  QString _account;
+  // The service's data seen so far: its texts and their Cyrillic words, from the calls up to
+  // `_dataCalls`.
+  void collectServiceData();
+  size_t _dataCalls = 0;
+  QSet<QString> _dataTexts;
+  QSet<QString> _dataWords;
 };
 
 }  // namespace test

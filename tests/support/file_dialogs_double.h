@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/files/platform_file_read_exception.h"
 #include "helpers/utils/picked_file.h"
 
 namespace test {
@@ -22,7 +23,10 @@ class BytesPickedFile : public PickedFile {
   BytesPickedFile(QString name, QByteArray bytes) : _name(std::move(name)), _bytes(std::move(bytes)) {}
   QString name() const override { return _name; }
   QUrl uri() const override { return QUrl(QStringLiteral("memory:") + _name); }
-  QByteArray readAll() override { return _bytes; }
+  QByteArray readAll(qint64 maxBytes) override {
+    if (_bytes.size() > maxBytes) throw PickedFileTooLargeException(_bytes.size(), maxBytes);
+    return _bytes;
+  }
   SecondaryView secondaryView() override { return {_bytes, QString()}; }
   std::unique_ptr<ChunkStream> openChunks() override { return nullptr; }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "helpers/widgets/broadcast_markdown_body.h"
+#include "helpers/widgets/markdown/broadcast_markdown_body.h"
 #include "run_task.h"
 
 namespace test {

@@ -45,3 +45,15 @@ ModelRulesCheck::~ModelRulesCheck() {
 QStringList ModelRulesCheck::reports() const {
   return collected();
 }
+
+void ModelRulesWatch::watch(QAbstractItemModel* model) {
+  if (!model) return;
+  for (const QPointer<QAbstractItemModel>& watched : _models)
+    if (watched == model) return;
+  _models.append(model);
+  _checks.push_back(std::make_unique<ModelRulesCheck>(model));
+}
+
+QStringList ModelRulesWatch::reports() const {
+  return _checks.empty() ? QStringList() : _checks.front()->reports();
+}

@@ -1,9 +1,13 @@
 #include "table_clicks.h"
 
+#include <QCoreApplication>
+#include <QHelpEvent>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/table/generic_table.h"
+#include "support/run_task.h"
 
 namespace test {
 
@@ -34,8 +38,15 @@ QString tableCellToolTip(GenericTable* table, int row, const QString& field) {
   QTableView* grid = table->gridView();
   const QModelIndex cell = grid->model()->index(row, tableFieldColumn(table, field));
   grid->scrollTo(cell);
-  // What the grid's item delegate shows for a tooltip event there: the cell's tooltip under the pointer.
-  return grid->indexAt(grid->visualRect(cell).center()).data(Qt::ToolTipRole).toString();
+  // A tooltip still fading out from an earlier probe would read as this cell's.
+  QToolTip::hideText();
+  waitUntil([] { return !QToolTip::isVisible(); });
+  // The pointer rests on the cell's centre: the viewport gets the tooltip event the window would send,
+  // through every filter installed on it, and what shows is what the user reads.
+  const QPoint at = grid->visualRect(cell).center();
+  QHelpEvent rest(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+  QCoreApplication::sendEvent(grid->viewport(), &rest);
+  return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 void clickTableAction(GenericTable* table, int row, int index, const std::vector<PagedTableAction>& actions) {

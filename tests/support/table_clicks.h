@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "helpers/widgets/paged_table_box.h"
+#include "helpers/widgets/table/paged_table_box.h"
 
 class GenericTable;
 

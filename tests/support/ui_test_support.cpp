@@ -5,10 +5,13 @@
 
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
 
 #include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
 
 namespace test {
 
@@ -16,16 +19,16 @@ void resetAppearance() {
   static bool initialised = false;
   ThemeCustomizer::resetForTesting();
   if (!initialised) {
-    AppStyle::init();
+    AppStyle::init(ThemeCustomizer::instance().themeMode);
     initialised = true;
   }
   // The shell's wiring: palettes and look follow the mode before any listener runs.
-  ThemeCustomizer::setRootUpdater([](const ThemeCustomizer&) {
-    AdminTheme::setTheme();
-    AppStyle::changeMyTheme();
+  ThemeCustomizer::setRootUpdater([](const ThemeCustomizer& state) {
+    AdminTheme::setTheme(state.themeMode);
+    AppStyle::changeMyTheme(state.themeMode);
   });
-  AdminTheme::setTheme();
-  AppStyle::changeMyTheme();
+  AdminTheme::setTheme(ThemeCustomizer::instance().themeMode);
+  AppStyle::changeMyTheme(ThemeCustomizer::instance().themeMode);
 }
 
 void switchTheme(ThemeMode mode) {
@@ -55,6 +58,19 @@ AppModalDialog* shownDialog(QWidget* window, const QString& name) {
     if ((*it)->isVisible()) return *it;
   }
   return nullptr;
+}
+
+namespace {
+double relativeLuminance(const QColor& color) {
+  const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+}  // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+  const double la = relativeLuminance(a);
+  const double lb = relativeLuminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 ::testing::AssertionResult showsWholeText(const MyText* label, const QWidget* within, int room) {

@@ -3,6 +3,7 @@
 // Helpers of the widget tests: the application's look as start-up makes it, theme switches as the
 // theme customizer's notification performs them, and windows of a given size.
 
+#include <QColor>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -36,6 +37,10 @@ void click(QWidget* widget, QPoint at = QPoint(-1, -1));
 AppModalDialog* shownDialog(QWidget* window);
 // The same among the dialogs of that object name.
 AppModalDialog* shownDialog(QWidget* window, const QString& name);
+
+// The contrast of two colours as the accessibility guidelines measure it: 1 (the same) to 21 (black on
+// white); alpha is ignored.
+double contrastRatio(const QColor& a, const QColor& b);
 
 // Whether the label draws its whole text, uncut, on one line, at least `room` pixels inside `within`
 // (a button, a row) on the left and on the right, as laid out now.

@@ -1,6 +1,6 @@
 #include "support/workspace_table_clicks.h"
 
-#include "helpers/widgets/workspaces_table_box.h"
+#include "helpers/widgets/workspaces/workspaces_table_box.h"
 #include "support/run_task.h"
 #include "support/table_clicks.h"
 

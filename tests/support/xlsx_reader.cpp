@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 
-#include "support/zip_fixtures.h"
+#include "support/archive_fixtures.h"
 
 namespace test {
 namespace {
@@ -16,6 +16,10 @@ QByteArray unzipMember(const QString& zip, const QString& member) {
     if (entry.name == member) return entry.bytes;
   }
   return {};
+}
+
+bool isHex(QChar c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 QStringList readSharedStrings(const QByteArray& xml) {
@@ -31,7 +35,7 @@ QStringList readSharedStrings(const QByteArray& xml) {
     } else if (reader.isStartElement() && reader.name() == u"t" && inSi) {
       current += reader.readElementText();
     } else if (reader.isEndElement() && reader.name() == u"si") {
-      strings.append(current);
+      strings.append(decodeCellText(current));
       inSi = false;
     }
   }
@@ -69,12 +73,29 @@ QList<CellStyle> readCellStyles(const QByteArray& xml) {
       styles.append(style);
     } else if (section == u"cellXfs" && name == u"alignment") {
       styles.last().horizontal = attr.value(QLatin1String("horizontal")).toString();
+      styles.last().wrap = attr.value(QLatin1String("wrapText")) == u"1";
     }
   }
   return styles;
 }
 
 }  // namespace
+
+QString decodeCellText(const QString& stored) {
+  QString text;
+  text.reserve(stored.size());
+  for (qsizetype i = 0; i < stored.size(); ++i) {
+    if (stored.at(i) == u'_' && i + 6 < stored.size() && stored.at(i + 1).toLower() == u'x' &&
+        isHex(stored.at(i + 2)) && isHex(stored.at(i + 3)) && isHex(stored.at(i + 4)) &&
+        isHex(stored.at(i + 5)) && stored.at(i + 6) == u'_') {
+      text += QChar(char16_t(stored.mid(i + 2, 4).toUShort(nullptr, 16)));
+      i += 6;
+    } else {
+      text += stored.at(i);
+    }
+  }
+  return text;
+}
 
 Sheet readWorkbook(const QString& path) {
   Sheet sheet;
@@ -105,6 +126,10 @@ Sheet readWorkbook(const QString& path) {
       const QString value = reader.readElementText();
       cell->text = cell->type == u"s" ? strings.value(value.toInt()) : value;
       cell = nullptr;
+    } else if (reader.name() == u"t" && cell && cell->type == u"inlineStr") {
+      cell->text += decodeCellText(reader.readElementText());
+    } else if (reader.name() == u"row" && attr.hasAttribute(QLatin1String("ht"))) {
+      sheet.rowHeights[attr.value(QLatin1String("r")).toInt()] = attr.value(QLatin1String("ht")).toDouble();
     } else if (reader.name() == u"f" && cell) {
       cell->formula = true;
     } else if (reader.name() == u"mergeCell") {

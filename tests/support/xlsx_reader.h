@@ -1,8 +1,8 @@
 #pragma once
 
 // What a spreadsheet program would show of the one sheet of an XLSX workbook: its name, the cells with
-// their texts, types and styles, the merged ranges and the column widths. The file is unzipped with
-// libarchive.
+// their texts, types and styles, the merged ranges, the column widths and the row heights. The file is
+// unzipped with libarchive.
 
 #include <QList>
 #include <QRegularExpression>
@@ -20,6 +20,7 @@ struct CellStyle {
   double size = 11;
   QString fill;  // ARGB of a solid fill, empty when none
   QString horizontal;
+  bool wrap = false;  // the text wraps at the cell's edge instead of running over its neighbours
 };
 
 struct Cell {
@@ -36,6 +37,7 @@ struct Sheet {
   std::map<QString, Cell> cells;  // by reference, "A1"
   QStringList merges;
   std::map<int, double> columnWidths;  // by 1-based column
+  std::map<int, double> rowHeights;    // by 1-based row, in points; only rows given a height
 
   const Cell* at(const QString& ref) const {
     auto it = cells.find(ref);
@@ -55,5 +57,9 @@ struct Sheet {
 
 // The first sheet of the workbook at `path`, with the number of sheets it has.
 Sheet readWorkbook(const QString& path);
+
+// A cell text as stored (shared or inline string) as spreadsheet programs show it: each "_xHHHH_",
+// read from the left without overlaps, is the character with that code ("_x005F_" an underscore).
+QString decodeCellText(const QString& stored);
 
 }  // namespace test

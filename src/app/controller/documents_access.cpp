@@ -5,7 +5,7 @@
 #include "domain/repositories/documents_repository.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/documents/documents_attach_button.h"
-#include "helpers/widgets/documents_dialog_hook.h"
+#include "helpers/widgets/documents/documents_dialog_hook.h"
 #include "utils/ws_acl_role_bits.h"
 
 DocumentsAccess workspaceDocumentsAccess() {

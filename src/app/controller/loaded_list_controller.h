@@ -18,6 +18,7 @@
 
 #include "controller/my_controller.h"
 #include "controller/paged_list_controller.h"
+#include "core/paging_progress.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 
@@ -50,7 +51,8 @@ class LoadedListController : public MyController {
     return kept;
   }
   bool anyFlagSet() const { return isLoading || isLoadingMore || isBusy; }
-  bool hasMore() const { return page < totalPages; }
+  // Pages after the last answer that the list will still ask for.
+  bool hasMore() const { return page < totalPages && !_paging.stalled(); }
   // The ticked ids in the order they were ticked; may hold ids of items hidden by the filters.
   QStringList selectedIds() const { return _selected.toList(); }
   bool hasSelected() const { return !_selected.isEmpty(); }
@@ -107,6 +109,7 @@ class LoadedListController : public MyController {
         const Page answer = co_await guard(std::move(request));
         if (generation == _generation) {
           _items = uniqueByKey({}, answer.items);
+          _paging.restart();
           storeCounters(answer);
           for (const QString& id : _selected.toList())
             if (!findById(id)) _selected.remove(id);
@@ -139,7 +142,10 @@ class LoadedListController : public MyController {
       auto request = requestPage(page + 1);
       const Page answer = co_await guard(std::move(request));
       if (generation == _generation) {
+        const qsizetype before = _items.size();
         _items = uniqueByKey(_items, answer.items);
+        // The table asks again while its rows do not fill it: pages of rows held already end that.
+        _paging.record(_items.size() - before);
         storeCounters(answer);
       }
     } catch (const ControllerClosed&) {
@@ -228,4 +234,5 @@ class LoadedListController : public MyController {
   OrderedKeySet<QString> _selected;
   quint64 _generation = 0;
   bool _firstPageOnItsWay = false;
+  PagingProgress _paging;
 };

@@ -87,3 +87,12 @@ MyController::BusyScope::~BusyScope() {
 void MyController::launch(QCoro::Task<> work) {
   ownedRoot(std::move(work), this);
 }
+
+void MyController::rethrowIfClosed(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+  }
+}

@@ -12,7 +12,9 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/task_attempt.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/kit/repaint_source.h"
 
 // Thrown into a controller's work when it resumes after the controller was closed; the work's root
 // (MyController::launch) swallows it, so the rest of the work never runs.
@@ -23,7 +25,7 @@ struct ControllerClosed : std::exception {
 // The base of every screen controller. It holds the screen's state, repaints named parts of the
 // screen by update id, repaints everything and calls onThemeChanged() when the theme or the language
 // changes, and owns its asynchronous work: work that resumes after the controller closed stops there.
-class MyController : public QObject {
+class MyController : public QObject, public RepaintSource {
   Q_OBJECT
  public:
   explicit MyController(QObject* parent = nullptr);
@@ -31,7 +33,7 @@ class MyController : public QObject {
 
   // A part of the view that rebuilds itself on update(): with an id, on updates naming it and on full
   // updates; without one (an empty id), on every update. The subscription ends with the part.
-  void subscribe(QObject* part, const QString& id, std::function<void()> rebuild);
+  void subscribe(QObject* part, const QString& id, std::function<void()> rebuild) override;
   // Repaints the parts with these ids; every part when no id is given.
   void update(const QStringList& ids = {});
 
@@ -76,24 +78,23 @@ class MyController : public QObject {
     }
   }
 
-  // What a step threw; empty (false) when it succeeded.
-  struct StepFailure {
-    std::exception_ptr error;
-    explicit operator bool() const { return static_cast<bool>(error); }
-  };
-  // Awaits a step through guard() and gives what it threw instead of throwing it. A closed
+  // Awaits a step through guard() and keeps what it threw instead of throwing it. A closed
   // controller still ends the work.
   template <typename T>
-  QCoro::Task<StepFailure> failureOf(QCoro::Task<T> step) {
-    StepFailure failure;
-    try {
-      auto guarded = guard(std::move(step));
-      co_await std::move(guarded);
-    } catch (const ControllerClosed&) {
-      throw;
-    } catch (...) {
-      failure.error = std::current_exception();
-    }
+  QCoro::Task<Attempt<T>> settle(QCoro::Task<T> step) {
+    auto guarded = attempt(guard(std::move(step)));
+    Attempt<T> outcome = co_await std::move(guarded);
+    if (outcome.failed()) rethrowIfClosed(outcome.error);
+    co_return outcome;
+  }
+  // The same with the step's value dropped: only whether and what it threw.
+  template <typename T>
+  QCoro::Task<Attempt<void>> failureOf(QCoro::Task<T> step) {
+    auto settling = settle(std::move(step));
+    const Attempt<T> outcome = co_await std::move(settling);
+    Attempt<void> failure;
+    failure.error = outcome.error;
+    if (!failure.failed()) failure.value.emplace();
     co_return failure;
   }
 
@@ -116,6 +117,8 @@ class MyController : public QObject {
 
   // Throws ControllerClosed when the controller is closed (for checks after other awaits).
   void ensureOpen() const;
+  // Rethrows `error` when it is ControllerClosed; any other failure is left to the caller.
+  static void rethrowIfClosed(const std::exception_ptr& error);
 
  signals:
   void closed();

@@ -22,6 +22,7 @@
 
 #include "controller/my_controller.h"
 #include "controller/page_overtaken.h"
+#include "core/paging_progress.h"
 #include "domain/entities/batch_results.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
@@ -100,10 +101,11 @@ inline void showBatch(const QString& key, qint64 count, const BatchResult& resul
     showCount(key, count);
     return;
   }
-  AppTooltipNotifier::instance().showResolved(
-      {AppMessageStatus::warn,
-       tr_(key) + QStringLiteral(" (%1), ошибок: %2").arg(result.count).arg(result.errors.size()),
-       std::nullopt});
+  AppTooltipNotifier::instance().showResolved({AppMessageStatus::warn,
+                                               tr_(key) + QStringLiteral(" (%1)").arg(result.count) +
+                                                   tr_(QStringLiteral("msg_count_errors")) +
+                                                   QString::number(result.errors.size()),
+                                               std::nullopt});
 }
 inline void showError(std::exception_ptr error, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(std::move(error), fallbackKey);
@@ -188,13 +190,18 @@ class PagedListController : public MyController {
         if (requested == 1 || !findItem(keyOf(item))) fresh.append(item);
       setItems(requested == 1 ? fresh : _items + fresh);
       // A page of rows shown already goes on to the next one, so that the table's paging does not end
-      // there; an empty answer, or one that does not move on, ends it.
-      if (!fresh.isEmpty() || currentPage >= totalPages || page.items.isEmpty() || currentPage < requested)
+      // there, a few times in a row at most; an empty answer, or one that does not move on, ends it.
+      const bool movesOn = _paging.record(fresh.size());
+      if (!fresh.isEmpty() || !movesOn || currentPage >= totalPages || page.items.isEmpty() ||
+          currentPage < requested)
         break;
     }
     update({_ids.toolbar});
-    co_return PageResult{fresh, currentPage >= totalPages};
+    co_return PageResult{fresh, !hasMorePages()};
   }
+
+  // Pages after the last answer that the list will still ask for.
+  bool hasMorePages() const { return currentPage < totalPages && !_paging.stalled(); }
 
   // Reloads the first page with the current search; a failure is shown.
   QCoro::Task<> loadItems() {
@@ -446,6 +453,7 @@ class PagedListController : public MyController {
  private:
   void forgetRows() {
     ++_listGeneration;
+    _paging.restart();
     currentPage = 0;
     _items = {};
     total = 0;
@@ -457,21 +465,25 @@ class PagedListController : public MyController {
     totalPages = page.totalPages;
   }
 
-  // The keys of the loaded rows and of the pages of the current search not loaded yet.
+  // The keys of the loaded rows and of the pages of the current search not loaded yet, each once; the
+  // pages end as the table's paging does when they bring no new key.
   QCoro::Task<QList<Key>> keysOfAllPages() {
-    QList<Key> keys;
-    for (const Item& item : _items) keys.append(keyOf(item));
+    OrderedKeySet<Key> keys;
+    for (const Item& item : _items) keys.insert(keyOf(item));
     qint64 next = currentPage + 1;
     qint64 pages = currentPage > 0 ? totalPages : 1;
     const std::optional<QString> text = searchOrNothing();
+    PagingProgress progress;
     while (next <= pages) {
       auto request = requestPage(next, text);
       const Page page = co_await guard(std::move(request));
-      for (const Item& item : page.items) keys.append(keyOf(item));
+      const qsizetype before = keys.size();
+      for (const Item& item : page.items) keys.insert(keyOf(item));
+      if (!progress.record(keys.size() - before)) break;
       pages = page.totalPages;
       ++next;
     }
-    co_return keys;
+    co_return keys.toList();
   }
 
   PagedListIds _ids;
@@ -483,4 +495,5 @@ class PagedListController : public MyController {
   quint64 _listGeneration = 0;
   // Counts the reloads: only the newest one ends the loading state.
   quint64 _loadSerial = 0;
+  PagingProgress _paging;
 };

@@ -1,5 +1,7 @@
 #include "core/config.h"
 
+#include <QUrl>
+
 #include "core/dev_log.h"
 
 namespace config {
@@ -35,7 +37,19 @@ int servicePort() {
 }
 
 QString serviceOrigin() {
+  // A development build pointed at another service (the local fake of the demo) opens that service's
+  // pages: the product's payment page knows none of its payments, and its legal pages are not its own.
+  if (!DEVELOPMENT_VARIABLE("ZENMOR_DEV_SERVICE_HOST").isEmpty())
+    return originOfService(serviceHost(), servicePort());
   return QStringLiteral(ZENMOR_SERVICE_ORIGIN);
+}
+
+QString originOfService(const QString& host, int port) {
+  QUrl origin;
+  origin.setScheme(QStringLiteral("https"));
+  origin.setHost(host);
+  if (port != 443) origin.setPort(port);
+  return origin.toString(QUrl::FullyEncoded);
 }
 QString errorDomain() {
   return QStringLiteral(ZENMOR_ERROR_DOMAIN);

@@ -12,13 +12,18 @@ bool developmentBuild();  // whether this build reads the development variables 
 
 QString serviceHost();         // the gRPC endpoint's host name
 int servicePort();             // its port, 443 in the product
-QString serviceOrigin();       // web pages, OAuth redirects and payment pages, "https://…"
+QString serviceOrigin();       // web pages, OAuth redirects and payment pages, "https://…"; in a
+                               // development build pointed elsewhere, that service's (originOfService)
 QString errorDomain();         // the `domain` of the service's own ErrorInfo details
 QString clientId();            // the client identifier sent with legal acceptances
 QString contactEmail();        // the contact address of the legal footer
 QString operatorLine();        // the operator line of the legal footer
 QString appVersion();          // this program's version
 QString devExtraRootCaPath();  // development builds only: an extra trusted root (PEM file), else empty
+
+// The origin of the web pages of a service reached at `host` and `port`: "https://", the host, and the
+// port unless it is 443 ("https://localhost:50443", "https://[::1]:8443").
+QString originOfService(const QString& host, int port);
 
 // The client version sent to push registration and notification queries: the version cut
 // before its first "+" (a build suffix), trimmed.

@@ -5,6 +5,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "core/dev_log.h"
+#include "core/startup_timeline.h"
 
 namespace {
 // Jobs are deleted from the event loop: the finished signal's queued delivery must not outlive them.
@@ -47,7 +48,10 @@ KeychainSecureStore::KeychainSecureStore(QString service) : _service(std::move(s
 
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString name) {
   auto job = makeJob<QKeychain::ReadPasswordJob>(_service, name);
-  co_await runJob(job.get());
+  {
+    const startup_timeline::Scope timed(startup_timeline::kKeyring);
+    co_await runJob(job.get());
+  }
   switch (job->error()) {
     case QKeychain::NoError:
       co_return job->textData();

@@ -44,10 +44,11 @@ const QRegularExpression& tokenKey() {
   return re;
 }
 
-// OAuth and e-mail verification codes are as good as a password while they are valid.
+// OAuth, e-mail and invitation codes are as good as a password while they are valid.
 const QRegularExpression& verificationKey() {
-  static const QRegularExpression re(QStringLiteral("\\A(?:code|state|pendingid)\\z"),
-                                     QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re(
+      QStringLiteral("\\A(?:code|state|pendingid|(?:verification|invite|confirmation)[_-]?code)\\z"),
+      QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 
@@ -57,50 +58,117 @@ const QRegularExpression& binaryKey() {
   return re;
 }
 
+// Every pattern below runs over texts of any length (a JSON string value is not cut), so none may
+// backtrack more than once over a run of text: a match starts only where a word starts (a lookbehind),
+// and runs that never give anything back are possessive.
+
 const QRegularExpression& jwtLike() {
   static const QRegularExpression re(
-      QStringLiteral("eyJ[A-Za-z0-9_-]{10,}\\.[A-Za-z0-9_-]{10,}\\.[A-Za-z0-9_-]{10,}"));
+      QStringLiteral("(?<![A-Za-z0-9_-])eyJ[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]{10,}+\\.[A-Za-z0-9_-]{10,}+"));
   return re;
 }
 
 const QRegularExpression& bearerInText() {
-  static const QRegularExpression re(QStringLiteral("(Bearer\\s+)([A-Za-z0-9._\\-+/=]{8,})"),
+  static const QRegularExpression re(QStringLiteral("(Bearer\\s++)([A-Za-z0-9._\\-+/=]{8,}+)"),
                                      QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 
+// A quoted value with its escapes, or a run up to the end of the value.
+constexpr char kAssignedValue[] = R"re((?:"(?:\\.|[^"\\])*+"|'(?:\\.|[^'\\])*+'|[^\s,}\]]++))re";
+
+QRegularExpression caseless(const char* pattern, const char* tail = "") {
+  return QRegularExpression(QString::fromUtf8(pattern) + QString::fromUtf8(tail),
+                            QRegularExpression::CaseInsensitiveOption);
+}
+
+// A name holding "passw(or)d" anywhere: found by a lazy look ahead, then taken whole.
 const QRegularExpression& passwordAssignment() {
-  static const QRegularExpression re(
-      QStringLiteral(
-          R"re(((?:["']?[\w-]*passw(?:or)?d[\w-]*["']?)\s*[:=]\s*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s,}\]]+))re"),
-      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re =
+      caseless(R"re(((?<![\w-])["']?(?=[\w-]*?passw(?:or)?d)[\w-]++["']?\s*+[:=]\s*+))re", kAssignedValue);
   return re;
 }
+
+// HTTP headers that carry credentials, as a line of a dump or a member of a map printed as text. The
+// value runs to its closing quote when it is quoted, else to the end of the line; the scheme of an
+// Authorization header stays, and a bearer value is left to the bearer rule.
+const QRegularExpression& credentialHeader() {
+  static const QRegularExpression re = caseless(
+      R"re(((?<![\w-])["']?(?:(?:proxy-)?authorization|set-cookie|cookie|x-api-key|x-auth-token|api-key)["']?\s*+[:=]\s*+(?:(["']))?(?!bearer\s)(?:(?:basic|digest|negotiate|ntlm|token)\s++)?)(?(2)(?:(?!\2)[^\r\n\\]|\\.)++|[^\r\n]++))re");
+  return re;
+}
+
+// The password of the user information in an address ("https://anna:secret@host/").
+const QRegularExpression& urlUserInfo() {
+  static const QRegularExpression re =
+      caseless(R"re(((?<![\w+.-])[a-z][\w+.-]*+://[^\s/?#@:]*+:)[^\s/?#@]++(?=@))re");
+  return re;
+}
+
+// Names of query parameters that carry credentials.
+constexpr char kCredentialParameters[] =
+    "(?:access_token|refresh_token|id_token|token|code|state|api[_-]?key|apikey|sig|signature|client_secret|"
+    "secret|password|passwd|pass|pwd|session|session_?id|sid|invite_?token|invite_?code|verification_?code)";
 
 // Callback and verification links carry one-time credentials in their query, and implicit-grant
 // redirects carry tokens in their fragment.
 const QRegularExpression& credentialQueryParameter() {
-  static const QRegularExpression re(
-      QStringLiteral(R"re(([?&#](?:access_token|refresh_token|id_token|token|code|state)=)[^&#\s"'<>]+)re"),
-      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re =
+      caseless((QByteArray("([?&#;]") + kCredentialParameters + R"re(=)[^&#\s"'<>]++)re").constData());
+  return re;
+}
+
+// The same inside an address that is itself a percent-encoded parameter ("next=%2Flogin%3Fpassword%3Dx"):
+// "=" is "%3D", and "&" and "#" end the value as "%26" and "%23".
+const QRegularExpression& encodedCredentialParameter() {
+  static const QRegularExpression re = caseless(
+      (QByteArray(R"re(((?:(?<=%3F|%26|%23|%3B|%2F)|(?<![\w%-]))(?:(?=[\w-]*?passw(?:or)?d)[\w-]++|)re") +
+       kCredentialParameters + R"re()%3D)(?:(?!%26|%23)[^&#\s"'<>])++)re")
+          .constData());
   return re;
 }
 
 // Short names of secrets (a PIN, a one-time password, an auth value) are secrets only as a word of
 // their own: "pin" in "pinCode", "user_pin" or "userPIN", never inside "spinner", "author" or "options".
-bool hasSecretKeyWord(const QString& key) {
-  static const QStringList words{QStringLiteral("auth"), QStringLiteral("pwd"), QStringLiteral("pin"),
-                                 QStringLiteral("otp"), QStringLiteral("пароль")};
+// A key whose last word names the secret itself holds it whatever its type ({"password": 12345678});
+// one whose secret word is followed by another ("passwordHint", "pinLength") holds something about it.
+const QStringList& secretKeyWords() {
+  static const QStringList words{QStringLiteral("auth"),       QStringLiteral("pwd"),
+                                 QStringLiteral("pin"),        QStringLiteral("otp"),
+                                 QStringLiteral("pass"),       QStringLiteral("passcode"),
+                                 QStringLiteral("passphrase"), QStringLiteral("credentials"),
+                                 QStringLiteral("пароль"),     QStringLiteral("пин")};
+  return words;
+}
+
+const QStringList& secretNounWords() {
+  static const QStringList words{
+      QStringLiteral("password"),    QStringLiteral("passwd"),     QStringLiteral("pass"),
+      QStringLiteral("pwd"),         QStringLiteral("pin"),        QStringLiteral("otp"),
+      QStringLiteral("passcode"),    QStringLiteral("passphrase"), QStringLiteral("secret"),
+      QStringLiteral("credentials"), QStringLiteral("пароль"),     QStringLiteral("пин")};
+  return words;
+}
+
+const QStringList& tokenKeyWords() {
+  static const QStringList words{QStringLiteral("session"), QStringLiteral("sid"),
+                                 QStringLiteral("signature"), QStringLiteral("токен")};
+  return words;
+}
+
+// The words of a key, lower-cased: split at anything but letters and digits, at a change between
+// lower and upper case ("pinCode", "userPIN", "PINCode") and between letters and digits ("otp2").
+QStringList keyWords(const QString& key) {
+  QStringList words;
   QString word;
-  const auto endWord = [&word] {
-    const bool found = words.contains(word.toLower());
+  const auto endWord = [&] {
+    if (!word.isEmpty()) words.append(word.toLower());
     word.clear();
-    return found;
   };
   for (qsizetype i = 0; i < key.size(); ++i) {
     const QChar c = key.at(i);
     if (!c.isLetterOrNumber()) {
-      if (endWord()) return true;
+      endWord();
       continue;
     }
     if (!word.isEmpty()) {
@@ -108,30 +176,62 @@ bool hasSecretKeyWord(const QString& key) {
       const bool next = i + 1 < key.size() && key.at(i + 1).isLower();
       const bool camel = c.isUpper() && (prev.isLower() || (prev.isUpper() && next));
       const bool digits = c.isDigit() != prev.isDigit();
-      if ((camel || digits) && endWord()) return true;
+      if (camel || digits) endWord();
     }
     word.append(c);
   }
-  return endWord();
+  endWord();
+  return words;
 }
 
-// The same names written as a label in free text ("PIN: 1234", "pwd=x", "Пароль: qwerty"). An "auth:"
-// label is left to the bearer rule: it names the scheme, which is worth keeping in the log.
+bool hasWordOf(const QStringList& words, const QStringList& wanted) {
+  return std::any_of(words.cbegin(), words.cend(), [&](const QString& w) { return wanted.contains(w); });
+}
+
+// The same names written as a label in free text ("PIN: 1234", "pwd=x", "Пароль: qwerty", "Пароль от
+// почты: x"). An "auth:" label is left to the bearer rule: it names the scheme, which is worth keeping in
+// the log. A parameter of an address ("?pass=x&next=y") is left to the query rules, which end the value
+// at the next parameter.
 const QRegularExpression& shortSecretAssignment() {
-  static const QRegularExpression re(
-      QStringLiteral(
-          R"re(((?<![\p{L}\p{N}_-])["']?(?:pwd|pin|otp|пароль)["']?\s*[:=]\s*)(?:"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'|[^\s,}\]]+))re"),
-      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression re = caseless(
+      R"re(((?<![\p{L}\p{N}_?&#;-])["']?(?:pwd|pw|pin|pin-code|pincode|pin_code|otp|pass|passcode|passphrase|secret|client[_-]?secret|api[_-]?key|пароль|пин|пин-код|код\s++подтверждения)(?:\s++(?:от|для|к|for|of)\s++[\p{L}\p{N}_-]{1,40}+)?["']?\s*+[:=]\s*+))re",
+      kAssignedValue);
+  return re;
+}
+
+// Token labels in free text ("token: abc", "refresh_token=x", "Токен: abc").
+const QRegularExpression& tokenLabelAssignment() {
+  static const QRegularExpression re = caseless(
+      R"re(((?<![\p{L}\p{N}_?&#;-])["']?(?:token|access[_-]?token|refresh[_-]?token|id[_-]?token|session[_-]?id|токен)["']?\s*+[:=]\s*+))re",
+      kAssignedValue);
   return re;
 }
 
 bool isSecretKey(const QString& key) {
-  return sensitiveKey().match(key).hasMatch() || hasSecretKeyWord(key);
+  return sensitiveKey().match(key).hasMatch() || hasWordOf(keyWords(key), secretKeyWords());
 }
 
 bool isTokenKey(const QString& key) {
   return tokenKey().match(key).hasMatch() || key.endsWith(QLatin1String("token"), Qt::CaseInsensitive) ||
-         verificationKey().match(key).hasMatch();
+         verificationKey().match(key).hasMatch() || hasWordOf(keyWords(key), tokenKeyWords());
+}
+
+// Whether a secret or token key names the secret itself, so that a value of any type under it is one.
+bool namesTheSecret(const QString& key) {
+  const QStringList words = keyWords(key);
+  return !words.isEmpty() && secretNounWords().contains(words.last());
+}
+
+bool namesTheToken(const QString& key) {
+  const QStringList words = keyWords(key);
+  if (words.isEmpty()) return false;
+  static const QRegularExpression codes(QStringLiteral("\\A(?:verification|invite|confirmation)[_-]?code\\z"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  return words.last() == u"token" || tokenKeyWords().contains(words.last()) || codes.match(key).hasMatch();
+}
+
+bool isSecretShaped(const ordered_json& value) {
+  return value.is_number() || value.is_array() || value.is_object();
 }
 
 QString textOf(const ordered_json& value) {
@@ -147,9 +247,9 @@ ordered_json maskObject(const ordered_json& object) {
   ordered_json out = ordered_json::object();
   for (const auto& [name, value] : object.items()) {
     const QString key = QString::fromStdString(name);
-    if (value.is_string() && isSecretKey(key)) {
+    if (isSecretKey(key) && (value.is_string() || (isSecretShaped(value) && namesTheSecret(key)))) {
       out[name] = jsonText(LogRedaction::secretMask);
-    } else if (value.is_string() && isTokenKey(key)) {
+    } else if (isTokenKey(key) && (value.is_string() || (isSecretShaped(value) && namesTheToken(key)))) {
       out[name] = jsonText(LogRedaction::tokenMask);
     } else {
       out[name] = LogRedaction::maskSensitive(value, key);
@@ -418,10 +518,21 @@ ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::o
   if (value.is_binary()) return summarizeBinaryValue(value);
   if (value.is_array()) {
     ordered_json out = ordered_json::array();
-    for (const ordered_json& element : value) out.push_back(maskSensitive(element));
+    for (const ordered_json& element : value) {
+      if (static_cast<qsizetype>(out.size()) == listItemsLimit) break;
+      out.push_back(maskSensitive(element));
+    }
+    const auto more = static_cast<qsizetype>(value.size()) - static_cast<qsizetype>(out.size());
+    if (more > 0) out.push_back(jsonText(QStringLiteral("<%1 more items>").arg(more)));
     return out;
   }
-  if (value.is_string()) return jsonText(redactText(textOf(value)));
+  if (value.is_string()) {
+    // A long text is summarised as free text is, before any pattern runs over it: its content, secrets
+    // included, is not written.
+    const QString text = textOf(value);
+    if (text.size() >= freeTextLimit) return jsonText(QStringLiteral("<text: %1 chars>").arg(text.size()));
+    return jsonText(redactText(text));
+  }
   return value;
 }
 
@@ -447,11 +558,17 @@ QString LogRedaction::binarySummary(qint64 count) {
 
 QString LogRedaction::redactText(const QString& text) {
   QString out = text;
+  const QString keepSecret = QStringLiteral("\\1") + secretMask;
+  const QString keepToken = QStringLiteral("\\1") + tokenMask;
   out.replace(jwtLike(), tokenMask);
-  out.replace(bearerInText(), QStringLiteral("\\1") + tokenMask);
-  out.replace(passwordAssignment(), QStringLiteral("\\1") + secretMask);
-  out.replace(shortSecretAssignment(), QStringLiteral("\\1") + secretMask);
-  out.replace(credentialQueryParameter(), QStringLiteral("\\1") + tokenMask);
+  out.replace(credentialHeader(), keepSecret);
+  out.replace(bearerInText(), keepToken);
+  out.replace(urlUserInfo(), keepSecret);
+  out.replace(passwordAssignment(), keepSecret);
+  out.replace(shortSecretAssignment(), keepSecret);
+  out.replace(tokenLabelAssignment(), keepToken);
+  out.replace(credentialQueryParameter(), keepToken);
+  out.replace(encodedCredentialParameter(), keepToken);
   return out;
 }
 

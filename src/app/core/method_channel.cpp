@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "core/pending_answer.h"
+#include "core/task_attempt.h"
 
 #include <limits>
 #include <stdexcept>
@@ -34,10 +35,7 @@ MethodChannel::Side otherSide(MethodChannel::Side side) {
                                                   : MethodChannel::Side::Application;
 }
 
-struct Outcome {
-  QVariant value;
-  std::exception_ptr error;
-};
+using Outcome = Attempt<QVariant>;
 
 template <typename F>
 void postToEventLoop(F&& function) {
@@ -101,8 +99,7 @@ QCoro::Task<QVariant> MethodChannel::invokeMethod(QString method, QVariant argum
   PendingAnswer<Outcome> answer;
   post(_name, otherSide(_side), method, copied, answer);
   Outcome outcome = co_await answer;
-  if (outcome.error) std::rethrow_exception(outcome.error);
-  co_return outcome.value;
+  co_return outcome.take();
 }
 
 void MethodChannel::invokeMethodNoReply(const QString& method, const QVariant& arguments) const {

@@ -25,10 +25,42 @@ namespace {
 
 constexpr qint64 retentionSeconds = 86400;
 
-QString supportLogDirectory() {
+QString supportLogBase() {
   QString base = AppPaths::supportDirectory();
   if (base.isEmpty()) base = QDir::currentPath();
-  return QDir(base).filePath(QStringLiteral("logs/support"));
+  return base;
+}
+
+QString supportLogDirectory() {
+  return QDir(supportLogBase()).filePath(QStringLiteral("logs/support"));
+}
+
+// The log holds what the user did and saw: only its owner may read it. Folders and files made before
+// are closed as well.
+constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// Takes group and others off; what the owner may do stays as it is.
+void closeToOthers(const QString& path) {
+  const QFileDevice::Permissions permissions = QFile::permissions(path);
+  if (permissions & kGroupOrOthers) QFile::setPermissions(path, permissions & ~kGroupOrOthers);
+}
+
+// "logs" and "logs/support" under the support directory, readable by their owner alone.
+bool ensureLogDirectory() {
+  const QString base = supportLogBase();
+  if (!QDir().mkpath(base)) return false;
+  for (const QString& path : {QDir(base).filePath(QStringLiteral("logs")), supportLogDirectory()}) {
+    if (QFileInfo(path).isDir()) {
+      closeToOthers(path);
+    } else if (!QDir().mkdir(path, kOwnerFolder)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 QString fileNameFor(const QDateTime& time) {
@@ -102,7 +134,7 @@ class WriteQueue {
     if (batch.empty()) return;
 
     const QString dir = supportLogDirectory();
-    const bool dirReady = QDir().mkpath(dir);
+    const bool dirReady = ensureLogDirectory();
     if (dirReady) pruneSupportLogFiles(Clock::now());
     for (Pending& entry : batch) {
       if (dirReady) {
@@ -117,8 +149,12 @@ class WriteQueue {
   void write(const QString& dir, const Pending& entry) {
     QFile file(QDir(dir).filePath(fileNameFor(entry.loggedAt)));
     const QByteArray data = (entry.text + QStringLiteral("\n\n")).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(data) != data.size() ||
-        !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerFile)) {
+      reportFailure(file.fileName(), file.errorString());
+      return;
+    }
+    closeToOthers(file.fileName());
+    if (file.write(data) != data.size() || !file.flush()) {
       reportFailure(file.fileName(), file.errorString());
       return;
     }

@@ -25,6 +25,7 @@
 #include "core/config.h"
 #include "core/dev_log.h"
 #include "core/log_redaction.h"
+#include "core/startup_timeline.h"
 #include "data/app_error_codes.h"
 #include "data/grpc_api_client_call.h"
 #include "domain/entities/issue.h"
@@ -53,6 +54,7 @@ using namespace std::chrono_literals;
 // systems). Read through Qt only as the fallback: that loads the TLS plugin and parses every certificate
 // before the first frame.
 QByteArray platformRootCertificates() {
+  const startup_timeline::Scope timed(startup_timeline::kTlsRoots);
   static const char* const bundles[] = {
       "/etc/ssl/certs/ca-certificates.crt",                 // Debian, Ubuntu
       "/etc/pki/tls/certs/ca-bundle.crt",                   // Fedora, RHEL
@@ -84,12 +86,13 @@ std::string productRootCertificates() {
   if (file.open(QIODevice::ReadOnly)) {
     roots += '\n' + file.readAll();
   } else {
-    qCWarning(lcApp) << "Extra root certificate not readable:" << extraRoot;
+    qCWarning(lcData) << "Extra root certificate not readable:" << extraRoot;
   }
   return roots.toStdString();
 }
 
 std::shared_ptr<grpc::Channel> tlsChannel(const QString& target, const std::string& rootCertificatesPem) {
+  const startup_timeline::Scope timed(startup_timeline::kChannel);
   grpc::SslCredentialsOptions tls;
   tls.pem_root_certs = rootCertificatesPem;
   // Answers carry whole files (documents of up to 25 MiB, issue attachments and log archives): gRPC's
@@ -141,14 +144,16 @@ ordered_json contentJson(const Content& content) {
 GrpcApiCalls::Stubs::~Stubs() = default;
 
 GrpcApiClient::GrpcApiClient()
-    : GrpcApiClient(config::serviceHost() + u':' + QString::number(config::servicePort()), productRoots()) {}
+    : _calls(std::make_unique<GrpcApiCalls>(
+          config::serviceHost() + u':' + QString::number(config::servicePort()), &productRootCertificates)) {}
 
 QByteArray GrpcApiClient::productRoots() {
   return QByteArray::fromStdString(productRootCertificates());
 }
 
 GrpcApiClient::GrpcApiClient(const QString& target, const QByteArray& rootCertificatesPem)
-    : _calls(std::make_unique<GrpcApiCalls>(target, rootCertificatesPem)) {}
+    : _calls(std::make_unique<GrpcApiCalls>(target,
+                                            [pem = rootCertificatesPem.toStdString()] { return pem; })) {}
 
 GrpcApiClient::~GrpcApiClient() = default;
 
@@ -156,26 +161,34 @@ GrpcApiCalls& GrpcApiClient::_grpc() const {
   return *_calls;
 }
 
-GrpcApiCalls::GrpcApiCalls(const QString& target, const QByteArray& rootCertificatesPem)
-    : _stubs(std::make_unique<Stubs>()),
+GrpcApiCalls::GrpcApiCalls(QString target, std::function<std::string()> rootCertificatesPem)
+    : _target(std::move(target)),
+      _roots(std::move(rootCertificatesPem)),
       _log(NetworkDebugLogStore::instance()),
-      _defaultOptions(withDeadline(20s)) {
-  // The channel connects on the first call; the stubs are made in the service's order and live as
-  // long as the client.
-  const std::shared_ptr<grpc::Channel> channel = tlsChannel(target, rootCertificatesPem.toStdString());
-  std::apply(
-      [&](auto&... stub) {
-        ((stub = std::make_unique<typename std::decay_t<decltype(stub)>::element_type>(channel)), ...);
-      },
-      _stubs->all);
-  _stubs->channel = channel;
-}
+      _defaultOptions(withDeadline(20s)) {}
 
 GrpcApiCalls::~GrpcApiCalls() {
   // After failed connection attempts the channel's subchannels wait out a reconnect back-off (up to two
   // minutes), and each keeps gRPC running until its timer fires, long after the channel is gone. Ended
   // first, the back-off no longer holds them, and they go with the channel.
-  grpc::experimental::ChannelResetConnectionBackoff(_stubs->channel.get());
+  if (_stubs) grpc::experimental::ChannelResetConnectionBackoff(_stubs->channel.get());
+}
+
+GrpcApiCalls::Stubs& GrpcApiCalls::_madeStubs() {
+  if (_stubs) return *_stubs;
+  // The first call makes the channel: gRPC, its threads and the trusted roots it parses start then, not
+  // with the client (made at start-up, before the first screen). The channel connects on that call; the
+  // stubs are made in the service's order and live as long as the client.
+  auto stubs = std::make_unique<Stubs>();
+  const std::shared_ptr<grpc::Channel> channel = tlsChannel(_target, _roots());
+  std::apply(
+      [&](auto&... stub) {
+        ((stub = std::make_unique<typename std::decay_t<decltype(stub)>::element_type>(channel)), ...);
+      },
+      stubs->all);
+  stubs->channel = channel;
+  _stubs = std::move(stubs);
+  return *_stubs;
 }
 
 GrpcCallOptions GrpcApiCalls::bearer(const QString& token) const {

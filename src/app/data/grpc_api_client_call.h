@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -135,7 +136,9 @@ struct Drop {
 // `_grpc()`.
 class GrpcApiCalls {
  public:
-  GrpcApiCalls(const QString& target, const QByteArray& rootCertificatesPem);
+  // A channel to `target` ("host:port") trusting the PEM roots that `rootCertificatesPem` gives; both the
+  // channel and the roots are made on the first call.
+  GrpcApiCalls(QString target, std::function<std::string()> rootCertificatesPem);
   ~GrpcApiCalls();
   GrpcApiCalls(const GrpcApiCalls&) = delete;
   GrpcApiCalls& operator=(const GrpcApiCalls&) = delete;
@@ -212,11 +215,14 @@ class GrpcApiCalls {
     std::shared_ptr<grpc::Channel> channel;
     ~Stubs();
   };
+  Stubs& _madeStubs();
   template <typename Stub>
-  Stub& _stub() const {
-    return *std::get<std::unique_ptr<Stub>>(_stubs->all);
+  Stub& _stub() {
+    return *std::get<std::unique_ptr<Stub>>(_madeStubs().all);
   }
 
+  QString _target;
+  std::function<std::string()> _roots;
   std::unique_ptr<Stubs> _stubs;
   NetworkDebugLogStore& _log;
   GrpcCallOptions _defaultOptions;

@@ -20,6 +20,3 @@ std::shared_ptr<T> locate() {
 // The instance names of the two API clients.
 inline const QString kBaseClient = QStringLiteral("baseClient");
 inline const QString kAuthorizedClient = QStringLiteral("authorizedClient");
-
-// The message of the workspace reconnect callback when no workspace is connected.
-inline constexpr const char* kNoWorkspaceConnection = "Нет активного подключения к рабочему пространству";

@@ -11,7 +11,10 @@
 #include <thread>
 
 #include "api/pb/grpc_unary_call.h"
+#include "core/finishing_work.h"
 #include "di/service_locator.h"
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/session/session_services.h"
 
 namespace {
 // How long gRPC's own leftovers of the released channels may take to go. A connection attempt that
@@ -26,11 +29,16 @@ constexpr std::chrono::milliseconds kPendingWorkWait{2000};
 
 bool endPendingWork() {
   if (!QCoreApplication::instance()) return GrpcPendingCall::callsInFlight() == 0;
+  // 1. The screens still open: the navigator outlives the window, and the controllers of its routes
+  // and the cached issue lists hold the use cases, and through them the clients and their channel.
+  NavigationService::navigatorKey().closeAll();
+  SessionServices::instance().issueLists().disposeCachedInstances();
+  // 2. Calls in flight are cancelled, work left to finish ends, deletions are done.
   const QDeadlineTimer deadline(kPendingWorkWait);
   bool settled = false;
   for (;;) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    settled = GrpcPendingCall::callsInFlight() == 0;
+    settled = GrpcPendingCall::callsInFlight() == 0 && finishing_work::unfinished() == 0;
     if (settled || deadline.hasExpired()) break;
     // Again on every round: a resumed coroutine may start another call.
     GrpcPendingCall::cancelAll();

@@ -8,6 +8,16 @@
 
 namespace {
 
+std::function<QString(const QString&)>& orgFieldTextSource() {
+  static std::function<QString(const QString&)> translate;
+  return translate;
+}
+
+// The error text of a key in the current language.
+QString orgFieldText(const QString& key) {
+  return orgFieldTextSource() ? orgFieldTextSource()(key) : key;
+}
+
 bool isAbsentOrEmpty(const std::optional<QString>& value) {
   return !value || value->isEmpty();
 }
@@ -29,7 +39,8 @@ std::optional<QString> checkDigits(const QString& text, qsizetype length, const 
 
 std::optional<QString> RussianOrgValidators::validateRequired(const std::optional<QString>& value,
                                                               const QString& fieldLabel) {
-  if (!value || value->trimmed().isEmpty()) return fieldLabel + QStringLiteral(" не может быть пустым");
+  if (!value || value->trimmed().isEmpty())
+    return orgFieldText(QStringLiteral("org_field_required")).replace(QStringLiteral("{field}"), fieldLabel);
   return std::nullopt;
 }
 
@@ -39,46 +50,48 @@ std::optional<QString> RussianOrgValidators::validatePositiveInteger(const std::
   const QString text = value->trimmed();
   bool ok = false;
   const qlonglong number = text.toLongLong(&ok, 10);
-  if (!wholeNumber.match(text).hasMatch() || !ok) return QStringLiteral("Должно быть целым числом");
-  if (number < 0) return QStringLiteral("Значение не может быть отрицательным");
+  if (!wholeNumber.match(text).hasMatch() || !ok)
+    return orgFieldText(QStringLiteral("org_field_whole_number"));
+  if (number < 0) return orgFieldText(QStringLiteral("org_field_not_negative"));
   return std::nullopt;
 }
 
 std::optional<QString> RussianOrgValidators::validateKpp(const std::optional<QString>& value) {
   if (!value || value->trimmed().isEmpty()) return std::nullopt;
-  return checkDigits(value->trimmed(), 9, QStringLiteral("КПП должен содержать только цифры"),
-                     QStringLiteral("КПП должен содержать 9 цифр"));
+  return checkDigits(value->trimmed(), 9, orgFieldText(QStringLiteral("org_field_kpp_digits")),
+                     orgFieldText(QStringLiteral("org_field_kpp_length")));
 }
 
 std::optional<QString> RussianOrgValidators::validateBik(const std::optional<QString>& value) {
   if (isAbsentOrEmpty(value)) return std::nullopt;
-  return checkDigits(value->trimmed(), 9, QStringLiteral("БИК должен содержать только цифры"),
-                     QStringLiteral("БИК должен содержать 9 цифр"));
+  return checkDigits(value->trimmed(), 9, orgFieldText(QStringLiteral("org_field_bik_digits")),
+                     orgFieldText(QStringLiteral("org_field_bik_length")));
 }
 
 std::optional<QString> RussianOrgValidators::validateCorrespondentAccount(
     const std::optional<QString>& value) {
   if (isAbsentOrEmpty(value)) return std::nullopt;
-  return checkDigits(value->trimmed(), 20,
-                     QStringLiteral("Корреспондентский счет должен содержать только цифры"),
-                     QStringLiteral("Корреспондентский счет должен содержать 20 цифр"));
+  return checkDigits(value->trimmed(), 20, orgFieldText(QStringLiteral("org_field_correspondent_digits")),
+                     orgFieldText(QStringLiteral("org_field_correspondent_length")));
 }
 
 std::optional<QString> RussianOrgValidators::validateSettlementAccount(const std::optional<QString>& value) {
-  if (!value || value->trimmed().isEmpty()) return QStringLiteral("Расчетный счет не может быть пустым");
-  return checkDigits(value->trimmed(), 20, QStringLiteral("Расчетный счет должен содержать только цифры"),
-                     QStringLiteral("Расчетный счет должен содержать 20 цифр"));
+  if (!value || value->trimmed().isEmpty())
+    return orgFieldText(QStringLiteral("org_field_settlement_required"));
+  return checkDigits(value->trimmed(), 20, orgFieldText(QStringLiteral("org_field_settlement_digits")),
+                     orgFieldText(QStringLiteral("org_field_settlement_length")));
 }
 
 std::optional<QString> RussianOrgValidators::validateEmail(const std::optional<QString>& value) {
   if (isAbsentOrEmpty(value)) return std::nullopt;
-  if (!MyStringUtils::isEmail(value->trimmed())) return QStringLiteral("Неверный формат email");
+  if (!MyStringUtils::isEmail(value->trimmed()))
+    return orgFieldText(QStringLiteral("org_field_email_invalid"));
   return std::nullopt;
 }
 
 std::optional<QString> RussianOrgValidators::validatePhone(const std::optional<QString>& value) {
   if (isAbsentOrEmpty(value)) return std::nullopt;
-  if (!PhoneUtils::isValid(value->trimmed())) return QStringLiteral("Неверный формат телефона");
+  if (!PhoneUtils::isValid(value->trimmed())) return orgFieldText(QStringLiteral("org_field_phone_invalid"));
   return std::nullopt;
 }
 
@@ -89,4 +102,8 @@ OrgFieldValidator RussianOrgValidators::combine(const QList<OrgFieldValidator>& 
     }
     return std::nullopt;
   };
+}
+
+void RussianOrgValidators::setTextSource(std::function<QString(const QString& key)> translate) {
+  orgFieldTextSource() = std::move(translate);
 }

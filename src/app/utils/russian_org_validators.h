@@ -29,4 +29,9 @@ class RussianOrgValidators {
 
   // Runs the checks in order and gives the first error.
   static OrgFieldValidator combine(const QList<OrgFieldValidator>& validators);
+
+  // The error texts are translation keys, and the translations live above this layer: the layer that
+  // holds them passes its look-up in (the theme layer does, with the language). Without one, the
+  // error is the key itself.
+  static void setTextSource(std::function<QString(const QString& key)> translate);
 };

@@ -9,8 +9,8 @@
 #include "core/dev_log.h"
 #include "core/launch_in.h"
 #include "helpers/services/session/post_auth_navigator.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/layouts/layout.h"
 
 HomeScreen::HomeScreen(QWidget* parent) : QWidget(parent) {

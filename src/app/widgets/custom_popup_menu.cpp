@@ -1,5 +1,7 @@
 #include "widgets/custom_popup_menu.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -11,10 +13,15 @@
 namespace {
 constexpr double kEdge = 8;
 
-// Covers the window behind the menu; a tap on it closes the menu.
+// Covers the window behind the menu. A press on it closes the menu and, unless the menu says it was
+// meant for the menu itself, goes on to what lies under the pointer: a click outside an open menu
+// still does what it was aimed at.
 class MenuBarrier : public QWidget {
  public:
-  MenuBarrier(QWidget* window, std::function<void()> onTap) : QWidget(window), _onTap(std::move(onTap)) {
+  // Closes the menu; answers whether the press goes on to the window.
+  using OnPress = std::function<bool(const QPoint& windowPos)>;
+
+  MenuBarrier(QWidget* window, OnPress onPress) : QWidget(window), _onPress(std::move(onPress)) {
     setObjectName(QStringLiteral("popupMenuBarrier"));
   }
 
@@ -24,14 +31,35 @@ class MenuBarrier : public QWidget {
     color.setAlpha(12);
     QPainter(this).fillRect(rect(), color);
   }
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    const QPoint at = event->position().toPoint();
+    const QPointer<QWidget> window = parentWidget();
+    hide();
+    const bool passOn = _onPress ? _onPress(at) : false;
+    if (!passOn || !window) return;
+    QWidget* target = window->childAt(at);
+    _target = target ? target : window.data();
+    forward(event, QEvent::MouseButtonPress);
+  }
+  // The release of a press that went on follows it (the press made this barrier its receiver).
   void mouseReleaseEvent(QMouseEvent* event) override {
     event->accept();
-    if (auto onTap = _onTap) onTap();
+    forward(event, QEvent::MouseButtonRelease);
+    _target = nullptr;
   }
 
  private:
-  std::function<void()> _onTap;
+  void forward(QMouseEvent* event, QEvent::Type type) {
+    if (!_target) return;
+    const QPointF local = _target->mapFromGlobal(event->globalPosition());
+    QMouseEvent passed(type, local, event->scenePosition(), event->globalPosition(), event->button(),
+                       event->buttons(), event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(_target, &passed);
+  }
+
+  OnPress _onPress;
+  QPointer<QWidget> _target;
 };
 
 // The panel holding the menu's content; presses on it stay on it.
@@ -118,8 +146,13 @@ void CustomPopupMenu::openMenu() {
   _window = window();
   _buttonRect = QRectF(mapTo(_window, QPoint(0, 0)), size());
 
-  // The barrier first, then the menu above it, both above everything else in the window.
-  _barrier = new MenuBarrier(_window, [this] { closeMenu(); });
+  // The barrier first, then the menu above it, both above everything else in the window. A press on
+  // the menu's own button only closes the menu, as a tap on the button does.
+  _barrier = new MenuBarrier(_window, [this](const QPoint& windowPos) {
+    const bool onButton = _buttonRect.contains(QPointF(windowPos));
+    closeMenu();
+    return !onButton;
+  });
   _barrier->setGeometry(_window->rect());
   _barrier->show();
   _barrier->raise();
@@ -135,6 +168,8 @@ void CustomPopupMenu::openMenu() {
   _menu->raise();
 
   _window->installEventFilter(this);
+  // Escape closes the menu wherever the keyboard focus is in its window.
+  qApp->installEventFilter(this);
   _open = true;
 }
 
@@ -152,10 +187,16 @@ void CustomPopupMenu::placeMenu() {
 
 bool CustomPopupMenu::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _window && event->type() == QEvent::Resize) placeMenu();
+  if (_open && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+      watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == _window) {
+    closeMenu();
+    return true;
+  }
   return QWidget::eventFilter(watched, event);
 }
 
 void CustomPopupMenu::closeMenu() {
+  if (qApp) qApp->removeEventFilter(this);
   if (_window) _window->removeEventFilter(this);
   if (_menu) {
     _menu->hide();

@@ -40,7 +40,8 @@ struct CustomPopupMenuOptions {
 };
 
 // A button that opens a panel over the window, below the button, with a dimmed barrier behind it.
-// A tap on the barrier closes the menu; so do the registered close function and the button's removal.
+// A press on the barrier closes the menu and goes on to what lies under it (a press on the button
+// itself only closes); so do Escape, the registered close function and the button's removal.
 class CustomPopupMenu : public QWidget {
   Q_OBJECT
  public:

@@ -8,10 +8,11 @@
 
 #include "core/clock.h"
 #include "core/config.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
-#include "helpers/widgets/my_text_style.h"
+#include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
 struct Part {
@@ -21,15 +22,16 @@ struct Part {
 
 QList<Part> footerParts() {
   QList<Part> parts;
-  parts.append({QStringLiteral("© %1 Зенмор").arg(Clock::now().date().year()), {}});
+  parts.append(
+      {QStringLiteral("© %1 ").arg(Clock::now().date().year()) + tr_(QStringLiteral("app_name")), {}});
   // An operator line that the build did not set leaves no empty part behind.
   if (!config::operatorLine().trimmed().isEmpty()) parts.append({config::operatorLine().trimmed(), {}});
   const QString email = config::contactEmail().trimmed();
   if (!email.isEmpty()) parts.append({email, QStringLiteral("mailto:") + email});
-  parts.append({QStringLiteral("Документация"), QStringLiteral("/docs/")});
-  parts.append({QStringLiteral("Оферта"), QStringLiteral("/public_offer.html")});
-  parts.append({QStringLiteral("Политика"), QStringLiteral("/privacy.html")});
-  parts.append({QStringLiteral("Согласие на ПДн"), QStringLiteral("/consent.html")});
+  parts.append({tr_(QStringLiteral("legal_footer_docs")), QStringLiteral("/docs/")});
+  parts.append({tr_(QStringLiteral("legal_footer_offer")), QStringLiteral("/public_offer.html")});
+  parts.append({tr_(QStringLiteral("legal_footer_privacy")), QStringLiteral("/privacy.html")});
+  parts.append({tr_(QStringLiteral("legal_footer_consent")), QStringLiteral("/consent.html")});
   return parts;
 }
 

@@ -10,8 +10,8 @@
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/my_text_style.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
 // The error colour of the light and dark schemes of the seed.

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "helpers/widgets/my_form_validator.h"
+#include "helpers/widgets/kit/my_form_validator.h"
 
 class QAction;
 class QLineEdit;

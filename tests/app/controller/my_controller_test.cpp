@@ -161,8 +161,8 @@ class SubmittingController : public MyController {
   }
   QCoro::Task<> submit(bool fails) {
     const BusyScope scope = busyWhile(busy, QStringLiteral("submit-btn"));
-    const StepFailure failure = co_await failureOf(request(fails));
-    outcome = failure ? QStringLiteral("failed") : QStringLiteral("sent");
+    const Attempt<void> failure = co_await failureOf(request(fails));
+    outcome = failure.failed() ? QStringLiteral("failed") : QStringLiteral("sent");
   }
 };
 

@@ -1,9 +1,16 @@
-// The deployment settings of the build under test: a product build keeps its own endpoint and trusts no
-// extra root whatever the development variables of the environment say.
+// The deployment settings of the build under test: a product build keeps its own endpoint, pages and
+// trusted roots whatever the development variables of the environment say; a development build pointed
+// elsewhere takes that service's.
+
+#include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "core/config.h"
+#include "helpers/services/url_service.h"
+#include "support/run_task.h"
+#include "view/apps/workspace/workspace_list_screen.h"
 
 namespace {
 
@@ -47,6 +54,47 @@ TEST(ConfigTest, AProductBuildIgnoresTheDevelopmentVariables) {
   EXPECT_EQ(config::serviceHost(), host);
   EXPECT_EQ(config::servicePort(), port);
   EXPECT_EQ(config::devExtraRootCaPath(), QString());
+  EXPECT_EQ(config::serviceOrigin(), QStringLiteral("https://zenmor.ru"));
+  EXPECT_TRUE(WorkspaceListScreen::buildYooKassaRedirectUrl(QStringLiteral("t"))
+                  .startsWith(QStringLiteral("https://zenmor.ru/pay/?token=t&")));
+}
+
+// A development build pointed at the local fake opens the fake's pages: the payment page of a top-up
+// made there, and the legal pages, never the product's.
+TEST(ConfigTest, ADevelopmentBuildPointedAtAnotherServiceOpensThatServicesPages) {
+  if (!config::developmentBuild()) GTEST_SKIP() << "a product build reads no development variables";
+  const EnvironmentGuard environment(
+      {{"ZENMOR_DEV_SERVICE_HOST", "localhost"}, {"ZENMOR_DEV_SERVICE_PORT", "50443"}});
+  EXPECT_EQ(config::serviceOrigin(), QStringLiteral("https://localhost:50443"));
+  EXPECT_EQ(
+      WorkspaceListScreen::buildYooKassaRedirectUrl(QStringLiteral("t")),
+      QStringLiteral("https://localhost:50443/pay/?token=t&return=https%3A%2F%2Flocalhost%3A50443%2Fpay%2F"
+                     "return.html"));
+  QStringList opened;
+  UrlService::setOpenerForTesting([&](const QUrl& url, UrlService::LaunchMode) {
+    opened.append(url.toString());
+    return true;
+  });
+  test::runTask(UrlService::goToUrl(QStringLiteral("/privacy.html")));
+  UrlService::setOpenerForTesting({});
+  EXPECT_EQ(opened, QStringList{QStringLiteral("https://localhost:50443/privacy.html")});
+}
+
+TEST(ConfigTest, TheOriginOfAServiceNamesItsPortUnlessItIs443) {
+  const struct {
+    const char* host;
+    int port;
+    const char* origin;
+  } cases[] = {
+      {"localhost", 50443, "https://localhost:50443"},
+      {"api.zenmor.ru", 443, "https://api.zenmor.ru"},
+      {"127.0.0.1", 8443, "https://127.0.0.1:8443"},
+      {"::1", 8443, "https://[::1]:8443"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(config::originOfService(QString::fromLatin1(c.host), c.port), QString::fromLatin1(c.origin))
+        << c.host;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/log_redaction.h"
 
+#include <QElapsedTimer>
+
 #include <google/protobuf/any.pb.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -69,6 +71,115 @@ TEST(LogRedactionTest, FreeTexts) {
   }
 }
 
+// Shapes in which credentials reach a log line that used to pass in clear: headers of a request dump,
+// user information in an address, more query parameter names, percent-encoded parameters, labels, and
+// Russian labels.
+TEST(LogRedactionTest, CredentialsInEveryShapeOfFreeTextAreMasked) {
+  struct Case {
+    const char* name;
+    QString input;
+    QString expected;
+  } cases[] = {
+      {"basic authorization keeps its scheme", QStringLiteral("Authorization: Basic YW5uYTpzZWNyZXQ="),
+       QStringLiteral("Authorization: Basic ********")},
+      {"proxy authorization", QStringLiteral("proxy-authorization: Digest username=\"a\", response=\"9f\""),
+       QStringLiteral("proxy-authorization: Digest ********")},
+      {"a bearer header is the bearer rule's", QStringLiteral("Authorization: Bearer abcdefghij"),
+       QStringLiteral("Authorization: Bearer ##########")},
+      {"cookie to the end of its line", QStringLiteral("Cookie: sid=abc; theme=dark\nAccept: */*"),
+       QStringLiteral("Cookie: ********\nAccept: */*")},
+      {"set-cookie", QStringLiteral("Set-Cookie: session=xyz; HttpOnly"),
+       QStringLiteral("Set-Cookie: ********")},
+      {"api key and auth token headers", QStringLiteral("X-Api-Key: k-123\nx-auth-token: t-456"),
+       QStringLiteral("X-Api-Key: ********\nx-auth-token: ********")},
+      {"headers as a quoted map", QStringLiteral(R"({'Cookie': 'a=b', 'X-Api-Key': 'k'})"),
+       QStringLiteral(R"({'Cookie': '********', 'X-Api-Key': '********'})")},
+      {"user information in an address", QStringLiteral("GET https://anna:secret@host.ru/x failed"),
+       QStringLiteral("GET https://anna:********@host.ru/x failed")},
+      {"an address without a password stays", QStringLiteral("mailto:anna@host.ru https://host.ru:443/a@b"),
+       QStringLiteral("mailto:anna@host.ru https://host.ru:443/a@b")},
+      {"more query parameters",
+       QStringLiteral("https://z.ru/cb?api_key=k1&sig=s2&client_secret=c3&pass=p4&session=s5&x=1"),
+       QStringLiteral("https://z.ru/cb?api_key=##########&sig=##########&client_secret=##########&pass="
+                      "##########&session=##########&x=1")},
+      {"invitation tokens in both spellings", QStringLiteral("/join?invite_token=a1&inviteToken=b2"),
+       QStringLiteral("/join?invite_token=##########&inviteToken=##########")},
+      {"percent-encoded parameters",
+       QStringLiteral("next=%2Flogin%3Fuser%3Dann%26password%3Dqwerty%26lang%3Dru"),
+       QStringLiteral("next=%2Flogin%3Fuser%3Dann%26password%3D##########%26lang%3Dru")},
+      {"percent-encoded value of its own", QStringLiteral("state=password%3Dqwerty"),
+       QStringLiteral("state=password%3D##########")},
+      {"token labels", QStringLiteral("token: abc123, refresh_token=def456"),
+       QStringLiteral("token: ##########, refresh_token=##########")},
+      {"secret labels", QStringLiteral("secret: s1 client_secret=s2 pass: s3 pw=s4 passphrase: \"s 5\""),
+       QStringLiteral(
+           "secret: ******** client_secret=******** pass: ******** pw=******** passphrase: ********")},
+      {"labels inside longer words stay", QStringLiteral("bypass: 3 tokens: 2 compass=N secretary: Ann"),
+       QStringLiteral("bypass: 3 tokens: 2 compass=N secretary: Ann")},
+      {"russian labels",
+       QStringLiteral(
+           "\u041f\u0418\u041d: 1234, \u043f\u0438\u043d-\u043a\u043e\u0434: 5678, "
+           "\u0442\u043e\u043a\u0435\u043d: abc, \u043a\u043e\u0434 "
+           "\u043f\u043e\u0434\u0442\u0432\u0435\u0440\u0436\u0434\u0435\u043d\u0438\u044f: 424242"),
+       QStringLiteral(
+           "\u041f\u0418\u041d: ********, \u043f\u0438\u043d-\u043a\u043e\u0434: ********, "
+           "\u0442\u043e\u043a\u0435\u043d: ##########, \u043a\u043e\u0434 "
+           "\u043f\u043e\u0434\u0442\u0432\u0435\u0440\u0436\u0434\u0435\u043d\u0438\u044f: ********")},
+      {"a password for something",
+       QStringLiteral(
+           "\u041f\u0430\u0440\u043e\u043b\u044c \u043e\u0442 \u043f\u043e\u0447\u0442\u044b: x1y2"),
+       QStringLiteral(
+           "\u041f\u0430\u0440\u043e\u043b\u044c \u043e\u0442 \u043f\u043e\u0447\u0442\u044b: ********")},
+      {"unterminated json with a numeric password", QStringLiteral(R"({"password": 12345678, "pin": 1234)"),
+       QStringLiteral(R"({"password": ********, "pin": ********)")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LogRedaction::toText(c.input), c.expected);
+  }
+}
+
+// Every rule runs over a line of a megabyte within a bounded time, whatever the line repeats (a JSON
+// string value is redacted whole, whatever its length), and still finds the secret at its end.
+TEST(LogRedactionTest, AMegabyteLineIsMaskedInBoundedTime) {
+  const QStringList units{
+      QStringLiteral("a"),
+      QStringLiteral("d"),
+      QStringLiteral("passwd"),
+      QStringLiteral("eyJ"),
+      QStringLiteral("eyJaaaaaaaaaaa."),
+      QStringLiteral("Bearer "),
+      QStringLiteral("pin:\""),
+      QStringLiteral("'"),
+      QStringLiteral("\\\""),
+      QStringLiteral("?token=&"),
+      QStringLiteral("a://a:"),
+      QStringLiteral("https://x"),
+      QStringLiteral("Cookie: "),
+      QStringLiteral("%3Fpassword"),
+      QStringLiteral("%26"),
+      QStringLiteral("pin "),
+      QStringLiteral("\u043f\u0430\u0440\u043e\u043b\u044c \u043e\u0442 "),
+      QStringLiteral(" "),
+      QStringLiteral("password  "),
+      QStringLiteral("=\""),
+  };
+  for (const QString& unit : units) {
+    SCOPED_TRACE(unit.toStdString());
+    QString line;
+    while (line.size() < (1 << 20)) line += unit;
+    line += QStringLiteral(" password=tail-secret");
+    QElapsedTimer timer;
+    timer.start();
+    const QString redacted = LogRedaction::redactText(line);
+    // A few hundred milliseconds each in an optimised build, a few seconds with the sanitizers on a
+    // loaded machine; a rule that backtracks over the line takes minutes ("passwd" and "eyJ" repeated
+    // took 122 s and 172 s).
+    EXPECT_LT(timer.elapsed(), 10000) << "ms";
+    EXPECT_FALSE(redacted.contains(QStringLiteral("tail-secret")));
+  }
+}
+
 TEST(LogRedactionTest, StructuredValues) {
   struct Case {
     const char* name;
@@ -91,7 +202,7 @@ TEST(LogRedactionTest, StructuredValues) {
       {"text password hint is masked", ordered_json::parse(R"({"passwordHint":"dog"})"),
        QStringLiteral("{\n  \"passwordHint\": \"********\"\n}")},
       {"sensitive before token", ordered_json::parse(R"({"x-api-key":"k","X-Session-Id":"s"})"),
-       QStringLiteral("{\n  \"x-api-key\": \"********\",\n  \"X-Session-Id\": \"s\"\n}")},
+       QStringLiteral("{\n  \"x-api-key\": \"********\",\n  \"X-Session-Id\": \"##########\"\n}")},
       {"keys ending in token and verification codes",
        ordered_json::parse(
            R"({"inviteToken":"a","confirmationToken":"b","TOKEN":"c","code":"d","state":"e","pendingId":"f","code2":"g"})"),
@@ -110,6 +221,25 @@ TEST(LogRedactionTest, StructuredValues) {
        ordered_json::parse(R"({"author":"a","spinner":"b","options":"c","AUTHOR":"d","mapping":"e"})"),
        QStringLiteral("{\n  \"author\": \"a\",\n  \"spinner\": \"b\",\n  \"options\": \"c\",\n  \"AUTHOR\": "
                       "\"d\",\n  \"mapping\": \"e\"\n}")},
+      {"secrets of any type under a key that names them",
+       ordered_json::parse(
+           R"({"password":12345678,"pin":1234,"newPassword":[1,2],"credentials":{"user":"a","password":"b"},"passwordHint":4,"pinLength":6,"passwordSet":true})"),
+       QStringLiteral("{\n  \"password\": \"********\",\n  \"pin\": \"********\",\n  \"newPassword\": "
+                      "\"********\",\n  \"credentials\": \"********\",\n  \"passwordHint\": 4,\n  "
+                      "\"pinLength\": 6,\n  \"passwordSet\": true\n}")},
+      {"more secret and token keys",
+       ordered_json::parse(
+           R"({"pass":"a","passcode":"b","passphrase":"c","verification_code":"d","verificationCode":123456,"inviteCode":"f","session":"g","sid":"h","signature":"i"})"),
+       QStringLiteral(
+           "{\n  \"pass\": \"********\",\n  \"passcode\": \"********\",\n  \"passphrase\": \"********\",\n  "
+           "\"verification_code\": \"##########\",\n  \"verificationCode\": \"##########\",\n  "
+           "\"inviteCode\": \"##########\",\n  \"session\": \"##########\",\n  \"sid\": \"##########\",\n  "
+           "\"signature\": \"##########\"\n}")},
+      {"words that only look alike stay",
+       ordered_json::parse(
+           R"({"passenger":"a","bypass":"b","considered":"c","sessions_count":3,"passed":1})"),
+       QStringLiteral("{\n  \"passenger\": \"a\",\n  \"bypass\": \"b\",\n  \"considered\": \"c\",\n  "
+                      "\"sessions_count\": 3,\n  \"passed\": 1\n}")},
       {"numeric code stays", ordered_json::parse(R"({"code":20002,"grpc_status":16})"),
        QStringLiteral("{\n  \"code\": 20002,\n  \"grpc_status\": 16\n}")},
       {"lists and nested texts", ordered_json::parse(R"([{"password":"p"},"Bearer abcdefghij",[1,2]])"),
@@ -122,11 +252,37 @@ TEST(LogRedactionTest, StructuredValues) {
       {"empty map", ordered_json::object(), QStringLiteral("{}")},
       {"no value", ordered_json(), QString()},
       {"text value is free text", ordered_json("Bearer abcdefghij"), QStringLiteral("Bearer ##########")},
+      {"long text in a structure is summarised", ordered_json{{"name", std::string(4096, 'w')}},
+       QStringLiteral("{\n  \"name\": \"<text: 4096 chars>\"\n}")},
+      {"a secret in a long text goes with it",
+       ordered_json{{"note", std::string(5000, 'w') + " password=hunter2"}},
+       QStringLiteral("{\n  \"note\": \"<text: 5017 chars>\"\n}")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LogRedaction::toText(c.input), c.expected);
   }
+}
+
+// An answer of any size (ten-megabyte names, a hundred thousand rows) is logged in bounded time and
+// room: long texts by their length, long lists by their first items and the count of the rest.
+TEST(LogRedactionTest, AnswersOfAnySizeAreLoggedInBoundedTime) {
+  const std::string huge(10 * 1024 * 1024, 'w');
+  ordered_json rows = ordered_json::array();
+  for (int i = 0; i < 100000; ++i)
+    rows.push_back({{"id", std::to_string(i)}, {"name", "Склад " + std::to_string(i)}});
+  const ordered_json answer{{"name", huge}, {"inn", huge}, {"items", rows}};
+  QElapsedTimer timer;
+  timer.start();
+  const QString text = LogRedaction::toText(answer);
+  // Tens of milliseconds optimised; the whole answer masked took tens of seconds with the sanitizers.
+  EXPECT_LT(timer.elapsed(), 5000) << "ms";
+  EXPECT_LT(text.size(), 200000);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"name\": \"<text: 10485760 chars>\"")))
+      << text.left(300).toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"<99000 more items>\"")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Склад 999\"")));
+  EXPECT_FALSE(text.contains(QStringLiteral("\"Склад 1000\"")));
 }
 
 TEST(LogRedactionTest, JsonTextIsParsedAndMasked) {

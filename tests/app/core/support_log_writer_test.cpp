@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -192,6 +193,33 @@ TEST_F(SupportLogTest, AFailedWriteLosesOnlyThatEntry) {
     waitFor(appendSupportLogLine(QStringLiteral("kept")));
     EXPECT_EQ(contentOf(file), QByteArray("kept\n\n"));
   }
+}
+
+// The log tells what the user did and saw: its folders and files are their owner's alone, with the
+// usual umask as with a strict one, and folders and files that an older version left open are closed.
+TEST_F(SupportLogTest, TheLogIsReadableByItsOwnerAlone) {
+  const mode_t previousMask = ::umask(022);
+  const auto modeOf = [](const QString& path) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+  };
+  waitFor(appendSupportLogLine(QStringLiteral("fresh")));
+  EXPECT_EQ(modeOf(_tmp->path() + QStringLiteral("/logs")), 0700);
+  EXPECT_EQ(modeOf(logDir()), 0700);
+  EXPECT_EQ(modeOf(logPath(QStringLiteral("support_20261213_10.log"))), 0600);
+
+  // Left open before: closed on the next entry, the owner's own rights kept.
+  useFreshDirectory();
+  createFile(QStringLiteral("support_20261213_10.log"), "old\n\n");
+  ::chmod(QFile::encodeName(logDir()).constData(), 0755);
+  ::chmod(QFile::encodeName(_tmp->path() + QStringLiteral("/logs")).constData(), 0755);
+  ::chmod(QFile::encodeName(logPath(QStringLiteral("support_20261213_10.log"))).constData(), 0644);
+  waitFor(appendSupportLogLine(QStringLiteral("next")));
+  EXPECT_EQ(modeOf(_tmp->path() + QStringLiteral("/logs")), 0700);
+  EXPECT_EQ(modeOf(logDir()), 0700);
+  EXPECT_EQ(modeOf(logPath(QStringLiteral("support_20261213_10.log"))), 0600);
+  EXPECT_EQ(contentOf(QStringLiteral("support_20261213_10.log")), QByteArray("old\n\nnext\n\n"));
+  ::umask(previousMask);
 }
 
 TEST_F(SupportLogTest, ReadFailuresAreReported) {

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 
 #include <google/protobuf/timestamp.pb.h>
+#include <grpc/grpc.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -326,6 +327,22 @@ TEST_F(GrpcApiClientTest, TheProductTrustsOnlyThePlatformsRootsWhateverGrpcsVari
     qputenv("GRPC_DEFAULT_SSL_ROOTS_FILE_PATH", previous);
   }
   EXPECT_EQ(backend.callCount(), 0);
+}
+
+// The program makes its clients at start-up, before its first screen; gRPC, its threads and the parsing
+// of the trusted roots wait for the first remote call, and a client that never calls starts none of it.
+TEST(GrpcApiClientChannelTest, NothingOfGrpcRunsBeforeTheFirstCall) {
+  ASSERT_TRUE(test::waitUntil([] { return grpc_is_initialized() == 0; }, 5s))
+      << "an earlier test left a gRPC object behind";
+  {
+    GrpcApiClient product;
+    GrpcApiClient unreachable(QStringLiteral("127.0.0.1:1"), GrpcApiClient::productRoots());
+    EXPECT_EQ(grpc_is_initialized(), 0);
+    EXPECT_THROW(test::runTask(unreachable.getCurrentLegalBundle()), ApiException);
+    EXPECT_NE(grpc_is_initialized(), 0);
+  }
+  // And it ends once the clients are gone.
+  EXPECT_TRUE(test::waitUntil([] { return grpc_is_initialized() == 0; }, 5s));
 }
 
 TEST_F(GrpcApiClientTest, EmptyTokenFailsBeforeAnythingIsSentOrLogged) {

@@ -1,8 +1,9 @@
 // The fake service as `scripts/run --demo` starts it: the built program itself, on a free port it
-// writes to a file, without a display. The demo member signs in through it on the sign-in page and lands
-// on the workspace list with the demo's workspaces.
+// writes to a file, without a display. The demo member signs in through it on the sign-in page, lands
+// on the workspace list with the demo's workspaces, and what the member books is dated now.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -13,10 +14,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "demo_seed/demo_seed.h"
+#include "di/service_locator.h"
+#include "domain/usecases/user_use_cases.h"
+#include "domain/usecases/ws_stocks_use_cases.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/ui_test_support.h"
@@ -61,7 +69,14 @@ class FakeServerProgramTest : public ::testing::Test {
         std::chrono::seconds(60));
     ASSERT_TRUE(serving && server.state() == QProcess::Running)
         << "the fake service did not start: " << server.readAllStandardError().toStdString();
-    output = QString::fromUtf8(server.readAllStandardOutput());
+    // The accounts are printed before the port file is written, but they reach this end of the pipe
+    // only as the event loop reads it: read until all of them are in.
+    test::waitUntil(
+        [&] {
+          output += QString::fromUtf8(server.readAllStandardOutput());
+          return printedAccounts(output).size() >= 3 || server.state() != QProcess::Running;
+        },
+        std::chrono::seconds(20));
   }
 
   void TearDown() override {
@@ -130,6 +145,26 @@ TEST_F(FakeServerProgramTest, TheDemoMemberSignsInThroughTheProgramAndSeesTheWor
     return false;
   })) << window->findChildren<Avatar*>().size()
       << " avatars";
+
+  // The service runs on the real time: what the member books in the demo workspace is dated now.
+  const QList<WorkspaceDetail>& shown = screen->controller()->visibleWorkspaces();
+  const auto demo = std::find_if(shown.begin(), shown.end(),
+                                 [](const WorkspaceDetail& d) { return d.workspace.name == u"Демо-склад"; });
+  ASSERT_NE(demo, shown.end());
+  test::runTask(WorkspaceSessionService::instance().connect(demo->workspace.id, demo->workspace.name));
+  const auto stocks = getIt().get<WsStocksUseCases>();
+  const QList<Stock> top = test::runTask(stocks->listTopLevelStocks());
+  ASSERT_FALSE(top.isEmpty());
+  const User me = test::runTask(getIt().get<UserUseCases>()->getCurrentUser());
+  const qint64 before = QDateTime::currentSecsSinceEpoch();
+  test::runTask(stocks->createJournalEntry(std::nullopt, QStringLiteral("Приход сегодня"),
+                                           QString::fromLatin1(test::kDemoNutId), QStringLiteral("1"),
+                                           top[0].id, me.id));
+  const StockJournalFull newest = test::runTask(stocks->listJournalFull(1, std::nullopt)).items.value(0);
+  EXPECT_EQ(newest.note, QStringLiteral("Приход сегодня"));
+  ASSERT_TRUE(newest.createdAt);
+  EXPECT_GE(newest.createdAt->toQDateTime().toSecsSinceEpoch(), before);
+  EXPECT_LE(newest.createdAt->toQDateTime().toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch() + 1);
 }
 
 }  // namespace

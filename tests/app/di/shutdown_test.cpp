@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
+
 #include <grpc/grpc.h>
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
@@ -13,7 +15,10 @@
 #include "di/service_locator.h"
 #include "di/shutdown.h"
 #include "fake_backend/fake_backend.h"
+#include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "my_app.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -107,6 +112,39 @@ TEST(ShutdownServicesTest, ASessionThatSignedInEndsGrpc) {
     EXPECT_TRUE(shutdownServices());
     EXPECT_EQ(grpc_is_initialized(), 0);
   }
+}
+
+// The program closed while signed in and inside a workspace, in the order its main ends: the window goes
+// (the stocks screen's route stays on the navigator, which outlives the window), the work the event loop
+// left ends, then the services and gRPC. The service is gone by then, as when the window closes and
+// its server is not ours.
+TEST(ShutdownServicesTest, AProgramClosedInsideAWorkspaceEndsGrpc) {
+  getIt().resetForTesting();
+  ASSERT_EQ(grpc_is_initialized(), 0) << "an earlier test left a gRPC object behind";
+  auto backend = std::make_unique<test::FakeBackend>();
+  const std::string anna =
+      backend->state().addAccount({.email = "anna@example.ru", .password = "secret-pass", .acl = 1 << 3});
+  const std::string workspace = backend->state().addWorkspace({.name = "Склад", .memberIds = {anna}});
+  test::SessionHarness session(*backend);
+  auto* window = new QMainWindow();
+  auto* app = new MyApp();
+  window->setCentralWidget(app);
+  app->start();
+  ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
+                {{QStringLiteral("email"), QStringLiteral("anna@example.ru")},
+                 {QStringLiteral("password"), QStringLiteral("secret-pass")}})),
+            std::nullopt);
+  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspace),
+                                                            QStringLiteral("Склад")));
+  ASSERT_EQ(NavigationService::navigatorKey().currentRoute(), QStringLiteral("/app/ws/warehouses"));
+  test::waitForLandingTreeLoad(*backend);
+  test::settleServiceCalls();
+
+  delete window;
+  backend.reset();
+  EXPECT_TRUE(endPendingWork());
+  EXPECT_TRUE(shutdownServices());
+  EXPECT_EQ(grpc_is_initialized(), 0);
 }
 
 // Signs in and notes that it came back, whatever the answer.

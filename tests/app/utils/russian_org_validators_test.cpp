@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "helpers/services/localizations/language.h"
+#include "helpers/theme/theme_customizer.h"
+#include "support/preferences_fixture.h"
+#include "support/run_task.h"
+
 namespace {
 
 using Value = std::optional<QString>;
@@ -9,7 +14,13 @@ using Result = std::optional<QString>;
 
 const Result ok = std::nullopt;
 
-TEST(RussianOrgValidatorsTest, FieldRules) {
+// The texts of the Russian interface.
+class RussianOrgValidatorsTest : public ::testing::Test {
+ protected:
+  test::PreferencesFixture prefs{{.language = Language::getLanguageFromCode(QStringLiteral("ru"))}};
+};
+
+TEST_F(RussianOrgValidatorsTest, FieldRules) {
   const auto required = [](const Value& v) {
     return RussianOrgValidators::validateRequired(v, QStringLiteral("ИНН"));
   };
@@ -91,7 +102,7 @@ TEST(RussianOrgValidatorsTest, FieldRules) {
   }
 }
 
-TEST(RussianOrgValidatorsTest, CombineGivesTheFirstError) {
+TEST_F(RussianOrgValidatorsTest, CombineGivesTheFirstError) {
   const OrgFieldValidator kpp = RussianOrgValidators::combine({
       [](const Value& v) { return RussianOrgValidators::validateRequired(v, QStringLiteral("КПП")); },
       RussianOrgValidators::validateKpp,
@@ -100,6 +111,55 @@ TEST(RussianOrgValidatorsTest, CombineGivesTheFirstError) {
   EXPECT_EQ(kpp(QStringLiteral("12")), Result(QStringLiteral("КПП должен содержать 9 цифр")));
   EXPECT_EQ(kpp(QStringLiteral("770101001")), ok);
   EXPECT_EQ(RussianOrgValidators::combine({})(QStringLiteral("anything")), ok);
+}
+
+// The English interface shows every error in English, and a language switch changes the next check's
+// text.
+TEST(RussianOrgValidatorsLanguageTest, TheErrorsFollowTheLanguage) {
+  test::PreferencesFixture prefs({.language = Language::english()});
+  const auto required = [](const Value& v) {
+    return RussianOrgValidators::validateRequired(v, QStringLiteral("INN"));
+  };
+  const struct {
+    const char* name;
+    OrgFieldValidator validate;
+    Value value;
+    const char* expected;
+  } cases[] = {
+      {"required", required, QString(), "INN must not be empty"},
+      {"whole number", RussianOrgValidators::validatePositiveInteger, QStringLiteral("1.5"),
+       "Must be a whole number"},
+      {"negative", RussianOrgValidators::validatePositiveInteger, QStringLiteral("-3"),
+       "The value must not be negative"},
+      {"kpp digits", RussianOrgValidators::validateKpp, QStringLiteral("7701 0100"),
+       "The KPP must contain digits only"},
+      {"kpp length", RussianOrgValidators::validateKpp, QStringLiteral("77010100"),
+       "The KPP must contain 9 digits"},
+      {"bik digits", RussianOrgValidators::validateBik, QStringLiteral("04452522x"),
+       "The BIK must contain digits only"},
+      {"bik length", RussianOrgValidators::validateBik, QStringLiteral("0445"),
+       "The BIK must contain 9 digits"},
+      {"correspondent digits", RussianOrgValidators::validateCorrespondentAccount, QStringLiteral("x"),
+       "The correspondent account must contain digits only"},
+      {"correspondent length", RussianOrgValidators::validateCorrespondentAccount, QStringLiteral("301"),
+       "The correspondent account must contain 20 digits"},
+      {"settlement required", RussianOrgValidators::validateSettlementAccount, std::nullopt,
+       "The settlement account must not be empty"},
+      {"settlement digits", RussianOrgValidators::validateSettlementAccount, QStringLiteral("4070-2810"),
+       "The settlement account must contain digits only"},
+      {"settlement length", RussianOrgValidators::validateSettlementAccount, QStringLiteral("40702810"),
+       "The settlement account must contain 20 digits"},
+      {"email", RussianOrgValidators::validateEmail, QStringLiteral("info@"), "Invalid e-mail format"},
+      {"phone", RussianOrgValidators::validatePhone, QStringLiteral("59000000001"), "Invalid phone format"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.validate(c.value), Result(QString::fromUtf8(c.expected)));
+  }
+
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
+  EXPECT_EQ(RussianOrgValidators::validateKpp(QStringLiteral("77010100")),
+            Result(QStringLiteral("КПП должен содержать 9 цифр")));
 }
 
 }  // namespace

@@ -8,9 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "support/preferences_fixture.h"
+#include "support/run_task.h"
 #include "support/ui_test_support.h"
 #include "widgets/custom_popup_menu.h"
 #include "widgets/custom_switch.h"
@@ -198,12 +203,28 @@ TEST_F(ShellControlsTest, SwitchAsksForTheOppositeValueAndWaitsForItsOwner) {
 
 TEST_F(ShellControlsTest, LegalFooterReadsTheYearOperatorContactAndDocuments) {
   Clock::setForTesting([] { return QDateTime(QDate(2031, 3, 1), QTime(12, 0)); });
+  test::PreferencesFixture prefs({.language = Language::getLanguageFromCode(QStringLiteral("ru"))});
   LegalFooter footer;
-  const QStringList parts = footer.parts();
-  ASSERT_GE(parts.size(), 5);
-  EXPECT_EQ(parts.first(), QStringLiteral("© 2031 Зенмор"));
-  EXPECT_EQ(parts.mid(parts.size() - 4),
-            (QStringList{"Документация", "Оферта", "Политика", "Согласие на ПДн"}));
+  // In either language, and the line follows a switch at once.
+  const struct {
+    const char* code;
+    QStringList parts;
+  } languages[] = {
+      {"ru", {"© 2031 Зенмор", "Документация", "Оферта", "Политика", "Согласие на ПДн"}},
+      {"en", {"© 2031 Zenmor", "Documentation", "Offer", "Privacy", "Personal data consent"}},
+  };
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.code);
+    test::runTask(
+        ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QString::fromLatin1(language.code))));
+    AppStyle::restyle();
+    const QStringList parts = footer.parts();
+    ASSERT_GE(parts.size(), 5);
+    EXPECT_EQ(parts.first(), language.parts.first());
+    EXPECT_EQ(parts.mid(parts.size() - 4), language.parts.mid(1));
+    for (const QString& part : language.parts)
+      EXPECT_TRUE(footer.label()->text().contains(part)) << part.toStdString();
+  }
   const QStringList links = footer.links();
   EXPECT_TRUE(links.first().startsWith("mailto:"));
   EXPECT_EQ(links.mid(1), (QStringList{"/docs/", "/public_offer.html", "/privacy.html", "/consent.html"}));

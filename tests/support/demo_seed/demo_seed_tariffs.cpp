@@ -1,4 +1,5 @@
-// Demo tariff plans: the catalogue the administrators keep, active and retired plans of every shape.
+// Demo tariff plans: the catalogue the administrators keep, active and retired plans of every shape. The
+// workspaces subscribe to these (DemoSeed::tariffIds); no other area adds a plan of the same name.
 #include "demo_seed/demo_seed.h"
 
 #include "api/pb/billing.pb.h"
@@ -9,7 +10,7 @@
 
 namespace test {
 
-void seedDemoTariffs(FakeBackend& backend, DemoSeed&) {
+void seedDemoTariffs(FakeBackend& backend, DemoSeed& seed) {
   struct Plan {
     const char* name;
     const char* description;
@@ -38,7 +39,7 @@ void seedDemoTariffs(FakeBackend& backend, DemoSeed&) {
     if (p.maxMembers) plan.set_max_members(*p.maxMembers);
     plan.set_is_active(p.active);
     plan.mutable_created_at()->set_seconds(p.createdAt);
-    billing.addPlan(plan);
+    seed.tariffIds[p.name] = billing.addPlan(plan);
   }
 }
 

@@ -40,7 +40,7 @@ void seedDemoWorkspaceList(FakeBackend& backend, DemoSeed& seed) {
 
   // The demo workspace: its team, its subscription to the wider plan, invitations and a journal.
   const std::string wide = billing.addPlan("Расширенный+", "2990.00", 25);
-  const std::string tiny = billing.addPlan("Пробный", "0.00", 2);
+  const std::string tiny = seed.tariffIds.at("Пробный");
   billing.subscribe(seed.workspaceId, FakeBilling::basicPlanId, daysFromNow(-20));
   billing.subscribe(seed.workspaceId, wide, daysFromNow(24));
   state.locked([&](FakeModel& model) {

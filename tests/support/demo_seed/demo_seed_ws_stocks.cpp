@@ -1,10 +1,14 @@
-// Demo stocks: a small tree with products, balances and journal entries in the member's workspace.
+// Demo stocks: a small tree in the member's workspace, and the first days of its history: the supplier's
+// stock, a delivery from it, receipts and a count. Every movement is booked as the service books an
+// operation, so that the balances are what the journal adds up to.
 #include "demo_seed/demo_seed.h"
 
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
+
+#include <stdexcept>
 
 namespace test {
 
@@ -16,36 +20,61 @@ void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed) {
   stocks.seedStock(ws, "1.2", "Склад возвратов");
   // The supplier is the workspace's own «Метиз-Про» (see the workspace catalogue).
   const std::string supplier = stocks.seedStock(ws, "2", "Поставщик", "7736481521", true);
-  const struct {
-    const char* id;
-    const char* name;
-    const char* model;
-    const char* mainQuantity;
-    const char* shopQuantity;
-  } products[] = {
-      {"6f9c0a10-0000-4000-8000-000000000001", "Болт М6", "DIN 933 M6x20", "120", "15"},
-      {"6f9c0a10-0000-4000-8000-000000000002", "Гайка М6", "DIN 934 M6", "300.5", "38"},
-      {"6f9c0a10-0000-4000-8000-000000000003", "Шайба 6 мм", "DIN 125 A6.4", "75", "0"},
-  };
-  // The workspace's catalogue offers the same products to the receipt's product search.
+  // The stocks name their products as the workspace's catalogue does.
   auto& catalogue = backend.state().area<FakeWsProducts>();
-  for (const auto& product : products) {
-    if (!catalogue.product(ws, product.id)) {
-      zenmor::WsProduct item;
-      item.set_id(product.id);
-      item.set_name(product.name);
-      item.set_model(product.model);
-      item.set_is_active(true);
-      catalogue.seedProduct(ws, item);
-    }
-    stocks.seedProduct(ws, product.id, product.name);
-    stocks.seedReceipt(ws, main, product.id, product.mainQuantity);
-    if (std::string(product.shopQuantity) != "0")
-      stocks.seedReceipt(ws, shop, product.id, product.shopQuantity);
+  for (const char* id : {kDemoBoltId, kDemoNutId, kDemoWasherId}) {
+    const auto product = catalogue.product(ws, id);
+    if (!product) throw std::logic_error(std::string("demo: the catalogue has no product ") + id);
+    stocks.seedProduct(ws, id, product->name());
   }
-  stocks.seedReceipt(ws, supplier, products[0].id, "1000");
-  // A count in the shop found two nuts more than booked: the product journal shows the counted 40.
-  stocks.seedInventory(ws, shop, products[1].id, "2");
+
+  using Entry = FakeWsStocks::Entry;
+  const std::string& user = seed.member.id;
+  const Entry history[] = {
+      {.productId = kDemoBoltId,
+       .quantity = "1000",
+       .stockDtId = supplier,
+       .userId = user,
+       .note = "Остаток поставщика",
+       .createdAt = demoDaysAgo(9, 9)},
+      {.productId = kDemoBoltId,
+       .quantity = "125",
+       .stockDtId = main,
+       .stockKtId = supplier,
+       .userId = user,
+       .note = "Поставка по плану",
+       .createdAt = demoDaysAgo(9, 11)},
+      {.productId = kDemoNutId,
+       .quantity = "302",
+       .stockDtId = main,
+       .userId = user,
+       .note = "Приход по накладной № 14",
+       .createdAt = demoDaysAgo(9, 11, 30)},
+      {.productId = kDemoWasherId,
+       .quantity = "75",
+       .stockDtId = main,
+       .userId = user,
+       .note = "Приход по накладной № 14",
+       .createdAt = demoDaysAgo(9, 11, 40)},
+      {.productId = kDemoBoltId,
+       .quantity = "15",
+       .stockDtId = shop,
+       .userId = user,
+       .createdAt = demoDaysAgo(8, 10)},
+      {.productId = kDemoNutId,
+       .quantity = "38",
+       .stockDtId = shop,
+       .userId = user,
+       .createdAt = demoDaysAgo(8, 10, 10)},
+      // A count in the shop found two nuts more than booked: the product journal shows the counted 40.
+      {.productId = kDemoNutId,
+       .quantity = "2",
+       .stockDtId = shop,
+       .userId = user,
+       .isInventory = true,
+       .createdAt = demoDaysAgo(7, 18)},
+  };
+  for (const Entry& entry : history) stocks.bookJournalEntry(ws, entry);
 }
 
 }  // namespace test

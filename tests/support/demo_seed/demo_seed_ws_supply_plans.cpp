@@ -1,11 +1,15 @@
 // Demo supply plans: positions of the main stock and of the shop floor, delivered by the supplier, with
-// one substitution in force.
+// one substitution in force. Each position names its product as the workspace's catalogue describes it.
 #include "demo_seed/demo_seed.h"
 
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_orgs.h"
+#include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
+
+#include <stdexcept>
 
 namespace test {
 namespace {
@@ -30,49 +34,46 @@ void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed) {
   const std::string shop = stockAt(backend, ws, "1.1");
   const std::string supplier = stockAt(backend, ws, "2");
   auto& plans = backend.state().area<FakeWsSupplyPlans>();
-  backend.state().area<FakeWsStocks>().seedProduct(ws, "6f9c0a10-0000-4000-8000-000000000004", "Винт М6");
+  auto& catalogue = backend.state().area<FakeWsProducts>();
+  auto& orgs = backend.state().area<FakeWsOrgs>();
   const struct {
     const std::string* target;
     const char* productId;
-    const char* name;
-    const char* model;
-    const char* article;
-    const char* manufacturer;
     const char* quantity;
     const char* note;
   } positions[] = {
-      {&main, "6f9c0a10-0000-4000-8000-000000000001", "Болт М6", "DIN 933", "B-6-20", "ООО «Крепёж»", "500",
-       ""},
-      {&main, "6f9c0a10-0000-4000-8000-000000000002", "Гайка М6", "DIN 934", "N-6", "ООО «Крепёж»", "750.5",
-       "к концу месяца"},
-      {&main, "6f9c0a10-0000-4000-8000-000000000003", "Шайба 6 мм", "DIN 125", "W-6", "АО «Метиз»", "1200",
-       ""},
-      {&main, "6f9c0a10-0000-4000-8000-000000000004", "Винт М6", "DIN 912", "S-6-25", "АО «Метиз»", "80.250",
-       "замена болтам"},
-      {&shop, "6f9c0a10-0000-4000-8000-000000000001", "Болт М6", "DIN 933", "B-6-20", "ООО «Крепёж»", "40",
-       ""},
+      {&main, kDemoBoltId, "500", ""},    {&main, kDemoNutId, "750", "к концу месяца"},
+      {&main, kDemoWasherId, "1200", ""}, {&main, kDemoScrewId, "80", "замена болтам"},
+      {&shop, kDemoBoltId, "40", ""},     {&shop, kDemoNutId, "30", ""},
   };
   std::string boltPlan;
   for (const auto& p : positions) {
+    const auto product = catalogue.product(ws, p.productId);
+    if (!product) throw std::logic_error(std::string("demo: the catalogue has no product ") + p.productId);
+    backend.state().area<FakeWsStocks>().seedProduct(ws, p.productId, product->name());
+    std::string manufacturer;
+    if (const auto org = orgs.org(ws, product->manufacturer().inn()))
+      manufacturer = org->short_name().empty() ? org->full_name() : org->short_name();
     FakeWsSupplyPlans::Position position{.providerId = supplier,
                                          .targetId = *p.target,
                                          .productId = p.productId,
-                                         .productName = p.name,
-                                         .productModel = p.model,
-                                         .productArticle = p.article,
-                                         .manufacturerName = p.manufacturer,
-                                         .unitName = "шт",
+                                         .productName = product->name(),
+                                         .productModel = product->model(),
+                                         .productArticle = product->article(),
+                                         .manufacturerName = manufacturer,
+                                         .unitName = product->units().base().name(),
                                          .plannedQty = p.quantity};
     if (*p.note) position.note = p.note;
     const std::string id = plans.seedPosition(ws, position);
     if (boltPlan.empty()) boltPlan = id;
   }
   plans.seedSubstitution(ws, {.planId = boltPlan,
-                              .substituteProductId = "6f9c0a10-0000-4000-8000-000000000004",
+                              .substituteProductId = kDemoScrewId,
                               .qtyPlanned = "100",
                               .qtySubstitute = "100",
                               .userId = seed.member.id,
-                              .reason = "Болтов нет у поставщика"});
+                              .reason = "Болтов нет у поставщика",
+                              .createdAt = demoDaysAgo(6, 14)});
 }
 
 }  // namespace test

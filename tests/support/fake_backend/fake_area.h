@@ -145,8 +145,12 @@ FakeReply fakePairReply(const FakeTokenPair& pair);
 FakeReply fakeWorkspaceContextRequired();
 // The service's "not found" (code 40400, http 404, gRPC NOT_FOUND) with its two texts.
 FakeReply fakeNotFound(const char* en, const char* ru);
-// The same as "<what> not found" / "Не найдено: <what>".
+// The same as "<what> not found" / "Не найдено: <what>", the record named in Russian in the Russian
+// text (russianRecordName).
 FakeReply fakeNotFound(const std::string& what);
+// A record named in the English texts ("organisation 7709876543") as the Russian texts name it
+// ("организация 7709876543"): the service speaks one language per text.
+std::string russianRecordName(const std::string& what);
 // 40000 with the two texts.
 FakeReply fakeBadRequest(const std::string& en, const std::string& ru);
 

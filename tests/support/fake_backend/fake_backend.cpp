@@ -202,10 +202,14 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   }
 
   // The answer of the call with that arrival order went out now.
-  void ended(int order) {
+  void ended(int order, const FakeReply& reply) {
     std::lock_guard lock(mutex);
-    for (FakeCall& recorded : calls)
-      if (recorded.order == order) recorded.endedAt = std::chrono::steady_clock::now();
+    for (FakeCall& recorded : calls) {
+      if (recorded.order != order) continue;
+      recorded.endedAt = std::chrono::steady_clock::now();
+      if (reply.isMessage())
+        recorded.rawResponse = std::make_shared<const std::string>(reply.responseBytes());
+    }
   }
 
   FakeReply resolve(FakeCallReactor* reactor, const std::optional<FakeCaller>& caller) {
@@ -346,7 +350,7 @@ void FakeCallReactor::OnDone() {
 
 void FakeCallReactor::send(const FakeReply& reply) {
   if (_finished.exchange(true)) return;
-  if (_call.request) _backend->ended(_call.order);  // recorded calls only
+  if (_call.request) _backend->ended(_call.order, reply);  // recorded calls only
   for (const auto& [key, value] : reply.trailers()) _context->AddTrailingMetadata(key, value);
   if (reply.isMessage() || reply.code() == grpc::StatusCode::OK) {
     std::string bytes;

@@ -7,6 +7,7 @@
 #include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
+#include "helpers/utils/decimal_text.h"
 
 #include <QString>
 
@@ -22,23 +23,27 @@ namespace {
 
 const std::string billingPrefix = "/zenmor.BillingService/";
 
-// "100.50" → 10050; digits past the second place are dropped.
-long long centsOf(const std::string& amount) {
-  const bool negative = !amount.empty() && amount[0] == '-';
-  const std::string digits = negative ? amount.substr(1) : amount;
-  const auto dot = digits.find('.');
-  const long long whole = std::atoll(digits.substr(0, dot).c_str());
-  std::string fraction = dot == std::string::npos ? "" : digits.substr(dot + 1);
-  fraction = (fraction + "00").substr(0, 2);
-  const long long cents = whole * 100 + std::atoll(fraction.c_str());
-  return negative ? -cents : cents;
+using decimal_text::Decimal;
+
+// An amount of money as the service takes it: a decimal number of roubles with at most two places, held
+// exactly whatever its size; none for a text that is no such number.
+std::optional<Decimal> amountOf(const std::string& text) {
+  const std::optional<Decimal> amount = decimal_text::parse(QString::fromStdString(text));
+  if (!amount || amount->exponent < -2) return std::nullopt;
+  return amount;
 }
 
-std::string textOf(long long cents) {
-  char text[32];
-  const long long magnitude = cents < 0 ? -cents : cents;
-  std::snprintf(text, sizeof text, "%s%lld.%02lld", cents < 0 ? "-" : "", magnitude / 100, magnitude % 100);
-  return text;
+std::string moneyText(const Decimal& amount) {
+  return decimal_text::toFixed(amount, 2).toStdString();
+}
+
+Decimal negated(Decimal amount) {
+  if (!amount.isZero()) amount.negative = !amount.negative;
+  return amount;
+}
+
+FakeReply invalidAmount() {
+  return fakeBadRequest("Invalid amount", "Некорректная сумма");
 }
 
 FakeReply planNotFound() {
@@ -66,7 +71,7 @@ FakeReply notPrivileged() {
 void writeBalance(const std::string& workspaceId, const FakeBilling::Workspace& workspace,
                   zenmor::WorkspaceBalanceMessage* balance) {
   balance->set_workspace_id(workspaceId);
-  balance->set_amount(textOf(workspace.cents));
+  balance->set_amount(moneyText(workspace.balance));
 }
 
 }  // namespace
@@ -92,20 +97,20 @@ void FakeBilling::setPaymentStatus(const std::string& paymentId, const std::stri
 }
 
 std::string FakeBilling::balance(const std::string& workspaceId) {
-  return state.locked([&](FakeModel&) { return textOf(_workspaces[workspaceId].cents); });
+  return state.locked([&](FakeModel&) { return moneyText(_workspaces[workspaceId].balance); });
 }
 
 zenmor::BalanceTransaction FakeBilling::_book(const std::string& workspaceId, const std::string& type,
-                                              long long cents, const std::string& description,
+                                              const Decimal& change, const std::string& description,
                                               const std::string& userId) {
   Workspace& workspace = _workspaces[workspaceId];
-  workspace.cents += cents;
+  workspace.balance = decimal_text::add(workspace.balance, change);
   zenmor::BalanceTransaction transaction;
   transaction.set_id(FakeModel::newId());
   transaction.set_workspace_id(workspaceId);
   transaction.set_type(type);
-  transaction.set_amount(textOf(cents < 0 ? -cents : cents));
-  transaction.set_balance_after(textOf(workspace.cents));
+  transaction.set_amount(moneyText(change.negative ? negated(change) : change));
+  transaction.set_balance_after(moneyText(workspace.balance));
   if (!description.empty()) transaction.set_description(description);
   if (!userId.empty()) transaction.set_user_id(userId);
   transaction.mutable_created_at()->set_seconds(nowSeconds());
@@ -115,9 +120,10 @@ zenmor::BalanceTransaction FakeBilling::_book(const std::string& workspaceId, co
 
 void FakeBilling::book(const std::string& workspaceId, const std::string& amount,
                        const std::string& description) {
+  const std::optional<Decimal> change = amountOf(amount);
+  if (!change) throw std::invalid_argument("fake billing: not an amount: " + amount);
   state.locked([&](FakeModel&) {
-    const long long cents = centsOf(amount);
-    _book(workspaceId, cents < 0 ? "topdown" : "topup", cents, description, {});
+    _book(workspaceId, change->negative ? "topdown" : "topup", *change, description, {});
   });
 }
 
@@ -199,9 +205,9 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
   if (!caller || call.path.rfind(billingPrefix, 0) != 0) return std::nullopt;
   const std::string method = call.path.substr(billingPrefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
-    const auto book = [&](const std::string& workspaceId, const std::string& type, long long cents,
+    const auto book = [&](const std::string& workspaceId, const std::string& type, const Decimal& change,
                           const std::string& description) {
-      return _book(workspaceId, type, cents, description, caller->userId);
+      return _book(workspaceId, type, change, description, caller->userId);
     };
     const auto transactionReply = [](const zenmor::BalanceTransaction& transaction) {
       zenmor::BalanceTransactionResponse response;
@@ -258,15 +264,20 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       writeBalance(workspaceId, _workspaces[workspaceId], response.mutable_balance());
       return FakeReply::message(response);
     }
+    // A movement of the balance takes a positive amount of roubles and kopecks, of any size; anything
+    // else is refused as bad input and books nothing.
     if (method == "TopUp") {
       const auto& request = call.requestAs<zenmor::TopUpRequest>();
-      return transactionReply(
-          book(request.workspace_id(), "topup", centsOf(request.amount()), request.description()));
+      const std::optional<Decimal> amount = amountOf(request.amount());
+      if (!amount || amount->negative || amount->isZero()) return invalidAmount();
+      return transactionReply(book(request.workspace_id(), "topup", *amount, request.description()));
     }
     if (method == "TopDown") {
       const auto& request = call.requestAs<zenmor::TopDownRequest>();
+      const std::optional<Decimal> amount = amountOf(request.amount());
+      if (!amount || amount->negative || amount->isZero()) return invalidAmount();
       return transactionReply(
-          book(request.workspace_id(), "topdown", -centsOf(request.amount()), request.description()));
+          book(request.workspace_id(), "topdown", negated(*amount), request.description()));
     }
     if (method == "ListTransactions") {
       const auto& request = call.requestAs<zenmor::ListTransactionsRequest>();
@@ -366,6 +377,8 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
     }
     if (method == "CreateYooKassaPayment") {
       const auto& request = call.requestAs<zenmor::CreateYooKassaPaymentRequest>();
+      const std::optional<Decimal> amount = amountOf(request.amount());
+      if (!amount || amount->negative || amount->isZero()) return invalidAmount();
       const std::string id = FakeModel::newId();
       _payments[id] = Payment{.workspaceId = request.workspace_id(), .amount = request.amount()};
       zenmor::CreateYooKassaPaymentResponse response;
@@ -389,7 +402,8 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       if (payment.status == "succeeded") {
         if (!payment.credited) {
           payment.credited = true;
-          *response.mutable_transaction() = book(payment.workspaceId, "topup", centsOf(payment.amount), "");
+          *response.mutable_transaction() =
+              book(payment.workspaceId, "topup", amountOf(payment.amount).value_or(Decimal{}), "");
         }
         response.set_balance_updated(true);
         writeBalance(payment.workspaceId, _workspaces[payment.workspaceId], response.mutable_balance());

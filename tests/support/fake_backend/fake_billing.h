@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fake_backend/fake_area.h"
+#include "helpers/utils/decimal_text.h"
 
 #include <cstdint>
 #include <map>
@@ -18,14 +19,15 @@ class WorkspaceDetail;
 namespace test {
 
 // BillingService per workspace: a subscription to one plan (Subscribe, of a plan it knows or not), a balance
-// (a decimal text with two places, "0.00" at first) that TopUp and TopDown change, each booking a
-// transaction; transactions listed newest first, paged; plans, whose batch replies count the plans changed
-// and carry one error text per unknown id (GetPlan of an unknown id answers NOT_FOUND, the single commands
-// pass over it); the subscriptions a workspace has had (ListSubscriptions, the earlier ones cancelled) and
-// its auto-renewal; one plan, basicPlanId, from the start; YooKassa payments whose check answers the status
-// the test sets ("pending" at first, and for a payment it does not know); a payment checked as "succeeded" is
-// credited once. Plans are listed by name, searched in name and description ignoring case, paged; the
-// commands that change plans refuse callers without the root or admin bit (PERMISSION_DENIED, 40300).
+// (a decimal text with two places, "0.00" at first, held exactly) that TopUp and TopDown change by a
+// positive amount with at most two places (else 40000, nothing booked), each booking a transaction;
+// transactions listed newest first, paged; plans, whose batch replies count the plans changed and carry one
+// error text per unknown id (GetPlan of an unknown id answers NOT_FOUND, the single commands pass over it);
+// the subscriptions a workspace has had (ListSubscriptions, the earlier ones cancelled) and its auto-renewal;
+// one plan, basicPlanId, from the start; YooKassa payments whose check answers the status the test sets
+// ("pending" at first, and for a payment it does not know); a payment checked as "succeeded" is credited
+// once. Plans are listed by name, searched in name and description ignoring case, paged; the commands that
+// change plans refuse callers without the root or admin bit (PERMISSION_DENIED, 40300).
 class FakeBilling : public FakeArea {
  public:
   explicit FakeBilling(FakeServiceState& state);
@@ -62,7 +64,7 @@ class FakeBilling : public FakeArea {
     bool credited = false;
   };
   struct Workspace {
-    long long cents = 0;
+    decimal_text::Decimal balance;                         // exact, whatever its size
     std::vector<zenmor::BalanceTransaction> transactions;  // oldest first
     std::string planId;                                    // the subscribed plan; none when empty
     int64_t expiresAtSeconds = 0;
@@ -73,8 +75,9 @@ class FakeBilling : public FakeArea {
  private:
   void _subscribe(const std::string& workspaceId, const std::string& planId,
                   std::optional<int64_t> expiresAtSeconds);
-  zenmor::BalanceTransaction _book(const std::string& workspaceId, const std::string& type, long long cents,
-                                   const std::string& description, const std::string& userId);
+  zenmor::BalanceTransaction _book(const std::string& workspaceId, const std::string& type,
+                                   const decimal_text::Decimal& change, const std::string& description,
+                                   const std::string& userId);
 
   std::map<std::string, Workspace> _workspaces;  // all under the state's lock
   std::map<std::string, zenmor::BillingPlan> _plans;

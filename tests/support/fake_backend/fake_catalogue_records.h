@@ -59,7 +59,7 @@ inline FakeReply notFound(const std::string& what) {
                                   .http = 404,
                                   .grpc = grpc::StatusCode::NOT_FOUND,
                                   .messageEn = what + " not found",
-                                  .messageRu = "Не найдено: " + what});
+                                  .messageRu = "Не найдено: " + russianRecordName(what)});
 }
 
 inline FakeReply alreadyExists(const std::string& what) {
@@ -67,7 +67,7 @@ inline FakeReply alreadyExists(const std::string& what) {
                                   .http = 409,
                                   .grpc = grpc::StatusCode::ALREADY_EXISTS,
                                   .messageEn = what + " already exists",
-                                  .messageRu = "Уже существует: " + what});
+                                  .messageRu = "Уже существует: " + russianRecordName(what)});
 }
 
 // A workspace method called with a user token.

@@ -7,6 +7,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/documents.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
@@ -61,7 +62,7 @@ FakeReply documentNotFound() {
 
 FakeDocuments::Document& FakeDocuments::_add(Document document, const std::string& entityType,
                                              const std::string& entityId) {
-  _clock += 60;
+  fakeClockStep(_clock, 60);
   document.id = FakeModel::newId();
   document.contentType = contentTypeOf(document.filename);
   document.createdAt = _clock;

@@ -6,6 +6,7 @@
 #include <google/protobuf/message.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +29,21 @@ inline std::string lowered(std::string text) {
 inline int64_t nowSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+// Whether the fake's clock runs on the real time (see fakeClockStep); off at first.
+inline std::atomic<bool>& fakeClockRealTime() {
+  static std::atomic<bool> realTime{false};
+  return realTime;
+}
+
+// The time of the next record an area makes, its last record being at `last` (updated). The fake's
+// areas count on from 2026-01-01 in steps of their own, so that tests read known dates. On the real
+// time (the demo's service, once its data is seeded) a record is dated now, and still after the area's
+// last one, so that records keep their order.
+inline int64_t fakeClockStep(int64_t& last, int64_t step) {
+  last = fakeClockRealTime() ? std::max(nowSeconds(), last + 1) : last + step;
+  return last;
 }
 
 // Whether `part` occurs in `text`, case folded.

@@ -83,7 +83,7 @@ zenmor::Issue* FakeIssues::_find(const std::string& id) {
 }
 
 zenmor::Issue& FakeIssues::_open(const FakeModel& model, const NewIssue& spec) {
-  _clock += 60;
+  fakeClockStep(_clock, 60);
   zenmor::Issue issue;
   issue.set_id(FakeModel::newId());
   issue.set_reporter_id(spec.reporterId);
@@ -104,7 +104,7 @@ zenmor::Issue& FakeIssues::_open(const FakeModel& model, const NewIssue& spec) {
 
 std::string FakeIssues::_comment(const FakeModel& model, zenmor::Issue& issue, const std::string& authorId,
                                  const std::string& body, const Files& files) {
-  _clock += 60;
+  fakeClockStep(_clock, 60);
   zenmor::IssueComment* comment = issue.add_comments();
   comment->set_id(FakeModel::newId());
   comment->set_author_user_id(authorId);
@@ -159,7 +159,7 @@ std::optional<FakeReply> FakeIssues::answer(const FakeCall& call, const FakeCall
     };
     const auto resolve = [&](const std::string& note, const Files& files) {
       return [&, note, files](zenmor::Issue& issue) {
-        _clock += 60;
+        fakeClockStep(_clock, 60);
         issue.set_status("resolved");
         issue.set_resolved_by(caller->userId);
         issue.set_resolved_email(emailOf(model, caller->userId));
@@ -383,7 +383,7 @@ void FakeIssues::resolveIssue(const std::string& id, const std::string& resolver
   state.locked([&](FakeModel& model) {
     zenmor::Issue* issue = _find(id);
     if (!issue) throw std::logic_error("fake issues: no issue " + id);
-    _clock += 60;
+    fakeClockStep(_clock, 60);
     issue->set_status("resolved");
     issue->set_resolved_by(resolverId);
     issue->set_resolved_email(emailOf(model, resolverId));

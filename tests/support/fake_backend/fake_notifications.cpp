@@ -169,7 +169,7 @@ void FakeNotifications::_deliver(const FakeModel& model, Sent& sent) {
 
 std::string FakeNotifications::notify(const std::string& userId, const NewNotification& spec) {
   return state.locked([&](FakeModel& model) {
-    _clock += 60;
+    fakeClockStep(_clock, 60);
     Item item;
     item.message.set_id(FakeModel::newId());
     item.message.set_type(spec.type);
@@ -193,7 +193,7 @@ std::string FakeNotifications::notify(const std::string& userId, const NewNotifi
 std::string FakeNotifications::addBroadcast(const std::vector<std::string>& recipientIds,
                                             const std::string& title, const std::string& body, bool pending) {
   return state.locked([&](FakeModel& model) {
-    _clock += 60;
+    fakeClockStep(_clock, 60);
     Sent sent;
     sent.message.set_id(FakeModel::newId());
     auto* en = sent.message.add_title();
@@ -222,7 +222,7 @@ std::string FakeNotifications::addBroadcast(const std::vector<std::string>& reci
 std::string FakeNotifications::addTemplate(const std::string& name, const std::string& title,
                                            const std::string& body) {
   return state.locked([&](FakeModel&) {
-    _clock += 60;
+    fakeClockStep(_clock, 60);
     zenmor::BroadcastTemplate created;
     created.set_id(FakeModel::newId());
     created.set_name(name);
@@ -245,7 +245,7 @@ std::string FakeNotifications::addTemplate(const std::string& name, const std::s
 
 std::string FakeNotifications::addBroadcast(const NewBroadcast& spec) {
   return state.locked([&](FakeModel& model) {
-    _clock += 60;
+    fakeClockStep(_clock, 60);
     Sent sent;
     zenmor::Broadcast& broadcast = sent.message;
     broadcast.set_id(FakeModel::newId());
@@ -276,7 +276,7 @@ std::string FakeNotifications::addBroadcast(const NewBroadcast& spec) {
 
 std::string FakeNotifications::addTemplate(const NewTemplate& spec) {
   return state.locked([&](FakeModel&) {
-    _clock += 60;
+    fakeClockStep(_clock, 60);
     zenmor::BroadcastTemplate created;
     created.set_id(FakeModel::newId());
     created.set_name(spec.name);
@@ -571,7 +571,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       if (it == _templates.end()) return fakeNotFound("Template not found", "Шаблон не найден");
       if (method == "UpdateBroadcastTemplate") {
         applyTemplate(call.requestAs<zenmor::UpdateBroadcastTemplateRequest>(), *it);
-        it->mutable_updated_at()->set_seconds(_clock += 60);
+        it->mutable_updated_at()->set_seconds(fakeClockStep(_clock, 60));
       }
       zenmor::BroadcastTemplateResponse response;
       *response.mutable_template_() = *it;
@@ -582,7 +582,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       created.set_id(FakeModel::newId());
       applyTemplate(call.requestAs<zenmor::CreateBroadcastTemplateRequest>(), created);
       created.set_created_by(caller->userId);
-      created.mutable_created_at()->set_seconds(_clock += 60);
+      created.mutable_created_at()->set_seconds(fakeClockStep(_clock, 60));
       created.mutable_updated_at()->set_seconds(_clock);
       _templates.push_back(created);
       zenmor::BroadcastTemplateResponse response;
@@ -644,7 +644,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       if (request.has_send_at()) *broadcast.mutable_send_at() = request.send_at();
       broadcast.set_created_by(caller->userId);
       broadcast.set_created_by_email(emailOf(model, caller->userId));
-      broadcast.mutable_created_at()->set_seconds(_clock += 60);
+      broadcast.mutable_created_at()->set_seconds(fakeClockStep(_clock, 60));
       *broadcast.mutable_platforms() = request.platforms();
       broadcast.set_version(request.version());
       if (request.target() == "ids") {

@@ -82,9 +82,30 @@ FakeReply fakeMessageReply(const std::string& text) {
   return FakeReply::message(response);
 }
 
+std::string russianRecordName(const std::string& what) {
+  // Longer names first: "parent stock" before "stock".
+  static const std::pair<const char*, const char*> names[] = {{"bank account", "расчётный счёт"},
+                                                              {"parent stock", "родительский склад"},
+                                                              {"supply plan", "позиция плана"},
+                                                              {"organisation", "организация"},
+                                                              {"substitution", "замена"},
+                                                              {"product", "продукт"},
+                                                              {"analog", "аналог"},
+                                                              {"branch", "филиал"},
+                                                              {"entry", "запись"},
+                                                              {"stock", "склад"},
+                                                              {"unit", "единица измерения"}};
+  for (const auto& [english, russian] : names) {
+    const std::string prefix = english;
+    if (what == prefix) return russian;
+    if (what.rfind(prefix + " ", 0) == 0) return russian + what.substr(prefix.size());
+  }
+  return what;
+}
+
 FakeReply fakeNotFound(const std::string& what) {
   const std::string en = what + " not found";
-  const std::string ru = "Не найдено: " + what;
+  const std::string ru = "Не найдено: " + russianRecordName(what);
   return fakeNotFound(en.c_str(), ru.c_str());
 }
 

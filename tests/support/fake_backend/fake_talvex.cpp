@@ -1,12 +1,15 @@
 #include "fake_backend/fake_talvex.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include <algorithm>
 
 #include "api/pb/common.pb.h"
 #include "api/pb/talvex.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
@@ -53,7 +56,7 @@ std::string FakeTalvex::spreadsheetOf(const std::string& source) {
 
 FakeTalvex::Conversion& FakeTalvex::_convert(const std::string& userId, const std::string& sourceFilename,
                                              const std::string& source) {
-  _clock += 60;
+  fakeClockStep(_clock, 60);
   Conversion conversion;
   conversion.id = FakeModel::newId();
   conversion.userId = userId;
@@ -93,6 +96,12 @@ std::optional<FakeReply> FakeTalvex::answer(const FakeCall& call, const FakeCall
 
     if (method == "Convert") {
       const auto& request = call.requestAs<zenmor::TalvexConvertRequest>();
+      // Only a JSON document (an object or an array) converts; anything else is bad input, and nothing
+      // is kept of it.
+      QJsonParseError parsed;
+      QJsonDocument::fromJson(QByteArray::fromStdString(request.data()), &parsed);
+      if (parsed.error != QJsonParseError::NoError)
+        return fakeBadRequest("The file is not valid JSON", "Файл не является корректным JSON");
       const Conversion& conversion = _convert(caller->userId, request.filename(), request.data());
       zenmor::TalvexConvertResponse response;
       writeConversion(conversion, response.mutable_conversion());
@@ -125,7 +134,7 @@ std::optional<FakeReply> FakeTalvex::answer(const FakeCall& call, const FakeCall
       const auto it = find(request.id());
       if (it == _conversions.end()) return conversionNotFound();
       it->name = request.name();
-      it->updatedAt = (_clock += 60);
+      it->updatedAt = fakeClockStep(_clock, 60);
       zenmor::TalvexConversionResponse response;
       writeConversion(*it, response.mutable_conversion());
       return FakeReply::message(response);

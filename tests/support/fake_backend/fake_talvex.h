@@ -9,7 +9,8 @@
 namespace test {
 
 // TalvexService per user: Convert keeps the JSON file and answers a spreadsheet (bytes that begin like
-// an XLSX archive and carry the source) with its conversion, whose dates are text (created as ISO 8601,
+// an XLSX archive and carry the source) with its conversion (a file that is no JSON document is refused
+// as bad input, 40000, and not kept), whose dates are text (created as ISO 8601,
 // updated as seconds since the epoch); ListConversions pages the caller's conversions, newest first when
 // asked to sort by "created_at" descending, else oldest first; UpdateName, DeleteConversion and both
 // downloads act on one of them, NOT_FOUND for an id the caller has none of.

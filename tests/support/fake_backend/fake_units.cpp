@@ -3,6 +3,7 @@
 #include "api/pb/common.pb.h"
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_catalogue_records.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 #include <nlohmann/json.hpp>
@@ -104,7 +105,7 @@ std::optional<FakeReply> FakeUnits::answer(const FakeCall& call, const FakeCalle
       unit.set_id(_nextId++);
       unit.set_name(r.name());
       *unit.mutable_units() = r.units();
-      unit.mutable_created_at()->set_seconds(++_clock);
+      unit.mutable_created_at()->set_seconds(fakeClockStep(_clock, 1));
       *unit.mutable_updated_at() = unit.created_at();
       _units.push_back(unit);
       zenmor::UnitResponse response;
@@ -123,7 +124,7 @@ std::optional<FakeReply> FakeUnits::answer(const FakeCall& call, const FakeCalle
       }
       for (zenmor::Unit& unit : read) {
         unit.set_id(_nextId++);
-        unit.mutable_created_at()->set_seconds(++_clock);
+        unit.mutable_created_at()->set_seconds(fakeClockStep(_clock, 1));
         *unit.mutable_updated_at() = unit.created_at();
         _units.push_back(std::move(unit));
       }
@@ -135,7 +136,7 @@ std::optional<FakeReply> FakeUnits::answer(const FakeCall& call, const FakeCalle
       if (!unit) return catalogue::notFound("unit " + std::to_string(r.id()));
       unit->set_name(r.name());
       *unit->mutable_units() = r.units();
-      unit->mutable_updated_at()->set_seconds(++_clock);
+      unit->mutable_updated_at()->set_seconds(fakeClockStep(_clock, 1));
       return fakeMessageReply("Единица обновлена");
     }
     if (method == "Delete") {

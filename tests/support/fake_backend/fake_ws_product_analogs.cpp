@@ -2,6 +2,7 @@
 
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_catalogue_records.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_products.h"
 
@@ -35,7 +36,7 @@ FakeReply refused() {
 std::string FakeWsProductAnalogs::seedAnalog(const std::string& workspaceId, zenmor::ProductAnalog analog) {
   return state.locked([&](FakeModel&) {
     if (analog.id().empty()) analog.set_id(FakeModel::newId());
-    if (!analog.has_created_at()) analog.mutable_created_at()->set_seconds(++_clock);
+    if (!analog.has_created_at()) analog.mutable_created_at()->set_seconds(fakeClockStep(_clock, 1));
     _links[workspaceId].push_back(analog);
     return analog.id();
   });

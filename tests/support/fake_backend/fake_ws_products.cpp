@@ -5,6 +5,7 @@
 #include <algorithm>
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_catalogue_records.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
@@ -93,6 +94,10 @@ const zenmor::WsProduct* FakeWsProducts::findLocked(const std::string& workspace
   return catalogue::findBy(_stores[workspaceId], id, idOf);
 }
 
+const std::vector<zenmor::WsProduct>& FakeWsProducts::productsLocked(const std::string& workspaceId) {
+  return _stores[workspaceId];
+}
+
 void FakeWsProducts::failInBatches(const std::string& id, const std::string& error) {
   state.locked([&](FakeModel&) { _batchFailures[id] = error; });
 }
@@ -118,7 +123,7 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
       auto* product = catalogue::findBy(store, id, idOf);
       if (!product) return false;
       product->set_is_active(active);
-      product->mutable_updated_at()->set_seconds(++_clock);
+      product->mutable_updated_at()->set_seconds(fakeClockStep(_clock, 1));
       return true;
     };
     if (method == "List") {
@@ -172,7 +177,7 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
       *product.mutable_units() = r.units();
       product.set_is_active(true);
       if (!r.inn_manufacturer().empty()) product.mutable_manufacturer()->set_inn(r.inn_manufacturer());
-      product.mutable_created_at()->set_seconds(++_clock);
+      product.mutable_created_at()->set_seconds(fakeClockStep(_clock, 1));
       *product.mutable_updated_at() = product.created_at();
       store.push_back(product);
       zenmor::CreateProductResponse response;
@@ -201,7 +206,7 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
         product.set_description(column(4));
         if (!column(5).empty()) product.mutable_manufacturer()->set_inn(column(5));
         product.set_is_active(true);
-        product.mutable_created_at()->set_seconds(++_clock);
+        product.mutable_created_at()->set_seconds(fakeClockStep(_clock, 1));
         *product.mutable_updated_at() = product.created_at();
         store.push_back(product);
         response.set_count(response.count() + 1);
@@ -217,7 +222,7 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
       product->set_model(r.model());
       product->set_article(r.article());
       product->set_description(r.description());
-      product->mutable_updated_at()->set_seconds(++_clock);
+      product->mutable_updated_at()->set_seconds(fakeClockStep(_clock, 1));
       return fakeMessageReply("Товар обновлён");
     }
     if (method == "UpdateUnits") {

@@ -27,6 +27,8 @@ class FakeWsProducts : public FakeArea {
   std::optional<zenmor::WsProduct> product(const std::string& workspaceId, const std::string& id);
   // For the areas that show a workspace's products (stocks, journal); the caller holds the lock.
   const zenmor::WsProduct* findLocked(const std::string& workspaceId, const std::string& id);
+  // The workspace's catalogue in the order created; the caller holds the lock.
+  const std::vector<zenmor::WsProduct>& productsLocked(const std::string& workspaceId);
   // The batch forms (activate, deactivate, delete) refuse this id with `error` and leave it as it is.
   void failInBatches(const std::string& id, const std::string& error);
   // GetBatch answers the products asked for in this order of ids (ids not named follow in the order

@@ -13,6 +13,10 @@ void FakeWsReports::setAnswer(const std::string& workspaceId, const std::string&
   setReply(workspaceId, method, FakeReply::message(response));
 }
 
+void FakeWsReports::deriveFromStocks(const std::string& workspaceId) {
+  state.locked([&](FakeModel&) { _derived.insert(workspaceId); });
+}
+
 void FakeWsReports::setReply(const std::string& workspaceId, const std::string& method, FakeReply reply) {
   state.locked([&](FakeModel&) { _answers[workspaceId].insert_or_assign(method, std::move(reply)); });
 }
@@ -21,12 +25,15 @@ std::optional<FakeReply> FakeWsReports::answer(const FakeCall& call, const FakeC
   if (call.path.compare(0, wsReportsPrefix.size(), wsReportsPrefix) != 0 || !caller) return std::nullopt;
   if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();
   const std::string method = call.path.substr(wsReportsPrefix.size());
-  return state.locked([&](FakeModel&) -> std::optional<FakeReply> {
+  return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
     const auto workspace = _answers.find(caller->workspaceId);
-    if (workspace == _answers.end()) return std::nullopt;
-    const auto reply = workspace->second.find(method);
-    if (reply == workspace->second.end()) return std::nullopt;
-    return reply->second;
+    if (workspace != _answers.end()) {
+      const auto reply = workspace->second.find(method);
+      if (reply != workspace->second.end()) return reply->second;
+    }
+    if (_derived.count(caller->workspaceId))
+      return derivedReport(state, model, caller->workspaceId, method, call);
+    return std::nullopt;
   });
 }
 

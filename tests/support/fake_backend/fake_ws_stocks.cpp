@@ -3,6 +3,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/ws_stocks.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_orgs.h"
@@ -105,7 +106,8 @@ void moveBalance(StocksStore& store, const Entry& entry, int64_t sign) {
 
 Entry& record(StocksStore& store, Entry entry) {
   entry.id = FakeModel::newId();
-  entry.createdAt = ++store.clock;
+  // A seeded entry may bring the time it was booked at; the service books the others now.
+  if (entry.createdAt == 0) entry.createdAt = fakeClockStep(store.clock, 1);
   store.journal.push_back(std::move(entry));
   return store.journal.back();
 }
@@ -277,37 +279,112 @@ bool inventoryLine(StocksStore& store, const std::string& stockId, const std::st
   return true;
 }
 
-// The rows of a stock CSV after its header line: "productId;quantity".
-zenmor::InventoryStockResponse csvRows(StocksStore& store, const zenmor::StockCSVRequest& request,
-                                       bool inventory) {
+// The records of a stock CSV as the client sends it: fields split at "," outside double quotes, ""
+// inside quotes one quote, a line break inside quotes kept in its field; lines end in LF (a CR before
+// it is dropped). Each record keeps the number of the line it starts on.
+struct StockCsvRecord {
+  int line = 0;
+  std::vector<std::string> cells;
+};
+
+std::vector<StockCsvRecord> stockCsvRecords(const std::string& text) {
+  std::vector<StockCsvRecord> records;
+  StockCsvRecord record{1, {}};
+  std::string field;
+  bool quoted = false;
+  int line = 1;
+  const auto endRecord = [&] {
+    record.cells.push_back(std::move(field));
+    field.clear();
+    const bool blank = record.cells.size() == 1 && record.cells.front().empty();
+    if (!blank) records.push_back(std::move(record));
+    record = StockCsvRecord{line, {}};
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        if (c == '\n') ++line;
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      record.cells.push_back(std::move(field));
+      field.clear();
+    } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      continue;
+    } else if (c == '\n') {
+      ++line;
+      endRecord();
+    } else {
+      field += c;
+    }
+  }
+  if (!field.empty() || !record.cells.empty()) endRecord();
+  return records;
+}
+
+// The columns the client writes under its canonical header: name, full name, model, article,
+// description, manufacturer INN, unit, quantity, note.
+constexpr std::size_t stockCsvColumns = 9;
+
+// The product a row names: the catalogue's product with the row's name, model and article, else a
+// product the stock knows by that name alone.
+std::optional<std::string> csvProduct(const StocksStore& store, const Catalogue& catalogue,
+                                      const std::vector<std::string>& cells) {
+  for (const zenmor::WsProduct& product : catalogue.products.productsLocked(catalogue.workspaceId)) {
+    if (product.name() == cells[0] && product.model() == cells[2] && product.article() == cells[3])
+      return product.id();
+  }
+  for (const auto& [id, name] : store.productNames)
+    if (name == cells[0]) return id;
+  return std::nullopt;
+}
+
+// A stock CSV upload (receipt or inventory): the header line, then one row per product with its
+// quantity in the eighth column. A row fails alone, with its line number.
+zenmor::InventoryStockResponse csvRows(StocksStore& store, const Catalogue& catalogue,
+                                       const zenmor::StockCSVRequest& request, bool inventory) {
+  const std::vector<StockCsvRecord> records = stockCsvRecords(request.data());
   zenmor::InventoryStockResponse response;
-  std::istringstream lines(request.data());
-  std::string line;
-  std::getline(lines, line);
-  int count = 0, row = 1;
-  while (std::getline(lines, line)) {
-    ++row;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    const auto separator = line.find(';');
-    const std::string productId = line.substr(0, separator);
-    const std::string quantity = separator == std::string::npos ? std::string() : line.substr(separator + 1);
+  int count = 0;
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const StockCsvRecord& row = records[i];
+    const std::string where = "Строка " + std::to_string(row.line) + ": ";
+    if (row.cells.size() != stockCsvColumns) {
+      response.add_errors(where + "неверные данные");
+      continue;
+    }
+    const std::optional<std::string> productId = csvProduct(store, catalogue, row.cells);
+    if (!productId) {
+      response.add_errors(where + "товар не найден");
+      continue;
+    }
+    const std::string& quantity = row.cells[7];
+    const std::string& note = row.cells[8];
     bool done = false;
     if (inventory) {
-      done = inventoryLine(store, request.stock_id(), productId, quantity, request.user_id(), {});
+      done = inventoryLine(store, request.stock_id(), *productId, quantity, request.user_id(), note);
     } else if (const auto value = FakeWsStocks::parseQuantity(quantity); value && *value > 0) {
       moveBalance(store,
-                  record(store, Entry{.productId = productId,
+                  record(store, Entry{.productId = *productId,
                                       .quantity = FakeWsStocks::quantityText(*value),
                                       .stockDtId = request.stock_id(),
-                                      .userId = request.user_id()}),
+                                      .userId = request.user_id(),
+                                      .note = note}),
                   1);
       done = true;
     }
     if (done) {
       ++count;
     } else {
-      response.add_errors("Строка " + std::to_string(row) + ": неверные данные");
+      response.add_errors(where + "неверные данные");
     }
   }
   response.set_count(count);
@@ -316,7 +393,7 @@ zenmor::InventoryStockResponse csvRows(StocksStore& store, const zenmor::StockCS
 
 // Records the reversing storno entry of an existing entry and cancels the original.
 Entry& stornoOf(StocksStore& store, const std::string& entryId, const std::string& userId,
-                const std::string& note) {
+                const std::string& note, int64_t createdAt = 0) {
   const auto it = std::find_if(store.journal.begin(), store.journal.end(),
                                [&](const Entry& e) { return e.id == entryId; });
   Entry reversal{.productId = it->productId,
@@ -326,7 +403,8 @@ Entry& stornoOf(StocksStore& store, const std::string& entryId, const std::strin
                  .userId = userId,
                  .note = note,
                  .stornoId = it->id,
-                 .isInventory = it->isInventory};
+                 .isInventory = it->isInventory,
+                 .createdAt = createdAt};
   const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
   Entry& stored = record(store, std::move(reversal));
   moveBalance(store, stored, 1);
@@ -482,7 +560,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
   }
   if (method == "AddProductCSV" || method == "InventoryCSV") {
     return FakeReply::message(
-        csvRows(store, call.requestAs<zenmor::StockCSVRequest>(), method == "InventoryCSV"));
+        csvRows(store, catalogue, call.requestAs<zenmor::StockCSVRequest>(), method == "InventoryCSV"));
   }
   if (method == "StornoJournalEntry") {
     // A reversing storno entry is recorded and the original cancelled; the answer is the cancelled
@@ -572,9 +650,19 @@ std::string FakeWsStocks::seedJournalEntry(const std::string& workspaceId, Entry
   return state.locked([&](FakeModel&) { return record(_stores[workspaceId], std::move(entry)).id; });
 }
 
+std::string FakeWsStocks::bookJournalEntry(const std::string& workspaceId, Entry entry) {
+  return state.locked([&](FakeModel&) {
+    StocksStore& store = _stores[workspaceId];
+    Entry& booked = record(store, std::move(entry));
+    moveBalance(store, booked, 1);
+    return booked.id;
+  });
+}
+
 std::string FakeWsStocks::seedStorno(const std::string& workspaceId, const std::string& entryId,
-                                     const std::string& userId) {
-  return state.locked([&](FakeModel&) { return stornoOf(_stores[workspaceId], entryId, userId, {}).id; });
+                                     const std::string& userId, const std::string& note, int64_t createdAt) {
+  return state.locked(
+      [&](FakeModel&) { return stornoOf(_stores[workspaceId], entryId, userId, note, createdAt).id; });
 }
 
 const FakeWsStocks::Store& FakeWsStocks::store(const std::string& workspaceId) {

@@ -10,7 +10,10 @@ namespace test {
 
 // WsStocksService with a store per workspace (the workspace of the bearer token; a user token is
 // refused with 21028): the stock tree by dotted path, balances as decimal texts moved by receipts,
-// transfers, inventories, CSV rows, storno and deletions, and the journal, paged. A path already taken
+// transfers, inventories, CSV rows, storno and deletions, and the journal, paged. A CSV upload is read
+// as the client sends it: the canonical header of the nine stock columns, then rows that name a
+// catalogue product by name, model and article with the quantity in "planned_qty"; a row that names no
+// product or no valid quantity fails alone with its line number. A path already taken
 // is not created again; a product operation (receipt, transfer, inventory, the CSV uploads, a storno) for a
 // user other than the token's is refused with PERMISSION_DENIED (code 40300, no text).
 class FakeWsStocks : public FakeArea {
@@ -54,12 +57,16 @@ class FakeWsStocks : public FakeArea {
   void seedInventory(const std::string& workspaceId, const std::string& stockId, const std::string& productId,
                      const std::string& difference);
 
-  // A journal entry as given (its id and time are made here); balances do not move. Returns its id.
+  // A journal entry as given (its id is made here, and its time unless it has one); balances do not
+  // move. Returns its id.
   std::string seedJournalEntry(const std::string& workspaceId, Entry entry);
-  // The storno of an entry as StornoJournalEntry makes it: a reversing storno entry, the original
-  // cancelled. Returns the storno entry's id.
+  // A journal entry as the service books an operation: as seedJournalEntry, and the balances of its
+  // stocks move by its quantity (into stockDtId, out of stockKtId). Returns its id.
+  std::string bookJournalEntry(const std::string& workspaceId, Entry entry);
+  // The storno of an entry as StornoJournalEntry makes it: a reversing storno entry (at `createdAt`
+  // when given), the original cancelled. Returns the storno entry's id.
   std::string seedStorno(const std::string& workspaceId, const std::string& entryId,
-                         const std::string& userId);
+                         const std::string& userId, const std::string& note = {}, int64_t createdAt = 0);
   // The store of a workspace, for tests that read it (under the state's lock).
   const Store& store(const std::string& workspaceId);
   // The store of a workspace, for areas that name its stocks and products; none before the workspace

@@ -3,6 +3,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/ws_supply_plans.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
@@ -236,7 +237,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
                               .qtyPlanned = request.qty_planned(),
                               .qtySubstitute = request.qty_substitute(),
                               .userId = caller.userId,
-                              .createdAt = ++store.clock};
+                              .createdAt = fakeClockStep(store.clock, 1)};
     if (!request.reason().empty()) substitution.reason = request.reason();
     substitution.documentIds.assign(request.document_ids().begin(), request.document_ids().end());
     store.substitutions.push_back(substitution);
@@ -250,7 +251,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
                                  [&](const Substitution& s) { return s.id == id; });
     if (it == store.substitutions.end()) return fakeNotFound("substitution");
     if (it->cancelledAt) return fakeBadRequest("Already cancelled", "Замена уже отменена");
-    it->cancelledAt = ++store.clock;
+    it->cancelledAt = fakeClockStep(store.clock, 1);
     zenmor::SubstitutionResponse response;
     writeSubstitution(caller.workspaceId, *it, response.mutable_substitution());
     return FakeReply::message(response);
@@ -298,7 +299,7 @@ std::string FakeWsSupplyPlans::seedSubstitution(const std::string& workspaceId, 
   const std::string id = substitution.id;
   state.locked([&](FakeModel&) {
     PlansStore& store = _stores[workspaceId];
-    if (!substitution.createdAt) substitution.createdAt = ++store.clock;
+    if (!substitution.createdAt) substitution.createdAt = fakeClockStep(store.clock, 1);
     store.substitutions.push_back(std::move(substitution));
   });
   return id;
@@ -306,6 +307,11 @@ std::string FakeWsSupplyPlans::seedSubstitution(const std::string& workspaceId, 
 
 FakeWsSupplyPlans::Store FakeWsSupplyPlans::store(const std::string& workspaceId) {
   return state.locked([&](FakeModel&) { return _stores[workspaceId]; });
+}
+
+const FakeWsSupplyPlans::Store* FakeWsSupplyPlans::storeOf(const std::string& workspaceId) const {
+  const auto it = _stores.find(workspaceId);
+  return it == _stores.end() ? nullptr : &it->second;
 }
 
 std::optional<FakeReply> FakeWsSupplyPlans::answer(const FakeCall& call, const FakeCaller* caller) {

@@ -44,6 +44,9 @@ class FakeWsSupplyPlans : public FakeArea {
   std::string seedSubstitution(const std::string& workspaceId, Substitution substitution);
   // A copy of the workspace's store.
   Store store(const std::string& workspaceId);
+  // The store of a workspace, for areas that report on its plans; none before the workspace has one.
+  // Only under the state's lock.
+  const Store* storeOf(const std::string& workspaceId) const;
 
  private:
   std::map<std::string, Store> _stores;  // by workspace id; reached under the state's lock

@@ -6,6 +6,7 @@
 #include "api/pb/common.pb.h"
 #include "fake_backend/fake_call.h"
 #include "fake_backend/fake_catalogue_records.h"
+#include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
 
 namespace test {
@@ -61,7 +62,7 @@ std::optional<FakeReply> FakeWsUnits::answer(const FakeCall& call, const FakeCal
       unit.set_workspace_id(caller->workspaceId);
       unit.set_name(name);
       *unit.mutable_units() = units;
-      unit.mutable_created_at()->set_seconds(++_clock);
+      unit.mutable_created_at()->set_seconds(fakeClockStep(_clock, 1));
       *unit.mutable_updated_at() = unit.created_at();
       store.push_back(unit);
     };
@@ -107,7 +108,7 @@ std::optional<FakeReply> FakeWsUnits::answer(const FakeCall& call, const FakeCal
       if (!unit) return catalogue::notFound("unit " + std::to_string(r.id()));
       unit->set_name(r.name());
       *unit->mutable_units() = r.units();
-      unit->mutable_updated_at()->set_seconds(++_clock);
+      unit->mutable_updated_at()->set_seconds(fakeClockStep(_clock, 1));
       return fakeMessageReply("Единица обновлена");
     }
     if (method == "Delete") {

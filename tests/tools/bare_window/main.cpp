@@ -11,6 +11,9 @@
 
 namespace {
 
+// Launch to main(): the loader and the static initialisers, as the probe's first stage.
+double mainEnteredMs = -1;
+
 class FirstFrameProbe : public QObject {
  public:
   explicit FirstFrameProbe(QWidget* label) : _label(label) {}
@@ -21,7 +24,9 @@ class FirstFrameProbe : public QObject {
     if (_firstPaintMs < 0 && watched->isWidgetType()) _firstPaintMs = launch_clock::sinceLaunchMs();
     if (watched == _label) {
       _done = true;
-      launch_clock::reportAfterThisFrame(_firstPaintMs);
+      launch_clock::reportAfterThisFrame(_firstPaintMs, [](double) {
+        return ", \"libraries_at_ms\": 0.0, \"libraries_ms\": " + QByteArray::number(mainEnteredMs, 'f', 1);
+      });
     }
     return false;
   }
@@ -35,6 +40,7 @@ class FirstFrameProbe : public QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mainEnteredMs = launch_clock::sinceLaunchMs();
   QApplication app(argc, argv);
   QMainWindow window;
   auto* label = new QLabel(QStringLiteral("Зенмор"), &window);

@@ -5,6 +5,7 @@
 #include "demo_seed/demo_seed.h"
 #include "di/shutdown.h"
 #include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_helpers.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -74,6 +75,8 @@ int main(int argc, char** argv) {
   try {
     test::FakeBackend backend({.port = port});
     const test::DemoSeed seed = test::seedDemo(backend);
+    // What the user makes from now on is dated now, after the demo's own history.
+    test::fakeClockRealTime() = true;
 
     // The authority is made anew for this run; by default it lives in a directory only this user can
     // read, gone when the service stops.

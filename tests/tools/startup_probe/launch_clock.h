@@ -48,23 +48,29 @@ inline qint64 statusValue(const QByteArray& name) {
   return -1;
 }
 
-// The probe's one line of output.
-inline void report(double firstWindowPaintMs, double firstScreenFrameMs) {
+// The probe's one line of output; `more` (fields, each with a leading comma) goes before its end.
+inline void report(double firstWindowPaintMs, double firstScreenFrameMs, const QByteArray& more = {}) {
   std::printf(
       "{\"first_window_paint_ms\": %.1f, \"first_screen_frame_ms\": %.1f, \"rss_kib\": %lld, \"threads\": "
-      "%lld}\n",
+      "%lld%s}\n",
       firstWindowPaintMs, firstScreenFrameMs, static_cast<long long>(statusValue("VmRSS:")),
-      static_cast<long long>(statusValue("Threads:")));
+      static_cast<long long>(statusValue("Threads:")), more.constData());
   std::fflush(stdout);
 }
 
 // The watched first frame is being painted: once the paint is complete and the frame is flushed,
-// before the next turn of the event loop, the line is printed and the probe quits.
-inline void reportAfterThisFrame(double firstWindowPaintMs) {
-  QTimer::singleShot(0, [firstWindowPaintMs] {
-    report(firstWindowPaintMs, sinceLaunchMs());
+// before the next turn of the event loop, the line is printed (with the fields `more` gives for the
+// frame's time since launch) and the probe quits.
+template <typename More>
+void reportAfterThisFrame(double firstWindowPaintMs, More more) {
+  QTimer::singleShot(0, [firstWindowPaintMs, more] {
+    const double frameMs = sinceLaunchMs();
+    report(firstWindowPaintMs, frameMs, more(frameMs));
     QCoreApplication::exit(0);
   });
+}
+inline void reportAfterThisFrame(double firstWindowPaintMs) {
+  reportAfterThisFrame(firstWindowPaintMs, [](double) { return QByteArray(); });
 }
 
 }  // namespace launch_clock

@@ -20,8 +20,8 @@
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/documents_attach_button.h"
 #include "helpers/widgets/documents/documents_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
 
 namespace {
 

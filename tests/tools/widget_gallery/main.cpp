@@ -21,18 +21,18 @@
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/app_time_picker.h"
-#include "helpers/widgets/broadcast_markdown_body.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/linked_items_dialog.h"
-#include "helpers/widgets/markdown_editor_dialog.h"
-#include "helpers/widgets/my_button.h"
-#include "helpers/widgets/my_card.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/shift_enter_text_field.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/app_time_picker.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/linked_items_dialog.h"
+#include "helpers/widgets/kit/my_button.h"
+#include "helpers/widgets/kit/my_card.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/shift_enter_text_field.h"
+#include "helpers/widgets/markdown/broadcast_markdown_body.h"
+#include "helpers/widgets/markdown/markdown_editor_dialog.h"
 #include "widgets/custom_popup_menu.h"
 #include "widgets/custom_switch.h"
 #include "widgets/legal_footer.h"
@@ -337,11 +337,11 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   // The shell's wiring of a theme change: palettes and the application's look first.
-  ThemeCustomizer::setRootUpdater([](const ThemeCustomizer&) {
-    AdminTheme::setTheme();
-    AppStyle::changeMyTheme();
+  ThemeCustomizer::setRootUpdater([](const ThemeCustomizer& state) {
+    AdminTheme::setTheme(state.themeMode);
+    AppStyle::changeMyTheme(state.themeMode);
   });
-  AppStyle::init();
+  AppStyle::init(ThemeCustomizer::instance().themeMode);
 
   if (parser.isSet(grabEditor)) {
     QWidget host;

@@ -9,7 +9,7 @@
 #include "helpers/services/messages/app_message_resolver.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_form_validator.h"
+#include "helpers/widgets/kit/my_form_validator.h"
 
 QString normalizeEmail(const QString& address) {
   return address.trimmed().toLower();

@@ -45,7 +45,7 @@ QCoro::Task<> ForgotPasswordController::onLogin() {
   // 2. Ask for the mail in the language of the page.
   setupLocator();
   auto request = getIt().get<AuthUseCases>()->requestPasswordReset(email, currentLanguageCode());
-  if (const StepFailure failure = co_await failureOf(std::move(request))) {
+  if (const Attempt<void> failure = co_await failureOf(std::move(request)); failure.failed()) {
     const QString failedKey = QStringLiteral("auth.password.reset.failed");
     showFieldErrors(_form, {{kEmailField, requestFailureText(failure.error, failedKey)}});
     co_return;

@@ -205,6 +205,8 @@ void OAuthCallbackController::_setError(std::exception_ptr error) {
 }
 
 QCoro::Task<> OAuthCallbackController::_ensureLegalBundle() {
+  auto fetched = LegalBundleCache::instance().whenFetched();
+  co_await guard(std::move(fetched));
   if (LegalBundleCache::instance().bundle()) co_return;
   try {
     const std::shared_ptr<ApiClient> client = getIt().get<ApiClient>(kBaseClient);

@@ -78,7 +78,11 @@ QCoro::Task<> SignUpController::onLogin() {
     update({QStringLiteral("form")});
     co_return;
   }
-  // 3. What the user accepted, as the current legal bundle lists it.
+  const BusyScope busy = busyWhile(_busy, QStringLiteral("submit-btn"));
+
+  // 3. What the user accepted, as the current legal bundle lists it (once start-up's fetch of it is done).
+  auto fetched = LegalBundleCache::instance().whenFetched();
+  co_await guard(std::move(fetched));
   const std::optional<LegalAcceptance> acceptance =
       LegalBundleCache::instance().buildAcceptance(acceptancePageUrl());
   if (!acceptance) {
@@ -86,13 +90,11 @@ QCoro::Task<> SignUpController::onLogin() {
     co_return;
   }
 
-  const BusyScope busy = busyWhile(_busy, QStringLiteral("submit-btn"));
-
   // 4. Register; the sign-in page follows.
   setupLocator();
   auto registration = getIt().get<AuthUseCases>()->registerUser(email, language, *acceptance, name, password);
-  const StepFailure failure = co_await failureOf(std::move(registration));
-  if (!failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(registration));
+  if (!failure.failed()) {
     _form.clearFormData();
     NavigationService::navigatorKey().offNamed(QStringLiteral("/auth/login"));
     afterNextFrame([] { AppTooltipNotifier::instance().showEvent(QStringLiteral("auth.signup.success")); });

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "controller/my_controller.h"
-#include "helpers/widgets/my_form_validator.h"
+#include "helpers/widgets/kit/my_form_validator.h"
 
 class ZenmorTextField;
 

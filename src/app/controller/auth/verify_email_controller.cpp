@@ -58,7 +58,7 @@ QCoro::Task<> VerifyEmailController::onVerify() {
     co_return;
   }
   auto verification = authUseCases()->verifyEmail(code, _normalizedEmail());
-  if (const StepFailure failure = co_await failureOf(std::move(verification))) {
+  if (const Attempt<void> failure = co_await failureOf(std::move(verification)); failure.failed()) {
     showCodeError(requestFailureText(failure.error, kVerifyFailedKey));
     co_return;
   }
@@ -78,7 +78,7 @@ QCoro::Task<> VerifyEmailController::onResendCode() {
   }
   const BusyScope busy = busyWhile(_resendBusy, QStringLiteral("resend-btn"));
   auto resend = authUseCases()->resendVerificationEmail(_normalizedEmail(), currentLanguageCode());
-  if (const StepFailure failure = co_await failureOf(std::move(resend))) {
+  if (const Attempt<void> failure = co_await failureOf(std::move(resend)); failure.failed()) {
     showCodeError(requestFailureText(failure.error, kVerifyFailedKey));
     co_return;
   }

@@ -9,7 +9,6 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
-#include "view/layouts/shell_actions.h"
 
 namespace {
 QPointer<LayoutController>& current() {
@@ -67,8 +66,8 @@ void LayoutController::leaveWorkspace() {
   launch(disconnectWorkspace());
 }
 
-void LayoutController::showAbout(QWidget* parent) {
-  launch(_showVersions(showAboutProgramModal(parent)));
+void LayoutController::showAbout(std::function<void(const AboutInfo&)> show) {
+  launch(_showVersions(std::move(show)));
 }
 
 QCoro::Task<> LayoutController::_showVersions(std::function<void(const AboutInfo&)> show) {

@@ -29,8 +29,8 @@ class LayoutController : public MyController {
   // Leaves the connected workspace; the workspace session opens the workspace list, also when the
   // service call fails.
   void leaveWorkspace();
-  // Opens the about-program modal over `parent`; the versions show in it once they have loaded.
-  void showAbout(QWidget* parent);
+  // Loads the program's versions and hands them to `show`, the about-program modal the view has opened.
+  void showAbout(std::function<void(const AboutInfo&)> show);
 
  signals:
   // The theme changed: repaint, and close the settings panel when it is open.

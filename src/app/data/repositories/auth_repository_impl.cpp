@@ -101,7 +101,7 @@ QCoro::Task<std::optional<AuthSession>> AuthRepositoryImpl::loadSavedSession() {
   try {
     pair = co_await _tokens->load();
   } catch (const std::exception& error) {
-    qCWarning(lcApp) << "Saved session not readable:" << error.what();
+    qCWarning(lcData) << "Saved session not readable:" << error.what();
     co_return std::nullopt;
   }
   if (!pair || pair->accessToken.isEmpty() || pair->refreshToken.isEmpty()) co_return std::nullopt;
@@ -113,12 +113,12 @@ QCoro::Task<std::optional<AuthSession>> AuthRepositoryImpl::loadSavedSession() {
     session = co_await _currentSession();
     restored = true;
   } catch (const ApiException& error) {
-    qCWarning(lcApp) << "Saved session not restored:" << error.what();
+    qCWarning(lcData) << "Saved session not restored:" << error.what();
     unreachable = isUnreachable(error);
   } catch (const std::exception& error) {
-    qCWarning(lcApp) << "Saved session not restored:" << error.what();
+    qCWarning(lcData) << "Saved session not restored:" << error.what();
   } catch (...) {
-    qCWarning(lcApp) << "Saved session not restored";
+    qCWarning(lcData) << "Saved session not restored";
   }
   if (restored) co_return session;
   // Only a refusal by the service ends the saved session; without an answer it is tried again at the
@@ -127,7 +127,7 @@ QCoro::Task<std::optional<AuthSession>> AuthRepositoryImpl::loadSavedSession() {
   try {
     co_await _tokens->clear();
   } catch (const std::exception& error) {
-    qCWarning(lcApp) << "Tokens of an unrestored session not cleared:" << error.what();
+    qCWarning(lcData) << "Tokens of an unrestored session not cleared:" << error.what();
   }
   co_return std::nullopt;
 }

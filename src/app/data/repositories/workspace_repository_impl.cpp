@@ -81,9 +81,9 @@ QCoro::Task<> WorkspaceRepositoryImpl::_revokePreviousWsSession(std::optional<QS
   try {
     co_await _revokingClient->logoutWs(token);
   } catch (const std::exception& error) {
-    qCDebug(lcApp) << "Previous workspace session not revoked:" << error.what();
+    qCDebug(lcData) << "Previous workspace session not revoked:" << error.what();
   } catch (...) {
-    qCDebug(lcApp) << "Previous workspace session not revoked";
+    qCDebug(lcData) << "Previous workspace session not revoked";
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 int StockTreeNode::level() const {
   return stock_tree::pathLevel(stock.path);
@@ -88,22 +90,59 @@ QHash<QString, QList<Stock>> groupByParentPath(const QList<Stock>& stocks) {
   return groups;
 }
 
-void buildSubtree(
+bool buildSubtree(
     const StockTreeNodePtr& node, const QHash<QString, QList<Stock>>& groups,
     const std::function<void(const StockTreeNodePtr& parent, const StockTreeNodePtr& child)>& onChild) {
-  const auto group = groups.constFind(node->stock.path);
-  if (group == groups.constEnd() || group->isEmpty()) {
+  // 1. The nodes are made apart from the tree, depth first with a stack of their own (a chain of
+  //    stocks may be thousands deep), so that a subtree over the budget leaves the tree untouched.
+  QSet<QString> placed{node->stock.id};
+  qsizetype made = 0;
+  const auto childrenOf = [&](const StockTreeNode& parent, StockTreeNodes& children) {
+    const auto group = groups.constFind(parent.stock.path);
+    if (group == groups.constEnd()) return true;
+    for (const Stock& stock : *group) {
+      if (placed.contains(stock.id)) continue;
+      if (++made > kMaxSubtreeNodes) return false;
+      placed.insert(stock.id);
+      children.append(std::make_shared<StockTreeNode>(stock));
+    }
+    return true;
+  };
+  StockTreeNodes top;
+  if (!childrenOf(*node, top)) return false;
+  if (top.isEmpty()) {
     if (!node->children) node->children = StockTreeNodes();
-    return;
+    return true;
   }
-  node->children = makeNodes(*group);
+  struct Level {
+    StockTreeNodePtr parent;
+    StockTreeNodes children;
+    qsizetype next = 0;
+  };
+  std::vector<Level> stack{{node, top, 0}};
+  QList<std::pair<StockTreeNodePtr, StockTreeNodePtr>> seen;  // parent and child, in the order built
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const StockTreeNodePtr child = level.children.at(level.next++);
+    seen.append({level.parent, child});
+    StockTreeNodes children;
+    if (!childrenOf(*child, children)) return false;
+    child->children = children;
+    if (children.isEmpty()) continue;
+    child->expanded = true;
+    stack.push_back({child, std::move(children), 0});
+  }
+  // 2. Within the budget: the subtree joins the tree.
+  node->children = std::move(top);
   node->expanded = true;
-  // A copy: the children list is the node's and stays as built.
-  const StockTreeNodes children = *node->children;
-  for (const StockTreeNodePtr& child : children) {
-    if (onChild) onChild(node, child);
-    buildSubtree(child, groups, onChild);
+  if (onChild) {
+    for (const auto& [parent, child] : seen) onChild(parent, child);
   }
+  return true;
 }
 
 QString nextChildPath(const QString& prefix, const StockTreeNodes& siblings) {

@@ -65,11 +65,19 @@ QStringList loadedSubtreeIds(const StockTreeNodePtr& node);
 // A path of fewer than two segments has no parent here and is left out.
 QHash<QString, QList<Stock>> groupByParentPath(const QList<Stock>& stocks);
 
+// The most nodes one subtree answer may add to a tree: far above any real stock tree, far below what
+// fills the memory.
+inline constexpr qsizetype kMaxSubtreeNodes = 100000;
+
 // Gives the node the children its group holds: new nodes in the group's order, the node expanded, and
 // each new child built the same way after `onChild` saw it (parent first). Earlier loaded children and
 // their expansion are dropped. Without a group (or an empty one) the node only gets an empty children
 // list when it had none, so that nothing is loaded for it again.
-void buildSubtree(
+// Each stock appears once in the subtree, the node's own included: a stock the answer holds again (two
+// stocks sharing a path would each get the same children) is left out where it comes again.
+// False, with the node left as it was and `onChild` never called, when the subtree would have more
+// than kMaxSubtreeNodes nodes.
+[[nodiscard]] bool buildSubtree(
     const StockTreeNodePtr& node, const QHash<QString, QList<Stock>>& groups,
     const std::function<void(const StockTreeNodePtr& parent, const StockTreeNodePtr& child)>& onChild);
 

@@ -17,6 +17,10 @@ Navigator::~Navigator() {
 void Navigator::resetForTesting() {
   _pages.clear();
   _pageSource = {};
+  closeAll();
+}
+
+void Navigator::closeAll() {
   while (!_stack.empty()) {
     std::unique_ptr<Entry> entry = std::move(_stack.back());
     _stack.pop_back();

@@ -118,6 +118,9 @@ class Navigator : public QObject {
     return false;
   }
 
+  // Closes every route at once: their controllers and pages are deleted. The navigator outlives the
+  // window; at the end of the process what its routes hold goes before the services do.
+  void closeAll();
   // Test seam: closes every route at once and forgets the table.
   void resetForTesting();
 

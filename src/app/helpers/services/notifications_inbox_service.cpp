@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/finishing_work.h"
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
 #include "di/service_locator.h"
@@ -27,7 +28,9 @@ bool signedIn() {
   return AuthService::instance().isLoggedIn();
 }
 
-// The unread count, then the first page of unread notifications; the preview keeps the unread ones.
+// The unread count, then the first page of unread notifications; the preview keeps the unread ones of
+// the first previewLimit items: an answer longer than was asked for would otherwise go on whole to the
+// panel and to the desktop, one OS notification per item at every poll.
 QCoro::Task<InboxSummary> fetchSummary() {
   const auto useCases = getIt().get<NotificationsUseCases>();
   auto counting = useCases->unreadCount();
@@ -36,7 +39,8 @@ QCoro::Task<InboxSummary> fetchSummary() {
   const PaginatedNotifications page = co_await std::move(listing);
   InboxSummary summary;
   summary.unreadCount = static_cast<int>(std::clamp<qint64>(count, 0, std::numeric_limits<int>::max()));
-  for (const AppNotification& item : page.items) {
+  for (const AppNotification& item :
+       page.items.first(std::min<qsizetype>(page.items.size(), NotificationsInboxService::previewLimit))) {
     if (!item.readAt) summary.preview.append(item);
   }
   co_return summary;
@@ -120,9 +124,11 @@ void NotificationsInboxService::_stop() {
   // A pass still waiting for the service belongs to the ended session: it publishes nothing.
   ++_generation;
   _refreshing = false;
-  // Both read the leaving user's session at once, before AuthService forgets it.
-  launchIn(nullptr, OsNotificationsService::instance().clearSession(),
-           QStringLiteral("clearing OS notifications"));
+  // Both read the leaving user's session at once, before AuthService forgets it. The desktop's
+  // notifications are withdrawn before the sign-out reports done (the end of the process waits for
+  // them too); the push registration's call ends with the other calls.
+  finishing_work::finish(OsNotificationsService::instance().clearSession(),
+                         QStringLiteral("clearing OS notifications"));
   launchIn(nullptr, PushRegistrationService::instance().clearSession(),
            QStringLiteral("clearing the push registration"));
 }

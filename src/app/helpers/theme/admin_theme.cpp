@@ -1,7 +1,5 @@
 #include "helpers/theme/admin_theme.h"
 
-#include "helpers/theme/theme_customizer.h"
-
 namespace {
 QColor argb(QRgb value) {
   return QColor::fromRgba(value);
@@ -50,6 +48,6 @@ const AdminTheme& AdminTheme::theme() {
   return *currentAdmin();
 }
 
-void AdminTheme::setTheme() {
-  currentAdmin() = ThemeCustomizer::instance().themeMode == ThemeMode::dark ? &dark() : &light();
+void AdminTheme::setTheme(ThemeMode mode) {
+  currentAdmin() = mode == ThemeMode::dark ? &dark() : &light();
 }

@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include "helpers/theme/theme_mode.h"
+
 // Colours of the layout parts and of the content area for the current theme mode. Screens and
 // dialogs take their colours from AdminTheme::theme().contentTheme.
 
@@ -48,8 +50,8 @@ class AdminTheme {
 
   // The palettes of the current mode; the light ones until the first setTheme().
   static const AdminTheme& theme();
-  // Takes the palettes of ThemeCustomizer's current mode. Runs first on every theme change.
-  static void setTheme();
+  // Takes the palettes of the mode. Runs first on every theme change.
+  static void setTheme(ThemeMode mode);
 
   static const AdminTheme& light();
   static const AdminTheme& dark();

@@ -1,5 +1,6 @@
 #include "helpers/theme/app_proxy_style.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
@@ -9,6 +10,23 @@
 
 namespace {
 constexpr int kSliderThumb = 20;
+
+// One palette object for all palettes of the same colours. Fusion keeps the scroll bar's arrows in Qt's
+// pixmap cache under a name that holds the palette's cache key, and nearly every widget resolves a palette
+// object of its own: each new scroll bar (every table, list or dialog built) left pixmaps under names no
+// later paint asked for, until the cache's limit, while the colours were the same. A few looks only (the
+// theme's, disabled, a tinted area); past the limit it starts over. Emptied with the application object,
+// as a palette's brush may hold a pixmap.
+const QPalette& sharedPalette(const QPalette& palette) {
+  static constexpr qsizetype kLimit = 16;
+  static QList<QPalette> palettes;
+  for (const QPalette& known : palettes)
+    if (known == palette) return known;
+  if (palettes.isEmpty()) qAddPostRoutine([] { palettes.clear(); });
+  if (palettes.size() >= kLimit) palettes.clear();
+  palettes.append(palette);
+  return palettes.constLast();
+}
 }  // namespace
 
 AppProxyStyle::AppProxyStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -128,6 +146,14 @@ void AppProxyStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     painter->drawEllipse(QRectF(handle).adjusted(2, 2, -2, -2));
     painter->restore();
     return;
+  }
+  if (control == CC_ScrollBar) {
+    if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
+      QStyleOptionSlider shared = *bar;
+      shared.palette = sharedPalette(bar->palette);
+      QProxyStyle::drawComplexControl(control, &shared, painter, widget);
+      return;
+    }
   }
   QProxyStyle::drawComplexControl(control, option, painter, widget);
 }

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
+#include <QStandardPaths>
 
 #include "core/app_paths.h"
 #include "core/dev_log.h"
@@ -10,10 +13,41 @@
 #include "helpers/theme/app_proxy_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
-#include "helpers/widgets/my_text_style.h"
+#include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
 const QString kInter = QStringLiteral("Inter");
+
+// "Inter-SemiBoldItalic.otf" → "Semi Bold Italic", "Inter-Italic.otf" → "Italic".
+QString styleOfFile(const QString& file) {
+  const QString name = QFileInfo(file).completeBaseName().section(u'-', 1);
+  QString style;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    if (i > 0 && name[i].isUpper() && name[i - 1].isLower()) style += u' ';
+    style += name[i];
+  }
+  return style;
+}
+
+// Whether the system's fonts already serve this face from the same file: the build takes the shipped
+// files from the system's Inter package, and where that package is installed, registering each file
+// again costs the start a parse of every face for glyphs that are drawn alike. The same size and the same
+// table directory (which holds every table's length and checksum) make the same file; any difference,
+// or a style the system does not list, and the shipped file is registered.
+bool servedBySystem(const QString& shipped, const QStringList& systemStyles) {
+  constexpr qint64 kTableDirectory = 4096;
+  const QString name = QFileInfo(shipped).fileName();
+  if (!systemStyles.contains(styleOfFile(name))) return false;
+  const QString installed = QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                                   QStringLiteral("fonts/opentype/inter/") + name);
+  if (installed.isEmpty()) return false;
+  QFile ours(shipped);
+  QFile theirs(installed);
+  if (!ours.open(QIODevice::ReadOnly) || !theirs.open(QIODevice::ReadOnly) || ours.size() != theirs.size())
+    return false;
+  const QByteArray head = ours.read(kTableDirectory);
+  return !head.isEmpty() && head == theirs.read(kTableDirectory);
+}
 }  // namespace
 
 QString AppStyle::fontFamily() {
@@ -26,8 +60,10 @@ int AppStyle::loadFonts() {
   loaded = 0;
   const QDir dir(AppPaths::assetPath(QStringLiteral("assets/fonts")));
   const QStringList files = dir.entryList({QStringLiteral("Inter-*.otf")}, QDir::Files, QDir::Name);
+  const QStringList systemStyles = files.isEmpty() ? QStringList() : QFontDatabase::styles(kInter);
   for (const QString& file : files) {
-    if (QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0) {
+    if (servedBySystem(dir.filePath(file), systemStyles) ||
+        QFontDatabase::addApplicationFont(dir.filePath(file)) >= 0) {
       ++loaded;
     } else {
       qCWarning(lcApp) << "Cannot load font" << dir.filePath(file);
@@ -37,16 +73,16 @@ int AppStyle::loadFonts() {
   return loaded;
 }
 
-void AppStyle::init() {
+void AppStyle::init(ThemeMode mode) {
   loadFonts();
   MyTextStyle::resetFontStyles();
   MyTextStyle::setFontFamily(kInter);
-  AdminTheme::setTheme();
-  changeMyTheme();
+  AdminTheme::setTheme(mode);
+  changeMyTheme(mode);
 }
 
-void AppStyle::changeMyTheme() {
-  AppTheme::setThemeFromMode();
+void AppStyle::changeMyTheme(ThemeMode mode) {
+  AppTheme::setThemeFromMode(mode);
   if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
     if (!qobject_cast<AppProxyStyle*>(QApplication::style())) QApplication::setStyle(new AppProxyStyle);
     QFont font(MyTextStyle::fontFamily());

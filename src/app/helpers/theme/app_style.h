@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "helpers/theme/material_radius.h"
+#include "helpers/theme/theme_mode.h"
 
 class StyleNotifier;
 
@@ -22,11 +23,11 @@ class AppStyle {
 
   // Start-up: fonts, the text style tables (then Inter as their font), the palettes of the saved
   // mode, and the application style.
-  static void init();
+  static void init(ThemeMode mode);
 
-  // Makes AppTheme::theme() follow the current mode, gives the application its palette, style and
-  // font, and tells the kit's widgets to restyle. Runs on every theme change, after AdminTheme::setTheme().
-  static void changeMyTheme();
+  // Makes AppTheme::theme() follow the mode, gives the application its palette, style and font, and
+  // tells the kit's widgets to restyle. Runs on every theme change, after AdminTheme::setTheme().
+  static void changeMyTheme(ThemeMode mode);
 
   // Tells the kit's widgets to re-read colours and texts (after a theme or language change).
   static void restyle();

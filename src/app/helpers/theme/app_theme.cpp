@@ -1,7 +1,5 @@
 #include "helpers/theme/app_theme.h"
 
-#include "helpers/theme/theme_customizer.h"
-
 namespace {
 constexpr QRgb kPrimary = 0x1E88E5;
 
@@ -58,7 +56,7 @@ ToolkitTheme makeDark() {
 }
 
 const ToolkitTheme*& current() {
-  static const ToolkitTheme* theme = &AppTheme::getThemeFromThemeMode();
+  static const ToolkitTheme* theme = &AppTheme::lightTheme();
   return theme;
 }
 }  // namespace
@@ -119,14 +117,14 @@ const ToolkitTheme& AppTheme::darkTheme() {
   return t;
 }
 
-const ToolkitTheme& AppTheme::getThemeFromThemeMode() {
-  return ThemeCustomizer::instance().themeMode == ThemeMode::light ? lightTheme() : darkTheme();
+const ToolkitTheme& AppTheme::getThemeFromThemeMode(ThemeMode mode) {
+  return mode == ThemeMode::light ? lightTheme() : darkTheme();
 }
 
 const ToolkitTheme& AppTheme::theme() {
   return *current();
 }
 
-void AppTheme::setThemeFromMode() {
-  current() = &getThemeFromThemeMode();
+void AppTheme::setThemeFromMode(ThemeMode mode) {
+  current() = &getThemeFromThemeMode(mode);
 }

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include "helpers/theme/theme_mode.h"
+
 // The colour with the given alpha (0..255).
 inline QColor withAlpha(QColor color, int alpha) {
   color.setAlpha(alpha);
@@ -55,8 +57,8 @@ class AppTheme {
 
   static const ToolkitTheme& lightTheme();
   static const ToolkitTheme& darkTheme();
-  // The theme of the current mode: set on first use and by setThemeFromMode().
+  // The theme of the current mode: the light one until the first setThemeFromMode().
   static const ToolkitTheme& theme();
-  static const ToolkitTheme& getThemeFromThemeMode();
-  static void setThemeFromMode();
+  static const ToolkitTheme& getThemeFromThemeMode(ThemeMode mode);
+  static void setThemeFromMode(ThemeMode mode);
 };

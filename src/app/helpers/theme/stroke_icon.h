@@ -5,12 +5,21 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
 // An outline glyph on a 24 × 24 grid: SVG elements (paths, circles, rectangles) whose strokes take
 // one colour, 2 units wide with round ends.
 QPixmap strokeIconPixmap(const QByteArray& elements, const QColor& color, int size,
                          qreal devicePixelRatio = 1.0);
 // The glyph at 1× and 2×.
 QIcon strokeIcon(const QByteArray& elements, const QColor& color, int size);
+// Both are made once per glyph, colour, size (and ratio) and handed out again: every build or paint that
+// asks for one gets the same object, which Qt's pixmap cache knows.
+
+// The icon or pixmap made by `make` the first time `key` is asked for, the same one afterwards. For
+// drawings that screens ask for on every build or paint; the key names all that the drawing depends on.
+QIcon cachedIcon(const QByteArray& key, const std::function<QIcon()>& make);
+QPixmap cachedPixmap(const QByteArray& key, const std::function<QPixmap()>& make);
 
 // Glyphs that many screens draw alike.
 namespace stroke_glyph {

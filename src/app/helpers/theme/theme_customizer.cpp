@@ -4,10 +4,12 @@
 #include "helpers/theme/app_style.h"
 
 #include "data/api_exception.h"
+#include "helpers/services/localizations/qt_translations.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/storage/json_decoder.h"
 #include "helpers/services/storage/local_storage.h"
+#include "utils/russian_org_validators.h"
 
 #include <QTimer>
 
@@ -80,6 +82,8 @@ State& state() {
   // The service's error texts follow the UI language held here.
   static State s = [] {
     setAppErrorLanguageSource([] { return ThemeCustomizer::instance().currentLanguage.code(); });
+    // So do the error texts of the organisation fields.
+    RussianOrgValidators::setTextSource([](const QString& key) { return Translator::translate(key); });
     return State{};
   }();
   return s;
@@ -115,6 +119,8 @@ QCoro::Task<> ThemeCustomizer::changeLanguage(const Language& languageRef) {
   const SerialQueue::Releaser releaser(languageLoads());
   co_await Translator::changeLanguage(language);
   co_await AppMessageCatalog::instance().changeLanguage(language);
+  // Qt's own texts last: installing them makes every widget take the new language at once.
+  QtTranslations::apply(language);
 }
 
 void ThemeCustomizer::notify() {
@@ -138,8 +144,8 @@ void ThemeCustomizer::setRootUpdater(std::function<void(const ThemeCustomizer&)>
 void ThemeCustomizer::_notify() {
   // 1. palettes of the layout parts, 2. the toolkit theme and the kit's widgets, 3. the root view (which
   // also saves the choice), 4. everyone else.
-  AdminTheme::setTheme();
-  AppStyle::changeMyTheme();
+  AdminTheme::setTheme(state().current.themeMode);
+  AppStyle::changeMyTheme(state().current.themeMode);
   if (state().rootUpdater) state().rootUpdater(state().current);
   _callListeners();
 }

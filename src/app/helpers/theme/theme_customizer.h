@@ -8,8 +8,7 @@
 #include <map>
 
 #include "helpers/services/localizations/language.h"
-
-enum class ThemeMode { light, dark };
+#include "helpers/theme/theme_mode.h"
 
 // The user's UI choices: language, theme mode and the condensed left bar. One process-wide state;
 // everything that follows the choice listens to it.

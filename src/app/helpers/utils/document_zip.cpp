@@ -73,34 +73,20 @@ void check(archive* a, int rc) {
 
 }  // namespace
 
-namespace {
-
-// The name as the archive will hold it: what survives the trip to UTF-8 (a lone surrogate becomes
-// "?"), without control characters, which would cut the name at a NUL on its way into libarchive
-// (so that "..\0x" became ".." and "a\0x", "a\0y" the same entry) or hide part of it.
-QString writtenName(const QString& name) {
-  QString written = QString::fromUtf8(name.toUtf8());
-  written.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
-  return written;
-}
-
-}  // namespace
-
 QString uniqueArchiveEntryName(const QString& name, const QSet<QString>& used) {
-  QString base = writtenName(name).trimmed();
-  if (!base.isEmpty()) {
-    const qsizetype slash = std::max(base.lastIndexOf(u'/'), base.lastIndexOf(u'\\'));
-    base = base.mid(slash + 1);
-  }
-  // A name that would point at the archive's own folder or above is no file name.
-  if (base.isEmpty() || base == QStringLiteral(".") || base == QStringLiteral(".."))
-    base = QStringLiteral("file");
+  // The same rule as for every name we propose: nothing hidden, no folders, no leading dots, bounded.
+  const QString base = plainSaveFileName(name, QStringLiteral("file"));
   if (!used.contains(base)) return base;
   QString stem = documentFilenameStem(base);
+  QString extension = documentFilenameExtension(base);
+  if (extension.toUtf8().size() > kMaxFileExtensionBytes) {
+    stem = base;
+    extension.clear();
+  }
   if (stem.isEmpty()) stem = QStringLiteral("file");
-  const QString extension = documentFilenameExtension(base);
+  // The number stays whole: only the stem is cut, so every number gives another name.
   for (int n = 2;; ++n) {
-    const QString candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(extension);
+    const QString candidate = boundedFileName(stem, QStringLiteral(" (%1)").arg(n) + extension);
     if (!used.contains(candidate)) return candidate;
   }
 }

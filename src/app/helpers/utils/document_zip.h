@@ -19,9 +19,10 @@ struct ArchiveInputPair {
 // current time. Entry names come from uniqueArchiveEntryName.
 QByteArray zipNamedFiles(const QList<ArchiveInputPair>& files);
 
-// A plain file name not in `used`: the name as the archive holds it (its UTF-8 form, control characters
-// and NUL removed), the part after the last "/" or "\" ("file" for a blank name, "." or ".."), numbered
-// "name (2).ext", "name (3).ext" ... when taken.
+// A plain file name not in `used`: the name cleaned by the rule of every name we propose or write
+// (plainSaveFileName: no hidden characters such as NUL, controls, bidirectional overrides or zero-width
+// characters, the part after the last "/" or "\", no leading dots, at most 255 bytes; "file" when nothing
+// is left), numbered "name (2).ext", "name (3).ext" ... when taken.
 QString uniqueArchiveEntryName(const QString& name, const QSet<QString>& used);
 
 // Packs the files and offers the archive in the save dialog (saveBytesWithDialog). Packing is part of

@@ -4,7 +4,8 @@
 #include <QPainter>
 
 #include "helpers/services/localizations/translator.h"
-#include "helpers/widgets/my_text_style.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
 
@@ -62,6 +63,19 @@ QColor journalEntryStatusColor(const QString& statusKey) {
   return QColor(0x4C, 0xAF, 0x50);                                 // green
 }
 
+QFont JournalEntryStatusLabel::font(double fontSize) {
+  return labelFont(fontSize);
+}
+
+QStringList JournalEntryStatusLabel::textKeys() {
+  QStringList keys;
+  for (const JournalEntryStatusKind kind :
+       {JournalEntryStatusKind::active, JournalEntryStatusKind::inventory, JournalEntryStatusKind::storno,
+        JournalEntryStatusKind::cancelled})
+    keys << journalEntryStatusTextKey(journalEntryStatusKeyText(kind));
+  return keys;
+}
+
 QString JournalEntryStatusLabel::text(const QString& statusKey) {
   return tr_(journalEntryStatusTextKey(statusKey));
 }
@@ -72,6 +86,6 @@ void JournalEntryStatusLabel::paint(QPainter* painter, const QRect& rect, const 
   painter->setFont(labelFont(fontSize));
   painter->setPen(journalEntryStatusColor(statusKey));
   painter->drawText(rect, int(Qt::AlignLeft | Qt::AlignVCenter),
-                    QFontMetrics(painter->font()).elidedText(text(statusKey), Qt::ElideRight, rect.width()));
+                    elidedToWidth(QFontMetrics(painter->font()), text(statusKey), rect.width()));
   painter->restore();
 }

@@ -3,7 +3,9 @@
 // The status of a journal entry (cancelled, storno, inventory, active) and the label that shows it.
 
 #include <QColor>
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -31,4 +33,8 @@ QColor journalEntryStatusColor(const QString& statusKey);
 struct JournalEntryStatusLabel {
   static QString text(const QString& statusKey);
   static void paint(QPainter* painter, const QRect& rect, const QString& statusKey, double fontSize = 13);
+  // The font of the label, and the translation keys of every status it can show: a column that holds
+  // the label is made wide enough for each of them.
+  static QFont font(double fontSize = 13);
+  static QStringList textKeys();
 };

@@ -7,8 +7,8 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/utils/os_notification_payload.h"
-#include "helpers/widgets/broadcast_notification_dialog.h"
-#include "helpers/widgets/issue_card_dialog.h"
+#include "helpers/widgets/inbox/broadcast_notification_dialog.h"
+#include "helpers/widgets/issues/issue_card_dialog.h"
 
 namespace {
 

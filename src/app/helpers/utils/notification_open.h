@@ -6,7 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "domain/entities/notification.h"
-#include "helpers/widgets/broadcast_notification_dialog.h"
+#include "helpers/widgets/inbox/broadcast_notification_dialog.h"
 
 class QWidget;
 

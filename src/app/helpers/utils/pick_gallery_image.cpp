@@ -26,7 +26,9 @@ QCoro::Task<QByteArray> readXFileWithRetry(std::shared_ptr<PickedFile> file) {
     if (attempt > 0) co_await waitBeforeReadAttempt(attempt);
     QByteArray bytes;
     try {
-      bytes = readSecondaryViewBytes(*file);
+      bytes = readSecondaryViewBytes(*file, kPickedFileMaxBytes);
+    } catch (const PlatformFileReadException&) {
+      throw;  // refused as it is (no regular file, too large): no attempt can change that
     } catch (const std::exception& error) {
       lastFailure = failureTypeName(error);
     } catch (...) {
@@ -48,7 +50,7 @@ QCoro::Task<std::optional<PickedFilePair>> pickFromImagePicker(QWidget* parent) 
   if (file->uri().path().section(u'/', -1).trimmed().isEmpty()) {
     name = QStringLiteral("avatar_%1.jpg").arg(Clock::nowMsecsSinceEpoch());
   }
-  co_return PickedFilePair{std::move(bytes), name};
+  co_return PickedFilePair{std::move(bytes), name, {}};
 }
 
 // The image picker; when it fails other than in reading, the open dialog for one file.
@@ -68,8 +70,8 @@ QCoro::Task<std::optional<PickedFilePair>> pickRaw(QWidget* parent) {
   std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!file) co_return std::nullopt;
   co_await awaitAppResumed();
-  QByteArray bytes = co_await requirePlatformFileBytes(file);
-  co_return PickedFilePair{std::move(bytes), file->name()};
+  QByteArray bytes = co_await requirePlatformFileBytes(file, kPickedFileMaxBytes);
+  co_return PickedFilePair{std::move(bytes), file->name(), {}};
 }
 
 }  // namespace
@@ -77,6 +79,6 @@ QCoro::Task<std::optional<PickedFilePair>> pickRaw(QWidget* parent) {
 QCoro::Task<std::optional<PickedFilePair>> pickGalleryImageBytes(QWidget* parent) {
   std::optional<PickedFilePair> raw = co_await pickRaw(parent);
   if (!raw) co_return std::nullopt;
-  co_return PickedFilePair{normalizeImageBytesForPdf(raw->bytes, kAvatarMaxSide),
-                           withJpgExtension(raw->filename)};
+  co_return PickedFilePair{
+      normalizeImageBytesForPdf(raw->bytes, kAvatarMaxSide), withJpgExtension(raw->filename), {}};
 }

@@ -1,7 +1,13 @@
 #include "helpers/utils/picked_file.h"
 
+#include "helpers/utils/platform_file_bytes_io.h"
+
 #include <QFile>
 #include <QFileInfo>
+
+#include <unistd.h>
+
+#include <limits>
 
 namespace {
 
@@ -9,8 +15,11 @@ constexpr qint64 kChunkSize = 64 * 1024;
 
 class QFileChunkStream : public PickedFile::ChunkStream {
  public:
-  explicit QFileChunkStream(const QString& path) : _file(path) {
-    if (!_file.open(QIODevice::ReadOnly)) {
+  // Only the kind of file is checked here: the reader of the chunks stops at its own limit.
+  explicit QFileChunkStream(const QString& path) {
+    const int fd = openChosenLocalFile(path, std::numeric_limits<qint64>::max());
+    if (!_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+      ::close(fd);
       throw FileReadError(QStringLiteral("%1: %2").arg(path, _file.errorString()).toStdString());
     }
   }
@@ -43,12 +52,8 @@ QUrl QFilePickedFile::uri() const {
   return QUrl::fromLocalFile(_path);
 }
 
-QByteArray QFilePickedFile::readAll() {
-  QFile file(_path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw FileReadError(QStringLiteral("%1: %2").arg(_path, file.errorString()).toStdString());
-  }
-  return file.readAll();
+QByteArray QFilePickedFile::readAll(qint64 maxBytes) {
+  return readChosenLocalFile(_path, maxBytes);
 }
 
 PickedFile::SecondaryView QFilePickedFile::secondaryView() {

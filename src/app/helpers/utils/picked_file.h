@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -11,7 +12,8 @@
 // A file the user picked in an open dialog, with the ways to read it that readPlatformFileBytes tries
 // in this order: read it whole, its location when that is a local file, a second view of it (bytes held
 // in memory or a path), and a stream of chunks. Each way may throw; the type of what it throws names the
-// failure.
+// failure. A way that finds the file larger than the caller takes, or no regular file at all, throws a
+// PlatformFileReadException, which ends the read at once.
 class PickedFile {
  public:
   // The second view of a file: its bytes when it holds them, else a path to read.
@@ -32,7 +34,8 @@ class PickedFile {
 
   virtual QString name() const = 0;
   virtual QUrl uri() const = 0;
-  virtual QByteArray readAll() = 0;
+  // At most `maxBytes`: a larger file throws PickedFileTooLargeException without being read.
+  virtual QByteArray readAll(qint64 maxBytes) = 0;
   virtual SecondaryView secondaryView() = 0;
   // Nothing when the file offers no streamed read.
   virtual std::unique_ptr<ChunkStream> openChunks() = 0;
@@ -51,7 +54,7 @@ class QFilePickedFile : public PickedFile {
 
   QString name() const override;
   QUrl uri() const override;
-  QByteArray readAll() override;  // throws FileReadError
+  QByteArray readAll(qint64 maxBytes) override;  // readChosenLocalFile
   SecondaryView secondaryView() override;
   std::unique_ptr<ChunkStream> openChunks() override;
 
@@ -59,8 +62,11 @@ class QFilePickedFile : public PickedFile {
   QString _path;
 };
 
-// A picked file's bytes and name.
+// A picked file's bytes and name. A file over the limit of the place it goes to is not read: it comes
+// with no bytes and its refusal (a PickedFileTooLargeException), for the caller to refuse it as it
+// refuses any file over its limit.
 struct PickedFilePair {
   QByteArray bytes;
   QString filename;
+  std::exception_ptr tooLarge;
 };

@@ -3,7 +3,6 @@
 #include "helpers/utils/files/platform_file_read_exception.h"
 #include "helpers/utils/platform_file_bytes_io.h"
 
-#include <QFile>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -31,25 +30,29 @@ QCoro::Task<> timerWait(int milliseconds) {
 
 }  // namespace
 
-QByteArray readSecondaryViewBytes(PickedFile& file) {
+QByteArray readSecondaryViewBytes(PickedFile& file, qint64 maxBytes) {
   PickedFile::SecondaryView view = file.secondaryView();
-  if (view.bytes) return *view.bytes;
-  QFile disk(view.path);
-  if (!disk.open(QIODevice::ReadOnly)) throw FileReadError(disk.errorString().toStdString());
-  QByteArray bytes = disk.readAll();
-  if (disk.error() != QFileDevice::NoError) throw FileReadError(disk.errorString().toStdString());
-  return bytes;
+  if (view.bytes) {
+    if (view.bytes->size() > maxBytes) throw PickedFileTooLargeException(view.bytes->size(), maxBytes);
+    return *view.bytes;
+  }
+  return readChosenLocalFile(view.path, maxBytes);
 }
 
 namespace {
 
-QByteArray readChunks(PickedFile& file) {
+QByteArray readChunks(PickedFile& file, qint64 maxBytes) {
   std::unique_ptr<PickedFile::ChunkStream> stream = file.openChunks();
   // A file without a chunked read gives nothing this way.
   if (!stream) return {};
   QByteArray bytes;
   try {
-    while (std::optional<QByteArray> chunk = stream->next()) bytes.append(*chunk);
+    while (std::optional<QByteArray> chunk = stream->next()) {
+      if (chunk->size() > maxBytes - bytes.size()) {
+        throw PickedFileTooLargeException(bytes.size() + chunk->size(), maxBytes);
+      }
+      bytes.append(*chunk);
+    }
   } catch (...) {
     stream->cancel();
     throw;
@@ -57,12 +60,15 @@ QByteArray readChunks(PickedFile& file) {
   return bytes;
 }
 
-// One read way: its bytes, or nothing with the type of its failure remembered.
+// One read way: its bytes, or nothing with the type of its failure remembered. A refusal of the file
+// itself (no regular file, too large) is no failure to try again: it ends the read.
 template <typename Read>
 std::optional<QByteArray> tryWay(Read read, std::optional<QString>& lastFailure) {
   try {
     QByteArray bytes = read();
     if (!bytes.isEmpty()) return bytes;
+  } catch (const PlatformFileReadException&) {
+    throw;
   } catch (const std::exception& error) {
     lastFailure = failureTypeName(error);
   } catch (...) {
@@ -96,25 +102,28 @@ void setReadRetryWaitForTesting(std::function<QCoro::Task<>(int)> wait) {
   waitOverride() = std::move(wait);
 }
 
-QCoro::Task<std::optional<QByteArray>> readPlatformFileBytes(std::shared_ptr<PickedFile> file) {
+QCoro::Task<std::optional<QByteArray>> readPlatformFileBytes(std::shared_ptr<PickedFile> file,
+                                                             qint64 maxBytes) {
   std::optional<QString> lastFailure;
   for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
     if (attempt > 0) co_await waitBeforeReadAttempt(attempt);
-    if (auto bytes = tryWay([&] { return file->readAll(); }, lastFailure)) co_return bytes;
+    if (auto bytes = tryWay([&] { return file->readAll(maxBytes); }, lastFailure)) co_return bytes;
     const QUrl uri = file->uri();
     if (uri.scheme() == QStringLiteral("file")) {
-      std::optional<QByteArray> bytes = readFilePathBytes(uri.toLocalFile());
+      std::optional<QByteArray> bytes = readFilePathBytes(uri.toLocalFile(), maxBytes);
       if (bytes && !bytes->isEmpty()) co_return bytes;
     }
-    if (auto bytes = tryWay([&] { return readSecondaryViewBytes(*file); }, lastFailure)) co_return bytes;
-    if (auto bytes = tryWay([&] { return readChunks(*file); }, lastFailure)) co_return bytes;
+    if (auto bytes = tryWay([&] { return readSecondaryViewBytes(*file, maxBytes); }, lastFailure)) {
+      co_return bytes;
+    }
+    if (auto bytes = tryWay([&] { return readChunks(*file, maxBytes); }, lastFailure)) co_return bytes;
   }
   if (!lastFailure) co_return std::nullopt;
   throw PlatformFileReadException(QStringLiteral("Failed to read the selected file (%1)").arg(*lastFailure));
 }
 
-QCoro::Task<QByteArray> requirePlatformFileBytes(std::shared_ptr<PickedFile> file) {
-  std::optional<QByteArray> bytes = co_await readPlatformFileBytes(std::move(file));
+QCoro::Task<QByteArray> requirePlatformFileBytes(std::shared_ptr<PickedFile> file, qint64 maxBytes) {
+  std::optional<QByteArray> bytes = co_await readPlatformFileBytes(std::move(file), maxBytes);
   if (!bytes || bytes->isEmpty()) {
     throw PlatformFileReadException(QStringLiteral("Failed to read the selected file"));
   }

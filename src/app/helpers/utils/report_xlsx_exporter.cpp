@@ -11,6 +11,8 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -80,6 +82,34 @@ int textWidth(const QString& text) {
 // The most characters one spreadsheet cell holds.
 constexpr qsizetype kCellLimit = 32767;
 
+bool isHexDigit(QChar c) {
+  return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// Spreadsheet programs read "_xHHHH_" in a cell text as the character with that code (the writer
+// writes control characters so), and "_x005F_" as a plain "_". A text that holds such a sequence of
+// its own would lose it: each "_" that begins one is written as "_x005F_", as the format prescribes.
+// The check runs over the text as given, so that overlapping sequences ("_x005F_x0041_") are each
+// kept.
+QString escapedCellText(const QString& text) {
+  if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive)) return text;
+  QString escaped;
+  escaped.reserve(text.size() + 16);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const bool begins = text.at(i) == u'_' && i + 6 < text.size() &&
+                        (text.at(i + 1) == u'x' || text.at(i + 1) == u'X') && isHexDigit(text.at(i + 2)) &&
+                        isHexDigit(text.at(i + 3)) && isHexDigit(text.at(i + 4)) &&
+                        isHexDigit(text.at(i + 5)) && text.at(i + 6) == u'_';
+    escaped += begins ? QStringLiteral("_x005F_") : QString(text.at(i));
+  }
+  return escaped;
+}
+
+// Lines of a text as a cell shows them once its text wraps.
+int cellLineCount(const QString& text) {
+  return int(text.count(u'\n')) + 1;
+}
+
 // A longer text would fail the whole workbook: it is cut to the limit, its end marked by an ellipsis.
 // Counted in UTF-16 units, never fewer than the characters the format counts, and never splitting a
 // surrogate pair.
@@ -121,49 +151,112 @@ class Workbook {
   lxw_workbook* _book;
 };
 
-// Writes the sheet and keeps, per table column, the widest text it holds outside merged ranges.
+// The looks of the sheet's cells. Each comes in a wrapping variant for texts with line breaks: without
+// it a spreadsheet program shows such a text on one line, over its neighbours' cells.
+enum class CellLook { plain, title, stamp, header };
+
+// Writes the sheet and keeps, per table column, the widest text it holds outside merged ranges, and per
+// row the height its wrapped lines need.
 class SheetWriter {
  public:
-  SheetWriter(lxw_worksheet* sheet, int columnCount) : _sheet(sheet), _widths(size_t(columnCount), 0.0) {}
+  SheetWriter(lxw_workbook* book, lxw_worksheet* sheet, int columnCount)
+      : _book(book), _sheet(sheet), _widths(size_t(columnCount), 0.0) {}
 
-  void write(lxw_row_t row, lxw_col_t col, const QString& whole, lxw_format* format = nullptr,
-             double fontScale = 1.0) {
+  void write(lxw_row_t row, lxw_col_t col, const QString& whole, CellLook look = CellLook::plain) {
     const QString text = cellText(whole);
     // Always a string cell: a text that looks like a formula or a number stays exactly that text.
-    Workbook::check(worksheet_write_string(_sheet, row, col, text.toUtf8().constData(), format),
+    Workbook::check(worksheet_write_string(_sheet, row, col, escapedCellText(text).toUtf8().constData(),
+                                           format(look, row, text)),
                     "write a cell");
-    measure(col, text, fontScale);
+    measure(col, text, fontScale(look));
   }
 
   // Writes the text over columns 0 to lastCol of a row; one column is a plain cell.
-  void writeAcross(lxw_row_t row, lxw_col_t lastCol, const QString& whole, lxw_format* format,
-                   double fontScale = 1.0) {
+  void writeAcross(lxw_row_t row, lxw_col_t lastCol, const QString& whole, CellLook look) {
     if (lastCol == 0) {
-      write(row, 0, whole, format, fontScale);
+      write(row, 0, whole, look);
       return;
     }
     const QString text = cellText(whole);
-    Workbook::check(worksheet_merge_range(_sheet, row, 0, row, lastCol, text.toUtf8().constData(), format),
-                    "merge cells");
+    Workbook::check(
+        worksheet_merge_range(_sheet, row, 0, row, lastCol, escapedCellText(text).toUtf8().constData(),
+                              format(look, row, text)),
+        "merge cells");
   }
 
-  void applyWidths() {
+  void applySizes() {
     for (size_t col = 0; col < _widths.size(); ++col) {
       if (_widths[col] <= 0) continue;
       const double width = std::min(255.0, _widths[col] + 2);
       Workbook::check(worksheet_set_column(_sheet, lxw_col_t(col), lxw_col_t(col), width, nullptr),
                       "set a column width");
     }
+    // A row keeps the height of one line unless told otherwise, whatever its cells wrap.
+    for (const auto& [row, height] : _heights) {
+      Workbook::check(worksheet_set_row(_sheet, row, std::min(409.0, height), nullptr), "set a row height");
+    }
   }
 
  private:
+  static double pointSize(CellLook look) { return look == CellLook::title ? 14 : 11; }
+  static double fontScale(CellLook look) {
+    switch (look) {
+      case CellLook::title:
+        return 14.0 / 11.0 * 1.1;
+      case CellLook::header:
+        return 1.1;
+      default:
+        return 1.0;
+    }
+  }
+
+  // The cell's format; a text with line breaks takes the wrapping variant and makes its row as tall as
+  // its lines.
+  lxw_format* format(CellLook look, lxw_row_t row, const QString& text) {
+    const int lines = cellLineCount(text);
+    const bool wrap = lines > 1;
+    if (wrap) {
+      // 15 points a line of 11-point text, the default row height.
+      double& height = _heights[row];
+      height = std::max(height, lines * pointSize(look) * 15.0 / 11.0);
+    }
+    if (look == CellLook::plain && !wrap) return nullptr;
+    lxw_format*& cached = _formats[{look, wrap}];
+    if (cached) return cached;
+    cached = workbook_add_format(_book);
+    switch (look) {
+      case CellLook::title:
+        format_set_bold(cached);
+        format_set_font_size(cached, pointSize(look));
+        break;
+      case CellLook::stamp:
+        format_set_italic(cached);
+        break;
+      case CellLook::header:
+        format_set_bold(cached);
+        format_set_align(cached, LXW_ALIGN_CENTER);
+        format_set_bg_color(cached, 0xE8E8E8);
+        break;
+      case CellLook::plain:
+        break;
+    }
+    if (wrap) {
+      format_set_text_wrap(cached);
+      format_set_align(cached, LXW_ALIGN_VERTICAL_TOP);
+    }
+    return cached;
+  }
+
   void measure(lxw_col_t col, const QString& text, double fontScale) {
     if (col >= _widths.size()) return;
     _widths[col] = std::max(_widths[col], textWidth(text) * fontScale);
   }
 
+  lxw_workbook* _book;
   lxw_worksheet* _sheet;
   std::vector<double> _widths;
+  std::map<lxw_row_t, double> _heights;
+  std::map<std::pair<CellLook, bool>, lxw_format*> _formats;
 };
 
 // Builds the workbook in a private temporary directory and hands back its bytes.
@@ -178,31 +271,21 @@ QByteArray buildWorkbook(const QStringList& titles, const QStringList& infoLines
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), tr_("rpt_sheet_name").toUtf8().constData());
     if (!sheet) throw ReportExportError(QStringLiteral("The worksheet could not be added"));
 
-    lxw_format* titleFormat = workbook_add_format(book.get());
-    format_set_bold(titleFormat);
-    format_set_font_size(titleFormat, 14);
-    lxw_format* stampFormat = workbook_add_format(book.get());
-    format_set_italic(stampFormat);
-    lxw_format* headerFormat = workbook_add_format(book.get());
-    format_set_bold(headerFormat);
-    format_set_align(headerFormat, LXW_ALIGN_CENTER);
-    format_set_bg_color(headerFormat, 0xE8E8E8);
-
     const int n = int(titles.size());
-    SheetWriter writer(sheet, n + 1);
+    SheetWriter writer(book.get(), sheet, n + 1);
     // The heading rows span the data columns; a single column needs no merge (nor may it have one).
     const lxw_col_t lastMerged = n > 1 ? lxw_col_t(n - 1) : 0;
 
-    writer.writeAcross(0, lastMerged, title, titleFormat, 14.0 / 11.0 * 1.1);
+    writer.writeAcross(0, lastMerged, title, CellLook::title);
     const QString stamp = at.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-    writer.writeAcross(1, lastMerged, tr_("rpt_generated_at", {{QStringLiteral("ts"), stamp}}), stampFormat);
+    writer.writeAcross(1, lastMerged, tr_("rpt_generated_at", {{QStringLiteral("ts"), stamp}}),
+                       CellLook::stamp);
     lxw_row_t row = 2;
-    for (const QString& line : infoLines) writer.writeAcross(row++, lastMerged, line, nullptr);
+    for (const QString& line : infoLines) writer.writeAcross(row++, lastMerged, line, CellLook::plain);
 
     ++row;  // one empty row before the table
-    writer.write(row, 0, tr_("rpt_col_num"), headerFormat, 1.1);
-    for (int col = 0; col < n; ++col)
-      writer.write(row, lxw_col_t(col + 1), titles.at(col), headerFormat, 1.1);
+    writer.write(row, 0, tr_("rpt_col_num"), CellLook::header);
+    for (int col = 0; col < n; ++col) writer.write(row, lxw_col_t(col + 1), titles.at(col), CellLook::header);
     ++row;
 
     qsizetype number = 0;
@@ -211,7 +294,7 @@ QByteArray buildWorkbook(const QStringList& titles, const QStringList& infoLines
       for (qsizetype col = 0; col < cells.size(); ++col) writer.write(row, lxw_col_t(col + 1), cells.at(col));
       ++row;
     }
-    writer.applyWidths();
+    writer.applySizes();
     book.close();
   }
 

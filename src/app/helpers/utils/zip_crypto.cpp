@@ -281,23 +281,32 @@ std::vector<Span> payloadCandidates(const Bytes& d, const CdFile& file, qint64 n
 
 // ---- Decompression within the limits ----
 
-// The unpacked bytes of one pass over an archive.
+// The unpacked bytes kept so far in one pass over an archive.
 struct Budget {
   const ZipReadLimits& limits;
   qint64 used = 0;
 };
 
-// Decompresses one file's data fed in pieces. The output never grows past the file's share of the
-// limits: passing it throws at once.
+// How far one file may unpack: its share of what the pass may still keep, and at most a ratio of its
+// packed size.
+struct FileCap {
+  qint64 bytes = 0;
+  bool isTotal = false;  // the pass's total is the nearer limit
+};
+
+FileCap fileCap(const Budget& budget, qint64 packed) {
+  const ZipReadLimits& limits = budget.limits;
+  const qint64 remaining = std::max<qint64>(0, limits.maxTotalUnpackedBytes - budget.used);
+  const qint64 byRatio = std::max(limits.ratioFreeBytes, packed * limits.maxUnpackedRatio);
+  return {std::min(remaining, byRatio), remaining <= byRatio};
+}
+
+// Decompresses one file's data fed in pieces into a buffer whose size is fixed beforehand (`room`): the
+// buffer never grows, so it is never copied and never holds more than the file. Output beyond the room is
+// only counted, with its CRC-32, in a scratch chunk; passing the file's cap throws at once.
 class Unpacker {
  public:
-  Unpacker(quint16 method, qint64 expected, qint64 packed, Budget& budget)
-      : _method(method), _expected(expected), _budget(budget) {
-    const ZipReadLimits& limits = budget.limits;
-    const qint64 remaining = std::max<qint64>(0, limits.maxTotalUnpackedBytes - budget.used);
-    const qint64 byRatio = std::max(limits.ratioFreeBytes, packed * limits.maxUnpackedRatio);
-    _capIsTotal = remaining <= byRatio;
-    _cap = std::min(remaining, byRatio);
+  Unpacker(quint16 method, qint64 room, FileCap cap) : _method(method), _room(room), _cap(cap) {
     if (method == 8) {
       std::memset(&_z, 0, sizeof _z);
       _open = inflateInit2(&_z, -MAX_WBITS) == Z_OK;
@@ -307,10 +316,13 @@ class Unpacker {
     } else {
       _open = method == 0;
     }
-    // Room for the whole file when its header is believable, else a start that grows by doubling.
-    qint64 initial = expected > 0 ? expected + 1 : 4 * packed;
-    initial = std::clamp<qint64>(initial, std::min<qint64>(kChunk, _cap + 1), _cap + 1);
-    if (_open) resizeOutput(initial);
+    if (!_open) return;
+    // Exactly the room: a byte array made to a size is allocated to that size, where a resize would
+    // round up to a power of two.
+    if (room > 0) {
+      _out = QByteArray(qsizetype(room), Qt::Uninitialized);
+      adviseLargeBuffer(_out.data(), room);
+    }
   }
   ~Unpacker() {
     if (!_open) return;
@@ -327,12 +339,15 @@ class Unpacker {
     if (!usable()) return false;
     if (_ended) return true;
     switch (_method) {
-      case 0: {
-        const qint64 n = std::min(length, room(length));
-        std::memcpy(_out.data() + _produced, data, size_t(n));
-        grew(n);
+      case 0:
+        while (length > 0) {
+          const qint64 n = std::min(length, space());
+          std::memcpy(_next, data, size_t(n));
+          grew(n);
+          data += n;
+          length -= n;
+        }
         return true;
-      }
       case 8:
         return inflateSome(data, length);
       default:
@@ -340,61 +355,61 @@ class Unpacker {
     }
   }
 
-  // The CRC-32 of everything produced so far.
-  quint32 crc() const { return quint32(_crc); }
-
-  std::optional<QByteArray> finish() {
-    if (!usable()) return std::nullopt;
+  // True when the stream ended properly: a stored file always, a compressed one once drained to its end.
+  bool finish() {
+    if (!usable()) return false;
     if (_method == 0) {
       _ended = true;
     } else if (!_ended && !(_method == 8 ? inflateSome(nullptr, 0) : bunzipSome(nullptr, 0))) {
-      return std::nullopt;
+      return false;
     }
-    if (!_ended) return std::nullopt;
-    _out.resize(_produced);
-    if (_method != 12 && _expected >= 1 && _expected != _produced) return std::nullopt;
+    return _ended;
+  }
+
+  qint64 produced() const { return _produced; }
+  // The CRC-32 of everything produced so far, kept or not.
+  quint32 crc() const { return quint32(_crc); }
+
+  // The kept bytes: all of the output when it fitted the room.
+  QByteArray takeKept() {
+    if (_produced < _out.size()) _out.truncate(qsizetype(_produced));
     return std::move(_out);
   }
 
  private:
-  // Makes room for `wanted` more bytes (at least one), within the cap plus one byte: producing that
-  // extra byte is how passing the cap shows.
-  qint64 room(qint64 wanted) {
-    if (_produced + wanted > _cap + 1) wanted = _cap + 1 - _produced;
-    if (_out.size() - _produced < std::max<qint64>(wanted, 1)) {
-      qint64 size = std::max<qint64>(_out.size() * 2, _produced + std::max<qint64>(wanted, kChunk));
-      resizeOutput(std::min(size, _cap + 1));
+  // Where the next output goes and how much fits there: the rest of the room, else the scratch chunk.
+  qint64 space() {
+    if (_produced < _room) {
+      _next = reinterpret_cast<uchar*>(_out.data()) + _produced;
+      return _room - _produced;
     }
-    return _out.size() - _produced;
-  }
-
-  void resizeOutput(qint64 size) {
-    _out.resize(size);
-    adviseLargeBuffer(_out.data() + _produced, size - _produced);
+    if (_scratch.empty()) _scratch.resize(kChunk);
+    _next = _scratch.data();
+    return kChunk;
   }
 
   void grew(qint64 count) {
     // The CRC-32 follows the output while it is still in the cache.
-    _crc = crc32_z(_crc, reinterpret_cast<const Bytef*>(_out.constData() + _produced), z_size_t(count));
+    _crc = crc32_z(_crc, _next, z_size_t(count));
     _produced += count;
-    _budget.used += count;
-    if (_produced > _cap) {
+    if (_produced > _cap.bytes) {
       _failed = true;
-      throw ZipArchiveLimitException(_capIsTotal
+      throw ZipArchiveLimitException(_cap.isTotal
                                          ? "the archive unpacks to more bytes than can be opened"
                                          : "a file of the archive unpacks far beyond its packed size");
     }
   }
 
-  // Both decompressors run until their input is used up or their output is full; output left free
-  // therefore means that all input was taken. Draining (no input) must reach the end of the stream.
+  // Both decompressors run until their input is used up; there is always room for output (the scratch
+  // chunk), so output left free means that all input was taken. Draining (no input) must reach the end
+  // of the stream.
   bool inflateSome(const uchar* data, qint64 length) {
     _z.next_in = const_cast<Bytef*>(data);
     _z.avail_in = uInt(length);
     for (;;) {
-      const qint64 space = room(1);
-      _z.next_out = reinterpret_cast<Bytef*>(_out.data() + _produced);
-      _z.avail_out = uInt(std::min<qint64>(space, 1 << 30));
+      const qint64 free = space();
+      _z.next_out = _next;
+      _z.avail_out = uInt(std::min<qint64>(free, 1 << 30));
       const uInt before = _z.avail_out;
       const int rc = inflate(&_z, Z_NO_FLUSH);
       grew(before - _z.avail_out);
@@ -411,9 +426,9 @@ class Unpacker {
     _bz.next_in = const_cast<char*>(reinterpret_cast<const char*>(data));
     _bz.avail_in = unsigned(length);
     for (;;) {
-      const qint64 space = room(1);
-      _bz.next_out = _out.data() + _produced;
-      _bz.avail_out = unsigned(std::min<qint64>(space, 1 << 30));
+      const qint64 free = space();
+      _bz.next_out = reinterpret_cast<char*>(_next);
+      _bz.avail_out = unsigned(std::min<qint64>(free, 1 << 30));
       const unsigned before = _bz.avail_out;
       const int rc = BZ2_bzDecompress(&_bz);
       grew(before - _bz.avail_out);
@@ -432,14 +447,14 @@ class Unpacker {
   }
 
   quint16 _method;
-  qint64 _expected;
-  Budget& _budget;
-  qint64 _cap = 0;
-  bool _capIsTotal = false;
+  qint64 _room;
+  FileCap _cap;
   bool _open = false;
   bool _failed = false;
   bool _ended = false;
   QByteArray _out;
+  std::vector<uchar> _scratch;
+  uchar* _next = nullptr;
   qint64 _produced = 0;
   uLong _crc = crc32(0L, Z_NULL, 0);
   z_stream _z{};
@@ -449,6 +464,47 @@ class Unpacker {
 // A stored CRC-32 of 0 (as AE-2 writes) is not checked.
 bool crcOk(quint32 stored, quint32 computed) {
   return stored == 0 || stored == computed;
+}
+
+// One run of a file's data through an unpacker: what it produced, counted and kept.
+struct Unpacked {
+  qint64 produced = 0;
+  quint32 crc = 0;
+  QByteArray kept;
+};
+
+// A file's bytes, from `feedAll`, which decrypts the file's data from its start and feeds it to the
+// unpacker it is given (false when that fails). The size the header states is the room from the start
+// when it can be believed; when it cannot, or the output runs past it where its length is not checked
+// (BZip2), a first run only counts the bytes and a second one keeps exactly that many. So a file is
+// never held twice, nor in a buffer larger than itself.
+template <typename FeedAll>
+std::optional<QByteArray> unpackFile(quint16 method, qint64 expected, quint32 storedCrc, qint64 packed,
+                                     Budget& budget, FeedAll feedAll) {
+  const FileCap cap = fileCap(budget, packed);
+  const auto run = [&](qint64 room) -> std::optional<Unpacked> {
+    Unpacker unpacker(method, room, cap);
+    if (!unpacker.usable() || !feedAll(unpacker) || !unpacker.finish()) return std::nullopt;
+    return Unpacked{unpacker.produced(), unpacker.crc(), unpacker.takeKept()};
+  };
+  // A stored file is as long as its data.
+  const qint64 stated = method == 0 && expected < 1 ? packed : expected;
+  const qint64 room = stated >= 1 && stated <= cap.bytes ? stated : 0;
+  std::optional<Unpacked> first = run(room);
+  if (!first) return std::nullopt;
+  if (method != 12 && expected >= 1 && first->produced != expected) return std::nullopt;
+  if (!crcOk(storedCrc, first->crc)) return std::nullopt;
+  QByteArray bytes;
+  if (first->produced <= room) {
+    bytes = std::move(first->kept);
+  } else {
+    first->kept = QByteArray();
+    std::optional<Unpacked> second = run(first->produced);
+    if (!second || second->produced != first->produced || second->crc != first->crc) return std::nullopt;
+    bytes = std::move(second->kept);
+  }
+  budget.used += bytes.size();
+  return bytes;
 }
 
 // ---- Traditional PKWARE encryption ----
@@ -501,18 +557,29 @@ std::optional<QByteArray> unlockFile(const Bytes& d, const CdFile& file, qint64 
       data += 12;
       length -= 12;
     }
-    Unpacker unpacker(file.method, file.uncompressedSize, length, budget);
-    for (qint64 pos = 0; pos < length && unpacker.usable(); pos += kChunk) {
-      const qint64 n = std::min(kChunk, length - pos);
-      if (engine) {
-        engine->decrypt(data + pos, plain.data(), n);
-        if (!unpacker.feed(plain.data(), n)) break;
-      } else if (!unpacker.feed(data + pos, n)) {
-        break;
+    // Each run decrypts from the start: the keys change with every byte.
+    const auto feedAll = [&](Unpacker& unpacker) {
+      std::optional<ZipCryptoEngine> runEngine;
+      if (encrypted) {
+        runEngine.emplace(key);
+        uchar header[12];
+        runEngine->decrypt(data - 12, header, 12);
       }
+      for (qint64 pos = 0; pos < length && unpacker.usable(); pos += kChunk) {
+        const qint64 n = std::min(kChunk, length - pos);
+        if (runEngine) {
+          runEngine->decrypt(data + pos, plain.data(), n);
+          if (!unpacker.feed(plain.data(), n)) return false;
+        } else if (!unpacker.feed(data + pos, n)) {
+          return false;
+        }
+      }
+      return true;
+    };
+    if (std::optional<QByteArray> out =
+            unpackFile(file.method, file.uncompressedSize, file.crc32, length, budget, feedAll)) {
+      return out;
     }
-    std::optional<QByteArray> out = unpacker.finish();
-    if (out && crcOk(file.crc32, unpacker.crc())) return out;
   }
   return std::nullopt;
 }
@@ -617,33 +684,41 @@ std::optional<QByteArray> unlockAesFile(const Bytes& d, const CdFile& file, cons
     return std::nullopt;
   }
 
-  std::unique_ptr<EVP_MAC_CTX, MacDeleter> mac(EVP_MAC_CTX_new(hmacAlgorithm()));
-  char digest[] = "SHA1";
-  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                               OSSL_PARAM_construct_end()};
-  if (!mac || EVP_MAC_init(mac.get(), derived.data() + keyLength, size_t(keyLength), params) != 1) {
-    return std::nullopt;
-  }
-  WinZipAesCtr ctr(derived.data(), keyLength);
-  if (!ctr.ok()) return std::nullopt;
-
-  Unpacker unpacker(aes->method, file.uncompressedSize, encryptedLength, budget);
+  // The authentication code is checked on the first run over the data; a second run (of a file whose
+  // size was not known) only decrypts again.
+  bool authenticated = false;
   std::vector<uchar> plain(kChunk);
-  for (qint64 pos = 0; pos < encryptedLength; pos += kChunk) {
-    const qint64 n = std::min(kChunk, encryptedLength - pos);
-    if (EVP_MAC_update(mac.get(), encrypted + pos, size_t(n)) != 1) return std::nullopt;
-    if (!ctr.apply(encrypted + pos, plain.data(), n)) return std::nullopt;
-    if (!unpacker.feed(plain.data(), n)) return std::nullopt;
-  }
-  std::array<uchar, EVP_MAX_MD_SIZE> code{};
-  size_t codeLength = 0;
-  if (EVP_MAC_final(mac.get(), code.data(), &codeLength, code.size()) != 1 || codeLength < 10 ||
-      CRYPTO_memcmp(code.data(), storedCode, 10) != 0) {
-    return std::nullopt;
-  }
-  std::optional<QByteArray> out = unpacker.finish();
-  if (!out || !crcOk(file.crc32, unpacker.crc())) return std::nullopt;
-  return out;
+  const auto feedAll = [&](Unpacker& unpacker) {
+    std::unique_ptr<EVP_MAC_CTX, MacDeleter> mac;
+    if (!authenticated) {
+      mac.reset(EVP_MAC_CTX_new(hmacAlgorithm()));
+      char digest[] = "SHA1";
+      const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                                   OSSL_PARAM_construct_end()};
+      if (!mac || EVP_MAC_init(mac.get(), derived.data() + keyLength, size_t(keyLength), params) != 1) {
+        return false;
+      }
+    }
+    WinZipAesCtr ctr(derived.data(), keyLength);
+    if (!ctr.ok()) return false;
+    for (qint64 pos = 0; pos < encryptedLength; pos += kChunk) {
+      const qint64 n = std::min(kChunk, encryptedLength - pos);
+      if (mac && EVP_MAC_update(mac.get(), encrypted + pos, size_t(n)) != 1) return false;
+      if (!ctr.apply(encrypted + pos, plain.data(), n)) return false;
+      if (!unpacker.feed(plain.data(), n)) return false;
+    }
+    if (mac) {
+      std::array<uchar, EVP_MAX_MD_SIZE> code{};
+      size_t codeLength = 0;
+      if (EVP_MAC_final(mac.get(), code.data(), &codeLength, code.size()) != 1 || codeLength < 10 ||
+          CRYPTO_memcmp(code.data(), storedCode, 10) != 0) {
+        return false;
+      }
+      authenticated = true;
+    }
+    return true;
+  };
+  return unpackFile(aes->method, file.uncompressedSize, file.crc32, encryptedLength, budget, feedAll);
 }
 
 // ---- Passes ----

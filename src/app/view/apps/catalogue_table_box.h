@@ -7,7 +7,7 @@
 #include "controller/paged_list_controller.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/paged_table_box.h"
+#include "helpers/widgets/table/paged_table_box.h"
 
 // A paged table over one of the catalogue list controllers: the family's hooks answered from the
 // controller (pages, search, selection, requests, busy marks). A member adds its table id, columns,
@@ -72,9 +72,7 @@ class CatalogueTableBox : public PagedTableBox {
     return rows;
   }
   int totalCount() const override { return _controller ? int(_controller->total) : 0; }
-  bool hasMorePages() const override {
-    return _controller && _controller->currentPage < _controller->totalPages;
-  }
+  bool hasMorePages() const override { return _controller && _controller->hasMorePages(); }
   bool takeReloadRequest() override {
     return _controller && std::exchange(_controller->reloadRequested, false);
   }

@@ -14,7 +14,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/layouts/layout.h"
 
 namespace list_screen {

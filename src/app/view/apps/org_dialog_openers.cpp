@@ -4,8 +4,8 @@
 
 #include "controller/apps/admin/org_registry_actions.h"
 #include "controller/my_controller.h"
-#include "helpers/widgets/org_contacts_dialog.h"
-#include "helpers/widgets/org_sub_records_dialog.h"
+#include "helpers/widgets/catalogue/org_contacts_dialog.h"
+#include "helpers/widgets/catalogue/org_sub_records_dialog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "helpers/widgets/org_edit_dialog.h"
+#include "helpers/widgets/catalogue/org_edit_dialog.h"
 
 class OrgRegistryRecords;
 

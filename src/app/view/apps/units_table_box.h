@@ -53,14 +53,14 @@ class UnitsTableBox : public CatalogueTableBox<Item, qint64> {
 
   std::vector<GenericTableColumn> buildColumns() override {
     using B = PagedTableBox;
-    return {B::checkColumn(),
-            B::column(QStringLiteral("name"), QStringLiteral("admin_unit_name"), 200, 150),
+    return {B::checkColumn(), B::column(QStringLiteral("name"), QStringLiteral("admin_unit_name"), 200, 150),
             B::column(QStringLiteral("base_name"), QStringLiteral("admin_unit_base_name"), 140, 100),
             B::column(QStringLiteral("precision"), QStringLiteral("admin_unit_precision"), 100, 80),
             B::column(QStringLiteral("additional_count"), QStringLiteral("admin_unit_additional"), 160, 120),
             this->actionColumn(140, 140),
-            B::column(QStringLiteral("created_at"), QStringLiteral("admin_unit_created_at"), 150, 120),
-            B::column(QStringLiteral("updated_at"), QStringLiteral("admin_unit_updated_at"), 150, 120)};
+            // Wide enough for a whole date and time ("2025-01-02 00:00:00") without a share of the room.
+            B::column(QStringLiteral("created_at"), QStringLiteral("admin_unit_created_at"), 170, 120),
+            B::column(QStringLiteral("updated_at"), QStringLiteral("admin_unit_updated_at"), 170, 120)};
   }
   QString pageFailureKey() const override { return QStringLiteral("root.units_list.failed"); }
   std::optional<qint64> keyFromText(const QString& text) const override {

@@ -16,9 +16,10 @@
 #include "helpers/services/url_service.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/theme/style_notifier.h"
-#include "helpers/widgets/my_button.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_button.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/layouts/auth_layout.h"
 #include "widgets/zenmor_text_field.h"
 
@@ -114,25 +115,32 @@ void takeEnterForToggle(QCheckBox* checkBox) {
 }
 
 QIcon passwordVisibilityIcon(bool obscured) {
-  const int size = 20;
-  QPixmap pixmap(size * 2, size * 2);
-  pixmap.setDevicePixelRatio(2);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
   QColor color = AppTheme::theme().onSurface;
   color.setAlphaF(0.6f);
-  painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
-  painter.setBrush(Qt::NoBrush);
-  // The eye: two arcs meeting at the corners, and the pupil.
-  QPainterPath eye;
-  eye.moveTo(2, 10);
-  eye.quadTo(10, 2, 18, 10);
-  eye.quadTo(10, 18, 2, 10);
-  painter.drawPath(eye);
-  painter.drawEllipse(QPointF(10, 10), 2.6, 2.6);
-  if (obscured) painter.drawLine(QPointF(3.5, 16.5), QPointF(16.5, 3.5));
-  return QIcon(pixmap);
+  // One icon per look, handed out again: a sign-in page is built at every sign-out, and each new icon
+  // left its scaled copy in Qt's pixmap cache under a key no later paint looked up.
+  const QByteArray key = QByteArrayLiteral("password-eye:") + (obscured ? "shut:" : "open:") +
+                         QByteArray::number(color.rgba(), 16);
+  return cachedIcon(key, [&] {
+    const int size = 20;
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    // The eye: two arcs meeting at the corners, and the pupil.
+    QPainterPath eye;
+    eye.moveTo(2, 10);
+    eye.quadTo(10, 2, 18, 10);
+    eye.quadTo(10, 18, 2, 10);
+    painter.drawPath(eye);
+    painter.drawEllipse(QPointF(10, 10), 2.6, 2.6);
+    if (obscured) painter.drawLine(QPointF(3.5, 16.5), QPointF(16.5, 3.5));
+    painter.end();
+    return QIcon(pixmap);
+  });
 }
 
 AuthLegalLine::AuthLegalLine(QString prefixKey, QWidget* parent)

@@ -6,9 +6,9 @@
 #include "controller/auth/forgot_password_controller.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_button.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_button.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/auth/auth_page_parts.h"
 #include "widgets/zenmor_text_field.h"
 

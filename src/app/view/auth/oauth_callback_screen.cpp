@@ -9,9 +9,10 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/style_notifier.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/auth/auth_page_parts.h"
 
 namespace {
@@ -115,7 +116,7 @@ void OAuthCallbackScreen::rebuildPage() {
   const bool failed = !legalStep && _controller->errorMessage().has_value();
   _working->setVisible(!legalStep && !failed && _controller->isBusy());
   _failed->setVisible(failed);
-  _errorText->setText(failed ? *_controller->errorMessage() : QString());
+  _errorText->setText(failed ? boundedLabelText(*_controller->errorMessage()) : QString());
   _legal->setVisible(legalStep);
   rebuildForm();
   rebuildButton();
@@ -140,7 +141,7 @@ void OAuthCallbackScreen::rebuildButton() {
   // A failed attempt of the legal step shows here: the step itself stays for another try.
   const std::optional<QString>& error = _controller->errorMessage();
   const bool showError = _controller->needsLegal() && error && !busy;
-  _legalError->setText(showError ? *error : QString());
+  _legalError->setText(showError ? boundedLabelText(*error) : QString());
   _legalError->setVisible(showError);
 }
 

@@ -9,7 +9,8 @@
 #include "core/app_paths.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/my_text.h"
 
 namespace {
 constexpr int kHeight = 44;
@@ -90,7 +91,7 @@ QRect OAuthBrandChip::labelRect() const {
 
 QString OAuthBrandChip::visibleLabel() const {
   const QFontMetrics metrics(labelFont());
-  return metrics.elidedText(text(), Qt::ElideRight, std::max(0, width() - kPadding * 2 - kLogo - kGap));
+  return elidedToWidth(metrics, text(), std::max(0, width() - kPadding * 2 - kLogo - kGap));
 }
 
 void OAuthBrandChip::paintEvent(QPaintEvent*) {

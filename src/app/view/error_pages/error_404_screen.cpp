@@ -13,7 +13,7 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 
 Error404Screen::Error404Screen(QWidget* parent)
     : QWidget(parent),

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "helpers/widgets/cover_picture.h"
+#include "helpers/widgets/kit/cover_picture.h"
 
 class Error404Controller;
 class MyText;

@@ -40,10 +40,12 @@ QColor AuthLayout::cardBorderColor() {
   return color;
 }
 
+QString AuthLayout::picturePath() {
+  return AppPaths::assetPath(QStringLiteral("assets/images/dummy/auth.jpg"));
+}
+
 AuthLayout::AuthLayout(QWidget* page, QWidget* parent)
-    : QWidget(parent),
-      _page(page),
-      _picture(AppPaths::assetPath(QStringLiteral("assets/images/dummy/auth.jpg"))) {
+    : QWidget(parent), _page(page), _picture(picturePath()) {
   setObjectName(QStringLiteral("authLayout"));
   _card = new PaintedPanel(&AuthLayout::cardColor, &AuthLayout::cardBorderColor, 8, this);
   _card->setObjectName(QStringLiteral("authCard"));

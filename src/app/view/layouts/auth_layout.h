@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "helpers/widgets/cover_picture.h"
+#include "helpers/widgets/kit/cover_picture.h"
 
 class QLabel;
 class QScrollArea;
@@ -17,6 +17,9 @@ class CustomPopupMenu;
 class AuthLayout : public QWidget {
   Q_OBJECT
  public:
+  // The picture behind the sign-in pages.
+  static QString picturePath();
+
   static constexpr int mobileBelowWidth = 576;
   static constexpr int cardMaxWidth = 520;
 

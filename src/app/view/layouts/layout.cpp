@@ -307,7 +307,7 @@ QWidget* Layout::buildMobileAccountMenu() {
   add("issue_my_list", ShellIcon::list, palette.contentTheme.onBackground,
       [] { NavigationService::navigatorKey().toNamed(QStringLiteral("/app/issues/mine")); });
   add("about_program", ShellIcon::information, palette.contentTheme.onBackground, [self, host] {
-    if (self) self->_controller->showAbout(host);
+    if (self) self->_controller->showAbout(showAboutProgramModal(host));
   });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);
@@ -416,4 +416,9 @@ void Layout::rebuild() {
       old->deleteLater();
     }
   }
+  // The floating button's label takes the new language's text as the kit restyles: size and place it
+  // again once that is done, so that a longer label is not cut.
+  QTimer::singleShot(0, this, [self = QPointer<Layout>(this)] {
+    if (self) self->placeOverlays();
+  });
 }

@@ -22,9 +22,9 @@
 #include "helpers/services/url_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/clear_layout.h"
-#include "helpers/widgets/inbox_count_badge.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/inbox/inbox_count_badge.h"
+#include "helpers/widgets/kit/clear_layout.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/layouts/shell_style.h"
 
 namespace {

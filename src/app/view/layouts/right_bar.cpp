@@ -11,7 +11,7 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/clear_layout.h"
+#include "helpers/widgets/kit/clear_layout.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"
 #include "widgets/custom_switch.h"

@@ -21,6 +21,7 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
+#include "helpers/theme/stroke_icon.h"
 #include "helpers/theme/theme_customizer.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"
@@ -46,7 +47,8 @@ void toggleThemeMode() {
                                                                                      : ThemeMode::dark);
 }
 
-QPixmap languageFlag(const QString& code, int height, int width) {
+namespace {
+QPixmap drawnLanguageFlag(const QString& code, int height, int width) {
   QSvgRenderer renderer(AppPaths::assetPath(QStringLiteral("assets/lang/") + code + QStringLiteral(".svg")));
   const QSize natural = renderer.isValid() ? renderer.defaultSize() : QSize(3, 2);
   const int w = width > 0 ? width : qMax(1, natural.width() * height / qMax(1, natural.height()));
@@ -62,6 +64,14 @@ QPixmap languageFlag(const QString& code, int height, int width) {
   painter.end();
   pixmap.setDevicePixelRatio(dpr);
   return pixmap;
+}
+}  // namespace
+
+QPixmap languageFlag(const QString& code, int height, int width) {
+  // Drawn once per language and size: the bars rebuild their flag on every screen.
+  const QByteArray key =
+      "flag:" + code.toLatin1() + ':' + QByteArray::number(height) + 'x' + QByteArray::number(width);
+  return cachedPixmap(key, [&] { return drawnLanguageFlag(code, height, width); });
 }
 
 QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> onChosen) {

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "helpers/widgets/data_label.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/my_text.h"
 
 // Colours and painted surfaces of the shell's frames. The frames paint their own backgrounds rather
 // than set style sheets on widgets that hold the kit's controls, so that the kit's palettes stay theirs.

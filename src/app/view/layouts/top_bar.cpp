@@ -21,8 +21,8 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/clear_layout.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/clear_layout.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/layouts/avatar.h"
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/shell_actions.h"
@@ -271,7 +271,7 @@ void TopBar::openAccountMenu() {
   addItem("issue_my_list", ShellIcon::list, text,
           [] { NavigationService::navigatorKey().toNamed(QStringLiteral("/app/issues/mine")); });
   addItem("about_program", ShellIcon::information, text, [self, host] {
-    if (self) LayoutController::of(self)->showAbout(host);
+    if (self) LayoutController::of(self)->showAbout(showAboutProgramModal(host));
   });
   auto* divider = new QFrame(panel);
   divider->setFixedHeight(1);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/billing.pb.h"
-#include "app/data/models/round_trip.h"
-#include "app/data/models/zoned_test.h"
+#include "support/round_trip.h"
+#include "support/zoned_test.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "api/pb/common.pb.h"
-#include "app/data/models/zoned_test.h"
 #include "domain/entities/micro_date_time.h"
+#include "support/zoned_test.h"
 
 namespace {
 

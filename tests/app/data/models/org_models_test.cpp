@@ -4,8 +4,8 @@
 
 #include "api/pb/orgs.pb.h"
 #include "api/pb/ws_orgs.pb.h"
-#include "app/data/models/round_trip.h"
-#include "app/data/models/zoned_test.h"
+#include "support/round_trip.h"
+#include "support/zoned_test.h"
 
 namespace {
 

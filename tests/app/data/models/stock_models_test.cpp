@@ -7,8 +7,8 @@
 
 #include "api/pb/workspaces.pb.h"
 #include "api/pb/ws_stocks.pb.h"
-#include "app/data/models/round_trip_support.h"
-#include "app/data/models/zoned_test.h"
+#include "support/round_trip_support.h"
+#include "support/zoned_test.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "api/pb/ws_supply_plans.pb.h"
-#include "app/data/models/round_trip_support.h"
-#include "app/data/models/zoned_test.h"
+#include "support/round_trip_support.h"
+#include "support/zoned_test.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "api/pb/units.pb.h"
 #include "api/pb/ws_products.pb.h"
 #include "api/pb/ws_units.pb.h"
-#include "app/data/models/round_trip.h"
-#include "app/data/models/zoned_test.h"
 #include "data/models/product_models.h"
+#include "support/round_trip.h"
+#include "support/zoned_test.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "api/pb/legal.pb.h"
 #include "api/pb/root.pb.h"
 #include "api/pb/user.pb.h"
-#include "app/data/models/round_trip.h"
-#include "app/data/models/zoned_test.h"
 #include "data/models/auth_models.h"
 #include "data/models/token_pair_model.h"
+#include "support/round_trip.h"
+#include "support/zoned_test.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "api/pb/billing.pb.h"
 #include "api/pb/workspaces.pb.h"
-#include "app/data/models/round_trip.h"
-#include "app/data/models/zoned_test.h"
+#include "support/round_trip.h"
+#include "support/zoned_test.h"
 
 namespace {
 

@@ -368,6 +368,36 @@ TEST_F(UserTokenRepositoriesTest, ATopUpChangesTheBalanceAndIsBookedAsATransacti
   EXPECT_EQ(list.limit(), 50);
 }
 
+// Amounts travel as decimal texts of any length: the balance follows them exactly, and a text that is
+// no amount of roubles and kopecks is refused as bad input with nothing booked (a 23-digit top-up once
+// lowered the balance while answering success).
+TEST_F(UserTokenRepositoriesTest, TheBalanceMovesByTheExactAmountAndRefusesWhatIsNoAmount) {
+  session.signIn(adminId);
+  const QString workspace = QString::fromStdString(workspaceId);
+  const QString huge = QStringLiteral("12345678901234567890123");
+  EXPECT_EQ(test::runTask(billing.topUp(huge, workspace)).balanceAfter, huge + QStringLiteral(".00"));
+  EXPECT_EQ(test::runTask(billing.topUp(QStringLiteral("0.01"), workspace)).balanceAfter,
+            QStringLiteral("12345678901234567890123.01"));
+  EXPECT_EQ(test::runTask(billing.topDown(QStringLiteral("99999999999999999999999.99"), workspace)).amount,
+            QStringLiteral("99999999999999999999999.99"));
+  EXPECT_EQ(test::runTask(billing.getBalance(workspace)).amount,
+            QStringLiteral("-87654321098765432109876.98"));
+
+  for (const char* amount : {"abc", "", "1.005", "-5", "0", "0.00", "1,50", "1e"}) {
+    SCOPED_TRACE(amount);
+    const std::string up = test::failureOf(billing.topUp(QString::fromLatin1(amount), workspace));
+    EXPECT_NE(up.find("code: 40000"), std::string::npos) << up;
+    const std::string down = test::failureOf(billing.topDown(QString::fromLatin1(amount), workspace));
+    EXPECT_NE(down.find("code: 40000"), std::string::npos) << down;
+    const std::string pay = test::failureOf(billing.createYooKassaPayment(
+        QString::fromLatin1(amount), std::nullopt, QString(), QString(), workspace));
+    EXPECT_NE(pay.find("code: 40000"), std::string::npos) << pay;
+  }
+  EXPECT_EQ(test::runTask(billing.getBalance(workspace)).amount,
+            QStringLiteral("-87654321098765432109876.98"));
+  EXPECT_EQ(test::runTask(billing.listTransactions(workspace)).items.size(), 3);
+}
+
 TEST_F(UserTokenRepositoriesTest, APaymentWithoutPayerSendsOnlyWorkspaceAndAmountAndHidesItsToken) {
   session.signIn(adminId);
   const QString workspace = QString::fromStdString(workspaceId);

@@ -6,8 +6,8 @@
 
 #include <limits>
 
-#include "app/data/models/zoned_test.h"
 #include "core/clock.h"
+#include "support/zoned_test.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "api/pb/root.pb.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/end_to_end_support.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -60,6 +60,7 @@ TEST_P(AdminEndToEnd, EveryPlaceOfTheAdministratorsMenusAndAUserCreated) {
       [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/issues/mine"); }));
   settle();
   shot(kAccount, QStringLiteral("issues_mine"));
+  checkLanguageSwitch(kAccount, QStringLiteral("issues_mine"));
 
   // 4. Signing out from the account menu ends the session on the service.
   const size_t beforeLogout = callMark();

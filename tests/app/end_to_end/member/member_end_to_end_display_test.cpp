@@ -17,9 +17,9 @@
 #include "api/pb/issues.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/end_to_end_support.h"
 #include "support/file_dialogs_double.h"
 #include "support/rpc_paths.h"
@@ -102,6 +102,7 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   ASSERT_TRUE(test::waitUntil(
       [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/issues/mine"); }));
   settle();
+  checkLanguageSwitch(kAccount, QStringLiteral("my_issues"));
   QWidget* issues = NavigationService::navigatorKey().currentPage();
   auto* issueTable = issues->findChild<GenericTable*>();
   ASSERT_TRUE(test::waitUntil([&] { return test::rowWith(issueTable, u"summary", summary) >= 0; }));
@@ -129,6 +130,10 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   // 6. About the program.
   clickAccountMenu(QStringLiteral("about_program"));
   AppModalDialog* about = waitForDialog(QStringLiteral("aboutProgramModal"));
+  ASSERT_NE(about, nullptr);
+  // The versions come with the service's answer; the body is shown once they are known.
+  ASSERT_TRUE(test::waitUntil([&] { return shownWidget(QStringLiteral("server_version")) != nullptr; }));
+  settle();
   shot(QStringLiteral("about_program"));
   closeDialog(about);
 
@@ -162,6 +167,7 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   }));
   settle();
   shot(QStringLiteral("notifications"));
+  checkLanguageSwitch(kAccount, QStringLiteral("notifications"));
 
   expectNoFallenBackKeys();
   Q_UNUSED(dialogs);

@@ -18,11 +18,11 @@
 #include "api/pb/ws_units.pb.h"
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/paged_table_box.h"
-#include "helpers/widgets/picker_list.h"
-#include "helpers/widgets/stock_tree_view.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
+#include "helpers/widgets/table/generic_table.h"
+#include "helpers/widgets/table/paged_table_box.h"
 #include "support/end_to_end_support.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -161,6 +161,8 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
     clickNamed(page, QStringLiteral("admin_create_product_fab"));
     ASSERT_TRUE(test::waitUntil(
         [&] { return shownWidget(QStringLiteral("admin_product_fab_manual_button")) != nullptr; }));
+    settle();
+    shot(QStringLiteral("ws_products_menu"));
     clickNamed(page, QStringLiteral("admin_product_fab_manual_button"));
     AppModalDialog* create = waitForDialog(QStringLiteral("productFormDialog"));
     ASSERT_NE(create, nullptr);

@@ -10,10 +10,10 @@
 
 #include "api/pb/notifications.pb.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/broadcast_form_fields.h"
-#include "helpers/widgets/broadcasts_table_box.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/inbox/broadcast_form_fields.h"
+#include "helpers/widgets/inbox/broadcasts_table_box.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/end_to_end_support.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -113,6 +113,7 @@ TEST_P(RootEndToEnd, EveryPlaceOfTheRootsMenusAndABroadcastSent) {
       [] { return NavigationService::navigatorKey().currentRoute() == QStringLiteral("/app/issues/mine"); }));
   settle();
   shot(kAccount, QStringLiteral("issues_mine"));
+  checkLanguageSwitch(kAccount, QStringLiteral("issues_mine"));
 
   expectNoFallenBackKeys();
 }

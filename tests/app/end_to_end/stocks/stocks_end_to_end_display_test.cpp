@@ -12,10 +12,10 @@
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/picker_list.h"
-#include "helpers/widgets/stock_tree_view.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/end_to_end_support.h"
 #include "support/run_task.h"
 #include "support/table_clicks.h"
@@ -171,7 +171,7 @@ TEST_P(StocksEndToEnd, AReceiptATransferAnInventoryAndANewStock) {
   EXPECT_TRUE(test::waitUntil([&] { return balance(screen, bolt) == 105.0; })) << balance(screen, bolt);
   shot(QStringLiteral("ws_warehouses_transferred"));
 
-  // 3. An inventory that counts 299 nuts where 300.5 are booked.
+  // 3. An inventory that counts 299 nuts where 300 are booked.
   if (screen->controller()->checkedProductIds().contains(productId(screen, bolt))) checkProduct(screen, bolt);
   screen->controller()->setCheckedProductIds({});
   waitIdle(screen);

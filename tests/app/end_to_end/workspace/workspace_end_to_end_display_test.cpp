@@ -11,8 +11,8 @@
 
 #include "api/pb/workspaces.pb.h"
 #include "helpers/navigation/navigator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/end_to_end_support.h"
 #include "support/file_dialogs_double.h"
 #include "support/rpc_paths.h"
@@ -144,6 +144,8 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
   clickNamed(list, QStringLiteral("workspace_main_fab"));
   ASSERT_TRUE(
       test::waitUntil([&] { return shownWidget(QStringLiteral("workspace_fab_create:label")) != nullptr; }));
+  settle();
+  shot(QStringLiteral("workspace_list_menu"));
   clickNamed(list, QStringLiteral("workspace_fab_create:label"));
   AppModalDialog* create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
   ASSERT_NE(create, nullptr);

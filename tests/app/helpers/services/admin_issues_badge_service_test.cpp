@@ -6,7 +6,7 @@
 #include "api/pb/issues.pb.h"
 
 #include "fake_backend/fake_issues.h"
-#include "session_background_fixture.h"
+#include "support/session_background_fixture.h"
 #include "view/layouts/left_bar.h"
 
 namespace {

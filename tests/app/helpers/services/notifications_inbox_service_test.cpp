@@ -3,9 +3,12 @@
 // logout in the middle of a pass.
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
 
 #include "helpers/navigation/navigator.h"
-#include "session_background_fixture.h"
+#include "support/session_background_fixture.h"
 #include "support/task_gate.h"
 
 namespace {
@@ -14,13 +17,17 @@ using test::RecordingHost;
 
 class NotificationsInboxServiceTest : public test::SessionBackgroundTest {
  protected:
-  QStringList sortedIds(std::initializer_list<std::string> ids) {
+  static QStringList ids(std::initializer_list<std::string> ids) {
     QStringList list;
     for (const std::string& id : ids) list.append(QString::fromStdString(id));
-    std::sort(list.begin(), list.end());
     return list;
   }
 };
+
+QCoro::Task<> signOutNotingTheEnd(bool& done) {
+  co_await AuthService::instance().logout();
+  done = true;
+}
 
 }  // namespace
 
@@ -38,7 +45,8 @@ TEST_F(NotificationsInboxServiceTest, ASessionPostsTheNewestOnceThenEachNewOneAn
   EXPECT_EQ(host.shown[0].value(u"id"_qs).toLongLong(), osNotificationIntegerId(QString::fromStdString(d)));
   EXPECT_EQ(host.shown[0].value(u"title"_qs).toString(), u"D"_qs);
   EXPECT_EQ(host.shown[0].value(u"body"_qs).toString(), u"Body of D"_qs);
-  EXPECT_EQ(storedSeen(anna), sortedIds({a, b, c, d}));
+  // The newest first, as the service lists them.
+  EXPECT_EQ(storedSeen(anna), ids({d, c, b, a}));
   EXPECT_EQ(badge.last(), 4);
   EXPECT_EQ(poller().unreadCount().value(), 4);
   EXPECT_EQ(poller().items().size(), 4);
@@ -51,7 +59,7 @@ TEST_F(NotificationsInboxServiceTest, ASessionPostsTheNewestOnceThenEachNewOneAn
   settle();
   EXPECT_EQ(host.shown.size(), 2);
   EXPECT_EQ(postedId(host.shown[1]), QString::fromStdString(e));
-  EXPECT_EQ(storedSeen(anna), sortedIds({a, b, c, d, e}));
+  EXPECT_EQ(storedSeen(anna), ids({e, d, c, b, a}));
   EXPECT_EQ(badge.last(), 5);
 
   // 3. A poll with nothing new publishes nothing and posts nothing.
@@ -250,6 +258,83 @@ TEST_F(NotificationsInboxServiceTest, LogoutDuringAPassDropsItsAnswerAndTheNextU
   settle();
   ASSERT_EQ(host.shown.size(), 2);
   EXPECT_EQ(postedId(host.shown[1]), QString::fromStdString(b2));
-  EXPECT_EQ(storedSeen(bob), sortedIds({b1, b2}));
+  EXPECT_EQ(storedSeen(bob), ids({b2, b1}));
   EXPECT_EQ(poller().unreadCount().value(), 2);
+}
+
+// Signing out withdraws the desktop's notifications before it reports done: a host slow to withdraw
+// them holds the sign-out up, and nothing of the withdrawal is left running after it.
+TEST_F(NotificationsInboxServiceTest, SigningOutReportsDoneOnlyOnceTheDesktopsNotificationsAreWithdrawn) {
+  const std::string anna = addUser("anna@example.ru");
+  notify(anna, "A1");
+  signIn("anna@example.ru");
+  ASSERT_TRUE(test::waitUntil([&] { return host.shown.size() == 1; }));
+  settle();
+  const int cancelsBefore = host.cancels;
+
+  host.holdsCancels = true;
+  bool signedOut = false;
+  auto signingOut = signOutNotingTheEnd(signedOut);
+  ASSERT_TRUE(test::waitUntil([&] { return host.cancels > cancelsBefore; }));
+  test::processEventsFor(std::chrono::milliseconds(150));
+  EXPECT_FALSE(signedOut) << "the sign-out reported done with the notifications still on the desktop";
+
+  host.holdsCancels = false;
+  ASSERT_TRUE(test::waitUntil([&] { return signedOut; }));
+  EXPECT_EQ(host.cancelsAnswered, host.cancels);
+  EXPECT_EQ(badge.last(), 0);
+  EXPECT_EQ(storedSeen(anna), QStringList());
+}
+
+TEST_F(NotificationsInboxServiceTest, AFloodOfNewNotificationsPostsThePreviewOnlyAndTheSeenListStaysBounded) {
+  // Every poll the service counts 2,000 unread and lists 2,000 notifications it never listed before,
+  // however few were asked for.
+  auto served = std::make_shared<std::atomic<int>>(0);
+  backend.on<zenmor::GetUnreadCountRequest>(test::kUnreadCountPath, [](const zenmor::GetUnreadCountRequest&) {
+    zenmor::UnreadCountResponse response;
+    response.set_count(2000);
+    return test::FakeReply::message(response);
+  });
+  backend.on<zenmor::ListNotificationsRequest>(test::kListNotificationsPath,
+                                               [served](const zenmor::ListNotificationsRequest& request) {
+                                                 zenmor::NotificationsListResponse response;
+                                                 for (int i = 0; i < 2000; ++i) {
+                                                   zenmor::Notification* item = response.add_notifications();
+                                                   item->set_id("flood-" + std::to_string((*served)++));
+                                                   item->set_title("Новое");
+                                                 }
+                                                 response.set_page(request.page());
+                                                 response.set_total(2000);
+                                                 response.set_total_pages(1);
+                                                 return test::FakeReply::message(response);
+                                               });
+  const std::string anna = addUser("anna@example.ru");
+  signIn("anna@example.ru");
+  ASSERT_TRUE(test::waitUntil([&] { return !storedSeen(anna).isEmpty(); }));
+  settle();
+
+  // Each poll posts at most the notifications asked for, the preview's; the list of those seen keeps the
+  // newest ones, the current preview first, and stops growing. (The poll timer may tick by itself meanwhile:
+  // each listing counts.)
+  // The posts of a pass may come in after the next poll began, so the posts are counted against the
+  // listings from the start, with room for one pass that was on its way then.
+  const qsizetype shownAtStart = host.shown.size();
+  const int listedAtStart = backend.callCount(test::kListNotificationsPath);
+  for (int poll = 0; poll < 40; ++poll) {
+    const qsizetype before = host.shown.size();
+    fire(poller().pollTimer());
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return host.shown.size() >= before + NotificationsInboxService::previewLimit; }));
+    settle();
+    const int listings = backend.callCount(test::kListNotificationsPath) - listedAtStart;
+    ASSERT_LE(host.shown.size() - shownAtStart, (listings + 1) * NotificationsInboxService::previewLimit)
+        << "poll " << poll;
+    ASSERT_EQ(poller().items().size(), NotificationsInboxService::previewLimit);
+  }
+  const QStringList stored = storedSeen(anna);
+  EXPECT_EQ(stored.size(), OsNotificationsService::maxSeenIds);
+  EXPECT_EQ(OsNotificationsService::instance().seenIds().size(), OsNotificationsService::maxSeenIds);
+  QStringList preview;
+  for (const AppNotification& item : poller().items()) preview.append(item.id);
+  EXPECT_EQ(stored.first(preview.size()), preview);
 }

@@ -6,7 +6,7 @@
 
 #include "helpers/services/localizations/language.h"
 #include "helpers/theme/theme_customizer.h"
-#include "session_background_fixture.h"
+#include "support/session_background_fixture.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "support/archive_fixtures.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
-#include "support/zip_fixtures.h"
 
 namespace {
 

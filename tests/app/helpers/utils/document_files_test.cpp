@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -14,15 +15,20 @@
 #include "helpers/utils/document_zip.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/files/platform_file_read_exception.h"
+#include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/image_to_pdf.h"
 #include "helpers/utils/pick_document_attachment.h"
 #include "helpers/utils/pick_gallery_image.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/platform_file_bytes_io.h"
+#include "support/archive_fixtures.h"
+#include "support/hostile_files.h"
 #include "support/run_task.h"
-#include "support/zip_fixtures.h"
 
 namespace {
+
+// The most bytes the reads of these tests take.
+constexpr qint64 kLimit = 1024 * 1024;
 
 TEST(DocumentFilenameTest, NamesSplitAtTheirLastDot) {
   struct Case {
@@ -101,8 +107,8 @@ TEST(DocumentZipTest, EntriesGetPlainUniqueNamesAndTheArchiveIsStandard) {
     EXPECT_EQ(quint8(archive[at + 10]), 8);
   }
 
-  EXPECT_EQ(uniqueArchiveEntryName(QStringLiteral(".env"), {QStringLiteral(".env")}),
-            QStringLiteral("file (2).env"));
+  EXPECT_EQ(uniqueArchiveEntryName(QStringLiteral(".env"), {QStringLiteral("env")}),
+            QStringLiteral("env (2)"));
   EXPECT_EQ(uniqueArchiveEntryName(QStringLiteral("x"), {QStringLiteral("x"), QStringLiteral("x (2)")}),
             QStringLiteral("x (3)"));
 }
@@ -111,7 +117,6 @@ TEST(DocumentZipTest, EntriesGetPlainUniqueNamesAndTheArchiveIsStandard) {
 // it, and a lone surrogate becomes "?" in UTF-8.
 TEST(DocumentZipTest, EntryNamesAreCheckedAsWritten) {
   const QChar nul(0);
-  const QString replacement(QChar(u'?'));
   struct Case {
     const char* name;
     QString input;
@@ -129,10 +134,7 @@ TEST(DocumentZipTest, EntryNamesAreCheckedAsWritten) {
        {QStringLiteral("a.txt")},
        QStringLiteral("a (2).txt")},
       {"control characters", QStringLiteral("b\u0001\u001b.txt"), {}, QStringLiteral("b.txt")},
-      {"lone surrogate",
-       QChar(0xD800) + QStringLiteral("x"),
-       {replacement + QStringLiteral("x")},
-       replacement + QStringLiteral("x (2)")},
+      {"lone surrogate", QChar(0xD800) + QStringLiteral("x"), {QStringLiteral("x")}, QStringLiteral("x (2)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,8 +148,37 @@ TEST(DocumentZipTest, EntryNamesAreCheckedAsWritten) {
   ASSERT_EQ(entries.size(), 4);
   EXPECT_EQ(entries[0].name, QStringLiteral("file"));
   EXPECT_EQ(entries[1].name, QStringLiteral("file (2)"));
-  EXPECT_EQ(entries[2].name, replacement + QStringLiteral("y"));
-  EXPECT_EQ(entries[3].name, replacement + QStringLiteral("y (2)"));
+  EXPECT_EQ(entries[2].name, QStringLiteral("y"));
+  EXPECT_EQ(entries[3].name, QStringLiteral("y (2)"));
+}
+
+// Names another user gave keep nothing in the archive that would make them extract as something else:
+// "invoice\u202Efdp.exe" showed as "invoiceexe.pdf" on screen, zero-width characters and a byte-order
+// mark made two names look alike, and a leading dot hid the file once extracted. Each name follows the
+// rule of the save dialog's proposals, and so does its number; a name too long for a file system is cut,
+// its extension and its number kept.
+TEST(DocumentZipTest, EntryNamesFollowTheRuleOfEveryNameWePropose) {
+  const QString longStem(400, u'L');
+  const QList<ArchiveInputPair> files{
+      {QByteArray("1"), QStringLiteral("invoice\u202Efdp.exe")},
+      {QByteArray("2"), QStringLiteral("in\u200Bvoice\u2066fdp.exe")},
+      {QByteArray("3"), QStringLiteral("\uFEFFact\u2028.pdf")},
+      {QByteArray("4"), QStringLiteral(".bashrc")},
+      {QByteArray("5"), QStringLiteral("..\u200B.profile")},
+      {QByteArray("6"), longStem + QStringLiteral(".pdf")},
+      {QByteArray("7"), longStem + QStringLiteral(".pdf")},
+  };
+  const QList<test::ZipReadBack> entries = test::readZipWithLibarchive(zipNamedFiles(files));
+  ASSERT_EQ(entries.size(), files.size());
+  const QStringList expected{"invoicefdp.exe", "invoicefdp (2).exe", "act.pdf", "bashrc", "profile"};
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].toStdString());
+    EXPECT_EQ(entries[i].name, expected[i]);
+    EXPECT_EQ(entries[i].bytes, files[i].bytes);
+  }
+  EXPECT_EQ(entries[5].name, QString(251, u'L') + QStringLiteral(".pdf"));
+  EXPECT_EQ(entries[6].name, QString(247, u'L') + QStringLiteral(" (2).pdf"));
+  for (const test::ZipReadBack& entry : entries) EXPECT_LE(entry.name.toUtf8().size(), kMaxFileNameBytes);
 }
 
 // A picked file whose every way of reading is scripted; it counts how often each was tried.
@@ -162,9 +193,11 @@ class ScriptedFile : public PickedFile {
 
   QString name() const override { return fileName; }
   QUrl uri() const override { return location; }
-  QByteArray readAll() override {
+  QByteArray readAll(qint64 maxBytes) override {
     ++allCalls;
-    return all();
+    QByteArray bytes = all();
+    if (bytes.size() > maxBytes) throw PickedFileTooLargeException(bytes.size(), maxBytes);
+    return bytes;
   }
   SecondaryView secondaryView() override {
     ++viewCalls;
@@ -211,12 +244,12 @@ TEST_F(PickedFileReadTest, AFileThatReadsAtOnceCostsNoWait) {
 
   auto viaPath = std::make_shared<ScriptedFile>();
   viaPath->location = QUrl::fromLocalFile(disk.fileName());
-  EXPECT_EQ(test::runTask(readPlatformFileBytes(viaPath)), QByteArray("on disk"));
+  EXPECT_EQ(test::runTask(readPlatformFileBytes(viaPath, kLimit)), QByteArray("on disk"));
   EXPECT_EQ(viaPath->viewCalls, 0);
 
   auto inMemory = std::make_shared<ScriptedFile>();
   inMemory->view = [] { return PickedFile::SecondaryView{QByteArray("held"), QString()}; };
-  EXPECT_EQ(test::runTask(readPlatformFileBytes(inMemory)), QByteArray("held"));
+  EXPECT_EQ(test::runTask(readPlatformFileBytes(inMemory, kLimit)), QByteArray("held"));
 
   auto streamed = std::make_shared<ScriptedFile>();
   int chunks = 0;
@@ -224,17 +257,17 @@ TEST_F(PickedFileReadTest, AFileThatReadsAtOnceCostsNoWait) {
     if (++chunks > 3) return std::nullopt;
     return QByteArray("ab");
   };
-  EXPECT_EQ(test::runTask(readPlatformFileBytes(streamed)), QByteArray("ababab"));
+  EXPECT_EQ(test::runTask(readPlatformFileBytes(streamed, kLimit)), QByteArray("ababab"));
   EXPECT_TRUE(waits.isEmpty());
 
   // The real file on disk, every way.
   auto real = std::make_shared<QFilePickedFile>(disk.fileName());
   EXPECT_EQ(real->name(), QStringLiteral("a.txt"));
-  EXPECT_EQ(test::runTask(requirePlatformFileBytes(real)), QByteArray("on disk"));
-  EXPECT_EQ(readFilePathBytes(disk.fileName()), QByteArray("on disk"));
-  EXPECT_FALSE(readFilePathBytes(std::nullopt).has_value());
-  EXPECT_FALSE(readFilePathBytes(QString()).has_value());
-  EXPECT_FALSE(readFilePathBytes(dir.filePath(QStringLiteral("gone"))).has_value());
+  EXPECT_EQ(test::runTask(requirePlatformFileBytes(real, kLimit)), QByteArray("on disk"));
+  EXPECT_EQ(readFilePathBytes(disk.fileName(), kLimit), QByteArray("on disk"));
+  EXPECT_FALSE(readFilePathBytes(std::nullopt, kLimit).has_value());
+  EXPECT_FALSE(readFilePathBytes(QString(), kLimit).has_value());
+  EXPECT_FALSE(readFilePathBytes(dir.filePath(QStringLiteral("gone")), kLimit).has_value());
 }
 
 TEST_F(PickedFileReadTest, AFileFailingEveryWayFailsAfterTheWaitsWithTheLastFailure) {
@@ -246,7 +279,7 @@ TEST_F(PickedFileReadTest, AFileFailingEveryWayFailsAfterTheWaitsWithTheLastFail
   };
   file->chunk = []() -> std::optional<QByteArray> { throw StreamBroken(); };
   try {
-    test::runTask(readPlatformFileBytes(file));
+    test::runTask(readPlatformFileBytes(file, kLimit));
     ADD_FAILURE() << "no failure";
   } catch (const PlatformFileReadException& error) {
     EXPECT_EQ(error.message, QStringLiteral("Failed to read the selected file (%1::StreamBroken)")
@@ -262,9 +295,9 @@ TEST_F(PickedFileReadTest, AFileFailingEveryWayFailsAfterTheWaitsWithTheLastFail
   waits.clear();
   auto quiet = std::make_shared<ScriptedFile>();
   quiet->all = []() -> QByteArray { throw FileReadError("gone"); };
-  EXPECT_THROW(test::runTask(readPlatformFileBytes(quiet)), PlatformFileReadException);
+  EXPECT_THROW(test::runTask(readPlatformFileBytes(quiet, kLimit)), PlatformFileReadException);
   try {
-    test::runTask(readPlatformFileBytes(quiet));
+    test::runTask(readPlatformFileBytes(quiet, kLimit));
   } catch (const PlatformFileReadException& error) {
     EXPECT_EQ(error.toString(),
               QStringLiteral("PlatformFileReadException: Failed to read the selected file (FileReadError)"));
@@ -273,10 +306,10 @@ TEST_F(PickedFileReadTest, AFileFailingEveryWayFailsAfterTheWaitsWithTheLastFail
 
 TEST_F(PickedFileReadTest, AnEmptyFileWithoutFailuresGivesNothingAndRequireRefusesIt) {
   auto empty = std::make_shared<ScriptedFile>();
-  EXPECT_FALSE(test::runTask(readPlatformFileBytes(empty)).has_value());
+  EXPECT_FALSE(test::runTask(readPlatformFileBytes(empty, kLimit)).has_value());
   EXPECT_EQ(waits.size(), 4);
   try {
-    test::runTask(requirePlatformFileBytes(empty));
+    test::runTask(requirePlatformFileBytes(empty, kLimit));
     ADD_FAILURE() << "no failure";
   } catch (const PlatformFileReadException& error) {
     EXPECT_EQ(error.message, QStringLiteral("Failed to read the selected file"));
@@ -286,7 +319,98 @@ TEST_F(PickedFileReadTest, AnEmptyFileWithoutFailuresGivesNothingAndRequireRefus
   struct WithoutChunks : ScriptedFile {
     std::unique_ptr<ChunkStream> openChunks() override { return nullptr; }
   };
-  EXPECT_FALSE(test::runTask(readPlatformFileBytes(std::make_shared<WithoutChunks>())).has_value());
+  EXPECT_FALSE(test::runTask(readPlatformFileBytes(std::make_shared<WithoutChunks>(), kLimit)).has_value());
+}
+
+// What a user may choose that no reader may take whole. Each is refused at once, picked (every way of
+// reading a picked file) or dropped, before it can hold the window or the memory: reading a FIFO without
+// a writer used to wait for good, a link to /dev/zero grew until the allocation failed, and a sparse file
+// of gigabytes was read whole before any limit was looked at.
+TEST_F(PickedFileReadTest, ChosenFilesThatAreNoRegularFileOrOverTheLimitAreRefusedBeforeTheyAreRead) {
+  QTemporaryDir dir;
+  constexpr qint64 limit = 26'214'400;
+  struct Case {
+    const char* name;
+    QString path;
+    bool tooLarge;  // else no regular file
+  } cases[] = {
+      {"fifo without a writer", test::makeFifo(dir.path(), QStringLiteral("pipe.csv")), false},
+      {"link to /dev/zero", test::makeLinkToDevZero(dir.path(), QStringLiteral("zero.json")), false},
+      {"directory", dir.path(), false},
+      {"sparse file of 4 GiB", test::makeSparseFile(dir.path(), QStringLiteral("huge.pdf"), qint64(4) << 30),
+       true},
+      {"one byte over the limit", test::makeSparseFile(dir.path(), QStringLiteral("over.pdf"), limit + 1),
+       true},
+  };
+  const long peakBefore = test::peakResidentKiB();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QElapsedTimer timer;
+    timer.start();
+    std::exception_ptr picked;
+    try {
+      test::runTask(requirePlatformFileBytes(std::make_shared<QFilePickedFile>(c.path), limit));
+    } catch (...) {
+      picked = std::current_exception();
+    }
+    std::exception_ptr dropped;
+    try {
+      readChosenLocalFile(c.path, limit);
+    } catch (...) {
+      dropped = std::current_exception();
+    }
+    for (const std::exception_ptr& failure : {picked, dropped}) {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(isPickedFileTooLarge(failure), c.tooLarge);
+      try {
+        std::rethrow_exception(failure);
+      } catch (const PlatformFileReadException& error) {
+        if (!c.tooLarge) {
+          EXPECT_EQ(error.message, QStringLiteral("Failed to read the selected file (not a regular file)"));
+        }
+      } catch (...) {
+        ADD_FAILURE() << "not a PlatformFileReadException";
+      }
+    }
+    EXPECT_FALSE(readFilePathBytes(c.path, limit).has_value());
+    EXPECT_LT(timer.elapsed(), 1000);
+  }
+  EXPECT_TRUE(waits.isEmpty()) << "a refusal is final: no attempt waits for the file to change";
+  EXPECT_LT(test::peakResidentKiB() - peakBefore, 16 * 1024) << "KiB more at the peak";
+
+  // Exactly the limit is read, every byte of it.
+  const QString full = test::makeSparseFile(dir.path(), QStringLiteral("full.pdf"), limit);
+  EXPECT_EQ(test::runTask(requirePlatformFileBytes(std::make_shared<QFilePickedFile>(full), limit)),
+            QByteArray(limit, '\0'));
+}
+
+// The other ways of reading a picked file stop at the limit too: bytes held in memory are refused by
+// their size, and a stream that never ends is read no further than the limit.
+TEST_F(PickedFileReadTest, EveryWayOfReadingStopsAtTheLimit) {
+  auto held = std::make_shared<ScriptedFile>();
+  held->view = [] { return PickedFile::SecondaryView{QByteArray(kLimit + 1, 'h'), QString()}; };
+  EXPECT_THROW(test::runTask(readPlatformFileBytes(held, kLimit)), PickedFileTooLargeException);
+
+  auto endless = std::make_shared<ScriptedFile>();
+  qint64 served = 0;
+  endless->chunk = [&served]() -> std::optional<QByteArray> {
+    served += 4096;
+    return QByteArray(4096, 'z');
+  };
+  EXPECT_THROW(test::runTask(readPlatformFileBytes(endless, kLimit)), PickedFileTooLargeException);
+  EXPECT_LE(served, kLimit + 4096);
+  EXPECT_EQ(endless->cancels, 1);
+  EXPECT_TRUE(waits.isEmpty());
+
+  // A stream that ends at the limit is read whole.
+  auto exact = std::make_shared<ScriptedFile>();
+  qint64 left = kLimit;
+  exact->chunk = [&left]() -> std::optional<QByteArray> {
+    if (left == 0) return std::nullopt;
+    left -= 4096;
+    return QByteArray(4096, 'e');
+  };
+  EXPECT_EQ(test::runTask(readPlatformFileBytes(exact, kLimit))->size(), kLimit);
 }
 
 QByteArray encodedImage(int width, int height, const char* format) {
@@ -408,18 +532,28 @@ class PickersTest : public PickedFileReadTest {
 };
 
 TEST_F(PickersTest, AttachmentsAreReadInOrderAndOneUnreadableFileFailsThePick) {
-  EXPECT_TRUE(test::runTask(pickDocumentAttachments(nullptr)).isEmpty());
+  EXPECT_TRUE(test::runTask(pickDocumentAttachments(nullptr, kLimit)).isEmpty());
 
   dialogs->many = {fileWith("a.pdf", "A"), fileWith("b.txt", "B")};
-  const QList<PickedFilePair> picked = test::runTask(pickDocumentAttachments(nullptr));
+  const QList<PickedFilePair> picked = test::runTask(pickDocumentAttachments(nullptr, kLimit));
   ASSERT_EQ(picked.size(), 2);
   EXPECT_EQ(picked[0].filename, QStringLiteral("a.pdf"));
   EXPECT_EQ(picked[1].bytes, QByteArray("B"));
 
+  // A file over the limit is not read: it comes with its refusal, and the others are read.
+  dialogs->many = {fileWith("big.bin", QByteArray(kLimit + 1, 'b')), fileWith("b.txt", "B")};
+  const QList<PickedFilePair> withBig = test::runTask(pickDocumentAttachments(nullptr, kLimit));
+  ASSERT_EQ(withBig.size(), 2);
+  EXPECT_TRUE(isPickedFileTooLarge(withBig[0].tooLarge));
+  EXPECT_TRUE(withBig[0].bytes.isEmpty());
+  EXPECT_EQ(withBig[0].filename, QStringLiteral("big.bin"));
+  EXPECT_FALSE(withBig[1].tooLarge);
+  EXPECT_EQ(withBig[1].bytes, QByteArray("B"));
+
   auto broken = fileWith("c.bin", QByteArray());
   broken->all = []() -> QByteArray { throw DeniedError(); };
   dialogs->many = {fileWith("a.pdf", "A"), broken};
-  EXPECT_THROW(test::runTask(pickDocumentAttachments(nullptr)), PlatformFileReadException);
+  EXPECT_THROW(test::runTask(pickDocumentAttachments(nullptr, kLimit)), PlatformFileReadException);
 }
 
 TEST_F(PickersTest, AnAvatarBecomesAJpegNamedAfterThePickedFile) {
@@ -438,6 +572,12 @@ TEST_F(PickersTest, AnAvatarBecomesAJpegNamedAfterThePickedFile) {
   }
   dialogs->image = nullptr;
   EXPECT_FALSE(test::runTask(pickGalleryImageBytes(nullptr)).has_value());
+  EXPECT_EQ(dialogs->openFileCalls, 0);
+
+  // A picture larger than any upload is not read, let alone decoded, and no attempt waits for it.
+  dialogs->image = fileWith("huge.png", QByteArray(kPickedFileMaxBytes + 1, 'p'));
+  EXPECT_THROW(test::runTask(pickGalleryImageBytes(nullptr)), PickedFileTooLargeException);
+  EXPECT_TRUE(waits.isEmpty());
   EXPECT_EQ(dialogs->openFileCalls, 0);
 }
 

@@ -10,7 +10,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/journal_entry_status.h"
 #include "helpers/utils/journal_stock_quantity.h"
-#include "helpers/widgets/journal_documents_cell.h"
+#include "helpers/widgets/stocks/journal_documents_cell.h"
 #include "support/preferences_fixture.h"
 #include "support/ui_test_support.h"
 

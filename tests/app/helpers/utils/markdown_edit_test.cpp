@@ -2,7 +2,7 @@
 
 #include "helpers/utils/format_markdown.h"
 #include "helpers/utils/markdown_edit.h"
-#include "helpers/widgets/broadcast_markdown_body.h"
+#include "helpers/widgets/markdown/broadcast_markdown_body.h"
 
 namespace {
 

@@ -2,14 +2,14 @@
 // fake back end with a signed-in user.
 #include <gtest/gtest.h>
 
-#include "app/helpers/services/inbox_view_fixture.h"
 #include "fake_backend/fake_issues.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/utils/notification_open.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/broadcast_markdown_body.h"
-#include "helpers/widgets/broadcast_notification_dialog.h"
-#include "helpers/widgets/report_modal_template.h"
+#include "helpers/widgets/inbox/broadcast_notification_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/report_modal_template.h"
+#include "helpers/widgets/markdown/broadcast_markdown_body.h"
+#include "support/inbox_view_fixture.h"
 #include "support/ui_test_support.h"
 
 namespace test {

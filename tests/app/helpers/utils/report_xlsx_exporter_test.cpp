@@ -15,7 +15,7 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/files/file_dialogs.h"
-#include "support/fake_save_dialogs.h"
+#include "support/file_dialogs_double.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/xlsx_reader.h"
@@ -27,7 +27,7 @@ using test::CellStyle;
 using test::readWorkbook;
 using test::Sheet;
 
-using FakeFileDialogs = test::FakeSaveDialogs;
+using FakeFileDialogs = test::FileDialogsDouble;
 
 class ReportXlsxExporterTest : public ::testing::Test {
  protected:
@@ -58,7 +58,7 @@ class ReportXlsxExporterTest : public ::testing::Test {
 };
 
 TEST_F(ReportXlsxExporterTest, WritesTheReportLayoutAsText) {
-  dialogs->answer = path(QStringLiteral("out.xlsx"));
+  dialogs->savePath = path(QStringLiteral("out.xlsx"));
   const QStringList titles = {QStringLiteral("Name"), QStringLiteral("Qty"),
                               QStringLiteral("A much longer title")};
   const QStringList info = {QStringLiteral("Stock: Main"), QStringLiteral("Total: 3")};
@@ -69,10 +69,10 @@ TEST_F(ReportXlsxExporterTest, WritesTheReportLayoutAsText) {
   };
   ASSERT_TRUE(exportReport(titles, info, rows, QStringLiteral("Остатки: склад 1")));
 
-  ASSERT_EQ(dialogs->requests.size(), 1);
-  EXPECT_EQ(dialogs->requests[0].title, QStringLiteral("Save report"));
-  EXPECT_EQ(dialogs->requests[0].proposedName, QStringLiteral("Остатки_ склад 1_20261213_090507.xlsx"));
-  EXPECT_EQ(dialogs->requests[0].mimeTypes, QStringList{QStringLiteral("application/octet-stream")});
+  ASSERT_EQ(dialogs->saveRequests.size(), 1);
+  EXPECT_EQ(dialogs->saveRequests[0].title, QStringLiteral("Save report"));
+  EXPECT_EQ(dialogs->saveRequests[0].proposedName, QStringLiteral("Остатки_ склад 1_20261213_090507.xlsx"));
+  EXPECT_EQ(dialogs->saveRequests[0].mimeTypes, QStringList{QStringLiteral("application/octet-stream")});
 
   const Sheet sheet = readWorkbook(path(QStringLiteral("out.xlsx")));
   EXPECT_EQ(sheet.sheetCount, 1);
@@ -153,7 +153,7 @@ TEST_F(ReportXlsxExporterTest, HeaderRowFollowsTheInfoLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".xlsx"));
-    dialogs->answer = file;
+    dialogs->savePath = file;
     ASSERT_TRUE(exportReport(c.titles, c.info, {{"v1", "v2"}}, QStringLiteral("T")));
     const Sheet sheet = readWorkbook(file);
     const QString header = QString::number(c.headerRow);
@@ -189,13 +189,13 @@ TEST_F(ReportXlsxExporterTest, FileNameIsTheSanitisedBaseAndTheStartTime) {
       {"..hidden", "hidden_20261213_090507.xlsx"},
       {"\u202E\u0007", "report_20261213_090507.xlsx"},
   };
-  dialogs->answer.reset();
+  dialogs->savePath.reset();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
-    dialogs->requests.clear();
+    dialogs->saveRequests.clear();
     test::runTask(exportReportToXlsx({}, {}, {}, QString::fromUtf8(c.base), QStringLiteral("T")));
-    ASSERT_EQ(dialogs->requests.size(), 1);
-    EXPECT_EQ(dialogs->requests[0].proposedName, QString::fromUtf8(c.expected));
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    EXPECT_EQ(dialogs->saveRequests[0].proposedName, QString::fromUtf8(c.expected));
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(ReportXlsxExporterTest, OverlongCellsAreCutWithAnEllipsisAndTheRestIsExpo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dialogs->answer = path(QStringLiteral("long.xlsx"));
+    dialogs->savePath = path(QStringLiteral("long.xlsx"));
     ASSERT_TRUE(exportReport({"Name", "Note"}, {c.text}, {{c.text, QStringLiteral("after")}},
                              QStringLiteral("Report")));
     const Sheet sheet = readWorkbook(path(QStringLiteral("long.xlsx")));
@@ -225,10 +225,62 @@ TEST_F(ReportXlsxExporterTest, OverlongCellsAreCutWithAnEllipsisAndTheRestIsExpo
   }
 }
 
+// Spreadsheet programs read "_xHHHH_" as an escaped character, so a text that holds one of its own must
+// come back as typed, in a table cell as in a merged heading line.
+TEST_F(ReportXlsxExporterTest, TextsThatLookLikeTheFormatsEscapesReadBackAsTyped) {
+  const QString texts[] = {
+      QStringLiteral("_x005F_"),
+      QStringLiteral("code _x0041_ and _X00e9_"),
+      QStringLiteral("_x005F_x0041_"),  // two sequences sharing an underscore
+      QStringLiteral("__x0041__"),
+      QStringLiteral("_x12_ _x12345_ _x00G1_ x0041_ _x0041"),  // no sequence: unchanged
+      QStringLiteral("bell\u0007_x0007_"),  // a control character beside its own written form
+      QStringLiteral("\u0001x0041_"),
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    dialogs->savePath = path(QStringLiteral("escapes.xlsx"));
+    ASSERT_TRUE(exportReport({"Name", "Note"}, {text}, {{text, QStringLiteral("_x")}}, text));
+    const Sheet sheet = readWorkbook(path(QStringLiteral("escapes.xlsx")));
+    EXPECT_EQ(sheet.text("A1"), text);
+    EXPECT_EQ(sheet.text("A3"), text);
+    EXPECT_EQ(sheet.text("B6"), text);
+    EXPECT_EQ(sheet.text("C6"), QStringLiteral("_x"));
+  }
+}
+
+// A text with line breaks wraps inside its cell, in a row tall enough for its lines, instead of
+// running over the cells beside it on one line.
+TEST_F(ReportXlsxExporterTest, CellsWithLineBreaksWrapInRowsTallEnoughForTheirLines) {
+  dialogs->savePath = path(QStringLiteral("lines.xlsx"));
+  ASSERT_TRUE(exportReport({"Name", "Two\nlines"}, {"Stock: Main\nand the hall"},
+                           {{"Bolt", "one"}, {"Nut\nM6\nDIN 934", "two"}}, QStringLiteral("Report")));
+  const Sheet sheet = readWorkbook(path(QStringLiteral("lines.xlsx")));
+  EXPECT_EQ(sheet.text("B7"), QStringLiteral("Nut\nM6\nDIN 934"));
+
+  const struct {
+    const char* ref;
+    bool wrap;
+  } cells[] = {{"A3", true}, {"C5", true}, {"B5", false}, {"B6", false}, {"B7", true}, {"C7", false}};
+  for (const auto& c : cells) {
+    SCOPED_TRACE(c.ref);
+    ASSERT_NE(sheet.at(c.ref), nullptr);
+    EXPECT_EQ(sheet.at(c.ref)->style.wrap, c.wrap);
+  }
+  // The wrapped header keeps its own look.
+  EXPECT_TRUE(sheet.at("C5")->style.bold);
+  EXPECT_EQ(sheet.at("C5")->style.fill, QStringLiteral("FFE8E8E8"));
+
+  // 15 points a line; rows of one line keep the default height.
+  EXPECT_EQ(sheet.rowHeights, (std::map<int, double>{{3, 30}, {5, 30}, {7, 45}}));
+  // The column fits the longest line, not the whole text.
+  EXPECT_LT(sheet.columnWidths.at(2), 12);
+}
+
 TEST_F(ReportXlsxExporterTest, CancelWritesNothing) {
-  dialogs->answer.reset();
+  dialogs->savePath.reset();
   EXPECT_FALSE(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")));
-  EXPECT_EQ(dialogs->requests.size(), 1);
+  EXPECT_EQ(dialogs->saveRequests.size(), 1);
   EXPECT_TRUE(filesInDir().isEmpty()) << filesInDir().join(", ").toStdString();
 }
 
@@ -239,7 +291,7 @@ TEST_F(ReportXlsxExporterTest, ReplacesAnExistingFileAndFailsWithoutLeavingAPart
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old content");
   }
-  dialogs->answer = target;
+  dialogs->savePath = target;
   ASSERT_TRUE(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")));
   EXPECT_EQ(readWorkbook(target).text("B5"), QStringLiteral("Bolt"));
   EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("report.xlsx")});
@@ -247,11 +299,11 @@ TEST_F(ReportXlsxExporterTest, ReplacesAnExistingFileAndFailsWithoutLeavingAPart
   // A directory cannot be written as a file: the export fails and the directory is untouched.
   const QString blocked = path(QStringLiteral("taken.xlsx"));
   ASSERT_TRUE(QDir().mkdir(blocked));
-  dialogs->answer = blocked;
+  dialogs->savePath = blocked;
   EXPECT_THROW(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")), ReportExportError);
   EXPECT_TRUE(QFileInfo(blocked).isDir());
 
-  dialogs->answer = path(QStringLiteral("missing/out.xlsx"));
+  dialogs->savePath = path(QStringLiteral("missing/out.xlsx"));
   EXPECT_THROW(exportReport({"Name"}, {}, {{"Bolt"}}, QStringLiteral("Report")), ReportExportError);
   EXPECT_EQ(filesInDir(), QStringList{QStringLiteral("report.xlsx")});
 }

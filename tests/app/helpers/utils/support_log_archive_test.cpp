@@ -10,8 +10,8 @@
 #include "core/clock.h"
 #include "core/support_log_writer.h"
 #include "helpers/utils/zenmor_log_format.h"
+#include "support/archive_fixtures.h"
 #include "support/run_task.h"
-#include "support/zip_fixtures.h"
 
 namespace {
 

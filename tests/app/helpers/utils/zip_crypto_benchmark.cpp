@@ -21,7 +21,7 @@
 
 #include "helpers/utils/large_buffer.h"
 #include "helpers/utils/zip_crypto.h"
-#include "support/zip_fixtures.h"
+#include "support/archive_fixtures.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "support/zip_fixtures.h"
+#include "support/archive_fixtures.h"
 
 namespace {
 
@@ -360,6 +360,56 @@ TEST(ZipCryptoTest, AnEntryInflatingPastTheLimitFailsFastWithBoundedMemory) {
   timer.restart();
   EXPECT_THROW(decodeZipCryptoArchive(bzipBomb, kPassword), ZipArchiveLimitException);
   EXPECT_LT(timer.elapsed(), 5000);
+}
+
+// What an opened archive holds in memory is its files and no more: each file is unpacked into one buffer
+// of its own size. The reader used to grow its buffer by doubling when a header did not state the size,
+// and to round every buffer up to a power of two, so that an archive near the read limit of 512 MiB took
+// up to twice that (the peak benchmark prints the figures).
+TEST(ZipCryptoTest, EachFileIsHeldInOneBufferOfItsOwnSize) {
+  const qint64 size = 3 * 1024 * 1024 + 1000;  // past a power of two
+  const QByteArray text = randomBytes(size, 11).toBase64().left(size);
+  const auto zeroSizes = [](QByteArray archive, bool compressedToo) {
+    for (qsizetype at = 0; (at = archive.indexOf(QByteArray("PK\x01\x02", 4), at)) >= 0; at += 4) {
+      putU32(archive, at + 24, 0);
+      if (compressedToo) {
+        putU32(archive, at + 20, 0);
+        const qsizetype local = qsizetype(quint8(archive[at + 42])) |
+                                qsizetype(quint8(archive[at + 43])) << 8 |
+                                qsizetype(quint8(archive[at + 44])) << 16;
+        putU32(archive, local + 18, 0);
+        putU32(archive, local + 22, 0);
+      }
+    }
+    return archive;
+  };
+  const QByteArray aes =
+      test::writeLibarchiveZip({{QStringLiteral("r.txt"), text, "aes256"}}, kPassword.toUtf8());
+  const QByteArray traditional =
+      test::writeLibarchiveZip({{QStringLiteral("r.txt"), text, "zipcrypt"}}, kPassword.toUtf8());
+  QByteArray understatedBzip2 = test::writeInfoZip({{QStringLiteral("r.txt"), text, {}}}, kPassword.toUtf8(),
+                                                   {QStringLiteral("-Z"), QStringLiteral("bzip2")});
+  const qsizetype central = understatedBzip2.indexOf(QByteArray("PK\x01\x02", 4));
+  putU32(understatedBzip2, central + 24, quint32(size / 2));
+  struct Case {
+    const char* name;
+    QByteArray archive;
+  } cases[] = {
+      {"AES, sizes stated", aes},
+      {"AES, no uncompressed size", zeroSizes(aes, false)},
+      {"traditional, sizes stated", traditional},
+      {"traditional, no size in either header", zeroSizes(traditional, true)},
+      {"BZip2 whose header understates the size", understatedBzip2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<QList<ZipCryptoEntry>> entries = decodeAny(c.archive, kPassword);
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), 1);
+    const QByteArray& bytes = entries->first().bytes;
+    EXPECT_TRUE(bytes == text);
+    EXPECT_LE(bytes.capacity() - bytes.size(), 64) << "bytes held beyond the file";
+  }
 }
 
 TEST(ZipCryptoTest, AnArchiveWithTooManyEntriesFailsWithTheLimitError) {

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -21,8 +22,8 @@
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/form_action_buttons.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -235,7 +236,10 @@ TEST_F(OAuthCallbackScreenTest, TheLegalStepSendsThePendingSignInWithTheAcceptan
   // The bundle that start-up could not fetch is fetched now.
   ASSERT_TRUE(LegalBundleCache::instance().bundle());
   EXPECT_EQ(controller()->pendingId(), u"pending-1"_qs);
-  auto* proceed = find<FormPrimaryButton>("oauthContinueButton");
+  // The step must stay through the refusals; a page left by mistake deletes the button, so after each
+  // wait it is read only through this guard.
+  const QPointer<FormPrimaryButton> proceed = find<FormPrimaryButton>("oauthContinueButton");
+  ASSERT_TRUE(proceed);
   EXPECT_FALSE(proceed->isEnabled());
 
   // Without the tick: asked for it, nothing sent.
@@ -245,6 +249,7 @@ TEST_F(OAuthCallbackScreenTest, TheLegalStepSendsThePendingSignInWithTheAcceptan
 
   // A failure within the step keeps the step, says why, and lets the user try again.
   find<QCheckBox>("legalCheckBox")->click();
+  ASSERT_TRUE(proceed);
   ASSERT_TRUE(proceed->isEnabled());
   backend.queueReply(rpc::kAuthOAuthComplete,
                      test::FakeReply::serviceError({.code = 20030, .messageEn = "The sign-in has expired"}));
@@ -253,6 +258,7 @@ TEST_F(OAuthCallbackScreenTest, TheLegalStepSendsThePendingSignInWithTheAcceptan
   ASSERT_TRUE(inLegalStep());
   auto* legalError = find<QLabel>("oauthLegalError");
   EXPECT_TRUE(test::waitUntil([&] { return legalError->text() == u"The sign-in has expired"; }));
+  ASSERT_TRUE(proceed);
   EXPECT_TRUE(proceed->isEnabled());
   EXPECT_FALSE(find<QLabel>("oauthErrorText")->isVisibleTo(navigator().currentPage()));
 

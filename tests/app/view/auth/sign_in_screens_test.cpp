@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTest>
@@ -22,9 +23,9 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_form_validator.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_form_validator.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "support/memory_secure_store.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -263,7 +264,9 @@ TEST_F(SignInScreensTest, SignUpChecksItsFieldsAndTheConsentBeforeRegistering) {
 
 TEST_F(SignInScreensTest, VerificationTakesDigitsOnlyAndSendsTheAddressNormalised) {
   open(QStringLiteral("/auth/verify_email?email=%20Anna%40Example.ru%20"));
-  ZenmorTextField* code = field(QStringLiteral("codeField"));
+  // A refused code keeps the page; one that went on by mistake would delete the field typed into next.
+  const QPointer<ZenmorTextField> code = field(QStringLiteral("codeField"));
+  ASSERT_TRUE(code);
   code->lineEdit()->setFocus();
   QTest::keyClicks(code->lineEdit(), QStringLiteral("12ab3-4 5678"));
   EXPECT_EQ(code->text(), QStringLiteral("123456"));
@@ -284,6 +287,7 @@ TEST_F(SignInScreensTest, VerificationTakesDigitsOnlyAndSendsTheAddressNormalise
   EXPECT_EQ(backend.callCount(rpc::kAuthVerifyEmail), 0);
   backend.queueReply(rpc::kAuthVerifyEmail,
                      test::FakeReply::serviceError({.code = 21006, .messageEn = "Wrong code"}));
+  ASSERT_TRUE(code);
   QTest::keyClicks(code->lineEdit(), QStringLiteral("456"));
   press(QStringLiteral("verifyButton"));
   EXPECT_EQ(errorUnder(QStringLiteral("codeField")), QStringLiteral("Wrong code"));
@@ -337,6 +341,22 @@ TEST_F(SignInScreensTest, ResetSendsTheAddressLowerCasedAndReturnsToAFreshSignIn
   EXPECT_EQ(field(QStringLiteral("emailField"))->text(), QStringLiteral("anna@example.ru"));
   EXPECT_TRUE(
       waitForSnackbar(QStringLiteral("We have sent you an e-mail with a link to reset your password.")));
+}
+
+// The sign-in page is built anew at every sign-out; its eye icon is the same one every time, so that the
+// scaled copy Qt keeps of it is found again rather than left behind once per sign-in.
+TEST_F(SignInScreensTest, EverySignInPageShowsTheSameEyeIcon) {
+  open(QStringLiteral("/auth/login"));
+  const QIcon first = field(QStringLiteral("passwordField"))->suffixAction()->icon();
+  ASSERT_FALSE(first.isNull());
+  open(QStringLiteral("/auth/login?email=someone%40example.ru"));
+  ZenmorTextField* password = field(QStringLiteral("passwordField"));
+  EXPECT_EQ(password->suffixAction()->icon().cacheKey(), first.cacheKey());
+  // Shown, the password gets the other eye, and hidden again the first one.
+  password->suffixAction()->trigger();
+  EXPECT_NE(password->suffixAction()->icon().cacheKey(), first.cacheKey());
+  password->suffixAction()->trigger();
+  EXPECT_EQ(password->suffixAction()->icon().cacheKey(), first.cacheKey());
 }
 
 TEST_F(SignInScreensTest, RememberMeKeepsThePasswordHiddenAndForgetsItWhenTurnedOff) {

@@ -33,7 +33,7 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "routes.h"
 #include "support/preferences_fixture.h"
 #include "support/run_task.h"
@@ -348,6 +348,57 @@ TEST_F(ShellFramesTest, TheBellsPanelLiesWholeInsideTheWindowAtTheProgramsDefaul
     EXPECT_TRUE(frame.rect().adjusted(8, 8, -8, -8).contains(panel)) << panel.x() << " " << panel.width();
     menu->closeMenu();
   }
+}
+
+// The bell's panel is no trap: Escape closes it, and a click outside it closes it and still does what
+// it was aimed at (here the theme switch); a click on the bell itself only closes it.
+TEST_F(ShellFramesTest, EscapeClosesTheBellsPanelAndAClickOutsideItStillActs) {
+  signIn({3});
+  auto& entry = NotificationsEntry::instance();
+  struct Restore {
+    std::function<QWidget*(std::function<void()>)> previous;
+    ThemeMode theme = ThemeCustomizer::instance().themeMode;
+    ~Restore() {
+      NotificationsEntry::instance().inboxPanel = previous;
+      ThemeCustomizer::setTheme(theme);
+    }
+  } restore{entry.inboxPanel};
+  entry.inboxPanel = [](std::function<void()>) {
+    auto* panel = new QWidget();
+    panel->setFixedSize(360, 200);
+    return panel;
+  };
+  Layout frame(new QWidget(), nullptr, false);
+  test::showWindow(&frame, QSize(1280, 800));
+  auto* bell = frame.findChild<CustomPopupMenu*>(QStringLiteral("notificationMenu"));
+  auto* themeToggle = frame.findChild<QWidget*>(QStringLiteral("themeToggle"));
+  ASSERT_TRUE(bell && themeToggle);
+  ASSERT_TRUE(test::waitUntil([&] { return bell->isVisible() && themeToggle->isVisible(); }));
+  const auto inWindow = [&](QWidget* widget) { return widget->mapTo(&frame, widget->rect().center()); };
+
+  // 1. Escape, wherever the focus is in the window.
+  test::click(bell);
+  ASSERT_TRUE(bell->isOpen());
+  QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : &frame;
+  QTest::keyClick(focus, Qt::Key_Escape);
+  EXPECT_FALSE(bell->isOpen());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(frame.findChild<QWidget*>(QStringLiteral("popupMenuBarrier")), nullptr);
+
+  // 2. A click on the theme switch while the panel is open: the panel closes and the theme changes.
+  test::click(bell);
+  ASSERT_TRUE(bell->isOpen());
+  const ThemeMode before = ThemeCustomizer::instance().themeMode;
+  QTest::mouseClick(bell->barrier(), Qt::LeftButton, Qt::NoModifier, inWindow(themeToggle));
+  EXPECT_FALSE(bell->isOpen());
+  EXPECT_NE(ThemeCustomizer::instance().themeMode, before) << "the click reached the switch";
+
+  // 3. A click on the bell while its panel is open closes it and does not open it again.
+  test::click(bell);
+  ASSERT_TRUE(bell->isOpen());
+  QTest::mouseClick(bell->barrier(), Qt::LeftButton, Qt::NoModifier, inWindow(bell));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(bell->isOpen());
 }
 
 TEST_F(ShellFramesTest, TheNotFoundPageLeadsHomeAndHomeOnToSignIn) {

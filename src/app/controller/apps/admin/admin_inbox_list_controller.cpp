@@ -127,6 +127,7 @@ QCoro::Task<> AdminInboxListController::loadFirst(bool silent) {
   if (generation != _generation) co_return;
   _firstPageOnItsWay = false;
   if (answer) {
+    _paging.restart();
     items = answer->items;
     total = answer->total;
     totalPages = answer->totalPages;
@@ -145,7 +146,7 @@ QCoro::Task<> AdminInboxListController::loadFirst(bool silent) {
 QCoro::Task<> AdminInboxListController::loadMore() {
   // Not while a first page is on its way, also the silent one after a purge: a page counted from the
   // rows before it would leave a gap behind the fresh first page.
-  if (isLoading || _firstPageOnItsWay || isLoadingMore || page >= totalPages) co_return;
+  if (isLoading || _firstPageOnItsWay || isLoadingMore || !hasMore()) co_return;
   const int generation = _generation;
   isLoadingMore = true;
   updateTable();
@@ -165,11 +166,14 @@ QCoro::Task<> AdminInboxListController::loadMore() {
     if (answer) {
       QSet<QString> present;
       for (const AppNotification& item : std::as_const(items)) present.insert(item.recipientRowKey());
+      const qsizetype before = items.size();
       for (const AppNotification& item : std::as_const(answer->items)) {
         if (present.contains(item.recipientRowKey())) continue;
         present.insert(item.recipientRowKey());
         items.append(item);
       }
+      // The table asks again while its rows do not fill it: pages of rows held already end that.
+      _paging.record(items.size() - before);
       total = answer->total;
       totalPages = answer->totalPages;
       page = answer->page;

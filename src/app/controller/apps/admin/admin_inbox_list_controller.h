@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "controller/my_controller.h"
+#include "core/paging_progress.h"
 #include "domain/entities/broadcast.h"
 #include "domain/entities/notification.h"
 
@@ -45,6 +46,8 @@ class AdminInboxListController : public MyController {
   qint64 total = 0;
   qint64 totalPages = 0;
   int selectionVersion = 0;
+  // Pages after the last answer that the list will still ask for.
+  bool hasMore() const { return page < totalPages && !_paging.stalled(); }
 
   // Reads the unread-only filter and loads the first page.
   void onInit();
@@ -83,4 +86,5 @@ class AdminInboxListController : public MyController {
   std::shared_ptr<NotificationsUseCases> _useCases;
   int _generation = 0;              // of the newest first-page load
   bool _firstPageOnItsWay = false;  // the newest first-page load has not answered yet
+  PagingProgress _paging;
 };

@@ -5,7 +5,7 @@
 #include "domain/usecases/notifications_use_cases.h"
 #include "domain/usecases/root_use_cases.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/broadcast_dialog_services.h"
+#include "helpers/widgets/inbox/broadcast_dialog_services.h"
 #include "utils/acl_role_bits.h"
 
 void installBroadcastDialogServices() {

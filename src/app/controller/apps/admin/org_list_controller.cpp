@@ -34,14 +34,15 @@ QCoro::Task<bool> OrgListController::createOrg(Org org) {
     list_messages::showErrorText(tr_(QStringLiteral("admin_org_inn_required")));
     co_return false;
   }
-  auto add = addOrg(inn);
+  org.inn = inn;
+  auto add = addOrg(org);
   const bool done = co_await std::move(add);
   co_return done;
 }
 
-QCoro::Task<bool> OrgListController::addOrg(QString inn) {
+QCoro::Task<bool> OrgListController::addOrg(Org org) {
   return runThenReload(
-      kCreateMark, [useCases = _orgsUseCases, inn] { return useCases->fetchCreate(inn); },
+      kCreateMark, [useCases = _orgsUseCases, inn = org.inn] { return useCases->fetchCreate(inn); },
       QStringLiteral("admin_org_created"), QStringLiteral("root.create_org.failed"));
 }
 

@@ -46,9 +46,9 @@ class OrgListController : public PagedListController<Org, QString>, public OrgRe
   QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
   QCoro::Task<QList<QString>> requestAllKeys() override;
 
-  // Adds the organisation with this (trimmed, not blank) INN: from the outside source here, a copy of
+  // Adds the picked organisation (its INN trimmed, not blank): from the outside source here, a copy of
   // the registry's in the subclass.
-  virtual QCoro::Task<bool> addOrg(QString inn);
+  virtual QCoro::Task<bool> addOrg(Org org);
   // Deletes one organisation on the service.
   virtual QCoro::Task<QString> sendDelete(QString inn);
   // Sends a contact change of the organisation; the registry here, the workspace in the subclass.

@@ -157,7 +157,7 @@ QCoro::Task<bool> OrgRegistryRecords::deletePhone(QString inn, QString phone) {
 
 QCoro::Task<bool> OrgRegistryRecords::changeContact(QString inn, ContactChange change) {
   auto send = org_registry::sendContactChange(*_owner, _orgsUseCases, std::move(inn), std::move(change));
-  const MyController::StepFailure failure = co_await _owner->failureOf(std::move(send));
-  if (failure) list_messages::showError(failure.error, QStringLiteral("root.update_org.failed"));
-  co_return !failure;
+  const Attempt<void> failure = co_await _owner->failureOf(std::move(send));
+  if (failure.failed()) list_messages::showError(failure.error, QStringLiteral("root.update_org.failed"));
+  co_return !failure.failed();
 }

@@ -6,7 +6,7 @@
 #include "domain/usecases/issues_use_cases.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/widgets/issue_dialog_services.h"
+#include "helpers/widgets/issues/issue_dialog_services.h"
 #include "utils/acl_role_bits.h"
 
 namespace {

@@ -152,6 +152,7 @@ QCoro::Task<> IssueListController::loadFirst(bool silent) {
     auto request = fetch(1);
     const PaginatedIssues answer = co_await guard(std::move(request));
     if (generation == loadGeneration) {
+      _paging.restart();
       items = visibleItems(answer.items);
       total = answer.total;
       totalPages = answer.totalPages;
@@ -181,7 +182,7 @@ QCoro::Task<> IssueListController::loadFirst(bool silent) {
 }
 
 QCoro::Task<> IssueListController::loadMore() {
-  if (loading || loadingMore || page >= totalPages) co_return;
+  if (loading || loadingMore || !hasMorePages()) co_return;
   const quint64 generation = loadGeneration;
   loadingMore = true;
   update({tableId});
@@ -189,7 +190,11 @@ QCoro::Task<> IssueListController::loadMore() {
     auto request = fetch(page + 1);
     const PaginatedIssues answer = co_await guard(std::move(request));
     if (generation == loadGeneration) {
+      const qsizetype before = items.size();
       items = mergeUniqueById(items, visibleItems(answer.items), idOf);
+      // The list loads on while no row shows and the table while its rows do not fill it: pages of rows
+      // held already end that.
+      _paging.record(items.size() - before);
       total = answer.total;
       totalPages = answer.totalPages;
       page = answer.page;

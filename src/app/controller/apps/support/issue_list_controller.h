@@ -10,6 +10,7 @@
 
 #include "controller/my_controller.h"
 #include "core/observable_int.h"
+#include "core/paging_progress.h"
 #include "domain/entities/issue.h"
 
 class IssuesUseCases;
@@ -83,7 +84,8 @@ class IssueListController : public MyController {
   std::optional<UserIssue> findById(const QString& id) const;
   bool hasAttention(const QString& id) const;
   bool isIdle() const { return !loading && !loadingMore && !busy; }
-  bool hasMorePages() const { return page < totalPages; }
+  // Pages after the last answer that the list will still ask for.
+  bool hasMorePages() const { return page < totalPages && !_paging.stalled(); }
 
   // ----- Selection (administrators' view).
   void setSelected(const QString& id, bool checked);
@@ -138,4 +140,5 @@ class IssueListController : public MyController {
   bool _watching = false;
   QMetaObject::Connection _syncConnection;
   QMetaObject::Connection _inboxConnection;
+  PagingProgress _paging;
 };

@@ -1,5 +1,5 @@
 #pragma once
 
-// Puts the notification views in place: the viewer's lookup on the service, the opening of a clicked
-// OS notification, and the bell and inbox panel of the frames.
+// Puts the notification views' services in place: the viewer's lookup on the service and the opening of
+// a clicked OS notification. The frames' bell and inbox panel are set by the shell.
 void installNotificationViewServices();

@@ -110,7 +110,7 @@ QCoro::Task<> NotificationsListController::loadFirst(bool silent) {
 }
 
 QCoro::Task<> NotificationsListController::loadMore() {
-  if (isLoading || isLoadingMore || page >= totalPages) co_return;
+  if (isLoading || isLoadingMore || !hasMore()) co_return;
   isLoadingMore = true;
   updateTable();
   const quint64 generation = _generation;
@@ -140,6 +140,7 @@ QList<AppNotification> NotificationsListController::withLocalReads(const QList<A
 }
 
 void NotificationsListController::takeFirstPage(const PaginatedNotifications& answer) {
+  _paging.restart();
   items = withLocalReads(answer.items);
   total = answer.total;
   totalPages = answer.totalPages;
@@ -158,6 +159,8 @@ void NotificationsListController::takeNextPage(const PaginatedNotifications& ans
     listed.insert(item.id);
     merged.append(item);
   }
+  // The table asks again while its rows do not fill it: pages of rows held already end that.
+  _paging.record(merged.size() - items.size());
   items = withLocalReads(merged);
   total = answer.total;
   totalPages = answer.totalPages;

@@ -9,6 +9,7 @@
 
 #include "controller/apps/support/notification_list_filters.h"
 #include "controller/my_controller.h"
+#include "core/paging_progress.h"
 #include "domain/entities/notification.h"
 
 class NotificationsInboxService;
@@ -46,7 +47,8 @@ class NotificationsListController : public MyController {
   int selectedCount() const { return int(selectedIds.size()); }
   QList<AppNotification> selectedUnread() const;
   bool isBusy() const { return isLoading || isLoadingMore || isMarking; }
-  bool hasMore() const { return page < totalPages; }
+  // Pages after the last answer that the list will still ask for.
+  bool hasMore() const { return page < totalPages && !_paging.stalled(); }
   // A first-page load runs, visible or silent.
   bool isLoadInFlight() const { return _loadInFlight; }
 
@@ -92,4 +94,5 @@ class NotificationsListController : public MyController {
   QMetaObject::Connection _revisionListener;
   // Each first-page load's number: an answer of a load that a newer one replaced is dropped.
   quint64 _generation = 0;
+  PagingProgress _paging;
 };

@@ -1,6 +1,5 @@
 #include "controller/apps/tools/talvex_converter_controller.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
@@ -16,7 +15,8 @@
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/utils/platform_file_bytes_io.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
 
 namespace {
 
@@ -29,18 +29,17 @@ void showFailure(std::exception_ptr error, const char* fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(std::move(error), QString::fromLatin1(fallbackKey));
 }
 
-QByteArray readLocalFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw FileReadError(file.errorString().toStdString());
-  return file.readAll();
-}
-
 }  // namespace
 
 QString talvexXlsxNameFromSource(const QString& source) {
   if (source.isEmpty()) return QStringLiteral("result.xlsx");
-  QString name = source;
-  return name.replace(lastExtension(), QStringLiteral(".xlsx"));
+  const QRegularExpressionMatch extension = lastExtension().match(source);
+  if (!extension.hasMatch()) return source;
+  const QString base = source.left(extension.capturedStart());
+  // A name that is all extension (".json") leaves no base once the save dialog drops the dots that
+  // would hide the file: it would be offered as "xlsx", without its type.
+  if (plainSaveFileName(base, QString()).isEmpty()) return QStringLiteral("result.xlsx");
+  return base + QStringLiteral(".xlsx");
 }
 
 TalvexConverterController::TalvexConverterController(QObject* parent) : MyController(parent) {}
@@ -137,8 +136,8 @@ QCoro::Task<bool> TalvexConverterController::updateConversionName(QString id, QS
 
 QCoro::Task<> TalvexConverterController::deleteConversion(QString id) {
   auto deleting = _useCases->deleteConversion(id);
-  const StepFailure failure = co_await failureOf(std::move(deleting));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(deleting));
+  if (failure.failed()) {
     showFailure(failure.error, "talvex.delete.failed");
     co_return;
   }
@@ -175,7 +174,7 @@ QCoro::Task<> TalvexConverterController::pickFile(QWidget* parent) {
   auto picking = FileDialogs::shared()->openFile(parent, request);
   const std::shared_ptr<PickedFile> file = co_await guard(std::move(picking));
   if (!file) co_return;
-  auto reading = readPlatformFileBytes(file);
+  auto reading = readPlatformFileBytes(file, kPickedFileMaxBytes);
   std::optional<QByteArray> bytes;
   try {
     auto guarded = guard(std::move(reading));
@@ -196,7 +195,8 @@ QCoro::Task<> TalvexConverterController::dropFiles(QList<QUrl> urls) {
   const QString name = first.fileName();
   if (!name.toLower().endsWith(QLatin1String(".json"))) co_return;
   try {
-    setFile(name, readLocalFile(first.toLocalFile()));
+    // Dropped like picked: a regular file within the limit, never a FIFO or a device read whole.
+    setFile(name, readChosenLocalFile(first.toLocalFile(), kPickedFileMaxBytes));
   } catch (...) {
     showFailure(std::current_exception(), "documents.file_read.failed");
   }
@@ -216,8 +216,8 @@ QCoro::Task<> TalvexConverterController::convertAndDownload(QWidget* parent) {
                            : result->resultFilename;
   auto saving =
       saveBytesWithDialog(owner.data(), plainSaveFileName(name, QStringLiteral("result.xlsx")), result->data);
-  const StepFailure failure = co_await failureOf(std::move(saving));
-  if (failure) showFailure(failure.error, "talvex.download.failed");
+  const Attempt<void> failure = co_await failureOf(std::move(saving));
+  if (failure.failed()) showFailure(failure.error, "talvex.download.failed");
 }
 
 QCoro::Task<> TalvexConverterController::saveResult(QWidget* parent, QString id) {
@@ -239,8 +239,8 @@ QCoro::Task<> TalvexConverterController::saveDownloaded(QWidget* parent, QString
   if (name.isEmpty()) name = data->filename;
   const QString fallback = result ? QStringLiteral("result.xlsx") : QStringLiteral("source.json");
   auto saving = saveBytesWithDialog(owner.data(), plainSaveFileName(name, fallback), data->data);
-  const StepFailure failure = co_await failureOf(std::move(saving));
-  if (failure) showFailure(failure.error, "talvex.download.failed");
+  const Attempt<void> failure = co_await failureOf(std::move(saving));
+  if (failure.failed()) showFailure(failure.error, "talvex.download.failed");
 }
 
 QCoro::Task<> TalvexConverterController::confirmDelete(QWidget* parent, QString id) {

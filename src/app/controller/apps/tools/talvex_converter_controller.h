@@ -70,5 +70,5 @@ class TalvexConverterController : public MyController {
 };
 
 // The spreadsheet name made from a source name: its last extension replaced by ".xlsx"; "result.xlsx"
-// for an empty name.
+// for an empty name and for one with nothing before its extension (".json").
 QString talvexXlsxNameFromSource(const QString& source);

@@ -129,8 +129,8 @@ QCoro::Task<> ProfileController::loadProfile() {
     aclItems = aclItemsOf(user, list);
   };
   auto run = failureOf(step());
-  const StepFailure failure = co_await std::move(run);
-  if (failure) {
+  const Attempt<void> failure = co_await std::move(run);
+  if (failure.failed()) {
     auto check = handleAuthFailure(failure.error);
     const bool ended = co_await guard(std::move(check));
     if (!ended) showError(failure.error, QStringLiteral("user.get.not_found"));
@@ -155,10 +155,10 @@ QCoro::Task<bool> ProfileController::saveProfileAndCloseDialogOnResult() {
     AppTooltipNotifier::instance().showEvent(QStringLiteral("profile.settings.saved"));
   };
   auto run = failureOf(step());
-  const StepFailure failure = co_await std::move(run);
+  const Attempt<void> failure = co_await std::move(run);
   // A failed save keeps the modal open with the typed name.
-  if (failure) showError(failure.error, QStringLiteral("user.update_name.failed"));
-  co_return !failure;
+  if (failure.failed()) showError(failure.error, QStringLiteral("user.update_name.failed"));
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> ProfileController::changePassword(QString oldPassword, QString newPassword,
@@ -176,8 +176,8 @@ QCoro::Task<bool> ProfileController::changePassword(QString oldPassword, QString
   const auto busy = busyWhile(isChangingPassword, QString());
   auto change = _userUseCases->changePassword(confirmation, newPassword, old);
   auto attempt = failureOf(std::move(change));
-  const StepFailure failure = co_await std::move(attempt);
-  if (failure) {
+  const Attempt<void> failure = co_await std::move(attempt);
+  if (failure.failed()) {
     showError(failure.error, QStringLiteral("user.change_password.failed"));
     co_return false;
   }
@@ -197,9 +197,9 @@ QCoro::Task<bool> ProfileController::requestEmailVerificationCode() {
   const QString language = ThemeCustomizer::instance().currentLanguage.code().toLower();
   auto send = _authUseCases->resendVerificationEmail(address, language);
   auto attempt = failureOf(std::move(send));
-  const StepFailure failure = co_await std::move(attempt);
-  if (failure) showError(failure.error, QStringLiteral("auth.verify.failed"));
-  co_return !failure;
+  const Attempt<void> failure = co_await std::move(attempt);
+  if (failure.failed()) showError(failure.error, QStringLiteral("auth.verify.failed"));
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> ProfileController::confirmEmailCode(QString code) {
@@ -221,9 +221,9 @@ QCoro::Task<bool> ProfileController::confirmEmailCode(QString code) {
     co_await std::move(reload);
   };
   auto run = failureOf(step());
-  const StepFailure failure = co_await std::move(run);
-  if (failure) showError(failure.error, QStringLiteral("auth.verify.failed"));
-  co_return !failure;
+  const Attempt<void> failure = co_await std::move(run);
+  if (failure.failed()) showError(failure.error, QStringLiteral("auth.verify.failed"));
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> ProfileController::pickAndUploadAvatar(QWidget* parent) {
@@ -233,8 +233,8 @@ QCoro::Task<bool> ProfileController::pickAndUploadAvatar(QWidget* parent) {
     picked = co_await std::move(task);
   };
   auto run = failureOf(pickStep(std::move(pick)));
-  const StepFailure failure = co_await std::move(run);
-  if (failure) {
+  const Attempt<void> failure = co_await std::move(run);
+  if (failure.failed()) {
     showError(failure.error, QStringLiteral("user.upload_avatar.read_failed"));
     co_return false;
   }
@@ -259,8 +259,8 @@ QCoro::Task<bool> ProfileController::uploadAvatar(QByteArray bytes, QString file
     uploaded = co_await guard(std::move(upload));
   };
   auto run = failureOf(step());
-  const StepFailure failure = co_await std::move(run);
-  if (failure) {
+  const Attempt<void> failure = co_await std::move(run);
+  if (failure.failed()) {
     auto check = handleAuthFailure(failure.error);
     const bool ended = co_await guard(std::move(check));
     if (!ended) showError(failure.error, QStringLiteral("user.upload_avatar.failed"));
@@ -278,8 +278,8 @@ QCoro::Task<bool> ProfileController::deleteAvatar() {
   const auto busy = busyWhile(isAvatarBusy, QString());
   auto remove = _userUseCases->deleteAvatar();
   auto attempt = failureOf(std::move(remove));
-  const StepFailure failure = co_await std::move(attempt);
-  if (failure) {
+  const Attempt<void> failure = co_await std::move(attempt);
+  if (failure.failed()) {
     auto check = handleAuthFailure(failure.error);
     const bool ended = co_await guard(std::move(check));
     if (!ended) showError(failure.error, QStringLiteral("user.delete_avatar.failed"));
@@ -299,8 +299,8 @@ QCoro::Task<bool> ProfileController::blockCurrentUserAndLogout() {
   const auto busy = busyWhile(isBlocking, QString());
   auto block = _userUseCases->blockSelf();
   auto attempt = failureOf(std::move(block));
-  const StepFailure failure = co_await std::move(attempt);
-  if (failure) {
+  const Attempt<void> failure = co_await std::move(attempt);
+  if (failure.failed()) {
     showError(failure.error, QStringLiteral("user.block_self.failed"));
     co_return false;
   }

@@ -6,7 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "domain/entities/product.h"
-#include "helpers/widgets/product_analogs_dialog.h"
+#include "helpers/widgets/catalogue/product_analogs_dialog.h"
 
 class QWidget;
 

@@ -386,15 +386,22 @@ QCoro::Task<std::optional<WorkspaceDetail>> WorkspaceListController::_findJoined
     if (row.workspace.id == id) found = row;
     if (found) break;
   }
-  // Further pages of the same listing, read here only: the table's rows stay as they are.
+  // Further pages of the same listing, read here only: the table's rows stay as they are. They end as
+  // the table's paging does when they bring no workspace not seen yet.
+  QSet<QString> seen;
+  for (const WorkspaceDetail& row : _workspaces) seen.insert(row.workspace.id);
+  PagingProgress progress;
   for (qint64 page = std::max<qint64>(_currentPage, 1) + 1; !found && page <= _totalPages; ++page) {
     auto fetching = _attempt(_fetchPage(page));
     const Attempt<PaginatedWorkspaceDetails> answer = co_await std::move(fetching);
     if (answer.failed() || answer.value->items.isEmpty()) break;
+    const qsizetype before = seen.size();
     for (const WorkspaceDetail& row : answer.value->items) {
+      seen.insert(row.workspace.id);
       if (row.workspace.id == id) found = row;
       if (found) break;
     }
+    if (!progress.record(seen.size() - before)) break;
   }
   co_return found;
 }
@@ -631,6 +638,7 @@ QCoro::Task<PaginatedWorkspaceDetails> WorkspaceListController::_fetchPage(qint6
 
 void WorkspaceListController::_forgetRows() {
   ++_listGeneration;
+  _paging.restart();
   _currentPage = 0;
   _totalWorkspaces = 0;
   _totalPages = 0;
@@ -693,10 +701,12 @@ QCoro::Task<WorkspaceListController::ScrollPage> WorkspaceListController::fetchP
       _workspaces.append(fresh);
     }
     _visibleWorkspaces = _visibleOf(_workspaces);
-    result = ScrollPage{_visibleOf(fresh), _currentPage >= _totalPages};
     // A page the list shows nothing of goes on to the next one, so that the table's paging does not
-    // end there; an empty answer, or one that does not move on, ends it.
-    if (!result.items.isEmpty() || result.isLastPage || answer.items.isEmpty() ||
+    // end there; an empty answer, or one that does not move on, ends it, and so do a few pages in a
+    // row of rows loaded already.
+    const bool movesOn = _paging.record(fresh.size());
+    result = ScrollPage{_visibleOf(fresh), !hasMorePages()};
+    if (!result.items.isEmpty() || result.isLastPage || !movesOn || answer.items.isEmpty() ||
         _currentPage <= previousPage)
       break;
   }

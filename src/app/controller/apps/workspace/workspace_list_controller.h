@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "controller/my_controller.h"
+#include "core/paging_progress.h"
 #include "core/task_attempt.h"
 #include "domain/entities/acl_role.h"
 #include "domain/entities/billing.h"
@@ -57,6 +58,8 @@ class WorkspaceListController : public MyController {
   const QSet<QString>& busyWorkspaceIds() const { return _busyWorkspaceIds; }
   const QSet<QString>& selectedWorkspaceIds() const { return _selectedWorkspaceIds; }
   qint64 currentPage() const { return _currentPage; }
+  // Pages after the last answer that the list will still ask for.
+  bool hasMorePages() const { return _currentPage < _totalPages && !_paging.stalled(); }
   qint64 totalWorkspaces() const { return _totalWorkspaces; }
   qint64 totalPages() const { return _totalPages; }
   const QString& searchQuery() const { return _searchQuery; }
@@ -216,6 +219,7 @@ class WorkspaceListController : public MyController {
   QSet<QString> _busyWorkspaceIds;
   QSet<QString> _selectedWorkspaceIds;
   qint64 _currentPage = 0;
+  PagingProgress _paging;
   qint64 _totalWorkspaces = 0;
   qint64 _totalPages = 0;
   QString _searchQuery;

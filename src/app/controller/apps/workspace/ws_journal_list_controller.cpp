@@ -20,7 +20,7 @@ std::shared_ptr<T> located(std::shared_ptr<T> given) {
   return getIt().get<T>();
 }
 
-void showFailure(const MyController::StepFailure& failure, const QString& fallbackKey) {
+void showFailure(const Attempt<void>& failure, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(failure.error, fallbackKey);
 }
 
@@ -39,6 +39,7 @@ std::optional<StockJournalFull> WsJournalListController::findEntryById(const QSt
 }
 
 void WsJournalListController::clearList() {
+  _paging.restart();
   _currentPage = 0;
   _entries = {};
   _totalCount = 0;
@@ -116,8 +117,12 @@ QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::f
     const qsizetype movedOn = qsizetype(std::min<qint64>(shift, page.items.size()));
     _shiftLeft = shift - movedOn;
     fresh.clear();
-    for (qsizetype i = movedOn; i < page.items.size(); ++i)
-      if (previous == 0 || !findEntryById(page.items.at(i).id)) fresh.append(page.items.at(i));
+    qsizetype unseen = 0;  // the entries not shown yet, those left to the next load included
+    for (qsizetype i = 0; i < page.items.size(); ++i) {
+      if (previous != 0 && findEntryById(page.items.at(i).id)) continue;
+      ++unseen;
+      if (i >= movedOn) fresh.append(page.items.at(i));
+    }
     if (previous == 0) {
       _entries = fresh;
     } else {
@@ -125,10 +130,12 @@ QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::f
       grown.append(fresh);
       _entries = std::move(grown);
     }
-    isLast = _currentPage >= _totalPages;
     // A page of nothing new goes on to the next one, so that the table's paging does not end there; an
-    // empty answer, or one that does not move on, ends it.
-    if (!fresh.isEmpty() || isLast || page.items.isEmpty() || _currentPage <= previous) break;
+    // empty answer, or one that does not move on, ends it, and so do a few pages in a row of entries
+    // shown already.
+    const bool movesOn = _paging.record(unseen);
+    isLast = !hasMorePages();
+    if (!fresh.isEmpty() || isLast || !movesOn || page.items.isEmpty() || _currentPage <= previous) break;
   }
   update({toolbarId});
   co_return std::make_pair(fresh, isLast);
@@ -156,13 +163,21 @@ QCoro::Task<> WsJournalListController::selectAllFiltered() {
   try {
     if (search) {
       // The rest of the search's pages: what the list would show when scrolled to its end.
+      // They end as the table's paging does when they bring no entry seen before.
       const int loaded = _currentPage;
       const int pages = _totalPages;
+      QSet<QString> seen;
+      for (const StockJournalFull& entry : _entries) seen.insert(entry.id);
+      PagingProgress progress;
       for (int page = loaded + 1; page <= pages; ++page) {
         auto fetch = _stocks->listJournalFull(page, search);
         const PaginatedJournalFull answer = co_await guard(std::move(fetch));
-        for (const StockJournalFull& entry : answer.items) addSelected(entry.id);
-        if (page >= answer.totalPages) break;
+        const qsizetype before = seen.size();
+        for (const StockJournalFull& entry : answer.items) {
+          seen.insert(entry.id);
+          addSelected(entry.id);
+        }
+        if (page >= answer.totalPages || !progress.record(seen.size() - before)) break;
       }
     } else {
       auto fetch = _stocks->listJournalIDs();
@@ -194,9 +209,9 @@ QCoro::Task<bool> WsJournalListController::deleteEntry(QString id) {
   _busyIds.insert(id);
   update({tableId, toolbarId, dialogsId});
   auto remove = _stocks->deleteJournalEntry(id);
-  const StepFailure failure = co_await failureOf(std::move(remove));
+  const Attempt<void> failure = co_await failureOf(std::move(remove));
   _busyIds.remove(id);
-  if (failure) {
+  if (failure.failed()) {
     update({tableId, toolbarId, dialogsId});
     showFailure(failure, QStringLiteral("root.journal_delete.failed"));
     co_return false;
@@ -214,7 +229,7 @@ QCoro::Task<bool> WsJournalListController::deleteSelectedEntries() {
   _isDeletingSelected = true;
   update({dialogsId});
   std::optional<MoveProductResult> answer;
-  StepFailure failure;
+  Attempt<void> failure;
   try {
     auto remove = _stocks->deleteJournalBatch(ids);
     answer = co_await guard(std::move(remove));
@@ -224,7 +239,7 @@ QCoro::Task<bool> WsJournalListController::deleteSelectedEntries() {
     failure.error = std::current_exception();
   }
   _isDeletingSelected = false;
-  if (failure) {
+  if (failure.failed()) {
     update({dialogsId});
     showFailure(failure, QStringLiteral("root.journal_delete_batch.failed"));
     co_return false;
@@ -238,8 +253,8 @@ QCoro::Task<bool> WsJournalListController::deleteSelectedEntries() {
     // A partial success: how many went, and how many did not.
     AppTooltipNotifier::instance().showResolved(
         {AppMessageStatus::warn,
-         tr_("admin_journal_deleted_count") + QString::number(answer->count) + QStringLiteral(", ошибок: ") +
-             QString::number(answer->errors.size()),
+         tr_("admin_journal_deleted_count") + QString::number(answer->count) +
+             tr_(QStringLiteral("msg_count_errors")) + QString::number(answer->errors.size()),
          std::nullopt});
   }
   co_return true;
@@ -251,7 +266,7 @@ QCoro::Task<bool> WsJournalListController::stornoEntry(QString entryId,
   if (_busyIds.contains(entryId)) co_return false;  // one storno of an entry at a time
   _busyIds.insert(entryId);
   updateTableAndToolbar();
-  StepFailure failure;
+  Attempt<void> failure;
   try {
     auto readUser = _users->getCurrentUser();
     const User user = co_await guard(std::move(readUser));
@@ -263,7 +278,7 @@ QCoro::Task<bool> WsJournalListController::stornoEntry(QString entryId,
     failure.error = std::current_exception();
   }
   _busyIds.remove(entryId);
-  if (failure) {
+  if (failure.failed()) {
     updateTableAndToolbar();
     showFailure(failure, QStringLiteral("root.journal_storno.failed"));
     co_return false;

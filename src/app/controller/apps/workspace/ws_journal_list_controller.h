@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "controller/my_controller.h"
+#include "core/paging_progress.h"
 #include "domain/entities/ws_stock.h"
 
 class WsStocksUseCases;
@@ -38,6 +39,8 @@ class WsJournalListController : public MyController {
   int currentPage() const { return _currentPage; }
   int totalCount() const { return _totalCount; }
   int totalPages() const { return _totalPages; }
+  // Pages after the last answer that the list will still ask for.
+  bool hasMorePages() const { return _currentPage < _totalPages && !_paging.stalled(); }
   QString searchQuery() const { return _searchQuery; }
   bool isDeletingSelected() const { return _isDeletingSelected; }
 
@@ -88,6 +91,7 @@ class WsJournalListController : public MyController {
   int _currentPage = 0;
   int _totalCount = 0;
   int _totalPages = 0;
+  PagingProgress _paging;
   // Rows the pages have moved on by (entries recorded at the top) that no page has skipped yet: an
   // upload of more than a page moves the rows shown past the next page too.
   qint64 _shiftLeft = 0;

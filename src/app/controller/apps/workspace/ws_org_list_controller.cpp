@@ -36,10 +36,18 @@ QCoro::Task<QList<QString>> WsOrgListController::requestAllKeys() {
   co_return QList<QString>{};
 }
 
-QCoro::Task<bool> WsOrgListController::addOrg(QString inn) {
-  return runThenReload(
-      kCreateMark, [useCases = _wsOrgsUseCases, inn] { return useCases->copyGlobalOrg(inn); },
-      QStringLiteral("admin_org_created"), QStringLiteral("root.create_org.failed"));
+QCoro::Task<bool> WsOrgListController::addOrg(Org org) {
+  const bool outside = org.source && *org.source != QStringLiteral("db");
+  auto request = [registry = _globalOrgsUseCases, wsOrgs = _wsOrgsUseCases, org, outside]() -> QCoro::Task<> {
+    if (outside) {
+      auto store = registry->createOrg(org);
+      co_await std::move(store);
+    }
+    auto copy = wsOrgs->copyGlobalOrg(org.inn);
+    co_await std::move(copy);
+  };
+  return runThenReload(kCreateMark, request, QStringLiteral("admin_org_created"),
+                       QStringLiteral("root.create_org.failed"));
 }
 
 QCoro::Task<QList<Org>> WsOrgListController::searchOrgsForAdd(QString query) {

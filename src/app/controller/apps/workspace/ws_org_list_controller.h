@@ -6,7 +6,8 @@ class WsOrgsUseCases;
 
 // The organisations of the connected workspace, shown and edited through the registry list's surface:
 // every workspace organisation is turned into the registry's shape as it arrives. Organisations are
-// added by copying them from the registry; they are not refreshed from the outside source.
+// added by copying them from the registry (a company found in the outside source is stored there
+// first); they are not refreshed from the outside source.
 class WsOrgListController : public OrgListController {
   Q_OBJECT
  public:
@@ -43,7 +44,9 @@ class WsOrgListController : public OrgListController {
   // Select-all walks the workspace's pages: the service names no keys of its own.
   bool hasAllKeysRequest() const override { return false; }
   QCoro::Task<QList<QString>> requestAllKeys() override;
-  QCoro::Task<bool> addOrg(QString inn) override;
+  // A hit of the outside source is stored in the registry first: only a registry organisation can be
+  // copied into the workspace.
+  QCoro::Task<bool> addOrg(Org org) override;
   QCoro::Task<QString> sendDelete(QString inn) override;
   QCoro::Task<> sendContactChange(QString inn, org_registry::ContactChange change) override;
   QCoro::Task<> afterContactChange(QString inn, org_registry::ContactChange change) override;

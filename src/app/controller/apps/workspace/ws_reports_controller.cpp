@@ -7,8 +7,8 @@
 #include "domain/usecases/ws_reports_use_cases.h"
 #include "domain/usecases/ws_stocks_use_cases.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/product_search_dialog.h"
+#include "helpers/widgets/catalogue/product_search_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "domain/entities/product.h"
 #include "domain/entities/ws_report.h"
 #include "domain/entities/ws_stock.h"
-#include "helpers/widgets/stock_picker_dialog.h"
-#include "helpers/widgets/ws_report_dialogs.h"
-#include "helpers/widgets/ws_report_tables.h"
+#include "helpers/widgets/reports/ws_report_dialogs.h"
+#include "helpers/widgets/reports/ws_report_tables.h"
+#include "helpers/widgets/stocks/stock_picker_dialog.h"
 
 class ProductsUseCases;
 class WsReportsUseCases;

@@ -9,6 +9,7 @@
 #include "domain/usecases/units_use_cases.h"
 #include "domain/usecases/user_use_cases.h"
 #include "domain/usecases/ws_stocks_use_cases.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/utils/decimal_text.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 const QString kLoadTreeFailedKey = QStringLiteral("ws_stock.load_tree.failed");
 const QString kLoadChildrenFailedKey = QStringLiteral("ws_stock.load_children.failed");
+const QString kSubtreeTooLargeKey = QStringLiteral("ws_stock.subtree_too_large");
 const QString kLoadProductsFailedKey = QStringLiteral("ws_stock.load_products.failed");
 const QString kCreateFailedKey = QStringLiteral("ws_stock.create.failed");
 const QString kUpdateFailedKey = QStringLiteral("ws_stock.update.failed");
@@ -33,13 +35,6 @@ const QString kUnitsListFailedKey = QStringLiteral("root.units_list.failed");
 const QString kCreateProductFailedKey = QStringLiteral("root.create_product.failed");
 const QString kUpdateOrgFailedKey = QStringLiteral("root.update_org.failed");
 const QString kFetchOrgFailedKey = QStringLiteral("root.fetch_org.failed");
-
-// What a step gave: its value, or what it threw.
-template <typename T>
-struct Outcome {
-  std::optional<T> value;
-  std::exception_ptr error;
-};
 
 void showWarning(const QString& text) {
   AppTooltipNotifier::instance().showResolved({AppMessageStatus::warn, text, std::nullopt});
@@ -73,6 +68,15 @@ QList<StockProductEntry> mergeBalances(const QList<StockProductEntry>& entries) 
 QCoro::Task<MoveProductResult> withoutCount(QCoro::Task<QString> call) {
   co_await std::move(call);
   co_return MoveProductResult{};
+}
+
+// A CSV upload answers with the service's reason for every row it refused (its line and why): they are
+// shown, before the count, as a batch's errors are.
+QCoro::Task<MoveProductResult> withReasons(QCoro::Task<MoveProductResult> call) {
+  MoveProductResult result = co_await std::move(call);
+  if (!result.errors.isEmpty())
+    AppTooltipNotifier::instance().showErrorText(result.errors.join(QStringLiteral(", ")));
+  co_return result;
 }
 
 // The message of a counted product operation: a warning when some records failed, else the success
@@ -126,25 +130,10 @@ void WsStockListController::setCheckedProductIds(QSet<QString> ids) {
   update({kProductsId});
 }
 
-// Awaits the step through guard() and keeps what it threw; a closed controller still ends the work.
-template <typename T>
-static QCoro::Task<Outcome<T>> settle(MyController* controller, QCoro::Task<T> step) {
-  Outcome<T> outcome;
-  try {
-    auto guarded = controller->guard(std::move(step));
-    outcome.value.emplace(co_await std::move(guarded));
-  } catch (const ControllerClosed&) {
-    throw;
-  } catch (...) {
-    outcome.error = std::current_exception();
-  }
-  co_return outcome;
-}
-
 template <typename T>
 QCoro::Task<std::optional<T>> WsStockListController::attempt(QCoro::Task<T> step, QString failedKey) {
-  auto settling = settle(this, std::move(step));
-  Outcome<T> outcome = co_await std::move(settling);
+  auto settling = settle(std::move(step));
+  Attempt<T> outcome = co_await std::move(settling);
   showStockFailure(outcome.error, failedKey);
   co_return std::move(outcome.value);
 }
@@ -296,14 +285,14 @@ QCoro::Task<> WsStockListController::_checkAndExpandRecursive(StockTreeNodePtr n
   update({kTreeId});
   auto request = _stocks->listStockSubtree(node->stock.id);
   const std::optional<QList<Stock>> subtree = co_await attempt(std::move(request), kLoadChildrenFailedKey);
-  if (subtree) {
-    stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
-                             [this](const StockTreeNodePtr&, const StockTreeNodePtr& child) {
-                               if (!isChecked(child->stock.id)) _checkedStockIds.append(child->stock.id);
-                             });
-  } else if (!node->children) {
-    node->children = StockTreeNodes();
-  }
+  const bool built =
+      subtree && stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
+                                          [this](const StockTreeNodePtr&, const StockTreeNodePtr& child) {
+                                            if (!isChecked(child->stock.id))
+                                              _checkedStockIds.append(child->stock.id);
+                                          });
+  if (subtree && !built) AppTooltipNotifier::instance().showErrorFromException(nullptr, kSubtreeTooLargeKey);
+  if (!built && !node->children) node->children = StockTreeNodes();
   node->isLoading = false;
   update({kTreeId});
 }
@@ -367,7 +356,7 @@ void WsStockListController::_finishProductsLoad(int load) {
 QCoro::Task<> WsStockListController::_loadProductsForNode(StockTreeNodePtr node) {
   const int load = _startProductsLoad();
   auto request = _stocks->getStockBalances(node->stock.id);
-  const Outcome<QList<StockProductEntry>> outcome = co_await settle(this, std::move(request));
+  const Attempt<QList<StockProductEntry>> outcome = co_await settle(std::move(request));
   // A newer load owns the panel now.
   if (!_isNewestProductsLoad(load)) co_return;
   _products = outcome.value.value_or(QList<StockProductEntry>());
@@ -384,7 +373,7 @@ QCoro::Task<> WsStockListController::_loadProductsForChecked() {
   std::exception_ptr error;
   for (const QString& stockId : stockIds) {
     auto request = _stocks->getStockBalances(stockId);
-    const Outcome<QList<StockProductEntry>> outcome = co_await settle(this, std::move(request));
+    const Attempt<QList<StockProductEntry>> outcome = co_await settle(std::move(request));
     if (outcome.error) {
       error = outcome.error;
       break;
@@ -410,7 +399,7 @@ QCoro::Task<bool> WsStockListController::_stockOperation(std::function<QCoro::Ta
                                                          QString deletedStockId) {
   auto busy = busyWhile(_isBusy, kToolbarId);
   auto request = call();
-  const Outcome<QString> outcome = co_await settle(this, std::move(request));
+  const Attempt<QString> outcome = co_await settle(std::move(request));
   if (outcome.error) {
     showStockFailure(outcome.error, failedKey);
     co_return false;
@@ -437,7 +426,7 @@ namespace {
 // A stock needs a name: a blank one is refused before any request.
 bool refuseBlankName(const QString& name) {
   if (!name.trimmed().isEmpty()) return false;
-  AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+  AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("ws_stock_name_required")));
   return true;
 }
 
@@ -450,7 +439,7 @@ QCoro::Task<bool> WsStockListController::createStock(QString inn, QString name, 
                                                 path] {
     return stocks->createStock(inn, isProvider, name, path);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад создан"), kCreateFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_created")), kCreateFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -459,7 +448,7 @@ QCoro::Task<bool> WsStockListController::updateStock(QString stockId, QString na
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId, name = name.trimmed()] {
     return stocks->updateStock(stockId, name);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад обновлён"), kUpdateFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_updated")), kUpdateFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -467,7 +456,7 @@ QCoro::Task<bool> WsStockListController::moveStock(QString stockId, QString newP
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId, newParentId] {
     return stocks->moveStock(stockId, newParentId);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад перемещён"), kMoveFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_moved")), kMoveFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -475,7 +464,7 @@ QCoro::Task<bool> WsStockListController::deleteStock(QString stockId) {
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
     return stocks->deleteStock(stockId);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад удалён"), kDeleteFailedKey, stockId);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_deleted")), kDeleteFailedKey, stockId);
   co_return co_await std::move(operation);
 }
 
@@ -483,7 +472,7 @@ QCoro::Task<bool> WsStockListController::blockStock(QString stockId) {
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
     return stocks->blockStock(stockId);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад заблокирован"), kBlockFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_blocked")), kBlockFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -491,7 +480,7 @@ QCoro::Task<bool> WsStockListController::unblockStock(QString stockId) {
   std::function<QCoro::Task<QString>()> call = [stocks = _stocks, stockId] {
     return stocks->unblockStock(stockId);
   };
-  auto operation = _stockOperation(call, QStringLiteral("Склад разблокирован"), kUnblockFailedKey);
+  auto operation = _stockOperation(call, tr_(QStringLiteral("ws_stock_unblocked")), kUnblockFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -503,13 +492,13 @@ QCoro::Task<bool> WsStockListController::_productOperation(
   auto busy = busyWhile(_isBusy, kToolbarId);
   // The user's id is read afresh for every operation.
   auto userRequest = _users->getCurrentUser();
-  const Outcome<User> user = co_await settle(this, std::move(userRequest));
+  const Attempt<User> user = co_await settle(std::move(userRequest));
   if (user.error) {
     showStockFailure(user.error, failedKey);
     co_return false;
   }
   auto request = call(user.value->id);
-  const Outcome<MoveProductResult> result = co_await settle(this, std::move(request));
+  const Attempt<MoveProductResult> result = co_await settle(std::move(request));
   if (result.error) {
     showStockFailure(result.error, failedKey);
     co_return false;
@@ -529,7 +518,7 @@ QCoro::Task<bool> WsStockListController::addProductToStock(std::optional<QString
     return withoutCount(stocks->createJournalEntry(documentIds, note, productId, quantity, stockId, userId));
   };
   std::function<void(const MoveProductResult&)> report = [](const MoveProductResult&) {
-    AppTooltipNotifier::instance().showText(QStringLiteral("Продукция добавлена на склад"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_product_added")));
   };
   auto operation = _productOperation(call, report, kAddProductFailedKey);
   co_return co_await std::move(operation);
@@ -542,10 +531,11 @@ QCoro::Task<bool> WsStockListController::moveProduct(std::optional<QStringList> 
       [stocks = _stocks, documentIds, fromStockId, note, quantities, toStockId](QString userId) {
         return stocks->moveProduct(documentIds, fromStockId, note, quantities, toStockId, userId);
       };
-  auto operation = _productOperation(call,
-                                     countReport(QStringLiteral("Перемещено "), QStringLiteral(", ошибок: "),
-                                                 QStringLiteral("Продукция перемещена (")),
-                                     kMoveProductFailedKey);
+  auto operation = _productOperation(
+      call,
+      countReport(tr_(QStringLiteral("ws_stock_moved_count")), tr_(QStringLiteral("msg_count_errors")),
+                  tr_(QStringLiteral("ws_stock_products_moved"))),
+      kMoveProductFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -556,11 +546,11 @@ QCoro::Task<bool> WsStockListController::inventoryStock(std::optional<QStringLis
                                                                  quantities, stockId](QString userId) {
     return stocks->inventoryStock(documentIds, note, quantities, stockId, userId);
   };
-  auto operation =
-      _productOperation(call,
-                        countReport(QStringLiteral("Инвентаризация: "), QStringLiteral(" записей, ошибок: "),
-                                    QStringLiteral("Инвентаризация выполнена (")),
-                        kInventoryFailedKey);
+  auto operation = _productOperation(call,
+                                     countReport(tr_(QStringLiteral("ws_stock_inventory_count")),
+                                                 tr_(QStringLiteral("msg_count_records_errors")),
+                                                 tr_(QStringLiteral("ws_stock_inventory_done"))),
+                                     kInventoryFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -569,13 +559,13 @@ QCoro::Task<bool> WsStockListController::addProductCSV(QByteArray data,
                                                        QString stockId) {
   std::function<QCoro::Task<MoveProductResult>(QString)> call = [stocks = _stocks, data, documentIds,
                                                                  stockId](QString userId) {
-    return stocks->addProductCSV(data, documentIds, stockId, userId);
+    return withReasons(stocks->addProductCSV(data, documentIds, stockId, userId));
   };
-  auto operation =
-      _productOperation(call,
-                        countReport(QStringLiteral("CSV добавление: "), QStringLiteral(" записей, ошибок: "),
-                                    QStringLiteral("CSV добавление выполнено (")),
-                        kAddProductCsvFailedKey);
+  auto operation = _productOperation(call,
+                                     countReport(tr_(QStringLiteral("ws_stock_csv_add_count")),
+                                                 tr_(QStringLiteral("msg_count_records_errors")),
+                                                 tr_(QStringLiteral("ws_stock_csv_add_done"))),
+                                     kAddProductCsvFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -583,13 +573,13 @@ QCoro::Task<bool> WsStockListController::inventoryCSV(QByteArray data, std::opti
                                                       QString stockId) {
   std::function<QCoro::Task<MoveProductResult>(QString)> call = [stocks = _stocks, data, documentIds,
                                                                  stockId](QString userId) {
-    return stocks->inventoryCSV(data, documentIds, stockId, userId);
+    return withReasons(stocks->inventoryCSV(data, documentIds, stockId, userId));
   };
-  auto operation = _productOperation(
-      call,
-      countReport(QStringLiteral("CSV инвентаризация: "), QStringLiteral(" записей, ошибок: "),
-                  QStringLiteral("CSV инвентаризация выполнена (")),
-      kInventoryCsvFailedKey);
+  auto operation = _productOperation(call,
+                                     countReport(tr_(QStringLiteral("ws_stock_csv_inventory_count")),
+                                                 tr_(QStringLiteral("msg_count_records_errors")),
+                                                 tr_(QStringLiteral("ws_stock_csv_inventory_done"))),
+                                     kInventoryCsvFailedKey);
   co_return co_await std::move(operation);
 }
 
@@ -631,7 +621,7 @@ QCoro::Task<std::optional<QString>> WsStockListController::createProduct(QString
   auto request = _productsUseCases->createProduct(article, description, fullName, manufacturerInn, model,
                                                   name, std::move(units));
   std::optional<QString> id = co_await attempt(std::move(request), kCreateProductFailedKey);
-  if (id) AppTooltipNotifier::instance().showText(QStringLiteral("Продукция создана"));
+  if (id) AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_product_created")));
   co_return id;
 }
 

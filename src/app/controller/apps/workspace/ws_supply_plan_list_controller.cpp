@@ -9,13 +9,14 @@
 #include "domain/usecases/units_use_cases.h"
 #include "domain/usecases/ws_stocks_use_cases.h"
 #include "domain/usecases/ws_supply_plans_use_cases.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "utils/ws_acl_role_bits.h"
 
 namespace {
 
-void showPlanFailure(const MyController::StepFailure& failure, const QString& fallbackKey) {
+void showPlanFailure(const Attempt<void>& failure, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(failure.error, fallbackKey);
 }
 
@@ -25,22 +26,13 @@ QString firstSegment(const QString& path) {
 
 // What a controller step gave, or what it threw; the controller's end still ends the work.
 template <typename T>
-QCoro::Task<std::pair<std::optional<T>, MyController::StepFailure>> valueOrFailure(MyController* controller,
-                                                                                   QCoro::Task<T> step) {
-  auto guarded = attempt(controller->guard(std::move(step)));
-  Attempt<T> outcome = co_await std::move(guarded);
-  std::pair<std::optional<T>, MyController::StepFailure> result;
-  if (outcome.error) {
-    try {
-      std::rethrow_exception(outcome.error);
-    } catch (const ControllerClosed&) {
-      throw;
-    } catch (...) {
-    }
-    result.second.error = outcome.error;
-  } else {
-    result.first = std::move(outcome.value);
-  }
+QCoro::Task<std::pair<std::optional<T>, Attempt<void>>> valueOrFailure(MyController* controller,
+                                                                       QCoro::Task<T> step) {
+  auto settling = controller->settle(std::move(step));
+  Attempt<T> outcome = co_await std::move(settling);
+  std::pair<std::optional<T>, Attempt<void>> result;
+  result.first = std::move(outcome.value);
+  result.second.error = outcome.error;
   co_return result;
 }
 
@@ -101,7 +93,7 @@ QCoro::Task<> WsSupplyPlanListController::loadTree() {
   auto call = _stocksUseCases->listTopLevelStocks();
   auto [top, failure] = co_await valueOrFailure(this, std::move(call));
   if (generation != _treeGeneration) co_return;  // a newer load owns the tree
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_stock.load_tree.failed"));
   } else {
     _roots = stock_tree::makeNodes(*top);
@@ -162,7 +154,7 @@ QCoro::Task<> WsSupplyPlanListController::_loadChildren(QString stockId, std::op
   auto call = _stocksUseCases->listNextLevelStocks(stockId);
   auto [children, failure] = co_await valueOrFailure(this, std::move(call));
   SupplyPlanTreeNodePtr node = findNode(stockId);
-  if (failure) {
+  if (failure.failed()) {
     if (failureKey) showPlanFailure(failure, *failureKey);
     if (node && !node->children) node->children.emplace();
     co_return;
@@ -247,15 +239,18 @@ QCoro::Task<> WsSupplyPlanListController::_checkAndExpand(QString stockId) {
   auto call = _stocksUseCases->listStockSubtree(stockId);
   auto [subtree, failure] = co_await valueOrFailure(this, std::move(call));
   SupplyPlanTreeNodePtr node = findNode(stockId);
-  if (failure) {
+  if (failure.failed()) {
     if (node && !node->children) node->children.emplace();
     showPlanFailure(failure, QStringLiteral("ws_stock.load_children.failed"));
-  } else if (node) {
-    stock_tree::buildSubtree(node, stock_tree::groupByParentPath(*subtree),
-                             [this](const SupplyPlanTreeNodePtr&, const SupplyPlanTreeNodePtr& child) {
-                               if (!_checkedStockIds.contains(child->stock.id))
-                                 _checkedStockIds.append(child->stock.id);
-                             });
+  } else if (node && !stock_tree::buildSubtree(
+                         node, stock_tree::groupByParentPath(*subtree),
+                         [this](const SupplyPlanTreeNodePtr&, const SupplyPlanTreeNodePtr& child) {
+                           if (!_checkedStockIds.contains(child->stock.id))
+                             _checkedStockIds.append(child->stock.id);
+                         })) {
+    if (!node->children) node->children.emplace();
+    AppTooltipNotifier::instance().showErrorFromException(nullptr,
+                                                          QStringLiteral("ws_stock.subtree_too_large"));
   }
   if (node) node->isLoading = false;
   update({kTreeId});
@@ -332,7 +327,7 @@ QCoro::Task<> WsSupplyPlanListController::_loadPlansForNode(QString stockId) {
   auto call = _supplyPlansUseCases->listSupplyPlansPaginated(stockId);
   auto [page, failure] = co_await valueOrFailure(this, std::move(call));
   if (generation != _plansGeneration) co_return;  // superseded
-  if (failure) {
+  if (failure.failed()) {
     _plans.clear();
     _plansTotal = 0;
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
@@ -352,16 +347,16 @@ QCoro::Task<> WsSupplyPlanListController::_loadPlansForChecked() {
   _selectedPlanIds.clear();
   update({kPlansId});
   QList<SupplyPlan> all;
-  StepFailure failure;
+  Attempt<void> failure;
   for (const QString& stockId : stockIds) {
     auto call = _supplyPlansUseCases->listSupplyPlansPaginated(stockId);
     auto [page, pageFailure] = co_await valueOrFailure(this, std::move(call));
     if (generation != _plansGeneration) co_return;
     failure = pageFailure;
-    if (failure) break;
+    if (failure.failed()) break;
     all.append(page->items);
   }
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.load.failed"));
   } else {
     _plans = all;
@@ -399,14 +394,14 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlan(std::optional<QSt
   auto call = _supplyPlansUseCases->createSupplyPlan(std::move(documentIds), std::move(note),
                                                      std::move(plannedQty), std::move(productId),
                                                      std::move(providerId), std::move(targetId));
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.create.failed"));
   } else {
-    AppTooltipNotifier::instance().showText(QStringLiteral("Позиция плана создана"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_supply_plan_created")));
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::updateSupplyPlan(QString id, std::optional<QString> note,
@@ -416,17 +411,17 @@ QCoro::Task<bool> WsSupplyPlanListController::updateSupplyPlan(QString id, std::
   auto call = _supplyPlansUseCases->updateSupplyPlan(std::move(id), std::move(note), std::move(plannedQty),
                                                      std::move(productId), std::move(providerId),
                                                      std::move(targetId));
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.update.failed"));
   } else {
-    AppTooltipNotifier::instance().showText(QStringLiteral("Позиция плана обновлена"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_supply_plan_updated")));
     _selectedPlanIds.clear();
     auto reload = refreshPlans();
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::deleteSupplyPlanBatch(QStringList ids) {
@@ -434,22 +429,26 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteSupplyPlanBatch(QStringList 
   _setBusy(true);
   auto call = _supplyPlansUseCases->deleteSupplyPlanBatch(std::move(ids));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.delete.failed"));
   } else {
     if (!result->errors.isEmpty()) {
       AppTooltipNotifier::instance().showText(
-          QStringLiteral("Удалено %1, ошибок: %2").arg(result->count).arg(result->errors.size()),
+          tr_(QStringLiteral("ws_supply_plan_deleted_errors"),
+              {{QStringLiteral("count"), QString::number(result->count)},
+               {QStringLiteral("errors"), QString::number(result->errors.size())}}),
           AppMessageStatus::warn);
     } else {
-      AppTooltipNotifier::instance().showText(QStringLiteral("Удалено позиций: %1").arg(result->count));
+      AppTooltipNotifier::instance().showText(
+          tr_(QStringLiteral("ws_supply_plan_deleted"),
+              {{QStringLiteral("count"), QString::number(result->count)}}));
     }
     _selectedPlanIds.clear();
     auto reload = refreshPlans();
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray data,
@@ -459,21 +458,25 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray dat
   auto call = _supplyPlansUseCases->createSupplyPlanCSV(std::move(data), std::move(documentIds),
                                                         std::move(providerId), std::move(targetId));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_supply_plan.create_csv.failed"));
   } else {
     if (!result->errors.isEmpty()) {
       AppTooltipNotifier::instance().showText(
-          QStringLiteral("CSV: %1 записей, ошибок: %2").arg(result->count).arg(result->errors.size()),
+          tr_(QStringLiteral("ws_supply_plan_csv_errors"),
+              {{QStringLiteral("count"), QString::number(result->count)},
+               {QStringLiteral("errors"), QString::number(result->errors.size())}}),
           AppMessageStatus::warn);
     } else {
-      AppTooltipNotifier::instance().showText(QStringLiteral("CSV импорт выполнен (%1)").arg(result->count));
+      AppTooltipNotifier::instance().showText(
+          tr_(QStringLiteral("ws_supply_plan_csv_done"),
+              {{QStringLiteral("count"), QString::number(result->count)}}));
     }
     auto reload = refreshPlans();
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 // --- stocks of the tree ----------------------------------------------------------------------------
@@ -481,8 +484,8 @@ QCoro::Task<bool> WsSupplyPlanListController::createSupplyPlanCSV(QByteArray dat
 QCoro::Task<bool> WsSupplyPlanListController::_stockOperation(QCoro::Task<QString> call, QString message,
                                                               QString failureKey) {
   _setBusy(true);
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) {
     showPlanFailure(failure, failureKey);
   } else {
     AppTooltipNotifier::instance().showText(message);
@@ -490,40 +493,40 @@ QCoro::Task<bool> WsSupplyPlanListController::_stockOperation(QCoro::Task<QStrin
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::createStock(QString inn, QString name, QString path,
                                                           bool isProvider) {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) {
-    AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+    AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("ws_stock_name_required")));
     co_return false;
   }
   auto call = _stocksUseCases->createStock(std::move(inn), isProvider, trimmed, std::move(path));
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад создан"),
-                                     QStringLiteral("ws_stock.create.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_created"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.create.failed"));
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::updateStock(QString id, QString name) {
   const QString trimmed = name.trimmed();
   if (trimmed.isEmpty()) {
-    AppTooltipNotifier::instance().showErrorText(QStringLiteral("Введите название склада"));
+    AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("ws_stock_name_required")));
     co_return false;
   }
   auto call = _stocksUseCases->updateStock(std::move(id), trimmed);
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад обновлён"),
-                                     QStringLiteral("ws_stock.update.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_updated"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.update.failed"));
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
   _setBusy(true);
   auto call = _stocksUseCases->deleteStock(id);
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) {
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_stock.delete.failed"));
   } else {
-    AppTooltipNotifier::instance().showText(QStringLiteral("Склад удалён"));
+    AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_deleted")));
     if (_selectedNode && _selectedNode->stock.id == id) {
       _selectedNode.reset();
       _clearPlans();
@@ -532,25 +535,25 @@ QCoro::Task<bool> WsSupplyPlanListController::deleteStock(QString id) {
     co_await std::move(reload);
   }
   _setBusy(false);
-  co_return !failure;
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::blockStock(QString id) {
   auto call = _stocksUseCases->blockStock(std::move(id));
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад заблокирован"),
-                                     QStringLiteral("ws_stock.block.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_blocked"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.block.failed"));
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::unblockStock(QString id) {
   auto call = _stocksUseCases->unblockStock(std::move(id));
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад разблокирован"),
-                                     QStringLiteral("ws_stock.unblock.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_unblocked"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.unblock.failed"));
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::moveStock(QString id, QString newParentId) {
   auto call = _stocksUseCases->moveStock(std::move(id), std::move(newParentId));
-  co_return co_await _stockOperation(std::move(call), QStringLiteral("Склад перемещён"),
-                                     QStringLiteral("ws_stock.move.failed"));
+  const QString done = tr_(QStringLiteral("ws_stock_moved"));
+  co_return co_await _stockOperation(std::move(call), done, QStringLiteral("ws_stock.move.failed"));
 }
 
 // --- catalogue operations --------------------------------------------------------------------------
@@ -559,7 +562,7 @@ QCoro::Task<PaginatedProducts> WsSupplyPlanListController::listProducts(int page
                                                                         std::optional<QString> search) {
   auto call = _productsUseCases->listProducts(limit, page, std::move(search), true);
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("ws_stock.list_products.failed"));
     co_return kEmptyProducts;
   }
@@ -570,7 +573,7 @@ QCoro::Task<PaginatedUnits> WsSupplyPlanListController::listUnits(int page, int 
                                                                   std::optional<QString> search) {
   auto call = _unitsUseCases->listUnits(limit, page, std::move(search));
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("root.units_list.failed"));
     co_return kEmptyUnits;
   }
@@ -592,11 +595,11 @@ QCoro::Task<std::optional<QString>> WsSupplyPlanListController::createProduct(
                                                std::move(fullName), std::move(inn), std::move(model),
                                                std::move(name), std::move(unitData));
   auto [id, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("root.create_product.failed"));
     co_return std::nullopt;
   }
-  AppTooltipNotifier::instance().showText(QStringLiteral("Продукция создана"));
+  AppTooltipNotifier::instance().showText(tr_(QStringLiteral("ws_stock_product_created")));
   co_return id;
 }
 
@@ -605,14 +608,14 @@ QCoro::Task<std::optional<Org>> WsSupplyPlanListController::fetchOrgData(QString
   if (trimmed.isEmpty()) co_return std::nullopt;
   std::optional<Org> org;
   auto refresh = _orgsUseCases->fetchUpdate(trimmed);
-  StepFailure failure = co_await failureOf(std::move(refresh));
-  if (!failure) {
+  Attempt<void> failure = co_await failureOf(std::move(refresh));
+  if (!failure.failed()) {
     auto read = _orgsUseCases->getOrg(trimmed);
     auto [readOrg, readFailure] = co_await valueOrFailure(this, std::move(read));
     org = std::move(readOrg);
     failure = readFailure;
   }
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("root.fetch_org.failed"));
     co_return std::nullopt;
   }
@@ -624,7 +627,7 @@ QCoro::Task<QList<Org>> WsSupplyPlanListController::searchOrgs(QString query) {
   if (trimmed.isEmpty()) co_return QList<Org>();
   auto call = _orgsUseCases->searchOrgs(trimmed, QStringList{QStringLiteral("ACTIVE")});
   auto [result, failure] = co_await valueOrFailure(this, std::move(call));
-  if (failure) {
+  if (failure.failed()) {
     showPlanFailure(failure, QStringLiteral("root.fetch_org.failed"));
     co_return QList<Org>();
   }
@@ -633,9 +636,9 @@ QCoro::Task<QList<Org>> WsSupplyPlanListController::searchOrgs(QString query) {
 
 template <typename T>
 QCoro::Task<bool> WsSupplyPlanListController::_orgUpdate(QCoro::Task<T> call) {
-  const StepFailure failure = co_await failureOf(std::move(call));
-  if (failure) showPlanFailure(failure, QStringLiteral("root.update_org.failed"));
-  co_return !failure;
+  const Attempt<void> failure = co_await failureOf(std::move(call));
+  if (failure.failed()) showPlanFailure(failure, QStringLiteral("root.update_org.failed"));
+  co_return !failure.failed();
 }
 
 QCoro::Task<bool> WsSupplyPlanListController::updateOrg(Org org) {

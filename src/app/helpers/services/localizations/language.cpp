@@ -7,7 +7,6 @@
 #include "core/app_paths.h"
 #include "core/dev_log.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/theme/theme_customizer.h"
 
 QString Language::toString() const {
   return QStringLiteral("Language{locale: %1, isRTL: false, languageName: %2}").arg(_code, _languageName);
@@ -48,10 +47,9 @@ QStringList Language::getLanguagesCodes() {
   return codes;
 }
 
-QCoro::Task<bool> Language::init() {
+QCoro::Task<Language> Language::init() {
   const Language language = co_await getLanguage();
-  ThemeCustomizer::instance().currentLanguage = language;
-  co_return true;
+  co_return language;
 }
 
 QCoro::Task<Language> Language::getLanguage() {

@@ -31,9 +31,9 @@ class Language {
   static const QList<Language>& languages();
   static const Language& english() { return languages().first(); }
 
-  // Chooses the language (saved, else platform, else English) and makes it the current language of
-  // ThemeCustomizer. Completes with true.
-  static QCoro::Task<bool> init();
+  // Chooses the language (saved, else platform, else English); start-up makes the answer the current
+  // language of ThemeCustomizer.
+  static QCoro::Task<Language> init();
   // The language to use; stores the choice unless it came from the preference store.
   static QCoro::Task<Language> getLanguage();
 

@@ -15,6 +15,7 @@
 #include "helpers/services/localizations/asset_json.h"
 #include "helpers/services/localizations/asset_text_cache.h"
 #include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/qt_translations.h"
 #include "helpers/services/storage/local_storage.h"
 
 namespace {
@@ -198,6 +199,10 @@ void Translator::at(const QString& key) {
   LocalStorage::setStringList(kMissingKeysRecord, recorded);
 }
 
+bool Translator::hasText(const QString& key) {
+  return maps().translations && maps().translations->contains(key);
+}
+
 bool Translator::isKey(const QString& text) {
   if (text.isEmpty()) return false;
   for (const QChar c : text) {
@@ -221,4 +226,5 @@ void Translator::clearFallenBackKeys() {
 void Translator::resetForTesting() {
   maps() = Maps{};
   fallenBack().clear();
+  QtTranslations::apply(Language::english());
 }

@@ -29,6 +29,9 @@ class Translator {
   // Adds the key to the preference list "test_tr" of keys shown without a translation.
   static void at(const QString& key);
 
+  // Whether the loaded translations hold the key.
+  static bool hasText(const QString& key);
+
   // Whether the text has the shape of a translation key.
   static bool isKey(const QString& text);
 
@@ -38,7 +41,7 @@ class Translator {
   static QStringList fallenBackKeys();
   static void clearFallenBackKeys();
 
-  // Test seam: forgets the loaded translations.
+  // Test seam: forgets the loaded translations, Qt's own among them.
   static void resetForTesting();
 };
 

@@ -6,6 +6,7 @@
 #include "core/dev_log.h"
 #include "data/api_exception.h"
 #include "data/api_exception_log.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/utils/files/platform_file_read_exception.h"
@@ -20,6 +21,7 @@ namespace {
 
 const QString kUnknownErrorKey = QStringLiteral("common.unknown_error");
 const QString kFileAccessErrorKey = QStringLiteral("common.file_access_error");
+const QString kPayloadTooLargeKey = QStringLiteral("common.payload_too_large");
 const QString kPlatformErrorKey = QStringLiteral("common.platform_error");
 const QString kPickerFailedKey = QStringLiteral("documents.picker.failed");
 const QString kOAuthNotConfiguredKey = QStringLiteral("auth.oauth.android_not_configured");
@@ -147,7 +149,11 @@ AppMessageResolver& AppMessageResolver::instance() {
 }
 
 QString AppMessageResolver::builtInFallbackText() {
-  return QStringLiteral("Что-то пошло не так. Попробуйте позже.");
+  // The last resort when the catalogs have no text: the translations' text, and English before any
+  // translation is loaded.
+  const QString key = QStringLiteral("msg_something_went_wrong");
+  if (Translator::hasText(key)) return tr_(QStringLiteral("msg_something_went_wrong"));
+  return QStringLiteral("Something went wrong. Please try again later.");
 }
 
 ResolvedAppMessage AppMessageResolver::resolveError(std::exception_ptr error,
@@ -155,6 +161,10 @@ ResolvedAppMessage AppMessageResolver::resolveError(std::exception_ptr error,
   if (error) {
     try {
       std::rethrow_exception(error);
+    } catch (const PickedFileTooLargeException&) {
+      // A chosen file over the limit of where it goes: the same words as the service's refusal of too
+      // much data, whichever screen read it.
+      return resolveClientKey(kPayloadTooLargeKey, fallbackKey, error, nullptr);
     } catch (const PlatformFileReadException&) {
       const QString key = fallbackKey == kUnknownErrorKey ? kFileAccessErrorKey : fallbackKey;
       return resolveClientKey(key, fallbackKey, error, nullptr);

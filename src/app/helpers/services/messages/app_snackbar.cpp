@@ -1,5 +1,6 @@
 #include "helpers/services/messages/app_snackbar.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -7,14 +8,19 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
+#include "helpers/utils/bounded_text.h"
+
 namespace {
 QLabel* makeLabel(const QString& text, const QString& objectName, qreal pointSize, QFont::Weight weight,
                   QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(objectName);
-  // Service texts are shown as they are: markup in them is never interpreted.
+  // Service texts are shown as they are: markup in them is never interpreted, and their length is bounded.
   label->setTextFormat(Qt::PlainText);
-  label->setText(text);
+  label->setText(boundedLabelText(text));
   label->setWordWrap(true);
   QFont font = label->font();
   font.setPointSizeF(pointSize);
@@ -25,6 +31,29 @@ QLabel* makeLabel(const QString& text, const QString& objectName, qreal pointSiz
   label->setPalette(palette);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
+}
+int severity(AppMessageStatus status) {
+  switch (status) {
+    case AppMessageStatus::error:
+      return 2;
+    case AppMessageStatus::warn:
+      return 1;
+    case AppMessageStatus::info:
+      break;
+  }
+  return 0;
+}
+
+// The visible buttons of a dialog that the rect would cover; none outside a dialog.
+int coveredButtons(QWidget* window, const QWidget* snackbar, const QRect& rect) {
+  if (!window->inherits("AppModalDialog")) return 0;
+  int covered = 0;
+  for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(window) || snackbar->isAncestorOf(button)) continue;
+    const QRect at(button->mapTo(window, QPoint(0, 0)), button->size());
+    if (at.intersects(rect)) ++covered;
+  }
+  return covered;
 }
 }  // namespace
 
@@ -39,21 +68,112 @@ AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QS
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(16, 12, 16, 12);
   layout->setSpacing(4);
-  if (!title.isEmpty())
-    layout->addWidget(makeLabel(title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this));
-  layout->addWidget(makeLabel(text, QStringLiteral("appSnackbarText"), 14, QFont::Light, this));
+  if (!title.isEmpty()) {
+    _title = makeLabel(title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
+    layout->addWidget(_title);
+  }
+  _displayMsec = displayMsec;
+  _shown.append({status, title, boundedText(text), QDeadlineTimer(displayMsec, Qt::PreciseTimer)});
+  _text = makeLabel(_shown.first().text, QStringLiteral("appSnackbarText"), 14, QFont::Light, this);
+  layout->addWidget(_text);
 
   _timer = new QTimer(this);
   _timer->setSingleShot(true);
   // A coarse timer may fire up to 5 % early; the message stays its full time.
   _timer->setTimerType(Qt::PreciseTimer);
-  connect(_timer, &QTimer::timeout, this, &AppSnackbar::dismiss);
+  connect(_timer, &QTimer::timeout, this, &AppSnackbar::expire);
   _timer->start(displayMsec);
 
   if (window) window->installEventFilter(this);
   place();
   raise();
   show();
+}
+
+QStringList AppSnackbar::texts() const {
+  QStringList texts;
+  for (const Shown& shown : _shown) texts.append(shown.text);
+  return texts;
+}
+
+void AppSnackbar::add(AppMessageStatus status, const QString& title, const QString& text) {
+  const QString line = boundedText(text);
+  const QDeadlineTimer until(_displayMsec, Qt::PreciseTimer);
+  const auto known =
+      std::find_if(_shown.begin(), _shown.end(), [&](const Shown& s) { return s.text == line; });
+  if (known != _shown.end()) {
+    known->until = until;
+  } else {
+    _shown.append({status, title, line, until});
+    // Over the limit the oldest text of the mildest status goes, never the one just come: an error
+    // stays as long as it can.
+    while (_shown.size() > kMaxTexts) {
+      auto mildest = _shown.begin();
+      for (auto it = _shown.begin(); it != _shown.end() - 1; ++it)
+        if (severity(it->status) < severity(mildest->status)) mildest = it;
+      _shown.erase(mildest);
+    }
+  }
+  refresh();
+}
+
+void AppSnackbar::refresh() {
+  const Shown* severest = &_shown.first();
+  qint64 next = std::numeric_limits<qint64>::max();
+  for (const Shown& shown : _shown) {
+    if (severity(shown.status) > severity(severest->status)) severest = &shown;
+    next = std::min(next, shown.until.remainingTime());
+  }
+  _status = severest->status;
+  if (!severest->title.isEmpty() && !_title) {
+    _title = makeLabel(severest->title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, _title);
+  }
+  if (_title) {
+    _title->setText(severest->title);
+    _title->setVisible(!severest->title.isEmpty());
+  }
+  _text->setText(texts().join(u'\n'));
+  layout()->activate();
+  _timer->start(int(std::max<qint64>(0, next)));
+  place();
+  raise();
+  update();
+}
+
+void AppSnackbar::expire() {
+  if (_shown.isEmpty()) {
+    dismiss();
+    return;
+  }
+  auto first = std::min_element(_shown.begin(), _shown.end(), [](const Shown& a, const Shown& b) {
+    return a.until.remainingTime() < b.until.remainingTime();
+  });
+  _shown.erase(first);
+  _shown.removeIf([](const Shown& shown) { return shown.until.hasExpired(); });
+  if (_shown.isEmpty()) {
+    dismiss();
+    return;
+  }
+  refresh();
+}
+
+QString AppSnackbar::boundedText(const QString& text) {
+  QStringList lines = text.split(u'\n');
+  bool cut = false;
+  if (lines.size() > kMaxTextLines) {
+    lines = lines.mid(0, kMaxTextLines);
+    cut = true;
+  }
+  QString bounded = lines.join(u'\n');
+  if (bounded.size() > kMaxTextChars) {
+    bounded.truncate(kMaxTextChars);
+    // A surrogate pair is not split in two.
+    if (bounded.back().isHighSurrogate()) bounded.chop(1);
+    cut = true;
+  }
+  if (cut) bounded += QStringLiteral("…");
+  return bounded;
 }
 
 QColor AppSnackbar::backgroundFor(AppMessageStatus status) {
@@ -83,7 +203,12 @@ void AppSnackbar::dismiss() {
 
 bool AppSnackbar::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _window) {
-    if (event->type() == QEvent::Resize) place();
+    if (event->type() == QEvent::Resize) {
+      place();
+      // The window lays out its own widgets after this filter; where its buttons went is known a turn
+      // later.
+      QTimer::singleShot(0, this, [this] { place(); });
+    }
     // A dialog that closes while its message shows hands the message to the window under it: the
     // message outlives the dialog, as "saved" after a form closes.
     // The move waits a turn: a dialog hidden because it is being destroyed (with its window) takes the
@@ -145,5 +270,14 @@ void AppSnackbar::place() {
   if (!_window) return;
   const int width = qMax(0, _window->width() - 2 * kMargin);
   const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
-  setGeometry(kMargin, _window->height() - kMargin - height, width, height);
+  const QRect bottom(kMargin, _window->height() - kMargin - height, width, height);
+  const QRect top(kMargin, kMargin, width, height);
+  // In a dialog the message keeps off the buttons the user is about to press: at the bottom when the
+  // buttons leave room there, else at the top, else where it covers fewer of them.
+  const int coveredAtBottom = coveredButtons(_window, this, bottom);
+  if (coveredAtBottom == 0) {
+    setGeometry(bottom);
+    return;
+  }
+  setGeometry(coveredButtons(_window, this, top) <= coveredAtBottom ? top : bottom);
 }

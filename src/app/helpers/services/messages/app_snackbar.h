@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QDeadlineTimer>
 #include <QFrame>
 #include <QPointer>
+#include <QStringList>
 
 #include "helpers/services/messages/app_message_status.h"
 
@@ -11,13 +13,23 @@ class QTimer;
 
 // A floating message at the bottom of a window: a bold title over the text, on a colour that tells the
 // status. It follows the window's size, closes itself after a while or when clicked, and deletes itself.
-// Shown in a dialog, it moves to the window under the dialog when the dialog closes.
+// Shown in a dialog, it moves to the window under the dialog when the dialog closes, and it keeps off
+// the dialog's buttons: at the bottom when they leave room there, else at the top.
+//
+// Messages that come while it shows join it, one text a line, so that none hides another: each text
+// stays its own full time, and the most severe status among those shown gives the colour and the
+// title. The snackbar goes with its last text.
 class AppSnackbar : public QFrame {
   Q_OBJECT
 
  public:
   static constexpr int kMargin = 12;  // from the window's left, right and bottom edges
   static constexpr int kDisplayMsec = 3000;
+  // What one snackbar holds at most: texts (the oldest of the mildest status go first), and the
+  // characters and lines of one text (a service's list of reasons can be of any length).
+  static constexpr int kMaxTexts = 5;
+  static constexpr int kMaxTextChars = 600;
+  static constexpr int kMaxTextLines = 8;
 
   // An empty title leaves only the text; `displayMsec` is how long it stays.
   AppSnackbar(AppMessageStatus status, const QString& title, const QString& text, QWidget* window,
@@ -26,6 +38,19 @@ class AppSnackbar : public QFrame {
   AppMessageStatus status() const { return _status; }
   QColor backgroundColor() const { return backgroundFor(_status); }
   static QColor backgroundFor(AppMessageStatus status);
+  // The texts shown, oldest first.
+  QStringList texts() const;
+
+  // Joins a message to the shown ones for its full time (a text already shown is not repeated: it
+  // starts its time again).
+  void add(AppMessageStatus status, const QString& title, const QString& text);
+  // Shows the snackbar over another window (a dialog opened since it appeared).
+  void moveTo(QWidget* window);
+  QWidget* hostWindow() const { return _window; }
+
+  // The text as one snackbar line shows it: at most kMaxTextLines lines and kMaxTextChars characters,
+  // an ellipsis where it was cut.
+  static QString boundedText(const QString& text);
 
   // Hides and deletes the snackbar (later, so that it may be called from its own events).
   void dismiss();
@@ -37,10 +62,24 @@ class AppSnackbar : public QFrame {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  struct Shown {
+    AppMessageStatus status;
+    QString title;
+    QString text;
+    QDeadlineTimer until;
+  };
+
   void place();
-  void moveTo(QWidget* window);
+  // Shows the texts with the colour and title of the most severe, and waits for the first to expire.
+  void refresh();
+  // The first text to expire goes, with any other whose time is up; the last takes the snackbar along.
+  void expire();
 
   AppMessageStatus _status;
   QPointer<QWidget> _window;
   QTimer* _timer = nullptr;
+  int _displayMsec = kDisplayMsec;
+  QLabel* _title = nullptr;
+  QLabel* _text = nullptr;
+  QList<Shown> _shown;
 };

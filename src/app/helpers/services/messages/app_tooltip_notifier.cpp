@@ -40,10 +40,16 @@ void AppTooltipNotifier::showResolved(const ResolvedAppMessage& message) {
                       QStringLiteral("[%1] %2: %3").arg(statusName, key, message.text),
                       QStringLiteral("UI popup. Server body is in the preceding RES."));
 
-  if (_current) _current->dismiss();
   QWidget* window = hostWindow();
   if (!window) {
     qCWarning(lcAppTooltip) << "No window to show the snackbar in";
+    return;
+  }
+  // A message never replaces one still shown (the service's reasons before an operation's count, an
+  // error before the next success): it joins it, over the window the user looks at now.
+  if (_current && _current->isVisible() && _current->hostWindow()) {
+    if (_current->hostWindow() != window) _current->moveTo(window);
+    _current->add(message.status, title, message.text);
     return;
   }
   _current = new AppSnackbar(message.status, title, message.text, window);

@@ -16,7 +16,7 @@ class AppTooltipNotifier {
  public:
   static AppTooltipNotifier& instance();
 
-  // A newer message replaces the one on screen.
+  // A message that comes while one shows joins it (see AppSnackbar): none is replaced before it is read.
   void showResolved(const ResolvedAppMessage& message);
   // The failure as the resolver tells it; call from a catch block with std::current_exception().
   void showErrorFromException(std::exception_ptr error,

@@ -77,7 +77,7 @@ QCoro::Task<> OsNotificationsService::bindSession(QString userId) {
   const quint64 generation = ++_generation;
   co_await init();
   if (generation != _generation) co_return;
-  _seenIds = _loadSeen(userId);
+  _takeSeen(_loadSeen(userId));
   co_await ensurePermission();
   if (generation != _generation) co_return;
   launchIn(nullptr, _requestPermissionWhenReady(generation), QStringLiteral("notification permission"));
@@ -134,7 +134,7 @@ QCoro::Task<> OsNotificationsService::syncInbox(bool suppressPopups, int unreadC
   _lastPreview = preview;
   _lastUnreadCount = unreadCount;
   const QString userId = AuthService::instance().userId();
-  if (_seenIds.isEmpty()) _seenIds = _loadSeen(userId);
+  if (_seenIds.isEmpty()) _takeSeen(_loadSeen(userId));
   // 2. What is new.
   const OsNotificationDiff diff = diffInboxNotifications(_seenIds, preview);
   // 3. The badge.
@@ -173,10 +173,11 @@ QCoro::Task<> OsNotificationsService::syncInbox(bool suppressPopups, int unreadC
     }
     nextSeen = seenIdsAfterShowAttempts(attempted, diff.baseline, _seenIds, shown, trimmedIds(preview));
   }
-  // 7. The new seen ids, kept for the next start.
+  // 7. The new seen ids, kept for the next start: the most recent ones only, or every new notification
+  //    ever shown would stay in the list.
   if (nextSeen) {
-    _seenIds = *nextSeen;
-    _saveSeen(userId, _seenIds);
+    _takeSeen(keptSeenIds(*nextSeen, preview, _seenOrder));
+    _saveSeen(userId, _seenOrder);
   }
 }
 
@@ -220,6 +221,29 @@ QSet<QString> OsNotificationsService::seenIdsAfterShowAttempts(const QSet<QStrin
                                                                const QSet<QString>& currentIds) {
   if (baseline) return currentIds - (attemptedIds - shownIds);
   return seenIds | shownIds;
+}
+
+QStringList OsNotificationsService::keptSeenIds(const QSet<QString>& seenIds,
+                                                const QList<AppNotification>& preview,
+                                                const QStringList& earlierOrder) {
+  QStringList kept;
+  QSet<QString> taken;
+  const auto keep = [&](const QString& id) {
+    if (kept.size() < maxSeenIds && seenIds.contains(id) && !taken.contains(id)) {
+      taken.insert(id);
+      kept.append(id);
+    }
+  };
+  for (const AppNotification& item : preview) keep(item.id.trimmed());
+  for (const QString& id : earlierOrder) keep(id);
+  if (kept.size() < maxSeenIds && taken.size() < seenIds.size()) {
+    QStringList rest;
+    for (const QString& id : seenIds)
+      if (!taken.contains(id)) rest.append(id);
+    std::sort(rest.begin(), rest.end());
+    for (const QString& id : rest) keep(id);
+  }
+  return kept;
 }
 
 bool OsNotificationsService::suppressOsInboxPopup(AppLifecycleState state, bool remotePush,
@@ -271,15 +295,21 @@ QCoro::Task<> OsNotificationsService::_cancelAllToasts() {
   co_await attempt(std::move(cancelling));
 }
 
-QSet<QString> OsNotificationsService::_loadSeen(const QString& userId) {
+// The stored ids in their order, each once, at most maxSeenIds: a list stored by an earlier version
+// may be longer (and in text order).
+QStringList OsNotificationsService::_loadSeen(const QString& userId) {
   const QString id = userId.trimmed();
   if (id.isEmpty()) return {};
-  QSet<QString> seen;
+  QStringList seen;
   try {
     const std::optional<QStringList> stored = LocalStorage::getStringList(kSeenPrefix + id);
     if (!stored) return {};
+    QSet<QString> taken;
     for (const QString& entry : *stored) {
-      if (!entry.trimmed().isEmpty()) seen.insert(entry);
+      if (seen.size() == maxSeenIds) break;
+      if (entry.trimmed().isEmpty() || taken.contains(entry)) continue;
+      taken.insert(entry);
+      seen.append(entry);
     }
   } catch (...) {
     return {};
@@ -287,16 +317,19 @@ QSet<QString> OsNotificationsService::_loadSeen(const QString& userId) {
   return seen;
 }
 
-void OsNotificationsService::_saveSeen(const QString& userId, const QSet<QString>& ids) {
+void OsNotificationsService::_saveSeen(const QString& userId, const QStringList& ids) {
   const QString id = userId.trimmed();
   if (id.isEmpty()) return;
-  QStringList sorted(ids.begin(), ids.end());
-  std::sort(sorted.begin(), sorted.end());
   try {
-    LocalStorage::setStringList(kSeenPrefix + id, sorted);
+    LocalStorage::setStringList(kSeenPrefix + id, ids);
   } catch (...) {
     // Not kept: the next start shows the newest item once more at most.
   }
+}
+
+void OsNotificationsService::_takeSeen(QStringList ids) {
+  _seenIds = QSet<QString>(ids.begin(), ids.end());
+  _seenOrder = std::move(ids);
 }
 
 void OsNotificationsService::resetForTesting() {
@@ -305,6 +338,7 @@ void OsNotificationsService::resetForTesting() {
   _permissionRequested = false;
   _justGranted = false;
   _seenIds.clear();
+  _seenOrder.clear();
   _lastPreview.clear();
   _lastUnreadCount = 0;
 }

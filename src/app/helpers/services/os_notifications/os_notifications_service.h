@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -26,10 +27,15 @@ struct OsNotificationDiff {
 // Mirrors the signed-in user's inbox to the desktop: the icon badge shows the unread count, new unread
 // notifications are posted as OS notifications (through the host program, else through the platform's
 // own facility), and all of them are withdrawn when nothing is unread. Which notifications were shown
-// is kept per user across starts ("os_notif_seen_" + user id), so that a start or a poll does not show
-// them again. A click on one opens its target.
+// is kept per user across starts ("os_notif_seen_" + user id, the ids last in a preview first, at most
+// maxSeenIds of them), so that a start or a poll does not show them again. A click on one opens its
+// target.
 class OsNotificationsService {
  public:
+  // Far more than a preview holds: an id leaves the list only after this many others were in a preview
+  // after it, and a notification comes back into a preview only when newer ones are read.
+  static constexpr qsizetype maxSeenIds = 256;
+
   static OsNotificationsService& instance();
 
   // Prepares the platform's facility once and opens the notification that started the program.
@@ -54,6 +60,10 @@ class OsNotificationsService {
   static QSet<QString> seenIdsAfterShowAttempts(const QSet<QString>& attemptedIds, bool baseline,
                                                 const QSet<QString>& seenIds, const QSet<QString>& shownIds,
                                                 const QSet<QString>& currentIds);
+  // The seen ids to keep, most recent first: those of the preview in its order, then the others in
+  // their earlier order (ids without one last, in text order), at most maxSeenIds.
+  static QStringList keptSeenIds(const QSet<QString>& seenIds, const QList<AppNotification>& preview,
+                                 const QStringList& earlierOrder);
   // No pop-ups while a view that lists the inbox is in front, nor in the background when remote push
   // delivers them.
   static bool suppressOsInboxPopup(AppLifecycleState state, bool remotePush, int popupHidingWatchers);
@@ -75,14 +85,16 @@ class OsNotificationsService {
   QCoro::Task<> _announceIfJustGranted();
   QCoro::Task<bool> _show(AppNotification item, int unreadCount);
   QCoro::Task<> _cancelAllToasts();
-  static QSet<QString> _loadSeen(const QString& userId);
-  static void _saveSeen(const QString& userId, const QSet<QString>& ids);
+  static QStringList _loadSeen(const QString& userId);
+  static void _saveSeen(const QString& userId, const QStringList& ids);
+  void _takeSeen(QStringList ids);
 
   std::unique_ptr<SingleFlight<void>> _initialising;
   bool _initialised = false;
   bool _permissionRequested = false;
   bool _justGranted = false;
   QSet<QString> _seenIds;
+  QStringList _seenOrder;  // the seen ids, most recent first
   QList<AppNotification> _lastPreview;
   int _lastUnreadCount = 0;
   // Which session a sync belongs to: bindSession and clearSession open a new one, and what an older

@@ -5,6 +5,7 @@
 
 #include "api/pb/grpc_error.h"
 #include "core/dev_log.h"
+#include "core/finishing_work.h"
 #include "core/network_debug_log_store.h"
 #include "core/single_flight.h"
 #include "data/api_exception.h"
@@ -25,7 +26,7 @@
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
 
 namespace {
 const QString kLoginRoute = QStringLiteral("/auth/login");
@@ -355,6 +356,10 @@ QCoro::Task<> AuthService::_forgetSignedInUser() {
   SystemInfoService::instance().clear();
   WorkspaceSessionService::instance().dropLocally();
   co_await removeSignedInFlag();
+  // What the stopped services left running (the desktop notifications withdrawn) ends before the
+  // session's end is reported.
+  auto finishing = finishing_work::whenFinished();
+  co_await std::move(finishing);
 }
 
 bool AuthService::isSessionExpiryRunning() const {

@@ -1,6 +1,9 @@
 #include "helpers/services/session/workspace_session_service.h"
 
+#include <QSet>
+
 #include "core/dev_log.h"
+#include "core/paging_progress.h"
 #include "data/ws_token_manager.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
@@ -81,20 +84,25 @@ QCoro::Task<> WorkspaceSessionService::loadAclWsInfo(QString workspaceId) {
     auto current = locate<UserUseCases>()->getCurrentUser();
     const QString userId = (co_await std::move(current)).id;
     auto workspaces = locate<WorkspaceUseCases>();
-    // A newer workspace entered meanwhile, or the member found, ends the search.
+    // A newer workspace entered meanwhile, or the member found, ends the search; so do a few pages in
+    // a row of members met already.
     bool found = false;
+    QSet<QString> met;
+    PagingProgress progress;
     for (qint64 page = 1; !found && generation == _generation; ++page) {
       auto listing = workspaces->listMembers(kMemberPageSize, workspaceId, page);
       const PaginatedMembers members = co_await std::move(listing);
       if (generation != _generation) break;
+      const qsizetype before = met.size();
       for (const WorkspaceMember& member : members.items) {
+        met.insert(member.userId);
         if (member.userId == userId) {
           _wsAcl = member.acl;
           found = true;
           break;
         }
       }
-      if (page >= members.totalPages) break;
+      if (page >= members.totalPages || !progress.record(met.size() - before)) break;
     }
   } catch (const std::exception& e) {
     qCInfo(lcSession).noquote() << "the member's workspace rights could not be loaded:" << e.what();

@@ -7,18 +7,72 @@
 
 #include <stdexcept>
 
+#include "helpers/utils/document_filename.h"
 #include "helpers/utils/files/file_dialogs.h"
+
+namespace {
+
+// Characters that show nothing of their own or change how the rest of a name shows: controls, format
+// characters (bidirectional marks, overrides and isolates, zero-width spaces and joiners, the byte-order
+// mark, the soft hyphen, tag characters), line and paragraph separators, and halves of a surrogate pair
+// without the other half.
+bool isHiddenInName(char32_t c) {
+  switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Other_Surrogate:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The longest start of `text` whose UTF-8 form takes at most `bytes`, cut between characters.
+QString utf8Prefix(const QString& text, qsizetype bytes) {
+  qsizetype used = 0;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    const char16_t u = text.at(i).unicode();
+    const qsizetype length = pair ? 4 : u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    if (used + length > bytes) break;
+    used += length;
+    i += pair ? 2 : 1;
+  }
+  return text.left(i);
+}
+
+}  // namespace
 
 QString withoutHiddenCharacters(const QString& text) {
   QString out;
   out.reserve(text.size());
-  for (const QChar c : text) {
-    const char16_t u = c.unicode();
-    const bool bidi = (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200E ||
-                      u == 0x200F || u == 0x061C;
-    if (!bidi && c.category() != QChar::Other_Control) out.append(c);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      if (!isHiddenInName(QChar::surrogateToUcs4(c, text.at(i + 1)))) out.append(text.mid(i, 2));
+      ++i;
+      continue;
+    }
+    if (!isHiddenInName(c.unicode())) out.append(c);
   }
   return out;
+}
+
+QString boundedFileName(const QString& stem, const QString& extension) {
+  const QString cut = utf8Prefix(stem, kMaxFileNameBytes - extension.toUtf8().size());
+  return cut.size() == stem.size() ? stem + extension : cut.trimmed() + extension;
+}
+
+QString boundedFileName(const QString& name) {
+  // Three bytes at most per UTF-16 unit: most names need no count at all.
+  if (name.size() * 3 <= kMaxFileNameBytes || name.toUtf8().size() <= kMaxFileNameBytes) return name;
+  const QString extension = documentFilenameExtension(name);
+  // An extension longer than any real one is no extension to keep: the name is cut at its end.
+  if (extension.toUtf8().size() > kMaxFileExtensionBytes) return boundedFileName(name, QString());
+  return boundedFileName(documentFilenameStem(name), extension);
 }
 
 QString plainSaveFileName(const QString& name, const QString& fallback) {
@@ -31,7 +85,7 @@ QString plainSaveFileName(const QString& name, const QString& fallback) {
   while (dots < plain.size() && plain.at(dots) == u'.') ++dots;
   plain = plain.mid(dots).trimmed();
   if (plain.isEmpty()) return fallback;
-  return plain;
+  return boundedFileName(plain);
 }
 
 QCoro::Task<bool> saveBytesWithDialog(QWidget* parent, QString suggestedName, QByteArray bytes) {

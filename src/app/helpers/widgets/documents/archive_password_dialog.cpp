@@ -11,10 +11,10 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/document_archive.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {

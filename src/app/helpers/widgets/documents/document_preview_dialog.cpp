@@ -41,14 +41,14 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/zenmor_log_format.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/broadcast_markdown_body.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/data_label.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/report_modal_template.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/report_modal_template.h"
+#include "helpers/widgets/markdown/broadcast_markdown_body.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 
 namespace document_row {
 

@@ -12,7 +12,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/documents/document_row_parts.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/my_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "helpers/widgets/documents/documents_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/stock_operation_dialogs.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/stocks/stock_operation_dialogs.h"
 
 class MyText;
 class QLineEdit;

@@ -23,17 +23,17 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/pick_document_attachment.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/data_label.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/modal_keyboard_scroll.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/report_modal_template.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/modal_keyboard_scroll.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/report_modal_template.h"
 
 namespace {
 
@@ -393,7 +393,7 @@ void DocumentsDialog::attachFiles() {
 
 QCoro::Task<> DocumentsDialog::runAttach() {
   const QPointer<DocumentsDialog> self(this);
-  auto picking = pickDocumentAttachmentsOrReport(this);
+  auto picking = pickDocumentAttachmentsOrReport(this, kDocumentUploadLimit);
   const std::optional<QList<PickedFilePair>> picked = co_await std::move(picking);
   if (!self || !picked || picked->isEmpty()) co_return;
 
@@ -410,6 +410,12 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   std::exception_ptr lastError;
   int failures = 0;
   for (const PickedFilePair& file : *picked) {
+    // Over the upload limit: not read, not sent, and told like the service's refusal of too much data.
+    if (file.tooLarge) {
+      lastError = file.tooLarge;
+      ++failures;
+      continue;
+    }
     auto uploading = attempt(repository->upload(file.bytes, entityId, entityType, file.filename, note));
     Attempt<Document> outcome = co_await std::move(uploading);
     if (!self) co_return;

@@ -14,11 +14,11 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/broadcast_labels.h"
-#include "helpers/widgets/broadcast_edit_dialog.h"
-#include "helpers/widgets/broadcast_user_picker_dialog.h"
-#include "helpers/widgets/broadcasts_table_box.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/inbox/broadcast_edit_dialog.h"
+#include "helpers/widgets/inbox/broadcast_user_picker_dialog.h"
+#include "helpers/widgets/inbox/broadcasts_table_box.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 
 namespace {

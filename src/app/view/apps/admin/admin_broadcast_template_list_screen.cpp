@@ -9,9 +9,9 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/broadcast_template_edit_dialog.h"
-#include "helpers/widgets/broadcast_templates_table_box.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/inbox/broadcast_template_edit_dialog.h"
+#include "helpers/widgets/inbox/broadcast_templates_table_box.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 
 namespace {

@@ -2,9 +2,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
@@ -12,15 +15,16 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/notification_open.h"
 #include "helpers/utils/plain_tooltip.h"
-#include "helpers/widgets/admin_inbox_delivery_dialog.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/broadcast_form_fields.h"
-#include "helpers/widgets/broadcast_user_picker_dialog.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/issue_card_dialog.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/inbox/admin_inbox_delivery_dialog.h"
+#include "helpers/widgets/inbox/broadcast_form_fields.h"
+#include "helpers/widgets/inbox/broadcast_user_picker_dialog.h"
+#include "helpers/widgets/issues/issue_card_dialog.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "view/apps/admin/admin_inbox_table_box.h"
 
 namespace {
@@ -28,13 +32,18 @@ namespace {
 const QByteArray kUserGlyph =
     QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21c0-4 4-6 8-6s8 2 8 6'/>");
 
-// A one-line label that cuts its text with an ellipsis to the width it gets.
+// A one-line label that cuts its text with an ellipsis to the width it gets; a click on it runs its
+// action.
 class ElidedLabel : public QLabel {
  public:
   void setFullText(const QString& text) {
     _full = text;
     setPlainToolTip(this, text);
     elide();
+  }
+  void setOnClick(std::function<void()> onClick) {
+    _onClick = std::move(onClick);
+    setCursor(Qt::PointingHandCursor);
   }
   QSize minimumSizeHint() const override { return {40, QLabel::minimumSizeHint().height()}; }
 
@@ -43,10 +52,17 @@ class ElidedLabel : public QLabel {
     QLabel::resizeEvent(event);
     elide();
   }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    if (_onClick && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+      _onClick();
+  }
 
  private:
-  void elide() { setText(fontMetrics().elidedText(_full, Qt::ElideRight, width() > 0 ? width() : 10000)); }
+  void elide() { setText(elidedToWidth(fontMetrics(), _full, width() > 0 ? width() : 10000)); }
   QString _full;
+  std::function<void()> _onClick;
 };
 
 }  // namespace
@@ -65,7 +81,7 @@ AdminInboxListScreen::AdminInboxListScreen(QWidget* parent) : list_screen::Scree
     if (self && self->_controller && !self->_controller->isBusy())
       self->_controller->launch(self->_controller->loadFirst());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("admin_inbox")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("admin_inbox"), _refresh);
   column->addWidget(header);
   column->addSpacing(pageGap());
 
@@ -82,8 +98,14 @@ AdminInboxListScreen::AdminInboxListScreen(QWidget* parent) : list_screen::Scree
   });
   QWidget* toolbar =
       list_screen::selectionRow(QStringLiteral("adminInboxToolbar"), _selected, {_purge, _pickUser});
-  _filterLabel = new ElidedLabel;
+  auto* filterLabel = new ElidedLabel;
+  _filterLabel = filterLabel;
   _filterLabel->setObjectName(QStringLiteral("adminInboxFilterLabel"));
+  // The label reads as a link ("All users" in blue): it opens the user picker, as the user button does.
+  filterLabel->setOnClick([self] {
+    if (self && self->_controller && !self->_controller->isBusy())
+      self->_controller->launch(self->pickUserFilter());
+  });
   _filterLabel->setTextFormat(Qt::PlainText);
   _filterLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   // After the buttons, before the row's closing stretch; long labels are cut.

@@ -7,8 +7,8 @@
 #include "controller/apps/support/notification_list_filters.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/issue_labels.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/notification_status_badge.h"
+#include "helpers/widgets/inbox/notification_status_badge.h"
+#include "helpers/widgets/table/generic_table.h"
 
 AdminInboxTableBox::AdminInboxTableBox(AdminInboxListController* controller,
                                        std::function<void(const AppNotification&)> onOpen, QWidget* parent)
@@ -48,19 +48,23 @@ void AdminInboxTableBox::rebuild() {
   GenericTableProps props;
   props.tableId = kTableId;
   const auto column = &GenericTableColumn::text;
+  // Titled by key: each column is wide enough for its title in every language.
+  const auto titled = [](const char* field, const char* titleKey, double width, double minWidth) {
+    return titledColumn(QString::fromLatin1(field), QString::fromLatin1(titleKey), width, minWidth);
+  };
   GenericTableColumn check = column("check", QString(), 80, 80);
   check.isCheckColumn = true;
-  GenericTableColumn name = column("name", tr_(QStringLiteral("notifications_col_name")), 320, 160);
+  GenericTableColumn name = titled("name", "notifications_col_name", 320, 160);
   name.renderer = notificationTitleCellRenderer();
-  GenericTableColumn status = column("status", tr_(QStringLiteral("status")), 160, 120);
+  GenericTableColumn status = titled("status", "status", 160, 120);
   status.renderer = notificationStatusCellRenderer();
-  props.columns = {check, name, column("recipient", tr_(QStringLiteral("admin_inbox_recipient")), 220, 140),
-                   status, column("date", tr_(QStringLiteral("issue_col_date")), 160, 120)};
+  props.columns = {check, name, titled("recipient", "admin_inbox_recipient", 220, 140), status,
+                   titled("date", "issue_col_date", 160, 120)};
   props.rows = GenericTableRows(std::move(rows));
   props.isBusy = c->isBusy();
   props.isLoading = c->isLoading;
   props.isLoadingMore = c->isLoadingMore;
-  props.hasMore = c->page < c->totalPages;
+  props.hasMore = c->hasMore();
   props.searchHint = tr_(QStringLiteral("filter"));
   props.emptyText = tr_(QStringLiteral("no_notifications"));
   props.filterText = c->searchQuery;
@@ -75,7 +79,7 @@ void AdminInboxTableBox::rebuild() {
     if (controller && controller->searchQuery != text) controller->setSearchQuery(text);
   };
   props.onLoadMore = [controller] {
-    if (controller && controller->page < controller->totalPages) controller->launch(controller->loadMore());
+    if (controller && controller->hasMore()) controller->launch(controller->loadMore());
   };
   props.onRefresh = [controller]() -> QCoro::Task<> {
     if (controller) return controller->loadFirst();

@@ -17,11 +17,11 @@
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/paged_table_box.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table_toolbar.h"
+#include "helpers/widgets/table/paged_table_box.h"
 #include "view/layouts/layout.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/list_toolbar_button.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/tariff_edit_dialog.h"
+#include "helpers/widgets/administration/tariff_edit_dialog.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/list_toolbar_button.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table_toolbar.h"
 #include "view/apps/admin/tariffs_table_box.h"
 #include "view/apps/list_screen_parts.h"
 #include "view/layouts/layout.h"
@@ -98,7 +98,7 @@ AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) 
   connect(_refresh, &QToolButton::clicked, this, [controller = _controller] {
     if (controller) controller->loadPlans();
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_tariffs")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_tariffs"), _refresh);
   header->setObjectName(QStringLiteral("tariffHeader"));
   column->addWidget(header);
   column->addSpacing(list_screen::kPageSpacing);

@@ -9,7 +9,9 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/user_avatar.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/my_text_style.h"
+#include "helpers/widgets/kit/user_avatar.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ void drawElided(QPainter* painter, const QRect& rect, int left, const QString& t
   painter->setFont(font);
   painter->setPen(color);
   painter->drawText(box, Qt::AlignLeft | Qt::AlignVCenter,
-                    QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width()));
+                    elidedToWidth(QFontMetrics(font), text, box.width()));
   painter->restore();
 }
 
@@ -80,6 +82,11 @@ std::vector<GenericTableColumn> AdminUsersTableBox::buildColumns() {
     drawElided(cell.painter, cell.rect, cell.rect.left(), text, cellFont(cell, 600),
                blocked ? kBlockedRed : kActiveGreen);
   };
+  status.fitTextKeys = {QStringLiteral("admin_status_active"), QStringLiteral("admin_status_blocked")};
+  QFont statusFont(MyTextStyle::fontFamily());
+  statusFont.setPixelSize(kTextPixelSize);
+  statusFont.setWeight(QFont::DemiBold);
+  status.fitFont = statusFont;
   return {checkColumn(),
           name,
           email,

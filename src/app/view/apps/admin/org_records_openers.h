@@ -4,7 +4,7 @@
 // phones), bound to the registry operations of a controller. The organisations screens and the product
 // screens hand them to the organisation edit dialog and the product form.
 
-#include "helpers/widgets/org_edit_dialog.h"
+#include "helpers/widgets/catalogue/org_edit_dialog.h"
 
 class MyController;
 class OrgRegistryRecords;

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "helpers/services/localizations/translator.h"
-#include "helpers/widgets/workspaces_table_box.h"
+#include "helpers/widgets/workspaces/workspaces_table_box.h"
 
 namespace {
 

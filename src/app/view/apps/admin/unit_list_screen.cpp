@@ -15,7 +15,7 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/unit_json_file.h"
-#include "helpers/widgets/fab_menu.h"
+#include "helpers/widgets/kit/fab_menu.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_units_table_box.h"
 
@@ -71,7 +71,7 @@ QCoro::Task<> importFile(ScreenPtr screen, QPointer<UnitListController> c) {
   auto open = FileDialogs::shared()->openFile(screen, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!file || !c) co_return;
-  auto read = readPlatformFileBytes(file);
+  auto read = readPlatformFileBytes(file, kPickedFileMaxBytes);
   Attempt<std::optional<QByteArray>> bytes = co_await attempt(std::move(read));
   if (bytes.failed()) {
     AppTooltipNotifier::instance().showErrorFromException(bytes.error,

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "controller/apps/admin/unit_list_controller.h"
-#include "helpers/widgets/unit_edit_dialog.h"
+#include "helpers/widgets/catalogue/unit_edit_dialog.h"
 
 class AdminListScreenFrame;
 class AdminUnitsTableBox;

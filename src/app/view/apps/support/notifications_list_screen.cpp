@@ -12,10 +12,10 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/utils/notification_open.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/inbox_count_badge.h"
-#include "helpers/widgets/issue_card_dialog.h"
+#include "helpers/widgets/inbox/inbox_count_badge.h"
+#include "helpers/widgets/issues/issue_card_dialog.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/table/generic_table_toolbar.h"
 #include "view/apps/catalogue_table_box.h"
 #include "view/apps/list_screen_parts.h"
 #include "view/apps/support/notifications_table_box.h"
@@ -46,7 +46,7 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : ScreenFrame(
     if (_controller && !_controller->isBusy()) _controller->launch(_controller->loadFirst());
   });
   trailingRow->addWidget(_refresh);
-  auto* header = new AppPageHeader(tr_(QStringLiteral("notifications_title")), trailing);
+  auto* header = new AppPageHeader(QStringLiteral("notifications_title"), trailing);
   header->setObjectName(QStringLiteral("notificationsHeader"));
   column->addWidget(header);
   column->addSpacing(list_screen::kPageSpacing);
@@ -64,7 +64,7 @@ NotificationsListScreen::NotificationsListScreen(QWidget* parent) : ScreenFrame(
   column->addSpacing(list_screen::kPageSpacing);
 
   // 3. The unread-only filter: the box and its label both flip it.
-  _unreadOnly = new QCheckBox(tr_(QStringLiteral("notifications_filter_unread")));
+  _unreadOnly = new QCheckBox;
   _unreadOnly->setObjectName(QStringLiteral("notificationsUnreadOnly"));
   _unreadOnly->setCursor(Qt::PointingHandCursor);
   connect(_unreadOnly, &QCheckBox::clicked, this, [this] {
@@ -98,6 +98,7 @@ void NotificationsListScreen::rebuildToolbar() {
   list_screen::showSelectedCount(_selected, _controller->selectedCount());
   list_screen::paintToolbarButton(_markRead, catalogue_buttons::kCheck, kMarkGreen,
                                   !busy && !_controller->selectedUnread().isEmpty());
+  _unreadOnly->setText(tr_(QStringLiteral("notifications_filter_unread")));
   _unreadOnly->setEnabled(!busy);
   const QSignalBlocker quiet(_unreadOnly);
   _unreadOnly->setChecked(_controller->showUnreadOnly);

@@ -8,8 +8,8 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/notification_plain_text.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/notification_status_badge.h"
+#include "helpers/widgets/inbox/notification_status_badge.h"
+#include "helpers/widgets/table/generic_table.h"
 
 namespace {
 
@@ -17,6 +17,7 @@ GenericTableColumn column(const char* field, const char* titleKey, double width,
   GenericTableColumn result;
   result.field = QString::fromLatin1(field);
   result.title = titleKey ? tr_(QString::fromLatin1(titleKey)) : QString();
+  result.titleKey = titleKey ? QString::fromLatin1(titleKey) : QString();
   result.width = width;
   result.minWidth = minWidth;
   result.isCheckColumn = result.field == u"check";

@@ -22,13 +22,13 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/data_label.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "view/layouts/layout.h"
 
 namespace {
@@ -135,7 +135,7 @@ class UploadDialogContent : public QWidget {
     _zoneLayout->setContentsMargins(20, 20, 20, 20);
     _zoneLayout->setSpacing(8);
     column->addWidget(_zone, 1);
-    _convert = new FormPrimaryButton(buttonLabel(tr_("tools_converter_convert_btn"), Qt::white));
+    _convert = new FormPrimaryButton(buttonLabel(QStringLiteral("tools_converter_convert_btn"), Qt::white));
     _convert->setObjectName(QStringLiteral("talvexConvertButton"));
     _convert->setFixedWidth(200);
     _convert->setOnPressed([this] { doConvert(); });
@@ -165,11 +165,13 @@ class UploadDialogContent : public QWidget {
       MyTextOptions hint;
       hint.fontWeight = 500;
       hint.textAlign = Qt::AlignHCenter;
-      _zoneLayout->addWidget(new MyText(tr_("tools_converter_drop_hint"), MyTextType::bodyMedium, hint));
+      _zoneLayout->addWidget(
+          new MyText(QStringLiteral("tools_converter_drop_hint"), MyTextType::bodyMedium, hint));
       MyTextOptions small;
       small.muted = true;
       small.textAlign = Qt::AlignHCenter;
-      _zoneLayout->addWidget(new MyText(tr_("tools_converter_drop_or"), MyTextType::bodySmall, small));
+      _zoneLayout->addWidget(
+          new MyText(QStringLiteral("tools_converter_drop_or"), MyTextType::bodySmall, small));
     } else {
       auto* row = new QWidget;
       auto* rowLayout = new QHBoxLayout(row);
@@ -201,7 +203,7 @@ class UploadDialogContent : public QWidget {
     }
     FormOutlinedButtonOptions pickOptions;
     auto* pick = new FormOutlinedButton(
-        buttonLabel(tr_("tools_converter_upload_btn"), AppTheme::primaryColor()), pickOptions);
+        buttonLabel(QStringLiteral("tools_converter_upload_btn"), AppTheme::primaryColor()), pickOptions);
     pick->setObjectName(QStringLiteral("talvexPickButton"));
     if (!converting) {
       pick->setOnPressed([this] {
@@ -259,7 +261,8 @@ QCoro::Task<> showEditNameDialog(QWidget* parent, QPointer<TalvexConverterContro
   column->setSpacing(10);
   MyTextOptions labelOptions;
   labelOptions.fontWeight = 500;
-  column->addWidget(new MyText(tr_("tools_converter_name_label"), MyTextType::bodyMedium, labelOptions));
+  column->addWidget(
+      new MyText(QStringLiteral("tools_converter_name_label"), MyTextType::bodyMedium, labelOptions));
   QString initial = conversion.name;
   if (initial.isEmpty())
     initial = QString(conversion.sourceFilename).remove(QRegularExpression(QStringLiteral("\\.[^.]+$")));
@@ -268,11 +271,11 @@ QCoro::Task<> showEditNameDialog(QWidget* parent, QPointer<TalvexConverterContro
   field->setMinimumHeight(40);
   column->addWidget(field);
   column->addSpacing(10);
-  auto* save = new FormPrimaryButton(buttonLabel(tr_("save"), Qt::white));
+  auto* save = new FormPrimaryButton(buttonLabel(QStringLiteral("save"), Qt::white));
   save->setObjectName(QStringLiteral("talvexNameSave"));
   save->setFixedWidth(260);
   column->addWidget(save, 0, Qt::AlignHCenter);
-  auto* cancel = new FormOutlinedButton(buttonLabel(tr_("cancel"), AppTheme::primaryColor()));
+  auto* cancel = new FormOutlinedButton(buttonLabel(QStringLiteral("cancel"), AppTheme::primaryColor()));
   cancel->setObjectName(QStringLiteral("talvexNameCancel"));
   cancel->setFixedWidth(260);
   cancel->setOnPressed([dialog] { dialog->reject(); });
@@ -351,7 +354,7 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   auto* uploadIcon = new QLabel;
   uploadIcon->setPixmap(strokeIcon(stroke_glyph::kUpload, onPrimary, 18).pixmap(18, 18));
   uploadRow->addWidget(uploadIcon);
-  uploadRow->addWidget(buttonLabel(tr_("tools_converter_upload_btn"), onPrimary));
+  uploadRow->addWidget(buttonLabel(QStringLiteral("tools_converter_upload_btn"), onPrimary));
   // An extended floating button: the form button alone has no side padding (it fills its column), and
   // sized to its content the label would touch, or pass, its right edge.
   FormPrimaryButtonOptions uploadOptions;

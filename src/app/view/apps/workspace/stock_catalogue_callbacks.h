@@ -13,11 +13,11 @@
 #include <memory>
 #include <optional>
 
-#include "helpers/widgets/org_contacts_dialog.h"
-#include "helpers/widgets/org_search_dialog.h"
-#include "helpers/widgets/org_sub_records_dialog.h"
-#include "helpers/widgets/product_form_dialog.h"
-#include "helpers/widgets/product_search_dialog.h"
+#include "helpers/widgets/catalogue/org_contacts_dialog.h"
+#include "helpers/widgets/catalogue/org_search_dialog.h"
+#include "helpers/widgets/catalogue/org_sub_records_dialog.h"
+#include "helpers/widgets/catalogue/product_form_dialog.h"
+#include "helpers/widgets/catalogue/product_search_dialog.h"
 
 namespace stock_catalogue {
 

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "controller/apps/workspace/workspace_list_controller.h"
-#include "helpers/widgets/workspace_unblock_dialog.h"
-#include "helpers/widgets/workspaces_table_box.h"
+#include "helpers/widgets/workspaces/workspace_unblock_dialog.h"
+#include "helpers/widgets/workspaces/workspaces_table_box.h"
 
 class QToolButton;
 class MyText;

@@ -11,18 +11,21 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 #include "core/config.h"
 #include "core/launch_in.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/workspace_admin_edit_dialog_parts.h"
-#include "helpers/widgets/workspace_join_dialog.h"
-#include "helpers/widgets/yookassa_top_up_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
+#include "helpers/widgets/workspaces/workspace_join_dialog.h"
+#include "helpers/widgets/workspaces/yookassa_top_up_dialog.h"
 
 namespace {
 
@@ -33,10 +36,6 @@ const QByteArray kLinkGlyph =
     "<path d='M10 14a4 4 0 0 0 6 0l3-3a4 4 0 0 0-6-6l-1 1'/><path d='M14 10a4 4 0 0 0-6 0l-3 3a4 4 0 0 0 6 "
     "6l1-1'/>";
 const QByteArray kAddGlyph = "<path d='M4 7h16v12H4zM8 7V5h8v2M12 10v6M9 13h6'/>";
-
-const QString kBrowserFailed = QStringLiteral("Не удалось открыть браузер для оплаты YooKassa.");
-const QString kWaitMessage =
-    QStringLiteral("Браузер для оплаты открыт. После оплаты баланс обновится после проверки платежа.");
 
 QString argb(const QColor& color) {
   return color.name(QColor::HexArgb);
@@ -65,7 +64,6 @@ QToolButton* roundButton(const QString& name, const QByteArray& glyph, int size)
 WorkspacesFab::WorkspacesFab(std::function<void()> onCreate, std::function<void()> onJoin, QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("workspacesFab"));
-  setFixedWidth(220 + 28);
   auto* column = new QVBoxLayout(this);
   // The layout keeps 16 px to the window's edges; with these the button sits 44 px from the right
   // and 56 px from the bottom.
@@ -78,6 +76,9 @@ WorkspacesFab::WorkspacesFab(std::function<void()> onCreate, std::function<void(
                        kAddGlyph, std::move(onCreate));
   column->addWidget(_joinEntry, 0, Qt::AlignRight);
   column->addWidget(_createEntry, 0, Qt::AlignRight);
+  // A column of 220, wider when an entry needs more in one of the languages (the Russian "join by
+  // invitation" does): a fixed width would cut its label at both ends.
+  setFixedWidth(std::max(220, _widestEntry) + 28);
   _main = roundButton(QStringLiteral("workspace_main_fab"), stroke_glyph::kPlus, 56);
   column->addWidget(_main, 0, Qt::AlignRight);
   connect(_main, &QToolButton::clicked, this, [this] {
@@ -110,6 +111,11 @@ QWidget* WorkspacesFab::entry(const QString& name, const QString& labelKey, cons
   layout->addWidget(label);
   QToolButton* small = roundButton(name + QStringLiteral(":button"), glyph, 40);
   layout->addWidget(small);
+  for (const Language& language : Language::languages()) {
+    label->setText(Translator::translateVariant(labelKey, language.code()));
+    _widestEntry = std::max(_widestEntry, row->sizeHint().width());
+  }
+  label->setText(tr_(labelKey));
   const auto run = [this, action] {
     if (_submitting) return;
     if (_open) toggle();
@@ -302,8 +308,13 @@ WorkspaceListPage::EditFlavour WorkspaceListScreen::editFlavour() const {
 }
 
 QString WorkspaceListScreen::buildYooKassaRedirectUrl(const QString& confirmationToken) {
-  const QString origin = config::serviceOrigin();
-  const QString host = QUrl(origin).host();
+  return buildYooKassaRedirectUrl(confirmationToken, config::serviceOrigin());
+}
+
+QString WorkspaceListScreen::buildYooKassaRedirectUrl(const QString& confirmationToken,
+                                                      const QString& origin) {
+  // The host with its port: a service on a port of its own (the local fake) has its pages there.
+  const QString host = QUrl(origin).authority(QUrl::FullyEncoded);
   const auto encode = [](const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
   return QStringLiteral("https://") + host + QStringLiteral("/pay/?") + encode(QStringLiteral("token")) +
          u'=' + encode(confirmationToken) + u'&' + encode(QStringLiteral("return")) + u'=' +
@@ -347,7 +358,27 @@ void WorkspaceListScreen::showCreateDialog() {
   name->setMinimumHeight(44);
   name->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
   column->addWidget(name);
-  column->addSpacing(12);
+  // Where a refused name says why, under the field; the field's border turns red with it.
+  auto* nameError = new QLabel;
+  nameError->setObjectName(QStringLiteral("workspaceCreateNameError"));
+  nameError->setTextFormat(Qt::PlainText);
+  nameError->setWordWrap(true);
+  QPalette errorPalette = nameError->palette();
+  errorPalette.setColor(QPalette::WindowText, formDestructiveColor());
+  nameError->setPalette(errorPalette);
+  nameError->hide();
+  column->addSpacing(4);
+  column->addWidget(nameError);
+  const auto markName = [name, nameError, fieldStyle](const QString& error) {
+    nameError->setText(error);
+    nameError->setVisible(!error.isEmpty());
+    const QString border = error.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" border: 1px solid %1;").arg(formDestructiveColor().name());
+    name->setStyleSheet(QStringLiteral("QLineEdit { %1%2 }").arg(fieldStyle, border));
+  };
+  QObject::connect(name, &QLineEdit::textEdited, nameError, [markName] { markName(QString()); });
+  column->addSpacing(8);
   column->addWidget(label(QStringLiteral("workspace_description")));
   column->addSpacing(8);
   auto* description = new QPlainTextEdit;
@@ -386,15 +417,34 @@ void WorkspaceListScreen::showCreateDialog() {
   buttons->installEventFilter(new Narrow(buttons, grid));
 
   const QPointer<WorkspaceListController> c = controller();
-  const auto submit = [guard, c, name, description] {
-    if (!c || c->isCreateWorkspaceSubmitting()) return;
-    const QString nameText = name->text();
-    const QString descriptionText = description->toPlainText();
-    // The dialog closes first; an empty name is reported by the controller afterwards.
-    if (guard) guard->accept();
-    c->launch([](QPointer<WorkspaceListController> controller, QString n, QString d) -> QCoro::Task<> {
-      if (controller) co_await controller->createWorkspace(n, d);
-    }(c, nameText, descriptionText));
+  const QPointer<FormPrimaryButton> saveGuard(save);
+  const QPointer<FormOutlinedButton> cancelGuard(cancel);
+  const auto submit = [guard, c, name, description, markName, saveGuard, cancelGuard] {
+    if (!c || !guard || c->isCreateWorkspaceSubmitting()) return;
+    // The dialog stays open until the workspace exists: a refused name is marked at its field, and a
+    // failure of the service leaves everything typed in place.
+    if (name->text().trimmed().isEmpty()) {
+      markName(tr_(QStringLiteral("workspace_name_required")));
+      name->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    saveGuard->setLoading(true);
+    cancelGuard->setEnabled(false);
+    c->launch([](QPointer<WorkspaceListController> controller, QPointer<AppModalDialog> dialog,
+                 QPointer<FormPrimaryButton> saveButton, QPointer<FormOutlinedButton> cancelButton, QString n,
+                 QString d) -> QCoro::Task<> {
+      bool created = false;
+      if (controller) {
+        auto create = controller->createWorkspace(n, d);
+        created = co_await std::move(create);
+      }
+      if (created && dialog) {
+        dialog->accept();
+        co_return;
+      }
+      if (saveButton) saveButton->setLoading(false);
+      if (cancelButton) cancelButton->setEnabled(true);
+    }(c, guard, saveGuard, cancelGuard, name->text(), description->toPlainText()));
   };
   save->setOnPressed(submit);
   cancel->setOnPressed([guard] {
@@ -458,7 +508,9 @@ QCoro::Task<bool> WorkspaceListScreen::startYooKassaPayment(Workspace workspace,
   const bool opened = co_await std::move(opening);
   if (!self) co_return opened;
   if (!opened) {
-    co_await showInfoDialog(this, kBrowserFailed, tr_(QStringLiteral("workspace_top_up_balance")));
+    const QString failed = tr_(QStringLiteral("workspace_top_up_browser_failed"));
+    const QString title = tr_(QStringLiteral("workspace_top_up_balance"));
+    co_await showInfoDialog(this, failed, title);
     co_return false;
   }
   const QString paymentId = session->paymentId;
@@ -468,8 +520,9 @@ QCoro::Task<bool> WorkspaceListScreen::startYooKassaPayment(Workspace workspace,
     if (!check || !check->balance) co_return std::nullopt;
     co_return check->balance->amount;
   };
-  co_await BrowserPaymentWaitDialog::open(this, tr_(QStringLiteral("workspace_top_up_balance")), kWaitMessage,
-                                          currentBalance(workspace.id), poll);
+  const QString title = tr_(QStringLiteral("workspace_top_up_balance"));
+  const QString waitMessage = tr_(QStringLiteral("workspace_top_up_browser_opened"));
+  co_await BrowserPaymentWaitDialog::open(this, title, waitMessage, currentBalance(workspace.id), poll);
   // The payment is made and the browser was opened: the top-up dialog has done its part.
   co_return true;
 }

@@ -39,6 +39,8 @@ class WorkspacesFab : public QWidget {
   QVariantAnimation* _animation = nullptr;
   bool _open = false;
   bool _submitting = false;
+  // The widest entry in any language: the column is at least this wide, so a label never gets cut.
+  int _widestEntry = 0;
 };
 
 // Shows a payment's progress while the browser pays: the message, the workspace's balance, polled every
@@ -62,9 +64,11 @@ class WorkspaceListScreen : public WorkspaceListPage {
 
   WorkspacesFab* fab() const { return _fab; }
 
-  // The payment page for a confirmation token: https, the service host, "/pay/", then "token" and
-  // "return" (the service origin and "/pay/return.html"), each encoded as a query component.
+  // The payment page for a confirmation token: https, the service host (with its port, when the origin
+  // names one), "/pay/", then "token" and "return" (the service origin and "/pay/return.html"), each
+  // encoded as a query component.
   static QString buildYooKassaRedirectUrl(const QString& confirmationToken);
+  static QString buildYooKassaRedirectUrl(const QString& confirmationToken, const QString& origin);
 
  protected:
   EditFlavour editFlavour() const override;

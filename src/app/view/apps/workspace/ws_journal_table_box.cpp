@@ -6,7 +6,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/journal_entry_status.h"
 #include "helpers/utils/journal_stock_quantity.h"
-#include "helpers/widgets/journal_documents_cell.h"
+#include "helpers/widgets/stocks/journal_documents_cell.h"
 
 namespace {
 
@@ -63,6 +63,8 @@ std::vector<GenericTableColumn> WsJournalTableBox::buildColumns() {
   status.renderer = [](const GenericTableCellPaint& cell) {
     JournalEntryStatusLabel::paint(cell.painter, cell.rect, cell.value.toString(), 13);
   };
+  status.fitTextKeys = JournalEntryStatusLabel::textKeys();
+  status.fitFont = JournalEntryStatusLabel::font(13);
   GenericTableColumn documents =
       column(QStringLiteral("documents"), QStringLiteral("ws_document_title"), 90, 70);
   documents.toolTip = JournalDocumentsCell::toolTip();
@@ -84,7 +86,8 @@ std::vector<GenericTableColumn> WsJournalTableBox::buildColumns() {
   };
   return {
       checkColumn(),
-      column(QStringLiteral("created_at"), QStringLiteral("admin_journal_created_at"), 150, 80),
+      // Wide enough for a whole date and time with seconds ("2026-01-01 00:00:00").
+      column(QStringLiteral("created_at"), QStringLiteral("admin_journal_created_at"), 170, 80),
       status,
       documents,
       actionColumn(120, 120),
@@ -170,7 +173,7 @@ int WsJournalTableBox::totalCount() const {
 }
 
 bool WsJournalTableBox::hasMorePages() const {
-  return _controller && _controller->currentPage() < _controller->totalPages();
+  return _controller && _controller->hasMorePages();
 }
 
 bool WsJournalTableBox::takeReloadRequest() {

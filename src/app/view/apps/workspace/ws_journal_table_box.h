@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "controller/apps/workspace/ws_journal_list_controller.h"
-#include "helpers/widgets/paged_table_box.h"
+#include "helpers/widgets/table/paged_table_box.h"
 
 // The journal of stock movements in the paged table: one row per entry with its time, status,
 // documents, actions, product, quantity, direction, the two stocks with their organisations, the user

@@ -5,9 +5,9 @@
 
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/ws_members_table_box.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/table/generic_table_toolbar.h"
+#include "helpers/widgets/workspaces/ws_members_table_box.h"
 
 WsMembersScreen::WsMembersScreen(QWidget* parent) : ScreenFrame(parent) {
   setObjectName(QStringLiteral("wsMembersScreen"));
@@ -21,7 +21,7 @@ WsMembersScreen::WsMembersScreen(QWidget* parent) : ScreenFrame(parent) {
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller && !_controller->isRefreshing()) _controller->launch(_controller->refreshOnlineStatus());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_users")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_users"), _refresh);
   header->setObjectName(QStringLiteral("membersHeader"));
   column->addWidget(header);
   column->addSpacing(8);

@@ -7,13 +7,13 @@
 #include "core/launch_in.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/org_edit_dialog.h"
-#include "helpers/widgets/round_fab_button.h"
-#include "helpers/widgets/ws_org_search_dialog.h"
+#include "helpers/widgets/catalogue/org_edit_dialog.h"
+#include "helpers/widgets/catalogue/ws_org_search_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/round_fab_button.h"
+#include "helpers/widgets/table/generic_table_toolbar.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/list_screen_parts.h"
 #include "view/apps/org_dialog_openers.h"
@@ -52,7 +52,7 @@ WsOrgListScreen::WsOrgListScreen(QWidget* parent) : ScreenFrame(parent) {
     if (_controller && !_controller->isLoading && _controller->busyIds.isEmpty())
       _controller->launch(_controller->loadOrgs());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_orgs")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_orgs"), _refresh);
   header->setObjectName(QStringLiteral("orgsHeader"));
   column->addWidget(header);
   column->addSpacing(list_screen::kPageSpacing);

@@ -30,14 +30,15 @@
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/csv_io.h"
 #include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/files/platform_file_read_exception.h"
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/format_exception.h"
 #include "helpers/utils/platform_file_bytes.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/round_fab_button.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/round_fab_button.h"
+#include "helpers/widgets/table/generic_table_toolbar.h"
 #include "view/apps/list_screen_parts.h"
 #include "view/apps/org_dialog_openers.h"
 #include "view/apps/workspace/admin_products_table_box.h"
@@ -370,7 +371,7 @@ ProductListScreen::ProductListScreen(QWidget* parent) : list_screen::ScreenFrame
     if (_controller && !_controller->isLoading && !_controller->hasBusyProducts())
       _controller->launch(_controller->loadProducts());
   });
-  auto* header = new AppPageHeader(tr_(QStringLiteral("admin_products")), _refresh);
+  auto* header = new AppPageHeader(QStringLiteral("admin_products"), _refresh);
   header->setObjectName(QStringLiteral("productsHeader"));
   column->addWidget(header);
   column->addSpacing(list_screen::kPageSpacing);
@@ -662,11 +663,17 @@ QCoro::Task<> ProductListScreen::importFromFile() {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;
-  auto read = attempt(readPlatformFileBytes(file));
+  auto read = attempt(readPlatformFileBytes(file, CsvIo::kMaxImportBytes));
   Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
   if (!self) co_return;
   if (bytes.failed()) {
-    AppTooltipNotifier::instance().showErrorText(exceptionText(bytes.error));
+    // A file over the limit is not read: told in the common words for too much data.
+    if (isPickedFileTooLarge(bytes.error)) {
+      AppTooltipNotifier::instance().showErrorFromException(bytes.error,
+                                                            QStringLiteral("root.import_products.failed"));
+    } else {
+      AppTooltipNotifier::instance().showErrorText(exceptionText(bytes.error));
+    }
     co_return;
   }
   if (!*bytes.value || (*bytes.value)->isEmpty()) co_return;

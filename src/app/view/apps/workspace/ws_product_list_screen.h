@@ -10,7 +10,7 @@
 
 #include "controller/apps/workspace/product_list_controller.h"
 #include "domain/entities/product.h"
-#include "helpers/widgets/product_form_dialog.h"
+#include "helpers/widgets/catalogue/product_form_dialog.h"
 #include "view/apps/list_screen_parts.h"
 
 class AdminProductsTableBox;

@@ -9,10 +9,10 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/my_card.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/stock_dialog_builders.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/my_card.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "view/layouts/layout.h"
 
 namespace {
@@ -134,7 +134,7 @@ void WsReportsScreen::rebuild() {
   auto* column = new QVBoxLayout(_body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_reports")));
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_reports"));
   header->setObjectName(QStringLiteral("reportsHeader"));
   column->addWidget(header, 0, Qt::AlignLeft);
   column->addSpacing(24);

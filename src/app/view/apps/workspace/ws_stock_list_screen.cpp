@@ -28,19 +28,19 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/format_exception.h"
 #include "helpers/utils/platform_file_bytes.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/catalogue/org_search_dialog.h"
 #include "helpers/widgets/documents/documents_dialog.h"
-#include "helpers/widgets/documents_dialog_hook.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/org_search_dialog.h"
-#include "helpers/widgets/stock_dialogs.h"
-#include "helpers/widgets/stock_operation_dialogs.h"
-#include "helpers/widgets/stock_picker_dialog.h"
-#include "helpers/widgets/stock_tree_view.h"
-#include "helpers/widgets/ws_product_journal_dialog.h"
+#include "helpers/widgets/documents/documents_dialog_hook.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/stocks/stock_dialogs.h"
+#include "helpers/widgets/stocks/stock_operation_dialogs.h"
+#include "helpers/widgets/stocks/stock_picker_dialog.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
+#include "helpers/widgets/stocks/ws_product_journal_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "view/apps/workspace/stock_catalogue_callbacks.h"
 #include "view/layouts/layout.h"
 
@@ -159,8 +159,7 @@ QString buildStockCsvContent(const QList<StockProductEntry>& products) {
 }
 
 QString csvHeaderErrorText() {
-  return QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
-         kStockAndPlanCsvHeaders.localizedHeaders().join(u';');
+  return tr_(QStringLiteral("ws_csv_header_invalid")) + kStockAndPlanCsvHeaders.localizedHeaders().join(u';');
 }
 
 TreeCardParts treeCardParts(int innerHeight) {
@@ -262,7 +261,7 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   column->setSpacing(0);
 
   _refresh = toolbarButton(QStringLiteral("stockRefreshButton"), QStringLiteral("⟳"), nullptr);
-  auto* header = new AppPageHeader(tr_(QStringLiteral("ws_nav_warehouses")), _refresh, content);
+  auto* header = new AppPageHeader(QStringLiteral("ws_nav_warehouses"), _refresh, content);
   column->addWidget(header, 0, Qt::AlignLeft);
   column->addSpacing(24);
 
@@ -381,12 +380,12 @@ void WsStockListScreen::rebuildToolbar() {
   _create->setEnabled(actions.create);
   _create->setToolTip(tr_(QStringLiteral("ws_stock_create")));
   _move->setEnabled(actions.moveStock);
-  _move->setToolTip(QStringLiteral("Переместить склад"));
+  _move->setToolTip(tr_(QStringLiteral("ws_stock_move")));
   _edit->setEnabled(actions.edit);
   _edit->setToolTip(tr_(QStringLiteral("ws_stock_edit")));
   _block->setEnabled(actions.block);
-  _block->setToolTip(actions.unblockInstead ? QStringLiteral("Разблокировать склад")
-                                            : QStringLiteral("Заблокировать склад"));
+  _block->setToolTip(actions.unblockInstead ? tr_(QStringLiteral("ws_stock_unblock"))
+                                            : tr_(QStringLiteral("ws_stock_block")));
   _block->setText(actions.unblockInstead ? QStringLiteral("✓") : QStringLiteral("⊘"));
   _delete->setEnabled(actions.deleteStock);
   _delete->setToolTip(tr_(QStringLiteral("ws_stock_delete")));
@@ -493,6 +492,7 @@ void WsStockListScreen::rebuildProducts() {
     GenericTableColumn column;
     column.field = QString::fromLatin1(field);
     column.title = key ? tr_(QString::fromLatin1(key)) : QString();
+    column.titleKey = key ? QString::fromLatin1(key) : QString();
     column.width = width;
     column.minWidth = minWidth;
     column.isCheckColumn = QLatin1StringView(field) == QLatin1StringView("check");
@@ -900,7 +900,7 @@ QCoro::Task<> WsStockListScreen::importProductsCsv(bool inventory) {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !c || !file) co_return;
-  auto read = attempt(readPlatformFileBytes(file));
+  auto read = attempt(readPlatformFileBytes(file, CsvIo::kMaxImportBytes));
   Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
   if (!self || !c) co_return;
   // A file that cannot be read is said so; nothing is sent.

@@ -12,7 +12,7 @@
 
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "domain/entities/stock_tree.h"
-#include "helpers/widgets/generic_table_row.h"
+#include "helpers/widgets/table/generic_table_row.h"
 
 #include <qcoro/qcorotask.h>
 

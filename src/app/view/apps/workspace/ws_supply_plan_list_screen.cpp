@@ -29,27 +29,28 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/csv_header_controller.h"
+#include "helpers/utils/csv_io.h"
 #include "helpers/utils/decimal_text.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/format_exception.h"
 #include "helpers/utils/platform_file_bytes.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/busy_spinner.h"
-#include "helpers/widgets/clear_layout.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
+#include "helpers/widgets/catalogue/org_search_dialog.h"
+#include "helpers/widgets/catalogue/product_search_dialog.h"
 #include "helpers/widgets/documents/documents_dialog.h"
-#include "helpers/widgets/documents_dialog_hook.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/linked_items_dialog.h"
-#include "helpers/widgets/my_card.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/org_search_dialog.h"
-#include "helpers/widgets/product_search_dialog.h"
-#include "helpers/widgets/stock_dialogs.h"
-#include "helpers/widgets/stock_operation_dialogs.h"
-#include "helpers/widgets/stock_picker_dialog.h"
-#include "helpers/widgets/supply_plan_substitutions_dialog.h"
+#include "helpers/widgets/documents/documents_dialog_hook.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/clear_layout.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/linked_items_dialog.h"
+#include "helpers/widgets/kit/my_card.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/reports/supply_plan_substitutions_dialog.h"
+#include "helpers/widgets/stocks/stock_dialogs.h"
+#include "helpers/widgets/stocks/stock_operation_dialogs.h"
+#include "helpers/widgets/stocks/stock_picker_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "view/apps/workspace/stock_catalogue_callbacks.h"
 #include "view/layouts/layout.h"
 #include "view/layouts/shell_icons.h"
@@ -64,7 +65,7 @@ const QColor kAmber700(0xFF, 0xA0, 0x00);
 const QColor kOrange700(0xF5, 0x7C, 0x00);
 const QColor kRed600(0xE5, 0x39, 0x35);
 
-const QByteArray kAddGlyph = "<path d='M12 5v14M5 12h14'/>";
+const QByteArray kPlusGlyph = "<path d='M12 5v14M5 12h14'/>";
 const QByteArray kMoveGlyph =
     "<path d='M12 3v18M3 12h18M9 6l3-3 3 3M9 18l3 3 3-3M6 9l-3 3 3 3M18 9l3 3-3 3'/>";
 const QByteArray kLockGlyph =
@@ -220,7 +221,7 @@ QCoro::Task<bool> submitRename(QPointer<WsSupplyPlanListController> controller, 
 // The text the header check gives for a CSV file that cannot be read as one.
 QString csvFailureText(const FormatException& error) {
   if (error.message == u"invalid_csv_header")
-    return QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
+    return tr_(QStringLiteral("ws_csv_header_invalid")) +
            kStockAndPlanCsvHeaders.localizedHeaders().join(QLatin1Char(';'));
   return tr_(error.message);
 }
@@ -389,10 +390,10 @@ void WsSupplyPlanListScreen::rebuildToolbar() {
   const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
   const bool stock = selected && idle;
   const bool blocked = selected && selected->stock.isBlocked;
-  row->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_stock_create")), palette::kGreen600,
+  row->addWidget(toolbarButton(kPlusGlyph, tr_(QStringLiteral("ws_stock_create")), palette::kGreen600,
                                QStringLiteral("supplyPlanCreateStock"),
                                action(&WsSupplyPlanListScreen::createStockFlow, idle)));
-  row->addWidget(toolbarButton(kMoveGlyph, QStringLiteral("Переместить склад"), kBlue600,
+  row->addWidget(toolbarButton(kMoveGlyph, tr_(QStringLiteral("ws_stock_move")), kBlue600,
                                QStringLiteral("supplyPlanMoveStock"),
                                action(&WsSupplyPlanListScreen::moveStockFlow, stock)));
   row->addWidget(toolbarButton(stroke_glyph::kEdit, tr_(QStringLiteral("ws_stock_edit")), kAmber700,
@@ -400,7 +401,7 @@ void WsSupplyPlanListScreen::rebuildToolbar() {
                                action(&WsSupplyPlanListScreen::renameStock, stock)));
   row->addWidget(
       toolbarButton(blocked ? kUnlockGlyph : kLockGlyph,
-                    blocked ? QStringLiteral("Разблокировать склад") : QStringLiteral("Заблокировать склад"),
+                    blocked ? tr_(QStringLiteral("ws_stock_unblock")) : tr_(QStringLiteral("ws_stock_block")),
                     blocked ? palette::kGreen600 : kOrange700, QStringLiteral("supplyPlanBlockStock"),
                     action(&WsSupplyPlanListScreen::toggleBlockStock, stock)));
   row->addWidget(toolbarButton(stroke_glyph::kTrash, tr_(QStringLiteral("ws_stock_delete")), kRed600,
@@ -482,7 +483,7 @@ void WsSupplyPlanListScreen::rebuildTree() {
                                      : shellIconPixmap(ShellIcon::warehouse, iconColor, 18));
     row->addWidget(icon);
     QString name = stock.name;
-    if (stock.isBlocked) name += QStringLiteral(" (заблокирован)");
+    if (stock.isBlocked) name += tr_(QStringLiteral("ws_stock_blocked_suffix"));
     auto* label = plainLabel(name, isSelected ? 700 : 400,
                              stock.isBlocked ? std::optional<QColor>(kRed600) : std::nullopt);
     label->setObjectName(QStringLiteral("supplyPlanStockName"));
@@ -556,7 +557,7 @@ void WsSupplyPlanListScreen::rebuildPlans() {
   const bool idle = !_controller->isBusy();
   const bool canAdd =
       _controller->checkedStockIds().isEmpty() && selected.isEmpty() && _controller->selectedNode() && idle;
-  actions->addWidget(toolbarButton(kAddGlyph, tr_(QStringLiteral("ws_supply_plan_add_product")),
+  actions->addWidget(toolbarButton(kPlusGlyph, tr_(QStringLiteral("ws_supply_plan_add_product")),
                                    palette::kGreen600, QStringLiteral("supplyPlanAdd"),
                                    action(&WsSupplyPlanListScreen::addSupplyPlan, canAdd)));
   actions->addWidget(toolbarButton(kCsvGlyph, tr_(QStringLiteral("ws_supply_plan_add_product_csv")),
@@ -575,17 +576,21 @@ void WsSupplyPlanListScreen::rebuildPlans() {
   GenericTableProps props;
   props.tableId = QStringLiteral("ws_supply_plans_v3");
   const auto column = &GenericTableColumn::text;
+  // Titled by key: each column is wide enough for its title in every language.
+  const auto titled = [](const char* field, const char* titleKey, double width, double minWidth) {
+    return titledColumn(QString::fromLatin1(field), QString::fromLatin1(titleKey), width, minWidth);
+  };
   GenericTableColumn check = column("check", QString(), 80, 80);
   check.isCheckColumn = true;
   props.columns = {check,
-                   column("product", tr_(QStringLiteral("ws_supply_plan_col_product")), 200, 120),
-                   column("model", tr_(QStringLiteral("ws_stock_col_model")), 150, 100),
-                   column("article", tr_(QStringLiteral("admin_product_article")), 130, 80),
-                   column("manufacturer", tr_(QStringLiteral("admin_product_manufacturer")), 180, 100),
-                   column("unit", tr_(QStringLiteral("ws_stock_col_unit")), 100, 60),
-                   column("quantity", tr_(QStringLiteral("ws_supply_plan_col_planned_qty")), 130, 80),
-                   column("provider", tr_(QStringLiteral("ws_supply_plan_col_provider")), 200, 120),
-                   column("note", tr_(QStringLiteral("ws_supply_plan_col_note")), 200, 100)};
+                   titled("product", "ws_supply_plan_col_product", 200, 120),
+                   titled("model", "ws_stock_col_model", 150, 100),
+                   titled("article", "admin_product_article", 130, 80),
+                   titled("manufacturer", "admin_product_manufacturer", 180, 100),
+                   titled("unit", "ws_stock_col_unit", 100, 60),
+                   titled("quantity", "ws_supply_plan_col_planned_qty", 130, 80),
+                   titled("provider", "ws_supply_plan_col_provider", 200, 120),
+                   titled("note", "ws_supply_plan_col_note", 200, 100)};
   props.rows = GenericTableRows(std::move(rows));
   props.isLoading = _controller->isPlansLoading();
   props.rowHeight = 48;
@@ -703,7 +708,7 @@ QCoro::Task<> WsSupplyPlanListScreen::importSupplyPlansCsv() {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;
-  auto read = attempt(readPlatformFileBytes(file));
+  auto read = attempt(readPlatformFileBytes(file, CsvIo::kMaxImportBytes));
   Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
   if (!self) co_return;
   if (bytes.failed()) {

@@ -19,13 +19,13 @@
 #include "helpers/utils/picked_file.h"
 #include "helpers/utils/platform_file_bytes.h"
 #include "helpers/utils/unit_json_file.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/app_page_header.h"
-#include "helpers/widgets/delete_confirm_dialog.h"
-#include "helpers/widgets/fab_menu.h"
-#include "helpers/widgets/generic_table_toolbar.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/ws_copy_unit_dialog.h"
+#include "helpers/widgets/catalogue/ws_copy_unit_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/app_page_header.h"
+#include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/fab_menu.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table_toolbar.h"
 #include "view/apps/list_screen_parts.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "view/apps/workspace/ws_units_table_box.h"
@@ -324,7 +324,7 @@ QCoro::Task<> WsUnitListScreen::importFromFile() {
   auto open = FileDialogs::shared()->openFile(this, request);
   const std::shared_ptr<PickedFile> file = co_await std::move(open);
   if (!self || !file) co_return;
-  auto read = attempt(readPlatformFileBytes(file));
+  auto read = attempt(readPlatformFileBytes(file, kPickedFileMaxBytes));
   const Attempt<std::optional<QByteArray>> bytes = co_await std::move(read);
   if (!self || !_controller) co_return;
   if (bytes.failed()) {

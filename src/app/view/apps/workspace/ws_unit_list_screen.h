@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "controller/apps/workspace/ws_unit_list_controller.h"
-#include "helpers/widgets/unit_edit_dialog.h"
+#include "helpers/widgets/catalogue/unit_edit_dialog.h"
 
 class FabMenu;
 class MyText;

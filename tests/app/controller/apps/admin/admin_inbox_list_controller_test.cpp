@@ -9,9 +9,9 @@
 #include <set>
 
 #include "api/pb/notifications.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "fake_backend/fake_notifications.h"
 #include "helpers/services/storage/local_storage.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/notifications.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/broadcast_list_controller.h"
 #include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "fake_backend/fake_notifications.h"
 #include "helpers/services/storage/local_storage.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {

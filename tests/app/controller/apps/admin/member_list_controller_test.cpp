@@ -6,12 +6,12 @@
 
 #include "api/pb/common.pb.h"
 #include "api/pb/root.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/member_list_controller.h"
 #include "core/clock.h"
 #include "fake_backend/fake_root.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/system_info_service.h"
+#include "support/catalogue_controller_test.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/orgs.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/org_list_controller.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(OrgListControllerTest, BatchDeleteReadsTheAnswerAndReloads) {
   backend.clearCalls();
   runTask(controller.deleteSelectedOrgs());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_TRUE(lastShown().text.endsWith(QStringLiteral(", ошибок: 1"))) << lastShown().text.toStdString();
+  EXPECT_TRUE(lastShown().text.endsWith(QStringLiteral(", errors: 1"))) << lastShown().text.toStdString();
   EXPECT_TRUE(lastShown().text.contains(QStringLiteral("(3)")));
   EXPECT_TRUE(controller.selectedIds.isEmpty());
   EXPECT_EQ(methods(),

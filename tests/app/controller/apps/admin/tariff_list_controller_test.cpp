@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/billing.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/tariff_list_controller.h"
 #include "fake_backend/fake_billing.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {
@@ -160,7 +160,7 @@ TEST_F(TariffListControllerTest, ABatchWithErrorTextsWarnsWithTheirNumberClearsI
       backend.lastCall("/zenmor.BillingService/DeletePlanBatch")->requestAs<zenmor::UUIDArrayRequest>();
   ASSERT_EQ(sent.ids_size(), 2);
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_TRUE(lastShown().text.endsWith(QStringLiteral(", ошибок: 1"))) << lastShown().text.toStdString();
+  EXPECT_TRUE(lastShown().text.endsWith(QStringLiteral(", errors: 1"))) << lastShown().text.toStdString();
   EXPECT_EQ(controller.selectedPlanIds(), QStringList{b});
   EXPECT_TRUE(controller.reloadRequested);
   EXPECT_FALSE(controller.hasBusyPlans());

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/units.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/admin/unit_list_controller.h"
 #include "core/clock.h"
+#include "support/catalogue_controller_test.h"
 
 namespace {
 
@@ -151,7 +151,7 @@ TEST_F(UnitListControllerTest, BatchDeleteReportsTheUnitsThatWereNotDeleted) {
   controller.setUnitSelected(99, true);  // unknown to the service
   runTask(controller.deleteSelectedUnits());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (1), ошибок: 1"));
+  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (1), errors: 1"));
   EXPECT_TRUE(controller.selectedIds.isEmpty());
   EXPECT_EQ(controller.units().size(), 2);
 }

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/ws_products.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/product_list_controller.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/format_exception.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {
@@ -140,7 +140,7 @@ TEST_F(ProductCsvImportTest, EveryChunksAnswerCountsAndTheTableReloads) {
   EXPECT_TRUE(controller->reloadRequested);
   EXPECT_FALSE(controller->isCreateProductSubmitting());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, tr("admin_product_imported") + QStringLiteral(" (600), ошибок: 2"));
+  EXPECT_EQ(lastShown().text, tr("admin_product_imported") + QStringLiteral(" (600), errors: 2"));
 
   // Without errors: the plain info.
   shown.clear();

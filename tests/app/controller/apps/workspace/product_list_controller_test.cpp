@@ -6,8 +6,8 @@
 #include "api/pb/ws_orgs.pb.h"
 #include "api/pb/ws_products.pb.h"
 #include "api/pb/ws_units.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/product_list_controller.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {
@@ -168,7 +168,7 @@ TEST_F(ProductListControllerTest, ActivationChangesTheRowAndBatchesReadTheirAnsw
   EXPECT_EQ(controller->selectedProductsCount(), 2);
   runTask(controller->deactivateSelectedProducts());
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, QStringLiteral("Deactivated (1), ошибок: 1"));
+  EXPECT_EQ(lastShown().text, QStringLiteral("Deactivated (1), errors: 1"));
   EXPECT_FALSE(controller->hasSelectedProducts());
   EXPECT_FALSE(productStore().product(workspaceId, nut)->is_active());
   EXPECT_FALSE(controller->hasBusyProducts());

@@ -9,7 +9,6 @@
 #include "api/pb/orgs.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "api/pb/ws_orgs.pb.h"
-#include "app/helpers/widgets/shown_messages.h"
 #include "controller/apps/workspace/workspace_list_controller.h"
 #include "controller/page_overtaken.h"
 #include "data/ws_token_manager.h"
@@ -23,6 +22,7 @@
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
+#include "support/shown_messages.h"
 #include "support/ui_test_support.h"
 
 namespace {
@@ -256,8 +256,9 @@ TEST_F(WorkspaceListControllerTest, BalanceAmountsGoToTheServiceAsTyped) {
     SCOPED_TRACE(amount.toStdString());
     backend.clearCalls();
     messages.clear();
-    EXPECT_TRUE(test::runTask(controller->setWorkspaceBalance(workspace, amount)));
-    EXPECT_TRUE(test::runTask(controller->deductWorkspaceBalance(workspace, amount)));
+    // No amount of money: the service refuses both, but only after the client sent them as typed.
+    EXPECT_FALSE(test::runTask(controller->setWorkspaceBalance(workspace, amount)));
+    EXPECT_FALSE(test::runTask(controller->deductWorkspaceBalance(workspace, amount)));
     ASSERT_EQ(backend.callCount(rpc::kBillingTopUp), 1);
     EXPECT_EQ(backend.lastCall(rpc::kBillingTopUp)->requestAs<zenmor::TopUpRequest>().amount(),
               amount.toStdString());

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/ws_orgs.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/ws_org_list_controller.h"
+#include "support/catalogue_controller_test.h"
 
 namespace {
 

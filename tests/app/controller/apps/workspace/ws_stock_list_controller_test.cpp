@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 #include "api/pb/common.pb.h"
 #include "api/pb/orgs.pb.h"
@@ -13,10 +15,12 @@
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/theme/theme_customizer.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -61,6 +65,8 @@ class WsStockListControllerTest : public ::testing::Test {
     test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspace),
                                                               QStringLiteral("Склад")));
     test::waitForLandingTreeLoad(backend);
+    // The messages of the Russian interface, as the operations' rules give them.
+    test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
     controller = std::make_unique<WsStockListController>();
     backend.clearCalls();
   }
@@ -302,6 +308,60 @@ TEST_F(WsStockListControllerTest, CheckingAStockChecksItsSubtreeAndSumsTheirBala
   EXPECT_TRUE(node("2")->children->isEmpty());
 }
 
+TEST_F(WsStockListControllerTest, ASubtreeOfTwinPathsChecksAndShowsEachStockOnce) {
+  // Two stocks on every level of a chain 24 deep under 1, each pair sharing its path: were each given
+  // every stock whose parent path is its path, the tree would double per level (2^25 nodes, memory out).
+  seed("1");
+  std::string path = "1";
+  QStringList twins;
+  for (int level = 0; level < 24; ++level) {
+    path += ".1";
+    for (int twin = 0; twin < 2; ++twin) twins.append(seed(path, "Близнец"));
+  }
+  test::runTask(controller->loadTree());
+  backend.clearCalls();
+  test::runTask(controller->toggleCheck(node("1")));
+
+  QStringList shown;
+  stock_tree::forEachLoaded(controller->nodes(),
+                            [&](const StockTreeNodePtr& each) { shown.append(each->stock.id); });
+  EXPECT_EQ(shown.size(), 1 + twins.size());
+  EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size());
+  QStringList checked = controller->checkedStockIds();
+  EXPECT_EQ(checked.size(), 1 + twins.size());
+  EXPECT_EQ(QSet<QString>(checked.begin(), checked.end()), QSet<QString>(twins.begin(), twins.end())
+                                                               << ids["1"]);
+  EXPECT_EQ(backend.callCount(kBalances), 1 + twins.size());
+}
+
+TEST_F(WsStockListControllerTest, ASubtreeAnswerOverTheNodeBudgetIsRefusedWithAMessage) {
+  // More nested stocks than any real tree holds: the stock stays checked alone, its row as it was, and
+  // the user is told why nothing opened.
+  seed("1");
+  seed("2");
+  test::runTask(controller->loadTree());
+  zenmor::ListStocksArrayResponse subtree;
+  for (qsizetype i = 1; i <= stock_tree::kMaxSubtreeNodes + 1; ++i) {
+    auto* stock = subtree.add_stocks();
+    stock->set_id("nested-" + std::to_string(i));
+    stock->set_path("1." + std::to_string(i));
+  }
+  backend.queueReply(kSubtree, subtree);
+  Snackbars snackbars;
+  backend.clearCalls();
+  // An answer this long takes its time through the client's logging under the sanitizers.
+  test::runTask(controller->toggleCheck(node("1")), std::chrono::seconds(240));
+
+  ASSERT_FALSE(snackbars.shown.isEmpty());
+  EXPECT_EQ(
+      snackbars.shown.last(),
+      QStringLiteral("[ERROR] ws_stock.subtree_too_large: ") +
+          AppMessageCatalog::instance().textByErrorKey(QStringLiteral("ws_stock.subtree_too_large")).value());
+  EXPECT_EQ(pathsOf(controller->checkedStockIds()), QStringList({"1"}));
+  EXPECT_EQ(paths(controller->flatVisibleNodes()), QStringList({"1", "2"}));
+  EXPECT_EQ(backend.callCount(kBalances), 1);
+}
+
 TEST_F(WsStockListControllerTest, AnOvertakenBalancesLoadNeverReplacesTheNewerOne) {
   seed("1");
   seed("2");
@@ -430,6 +490,34 @@ TEST_F(WsStockListControllerTest, ProductOperationsCarryTheSignedInUserAndReport
       std::nullopt, QStringLiteral("приход"), QStringLiteral("bolt"), QStringLiteral("1.5"), ids["1"])));
   EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Продукция добавлена на склад"));
   EXPECT_EQ(balances(), QStringList({"bolt=7.5"}));
+}
+
+// The English interface reports the same operations in English.
+TEST_F(WsStockListControllerTest, TheOperationsReportInTheLanguageOfTheInterface) {
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+  Snackbars snackbars;
+  seed("1");
+  seed("2");
+  store().seedReceipt(workspace, ids["1"].toStdString(), "bolt", "10");
+  test::runTask(controller->loadTree());
+  test::runTask(controller->selectNode(node("1")));
+
+  EXPECT_FALSE(test::runTask(controller->createStock(kInn, QStringLiteral(" "), QStringLiteral("3"))));
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[ERROR] no_key: Enter the stock name"));
+  ASSERT_TRUE(test::runTask(controller->createStock(kInn, QStringLiteral("Shop"), QStringLiteral("3"))));
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Stock created"));
+
+  OrderedMap<QString> lines;
+  lines.insert(QStringLiteral("bolt"), QStringLiteral("4"));
+  zenmor::MoveProductResponse partial;
+  partial.set_count(5);
+  partial.add_errors("a");
+  partial.add_errors("b");
+  backend.queueReply(kMoveProduct, partial);
+  EXPECT_TRUE(test::runTask(controller->moveProduct(std::nullopt, ids["1"], std::nullopt, lines, ids["2"])));
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[WARN] no_key: Moved 5, errors: 2"));
+  EXPECT_TRUE(test::runTask(controller->inventoryStock(std::nullopt, std::nullopt, lines, ids["1"])));
+  EXPECT_EQ(snackbars.shown.last(), QStringLiteral("[INFO] no_key: Inventory done (1)"));
 }
 
 TEST_F(WsStockListControllerTest, TheDialogLoadersAnswerEmptyRatherThanFail) {

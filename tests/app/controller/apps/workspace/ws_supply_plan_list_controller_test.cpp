@@ -12,6 +12,8 @@
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/theme/theme_customizer.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/workspace_pages_test.h"
@@ -203,6 +205,8 @@ TEST_F(WsSupplyPlanListControllerTest, CheckingAStockChecksItsSubtreeAndUnchecki
 }
 
 TEST_F(WsSupplyPlanListControllerTest, PositionOperationsReportTheirOutcomeAndReload) {
+  // The messages of the Russian interface, as the operations' rules give them.
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
   start();
   test::runTask(controller->toggleNode(QString::fromStdString(main)));
   test::runTask(controller->selectNode(QString::fromStdString(returns)));
@@ -239,6 +243,28 @@ TEST_F(WsSupplyPlanListControllerTest, PositionOperationsReportTheirOutcomeAndRe
   EXPECT_TRUE(controller->isRootSelected());
   EXPECT_TRUE(controller->plans().isEmpty());
   EXPECT_FALSE(controller->isBusy());
+}
+
+// The English interface reports the same operations in English.
+TEST_F(WsSupplyPlanListControllerTest, TheOperationsReportInTheLanguageOfTheInterface) {
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+  start();
+  test::runTask(controller->toggleNode(QString::fromStdString(main)));
+  test::runTask(controller->selectNode(QString::fromStdString(returns)));
+  zenmor::SupplyPlanBatchResponse answer;
+  answer.set_count(12);
+  answer.add_errors("Row 3: invalid data");
+  backend.queueReply("/zenmor.WsSupplyPlansService/CreateCSV", answer);
+  EXPECT_TRUE(test::runTask(controller->createSupplyPlanCSV(
+      "name\n", std::nullopt, QString::fromStdString(supplier), QString::fromStdString(returns))));
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("CSV: 12 records, errors: 1")))
+      << snackbarText().toStdString();
+  EXPECT_FALSE(
+      test::runTask(controller->createStock(QStringLiteral("7707083893"), QString(), QStringLiteral("3"))));
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Enter the stock name")))
+      << snackbarText().toStdString();
+  EXPECT_TRUE(test::runTask(controller->deleteStock(QString::fromStdString(returns))));
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Stock deleted"))) << snackbarText().toStdString();
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/ws_units.pb.h"
-#include "app/controller/apps/catalogue_controller_test.h"
 #include "controller/apps/workspace/ws_unit_list_controller.h"
 #include "controller/page_overtaken.h"
 #include "core/clock.h"
 #include "fake_backend/fake_ws_units.h"
+#include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST_F(WsUnitListControllerTest, ABatchDeleteReportsTheServicesCountAndItsErrors
       backend.lastCall("/zenmor.WsUnitsService/DeleteBatch")->requestAs<zenmor::DeleteWsUnitBatchRequest>();
   EXPECT_EQ(std::vector<int>(sent.ids().begin(), sent.ids().end()), (std::vector<int>{3, 99, 1}));
   EXPECT_EQ(lastShown().status, QStringLiteral("warn"));
-  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (2), ошибок: 1"));
+  EXPECT_EQ(lastShown().text, QStringLiteral("Deleted (2), errors: 1"));
   EXPECT_EQ(methods(), (QStringList{QStringLiteral("WsUnitsService/DeleteBatch"),
                                     QStringLiteral("WsUnitsService/List")}));
   EXPECT_EQ(lastList().page(), 1);

@@ -55,17 +55,16 @@ TEST_F(LanguageChoiceTest, SavedThenPlatformThenEnglish) {
   }
 }
 
-TEST_F(LanguageChoiceTest, InitMakesTheChoiceCurrent) {
+TEST_F(LanguageChoiceTest, InitAnswersTheChoice) {
   AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
   test::runTask(LocalStorage::init());
-  EXPECT_TRUE(test::runTask(Language::init()));
-  EXPECT_EQ(ThemeCustomizer::instance().currentLanguage.code(), QStringLiteral("ru"));
+  EXPECT_EQ(test::runTask(Language::init()).code(), QStringLiteral("ru"));
 }
 
 TEST_F(LanguageChoiceTest, AStoreThatIsNotReadyNeverFailsTheChoice) {
   AppPaths::setPreferredLocalesForTesting({QStringLiteral("ru-RU")});
   EXPECT_EQ(test::runTask(Language::getLanguage()).code(), QStringLiteral("ru"));
-  EXPECT_TRUE(test::runTask(Language::init()));
+  EXPECT_EQ(test::runTask(Language::init()).code(), QStringLiteral("ru"));
   EXPECT_FALSE(QFile::exists(prefsFile));
 }
 

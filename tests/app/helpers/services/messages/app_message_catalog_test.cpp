@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "message_test_support.h"
+#include "support/message_test_support.h"
 
 using msgtest::AssetDir;
 using msgtest::loadCatalog;

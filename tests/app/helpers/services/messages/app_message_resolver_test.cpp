@@ -9,7 +9,7 @@
 #include "data/api_exception.h"
 #include "helpers/utils/files/platform_file_read_exception.h"
 #include "helpers/utils/platform_call_exception.h"
-#include "message_test_support.h"
+#include "support/message_test_support.h"
 
 using msgtest::AssetDir;
 using msgtest::UiEntry;
@@ -188,7 +188,8 @@ TEST_F(AppMessageResolverTest, ClientSideFailures) {
 
 TEST_F(AppMessageResolverTest, WithoutCatalogTextsTheBuiltInTextIsShown) {
   AppMessageCatalog::instance().resetForTesting();
-  const QString builtIn = "Что-то пошло не так. Попробуйте позже.";
+  // No translation is loaded here: the built-in text is English (the shipped texts: assets_test).
+  const QString builtIn = "Something went wrong. Please try again later.";
   EXPECT_EQ(AppMessageResolver::builtInFallbackText(), builtIn);
   EXPECT_EQ(resolve(std::make_exception_ptr(apiError(30000, 400, "")), kScreenKey).text, builtIn);
   EXPECT_EQ(

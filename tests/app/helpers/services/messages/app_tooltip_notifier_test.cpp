@@ -3,8 +3,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -13,8 +15,8 @@
 #include "data/api_exception.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "message_test_support.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "support/message_test_support.h"
 
 using msgtest::AssetDir;
 using msgtest::UiEntry;
@@ -90,6 +92,8 @@ TEST_F(AppTooltipNotifierTest, ShowsTitleTextAndColourOfTheStatusAtTheBottomOfTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.titleKey);
+    if (auto* previous = notifier().currentSnackbar()) previous->dismiss();
+    test::processEventsFor(std::chrono::milliseconds(5));
     uiLog.entries.clear();
     notifier().showResolved(c.message);
     test::processEventsFor(std::chrono::milliseconds(5));
@@ -193,14 +197,53 @@ TEST_F(AppTooltipNotifierTest, AMessageRaisedWhileADialogIsOpenShowsAboveTheDial
   EXPECT_TRUE(onTop == snackbar || snackbar->isAncestorOf(onTop)) << "the dialog's content covers it";
   EXPECT_EQ(snackbar->geometry().bottom() + 1, dialog->height() - AppSnackbar::kMargin);
 
-  // The dialog closes while the message shows: the message goes on in the window.
+  // The dialog closes while the message shows: the message goes on in the window. A message that went
+  // with the dialog fails the wait through this guard instead of being read after it was deleted.
+  const QPointer<AppSnackbar> shown(snackbar);
   dialog->reject();
-  ASSERT_TRUE(test::waitUntil([&] { return snackbar->window() == &window; }));
+  ASSERT_TRUE(test::waitUntil([&] { return shown && snackbar->window() == &window; }));
   ASSERT_EQ(notifier().currentSnackbar(), snackbar);
   EXPECT_TRUE(snackbar->isVisible());
   delete dialog;
   EXPECT_EQ(notifier().currentSnackbar(), snackbar);
   EXPECT_EQ(labelText(snackbar, "appSnackbarText"), "Name is required");
+}
+
+// A form's error must not lie over the buttons the user presses next: a dialog whose buttons stand at
+// the bottom of the window (a narrow window, where the form fills it) gets its message at the top; a
+// card in the middle leaves the bottom free.
+TEST_F(AppTooltipNotifierTest, AMessageInADialogKeepsOffItsButtons) {
+  struct Case {
+    const char* name;
+    bool buttonsAtTheBottom;
+    bool atTop;
+  } cases[] = {{"the form fills the window", true, true}, {"a card in the middle", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* dialog = new AppModalDialog(&window);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->addStretch(1);
+    auto* save = new QPushButton("Save");
+    save->setMinimumHeight(44);
+    column->addWidget(save);
+    if (!c.buttonsAtTheBottom) column->addStretch(1);
+    dialog->setContent(content);
+    dialog->open();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible() && save->isVisible(); }));
+    test::processEventsFor(std::chrono::milliseconds(5));
+
+    notifier().showErrorText("Name is required");
+    AppSnackbar* snackbar = notifier().currentSnackbar();
+    ASSERT_TRUE(snackbar);
+    ASSERT_EQ(snackbar->window(), dialog);
+    const QRect button(save->mapTo(dialog, QPoint(0, 0)), save->size());
+    EXPECT_FALSE(snackbar->geometry().intersects(button));
+    EXPECT_EQ(snackbar->geometry().top() == AppSnackbar::kMargin, c.atTop);
+    snackbar->dismiss();
+    delete dialog;
+    test::processEventsFor(std::chrono::milliseconds(5));
+  }
 }
 
 // A window closed with a dialog open over it takes the dialog's message with it.
@@ -279,13 +322,140 @@ TEST_F(AppTooltipNotifierTest, AMessageUnderADialogGoesFromTheBarrierWhenItsTime
   delete dialog;
 }
 
-TEST_F(AppTooltipNotifierTest, ANewMessageReplacesTheShownOne) {
-  notifier().showErrorText("First");
-  notifier().showErrorText("Second");
-  test::processEventsFor(std::chrono::milliseconds(5));
-  const auto shown = snackbars();
-  ASSERT_EQ(shown.size(), 1);
-  EXPECT_EQ(labelText(shown.first(), "appSnackbarText"), "Second");
+// The batch delete tells the service's reasons and then its count in one turn; a success after an
+// error, or an error after a success, comes as often. No message hides another: they show together,
+// in the colour and under the title of the most severe one.
+TEST_F(AppTooltipNotifierTest, MessagesThatComeWhileOneShowsJoinIt) {
+  using S = AppMessageStatus;
+  struct Case {
+    const char* name;
+    QList<ResolvedAppMessage> messages;
+    QStringList texts;
+    AppMessageStatus status;
+    const char* titleKey;
+  } cases[] = {
+      {"the reasons, then the count",
+       {{S::error, "Строка 2: неверные данные, Строка 3: неверные данные", std::nullopt},
+        {S::info, "Удалено (4)", std::nullopt}},
+       {"Строка 2: неверные данные, Строка 3: неверные данные", "Удалено (4)"},
+       S::error,
+       "msg_error"},
+      {"a success, then an error",
+       {{S::info, "Saved", std::nullopt}, {S::error, "Refused", std::nullopt}},
+       {"Saved", "Refused"},
+       S::error,
+       "msg_error"},
+      {"an information, then a warning",
+       {{S::info, "Imported (3)", std::nullopt}, {S::warn, "Imported: 3, errors: 1", std::nullopt}},
+       {"Imported (3)", "Imported: 3, errors: 1"},
+       S::warn,
+       "msg_warning"},
+      {"a warning stays a warning after an information",
+       {{S::warn, "Careful", std::nullopt}, {S::info, "Done", std::nullopt}},
+       {"Careful", "Done"},
+       S::warn,
+       "msg_warning"},
+      {"the same text twice shows once",
+       {{S::info, "Copied", std::nullopt}, {S::info, "Copied", std::nullopt}},
+       {"Copied"},
+       S::info,
+       "msg_info"},
+      {"beyond five errors the oldest goes, and the success just come shows",
+       {{S::error, "e1", std::nullopt},
+        {S::error, "e2", std::nullopt},
+        {S::error, "e3", std::nullopt},
+        {S::error, "e4", std::nullopt},
+        {S::error, "e5", std::nullopt},
+        {S::info, "Your account has been created", std::nullopt}},
+       {"e2", "e3", "e4", "e5", "Your account has been created"},
+       S::error,
+       "msg_error"},
+      {"beyond five texts the oldest information goes, the error stays",
+       {{S::info, "one", std::nullopt},
+        {S::error, "refused", std::nullopt},
+        {S::info, "two", std::nullopt},
+        {S::info, "three", std::nullopt},
+        {S::info, "four", std::nullopt},
+        {S::info, "five", std::nullopt}},
+       {"refused", "two", "three", "four", "five"},
+       S::error,
+       "msg_error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (auto* previous = notifier().currentSnackbar()) previous->dismiss();
+    test::processEventsFor(std::chrono::milliseconds(5));
+    uiLog.entries.clear();
+    for (const ResolvedAppMessage& message : c.messages) notifier().showResolved(message);
+    test::processEventsFor(std::chrono::milliseconds(5));
+
+    const auto shown = snackbars();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->texts(), c.texts);
+    EXPECT_EQ(labelText(shown.first(), "appSnackbarText"), c.texts.join('\n'));
+    EXPECT_EQ(labelText(shown.first(), "appSnackbarTitle"), Translator::translate(c.titleKey));
+    EXPECT_EQ(shown.first()->status(), c.status);
+    EXPECT_EQ(shown.first()->backgroundColor(), AppSnackbar::backgroundFor(c.status));
+    // The whole text shows: the snackbar is as tall as its lines, still at the bottom of the window.
+    const auto* text = shown.first()->findChild<QLabel*>("appSnackbarText");
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    EXPECT_EQ(shown.first()->geometry().bottom() + 1, 600 - 12);
+    // Each message is logged as it came.
+    EXPECT_EQ(uiLog.entries.size(), c.messages.size());
+  }
+}
+
+// Each text stays its own time: one that joins late is not taken away with the earlier one, and the
+// earlier one goes when its time is up, with its colour and title.
+TEST_F(AppTooltipNotifierTest, EachJoinedTextStaysItsOwnTime) {
+  // The first text's time runs from the snackbar's making, which lays it out after its timer started.
+  QElapsedTimer clock;
+  clock.start();
+  QPointer<AppSnackbar> snackbar =
+      new AppSnackbar(AppMessageStatus::error, "Error", "Refused", &window, 1000);
+  test::processEventsFor(std::chrono::milliseconds(600));
+  ASSERT_TRUE(snackbar);
+  QElapsedTimer sinceJoined;
+  sinceJoined.start();
+  snackbar->add(AppMessageStatus::info, "Information", "Deleted (2)");
+  EXPECT_EQ(snackbar->texts(), QStringList({"Refused", "Deleted (2)"}));
+  EXPECT_EQ(labelText(snackbar, "appSnackbarTitle"), "Error");
+  ASSERT_TRUE(test::waitUntil([&] { return !snackbar || snackbar->texts().size() == 1; }));
+  EXPECT_GE(clock.elapsed(), 950);
+  if (sinceJoined.elapsed() < 900) {
+    ASSERT_TRUE(snackbar) << "gone with the first message's time";
+    EXPECT_TRUE(snackbar->isVisible());
+    EXPECT_EQ(snackbar->texts(), QStringList{"Deleted (2)"});
+    EXPECT_EQ(snackbar->status(), AppMessageStatus::info);
+    EXPECT_EQ(labelText(snackbar, "appSnackbarTitle"), "Information");
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)));
+  EXPECT_GE(sinceJoined.elapsed(), 950);
+}
+
+// A service's list of reasons can be of any length: a line of the snackbar holds a bounded part.
+TEST(AppSnackbarTextTest, ALongTextIsCutWithAnEllipsis) {
+  const QString manyReasons = QStringList(400, QStringLiteral("Строка 2: неверные данные")).join(", ");
+  const QString manyLines = QStringList(20, QStringLiteral("line")).join('\n');
+  struct Case {
+    const char* name;
+    QString text;
+    QString shown;
+  } cases[] = {
+      {"short", "Deleted (4)", "Deleted (4)"},
+      {"exactly the limit", QString(AppSnackbar::kMaxTextChars, u'x'),
+       QString(AppSnackbar::kMaxTextChars, u'x')},
+      {"many reasons", manyReasons, manyReasons.left(AppSnackbar::kMaxTextChars) + "…"},
+      {"many lines", manyLines,
+       QStringList(AppSnackbar::kMaxTextLines, QStringLiteral("line")).join('\n') + "…"},
+      {"a pair of surrogates at the cut",
+       QString(AppSnackbar::kMaxTextChars - 1, u'x') + QString::fromUtf8("😀"),
+       QString(AppSnackbar::kMaxTextChars - 1, u'x') + "…"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AppSnackbar::boundedText(c.text), c.shown);
+  }
 }
 
 // Service texts can contain anything; what the user sees is the text itself.

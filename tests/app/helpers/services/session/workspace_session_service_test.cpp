@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
 #include "api/pb/workspaces.pb.h"
+#include "core/paging_progress.h"
 #include "data/ws_token_manager.h"
 #include "di/service_locator.h"
 #include "fake_backend/fake_backend.h"
@@ -81,6 +86,28 @@ TEST_F(WorkspaceSessionTest, EnteringFindsTheMembersRightsPageByPage) {
   EXPECT_EQ(WsAclInfoService::instance().aclWsList().size(), 2);
   EXPECT_TRUE(workspace().hasWsPermissionsAnySync(WsAclRoleBits::managerOrAbove()));
   EXPECT_FALSE(workspace().hasWsPermissionsAnySync({1, 3}));
+}
+
+// A service that answers every page of members with the same one, another user, and claims 2^31-1
+// pages: the search for the user's rights asked for page after page, and the workspace never opened.
+TEST_F(WorkspaceSessionTest, PagesOfMembersMetAlreadyEndTheSearchAndTheWorkspaceOpens) {
+  backend.on<zenmor::ListMembersRequest>(rpc::kWorkspaceListMembers, [](const zenmor::ListMembersRequest& r) {
+    zenmor::ListMembersResponse response;
+    response.set_page(r.page());
+    response.set_limit(r.limit());
+    response.set_total_pages(std::numeric_limits<int32_t>::max());
+    zenmor::WorkspaceMember* other = response.add_members();
+    other->set_user_id("someone-else");
+    other->set_acl(1);
+    return test::FakeReply::message(response);
+  });
+  test::runTask(workspace().connect(QString::fromStdString(store), QStringLiteral("Store")),
+                std::chrono::seconds(10));
+
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceListMembers), 1 + PagingProgress::kMaxPagesWithoutNewRows);
+  EXPECT_TRUE(workspace().isConnected());
+  EXPECT_EQ(workspace().wsAcl(), std::nullopt);
+  EXPECT_EQ(NavigationService::navigatorKey().currentRoute(), QStringLiteral("/app/ws/warehouses"));
 }
 
 TEST_F(WorkspaceSessionTest, RightsOfTheWorkspaceEnteredBeforeDoNotCarryOver) {

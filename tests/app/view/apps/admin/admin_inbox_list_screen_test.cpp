@@ -2,6 +2,7 @@
 // names the rows that go out, and confirming purges them; viewing a delivered broadcast reads nothing.
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -9,11 +10,12 @@
 
 #include "api/pb/notifications.pb.h"
 #include "fake_backend/fake_notifications.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/broadcast_notification_dialog.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/inbox/broadcast_notification_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -79,6 +81,26 @@ TEST_F(AdminInboxListScreenTest, ThePurgeConfirmationCountsTheRowsSentAndConfirm
             2);
   EXPECT_TRUE(fake.inbox(a).empty());
   EXPECT_TRUE(fake.inbox(b).empty());
+}
+
+// "All users" is shown in blue, as a link: a click on it opens the user picker, as the user button does.
+TEST_F(AdminInboxListScreenTest, TheAllUsersLinkOpensTheUserPicker) {
+  open(QStringLiteral("/app/admin/inbox"));
+  AdminInboxListScreen* screen = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    screen = qobject_cast<AdminInboxListScreen*>(navigator().currentPage());
+    return screen && !screen->controller()->isLoading;
+  }));
+  auto* link = find<QLabel>(QStringLiteral("adminInboxFilterLabel"));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->text(), tr_(QStringLiteral("admin_inbox_all_users")));
+  EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+  ASSERT_EQ(test::shownDialog(&window), nullptr);
+  test::click(link);
+  AppModalDialog* picker = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (picker = test::shownDialog(&window)) != nullptr; }));
+  EXPECT_NE(picker->findChild<QWidget*>(QStringLiteral("broadcastUserList")), nullptr);
+  picker->reject();
 }
 
 // The administrator looks at another user's copy of a broadcast that reached them too: the viewer

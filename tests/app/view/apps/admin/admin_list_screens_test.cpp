@@ -13,15 +13,15 @@
 
 #include "api/pb/orgs.pb.h"
 #include "api/pb/units.pb.h"
-#include "app/view/apps/catalogue_table_test.h"
 #include "controller/layout/top_bar_actions_controller.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/platform_file_bytes.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/fab_menu.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/picker_list.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/fab_menu.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/picker_list.h"
+#include "support/catalogue_table_test.h"
 #include "support/file_dialogs_double.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
@@ -454,7 +454,7 @@ class FailingPickedFile : public PickedFile {
  public:
   QString name() const override { return QStringLiteral("units.json"); }
   QUrl uri() const override { return QUrl(QStringLiteral("memory:units.json")); }
-  QByteArray readAll() override { throw std::runtime_error("gone"); }
+  QByteArray readAll(qint64) override { throw std::runtime_error("gone"); }
   SecondaryView secondaryView() override { throw std::runtime_error("gone"); }
   std::unique_ptr<ChunkStream> openChunks() override { return nullptr; }
 };

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -19,10 +20,10 @@
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/form_modal_template.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/org_form_builders.h"
+#include "helpers/widgets/catalogue/org_form_builders.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -154,6 +155,9 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   QTest::mouseClick(fab, Qt::LeftButton);
   QDialog* dialog = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(QStringLiteral("tariffEditDialog"))); }));
+  // Refused saves keep the dialog; one closed by mistake deletes itself with its fields, so after each
+  // wait they are read only while this guard holds.
+  const QPointer<QDialog> shown(dialog);
   auto* frame = dialog->findChild<FormModalTemplate*>();
   ASSERT_NE(frame, nullptr);
   test::processEventsFor(50ms);
@@ -172,6 +176,7 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   test::processEventsFor(50ms);
   EXPECT_TRUE(lastSnackbar().endsWith(tr_(QStringLiteral("admin_tariff_period_invalid"))))
       << lastSnackbar().toStdString();
+  ASSERT_TRUE(shown);
   typeInto(period, QStringLiteral("30"));
   typeInto(members, QStringLiteral("99999999999999999999"));
   test::click(save);
@@ -179,6 +184,7 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   EXPECT_TRUE(lastSnackbar().endsWith(tr_(QStringLiteral("admin_tariff_max_members_invalid"))))
       << lastSnackbar().toStdString();
   EXPECT_EQ(backend.callCount(rpc::kBillingCreatePlan), 0);
+  ASSERT_TRUE(shown);
   EXPECT_EQ(name->text(), QStringLiteral(" Про "));
   EXPECT_TRUE(dialog->isVisible());
 
@@ -190,7 +196,7 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   test::click(save);
   ASSERT_TRUE(backend.waitForCalls(rpc::kBillingCreatePlan, 1));
   // The button takes a press again once the refusal has come back.
-  ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return shown && save->isEnabled(); }));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(price->text(), QStringLiteral("990.00"));
 
@@ -239,7 +245,7 @@ TEST_F(AdminTariffListScreenTest, AClickOnANameEditsThePlanAndABatchWithAnErrorT
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kBillingListPlans) >= 1; }));
   test::processEventsFor(100ms);
   EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[WARN]"))) << lastSnackbar().toStdString();
-  EXPECT_TRUE(lastSnackbar().endsWith(QStringLiteral(", ошибок: 1"))) << lastSnackbar().toStdString();
+  EXPECT_TRUE(lastSnackbar().endsWith(QStringLiteral(", errors: 1"))) << lastSnackbar().toStdString();
   EXPECT_EQ(screen->controller()->selectedCount(), 0);
   EXPECT_EQ(backend.lastCall("/zenmor.BillingService/DeletePlanBatch")
                 ->requestAs<zenmor::UUIDArrayRequest>()

@@ -5,7 +5,7 @@
 
 #include "api/pb/orgs.pb.h"
 #include "api/pb/units.pb.h"
-#include "app/view/apps/catalogue_table_test.h"
+#include "support/catalogue_table_test.h"
 #include "utils/phone_utils.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/admin/admin_units_table_box.h"

@@ -4,27 +4,22 @@
 // connected to a workspace. Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QScreen>
 #include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
-#include "demo_seed/demo_seed.h"
-#include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_service_state.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/org_form_builders.h"
-#include "helpers/widgets/user_avatar.h"
+#include "helpers/widgets/catalogue/org_form_builders.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/user_avatar.h"
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
-#include "support/session_harness.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_users_table_box.h"
 #include "view/apps/admin/member_list_screen.h"
@@ -39,14 +34,9 @@ int rowsWithPictures(AdminUsersTableBox* box, MemberListController* controller) 
   return count;
 }
 
-TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOpensOne) {
-  AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  const test::DemoSeed seed = test::seedDemo(backend);
-  auto* window = new QMainWindow();
-  window->resize(1280, 800);
-  window->show();
+class MemberListDisplayTest : public test::DemoWindowTest {};
+
+TEST_F(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOpensOne) {
   test::runTask(appMain({QStringLiteral("zenmor")}, window));
 
   ASSERT_TRUE(
@@ -88,7 +78,7 @@ TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOp
   ASSERT_LT(row, box->table()->loadedRowCount());
   const QRect cell = grid->visualRect(grid->model()->index(row, column));
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-  ASSERT_TRUE(test::waitUntil([window] {
+  ASSERT_TRUE(test::waitUntil([this] {
     AppModalDialog* dialog = test::shownDialog(window);
     auto* circle = dialog ? dialog->findChild<UserAvatarCircle*>() : nullptr;
     return circle && circle->hasPicture();
@@ -120,7 +110,6 @@ TEST(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAndOp
                               std::chrono::seconds(15)));
   test::processEventsFor(std::chrono::milliseconds(600));
   test::saveWindowShot(window, QStringLiteral("member_list_ws_admin.png"));
-  delete window;
 }
 
 }  // namespace

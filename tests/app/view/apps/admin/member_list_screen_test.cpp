@@ -20,21 +20,24 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_service_state.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/widgets/acl_roles_selector_box.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/org_form_builders.h"
-#include "helpers/widgets/user_avatar.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/administration/acl_roles_selector_box.h"
+#include "helpers/widgets/catalogue/org_form_builders.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/user_avatar.h"
 #include "support/file_dialogs_double.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_users_table_box.h"
 #include "view/apps/admin/member_list_screen.h"
@@ -154,6 +157,28 @@ TEST_F(MemberListScreenTest, BothRoutesShowTheAccountsWithTheirCells) {
   EXPECT_NE(screen->controller(), nullptr);
 }
 
+// A blocked account's status reads whole in either language ("Заблокирован" was cut to "Заблокиро…"),
+// and so do the column titles and the row counter.
+TEST_F(MemberListScreenTest, TheStatusAndTheTitlesReadWholeInEitherLanguage) {
+  backend.state().addAccount({.email = "aaa.blocked@example.com",
+                              .name = "Aaa Blocked",
+                              .acl = 8,
+                              .blocked = true,
+                              .createdAtSeconds = 1709622489});
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    ASSERT_NO_FATAL_FAILURE(openScreen());
+    ASSERT_TRUE(test::waitUntil([this] {
+      for (const GenericTableRow& row : box->table()->gridRows())
+        if (genericTableValueText(row.value(u"email")) == u"aaa.blocked@example.com") return true;
+      return false;
+    }));
+    for (const test::CutText& cut : test::cutInterfaceTexts(box)) ADD_FAILURE() << cut.describe();
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+}
+
 TEST_F(MemberListScreenTest, TypingSearchesOnceAfterThePauseAndTheHeaderBoxSelectsTheWholeSearch) {
   openScreen();
   backend.clearCalls();
@@ -257,6 +282,9 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   screen->addButton()->click();
   ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("createUserDialog")) != nullptr; }));
   AppModalDialog* dialog = dialogNamed(QStringLiteral("createUserDialog"));
+  // Bad input keeps the dialog; one closed by mistake deletes itself with its fields, so after the
+  // wait they are read only while this guard holds.
+  const QPointer<AppModalDialog> shown(dialog);
   auto* name = dialog->findChild<org_form::FormTextField*>(QStringLiteral("createUserName"));
   auto* email = dialog->findChild<org_form::FormTextField*>(QStringLiteral("createUserEmail"));
   type(name->edit(), QStringLiteral(" Alice "));
@@ -266,6 +294,7 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   user->click();
   QTest::keyClick(email->edit(), Qt::Key_Return);
   test::processEventsFor(100ms);
+  ASSERT_TRUE(shown);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(email->text(), QStringLiteral("bad@"));
   EXPECT_TRUE(snackbars.last().contains(QStringLiteral("Invalid e-mail address")))
@@ -311,7 +340,8 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
   dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("olga.png"), png)};
   dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarUpload"))->click();
   ASSERT_TRUE(backend.waitForCalls("/zenmor.RootService/UploadUserAvatar", 1));
-  ASSERT_TRUE(test::waitUntil([&] { return circle->hasPicture(); }));
+  // The dialog stays through the upload and the deletion: its picture and chip are read only while it does.
+  ASSERT_TRUE(test::waitUntil([&] { return dialog && circle->hasPicture(); }));
   EXPECT_EQ(backend.lastCall("/zenmor.RootService/UploadUserAvatar")
                 ->requestAs<zenmor::UploadUserAvatarRequest>()
                 .filename(),
@@ -324,8 +354,9 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
       test::waitUntil([&] { return box->avatarBytes(QString::fromStdString(avatarId)).has_value(); }));
 
   // Deleting it shows the user icon and hides the delete chip.
+  ASSERT_TRUE(dialog);
   remove->click();
-  ASSERT_TRUE(test::waitUntil([&] { return !circle->hasPicture(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return dialog && !circle->hasPicture(); }));
   EXPECT_FALSE(remove->isVisible());
   EXPECT_TRUE(backend.state().account(olga)->avatarId.empty());
 

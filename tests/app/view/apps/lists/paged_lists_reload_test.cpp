@@ -14,7 +14,6 @@
 #include <functional>
 #include <string>
 
-#include "app/view/apps/catalogue_table_test.h"
 #include "controller/apps/admin/broadcast_template_list_controller.h"
 #include "controller/apps/admin/org_list_controller.h"
 #include "controller/apps/support/issue_list_controller.h"
@@ -26,9 +25,10 @@
 #include "helpers/services/issues_list_sync.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/widgets/broadcast_templates_table_box.h"
-#include "helpers/widgets/issues_table_box.h"
-#include "helpers/widgets/workspaces_table_box.h"
+#include "helpers/widgets/inbox/broadcast_templates_table_box.h"
+#include "helpers/widgets/issues/issues_table_box.h"
+#include "helpers/widgets/workspaces/workspaces_table_box.h"
+#include "support/catalogue_table_test.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/catalogue_table_box.h"
 #include "view/apps/workspace/ws_journal_table_box.h"

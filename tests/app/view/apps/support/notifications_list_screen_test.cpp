@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "app/helpers/services/inbox_view_fixture.h"
 #include "controller/apps/support/notifications_list_controller.h"
 #include "fake_backend/fake_issues.h"
 #include "helpers/services/storage/local_storage.h"
-#include "helpers/widgets/broadcast_notification_dialog.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/inbox_count_badge.h"
+#include "helpers/widgets/inbox/broadcast_notification_dialog.h"
+#include "helpers/widgets/inbox/inbox_count_badge.h"
+#include "helpers/widgets/table/generic_table.h"
+#include "support/inbox_view_fixture.h"
 #include "support/table_clicks.h"
 #include "view/apps/support/notifications_list_screen.h"
 #include "view/apps/support/notifications_table_box.h"

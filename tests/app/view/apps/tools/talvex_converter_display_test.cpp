@@ -20,7 +20,7 @@
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "main.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"

@@ -1,9 +1,11 @@
 // The converter page on its route, signed in against the fake service.
 #include "view/apps/tools/talvex_converter_screen.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -18,10 +20,12 @@
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/file_dialogs_double.h"
+#include "support/heap_in_use.h"
+#include "support/hostile_files.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -103,7 +107,7 @@ TEST_F(TalvexConverterScreenTest, TheUploadButtonShowsItsWholeLabel) {
     QCoreApplication::processEvents();
     MyText* label = nullptr;
     for (auto* each : button->findChildren<MyText*>())
-      if (each->text() == tr_(QStringLiteral("tools_converter_upload_btn"))) label = each;
+      if (each->displayText() == tr_(QStringLiteral("tools_converter_upload_btn"))) label = each;
     ASSERT_NE(label, nullptr);
     EXPECT_TRUE(test::showsWholeText(label, button, 12));
     const QRect onPage(button->mapTo(page, QPoint(0, 0)), button->size());
@@ -163,6 +167,37 @@ TEST_F(TalvexConverterScreenTest, DroppedFilesAreTakenByTheirJsonName_AndAnUnrea
       << messages.last().toStdString();
 }
 
+// A drop is read like a pick: a FIFO named like a JSON file used to hold the window for good, a link to
+// /dev/zero grew until the memory ran out, and a sparse file of 4 GiB was read whole. Each is now refused
+// at once with a message, and nothing is taken.
+TEST_F(TalvexConverterScreenTest, DroppedFilesThatAreNoRegularFileOrTooLargeAreRefusedAtOnce) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  TalvexConverterController* controller = page->controller();
+  QTemporaryDir dir;
+  const QString cases[] = {
+      test::makeFifo(dir.path(), QStringLiteral("pipe.json")),
+      test::makeLinkToDevZero(dir.path(), QStringLiteral("zero.json")),
+      test::makeSparseFile(dir.path(), QStringLiteral("huge.json"), qint64(4) << 30),
+  };
+  const long peakBefore = test::peakResidentKiB();
+  for (const QString& path : cases) {
+    SCOPED_TRACE(path.toStdString());
+    messages.clear();
+    QElapsedTimer timer;
+    timer.start();
+    test::runTask(controller->dropFiles({QUrl::fromLocalFile(path)}));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(controller->hasFile());
+    ASSERT_EQ(messages.size(), 1);
+    const QString expected = path.endsWith(QStringLiteral("huge.json"))
+                                 ? QStringLiteral("[ERROR] common.payload_too_large: ")
+                                 : QStringLiteral("[ERROR] documents.file_read.failed: ");
+    EXPECT_TRUE(messages.last().startsWith(expected)) << messages.last().toStdString();
+  }
+  EXPECT_LT(test::peakResidentKiB() - peakBefore, 16 * 1024) << "KiB more at the peak";
+}
+
 TEST_F(TalvexConverterScreenTest, ConvertSendsTheFileAndSavesUnderTheSourceDerivedName) {
   TalvexConverterScreen* page = openPage();
   ASSERT_NE(page, nullptr);
@@ -190,6 +225,56 @@ TEST_F(TalvexConverterScreenTest, ConvertSendsTheFileAndSavesUnderTheSourceDeriv
   EXPECT_TRUE(test::waitUntil([&] { return backend.callCount(kList) >= 2; })) << "the history reloads";
   EXPECT_EQ(talvexXlsxNameFromSource(QString()), QStringLiteral("result.xlsx"));
   EXPECT_EQ(talvexXlsxNameFromSource(QStringLiteral("noext")), QStringLiteral("noext"));
+}
+
+// The save dialog offers the spreadsheet under the source's name; a source that is nothing but its
+// extension used to be offered as "xlsx", a hidden-file rule having taken its only dot.
+TEST_F(TalvexConverterScreenTest, ASourceWithNothingBeforeItsExtensionIsSavedAsResultXlsx) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  TalvexConverterController* controller = page->controller();
+  const struct {
+    const char* source;
+    const char* offered;
+  } cases[] = {
+      {".json", "result.xlsx"},       {"..json", "result.xlsx"},
+      {" .JSON", "result.xlsx"},      {"dir/.json", "result.xlsx"},
+      {"report.json", "report.xlsx"}, {".hidden.json", "hidden.xlsx"},
+      {"a.b.json", "a.b.xlsx"},       {"noext", "noext"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    dialogs->saveRequests.clear();
+    zenmor::TalvexConvertResponse reply;
+    reply.mutable_conversion()->set_id("c1");
+    reply.mutable_conversion()->set_result_filename("result.xlsx");
+    reply.set_xlsx_data("PK\x03\x04sheet");
+    backend.queueReply(kConvert, reply);
+    controller->setFile(QString::fromUtf8(c.source), QByteArray("[1]"));
+    test::runTask(controller->convertAndDownload(page));
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    EXPECT_EQ(dialogs->saveRequests.first().proposedName, QString::fromUtf8(c.offered));
+  }
+}
+
+// A file named .json that holds no JSON is the service's bad input: the user reads its warning, no
+// spreadsheet is offered and the history gains nothing.
+TEST_F(TalvexConverterScreenTest, AFileThatIsNoJsonIsRefusedAndNothingIsSaved) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  TalvexConverterController* controller = page->controller();
+  for (const char* content : {"id;name\n1;bolt\n", "", "{\"a\": 1", "[1] tail"}) {
+    SCOPED_TRACE(content);
+    messages.clear();
+    controller->setFile(QStringLiteral("table.json"), QByteArray(content));
+    test::runTask(controller->convertAndDownload(page));
+    EXPECT_TRUE(dialogs->saveRequests.isEmpty());
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.last().startsWith(QStringLiteral("[WARN] server.40000")))
+        << messages.last().toStdString();
+  }
+  test::waitUntil([&] { return !controller->isLoadingHistory(); });
+  EXPECT_TRUE(controller->conversions().isEmpty());
 }
 
 TEST_F(TalvexConverterScreenTest, TheUploadDialogPicksAJsonFileAndConvertsIt) {
@@ -232,11 +317,15 @@ TEST_F(TalvexConverterScreenTest, RenamingTrimsTheNameAndRefusesBlanks) {
     dialog = window.findChild<AppModalDialog*>(QStringLiteral("talvexEditNameModal"));
     return dialog && dialog->isVisible();
   }));
+  // A blank name keeps the dialog; one closed by mistake deletes itself, so it is read after the wait
+  // only while this guard holds.
+  const QPointer<AppModalDialog> shown(dialog);
   auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("talvexNameField"));
   field->setText(QStringLiteral("   "));
   test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexNameSave")));
   test::processEventsFor(std::chrono::milliseconds(50));
   EXPECT_EQ(backend.callCount("/zenmor.TalvexService/UpdateName"), 0);
+  ASSERT_TRUE(shown);
   EXPECT_TRUE(dialog->isVisible());
   field->setText(QStringLiteral("  Поставки  "));
   test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexNameSave")));
@@ -249,3 +338,16 @@ TEST_F(TalvexConverterScreenTest, RenamingTrimsTheNameAndRefusesBlanks) {
 }
 
 }  // namespace
+
+// Every repaint of the history draws each row's four action icons: drawn again and again, the list
+// leaves nothing behind (each new icon used to leave Qt's pixmap cache a copy nobody looked up again).
+TEST_F(TalvexConverterScreenTest, RepaintingTheHistoryLeavesNothingBehind) {
+  addConversions(20);
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->table()->props().rows.size(), 20u);
+  page->grab();
+  const qint64 before = test::heapInUse();
+  for (int i = 0; i < 30; ++i) page->grab();
+  EXPECT_LT(test::heapInUse() - before, 64 * 1024) << "30 repaints of 20 rows";
+}

@@ -18,7 +18,7 @@
 #include "demo_seed/demo_seed.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/data_label.h"
+#include "helpers/widgets/kit/data_label.h"
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFutureWatcher>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,9 +26,9 @@
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/data_label.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
+#include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "support/end_to_end_support.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -170,6 +171,9 @@ TEST_F(ProfileScreenTest, AUserWithoutAPasswordSetsOneAsTyped) {
   auto* fresh = in<ZenmorTextField>(passwords, QStringLiteral("profileNewPassword"));
   auto* repeat = in<ZenmorTextField>(passwords, QStringLiteral("profileConfirmPassword"));
   auto* ok = in<FormPrimaryButton>(passwords, QStringLiteral("profilePasswordDialogOk"));
+  // A mismatch keeps the dialog; one closed by mistake deletes itself with its fields, so after the
+  // wait they are read only while this guard holds.
+  const QPointer<QDialog> passwordsShown(passwords);
 
   // A mismatch: the message, nothing sent.
   QTest::keyClicks(fresh->lineEdit(), QStringLiteral(" x1 "));
@@ -180,6 +184,7 @@ TEST_F(ProfileScreenTest, AUserWithoutAPasswordSetsOneAsTyped) {
       << lastSnackbar().toStdString();
   EXPECT_EQ(backend.callCount(rpc::kUserChangePassword), 0);
 
+  ASSERT_TRUE(passwordsShown);
   repeat->lineEdit()->clear();
   QTest::keyClicks(repeat->lineEdit(), QStringLiteral(" x1 "));
   test::click(ok);
@@ -255,9 +260,12 @@ TEST_F(ProfileScreenTest, AnEndedSessionDuringAnUploadIsHandedOverAndARefusedNam
   backend.queueReply("/zenmor.UserService/UpdateName",
                      test::FakeReply::serviceError(
                          {.code = 40099, .http = 400, .grpc = grpc::StatusCode::FAILED_PRECONDITION}));
+  // The refused name must keep the modal: after the wait it is read only while this guard holds.
+  const QPointer<QDialog> profileShown(profile);
   test::click(in<FormPrimaryButton>(profile, QStringLiteral("profileSaveButton")));
-  ASSERT_TRUE(test::waitUntil([&] { return !controller->isSaving && !snackbars.isEmpty(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return controller && !controller->isSaving && !snackbars.isEmpty(); }));
   test::processEventsFor(50ms);
+  ASSERT_TRUE(profileShown);
   EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[ERROR]")));
   EXPECT_TRUE(lastSnackbar().endsWith(
       AppMessageCatalog::instance().textByErrorKey(QStringLiteral("user.update_name.failed")).value_or("?")))

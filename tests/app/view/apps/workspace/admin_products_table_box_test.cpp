@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/ws_products.pb.h"
-#include "app/view/apps/catalogue_table_test.h"
+#include "support/catalogue_table_test.h"
 #include "view/apps/workspace/admin_products_table_box.h"
 
 namespace {

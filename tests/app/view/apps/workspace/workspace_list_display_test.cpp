@@ -15,7 +15,7 @@
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/widgets/app_modal_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"

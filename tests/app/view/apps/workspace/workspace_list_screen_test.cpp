@@ -2,11 +2,15 @@
 // creating from the floating button, the top-up through the payment page with its wait dialog, and the
 // administrators' billing block, direct top-up and ownership transfer.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,16 +29,22 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_workspace_admin.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/url_service.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/stock_dialog_builders.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/stocks/stock_dialog_builders.h"
+#include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_table_clicks.h"
 #include "view/apps/admin/workspace_list_screen.h"
@@ -168,6 +178,122 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
 }
 
+// A form keeps what was typed until it is accepted: an empty name is marked at its field and sends
+// nothing; a refusal of the service leaves the dialog open with its texts, its message clear of the
+// dialog's buttons; the next save creates the workspace and closes the dialog.
+TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWorkspaceIsCreated) {
+  signIn("anna@example.com");
+  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+  ASSERT_NE(screen, nullptr);
+  test::click(screen->fab()->mainButton());
+  ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
+  test::click(
+      screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
+  QPointer<AppModalDialog> create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  ASSERT_NE(create, nullptr);
+  auto* name = create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName"));
+  auto* description = create->findChild<QPlainTextEdit*>(QStringLiteral("workspaceCreateDescription"));
+  auto* error = create->findChild<QLabel*>(QStringLiteral("workspaceCreateNameError"));
+  auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
+  ASSERT_TRUE(name && description && error && save);
+  EXPECT_FALSE(error->isVisible());
+  description->setPlainText(QStringLiteral("Склад у вокзала"));
+  typeInto(name, QStringLiteral("   "));
+  backend.clearCalls();
+
+  // 1. Blanks only: the field says why, nothing is sent, the description stays.
+  test::click(save);
+  test::processEventsFor(100ms);
+  ASSERT_TRUE(create);
+  EXPECT_TRUE(create->isVisible());
+  EXPECT_TRUE(error->isVisible());
+  EXPECT_EQ(error->text(), tr_(QStringLiteral("workspace_name_required")));
+  EXPECT_TRUE(name->styleSheet().contains(formDestructiveColor().name())) << name->styleSheet().toStdString();
+  EXPECT_EQ(description->toPlainText(), QStringLiteral("Склад у вокзала"));
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceCreateAndConnect), 0);
+  // Typing clears the mark.
+  typeInto(name, QStringLiteral("Новый склад"));
+  EXPECT_FALSE(error->isVisible());
+
+  // 2. The service refuses: the dialog and its texts stay; the message does not lie on its buttons.
+  backend.queueReply(rpc::kWorkspaceCreateAndConnect,
+                     test::FakeReply::serviceError({.code = 50000,
+                                                    .http = 500,
+                                                    .grpc = grpc::StatusCode::INTERNAL,
+                                                    .messageEn = "The service is busy",
+                                                    .messageRu = "Сервис занят"}));
+  test::click(save);
+  ASSERT_TRUE(test::waitUntil([&] { return AppTooltipNotifier::instance().currentSnackbar() != nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] { return save->isEnabled(); }));
+  ASSERT_TRUE(create);
+  EXPECT_TRUE(create->isVisible());
+  EXPECT_EQ(name->text(), QStringLiteral("Новый склад"));
+  EXPECT_EQ(description->toPlainText(), QStringLiteral("Склад у вокзала"));
+  AppSnackbar* message = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_EQ(message->window(), create.data());
+  for (auto* button : create->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(create)) continue;
+    const QRect at(button->mapTo(create, QPoint(0, 0)), button->size());
+    EXPECT_FALSE(message->geometry().intersects(at)) << button->objectName().toStdString();
+  }
+  // In a narrow window the form fills it and its buttons stand at the bottom: the message moves up.
+  window.resize(420, 520);
+  ASSERT_TRUE(test::waitUntil([&] { return create->height() <= 520; }));
+  test::processEventsFor(50ms);
+  const QRect saveAt(save->mapTo(create, QPoint(0, 0)), save->size());
+  EXPECT_FALSE(message->geometry().intersects(saveAt));
+  window.resize(1200, 900);
+  delete message;
+
+  // 3. Accepted: one workspace with both texts, the dialog closes.
+  test::click(save);
+  ASSERT_TRUE(test::waitUntil([&] { return !create || !create->isVisible(); }));
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceCreateAndConnect), 2);
+  const auto sent =
+      backend.lastCall(rpc::kWorkspaceCreateAndConnect)->requestAs<zenmor::CreateWorkspaceRequest>();
+  EXPECT_EQ(sent.name(), "Новый склад");
+  EXPECT_EQ(sent.description(), "Склад у вокзала");
+}
+
+// The create dialog's Save stands in the primary colour: its text is drawn light on it, in both themes.
+TEST_F(WorkspaceListScreensTest, TheCreateDialogsSaveIsLightTextOnThePrimaryColour) {
+  signIn("anna@example.com");
+  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+  ASSERT_NE(screen, nullptr);
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    test::switchTheme(mode);
+    test::processEventsFor(50ms);
+    test::click(screen->fab()->mainButton());
+    ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
+    test::click(
+        screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
+    AppModalDialog* create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+    ASSERT_NE(create, nullptr);
+    auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
+    ASSERT_NE(save, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return save->label()->height() > 0; }));
+    // The pixel of the label that stands out most from the button's fill is the text's own colour.
+    const QColor fill = save->currentBackground();
+    // The label as drawn, over the button's fill.
+    QImage shot(save->label()->size(), QImage::Format_ARGB32);
+    shot.fill(fill);
+    save->label()->render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+    QColor text = fill;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (test::contrastRatio(shot.pixelColor(x, y), fill) > test::contrastRatio(text, fill))
+          text = shot.pixelColor(x, y);
+    EXPECT_GT(text.lightnessF(), fill.lightnessF())
+        << text.name().toStdString() << " on " << fill.name().toStdString();
+    EXPECT_GE(test::contrastRatio(text, fill), 3.0)
+        << text.name().toStdString() << " on " << fill.name().toStdString();
+    create->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !test::shownDialog(&window); }));
+  }
+  test::switchTheme(ThemeMode::light);
+}
+
 TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsTheCreditedBalance) {
   backend.state().area<test::FakeBilling>().setNextConfirmationToken("a+b/c=d&e");
   ASSERT_NO_FATAL_FAILURE(openTopUp(QStringLiteral("250.50")));
@@ -178,6 +304,9 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
 
   AppModalDialog* wait = waitForDialog(QStringLiteral("browserPaymentWaitDialog"));
   ASSERT_NE(wait, nullptr);
+  // The dialog must stay through the polls; one that closed by mistake deletes itself with its label,
+  // so across the waits both are read only while this guard holds.
+  const QPointer<AppModalDialog> waitShown(wait);
   const auto& payment =
       backend.lastCall(rpc::kBillingCreateYooKassaPayment)->requestAs<zenmor::CreateYooKassaPaymentRequest>();
   EXPECT_EQ(payment.amount(), "250.50");
@@ -200,12 +329,13 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
   backend.state().area<test::FakeBilling>().setPaymentStatus(paymentId, "succeeded");
   // Later polls come from a 3 s timer of the dialog; the next one brings the credit, however late.
   bool pollsEvery3s = false;
+  ASSERT_TRUE(waitShown);
   for (QTimer* timer : wait->findChildren<QTimer*>())
     pollsEvery3s =
         pollsEvery3s || (timer->isActive() && timer->interval() == BrowserPaymentWaitDialog::kPollIntervalMs);
   EXPECT_TRUE(pollsEvery3s);
   EXPECT_EQ(BrowserPaymentWaitDialog::kPollIntervalMs, 3000);
-  ASSERT_TRUE(test::waitUntil([&] { return balance->text() == u"350.50"; }, 20s));
+  ASSERT_TRUE(test::waitUntil([&] { return waitShown && balance->text() == u"350.50"; }, 20s));
   EXPECT_TRUE(wait->isVisible()) << "the wait dialog never closes by itself";
   for (const WorkspaceDetail& detail : screen->controller()->visibleWorkspaces())
     if (detail.workspace.name == u"Склад Анны") {
@@ -237,7 +367,8 @@ TEST_F(WorkspaceListScreensTest, ABrowserThatDoesNotOpenShowsTheInfoTextAndNoWai
     if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
     if (auto* text = qobject_cast<MyText*>(child)) texts << text->displayText();
   }
-  EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("Не удалось открыть браузер для оплаты YooKassa.")))
+  EXPECT_TRUE(
+      texts.join(u'\n').contains(QStringLiteral("Could not open the browser for the YooKassa payment.")))
       << texts.join(u'\n').toStdString();
   EXPECT_NE(info->objectName(), QStringLiteral("browserPaymentWaitDialog"));
   info->reject();
@@ -313,6 +444,29 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   test::processEventsFor(50ms);
 }
 
+// The payment page lies under the service's own host and port: a service on a port of its own (the
+// demo's fake) used to be sent to port 443 of its host.
+TEST(WorkspaceListPaymentPageTest, ThePaymentPageKeepsThePortOfTheServiceOrigin) {
+  const struct {
+    const char* origin;
+    const char* page;
+  } cases[] = {
+      {"https://zenmor.ru",
+       "https://zenmor.ru/pay/?token=t&return=https%3A%2F%2Fzenmor.ru%2Fpay%2Freturn.html"},
+      {"https://localhost:50443",
+       "https://localhost:50443/pay/?token=t&return=https%3A%2F%2Flocalhost%3A50443%2Fpay%2Freturn.html"},
+      {"https://[::1]:8443",
+       "https://[::1]:8443/pay/?token=t&return=https%3A%2F%2F%5B%3A%3A1%5D%3A8443%2Fpay%2F"
+       "return.html"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        WorkspaceListScreen::buildYooKassaRedirectUrl(QStringLiteral("t"), QString::fromLatin1(c.origin)),
+        QString::fromLatin1(c.page))
+        << c.origin;
+  }
+}
+
 // The frame places the closed button at the page's corner; opened, its entries rise above it at their
 // full height (they were squeezed into the closed button's room, their labels unreadable).
 TEST(WorkspacesFabTest, OpenedEntriesGetTheirFullHeightAboveTheButton) {
@@ -346,6 +500,31 @@ TEST(WorkspacesFabTest, OpenedEntriesGetTheirFullHeightAboveTheButton) {
       test::waitUntil([&] { return !fab->joinEntry()->isVisible() && !fab->createEntry()->isVisible(); }));
   EXPECT_EQ(fab->geometry().bottom(), bottom);
   EXPECT_EQ(fab->mainButton()->geometry().translated(fab->pos()), button);
+}
+
+// The entries' labels are shown whole in every language: the column grows for the longest of them
+// ("Присоединиться по приглашению") instead of cutting it at both ends.
+TEST(WorkspacesFabTest, EveryLabelIsShownWholeInEveryLanguage) {
+  test::PreferencesFixture prefs;
+  test::resetAppearance();
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    QWidget page;
+    page.resize(900, 700);
+    auto* fab = new WorkspacesFab({}, {}, &page);
+    fab->adjustSize();
+    fab->move(page.width() - fab->width() - 16, page.height() - fab->height() - 16);
+    page.show();
+    test::click(fab->mainButton());
+    ASSERT_TRUE(test::waitUntil([&] {
+      return fab->joinEntry()->isVisible() && fab->createEntry()->isVisible() &&
+             static_cast<QGraphicsOpacityEffect*>(fab->joinEntry()->graphicsEffect())->opacity() == 1.0;
+    }));
+    const std::vector<test::CutText> cuts = test::cutInterfaceTexts(&page);
+    for (const test::CutText& cut : cuts) ADD_FAILURE() << cut.describe();
+  }
+  Translator::resetForTesting();
 }
 
 }  // namespace

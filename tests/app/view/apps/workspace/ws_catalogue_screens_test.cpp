@@ -25,32 +25,37 @@
 #include "controller/apps/workspace/ws_members_controller.h"
 #include "controller/apps/workspace/ws_org_list_controller.h"
 #include "controller/page_overtaken.h"
+#include "fake_backend/fake_catalogue_records.h"
 #include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/csv_io.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/org_form_builders.h"
-#include "helpers/widgets/picker_list.h"
-#include "helpers/widgets/round_fab_button.h"
-#include "helpers/widgets/ws_member_card_dialog.h"
-#include "helpers/widgets/ws_members_table_box.h"
+#include "helpers/widgets/catalogue/org_form_builders.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/kit/round_fab_button.h"
+#include "helpers/widgets/workspaces/ws_member_card_dialog.h"
+#include "helpers/widgets/workspaces/ws_members_table_box.h"
 #include "support/file_dialogs_double.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/workspace/admin_products_table_box.h"
@@ -64,6 +69,7 @@ namespace {
 
 const std::string kProducts = "/zenmor.WsProductsService/";
 const std::string kWsOrgs = "/zenmor.WsOrgsService/";
+const std::string kOrgsCreate = "/zenmor.OrgsService/Create";
 
 const QByteArray kBom("\xEF\xBB\xBF");
 
@@ -362,7 +368,7 @@ TEST_F(WsProductsScreenTest, ABatchDeleteWithOneRefusedProductEndsInAWarningWith
     return !snackbars.isEmpty() && snackbars.last().contains(tr_(QStringLiteral("admin_product_deleted")));
   }));
   EXPECT_TRUE(snackbars.last().startsWith("[WARN]")) << snackbars.last().toStdString();
-  EXPECT_TRUE(snackbars.last().endsWith(", ошибок: 1")) << snackbars.last().toStdString();
+  EXPECT_TRUE(snackbars.last().endsWith(", errors: 1")) << snackbars.last().toStdString();
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
   EXPECT_FALSE(screen->controller()->hasSelectedProducts());
 }
@@ -555,6 +561,81 @@ TEST_F(WsOrgsScreenTest, TwoQuickPicksOfADirectoryOrganisationCopyItOnce) {
   EXPECT_TRUE(screen->createButton()->isEnabled());
 }
 
+// A company the search found in the outside source is not in the registry, and only a registry
+// organisation can be copied into a workspace: the pick stores it in the registry with the data the
+// search gave, then copies it, and the list shows it.
+TEST_F(WsOrgsScreenTest, APickedCompanyOfTheOutsideSourceIsStoredInTheRegistryAndCopied) {
+  backend.state().area<test::FakeOrgs>().seedOutside(directoryOrg("7709876543", "Крепёж-Снаб", "egrul"));
+  WsOrgListScreen* screen = openOrgs();
+  ASSERT_NE(screen, nullptr);
+  openSearch(screen);
+  typeText(searchEdit(), QStringLiteral("Крепёж"));
+  ASSERT_TRUE(test::waitUntil([&] { return resultTitles() == QStringList{"ООО «Крепёж-Снаб»"}; }));
+  snackbars.clear();
+  emit results()->rowActivated(0);
+
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }))
+      << snackbars.join(" | ").toStdString();
+  const auto created = request<zenmor::CreateOrgRequest>(kOrgsCreate);
+  EXPECT_EQ(created.inn(), "7709876543");
+  EXPECT_EQ(created.full_name(), "Общество с ограниченной ответственностью «Крепёж-Снаб»");
+  EXPECT_EQ(created.short_name(), "ООО «Крепёж-Снаб»");
+  EXPECT_EQ(request<zenmor::CopyGlobalOrgRequest>(kWsOrgs + "CopyGlobal").inn(), "7709876543");
+  ASSERT_TRUE(backend.state().area<test::FakeWsOrgs>().org(workspaceId, "7709876543"));
+  ASSERT_FALSE(snackbars.isEmpty());
+  EXPECT_TRUE(snackbars.last().startsWith("[INFO]")) << snackbars.join(" | ").toStdString();
+  ASSERT_NE(AppTooltipNotifier::instance().currentSnackbar(), nullptr);
+  EXPECT_EQ(AppTooltipNotifier::instance().currentSnackbar()->texts(),
+            QStringList{tr_(QStringLiteral("admin_org_created"))});
+
+  // A registry organisation is copied without storing it again.
+  backend.clearCalls();
+  openSearch(screen);
+  typeText(searchEdit(), QStringLiteral("Метизный"));
+  ASSERT_TRUE(test::waitUntil([&] { return resultTitles().size() == 1; }));
+  emit results()->rowActivated(0);
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 3; }));
+  EXPECT_EQ(backend.callCount(kOrgsCreate), 0);
+  EXPECT_EQ(backend.callCount(kWsOrgs + "CopyGlobal"), 1);
+}
+
+// The service deletes some of the organisations and says why it kept the others: its reasons stay on
+// screen with the count, in red, instead of being replaced by a green count.
+TEST_F(WsOrgsScreenTest, ABatchDeleteShowsTheServicesReasonsTogetherWithTheCount) {
+  for (const auto& [inn, name] : std::vector<std::pair<std::string, std::string>>{
+           {"7701000001", "Альфа"}, {"7701000002", "Бета"}, {"7701000003", "Гамма"}}) {
+    zenmor::WsOrg org;
+    org.set_inn(inn);
+    org.set_full_name("ООО «" + name + "»");
+    backend.state().area<test::FakeWsOrgs>().seedOrg(workspaceId, org);
+  }
+  WsOrgListScreen* screen = openScreen<WsOrgListScreen>(QStringLiteral("/app/ws/orgs"));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 4; }));
+  for (const Org& org : screen->controller()->orgs()) screen->controller()->setOrgSelected(org.inn, true);
+  zenmor::DeleteWsOrgBatchResponse refused;
+  refused.set_deleted(2);
+  refused.add_errors("Организация используется в журнале: 7701000001");
+  refused.add_errors("Организация используется в журнале: 7701000002");
+  backend.queueReply(kWsOrgs + "DeleteBatch", refused);
+  test::click(screen->deleteSelectedButton());
+  QDialog* confirm = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (confirm = test::shownDialog(&window)) != nullptr; }));
+  test::click(confirm->findChild<QWidget*>(QStringLiteral("confirmDeleteButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kWsOrgs + "DeleteBatch") == 1; }));
+  const QString reasons = QStringLiteral(
+      "Организация используется в журнале: 7701000001, Организация используется в журнале: 7701000002");
+  const QString count = tr_(QStringLiteral("admin_org_deleted")) + QStringLiteral(" (4)");
+  ASSERT_TRUE(test::waitUntil([&] { return snackbarText().contains(count); }))
+      << snackbarText().toStdString();
+  AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->texts(), QStringList({reasons, count}));
+  EXPECT_EQ(shown->status(), AppMessageStatus::error);
+  EXPECT_EQ(shown->backgroundColor(), AppSnackbar::backgroundFor(AppMessageStatus::error));
+}
+
 TEST_F(WsOrgsScreenTest, AnEditKeepsTheAliasNotesAndOwnFlagAndARowRefreshReadsTheCopyAgain) {
   WsOrgListScreen* screen = openOrgs();
   ASSERT_NE(screen, nullptr);
@@ -586,6 +667,27 @@ TEST_F(WsOrgsScreenTest, AnEditKeepsTheAliasNotesAndOwnFlagAndARowRefreshReadsTh
   EXPECT_EQ(backend.callCount(), 1);
   EXPECT_EQ(backend.callCount(kWsOrgs + "Get"), 1);
   EXPECT_EQ(screen->controller()->orgs().first().managementFullName, QStringLiteral("Иванов Иван Иванович"));
+}
+
+// The service's answer for an organisation that is gone names it in the interface's language: no
+// English record name inside the Russian message.
+TEST_F(WsOrgsScreenTest, AVanishedOrganisationIsReportedInTheLanguageOfTheInterface) {
+  WsOrgListScreen* screen = openOrgs();
+  ASSERT_NE(screen, nullptr);
+  const struct {
+    const char* code;
+    const char* message;
+  } cases[] = {{"ru", "Не найдено: организация 5029069967"}, {"en", "organisation 5029069967 not found"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    test::runTask(
+        ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QString::fromLatin1(c.code))));
+    backend.queueReply(kWsOrgs + "Update", test::catalogue::notFound("organisation 5029069967"));
+    snackbars.clear();
+    EXPECT_FALSE(test::runTask(screen->controller()->updateOrg(screen->controller()->orgs().first())));
+    ASSERT_FALSE(snackbars.isEmpty());
+    EXPECT_TRUE(snackbars.last().endsWith(QString::fromUtf8(c.message))) << snackbars.last().toStdString();
+  }
 }
 
 // The edit dialog's branches and bank accounts list the workspace organisation's records, 20 a page
@@ -710,6 +812,20 @@ TEST_F(WsMembersScreenTest, FortyFiveMembersComeInThreePagesWithTheTotalCountedT
   EXPECT_TRUE(rows[2].value(u"role").toString().contains(u", "));
   EXPECT_EQ(rows[1].value(u"status").toString(), "online");
   EXPECT_EQ(rows[2].value(u"status").toString(), "offline");
+}
+
+// A member's roles, the status and the titles read whole in either language: the roles take the room
+// the table has instead of being cut beside a blank strip.
+TEST_F(WsMembersScreenTest, TheRolesAndStatusesReadWholeInEitherLanguage) {
+  window.resize(1280, 800);
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    WsMembersScreen* screen = openMembers();
+    ASSERT_NE(screen, nullptr);
+    for (const test::CutText& cut : test::cutInterfaceTexts(screen->table())) ADD_FAILURE() << cut.describe();
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 TEST_F(WsMembersScreenTest, EachPictureIsDownloadedOnceUntilARefreshFetchesPageOneAndThePicturesAgain) {

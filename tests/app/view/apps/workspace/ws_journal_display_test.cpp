@@ -2,29 +2,18 @@
 // against the fake service with the demo data; the demo member signs in, enters the demo workspace and
 // opens "/app/ws/journal". Screenshots go to $ZENMOR_SCREENSHOT_DIR when it is set.
 
-#include <QMainWindow>
-
 #include <gtest/gtest.h>
 
-#include "core/app_paths.h"
-#include "demo_seed/demo_seed.h"
-#include "fake_backend/fake_backend.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
-#include "support/session_harness.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
 namespace {
 
-TEST(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
-  AppPaths::setPreferredLocalesForTesting({QStringLiteral("en-US")});
-  test::FakeBackend backend;
-  test::SessionHarness session{backend};
-  const test::DemoSeed seed = test::seedDemo(backend);
-  auto* window = new QMainWindow();
-  window->resize(1280, 800);
-  window->show();
+class WsJournalDisplayTest : public test::DemoWindowTest {};
+
+TEST_F(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
   auto* screen = qobject_cast<WsJournalListScreen*>(
       test::openDemoWorkspaceRoute(seed, window, QStringLiteral("/app/ws/journal")));
   ASSERT_NE(screen, nullptr);
@@ -50,7 +39,6 @@ TEST(WsJournalDisplayTest, AMemberOpensTheJournalOfTheDemoWorkspace) {
   EXPECT_TRUE(screen->table()->isVisible());
 
   test::saveWindowShot(window, QStringLiteral("ws_journal.png"));
-  delete window;
 }
 
 }  // namespace

@@ -23,19 +23,22 @@
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/widgets/documents_dialog_hook.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/ws_journal_dialogs.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/documents/documents_dialog_hook.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/stocks/ws_journal_dialogs.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
+#include "support/text_fit.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
@@ -205,6 +208,21 @@ TEST_F(WsJournalListScreenTest, PagesTwentyEntriesAtATimeAndCountsTheVisibleRows
       << box->counterText().toStdString();
 }
 
+// Every status ("Инвентаризация", "Сторно" …), title and count reads whole in either language.
+TEST_F(WsJournalListScreenTest, TheStatusesAndTitlesReadWholeInEitherLanguage) {
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    ASSERT_NO_FATAL_FAILURE(openJournal());
+    QStringList statuses;
+    for (int row = 0; row < int(box->table()->gridRows().size()); ++row)
+      statuses << cell(row, QStringLiteral("status"));
+    ASSERT_TRUE(statuses.contains(QStringLiteral("inventory"))) << statuses.join(u',').toStdString();
+    for (const test::CutText& cut : test::cutInterfaceTexts(box)) ADD_FAILURE() << cut.describe();
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+}
+
 TEST_F(WsJournalListScreenTest, AFailedPageShowsItsKeyAndPagingWaitsForTheNextFilter) {
   openJournal();
   backend.queueReply(rpc::kWsStocksListJournalFull, failure());
@@ -359,7 +377,7 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   EXPECT_TRUE(confirmShown->isVisible());
   EXPECT_EQ(screen->controller()->selectedCount(), 3);
 
-  // Answered with 2 errors: the warning with the count deleted and ", ошибок: 2".
+  // Answered with 2 errors: the warning with the count deleted and ", errors: 2".
   zenmor::JournalBatchResponse partial;
   partial.set_count(1);
   partial.add_errors("a");
@@ -368,7 +386,7 @@ TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
   snackbars.clear();
   ok->click();
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
-  EXPECT_TRUE(snackbars.last().endsWith(", ошибок: 2")) << snackbars.last().toStdString();
+  EXPECT_TRUE(snackbars.last().endsWith(", errors: 2")) << snackbars.last().toStdString();
   EXPECT_TRUE(test::waitUntil([confirmShown] { return !confirmShown || !confirmShown->isVisible(); }));
   EXPECT_EQ(screen->controller()->selectedCount(), 0);
   EXPECT_EQ(backend.callCount(rpc::kWsStocksDeleteJournalBatch), 2);
@@ -402,6 +420,10 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   clickAction(row, 1, 3);  // view, storno, delete
   ASSERT_TRUE(test::waitUntil([this] { return openDialog("journalStornoDialog") != nullptr; }));
   QDialog* dialog = openDialog("journalStornoDialog");
+  ASSERT_NE(dialog, nullptr);
+  // The dialog deletes itself once a storno is answered: after a wait it is read only through a guard
+  // taken before any click, never through the raw pointer.
+  const QPointer<QDialog> dialogShown(dialog);
 
   // A failing GetCurrentUser sends no storno and keeps the dialog.
   backend.queueReply(rpc::kUserGetCurrentUser, failure());
@@ -410,6 +432,7 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   ASSERT_TRUE(test::waitUntil([this] { return !snackbars.isEmpty(); }));
   EXPECT_TRUE(snackbars.last().endsWith("The journal entry could not be cancelled."));
   EXPECT_EQ(backend.callCount(rpc::kWsStocksStornoJournalEntry), 0);
+  ASSERT_TRUE(dialogShown);
   EXPECT_TRUE(dialog->isVisible());
 
   // A blank note is no note, no documents no list; Enter twice while it runs sends one.
@@ -420,12 +443,12 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   ASSERT_NE(scope, nullptr);
   QTest::keyClick(scope, Qt::Key_Return);
   ASSERT_TRUE(gate.waitForHeld(1));
+  ASSERT_TRUE(dialogShown);
   QTest::keyClick(scope, Qt::Key_Return);
   test::processEventsFor(200ms);
   EXPECT_EQ(gate.heldCount(), 1);
   gate.release();
-  ASSERT_TRUE(test::waitUntil(
-      [this, dialog = QPointer<QDialog>(dialog)] { return !dialog || !dialog->isVisible(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialogShown || !dialogShown->isVisible(); }));
   EXPECT_EQ(backend.callCount(rpc::kWsStocksStornoJournalEntry), 1);
   const auto request = *static_cast<const zenmor::StornoJournalEntryRequest*>(
       backend.lastCall(rpc::kWsStocksStornoJournalEntry)->request.get());

@@ -5,6 +5,7 @@
 
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -23,15 +24,15 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
-#include "helpers/widgets/app_date_picker.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/my_text.h"
-#include "helpers/widgets/picker_list.h"
-#include "helpers/widgets/report_modal_template.h"
-#include "helpers/widgets/stock_tree_view.h"
-#include "support/fake_save_dialogs.h"
+#include "helpers/widgets/kit/app_date_picker.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/kit/report_modal_template.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
+#include "helpers/widgets/table/generic_table.h"
+#include "support/file_dialogs_double.h"
 #include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -120,7 +121,7 @@ class WsReportsScreenTest : public test::SignInPagesTest {
     pickers = std::make_shared<ScriptedStockPickers>();
     WsReportsController::setStockPickersForTesting(pickers);
     Clock::setForTesting([] { return QDateTime(QDate(2026, 1, 10), QTime(10, 0)); });
-    saves = std::make_shared<test::FakeSaveDialogs>();
+    saves = std::make_shared<test::FileDialogsDouble>();
     FileDialogs::setSharedForTesting(saves);
     open(QStringLiteral("/app/ws/reports"));
     ASSERT_NE(screen(), nullptr);
@@ -206,7 +207,7 @@ class WsReportsScreenTest : public test::SignInPagesTest {
   std::string hallId;
   std::string supplierId;
   std::shared_ptr<ScriptedStockPickers> pickers;
-  std::shared_ptr<test::FakeSaveDialogs> saves;
+  std::shared_ptr<test::FileDialogsDouble> saves;
 };
 
 zenmor::ReportProductInfo* product(zenmor::ReportProductInfo* info, const char* name) {
@@ -595,12 +596,15 @@ TEST_F(WsReportsScreenTest, OverlappingRunsKeepTheirOwnTitlesAndLines) {
   ASSERT_NE(inventory, nullptr);
   EXPECT_EQ(windowTitle(inventory), QStringLiteral("Inventory"));
   EXPECT_EQ(contextLines(inventory).value(0), QStringLiteral("Stock: Supplier"));
-  // The inventory window is modal over the screen; the turnover's answer arrives behind it.
+  // The inventory window is modal over the screen; the turnover's answer arrives behind it. A window
+  // that closed by mistake deletes itself: after the wait it is read only while this guard holds.
+  const QPointer<AppModalDialog> inventoryShown(inventory);
   held.release();
   AppModalDialog* turnover = waitForDialog(QStringLiteral("reportWindow"), 2);
   ASSERT_NE(turnover, nullptr);
   EXPECT_EQ(windowTitle(turnover), QStringLiteral("Turnover"));
   EXPECT_EQ(contextLines(turnover).value(0), QStringLiteral("Stock: Main"));
+  ASSERT_TRUE(inventoryShown);
   EXPECT_EQ(windowTitle(inventory), QStringLiteral("Inventory"));
   EXPECT_EQ(contextLines(inventory).value(0), QStringLiteral("Stock: Supplier"));
   EXPECT_TRUE(std::holds_alternative<TurnoverReport>(*screen()->controller()->lastResult()));
@@ -654,11 +658,11 @@ TEST_F(WsReportsScreenTest, SavingWritesTheTitleLinesAndRowsAsText) {
   AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
   QTemporaryDir dir;
-  saves->answer = dir.filePath(QStringLiteral("turnover.xlsx"));
+  saves->savePath = dir.filePath(QStringLiteral("turnover.xlsx"));
   press(report, "reportSaveButton");
-  ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(*saves->answer); }));
-  EXPECT_EQ(saves->requests.value(0).proposedName, QStringLiteral("Turnover_20260110_100000.xlsx"));
-  const test::Sheet sheet = test::readWorkbook(*saves->answer);
+  ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(*saves->savePath); }));
+  EXPECT_EQ(saves->saveRequests.value(0).proposedName, QStringLiteral("Turnover_20260110_100000.xlsx"));
+  const test::Sheet sheet = test::readWorkbook(*saves->savePath);
   EXPECT_EQ(sheet.name, QStringLiteral("Report"));
   EXPECT_EQ(sheet.text("A1"), QStringLiteral("Turnover"));
   EXPECT_EQ(sheet.text("A2"), QStringLiteral("Generated: 10.01.2026 10:00:00"));

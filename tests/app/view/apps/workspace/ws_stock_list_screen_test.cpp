@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
@@ -20,25 +21,30 @@
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/palette.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/picked_file.h"
 #include "helpers/utils/platform_file_bytes.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/documents_dialog_hook.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/org_form_builders.h"
-#include "helpers/widgets/picker_list.h"
-#include "helpers/widgets/stock_tree_view.h"
+#include "helpers/widgets/catalogue/org_form_builders.h"
+#include "helpers/widgets/documents/documents_dialog_hook.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/file_dialogs_double.h"
+#include "support/model_tester.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 
@@ -88,6 +94,7 @@ class WsStockListScreenTest : public test::SignInPagesTest {
     installWorkspaceDocumentsDialogs();
   }
   void TearDown() override {
+    EXPECT_EQ(models.reports(), QStringList());
     setDocumentsDialogOpener({});
     setBulkDocumentsDialogOpener({});
     setOperationDocumentsAttach({});
@@ -102,6 +109,9 @@ class WsStockListScreenTest : public test::SignInPagesTest {
     if (!screen) screen = qobject_cast<WsStockListScreen*>(navigator().currentPage());
     EXPECT_NE(screen, nullptr);
     if (screen) {
+      // The tree's model goes through Qt's model tester from its first rows on: loads, expansions,
+      // checks, new stocks.
+      models.watch(screen->treeView()->treeModel());
       EXPECT_TRUE(test::waitUntil([&] { return !screen->controller()->isTreeLoading(); }));
     }
     return screen;
@@ -182,6 +192,7 @@ class WsStockListScreenTest : public test::SignInPagesTest {
   }
 
   std::string workspace;
+  ModelRulesWatch models;
 };
 
 TEST_F(WsStockListScreenTest, RootRowThenAStockShowsItsProductsWithFilterAndCounter) {
@@ -230,6 +241,71 @@ TEST_F(WsStockListScreenTest, RootRowThenAStockShowsItsProductsWithFilterAndCoun
   filter->selectAll();
   QTest::keyClick(filter, Qt::Key_Delete);
   EXPECT_EQ(counter->text(), QStringLiteral("120"));
+}
+
+// The panel's hint, shown while no stock is selected, sends the user to the tree: it names the side
+// where the tree is, in each language and at each width (the tree is above the products at every
+// width the screen has).
+TEST_F(WsStockListScreenTest, TheHintNamesTheSideWhereTheTreeIs) {
+  store().seedStock(workspace, "1", "Главный");
+  const struct {
+    int language;  // index among the languages
+    const char* above;
+    std::vector<const char*> elsewhere;
+  } cases[] = {{0, "above", {"left", "right", "below"}}, {1, "выше", {"слева", "справа", "ниже"}}};
+  for (const auto& c : cases) {
+    test::runTask(ThemeCustomizer::changeLanguage(Language::languages().at(c.language)));
+    for (const int width : {1200, 560}) {
+      SCOPED_TRACE(QStringLiteral("%1, %2 px")
+                       .arg(Language::languages().at(c.language).code())
+                       .arg(width)
+                       .toStdString());
+      window.resize(width, 900);
+      WsStockListScreen* screen = openScreen();
+      ASSERT_NE(screen, nullptr);
+      QCoreApplication::processEvents();
+      auto* page = screen->productsTable()->findChild<QWidget*>(QStringLiteral("genericTableEmpty"));
+      ASSERT_TRUE(page && page->isVisible());
+      MyText* hint = page->findChild<MyText*>();
+      ASSERT_NE(hint, nullptr);
+      const QWidget* tree = screen->treeView();
+      const QRect treeBox(tree->mapTo(screen, QPoint(0, 0)), tree->size());
+      const QRect hintBox(hint->mapTo(screen, QPoint(0, 0)), hint->size());
+      ASSERT_LE(treeBox.bottom(), hintBox.top()) << "the tree is not above the hint";
+      const QString text = hint->displayText().toLower();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(c.above))) << text.toStdString();
+      for (const char* side : c.elsewhere)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(side))) << text.toStdString();
+    }
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+}
+
+// The products' filter on the screen open while the theme changes: its hint stands out from the field
+// in the dark theme as it did in the light one.
+TEST_F(WsStockListScreenTest, TheFilterHintIsReadableAfterASwitchToDark) {
+  store().seedStock(workspace, "1", "Главный");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_NE(screen, nullptr);
+  QLineEdit* search = screen->productsTable()->searchField();
+  ASSERT_NE(search, nullptr);
+  ASSERT_FALSE(search->placeholderText().isEmpty());
+  // The strongest contrast between a pixel of the field and its background, as drawn on the screen.
+  const auto hintContrast = [&] {
+    const QImage shot = window.grab(QRect(search->mapTo(&window, QPoint(0, 0)), search->size())).toImage();
+    const QColor background = shot.pixelColor(1, 1);
+    double best = 1;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        best = std::max(best, test::contrastRatio(shot.pixelColor(x, y), background));
+    return best;
+  };
+  const double light = hintContrast();
+  EXPECT_GE(light, 3.0);
+  test::switchTheme(ThemeMode::dark);
+  test::processEventsFor(std::chrono::milliseconds(100));
+  EXPECT_GE(hintContrast(), 3.0) << "in the light theme " << light;
+  test::switchTheme(ThemeMode::light);
 }
 
 // Check-all takes only the rows the filter shows: a transfer, inventory or export acts on every checked
@@ -316,6 +392,7 @@ TEST_F(WsStockListScreenTest, ActionsFollowTheChecksAndTheSelection) {
 
 TEST_F(WsStockListScreenTest, BlockingTheSelectedStockFlipsTheButton) {
   store().seedStock(workspace, "1", "A");
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
   WsStockListScreen* screen = openScreen();
   ASSERT_NE(screen, nullptr);
   clickRow(screen->treeView(), 1);
@@ -335,12 +412,20 @@ TEST_F(WsStockListScreenTest, BlockingTheSelectedStockFlipsTheButton) {
   EXPECT_EQ(blocked.nameColor, palette::kRed600);
   EXPECT_EQ(blocked.iconColor, palette::kRed600);
 
+  // A switch to English, as the top bar makes it: the toolbar and the tree follow at once.
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+  ThemeCustomizer::notify();
+  ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Unblock stock"); }));
+  EXPECT_EQ(screen->treeView()->rowLook(1).name, QStringLiteral("A (blocked)"));
+  EXPECT_EQ(find<QToolButton>(QStringLiteral("stockMoveButton"))->toolTip(), QStringLiteral("Move stock"));
+
   QTest::mouseClick(block, Qt::LeftButton);
-  ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Заблокировать склад"); }));
+  ASSERT_TRUE(test::waitUntil([&] { return block->toolTip() == QStringLiteral("Block stock"); }));
   const StockTreeRowLook unblocked = screen->treeView()->rowLook(1);
   EXPECT_EQ(unblocked.name, QStringLiteral("A"));
   EXPECT_NE(unblocked.nameColor, palette::kRed600);
   EXPECT_NE(unblocked.iconColor, palette::kRed600);
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Stock unblocked"))) << snackbarText().toStdString();
 }
 
 TEST(WsStockScreenCsv, RowsHeaderAndEncoding) {
@@ -724,7 +809,7 @@ TEST_F(WsStockListScreenTest, CsvImportsSendTheCanonicalFileOrRefuseAWrongHeader
   ASSERT_TRUE(enabled(QStringLiteral("stockInventoryCsvButton")));
   test::click(find<QToolButton>(QStringLiteral("stockInventoryCsvButton")));
   continueDocuments();
-  const QString expected = QStringLiteral("Неверный заголовок CSV. Ожидается: ") +
+  const QString expected = QStringLiteral("Invalid CSV header. Expected: ") +
                            kStockAndPlanCsvHeaders.localizedHeaders().join(u';');
   const auto shownBars = [&] {
     QStringList texts;
@@ -735,6 +820,106 @@ TEST_F(WsStockListScreenTest, CsvImportsSendTheCanonicalFileOrRefuseAWrongHeader
   ASSERT_TRUE(test::waitUntil([&] { return shownBars().contains(expected); }))
       << shownBars().join(u'|').toStdString();
   EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/InventoryCSV"), 0);
+}
+
+// A stock's own export comes back in: saved from one stock, the file books every product into another
+// stock as a receipt and counts them again in its own stock as an inventory. A row that names no
+// product of the workspace is refused alone, and the service's reason shows with the count.
+TEST_F(WsStockListScreenTest, AStocksOwnExportImportsBackAsAReceiptAndAnInventory) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  const std::string b = store().seedStock(workspace, "2", "B");
+  auto& catalogue = backend.state().area<test::FakeWsProducts>();
+  const auto product = [&](const char* name, const char* model, const char* article) {
+    zenmor::WsProduct p;
+    p.set_name(name);
+    p.set_model(model);
+    p.set_article(article);
+    p.set_is_active(true);
+    p.mutable_units()->mutable_base()->set_name("шт");
+    p.mutable_units()->mutable_base()->set_full_name("штука");
+    p.mutable_units()->mutable_base()->set_to_base("1");
+    return catalogue.seedProduct(workspace, p);
+  };
+  const std::string bolt = product("Болт; М6", "DIN 933", "B-06");
+  const std::string nut = product("Гайка \"М6\"", "", "N-6");
+  const std::string washer = product("Шайба", "", "");
+  store().seedReceipt(workspace, a, bolt, "12");
+  store().seedReceipt(workspace, a, nut, "7.5");
+  store().seedReceipt(workspace, a, washer, "3");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  const auto balance = [&](const std::string& stock, const std::string& id) {
+    const auto& balances = store().store(workspace).balances;
+    const auto inStock = balances.find(stock);
+    if (inStock == balances.end() || !inStock->second.count(id)) return std::string("-");
+    return inStock->second.at(id);
+  };
+  const auto upload = [&](const char* button, const QString& path, const char* method, int calls) {
+    dialogs->picked = {std::make_shared<QFilePickedFile>(path)};
+    test::click(find<QToolButton>(QString::fromLatin1(button)));
+    QWidget* next = in("documentsDialog", "documentsContinue");
+    ASSERT_NE(next, nullptr);
+    test::click(next);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return backend.callCount(std::string("/zenmor.WsStocksService/") + method) == calls; }));
+    waitIdle(screen);
+  };
+
+  // 1. The bolt and the nut of A, saved.
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("stock_products.csv"));
+  dialogs->savePath = path;
+  screen->controller()->setCheckedProductIds({QString::fromStdString(bolt), QString::fromStdString(nut)});
+  test::click(find<QToolButton>(QStringLiteral("stockSaveToFileButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path) && QFile(path).size() > 0; }));
+
+  // 2. Received into B: both products, with A's quantities; the count shows, alone.
+  clickRow(screen->treeView(), 2);
+  waitIdle(screen);
+  if (AppSnackbar* bar = AppTooltipNotifier::instance().currentSnackbar()) delete bar;
+  upload("stockReceiptCsvButton", path, "AddProductCSV", 1);
+  EXPECT_EQ(balance(b, bolt), "12");
+  EXPECT_EQ(balance(b, nut), "7.5");
+  EXPECT_EQ(balance(b, washer), "-");
+  ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->products().size() == 2; }));
+  AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->status(), AppMessageStatus::info) << shown->texts().join(" | ").toStdString();
+  EXPECT_EQ(shown->texts().size(), 1) << shown->texts().join(" | ").toStdString();
+  EXPECT_TRUE(shown->texts().first().contains("(2)")) << shown->texts().first().toStdString();
+
+  // 3. Counted again in A as an inventory: the balances stay what the file says.
+  clickRow(screen->treeView(), 1);
+  waitIdle(screen);
+  delete AppTooltipNotifier::instance().currentSnackbar();
+  upload("stockInventoryCsvButton", path, "InventoryCSV", 1);
+  EXPECT_EQ(balance(a, bolt), "12");
+  EXPECT_EQ(balance(a, nut), "7.5");
+  EXPECT_EQ(balance(a, washer), "3");
+  shown = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->status(), AppMessageStatus::info) << shown->texts().join(" | ").toStdString();
+
+  // 4. The same file with a row of a product the workspace does not have: the other rows are booked,
+  // and the service's reason shows over the count, in red.
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write(QStringLiteral("Винт;;;;;;шт;1;\r\n").toUtf8());
+  file.close();
+  clickRow(screen->treeView(), 2);
+  waitIdle(screen);
+  delete AppTooltipNotifier::instance().currentSnackbar();
+  upload("stockReceiptCsvButton", path, "AddProductCSV", 2);
+  EXPECT_EQ(balance(b, bolt), "24");
+  EXPECT_EQ(balance(b, nut), "15");
+  shown = AppTooltipNotifier::instance().currentSnackbar();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->texts().size(), 2) << shown->texts().join(" | ").toStdString();
+  EXPECT_EQ(shown->texts().first(), QStringLiteral("Строка 4: товар не найден"));
+  EXPECT_TRUE(shown->texts().last().contains("2")) << shown->texts().last().toStdString();
+  EXPECT_EQ(shown->status(), AppMessageStatus::error);
 }
 
 TEST_F(WsStockListScreenTest, ATopLevelStockTakesTheChosenOrganisation) {
@@ -828,3 +1013,21 @@ TEST_F(WsStockListScreenTest, AnUnreadableOrEmptyFileSendsNothing) {
 }
 
 }  // namespace
+
+// A stock whose name and INN are ten megabytes each: every paint of its row elided both whole, and
+// selecting it took half a minute; the row is drawn from the start that fits.
+TEST_F(WsStockListScreenTest, AStockWithATenMegabyteNameAndInnIsSelectedInBoundedTime) {
+  const std::string huge(10 * 1024 * 1024, 'w');
+  store().seedStock(workspace, "1", huge, huge);
+  store().seedStock(workspace, "2", "Второй склад");
+  WsStockListScreen* screen = openScreen();
+  ASSERT_TRUE(screen);
+  (void)window.grab();
+  const qint64 started = test::threadCpuMs();
+  clickRow(screen->treeView(), 1);
+  ASSERT_TRUE(test::waitUntil([&] { return idle(screen) && screen->controller()->selectedNode(); }));
+  (void)window.grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  EXPECT_LT(ms, 1000) << "selecting and painting took " << ms << " ms";
+  EXPECT_EQ(screen->controller()->selectedNode()->stock.name.size(), qsizetype(huge.size()));
+}

@@ -28,15 +28,15 @@
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/picked_file.h"
-#include "helpers/widgets/app_modal_dialog.h"
-#include "helpers/widgets/documents_dialog_hook.h"
-#include "helpers/widgets/form_action_buttons.h"
-#include "helpers/widgets/generic_table.h"
-#include "helpers/widgets/linked_items_dialog.h"
-#include "helpers/widgets/my_button.h"
-#include "helpers/widgets/org_form_builders.h"
-#include "helpers/widgets/picker_list.h"
-#include "helpers/widgets/stock_tree_view.h"
+#include "helpers/widgets/catalogue/org_form_builders.h"
+#include "helpers/widgets/documents/documents_dialog_hook.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/linked_items_dialog.h"
+#include "helpers/widgets/kit/my_button.h"
+#include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/ui_test_support.h"
@@ -267,7 +267,8 @@ TEST_F(WsSupplyPlanListScreenTest, EditingAndDeletingPositionsGoThroughTheirDial
   ASSERT_TRUE(backend.waitForCalls(kPlans + "DeleteBatch", 1));
   EXPECT_EQ(backend.lastCall(kPlans + "DeleteBatch")->requestAs<zenmor::UUIDArrayRequest>().ids_size(), 3);
   ASSERT_TRUE(test::waitUntil([&] { return controller()->plans().isEmpty() && !controller()->isBusy(); }));
-  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Удалено позиций: 3"))) << snackbarText().toStdString();
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Positions deleted: 3")))
+      << snackbarText().toStdString();
 }
 
 TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAll) {
@@ -287,8 +288,7 @@ TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAl
             QStringLiteral("name,full_name,model,article,description,inn_manufacturer,unit,planned_qty,note\n"
                            "Болт М6,,DIN 933,,,,шт,12,срочно; к пятнице\n"));
   ASSERT_TRUE(test::waitUntil([&] { return !controller()->isBusy() && controller()->plans().size() == 1; }));
-  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("CSV импорт выполнен (1)")))
-      << snackbarText().toStdString();
+  EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("CSV import done (1)"))) << snackbarText().toStdString();
 
   // The right columns in another order: refused with the expected names, nothing sent.
   backend.clearCalls();
@@ -299,7 +299,7 @@ TEST_F(WsSupplyPlanListScreenTest, ACsvFileGoesUpWithTheCanonicalHeaderOrNotAtAl
   ASSERT_TRUE(test::waitUntil([&] {
     for (AppSnackbar* bar : window.findChildren<AppSnackbar*>())
       for (QLabel* label : bar->findChildren<QLabel*>())
-        if (label->text().startsWith(QStringLiteral("Неверный заголовок CSV. Ожидается: "))) refused = bar;
+        if (label->text().startsWith(QStringLiteral("Invalid CSV header. Expected: "))) refused = bar;
     return refused != nullptr;
   }));
   QString text;

@@ -9,8 +9,8 @@
 
 #include "controller/apps/workspace/ws_unit_list_controller.h"
 #include "demo_seed/demo_seed.h"
-#include "helpers/widgets/fab_menu.h"
-#include "helpers/widgets/generic_table.h"
+#include "helpers/widgets/kit/fab_menu.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"

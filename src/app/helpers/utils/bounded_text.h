@@ -1,0 +1,42 @@
+#pragma once
+
+// Texts from outside (a name another user gave, a service's message) cut to what can be seen before
+// they reach Qt's text layout. Shaping, eliding and laying out cost time in proportion to the whole
+// text even where only its start is shown: a name of ten megabytes took seconds per paint, a label of
+// one unbroken megabyte many seconds, and a long word widened its dialog to the word's length.
+
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QString>
+
+#include <optional>
+
+// The widest line a label lays out: wider than any screen.
+inline constexpr qreal kMaxShownLineWidth = 8192;
+// The most a label without a line limit shows of a text; a longer one ends with an ellipsis.
+inline constexpr qsizetype kMaxLabelTextLength = 10000;
+// The longest run of characters without a line break opportunity that a label keeps whole: longer than
+// a word, a name or most links (whose copy from a label stays exact). A longer run gets a place to break
+// after every kUnbrokenRunPiece characters, few enough for the narrowest label to hold.
+inline constexpr qsizetype kMaxUnbrokenRun = 80;
+inline constexpr qsizetype kUnbrokenRunPiece = 20;
+
+// The start of a text that holds everything a label of at most `maxLines` lines, `lineWidth` pixels
+// wide (at most kMaxShownLineWidth), can show: every visible character is at least a pixel wide, so a
+// line never holds more characters than it has pixels. Texts within the bound come back whole.
+QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth = kMaxShownLineWidth);
+
+// The text, or when it is longer than `maxLength` code units its start ending with an ellipsis, as long
+// as that (a surrogate pair is never split).
+QString cutWithEllipsis(const QString& text, qsizetype maxLength);
+
+// A text of outside data as a word-wrapped label shows it: with a line limit the start those lines can
+// show, else at most kMaxLabelTextLength characters; and in every run without a line break opportunity
+// longer than kMaxUnbrokenRun a zero-width space after each kUnbrokenRunPiece characters, so that it
+// wraps inside the label.
+QString boundedLabelText(const QString& text, std::optional<int> maxLines = std::nullopt);
+
+// The text cut with an ellipsis at the right to fit `width`, as QFontMetrics::elidedText does, after
+// cutting it to the start that such a width can show: eliding shapes the whole text first.
+QString elidedToWidth(const QFontMetrics& metrics, const QString& text, int width);
+QString elidedToWidth(const QFontMetricsF& metrics, const QString& text, qreal width);

@@ -1,6 +1,0 @@
-#include "helpers/widgets/broadcast_dialog_services.h"
-
-BroadcastDialogServices& BroadcastDialogServices::instance() {
-  static BroadcastDialogServices services;
-  return services;
-}

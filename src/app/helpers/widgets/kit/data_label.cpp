@@ -1,0 +1,68 @@
+#include "helpers/widgets/kit/data_label.h"
+
+#include <QResizeEvent>
+
+#include <algorithm>
+
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/style_notifier.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/utils/plain_tooltip.h"
+
+DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
+    : QLabel(boundedLabelText(text, options.maxLines), parent), _type(type), _options(options) {
+  setTextFormat(Qt::PlainText);
+  connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
+  restyle();
+}
+
+QSize DataLabel::sizeHint() const {
+  const QSize size = QLabel::sizeHint();
+  return {size.width(), limitedHeight(size.height())};
+}
+
+QSize DataLabel::minimumSizeHint() const {
+  const QSize size = QLabel::minimumSizeHint();
+  return {size.width(), limitedHeight(size.height())};
+}
+
+int DataLabel::heightForWidth(int width) const {
+  return limitedHeight(QLabel::heightForWidth(width));
+}
+
+int DataLabel::limitedHeight(int height) const {
+  if (!_options.maxLines || height < 0) return height;
+  const QMargins margins = contentsMargins();
+  const int lines = std::max(*_options.maxLines, 1) * fontMetrics().lineSpacing();
+  return std::min(height, lines + margins.top() + margins.bottom() + 2 * margin());
+}
+
+void DataLabel::restyle() {
+  const TextStyle style = MyText::styleFor(_type, _options);
+  setFont(style.font);
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, style.color);
+  setPalette(colours);
+}
+
+ElidedDataLabel::ElidedDataLabel(const QString& text, MyTextType type, const MyTextOptions& options,
+                                 QWidget* parent)
+    : DataLabel(QString(), type, options, parent) {
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  setFullText(text);
+}
+
+void ElidedDataLabel::setFullText(const QString& text) {
+  _full = text;
+  setPlainToolTip(this, text);
+  elide();
+}
+
+void ElidedDataLabel::resizeEvent(QResizeEvent* event) {
+  DataLabel::resizeEvent(event);
+  elide();
+}
+
+void ElidedDataLabel::elide() {
+  setText(elidedToWidth(fontMetrics(), _full, std::max(0, width())));
+}

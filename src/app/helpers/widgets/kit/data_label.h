@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+
+#include "helpers/widgets/kit/my_text.h"
+
+// A label for the user's own data (names, paths) and other outside text in a text role of the kit; unlike
+// MyText it never takes its text for a translation key. It follows the theme. It holds the text as
+// boundedLabelText gives it: with a line limit in the options only the start that many lines can show,
+// and it asks for no more height than those lines; else a bounded length. Long unbroken runs wrap.
+class DataLabel : public QLabel {
+  Q_OBJECT
+ public:
+  DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent = nullptr);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  int heightForWidth(int width) const override;
+
+ private:
+  void restyle();
+  // The height within the line limit, if there is one.
+  int limitedHeight(int height) const;
+  MyTextType _type;
+  MyTextOptions _options;
+};
+
+// One line of the user's own data cut with an ellipsis to the width it gets; the whole text is its
+// tooltip (escaped, so markup in it shows as typed).
+class ElidedDataLabel : public DataLabel {
+  Q_OBJECT
+ public:
+  ElidedDataLabel(const QString& text, MyTextType type, const MyTextOptions& options,
+                  QWidget* parent = nullptr);
+
+  QString fullText() const { return _full; }
+  void setFullText(const QString& text);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void elide();
+  QString _full;
+};

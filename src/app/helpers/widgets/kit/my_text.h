@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+#include "helpers/widgets/kit/my_text_style.h"
+
+enum class TextOverflow { clip, ellipsis };
+
+struct MyTextOptions {
+  std::optional<int> fontWeight;
+  bool muted = false;
+  bool xMuted = false;
+  std::optional<QColor> color;
+  std::optional<double> height;  // line height as a multiple of the size
+  std::optional<double> fontSize;
+  Qt::Alignment textAlign = Qt::AlignLeft;
+  std::optional<int> maxLines;
+  TextOverflow overflow = TextOverflow::clip;
+  bool softWrap = true;
+};
+
+// A text of the kit: shows its text after translation (a key gives its translation) in the style of
+// its role. Follows theme and language changes by itself.
+class MyText : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MyText(const QString& text, MyTextType textType = MyTextType::bodyMedium,
+                  const MyTextOptions& options = {}, QWidget* parent = nullptr);
+
+  // The text as given (a key or a literal) and as shown.
+  QString text() const { return _text; }
+  QString displayText() const { return _display; }
+  void setText(const QString& text);
+
+  MyTextType textType() const { return _type; }
+  const MyTextOptions& options() const { return _options; }
+  void setColor(const std::optional<QColor>& color);
+  const TextStyle& textStyle() const { return _style; }
+  // The style MyText gives a role with these options.
+  static TextStyle styleFor(MyTextType type, const MyTextOptions& options);
+
+  // The lines as laid out for the current width (after wrapping, line limit and ellipsis).
+  QStringList visibleLines() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override;
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  struct Line {
+    QString text;
+    qreal naturalWidth = 0;
+  };
+  struct Layout {
+    QList<Line> lines;
+    qreal width = 0;
+    qreal height = 0;
+  };
+
+  void restyle();
+  Layout layoutFor(qreal width) const;
+  qreal lineHeight() const;
+
+  QString _text;
+  QString _display;
+  MyTextType _type;
+  MyTextOptions _options;
+  TextStyle _style;
+};
+
+// A semi-bold one-line button label, elided when too long (white on primary buttons, the accent on
+// outlined ones, red on delete buttons); the text colour of the theme without a colour.
+MyText* buttonLabel(const QString& text, std::optional<QColor> color = std::nullopt, int weight = 600);

@@ -1,0 +1,1080 @@
+#include "helpers/widgets/markdown/broadcast_markdown_body.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextList>
+#include <QTextTable>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <md4c.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core/dev_log.h"
+#include "helpers/services/url_service.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/theme/palette.h"
+#include "helpers/theme/style_notifier.h"
+#include "helpers/utils/markdown_edit.h"
+#include "helpers/widgets/kit/my_text_style.h"
+#include "helpers/widgets/markdown/markdown_html_text_node.h"
+
+namespace {
+
+// What the parser is given, and what a document may grow to. md4c 0.4.8 slows down quadratically with
+// the nesting of brackets (after a link definition above all) and with the number of bare web
+// addresses and of links left open in one block, and Qt's lists with their number of items (every added item
+// marks all others for layout again); the caps keep a text of ordinary shape, up to a megabyte and more,
+// within a second or two, and any other shape of that size too.
+constexpr int kMaxRenderedChars = 1'500'000;
+constexpr int kMaxBracketDepth = 3'000;
+constexpr qint64 kMaxBracketWork = 50'000'000;
+constexpr qint64 kMaxAddressWork = 1'000'000'000;
+constexpr qint64 kMaxOpenLinkWork = 200'000'000;
+constexpr int kMaxEvents = 1'500'000;
+constexpr int kMaxBlocks = 150'000;
+constexpr int kMaxListItems = 3'000;  // in one list
+constexpr int kMaxAllListItems = 60'000;
+constexpr int kMaxTableCells = 5'000;  // in one table
+constexpr int kMaxAllTableCells = 60'000;
+constexpr int kMaxSegments = 100;
+constexpr int kMaxTablesPerDocument = 64;
+// A longer segment is shaped without kerning and ligatures (scripts that cannot do without shaping
+// still get it), and its tables draw the borders of each cell (not collapsed): shaping and the
+// collapsed borders were most of the layout of a long text, which made a plain document of a
+// megabyte take over two seconds.
+constexpr int kPlainShapingChars = 100'000;
+// Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
+constexpr int kMaxNesting = 8;
+// The block elements of one HTML run open at a time; deeper ones only end a paragraph.
+constexpr int kMaxHtmlBlockDepth = 32;
+
+constexpr int kTaskIndexProperty = QTextFormat::UserProperty + 1;
+
+bool isTaskItemLine(QStringView rest) {
+  // ^(?:[-+*]|\d+[.)])\s+\[(?: |x|X)\]
+  qsizetype i = 0;
+  const qsizetype n = rest.size();
+  if (n == 0) return false;
+  if (rest[0] == u'-' || rest[0] == u'+' || rest[0] == u'*') {
+    i = 1;
+  } else {
+    while (i < n && rest[i] >= u'0' && rest[i] <= u'9') ++i;
+    if (i == 0 || i >= n || (rest[i] != u'.' && rest[i] != u')')) return false;
+    ++i;
+  }
+  const qsizetype spaceStart = i;
+  while (i < n && rest[i].isSpace()) ++i;
+  if (i == spaceStart || i + 2 >= n) return false;
+  return rest[i] == u'[' && (rest[i + 1] == u' ' || rest[i + 1] == u'x' || rest[i + 1] == u'X') &&
+         rest[i + 2] == u']';
+}
+
+}  // namespace
+
+QList<int> markdownTaskListMarkerPositions(const QString& text) {
+  QList<int> positions;
+  int lineStart = 0;
+  for (;;) {
+    const int nl = int(text.indexOf(u'\n', lineStart));
+    const int end = nl < 0 ? int(text.size()) : nl;
+    QStringView line = QStringView(text).mid(lineStart, end - lineStart);
+    QStringView rest = line;
+    if (rest.endsWith(u'\r')) rest.chop(1);
+    // Leading whitespace, then quote markers with the whitespace after each.
+    qsizetype i = 0;
+    while (i < rest.size() && rest[i].isSpace()) ++i;
+    while (i < rest.size() && rest[i] == u'>') {
+      ++i;
+      while (i < rest.size() && rest[i].isSpace()) ++i;
+    }
+    if (isTaskItemLine(rest.mid(i))) positions.append(lineStart + int(line.indexOf(u'[')));
+    if (nl < 0) break;
+    lineStart = nl + 1;
+  }
+  return positions;
+}
+
+std::optional<QString> toggleMarkdownTaskList(const QString& text, int index) {
+  const QList<int> positions = markdownTaskListMarkerPositions(text);
+  if (index < 0 || index >= positions.size()) return std::nullopt;
+  const int p = positions[index];
+  if (p + 2 >= text.size()) return std::nullopt;
+  const QChar mark = text[p + 1];
+  QString out = text;
+  out[p + 1] = (mark == u'x' || mark == u'X') ? u' ' : u'x';
+  return out;
+}
+
+bool isSafeBroadcastMarkdownLink(const QString& address) {
+  const QString trimmed = address.trimmed();
+  if (trimmed.isEmpty()) return false;
+  const QUrl url(trimmed, QUrl::StrictMode);
+  if (!url.isValid()) return false;
+  const QString scheme = url.scheme().toLower();
+  return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+bool markdownFitsRenderer(const QString& segmentText) {
+  if (segmentText.size() > kMaxRenderedChars) return false;
+  // The parser's slow paths are inside one block: an open bracket costs it about as much as the
+  // brackets open around it, a bare web address or a link whose address the line leaves open ("](" and
+  // no ")") as many of its kind as came before it in the block. Each is summed, per run of lines
+  // without a blank line (no block reaches across one), against a budget that keeps any text under a
+  // second; an ordinary document stays far below them.
+  int depth = 0;  // the run of open brackets, an unmatched "]" closing nothing
+  qint64 bracketWork = 0;
+  qint64 addressesInRun = 0;
+  qint64 addressWork = 0;
+  qint64 openLinksInLine = 0;
+  qint64 openLinksInRun = 0;
+  qint64 openLinkWork = 0;
+  bool blankLine = true;
+  const QStringView text(segmentText);
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text[i];
+    if (c == u'\n') {
+      for (; openLinksInLine > 0; --openLinksInLine)
+        if ((openLinkWork += ++openLinksInRun) > kMaxOpenLinkWork) return false;
+      if (blankLine) {
+        depth = 0;
+        addressesInRun = 0;
+        openLinksInRun = 0;
+      }
+      blankLine = true;
+      continue;
+    }
+    if (!c.isSpace()) blankLine = false;
+    if (c == u'[') {
+      if (++depth > kMaxBracketDepth) return false;
+      if ((bracketWork += depth) > kMaxBracketWork) return false;
+    } else if (c == u']') {
+      if (depth > 0) --depth;
+      if (i + 1 < n && text[i + 1] == u'(') ++openLinksInLine;
+    } else if (c == u')') {
+      openLinksInLine = 0;
+    } else if ((c == u':' && text.sliced(i).startsWith(u"://")) ||
+               ((c == u'w' || c == u'W') && text.sliced(i).startsWith(u"www.", Qt::CaseInsensitive))) {
+      if ((addressWork += ++addressesInRun) > kMaxAddressWork) return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+int gResourceRequests = 0;
+}
+
+int MarkdownSegmentDocument::resourceRequests() {
+  return gResourceRequests;
+}
+
+QVariant MarkdownSegmentDocument::loadResource(int, const QUrl&) {
+  ++gResourceRequests;
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Builds a document from md4c's events: blocks through a cursor, inline elements through the
+// HTML text node's format stack. Nothing of the text reaches Qt's HTML or markdown readers, except
+// HTML table runs after sanitizeMarkdownHtmlTable.
+class DocumentBuilder {
+ public:
+  struct Look {
+    QTextCharFormat text;
+    QTextCharFormat link;
+    QColor onSurface;
+    QColor codeBackground;
+    QColor border;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool longText = false;  // over kPlainShapingChars
+  };
+
+  // Gives the document that the text goes on in.
+  using NextDocument = std::function<QTextDocument*()>;
+
+  DocumentBuilder(NextDocument nextDocument, const QString& text, const Look& look, int firstTaskIndex,
+                  bool interactive)
+      : _nextDocument(std::move(nextDocument)),
+        _cursor(_nextDocument()),
+        _text(text),
+        _utf8(text.toUtf8()),
+        _look(look),
+        _inline(&_cursor, look.text, look.link),
+        _markers(markdownTaskListMarkerPositions(text)),
+        _firstTaskIndex(firstTaskIndex),
+        _interactive(interactive) {}
+
+  // False when the parser failed or the budget ran out.
+  bool run() {
+    MD_PARSER parser{};
+    parser.flags = MD_DIALECT_GITHUB;
+    parser.enter_block = [](MD_BLOCKTYPE t, void* d, void* u) { return self(u)->enterBlock(t, d); };
+    parser.leave_block = [](MD_BLOCKTYPE t, void* d, void* u) { return self(u)->leaveBlock(t, d); };
+    parser.enter_span = [](MD_SPANTYPE t, void* d, void* u) { return self(u)->enterSpan(t, d); };
+    parser.leave_span = [](MD_SPANTYPE t, void*, void* u) { return self(u)->leaveSpan(t); };
+    parser.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
+      return self(u)->onText(t, s, n);
+    };
+    _cursor.beginEditBlock();
+    const int rc = md_parse(_utf8.constData(), MD_SIZE(_utf8.size()), &parser, this);
+    _cursor.endEditBlock();
+    return rc == 0 && !_aborted;
+  }
+
+  // A long text goes on in a new document after every so many tables, between two blocks of the top
+  // level: the layout of one document takes time that grows faster than its number of tables.
+  void continueInNextDocumentWhenFull() {
+    if (_tablesInDocument < kMaxTablesPerDocument || _quoteDepth > 0 || _listDepth > 0 || _itemDepth > 0 ||
+        _pending || _table)
+      return;
+    _cursor.endEditBlock();
+    _cursor = QTextCursor(_nextDocument());
+    _cursor.beginEditBlock();
+    _reuseBlock = true;
+    _tablesInDocument = 0;
+  }
+
+ private:
+  static DocumentBuilder* self(void* u) { return static_cast<DocumentBuilder*>(u); }
+
+  struct ListLevel {
+    bool ordered = false;
+    QTextList* list = nullptr;
+    int items = 0;
+  };
+  struct PendingItem {
+    bool task = false;
+    bool checked = false;
+    int index = -1;
+  };
+
+  // md4c stops at a callback's non-zero answer but does not always report it: the flag does.
+  bool overBudget() {
+    if (++_events > kMaxEvents || _blocks > kMaxBlocks || _listItems > kMaxAllListItems ||
+        _tableCells > kMaxAllTableCells)
+      _aborted = true;
+    return _aborted;
+  }
+
+  // The UTF-16 offset in the segment of a UTF-8 offset of the parser's input.
+  int utf16Offset(unsigned byteOffset) {
+    if (_byteToUtf16.empty()) {
+      // Every byte maps to the offset of the character it belongs to.
+      _byteToUtf16.resize(size_t(_utf8.size()) + 1);
+      int units = 0;
+      int charStart = 0;
+      for (qsizetype b = 0; b < _utf8.size(); ++b) {
+        const auto c = uchar(_utf8[b]);
+        if ((c & 0xC0) != 0x80) {
+          charStart = units;
+          units += c >= 0xF0 ? 2 : 1;  // four-byte characters take a surrogate pair
+        }
+        _byteToUtf16[size_t(b)] = charStart;
+      }
+      _byteToUtf16[size_t(_utf8.size())] = int(_text.size());
+    }
+    return _byteToUtf16[std::min<size_t>(byteOffset, _byteToUtf16.size() - 1)];
+  }
+
+  int taskIndexAt(unsigned markOffset) {
+    if (markOffset == 0) return -1;
+    const int bracket = utf16Offset(markOffset - 1);
+    const auto it = std::lower_bound(_markers.cbegin(), _markers.cend(), bracket);
+    if (it == _markers.cend() || *it != bracket) return -1;
+    return _firstTaskIndex + int(it - _markers.cbegin());
+  }
+
+  QTextBlockFormat blockFormat(int topMargin = 8, int bottomMargin = 8) const {
+    QTextBlockFormat f;
+    f.setAlignment(_look.alignment);
+    f.setTopMargin(topMargin);
+    f.setBottomMargin(bottomMargin);
+    f.setLineHeight(145, QTextBlockFormat::ProportionalHeight);
+    f.setLeftMargin(16 * std::min(_quoteDepth, kMaxNesting));
+    return f;
+  }
+
+  int listLevels() const { return std::min(_listDepth, kMaxNesting); }
+
+  void startBlock(QTextBlockFormat format, const QTextCharFormat& charFormat) {
+    ++_blocks;
+    if (!_pending && _itemDepth > 0) format.setIndent(listLevels());
+    if (_pending) {
+      format.setTopMargin(2);
+      format.setBottomMargin(2);
+    }
+    if (_reuseBlock) {
+      _cursor.setBlockFormat(format);
+      _cursor.setBlockCharFormat(charFormat);
+      _reuseBlock = false;
+    } else {
+      _cursor.insertBlock(format, charFormat);
+    }
+    if (!_pending) return;
+    const PendingItem item = *_pending;
+    _pending.reset();
+    if (_lists.isEmpty()) return;
+    ++_listItems;
+    ListLevel& level = _lists.last();
+    if (++level.items > kMaxListItems) _aborted = true;
+    if (!level.list) {
+      QTextListFormat lf;
+      const int depth = int(_lists.size());
+      lf.setIndent(depth);
+      lf.setStyle(level.ordered ? QTextListFormat::ListDecimal
+                                : (depth == 1   ? QTextListFormat::ListDisc
+                                   : depth == 2 ? QTextListFormat::ListCircle
+                                                : QTextListFormat::ListSquare));
+      level.list = _cursor.createList(lf);
+    } else {
+      level.list->add(_cursor.block());
+    }
+    if (item.task) {
+      QTextBlockFormat f = _cursor.blockFormat();
+      f.setMarker(item.checked ? QTextBlockFormat::MarkerType::Checked
+                               : QTextBlockFormat::MarkerType::Unchecked);
+      f.setProperty(kTaskIndexProperty, _interactive ? item.index : -1);
+      _cursor.setBlockFormat(f);
+    }
+  }
+
+  void ensureBlock() {
+    if (_pending) startBlock(blockFormat(), _look.text);
+  }
+
+  // An item that begins with a nested list or quote still shows its own marker, down to the deepest
+  // level drawn; deeper, only the innermost item of such a chain is drawn.
+  void flushOrDropPending() {
+    if (_listDepth + _quoteDepth < kMaxNesting) {
+      ensureBlock();
+    } else {
+      _pending.reset();
+    }
+  }
+
+  int enterBlock(MD_BLOCKTYPE type, void* detail) {
+    if (overBudget()) return 1;
+    if (type != MD_BLOCK_DOC && !_inHtml) continueInNextDocumentWhenFull();
+    switch (type) {
+      case MD_BLOCK_QUOTE:
+        flushOrDropPending();
+        ++_quoteDepth;
+        break;
+      case MD_BLOCK_UL:
+      case MD_BLOCK_OL:
+        flushOrDropPending();
+        ++_listDepth;
+        if (_listDepth <= kMaxNesting) _lists.append({type == MD_BLOCK_OL, nullptr, 0});
+        break;
+      case MD_BLOCK_LI: {
+        ensureBlock();
+        const auto* li = static_cast<const MD_BLOCK_LI_DETAIL*>(detail);
+        PendingItem item;
+        if (li->is_task) {
+          item.task = true;
+          item.checked = li->task_mark == 'x' || li->task_mark == 'X';
+          item.index = taskIndexAt(li->task_mark_offset);
+        }
+        _pending = item;
+        ++_itemDepth;
+        break;
+      }
+      case MD_BLOCK_HR: {
+        ensureBlock();
+        QTextBlockFormat f = blockFormat();
+        f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                      QTextLength(QTextLength::PercentageLength, 100));
+        startBlock(f, _look.text);
+        break;
+      }
+      case MD_BLOCK_H: {
+        const unsigned level = static_cast<const MD_BLOCK_H_DETAIL*>(detail)->level;
+        static const int sizes[] = {26, 22, 18, 16, 14, 13};
+        QTextCharFormat c = _look.text;
+        QFont font = c.font();
+        font.setPixelSize(sizes[std::clamp<unsigned>(level, 1, 6) - 1]);
+        font.setWeight(QFont::Bold);
+        c.setFont(font);
+        QTextBlockFormat f = blockFormat();
+        f.setHeadingLevel(int(level));
+        startBlock(f, c);
+        _inline.resetBase(c);
+        break;
+      }
+      case MD_BLOCK_CODE:
+        ensureBlock();
+        _inCode = true;
+        _code.clear();
+        break;
+      case MD_BLOCK_HTML:
+        ensureBlock();
+        _inHtml = true;
+        _html.clear();
+        break;
+      case MD_BLOCK_P:
+        startBlock(blockFormat(), _look.text);
+        _paragraphStart = _itemDepth == 0;
+        break;
+      case MD_BLOCK_TABLE: {
+        ensureBlock();
+        const auto* t = static_cast<const MD_BLOCK_TABLE_DETAIL*>(detail);
+        const int rows = int(t->head_row_count + t->body_row_count);
+        const int cols = int(t->col_count);
+        const qint64 cells = qint64(rows) * cols;
+        _tableCells += cells;
+        if (rows <= 0 || cols <= 0 || cells > kMaxTableCells || overBudget()) {
+          _aborted = true;
+          return 1;
+        }
+        QTextTableFormat f;
+        f.setBorder(1);
+        f.setBorderBrush(_look.border);
+        f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        // Collapsed borders are looked up cell by cell and edge by edge in every layout, a good part of
+        // the layout time of a long text with tables: there the cells keep their own borders.
+        f.setBorderCollapse(!_look.longText);
+        f.setCellSpacing(0);
+        f.setCellPadding(4);
+        f.setAlignment(_look.alignment);
+        f.setTopMargin(8);
+        f.setBottomMargin(8);
+        f.setLeftMargin(16 * std::min(_quoteDepth, kMaxNesting));
+        if (_reuseBlock) _cursor.setBlockFormat(blockFormat(0, 0));
+        _table = _cursor.insertTable(rows, cols, f);
+        ++_tablesInDocument;
+        _tableRow = -1;
+        break;
+      }
+      case MD_BLOCK_TR:
+        ++_tableRow;
+        _tableCol = -1;
+        break;
+      case MD_BLOCK_TH:
+      case MD_BLOCK_TD: {
+        ++_tableCol;
+        if (!_table) break;
+        const QTextTableCell cell = _table->cellAt(_tableRow, _tableCol);
+        if (!cell.isValid()) break;
+        QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        cf.setLeftPadding(8);
+        cf.setRightPadding(8);
+        cf.setTopPadding(4);
+        cf.setBottomPadding(4);
+        QTextTableCell(cell).setFormat(cf);
+        _cursor = cell.firstCursorPosition();
+        QTextBlockFormat bf = blockFormat(0, 0);
+        bf.setLeftMargin(0);
+        // Cells keep their lines whole: a wide table grows past the segment and scrolls sideways.
+        bf.setNonBreakableLines(true);
+        switch (static_cast<const MD_BLOCK_TD_DETAIL*>(detail)->align) {
+          case MD_ALIGN_LEFT:
+            bf.setAlignment(Qt::AlignLeft);
+            break;
+          case MD_ALIGN_CENTER:
+            bf.setAlignment(Qt::AlignHCenter);
+            break;
+          case MD_ALIGN_RIGHT:
+            bf.setAlignment(Qt::AlignRight);
+            break;
+          default:
+            break;
+        }
+        _cursor.setBlockFormat(bf);
+        QTextCharFormat c = _look.text;
+        if (type == MD_BLOCK_TH) c.setFontWeight(QFont::Bold);
+        _inline.resetBase(c);
+        break;
+      }
+      default:
+        break;
+    }
+    return 0;
+  }
+
+  int leaveBlock(MD_BLOCKTYPE type, void*) {
+    switch (type) {
+      case MD_BLOCK_QUOTE:
+        --_quoteDepth;
+        break;
+      case MD_BLOCK_UL:
+      case MD_BLOCK_OL:
+        if (_listDepth <= kMaxNesting && !_lists.isEmpty()) _lists.removeLast();
+        --_listDepth;
+        break;
+      case MD_BLOCK_LI:
+        ensureBlock();  // an empty item still shows its marker
+        --_itemDepth;
+        break;
+      case MD_BLOCK_CODE: {
+        _inCode = false;
+        if (_code.endsWith(u'\n')) _code.chop(1);
+        _code.replace(u'\n', QChar::LineSeparator);
+        QTextBlockFormat f = blockFormat();
+        f.setBackground(_look.codeBackground);
+        f.setNonBreakableLines(true);
+        f.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+        QTextCharFormat c = _look.text;
+        c.setFontFamilies({QStringLiteral("monospace")});
+        c.setFontFixedPitch(true);
+        startBlock(f, c);
+        _cursor.insertText(_code, c);
+        break;
+      }
+      case MD_BLOCK_HTML:
+        _inHtml = false;
+        leaveHtmlBlock();
+        if (_aborted) return 1;
+        break;
+      case MD_BLOCK_P:
+        _inline.closeHtmlElements();
+        _paragraphStart = false;
+        if (_htmlParagraph) {
+          // Nothing of it was written: its empty block takes the first block of the run.
+          _htmlParagraph = false;
+          _reuseBlock = true;
+          _html = QString::fromUtf8(_utf8.constData() + _htmlFrom, _htmlTo - _htmlFrom);
+          leaveHtmlBlock();
+          if (_aborted) return 1;
+        }
+        break;
+      case MD_BLOCK_H:
+      case MD_BLOCK_TH:
+      case MD_BLOCK_TD:
+        _inline.resetBase(_look.text);
+        break;
+      case MD_BLOCK_TABLE:
+        if (_table) {
+          _cursor.setPosition(_table->lastPosition() + 1);
+          _reuseBlock = true;
+        }
+        _table = nullptr;
+        break;
+      default:
+        break;
+    }
+    return 0;
+  }
+
+  void leaveHtmlBlock() {
+    static const QRegularExpression tableStart(QStringLiteral("<table[^>]*>"));
+    if (_html.contains(tableStart)) {
+      // A table run is drawn by Qt's rich text, from the whitelisted rewrite only.
+      startBlock(blockFormat(), _look.text);
+      _cursor.insertHtml(sanitizeMarkdownHtmlTable(_html));
+      ++_tablesInDocument;
+      return;
+    }
+    insertHtmlBlocks(_html);
+  }
+
+  // An open block element of an HTML run, and the parser's block it is drawn as.
+  struct HtmlBlock {
+    QString tag;
+    std::optional<MD_BLOCKTYPE> type;  // none for a plain paragraph or division
+  };
+
+  // An HTML run without a table. Its headings, lists, quotes, preformatted text and rules are drawn
+  // through the same steps as the parser's own blocks, so that they look the same as their markdown
+  // forms; other elements only end a paragraph. Inline tags and text go to the text node; line
+  // breaks of the source are spaces, except in preformatted text.
+  void insertHtmlBlocks(const QString& html) {
+    QList<HtmlBlock> open;
+    bool lineStart = true;  // no text in the current block yet
+    bool inBlock = false;   // text goes on in the current block
+    const auto boundary = [&] {
+      _inline.closeHtmlElements();
+      inBlock = false;
+      lineStart = true;
+    };
+    const auto closeTop = [&] {
+      const HtmlBlock block = open.takeLast();
+      if (block.type) {
+        leaveBlock(*block.type, nullptr);
+      }
+      boundary();
+    };
+    for (const MarkdownHtmlToken& token : tokenizeMarkdownHtml(html)) {
+      if (_aborted) return;
+      const bool inPre = !open.isEmpty() && open.last().type == MD_BLOCK_CODE;
+      if (token.kind == MarkdownHtmlToken::Kind::text) {
+        QString text = decodeMarkdownHtmlEntities(token.text);
+        if (inPre) {
+          // The line break right after the opening tag is not part of the text.
+          if (_code.isEmpty() && text.startsWith(u'\n')) text.remove(0, 1);
+          _code += text;
+          continue;
+        }
+        text.remove(u'\r');
+        text.replace(u'\n', u' ');
+        if (lineStart) {
+          qsizetype lead = 0;
+          while (lead < text.size() && text[lead].isSpace()) ++lead;
+          if (lead == text.size()) continue;
+          text.remove(0, lead);
+        }
+        if (!inBlock) {
+          if (_pending) {
+            ensureBlock();
+          } else {
+            startBlock(blockFormat(), _look.text);
+          }
+          inBlock = true;
+        }
+        if (overBudget()) return;
+        _inline.insertText(text);
+        lineStart = false;
+        continue;
+      }
+      if (token.kind != MarkdownHtmlToken::Kind::tag) continue;
+      const MarkdownHtmlTag& tag = token.tag;
+      if (inPre && tag.name != u"pre") continue;  // preformatted text keeps only its characters
+      const std::optional<MD_BLOCKTYPE> type = htmlBlockType(tag.name);
+      const bool block = type || tag.name == u"p" || tag.name == u"div";
+      if (!block) {
+        if (tag.name == u"br" && !inBlock) continue;  // a break before any text breaks nothing
+        _inline.applyTag(tag);
+        if (tag.name == u"br") lineStart = true;
+        continue;
+      }
+      if (tag.closing) {
+        qsizetype at = open.size() - 1;
+        while (at >= 0 && open[at].tag != tag.name) --at;
+        if (at < 0) continue;
+        while (open.size() > at) closeTop();
+        continue;
+      }
+      if (open.size() >= kMaxHtmlBlockDepth && type != MD_BLOCK_HR) {
+        boundary();
+        continue;
+      }
+      // An item ends the item before it; a paragraph ends at any block.
+      if (tag.name == u"li" && !open.isEmpty() && open.last().tag == u"li") closeTop();
+      if (!open.isEmpty() && open.last().tag == u"p") closeTop();
+      boundary();
+      if (type == MD_BLOCK_HR) {
+        enterBlock(MD_BLOCK_HR, nullptr);
+        continue;
+      }
+      open.append({tag.name, type});
+      if (!type) continue;
+      if (*type == MD_BLOCK_H) {
+        MD_BLOCK_H_DETAIL heading{};
+        heading.level = unsigned(tag.name[1].digitValue());
+        enterBlock(MD_BLOCK_H, &heading);
+        inBlock = true;
+      } else if (*type == MD_BLOCK_LI) {
+        MD_BLOCK_LI_DETAIL item{};
+        enterBlock(MD_BLOCK_LI, &item);
+      } else {
+        enterBlock(*type, nullptr);
+      }
+    }
+    while (!open.isEmpty()) closeTop();
+    _inline.closeHtmlElements();
+  }
+
+  static std::optional<MD_BLOCKTYPE> htmlBlockType(const QString& tag) {
+    if (tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6') return MD_BLOCK_H;
+    if (tag == u"ul") return MD_BLOCK_UL;
+    if (tag == u"ol") return MD_BLOCK_OL;
+    if (tag == u"li") return MD_BLOCK_LI;
+    if (tag == u"blockquote") return MD_BLOCK_QUOTE;
+    if (tag == u"pre") return MD_BLOCK_CODE;
+    if (tag == u"hr") return MD_BLOCK_HR;
+    return std::nullopt;
+  }
+
+  int enterSpan(MD_SPANTYPE type, void* detail) {
+    if (overBudget()) return 1;
+    ensureBlock();
+    QTextCharFormat f = _inline.current();
+    switch (type) {
+      case MD_SPAN_EM:
+        f.setFontItalic(true);
+        _inline.push(QStringLiteral("em"), f);
+        break;
+      case MD_SPAN_STRONG:
+        f.setFontWeight(QFont::Bold);
+        _inline.push(QStringLiteral("strong"), f);
+        break;
+      case MD_SPAN_DEL:
+        f.setFontStrikeOut(true);
+        _inline.push(QStringLiteral("del"), f);
+        break;
+      case MD_SPAN_CODE:
+        f.setFontFamilies({QStringLiteral("monospace")});
+        f.setFontFixedPitch(true);
+        f.setBackground(_look.codeBackground);
+        _inline.push(QStringLiteral("code"), f);
+        break;
+      case MD_SPAN_A: {
+        const auto* a = static_cast<const MD_SPAN_A_DETAIL*>(detail);
+        const QString href =
+            decodeMarkdownHtmlEntities(QString::fromUtf8(a->href.text, qsizetype(a->href.size)));
+        f.merge(_inline.linkFormat());
+        f.setAnchor(true);
+        f.setAnchorHref(href);
+        _inline.push(QStringLiteral("a"), f);
+        break;
+      }
+      case MD_SPAN_IMG:
+        _inline.push(QStringLiteral("img"), f, true);
+        break;
+      default:
+        _inline.push(QStringLiteral("other"), f);
+        break;
+    }
+    return 0;
+  }
+
+  int leaveSpan(MD_SPANTYPE type) {
+    switch (type) {
+      case MD_SPAN_EM:
+        _inline.pop(QStringLiteral("em"));
+        break;
+      case MD_SPAN_STRONG:
+        _inline.pop(QStringLiteral("strong"));
+        break;
+      case MD_SPAN_DEL:
+        _inline.pop(QStringLiteral("del"));
+        break;
+      case MD_SPAN_CODE:
+        _inline.pop(QStringLiteral("code"));
+        break;
+      case MD_SPAN_A:
+        _inline.pop(QStringLiteral("a"));
+        break;
+      case MD_SPAN_IMG:
+        _inline.pop(QStringLiteral("img"));
+        break;
+      default:
+        _inline.pop(QStringLiteral("other"));
+        break;
+    }
+    return 0;
+  }
+
+  int onText(MD_TEXTTYPE type, const MD_CHAR* data, MD_SIZE size) {
+    if (overBudget()) return 1;
+    const QString text = QString::fromUtf8(data, qsizetype(size));
+    if (_inCode) {
+      _code += text;
+      return 0;
+    }
+    if (_inHtml) {
+      _html += text;
+      return 0;
+    }
+    if (_paragraphStart) {
+      _paragraphStart = false;
+      // The parser starts an HTML block at "<h1>" but not at "<h2>" to "<h6>": those open a paragraph.
+      // Such a paragraph is taken as the HTML run it should have been, from its source.
+      static const QRegularExpression headingTag(QStringLiteral("^<[hH][2-6][\\s/>]"));
+      if (type == MD_TEXT_HTML && headingTag.match(text).hasMatch() && data >= _utf8.constData() &&
+          data + size <= _utf8.constData() + _utf8.size()) {
+        _htmlParagraph = true;
+        _htmlFrom = data - _utf8.constData();
+        _htmlTo = _htmlFrom + qsizetype(size);
+        return 0;
+      }
+    }
+    if (_htmlParagraph) {
+      // Line breaks come as the parser's own characters, outside the source.
+      if (data >= _utf8.constData() && data + size <= _utf8.constData() + _utf8.size())
+        _htmlTo = std::max(_htmlTo, qsizetype(data - _utf8.constData()) + qsizetype(size));
+      return 0;
+    }
+    ensureBlock();
+    switch (type) {
+      case MD_TEXT_NULLCHAR:
+        _inline.insertText(QString(QChar(0xFFFD)));
+        break;
+      case MD_TEXT_BR:
+        _inline.insertLineBreak();
+        break;
+      case MD_TEXT_SOFTBR:
+        _inline.insertText(QStringLiteral(" "));
+        break;
+      case MD_TEXT_ENTITY:
+        _inline.insertText(decodeMarkdownHtmlEntities(text));
+        break;
+      case MD_TEXT_HTML:
+        _inline.applyTag(text);
+        break;
+      default:
+        _inline.insertText(text);
+        break;
+    }
+    return 0;
+  }
+
+  NextDocument _nextDocument;
+  QTextCursor _cursor;
+  const QString& _text;
+  QByteArray _utf8;
+  std::vector<int> _byteToUtf16;
+  Look _look;
+  MarkdownHtmlTextNode _inline;
+  QList<int> _markers;
+  int _firstTaskIndex;
+  bool _interactive;
+
+  bool _reuseBlock = true;       // the cursor's block is empty and not used yet
+  bool _paragraphStart = false;  // a paragraph (not in a list item) has had no text yet
+  bool _htmlParagraph = false;   // the paragraph is an HTML run: its source is collected
+  qsizetype _htmlFrom = 0;       // the run's bytes in the parser's input
+  qsizetype _htmlTo = 0;
+  int _tablesInDocument = 0;
+  int _events = 0;
+  bool _aborted = false;
+  int _blocks = 0;
+  int _listItems = 0;
+  qint64 _tableCells = 0;
+  int _quoteDepth = 0;
+  int _listDepth = 0;
+  int _itemDepth = 0;
+  QList<ListLevel> _lists;
+  std::optional<PendingItem> _pending;
+  QTextTable* _table = nullptr;
+  int _tableRow = -1;
+  int _tableCol = -1;
+  bool _inCode = false;
+  QString _code;
+  bool _inHtml = false;
+  QString _html;
+};
+
+// `plainShaping`: for a long text (see kPlainShapingChars).
+DocumentBuilder::Look segmentLook(Qt::Alignment alignment, bool plainShaping = false) {
+  const ToolkitTheme& theme = AppTheme::theme();
+  DocumentBuilder::Look look;
+  const TextStyle body = MyTextStyle::bodyMedium(theme.onSurface);
+  QFont font = body.font;
+  if (plainShaping) font.setStyleStrategy(QFont::PreferNoShaping);
+  look.text.setFont(font);
+  look.longText = plainShaping;
+  look.text.setForeground(theme.onSurface);
+  look.link = look.text;
+  look.link.setForeground(palette::kBlue600);
+  look.link.setFontWeight(600);
+  look.link.setFontUnderline(false);
+  look.onSurface = theme.onSurface;
+  look.codeBackground = theme.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14);
+  look.border = theme.dividerColor;
+  look.alignment = alignment;
+  return look;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, QWidget* parent) {
+  // The documents are built before any view lays them out: a layout after every step, at whatever
+  // width a view has before it is placed, would cost more than the building.
+  const DocumentBuilder::Look look = segmentLook(options.alignment, options.text.size() > kPlainShapingChars);
+  std::vector<std::unique_ptr<MarkdownSegmentDocument>> documents;
+  const auto nextDocument = [&]() -> QTextDocument* {
+    auto doc = std::make_unique<MarkdownSegmentDocument>();
+    doc->setDefaultFont(look.text.font());
+    doc->setDocumentMargin(0);
+    doc->setUndoRedoEnabled(false);
+    // Lines break between words only, from the first layout on (see the view's wrap mode).
+    QTextOption wrap = doc->defaultTextOption();
+    wrap.setWrapMode(QTextOption::WordWrap);
+    doc->setDefaultTextOption(wrap);
+    documents.push_back(std::move(doc));
+    return documents.back().get();
+  };
+  bool rendered = false;
+  if (markdownFitsRenderer(options.text)) {
+    DocumentBuilder builder(nextDocument, options.text, look, options.firstTaskIndex,
+                            bool(options.onToggleTask));
+    rendered = builder.run();
+    if (!rendered) qCWarning(lcUiKit) << "markdown text beyond the renderer's budget; shown as source";
+  }
+  if (!rendered) {
+    documents.clear();
+    nextDocument()->setPlainText(options.text);
+  }
+  QList<MarkdownSegmentView*> views;
+  for (std::unique_ptr<MarkdownSegmentDocument>& doc : documents)
+    views.append(new MarkdownSegmentView(options, doc.release(), rendered, parent));
+  return views;
+}
+
+MarkdownSegmentView::MarkdownSegmentView(Options options, MarkdownSegmentDocument* document, bool rendered,
+                                         QWidget* parent)
+    : QTextBrowser(parent), _options(std::move(options)), _rendered(rendered) {
+  setObjectName(QStringLiteral("markdownSegment"));
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  setReadOnly(true);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                          Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  setFrameShape(QFrame::NoFrame);
+  // Lines break between words only: a long word runs on (and scrolls sideways) instead of being
+  // searched for a break at every character, which takes quadratic time.
+  setWordWrapMode(QTextOption::WordWrap);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  viewport()->setAutoFillBackground(false);
+  setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+  QPalette p = palette();
+  p.setColor(QPalette::Text, segmentLook(_options.alignment).onSurface);
+  setPalette(p);
+  // The built document comes last: each of the settings above lays out the document the view holds
+  // again. Its first layout is at the view's width: a document that never had a width is laid out on
+  // one endless line, which costs Qt time that grows with the square of a long word.
+  document->setTextWidth(viewport()->width());
+  document->setParent(this);
+  setDocument(document);
+  connect(this, &QTextBrowser::anchorClicked, this, &MarkdownSegmentView::openLink);
+  connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+          &MarkdownSegmentView::fitHeight);
+}
+
+int MarkdownSegmentView::taskIndexOf(const QTextBlock& block) {
+  const QTextBlockFormat f = block.blockFormat();
+  if (f.marker() == QTextBlockFormat::MarkerType::NoMarker || !f.hasProperty(kTaskIndexProperty)) return -1;
+  return f.intProperty(kTaskIndexProperty);
+}
+
+bool MarkdownSegmentView::clickMarkerAt(const QPointF& viewportPos) {
+  const QPointF docPos = viewportPos + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+  const QTextBlock block = document()->documentLayout()->blockWithMarkerAt(docPos);
+  if (!block.isValid()) return false;
+  const int index = taskIndexOf(block);
+  if (index >= 0 && _options.onToggleTask) {
+    // The owner rebuilds the body with the new text, which removes this view: call it afterwards.
+    QTimer::singleShot(0, parentWidget() ? parentWidget() : this,
+                       [callback = _options.onToggleTask, index] { callback(index); });
+  }
+  return true;
+}
+
+void MarkdownSegmentView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && clickMarkerAt(event->position())) {
+    event->accept();
+    return;
+  }
+  QTextBrowser::mousePressEvent(event);
+}
+
+void MarkdownSegmentView::resizeEvent(QResizeEvent* event) {
+  QTextBrowser::resizeEvent(event);
+  fitHeight();
+}
+
+void MarkdownSegmentView::showEvent(QShowEvent* event) {
+  QTextBrowser::showEvent(event);
+  fitHeight();
+}
+
+void MarkdownSegmentView::fitHeight() {
+  // The height takes a layout of the whole document. Before the view is shown its width is not
+  // the one it will have, and that layout would be thrown away.
+  if (!isVisible()) return;
+  const QSizeF size = document()->documentLayout()->documentSize();
+  int h = int(std::ceil(size.height())) + 2 * frameWidth();
+  if (size.width() > viewport()->width() + 0.5) h += horizontalScrollBar()->sizeHint().height();
+  if (h != height()) setFixedHeight(std::max(h, 1));
+}
+
+void MarkdownSegmentView::openLink(const QUrl& url) {
+  const QString address = url.toString();
+  if (!isSafeBroadcastMarkdownLink(address)) return;
+  [](QString link) -> QCoro::Task<> {
+    try {
+      co_await UrlService::goToUrl(std::move(link));
+    } catch (const std::exception& e) {
+      qCWarning(lcUiKit).noquote() << "opening a link failed:" << e.what();
+    }
+  }(address);
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+BroadcastMarkdownBody::BroadcastMarkdownBody(const QString& text, std::function<void(int)> onToggleTask,
+                                             QWidget* parent)
+    : QWidget(parent), _text(text), _onToggleTask(std::move(onToggleTask)) {
+  setObjectName(QStringLiteral("broadcastMarkdownBody"));
+  _layout = new QVBoxLayout(this);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  _layout->setSpacing(8);
+  connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &BroadcastMarkdownBody::rebuild);
+  rebuild();
+}
+
+void BroadcastMarkdownBody::setText(const QString& text) {
+  if (text == _text) return;
+  _text = text;
+  rebuild();
+}
+
+namespace {
+// A text beyond the caps: its source as it stands, selectable, in a view that lays out lazily.
+QWidget* sourceView(const QString& text, QWidget* parent) {
+  auto* plain = new QPlainTextEdit(parent);
+  plain->setObjectName(QStringLiteral("markdownSource"));
+  plain->setReadOnly(true);
+  plain->setWordWrapMode(QTextOption::WordWrap);
+  plain->setPlainText(text);
+  plain->setFrameShape(QFrame::NoFrame);
+  const int lines = std::min(plain->document()->blockCount(), 30);
+  plain->setFixedHeight(lines * plain->fontMetrics().lineSpacing() + 12);
+  return plain;
+}
+}  // namespace
+
+void BroadcastMarkdownBody::rebuild() {
+  for (QWidget* w : std::as_const(_segments)) delete w;
+  _segments.clear();
+
+  const QList<MarkdownAlignSegment> segments = splitMarkdownAlignBlocks(_text);
+  if (segments.size() > kMaxSegments) {
+    // Every segment is a document of its own: past a hundred the text is shown as its source.
+    _segments.append(sourceView(normalizeMarkdownLineEnds(_text).trimmed(), this));
+    _layout->addWidget(_segments.last());
+    updateGeometry();
+    return;
+  }
+  int firstTask = 0;
+  for (const MarkdownAlignSegment& segment : segments) {
+    const Qt::Alignment alignment = segment.align == u"center"  ? Qt::AlignHCenter
+                                    : segment.align == u"right" ? Qt::AlignRight
+                                                                : Qt::AlignLeft;
+    QList<QWidget*> views;
+    if (markdownFitsRenderer(segment.text)) {
+      for (MarkdownSegmentView* view :
+           MarkdownSegmentView::create({segment.text, alignment, firstTask, _onToggleTask}, this))
+        views.append(view);
+    } else {
+      views.append(sourceView(segment.text, this));
+    }
+    firstTask += int(markdownTaskListMarkerPositions(segment.text).size());
+    for (QWidget* view : std::as_const(views)) {
+      _layout->addWidget(view);
+      _segments.append(view);
+    }
+  }
+  updateGeometry();
+}

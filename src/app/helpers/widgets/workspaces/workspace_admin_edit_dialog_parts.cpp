@@ -1,0 +1,373 @@
+#include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/permissions/acl_permission_localizer.h"
+#include "helpers/theme/app_theme.h"
+#include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/picker_list.h"
+
+namespace workspace_edit {
+namespace {
+
+constexpr int kSearchHeight = 48;
+constexpr int kListHeight = 340;
+constexpr int kRolesMaxHeight = 220;
+
+QString argb(const QColor& color) {
+  return color.name(QColor::HexArgb);
+}
+
+QFrame* line() {
+  auto* rule = new QFrame;
+  rule->setFixedHeight(1);
+  rule->setStyleSheet(QStringLiteral("background: %1;").arg(argb(withAlpha(theme().onBackground, 40))));
+  return rule;
+}
+
+}  // namespace
+
+const ContentTheme& theme() {
+  return AdminTheme::theme().contentTheme;
+}
+
+QCoro::Task<> runOwned(std::function<QCoro::Task<>()> work) {
+  co_await work();
+}
+
+QCoro::Task<bool> answerOf(std::function<QCoro::Task<bool>()> call, bool reportFailure) {
+  bool answer = false;
+  try {
+    auto running = call();
+    answer = co_await std::move(running);
+  } catch (...) {
+    if (reportFailure) AppTooltipNotifier::instance().showErrorFromException(std::current_exception());
+  }
+  co_return answer;
+}
+
+FormModalOptions frameOptions(const QString& titleKey, double width, double maxWidth, double minHeight) {
+  FormModalOptions frame;
+  frame.title = tr_(titleKey);
+  frame.width = width;
+  frame.minWidth = std::min(width, 320.0);
+  frame.maxWidth = maxWidth;
+  frame.minHeight = minHeight;
+  return frame;
+}
+
+bool isShown(const QPointer<AppModalDialog>& dialog) {
+  return dialog && dialog->isVisible();
+}
+
+QWidget* sectionHeader(const QString& titleKey) {
+  auto* row = new QWidget;
+  row->setObjectName(QStringLiteral("section:") + titleKey);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 12, 0, 6);
+  layout->setSpacing(10);
+  layout->addWidget(line(), 1, Qt::AlignVCenter);
+  auto* title = dataText(tr_(titleKey), true, true, true);
+  title->setWordWrap(false);
+  layout->addWidget(title, 0, Qt::AlignVCenter);
+  layout->addWidget(line(), 1, Qt::AlignVCenter);
+  return row;
+}
+
+QLabel* badge(const QString& text, const QColor& color) {
+  auto* pill = new QLabel(text);
+  pill->setTextFormat(Qt::PlainText);
+  pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
+                                     "border-radius: 10px; padding: 2px 10px; font-weight: 700; "
+                                     "font-size: 12px; }")
+                          .arg(argb(color), argb(withAlpha(color, 25)), argb(withAlpha(color, 80))));
+  return pill;
+}
+
+QLabel* statusBadge(bool flag, const QString& labelKey, const QColor& activeColor) {
+  QLabel* pill = badge(tr_(labelKey), flag ? activeColor : kGrey);
+  pill->setObjectName(QStringLiteral("badge:") + labelKey);
+  pill->setProperty("flagSet", flag);
+  return pill;
+}
+
+QLabel* dataText(const QString& text, bool bold, bool small, bool muted, const std::optional<QColor>& color) {
+  auto* label = new QLabel(boundedLabelText(text));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  QFont font = label->font();
+  if (bold) font.setWeight(QFont::Bold);
+  if (small) font.setPixelSize(12);
+  label->setFont(font);
+  QColor shown = color.value_or(theme().onBackground);
+  if (muted) shown.setAlpha(160);
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(argb(shown)));
+  return label;
+}
+
+QLabel* boldLabel(const QString& text) {
+  return dataText(text, true);
+}
+
+QLabel* smallMutedLabel(const QString& text) {
+  return dataText(text, true, true, true);
+}
+
+namespace {
+QString filledFieldStyle() {
+  return QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 8px; padding: 0 12px; }")
+      .arg(argb(withAlpha(theme().onBackground, 18)));
+}
+}  // namespace
+
+QWidget* readonlyField(const QString& label, const QString& value, const QString& objectName) {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 4, 0, 4);
+  column->setSpacing(6);
+  column->addWidget(boldLabel(label));
+  auto* field = new QLineEdit(value);
+  field->setObjectName(objectName);
+  field->setReadOnly(true);
+  field->setEnabled(false);
+  field->setMinimumHeight(40);
+  field->setStyleSheet(filledFieldStyle() +
+                       QStringLiteral(" QLineEdit:disabled { color: %1; }").arg(argb(theme().onBackground)));
+  field->setCursorPosition(0);
+  column->addWidget(field);
+  return box;
+}
+
+QWidget* editableField(QLineEdit* field, const QString& label, bool autofocus) {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 4, 0, 4);
+  column->setSpacing(6);
+  column->addWidget(boldLabel(label));
+  field->setPlaceholderText(label);
+  field->setMinimumHeight(44);
+  field->setStyleSheet(filledFieldStyle());
+  column->addWidget(field);
+  if (autofocus) {
+    QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+  }
+  return box;
+}
+
+QWidget* iconButton(const QString& objectName, const QByteArray& glyph, const QColor& color,
+                    const QString& tooltip, std::function<void()> onPressed) {
+  auto* button = new QToolButton;
+  button->setObjectName(objectName);
+  button->setIcon(strokeIcon(glyph, color, 18));
+  button->setIconSize(QSize(18, 18));
+  button->setFixedSize(34, 34);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setToolTip(tooltip);
+  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 8px; }"
+                                       "QToolButton:hover { background: %2; }")
+                            .arg(argb(withAlpha(color, 30)), argb(withAlpha(color, 55))));
+  QObject::connect(button, &QToolButton::clicked, button, [onPressed = std::move(onPressed)] {
+    if (onPressed) onPressed();
+  });
+  return button;
+}
+
+// ----- Tiles
+
+WsListTile::WsListTile(const QByteArray& glyph, const QColor& iconColor, QWidget* title,
+                       const QString& subtitle, const std::optional<QColor>& subtitleColor, QWidget* parent)
+    : QFrame(parent) {
+  setObjectName(QStringLiteral("wsListTile"));
+  setAttribute(Qt::WA_Hover);
+  setAttribute(Qt::WA_StyledBackground);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 8, 12, 8);
+  row->setSpacing(14);
+  auto* icon = new QLabel;
+  icon->setPixmap(strokeIcon(glyph, iconColor, 22).pixmap(22, 22));
+  icon->setFixedSize(22, 22);
+  row->addWidget(icon, 0, Qt::AlignVCenter);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  texts->addWidget(title);
+  if (!subtitle.isEmpty()) {
+    _subtitle = dataText(subtitle, false, true, true, subtitleColor);
+    _subtitle->setObjectName(QStringLiteral("tileSubtitle"));
+    texts->addWidget(_subtitle);
+  }
+  row->addLayout(texts, 1);
+  restyle(false);
+}
+
+void WsListTile::setTrailing(QWidget* trailing) {
+  _trailing = trailing;
+  static_cast<QHBoxLayout*>(layout())->addWidget(trailing, 0, Qt::AlignVCenter);
+}
+
+void WsListTile::setSelectedTint(bool selected) {
+  setProperty("selectedTile", selected);
+  restyle(selected);
+}
+
+void WsListTile::restyle(bool selected) {
+  const QColor hover = QColor(0x1E, 0x88, 0xE5, 28);
+  const QColor chosen = QColor(0x1E, 0x88, 0xE5, 40);
+  setStyleSheet(
+      QStringLiteral("#wsListTile { border-radius: 8px; background: %1; }"
+                     "#wsListTile:hover { background: %2; }")
+          .arg(selected ? argb(chosen) : QStringLiteral("transparent"), argb(selected ? chosen : hover)));
+  setCursor(_clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void WsListTile::mouseReleaseEvent(QMouseEvent* event) {
+  QFrame::mouseReleaseEvent(event);
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
+}
+
+// ----- The list dialogs' frame
+
+void ListDialogFrame::setRows(const QList<QWidget*>& rows, QWidget* emptyView) const {
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("wsListContent"));
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 6, 0);
+  column->setSpacing(2);
+  if (rows.isEmpty()) {
+    column->addStretch(1);
+    if (emptyView) {
+      column->addWidget(emptyView, 0, Qt::AlignHCenter);
+    } else {
+      QLabel* empty = dataText(tr_(QStringLiteral("no_data")), false, false, true);
+      empty->setObjectName(QStringLiteral("wsListEmpty"));
+      empty->setAlignment(Qt::AlignCenter);
+      column->addWidget(empty);
+    }
+    column->addStretch(1);
+  } else {
+    for (QWidget* row : rows) column->addWidget(row);
+    column->addStretch(1);
+  }
+  if (QWidget* old = listArea->takeWidget()) old->deleteLater();
+  listArea->setWidget(content);
+}
+
+ListDialogFrame buildListDialogFrame(const QString& searchHint) {
+  ListDialogFrame frame;
+  frame.body = new QWidget;
+  auto* column = new QVBoxLayout(frame.body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  frame.search = new PickerSearchField(searchHint, 16, true);
+  frame.search->setFixedHeight(kSearchHeight);
+  frame.counter = dataText(QStringLiteral("0"), true, true);
+  frame.counter->setObjectName(QStringLiteral("wsListCounter"));
+  frame.counter->setWordWrap(false);
+  frame.search->setTrailing(frame.counter);
+  column->addWidget(frame.search);
+  frame.listArea = new QScrollArea;
+  frame.listArea->setObjectName(QStringLiteral("wsListArea"));
+  frame.listArea->setWidgetResizable(true);
+  frame.listArea->setFrameShape(QFrame::NoFrame);
+  frame.listArea->setFixedHeight(kListHeight);
+  frame.listArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  column->addWidget(frame.listArea);
+  frame.setRows({});
+  frame.buttons = new QVBoxLayout;
+  frame.buttons->setSpacing(12);
+  frame.buttons->setAlignment(Qt::AlignHCenter);
+  column->addLayout(frame.buttons);
+  return frame;
+}
+
+FormOutlinedButton* cancelButton(const QPointer<AppModalDialog>& dialog) {
+  FormOutlinedButtonOptions options;
+  options.width = kButtonWidth;
+  auto* cancel = new FormOutlinedButton(new QLabel(tr_(QStringLiteral("cancel"))), options);
+  cancel->setObjectName(QStringLiteral("wsListCancel"));
+  cancel->setOnPressed([dialog] {
+    if (dialog) dialog->reject();
+  });
+  return cancel;
+}
+
+// ----- The role check list
+
+WsRolesSelectorBox::WsRolesSelectorBox(QList<AclRole> roles, QSet<int> ticked,
+                                       std::function<void(QSet<int>)> onChanged, QWidget* parent)
+    : QFrame(parent), _roles(std::move(roles)), _ticked(std::move(ticked)), _onChanged(std::move(onChanged)) {
+  setObjectName(QStringLiteral("wsRolesSelector"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#wsRolesSelector { background: %1; border-radius: 8px; }")
+                    .arg(argb(withAlpha(theme().onBackground, 12))));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(8, 8, 8, 8);
+  if (_roles.isEmpty()) {
+    outer->addWidget(dataText(tr_(QStringLiteral("no_data")), false, true));
+    return;
+  }
+  auto* scroll = new QScrollArea;
+  scroll->setObjectName(QStringLiteral("wsRolesScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  auto* list = new QWidget;
+  auto* column = new QVBoxLayout(list);
+  column->setContentsMargins(0, 0, 4, 0);
+  column->setSpacing(0);
+  for (qsizetype i = 0; i < _roles.size(); ++i) {
+    const AclRole& role = _roles[i];
+    if (i > 0) column->addWidget(line());
+    auto* row = new QWidget;
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(2, 4, 2, 4);
+    rowLayout->setSpacing(10);
+    auto* box = new QCheckBox;
+    box->setObjectName(QStringLiteral("roleBit:%1").arg(role.bit));
+    box->setChecked(_ticked.contains(int(role.bit)));
+    rowLayout->addWidget(box, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(dataText(WsPermissionLocalizer::resolveRoleName(role), true));
+    const QString description = WsPermissionLocalizer::resolveRoleDescription(role);
+    if (!description.isEmpty()) texts->addWidget(dataText(description, false, true, true));
+    rowLayout->addLayout(texts, 1);
+    column->addWidget(row);
+    const int bit = int(role.bit);
+    connect(box, &QCheckBox::toggled, this, [this, bit](bool on) {
+      QSet<int> next = _ticked;
+      if (on) {
+        next.insert(bit);
+      } else {
+        next.remove(bit);
+      }
+      _ticked = next;
+      if (_onChanged) _onChanged(next);
+    });
+  }
+  column->addStretch(1);
+  scroll->setWidget(list);
+  scroll->setMaximumHeight(kRolesMaxHeight);
+  scroll->setMinimumHeight(std::min(kRolesMaxHeight, list->sizeHint().height()));
+  outer->addWidget(scroll);
+}
+
+void WsRolesSelectorBox::setEnabledAll(bool enabled) {
+  for (QCheckBox* box : findChildren<QCheckBox*>()) box->setEnabled(enabled);
+}
+
+}  // namespace workspace_edit

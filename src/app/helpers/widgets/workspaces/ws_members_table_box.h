@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QSet>
+
+#include <optional>
+
+#include "controller/apps/workspace/ws_members_controller.h"
+#include "helpers/widgets/table/paged_table_box.h"
+
+class QLineEdit;
+class QTimer;
+
+// The members table of the members screen: name with a round avatar, e-mail, roles and online state,
+// paged from the controller as the grid scrolls, searched by the service. Each avatar id is downloaded
+// once (until the next refresh); a click on a row opens the member card.
+class WsMembersTableBox : public PagedTableBox {
+  Q_OBJECT
+ public:
+  static inline const QString kTableId = QStringLiteral("ws_members_table");
+
+  explicit WsMembersTableBox(WsMembersController* controller, QWidget* parent = nullptr);
+
+  // One grid row of a member, keyed by the user id.
+  static GenericTableRow rowFor(const WorkspaceMember& member);
+  // The member of a row key among the visible members, else the loaded ones.
+  std::optional<WorkspaceMember> memberOf(const QString& userId) const;
+
+  // Avatars: the bytes known per avatar id (an entry without bytes: the download failed or was empty)
+  // and the ids being downloaded.
+  bool hasAvatarEntry(const QString& avatarId) const { return _avatars.contains(avatarId); }
+  bool isDownloading(const QString& avatarId) const { return _downloading.contains(avatarId); }
+  // Starts the download of the member's avatar unless it is known or under way.
+  void ensureAvatarLoaded(const std::optional<WorkspaceMember>& member);
+
+ protected:
+  QString tableId() const override { return kTableId; }
+  std::vector<GenericTableColumn> buildColumns() override;
+  QCoro::Task<GenericTablePage> fetchRows(bool reset) override;
+  QString pageFailureKey() const override { return QStringLiteral("root.users_list.failed"); }
+  void resetSearch(const QString& trimmedText) override;
+  void selectAllShown() override {}
+  void deselectAllShown() override {}
+  void setRowSelected(const GenericTableRow&, bool) override {}
+  void activateRow(const QString& key) override;
+  GenericTableRows shownRows() override;
+  int totalCount() const override;
+  bool hasMorePages() const override;
+  bool takeReloadRequest() override;
+  bool takeRowSyncRequest() override { return false; }
+  PagedTableActionCell actionCell(const QString&) override { return {}; }
+
+ private:
+  void paintName(const GenericTableCellPaint& cell);
+  void storeAvatar(const QString& avatarId, const QByteArray& bytes);
+
+  QPointer<WsMembersController> _controller;
+  // -1 until the grid's first load has taken the controller's generation.
+  int _seenGeneration = -1;
+  QHash<QString, std::optional<QImage>> _avatars;
+  QSet<QString> _downloading;
+  QTimer* _spinnerTick = nullptr;
+};

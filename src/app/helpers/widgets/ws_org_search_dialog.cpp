@@ -1,6 +1,0 @@
-#include "helpers/widgets/ws_org_search_dialog.h"
-
-QCoro::Task<> showWsOrgSearchDialog(QWidget* parent, OrgSelectedCallback onPick, OrgSearchFunction onSearch,
-                                    const QString& title) {
-  return showOrgSearchDialog(parent, true, std::move(onPick), std::move(onSearch), title);
-}

@@ -1,0 +1,229 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/catalogue/org_contacts_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "support/dialog_host.h"
+#include "support/run_task.h"
+#include "support/shown_messages.h"
+#include "support/task_gate.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+Org orgWith(std::optional<QStringList> phones, std::optional<QStringList> emails = std::nullopt) {
+  Org org;
+  org.inn = QStringLiteral("7701234567");
+  org.fullName = QStringLiteral("ООО Ромашка");
+  org.phones = std::move(phones);
+  org.emails = std::move(emails);
+  return org;
+}
+
+// Records every call of the four contact callbacks; the answers are set by the test.
+class ContactsDialogTest : public test::DialogHostTest {
+ protected:
+  test::ShownMessages messages;
+
+  // The tiles currently in the list, in order.
+  QList<QWidget*> tiles(const char* dialogName) {
+    auto* scroll = in<QWidget>(dialogName, "contactList");
+    QList<QWidget*> out;
+    if (!scroll) return out;
+    for (auto* tile : scroll->findChildren<QWidget*>(QStringLiteral("contactTile"))) {
+      if (tile->isVisible()) out.append(tile);
+    }
+    return out;
+  }
+  QString shownList(const char* dialogName) {
+    QStringList texts;
+    for (QWidget* tile : tiles(dialogName))
+      texts.append(tile->findChild<MyText*>(QStringLiteral("contactTileText"))->text());
+    return texts.join(QStringLiteral(" | "));
+  }
+
+  std::vector<QString> created;
+  std::vector<QString> deleted;
+  std::vector<std::pair<QString, QString>> updated;
+  bool answer = true;
+  QStringList fetched;
+  bool fetchFails = false;
+
+  OrgContactCreateCallback create = [this](QString inn, QString value) -> QCoro::Task<bool> {
+    EXPECT_EQ(inn, QStringLiteral("7701234567"));
+    created.push_back(value);
+    co_return answer;
+  };
+  OrgContactDeleteCallback remove = [this](QString, QString value) -> QCoro::Task<bool> {
+    deleted.push_back(value);
+    co_return answer;
+  };
+  OrgContactGetCallback get = [this](QString) -> QCoro::Task<QStringList> {
+    if (fetchFails) throw std::runtime_error("offline");
+    co_return QStringList(fetched);
+  };
+  OrgContactUpdateCallback update = [this](QString, QString oldValue, QString newValue) -> QCoro::Task<bool> {
+    updated.emplace_back(oldValue, newValue);
+    co_return answer;
+  };
+};
+
+TEST_F(ContactsDialogTest, PhonesAreTypedGroupedAndSavedInStorageForm) {
+  fetched = {QStringLiteral("81230000000")};
+  auto task = showOrgPhonesDialog(&window, create, remove, get, update, orgWith(std::nullopt));
+  ASSERT_TRUE(test::waitUntil([&] { return tiles("orgPhonesDialog").size() == 1; }));
+  EXPECT_EQ(shownList("orgPhonesDialog"), QStringLiteral("8 (123) 000-00-00"));
+
+  struct Case {
+    const char* typed;
+    const char* shown;
+    const char* stored;
+  };
+  const Case cases[] = {{"79991234567", "8 (999) 123-45-67", "89991234567"},
+                        {"9991234567", "8 (999) 123-45-67", "89991234567"},
+                        {"89997654321", "8 (999) 765-43-21", "89997654321"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    test::click(in<QWidget>("orgPhonesDialog", "contactAddButton"));
+    QLineEdit* edit = in<QLineEdit>("orgPhoneFormDialog", "contactEdit");
+    ASSERT_NE(edit, nullptr);
+    keys(edit, QString::fromLatin1(c.typed));
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+    pressEnter(edit);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !created.empty() && created.back() == QString::fromLatin1(c.stored); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return messages.last() == tr_(QStringLiteral("admin_org_phone_added")); }));
+    messages.clear();
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return tiles("orgPhonesDialog").size() == 4; }));
+  EXPECT_EQ(shownList("orgPhonesDialog"),
+            QStringLiteral("8 (123) 000-00-00 | 8 (999) 123-45-67 | 8 (999) 123-45-67 | 8 (999) 765-43-21"));
+
+  test::click(in<QWidget>("orgPhonesDialog", "contactCancelButton"));
+  const QStringList finalList = test::runTask(std::move(task));
+  EXPECT_EQ(finalList, (QStringList{"81230000000", "89991234567", "89991234567", "89997654321"}));
+}
+
+TEST_F(ContactsDialogTest, ThePhoneFormRefusesWhatIsNoNumber) {
+  // The texts of the Russian interface.
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
+  auto task = showOrgPhonesDialog(&window, create, remove, get, update, orgWith(std::nullopt));
+  test::click(in<QWidget>("orgPhonesDialog", "contactAddButton"));
+  // A refusal keeps the form; one closed by mistake would delete the field typed into next.
+  const QPointer<QLineEdit> edit = in<QLineEdit>("orgPhoneFormDialog", "contactEdit");
+  for (const char* typed : {"", "899912"}) {
+    SCOPED_TRACE(typed);
+    ASSERT_TRUE(edit);
+    type(edit, QString::fromLatin1(typed));
+    test::click(in<QWidget>("orgPhoneFormDialog", "saveButton"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return messages.last() == QStringLiteral("Неверный формат телефона"); }));
+    messages.clear();
+    EXPECT_TRUE(isOpen("orgPhoneFormDialog"));
+  }
+  test::click(in<QWidget>("orgPhoneFormDialog", "cancelButton"));
+  wait(30ms);
+  EXPECT_TRUE(created.empty()) << "nothing reaches the callbacks";
+  test::click(in<QWidget>("orgPhonesDialog", "contactCancelButton"));
+  EXPECT_TRUE(test::runTask(std::move(task)).isEmpty());
+}
+
+TEST_F(ContactsDialogTest, EditingToTheSameValueStillUpdatesAndDeleteAsksFirst) {
+  fetched = {QStringLiteral("89991234567"), QStringLiteral("81230000000")};
+  auto task = showOrgPhonesDialog(&window, create, remove, get, update, orgWith(std::nullopt));
+  ASSERT_TRUE(test::waitUntil([&] { return tiles("orgPhonesDialog").size() == 2; }));
+
+  test::click(tiles("orgPhonesDialog").at(0));
+  QLineEdit* edit = in<QLineEdit>("orgPhoneFormDialog", "contactEdit");
+  EXPECT_EQ(edit->text(), QStringLiteral("8 (999) 123-45-67"));
+  test::click(in<QWidget>("orgPhoneFormDialog", "saveButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return updated.size() == 1; }));
+  EXPECT_EQ(updated.front(), std::make_pair(QStringLiteral("89991234567"), QStringLiteral("89991234567")));
+
+  // A refused delete leaves the form open; a confirmed one closes it and the list loses the value.
+  answer = false;
+  ASSERT_TRUE(test::waitUntil([&] { return tiles("orgPhonesDialog").size() == 2; }));
+  test::click(tiles("orgPhonesDialog").at(1));
+  test::click(in<QWidget>("orgPhoneFormDialog", "deleteButton"));
+  test::click(in<QWidget>("deleteConfirmDialog", "confirmDeleteButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return deleted.size() == 1; }));
+  wait(30ms);
+  EXPECT_TRUE(isOpen("orgPhoneFormDialog"));
+  answer = true;
+  test::click(in<QWidget>("orgPhoneFormDialog", "deleteButton"));
+  test::click(in<QWidget>("deleteConfirmDialog", "confirmDeleteButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return !isOpen("orgPhoneFormDialog"); }));
+  EXPECT_EQ(deleted, (std::vector<QString>{"81230000000", "81230000000"}));
+  ASSERT_TRUE(test::waitUntil([&] { return tiles("orgPhonesDialog").size() == 1; }));
+  // The message may follow the list's repaint by a turn of the event loop.
+  EXPECT_TRUE(
+      test::waitUntil([&] { return messages.last() == tr_(QStringLiteral("admin_org_phone_deleted")); }));
+
+  test::click(in<QWidget>("orgPhonesDialog", "contactCancelButton"));
+  EXPECT_EQ(test::runTask(std::move(task)), QStringList{QStringLiteral("89991234567")});
+}
+
+TEST_F(ContactsDialogTest, EmailListShowsTheSpinnerThenTheEmptyText) {
+  test::TaskGate gate;
+  OrgContactGetCallback slowGet = [&](QString) -> QCoro::Task<QStringList> {
+    co_await gate.wait();
+    co_return QStringList();
+  };
+  auto task = showOrgEmailsDialog(&window, create, remove, slowGet, update, orgWith(std::nullopt));
+  auto* area = in<QStackedWidget>("orgEmailsDialog", "contactListArea");
+  EXPECT_TRUE(in<QWidget>("orgEmailsDialog", "contactListSpinner")->isVisible());
+  gate.open();
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return area->currentWidget()->objectName() == QStringLiteral("contactListEmpty"); }));
+  EXPECT_EQ(in<MyText>("orgEmailsDialog", "contactListEmpty")->text(), QStringLiteral("admin_org_no_emails"));
+
+  // Blanks are refused; text that is no address is passed on as typed, trimmed.
+  test::click(in<QWidget>("orgEmailsDialog", "contactAddButton"));
+  const QPointer<QLineEdit> edit = in<QLineEdit>("orgEmailFormDialog", "contactEdit");
+  ASSERT_TRUE(edit);
+  type(edit, QStringLiteral("   "));
+  pressEnter(edit);
+  ASSERT_TRUE(test::waitUntil([&] { return messages.last() == tr_(QStringLiteral("admin_email_invalid")); }));
+  EXPECT_TRUE(created.empty());
+  ASSERT_TRUE(edit) << "a refused address keeps the form";
+  type(edit, QStringLiteral(" not-an-address "));
+  EXPECT_TRUE(in<QWidget>("orgEmailFormDialog", "fieldError")->isVisible()) << "the field is marked";
+  pressEnter(edit);
+  ASSERT_TRUE(test::waitUntil([&] { return created.size() == 1; }));
+  EXPECT_EQ(created.front(), QStringLiteral("not-an-address"));
+  test::click(in<QWidget>("orgEmailsDialog", "contactCancelButton"));
+  EXPECT_EQ(test::runTask(std::move(task)), QStringList{QStringLiteral("not-an-address")});
+}
+
+TEST_F(ContactsDialogTest, AFailedFetchShowsTheOrganisationsOwnListAndAFalseAnswerChangesNothing) {
+  fetchFails = true;
+  answer = false;
+  auto task = showOrgEmailsDialog(&window, create, remove, get, update,
+                                  orgWith(std::nullopt, QStringList{QStringLiteral("a@romashka.ru")}));
+  ASSERT_TRUE(test::waitUntil([&] { return tiles("orgEmailsDialog").size() == 1; }));
+  EXPECT_EQ(shownList("orgEmailsDialog"), QStringLiteral("a@romashka.ru"));
+  test::click(in<QWidget>("orgEmailsDialog", "contactAddButton"));
+  keys(in<QLineEdit>("orgEmailFormDialog", "contactEdit"), QStringLiteral("b@romashka.ru"));
+  test::click(in<QWidget>("orgEmailFormDialog", "saveButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return created.size() == 1; }));
+  wait(30ms);
+  EXPECT_EQ(tiles("orgEmailsDialog").size(), 1);
+  EXPECT_TRUE(in<QWidget>("orgEmailsDialog", "contactAddButton")->isEnabled()) << "busy is cleared";
+  test::click(in<QWidget>("orgEmailsDialog", "contactCancelButton"));
+  EXPECT_EQ(test::runTask(std::move(task)), QStringList{QStringLiteral("a@romashka.ru")});
+}
+
+}  // namespace

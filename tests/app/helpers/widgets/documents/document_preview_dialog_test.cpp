@@ -1,0 +1,359 @@
+#include "helpers/widgets/documents/document_preview_dialog.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/utils/zenmor_log_format.h"
+#include "helpers/widgets/documents/archive_password_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "support/archive_fixtures.h"
+#include "support/dialog_host.h"
+#include "support/shown_messages.h"
+#include "widgets/zenmor_text_field.h"
+
+namespace {
+
+QByteArray pngBytes(QSize size = QSize(40, 20)) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::darkCyan);
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return out;
+}
+
+QByteArray pdfBytes() {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    QPainter painter(&writer);
+    painter.drawText(100, 100, QStringLiteral("Hello"));
+  }
+  return out;
+}
+
+DocumentBytesLoader bytesOf(QByteArray bytes) {
+  return [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; };
+}
+
+// The colour and weight of one character of a text view, from the formats of its laid-out paragraphs.
+struct Paint {
+  QColor color;
+  std::optional<int> weight;
+  bool isSeparator = false;  // the end of a line or paragraph, which has no colour of its own
+  bool operator==(const Paint& other) const { return color == other.color && weight == other.weight; }
+};
+
+// Every character of the view's document, each paragraph laid out as the view lays it out on screen.
+std::vector<Paint> shownPaint(QPlainTextEdit* view) {
+  std::vector<Paint> paint;
+  for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next()) {
+    view->document()->documentLayout()->blockBoundingRect(b);
+    const size_t first = paint.size();
+    paint.resize(first + size_t(b.length()));
+    paint.back().isSeparator = true;
+    const QString text = b.text();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (text[i] == QChar::LineSeparator) paint[first + size_t(i)].isSeparator = true;
+    }
+    for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+      for (int i = r.start; i < r.start + r.length; ++i) {
+        Paint& p = paint[first + size_t(i)];
+        p.color = r.format.foreground().color();
+        if (r.format.hasProperty(QTextFormat::FontWeight)) p.weight = r.format.fontWeight();
+      }
+    }
+  }
+  paint.pop_back();  // the document's end
+  return paint;
+}
+
+class DocumentPreviewDialogTest : public test::DialogHostTest {
+ public:
+  void SetUp() override {
+    DialogHostTest::SetUp();
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::english())));
+  }
+
+  // Opens the preview and waits until its load has ended.
+  DocumentPreviewView* open(const QString& name, QByteArray bytes, const QString& contentType = {}) {
+    tasks.push_back(showDocumentBytesPreviewDialog(&window, name, bytesOf(std::move(bytes)), contentType));
+    return newestView();
+  }
+
+  DocumentPreviewView* newestView() {
+    DocumentPreviewView* found = nullptr;
+    test::waitUntil([&] {
+      const auto views = window.findChildren<DocumentPreviewView*>();
+      for (auto* v : views) {
+        if (v->isVisible() && !v->loading()) found = v;
+      }
+      return found != nullptr;
+    });
+    return found;
+  }
+
+  // The text of the named MyText inside a widget, or "" when there is none.
+  static QString textOf(QWidget* in, const char* name) {
+    auto* text = in->findChild<MyText*>(QString::fromLatin1(name));
+    return text ? text->text() : QString();
+  }
+
+  ArchivePreviewList* settledList(QWidget* in) {
+    ArchivePreviewList* list = nullptr;
+    test::waitUntil([&] {
+      list = in->findChild<ArchivePreviewList*>();
+      return list && !list->loading();
+    });
+    return list;
+  }
+
+  std::vector<QCoro::Task<>> tasks;
+};
+
+TEST_F(DocumentPreviewDialogTest, EmptyUnsupportedAndFailedLoadsShowTheirTexts) {
+  test::ShownMessages messages;
+  DocumentPreviewView* empty = open(QStringLiteral("Report.pdf"), {});
+  EXPECT_EQ(textOf(empty, "documentPreviewEmpty"), tr_("ws_document_preview_empty"));
+  EXPECT_EQ(empty->findChild<QPdfView*>(), nullptr);
+
+  DocumentPreviewView* unsupported = open(QStringLiteral("setup.exe"), "MZ");
+  EXPECT_EQ(textOf(unsupported, "documentPreviewUnsupported"), tr_("ws_document_preview_unsupported"));
+
+  DocumentBytesLoader failing = []() -> QCoro::Task<QByteArray> {
+    throw std::runtime_error("offline");
+    co_return QByteArray();
+  };
+  tasks.push_back(showDocumentBytesPreviewDialog(&window, QStringLiteral("a.txt"), failing));
+  DocumentPreviewView* failed = newestView();
+  EXPECT_EQ(textOf(failed, "documentPreviewError"), tr_("ws_document_preview_failed"));
+  EXPECT_EQ(messages.texts().size(), 1) << "the failure is also a snackbar";
+}
+
+TEST_F(DocumentPreviewDialogTest, APdfOpensInThePdfViewAndGarbageIsReported) {
+  test::ShownMessages messages;
+  DocumentPreviewView* real = open(QStringLiteral("Report.PDF"), pdfBytes());
+  auto* view = real->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->document(), nullptr);
+  test::waitUntil([&] { return view->document()->status() == QPdfDocument::Status::Ready; });
+  EXPECT_EQ(view->document()->pageCount(), 1);
+  EXPECT_TRUE(messages.texts().isEmpty());
+
+  open(QStringLiteral("broken.pdf"), "this is no pdf");
+  EXPECT_TRUE(test::waitUntil([&] { return messages.texts().contains(tr_("ws_document_preview_failed")); }));
+}
+
+TEST_F(DocumentPreviewDialogTest, ImagesTurnInQuarterTurnsBothWays) {
+  DocumentPreviewView* preview = open(QStringLiteral("photo"), pngBytes(), QStringLiteral("image/png"));
+  auto* image = preview->findChild<ImagePanZoomView*>();
+  ASSERT_NE(image, nullptr);
+  test::click(preview->findChild<QToolButton*>(QStringLiteral("documentPreviewRotateCcw")));
+  EXPECT_EQ(preview->quarterTurns(), 3);
+  EXPECT_EQ(image->quarterTurns(), 3);
+  for (int i = 0; i < 4; ++i) preview->rotateClockwise();
+  EXPECT_EQ(preview->quarterTurns(), 3);
+  preview->rotateClockwise();
+  EXPECT_EQ(preview->quarterTurns(), 0);
+  image->setZoom(100);
+  EXPECT_EQ(image->zoom(), 6.0);
+  image->setZoom(0.01);
+  EXPECT_EQ(image->zoom(), 0.5);
+
+  DocumentPreviewView* broken = open(QStringLiteral("photo.png"), "not an image");
+  EXPECT_EQ(textOf(broken, "documentPreviewError"), tr_("ws_document_preview_failed"));
+}
+
+TEST_F(DocumentPreviewDialogTest, TextIsDecodedLeniently_AndSupportLogsAreHighlighted) {
+  DocumentPreviewView* plain = open(QStringLiteral("notes.txt"), QByteArray("ok \xFF end"));
+  auto* text = plain->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), QString::fromUtf8("ok \xEF\xBF\xBD end"));
+  EXPECT_FALSE(text->property("highlighted").toBool());
+  EXPECT_TRUE(text->isReadOnly());
+
+  const QByteArray log =
+      QByteArray(kZenmorLogMarkerLine) + "2026-01-02 10:00:00 REQ /zenmor.Docs/Get {\"id\": 1}\n";
+  DocumentPreviewView* highlighted = open(QStringLiteral("zenmor.log"), log);
+  auto* logView = highlighted->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(logView, nullptr);
+  EXPECT_TRUE(logView->property("highlighted").toBool());
+  EXPECT_EQ(logView->toPlainText().trimmed(), QString::fromUtf8(log).trimmed());
+  QSet<QRgb> colours;
+  for (const Paint& paint : shownPaint(logView)) colours.insert(paint.color.rgb());
+  EXPECT_GT(colours.size(), 2) << "the runs are painted";
+}
+
+TEST_F(DocumentPreviewDialogTest, ALargeLogIsPaintedAsTheHighlighterPaintsIt_ParagraphByParagraphAsShown) {
+  // Many screens of entries with JSON bodies, CR LF line ends in places and a lone CR at the end.
+  QString log = QString::fromLatin1(kZenmorLogMarkerLine);
+  for (int i = 0; i < 300; ++i) {
+    log += QStringLiteral(
+               "REQ 13.12.2026 09:05:%1\r\ngRPC POST /zenmor.Stocks/List [%2]\n{\n  \"n\": %1,\r\n"
+               "  \"s\": \"a}\",\n  \"ok\": true\n}\n\n")
+               .arg(i)
+               .arg(i % 3 == 0 ? QStringLiteral("UNAUTHENTICATED") : QStringLiteral("OK"));
+  }
+  log += QStringLiteral("tail\rafter [500]");
+  const qsizetype lines = log.count(u'\n') + 1;
+  DocumentPreviewView* preview = open(QStringLiteral("support.log"), log.toUtf8());
+  auto* view = preview->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->property("highlighted").toBool());
+  QTextDocument* document = view->document();
+  EXPECT_EQ(view->toPlainText(),
+            QString(log).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+
+  // The scroll bar spans every line at once; a paragraph gets its colours once it is shown.
+  view->grab();
+  const QTextBlock middle = document->findBlockByNumber(document->blockCount() / 2);
+  QScrollBar* bar = view->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), lines - 60);
+  bar->setValue(bar->maximum());
+  view->grab();
+  EXPECT_TRUE(view->cursorForPosition(QPoint(4, view->viewport()->height() - 4))
+                  .block()
+                  .text()
+                  .endsWith(QStringLiteral("after [500]")));
+  EXPECT_FALSE(document->lastBlock().layout()->formats().isEmpty());
+  EXPECT_TRUE(middle.layout()->formats().isEmpty()) << "a paragraph never shown is not painted yet";
+
+  // Each character shown has the colour and weight the highlighter gives its character of the text
+  // (a CR of a CR LF pair is not shown).
+  std::vector<Paint> expected;
+  const QList<ZenmorLogRun> runs = highlightZenmorLog(log, ZenmorLogPalette::fromContentTheme());
+  qsizetype at = 0;
+  for (const ZenmorLogRun& run : runs) {
+    for (qsizetype i = 0; i < run.text.size(); ++i, ++at) {
+      if (log[at] == u'\r' && at + 1 < log.size() && log[at + 1] == u'\n') continue;
+      expected.push_back({run.color, run.weight});
+    }
+  }
+  const std::vector<Paint> shown = shownPaint(view);
+  ASSERT_EQ(shown.size(), expected.size());
+  int wrong = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i].isSeparator || shown[i] == expected[i]) continue;
+    if (++wrong <= 5) ADD_FAILURE() << "character " << i << " of the document";
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(DocumentPreviewDialogTest, MarkdownSwitchesBetweenRenderedAndSource) {
+  DocumentPreviewView* blank = open(QStringLiteral("notes"), "   \n  ", QStringLiteral("text/markdown"));
+  EXPECT_EQ(textOf(blank, "documentPreviewMarkdownEmpty"), tr_("markdown_editor_empty"));
+  test::click(blank->findChild<QWidget*>(QStringLiteral("documentPreviewMarkdownSource")));
+  EXPECT_TRUE(blank->showSource());
+  auto* source = blank->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(source, nullptr);
+  EXPECT_TRUE(source->isVisible());
+  EXPECT_EQ(source->toPlainText(), QStringLiteral("   \n  "));
+  test::click(blank->findChild<QWidget*>(QStringLiteral("documentPreviewMarkdownView")));
+  EXPECT_FALSE(blank->showSource());
+  EXPECT_FALSE(source->isVisible());
+
+  DocumentPreviewView* doc = open(QStringLiteral("readme.md"), "# Title\n\ntext");
+  EXPECT_NE(doc->findChild<QWidget*>(QStringLiteral("documentPreviewMarkdown")), nullptr);
+}
+
+TEST_F(DocumentPreviewDialogTest, ArchiveEntriesOpenNestedPreviewsTitledByTheirLastSegment) {
+  const QByteArray zip = test::writeArchive(
+      "zip", {{QStringLiteral("docs/a/plan.png"), pngBytes()}, {QStringLiteral("setup.exe"), "MZ"}});
+  DocumentPreviewView* preview = open(QStringLiteral("bundle.zip"), zip);
+  ArchivePreviewList* list = settledList(preview);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->entries().size(), 2);
+  QWidget* exeRow = nullptr;
+  QWidget* planRow = nullptr;
+  for (QWidget* row : list->findChildren<QWidget*>(QStringLiteral("archiveEntryRow"))) {
+    if (row->property("entryPath") == QStringLiteral("setup.exe")) exeRow = row;
+    if (row->property("entryPath") == QStringLiteral("docs/a/plan.png")) planRow = row;
+  }
+  ASSERT_TRUE(exeRow && planRow);
+  EXPECT_EQ(exeRow->findChild<QToolButton*>(QStringLiteral("archiveEntryPreviewButton")), nullptr);
+  test::click(exeRow);
+  EXPECT_EQ(window.findChildren<DocumentPreviewView*>().size(), 1) << "nothing opens";
+
+  test::click(planRow);
+  DocumentPreviewView* nested = nullptr;
+  test::waitUntil([&] {
+    for (auto* v : window.findChildren<DocumentPreviewView*>()) {
+      if (v != preview && !v->loading()) nested = v;
+    }
+    return nested != nullptr;
+  });
+  ASSERT_NE(nested, nullptr);
+  EXPECT_EQ(nested->name(), QStringLiteral("plan.png"));
+  EXPECT_EQ(nested->kind(), DocumentPreviewKind::image);
+  EXPECT_NE(nested->findChild<ImagePanZoomView*>(), nullptr);
+
+  DocumentPreviewView* broken = open(QStringLiteral("x.tar"), QByteArray(600, 'x'));
+  ArchivePreviewList* failed = settledList(broken);
+  ASSERT_NE(failed, nullptr);
+  EXPECT_EQ(failed->error(), tr_("ws_document_preview_archive_failed"));
+}
+
+TEST_F(DocumentPreviewDialogTest, AnEncryptedArchiveAsksUntilThePasswordIsRightOrTheUserGivesUp) {
+  const QByteArray zip =
+      test::writeLibarchiveZip({{QStringLiteral("secret.txt"), "hidden", "zipcrypt"}}, QByteArray("pw"));
+  DocumentPreviewView* preview = open(QStringLiteral("locked.zip"), zip);
+  auto* list = preview->findChild<ArchivePreviewList*>();
+  ASSERT_NE(list, nullptr);
+
+  // A wrong password must keep the dialog: it is watched through a guard, as Enter may close it.
+  const QPointer<ArchivePasswordDialog> asking =
+      dialog("archivePasswordDialog")->findChild<ArchivePasswordDialog*>();
+  ASSERT_TRUE(asking);
+  EXPECT_TRUE(list->loading()) << "the progress stays under the dialog";
+  auto* input = asking->field()->lineEdit();
+
+  // An empty field never reaches the decoder.
+  test::click(dialog("archivePasswordDialog")->findChild<QWidget*>(QStringLiteral("archivePasswordUnlock")));
+  EXPECT_EQ(asking->errorText(), tr_("ws_document_preview_archive_password_required"));
+
+  type(input, QStringLiteral("wrong"));
+  EXPECT_TRUE(asking->errorText().isEmpty()) << "an edit clears the error";
+  pressEnter(input);
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return asking && asking->errorText() == tr_("ws_document_preview_archive_password_wrong"); }));
+  EXPECT_TRUE(isOpen("archivePasswordDialog"));
+
+  test::click(dialog("archivePasswordDialog")->findChild<QWidget*>(QStringLiteral("archivePasswordCancel")));
+  EXPECT_TRUE(test::waitUntil([&] { return !list->loading(); }));
+  EXPECT_TRUE(list->needsPassword());
+  EXPECT_EQ(list->error(), tr_("ws_document_preview_archive_password_required"));
+  auto* unlock = list->findChild<QWidget*>(QStringLiteral("archivePreviewUnlock"));
+  ASSERT_NE(unlock, nullptr);
+
+  test::click(unlock);
+  auto* again = dialog("archivePasswordDialog")->findChild<ArchivePasswordDialog*>();
+  ASSERT_NE(again, nullptr);
+  type(again->field()->lineEdit(), QStringLiteral("pw "));
+  pressEnter(again->field()->lineEdit());
+  EXPECT_TRUE(test::waitUntil([&] { return !list->needsPassword() && list->entries().size() == 1; }));
+  EXPECT_FALSE(list->error().has_value());
+  EXPECT_EQ(list->entries().first().path, QStringLiteral("secret.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The documents dialog against the fake service: the repository over TLS as the application wires it,
+// the file dialogs answered by the test.
+#include "helpers/widgets/documents/documents_dialog.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "api/pb/documents.pb.h"
+#include "core/app_paths.h"
+#include "data/refreshing_api_client.h"
+#include "data/repositories/documents_repository_impl.h"
+#include "fake_backend/authorized_client.h"
+#include "fake_backend/fake_backend.h"
+#include "fake_backend/fake_documents.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_message_catalog.h"
+#include "helpers/widgets/documents/documents_attach_button.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "support/archive_fixtures.h"
+#include "support/dialog_host.h"
+#include "support/file_dialogs_double.h"
+#include "support/hostile_files.h"
+#include "support/shown_messages.h"
+
+namespace {
+
+const std::string kJournal = "stock_journal";
+const std::string kEntry = "5a0c1e2f-0000-4000-8000-00000000d001";
+
+class DocumentsDialogTest : public test::DialogHostTest {
+ public:
+  void SetUp() override {
+    DialogHostTest::SetUp();
+    ASSERT_TRUE(supportDir.isValid());
+    AppPaths::setSupportDirectoryForTesting(supportDir.path());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::english())));
+    session.signIn(userId);
+    session.connectWorkspace(userId, workspaceId);
+    dialogs = test::FileDialogsDouble::install();
+  }
+  void TearDown() override { AppPaths::resetForTesting(); }
+
+  DocumentsAccess access() {
+    return {std::make_shared<DocumentsRepositoryImpl>(session.authorizedClient),
+            [this] { return mayChange; }};
+  }
+
+  test::FakeDocuments& store() { return backend.state().area<test::FakeDocuments>(); }
+
+  // Opens the dialog and waits until its list has loaded.
+  DocumentsDialog* open(DocumentsDialogOptions options) {
+    tasks.push_back(showDocumentsDialog(&window, access(), std::move(options)));
+    DocumentsDialog* found = nullptr;
+    test::waitUntil([&] {
+      AppModalDialog* d = dialog("documentsDialog");
+      found = d ? d->findChild<DocumentsDialog*>() : nullptr;
+      return found && !found->loading();
+    });
+    return found;
+  }
+
+  DocumentsDialog* openBound() {
+    DocumentsDialogOptions options;
+    options.entityType = QString::fromStdString(kJournal);
+    options.entityId = QString::fromStdString(kEntry);
+    return open(options);
+  }
+
+  static QStringList names(DocumentsDialog* d) {
+    QStringList out;
+    for (const Document& doc : d->documents()) out.append(doc.filename);
+    return out;
+  }
+
+  static QWidget* rowOf(DocumentsDialog* d, const QString& id) {
+    for (QWidget* row : d->findChildren<QWidget*>(QStringLiteral("documentRow"))) {
+      if (row->property("documentId") == id) return row;
+    }
+    return nullptr;
+  }
+
+  QTemporaryDir supportDir;
+  test::FakeBackend backend;
+  test::AuthorizedClientHarness session{backend};
+  std::string userId =
+      backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1", .acl = 8});
+  std::string workspaceId = backend.state().addWorkspace({.name = "Склад", .memberIds = {userId}});
+  std::shared_ptr<test::FileDialogsDouble> dialogs;
+  test::FileDialogsRestore restore;
+  bool mayChange = true;
+  std::vector<QCoro::Task<std::optional<QStringList>>> tasks;
+};
+
+TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankText) {
+  const QString title = QStringLiteral("T");
+  EXPECT_EQ(documentsDialogTitle(title, QStringLiteral(" M-1 "), QStringLiteral("A"), std::nullopt),
+            QStringLiteral("T — M-1"));
+  EXPECT_EQ(documentsDialogTitle(title, std::nullopt, QStringLiteral(" "), QStringLiteral("Bolt")),
+            QStringLiteral("T — Bolt"));
+  EXPECT_EQ(documentsDialogTitle(title, QStringLiteral(" "), QStringLiteral(""), QStringLiteral("  ")),
+            title);
+  EXPECT_EQ(documentsDialogTitle(std::nullopt, std::nullopt, std::nullopt, std::nullopt),
+            tr_("ws_document_title"));
+  EXPECT_EQ(documentIdsOrNull({}), std::nullopt);
+  EXPECT_EQ(documentIdsOrNull({QStringLiteral("a")}), QStringList{QStringLiteral("a")});
+}
+
+TEST_F(DocumentsDialogTest, ABoundRunUploadsEachFileWithTheEntityAndOneNote_AndReportsTheFailedOne) {
+  test::ShownMessages messages;
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/ListByEntity"), 1);
+  EXPECT_EQ(d->findChild<MyText*>(QStringLiteral("documentsEmpty"))->text(), tr_("ws_document_empty"));
+
+  dialogs->picked = {
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("one.pdf"), "%PDF-1"),
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("huge.bin"), QByteArray(26'214'401, 'x')),
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("three.txt"), "3")};
+  d->noteField()->setPlainText(QStringLiteral("  Поставка  "));
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsAdd")));
+  ASSERT_TRUE(test::waitUntil([&] { return !d->busy() && d->documents().size() == 2; }));
+
+  const auto uploads = backend.calls("/zenmor.DocumentsService/Upload");
+  ASSERT_EQ(uploads.size(), 2u);
+  for (const auto& call : uploads) {
+    const auto request = call.requestAs<zenmor::UploadDocumentRequest>();
+    EXPECT_EQ(request.entity_type(), kJournal);
+    EXPECT_EQ(request.entity_id(), kEntry);
+    EXPECT_EQ(request.note(), "Поставка");
+  }
+  EXPECT_EQ(names(d), (QStringList{QStringLiteral("one.pdf"), QStringLiteral("three.txt")}));
+  EXPECT_TRUE(d->noteField()->toPlainText().isEmpty());
+  const QString warning = tr_("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
+                                                            {{QStringLiteral("count"), QStringLiteral("1")}});
+  ASSERT_GE(messages.texts().size(), 2);
+  EXPECT_EQ(messages.texts()[messages.texts().size() - 2], warning);
+  EXPECT_EQ(Translator::translateVariant(QStringLiteral("ws_document_upload_errors"), QStringLiteral("ru")),
+            QStringLiteral(", ошибок: {count}"));
+
+  // Reopened, the service lists what it keeps for the entity.
+  EXPECT_EQ(store().document(d->documents()[1].id.toStdString())->links.size(), 1u);
+}
+
+// Files on disk as the platform's dialog picks them. One far over the upload limit (a sparse file of
+// 4 GiB) used to be read whole before the limit was looked at: now it is neither read nor sent, and is
+// told like the service's refusal of too much data while the other file goes up. A FIFO used to hold
+// the window for good: now the pick fails at once with the read failure.
+TEST_F(DocumentsDialogTest, FilesOnDiskOverTheLimitOrOfAnotherKindAreRefusedWithoutBeingRead) {
+  test::runTask(AppMessageCatalog::instance().changeLanguage(Language::english()));
+  test::ShownMessages messages;
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  QTemporaryDir dir;
+  QFile act(dir.filePath(QStringLiteral("act.txt")));
+  ASSERT_TRUE(act.open(QIODevice::WriteOnly));
+  act.write("act");
+  act.close();
+  const QString huge = test::makeSparseFile(dir.path(), QStringLiteral("huge.pdf"), qint64(4) << 30);
+  dialogs->picked = {std::make_shared<QFilePickedFile>(huge),
+                     std::make_shared<QFilePickedFile>(act.fileName())};
+  const long peakBefore = test::peakResidentKiB();
+  QElapsedTimer timer;
+  timer.start();
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsAdd")));
+  ASSERT_TRUE(test::waitUntil([&] { return !d->busy() && d->documents().size() == 1; }));
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_LT(test::peakResidentKiB() - peakBefore, 64 * 1024) << "KiB more at the peak";
+  EXPECT_EQ(names(d), QStringList{QStringLiteral("act.txt")});
+  EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/Upload"), 1);
+  EXPECT_EQ(messages.last(), QStringLiteral("Too much data to send at once. Choose smaller files."));
+
+  messages.clear();
+  dialogs->picked = {std::make_shared<QFilePickedFile>(test::makeFifo(dir.path(), QStringLiteral("pipe")))};
+  timer.restart();
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsAdd")));
+  ASSERT_TRUE(test::waitUntil([&] { return !messages.texts().isEmpty(); }));
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_EQ(messages.last(), QStringLiteral("The file could not be read."));
+  EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/Upload"), 1);
+}
+
+TEST_F(DocumentsDialogTest, DeletingRemovesEveryLinkBeforeTheDocument) {
+  const std::string id = store().addDocument("act.pdf", "%PDF", kJournal, kEntry, workspaceId, userId);
+  store().linkDocument(id, "stock_operation", "op-1");
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  ASSERT_EQ(names(d), QStringList{QStringLiteral("act.pdf")});
+  test::click(
+      rowOf(d, QString::fromStdString(id))->findChild<QToolButton*>(QStringLiteral("documentDelete")));
+  test::click(dialog("deleteConfirmDialog")->findChild<QWidget*>(QStringLiteral("confirmDeleteButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return d->documents().isEmpty(); }));
+
+  std::vector<std::string> order;
+  for (const auto& call : backend.calls()) {
+    if (call.path.rfind("/zenmor.DocumentsService/", 0) == 0) order.push_back(call.path.substr(25));
+  }
+  const std::vector<std::string> expected{"ListByEntity", "Get", "Unlink", "Unlink", "Delete"};
+  EXPECT_EQ(order, expected);
+  const auto unlinks = backend.calls("/zenmor.DocumentsService/Unlink");
+  ASSERT_EQ(unlinks.size(), 2u);
+  EXPECT_EQ(unlinks[0].requestAs<zenmor::DocumentLinkRequest>().entity_type(), kJournal);
+  EXPECT_EQ(unlinks[1].requestAs<zenmor::DocumentLinkRequest>().entity_id(), "op-1");
+  EXPECT_FALSE(store().document(id).has_value());
+}
+
+TEST_F(DocumentsDialogTest, ARenameSendsTheStemOnlyAndRefusesAnotherExtensionWithoutACall) {
+  const std::string id = store().addDocument("scan.pdf", "%PDF", kJournal, kEntry, workspaceId, userId);
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  const QString docId = QString::fromStdString(id);
+  const auto openRename = [&] {
+    test::click(rowOf(d, docId)->findChild<QToolButton*>(QStringLiteral("documentRename")));
+    return dialog("renameDocumentDialog");
+  };
+
+  // A refused name keeps the dialog; one closed by mistake would delete the field typed into next.
+  QPointer<AppModalDialog> rename = openRename();
+  ASSERT_TRUE(rename);
+  auto* field = rename->findChild<QLineEdit*>(QStringLiteral("renameDocumentField"));
+  EXPECT_EQ(field->text(), QStringLiteral("scan"));
+  for (const QString& bad : {QStringLiteral("report.docx"), QStringLiteral(".pdf"), QString()}) {
+    SCOPED_TRACE(bad.toStdString());
+    type(field, bad);
+    pressEnter(field);
+    EXPECT_EQ(rename->findChild<MyText*>(QStringLiteral("renameDocumentError"))->text(),
+              tr_("ws_document_rename_invalid_ext"));
+    EXPECT_TRUE(isOpen("renameDocumentDialog"));
+    ASSERT_TRUE(rename);
+  }
+  // The same stem sends nothing.
+  type(field, QStringLiteral("scan"));
+  pressEnter(field);
+  ASSERT_TRUE(test::waitUntil([&] { return !isOpen("renameDocumentDialog"); }));
+  test::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/UpdateFilename"), 0);
+
+  rename = openRename();
+  field = rename->findChild<QLineEdit*>(QStringLiteral("renameDocumentField"));
+  type(field, QStringLiteral("report.PDF"));
+  pressEnter(field);
+  // The row shows the name the service answers with.
+  ASSERT_TRUE(test::waitUntil([&] { return names(d) == QStringList{QStringLiteral("report")}; }));
+  const auto call = backend.lastCall("/zenmor.DocumentsService/UpdateFilename");
+  ASSERT_TRUE(call.has_value());
+  EXPECT_EQ(call->requestAs<zenmor::UpdateDocumentFilenameRequest>().filename(), "report");
+}
+
+TEST_F(DocumentsDialogTest, DownloadAllSavesOneZipWithUniqueEntries) {
+  test::ShownMessages messages;
+  store().addDocument("act.pdf", "first", kJournal, kEntry, workspaceId, userId);
+  store().addDocument("act.pdf", "second", kJournal, kEntry, workspaceId, userId);
+  QTemporaryDir out;
+  dialogs->savePath = out.filePath(QStringLiteral("all.zip"));
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsDownloadAll")));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialogs->saveRequests.isEmpty() && !d->busy(); }));
+  EXPECT_EQ(dialogs->saveRequests.first().proposedName, tr_("ws_document_archive_filename"));
+  QFile file(*dialogs->savePath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages.last().toStdString();
+  const auto entries = test::readZipWithLibarchive(file.readAll());
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0].name, QStringLiteral("act.pdf"));
+  EXPECT_EQ(entries[0].bytes, QByteArray("first"));
+  EXPECT_EQ(entries[1].name, QStringLiteral("act (2).pdf"));
+  EXPECT_EQ(entries[1].bytes, QByteArray("second"));
+}
+
+// Names another user gave: a NUL used to cut the name on its way into the archive, giving an empty
+// name (the archive failed and the button stayed busy, silently), "..", or two entries of one name; a
+// right-to-left override made "invoice\u202Efdp.exe" extract as a name that shows as "invoiceexe.pdf",
+// and zero-width characters made two names look alike. Leading dots would hide the extracted file.
+TEST_F(DocumentsDialogTest, DownloadAllNamesEntriesByTheBytesWritten) {
+  test::ShownMessages messages;
+  const std::string nul(1, '\0');
+  const std::vector<std::pair<std::string, std::string>> documents = {
+      {nul, "nul"},
+      {".." + nul + "x", "dots"},
+      {"a" + nul, "a1"},
+      {"a", "a2"},
+      {"b\x01\x1b.txt", "ctl"},
+      {".." + nul, "up"},
+      {"invoice\u202Efdp.exe", "bidi"},
+      {"invoice\u200B\uFEFFfdp.exe", "zero-width"},
+  };
+  for (const auto& [name, data] : documents)
+    store().addDocument(name, data, kJournal, kEntry, workspaceId, userId);
+  QTemporaryDir out;
+  dialogs->savePath = out.filePath(QStringLiteral("all.zip"));
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsDownloadAll")));
+  ASSERT_TRUE(test::waitUntil([&] { return !d->busy(); }));
+  EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+  QFile file(*dialogs->savePath);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << messages.last().toStdString();
+  const auto entries = test::readZipWithLibarchive(file.readAll());
+  const QStringList expected{
+      "file", "x", "a", "a (2)", "b.txt", "file (2)", "invoicefdp.exe", "invoicefdp (2).exe"};
+  ASSERT_EQ(entries.size(), expected.size());
+  for (qsizetype i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(expected[i].toStdString());
+    EXPECT_EQ(entries[i].name, expected[i]);
+    EXPECT_EQ(entries[i].bytes, QByteArray::fromStdString(documents[size_t(i)].second));
+  }
+}
+
+TEST_F(DocumentsDialogTest, ADownloadSuggestsAPlainFileNameOnly) {
+  const std::string id = store().addDocument("../../etc/passwd", "x", kJournal, kEntry, workspaceId, userId);
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  d->download(QString::fromStdString(id));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialogs->saveRequests.isEmpty(); }));
+  EXPECT_EQ(dialogs->saveRequests.first().proposedName, QStringLiteral("passwd"));
+}
+
+TEST_F(DocumentsDialogTest, WithoutWorkspaceRightsTheDialogOnlyShowsAndDownloads) {
+  const std::string id = store().addDocument("act.pdf", "%PDF", kJournal, kEntry, workspaceId, userId);
+  mayChange = false;
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->canAttach());
+  EXPECT_EQ(d->findChild<QWidget*>(QStringLiteral("documentsAdd")), nullptr);
+  EXPECT_EQ(d->noteField(), nullptr);
+  QWidget* row = rowOf(d, QString::fromStdString(id));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->findChild<QWidget*>(QStringLiteral("documentRename")), nullptr);
+  EXPECT_EQ(row->findChild<QWidget*>(QStringLiteral("documentDelete")), nullptr);
+  EXPECT_NE(row->findChild<QWidget*>(QStringLiteral("documentDownload")), nullptr);
+  EXPECT_NE(row->findChild<QWidget*>(QStringLiteral("documentPreview")), nullptr);
+}
+
+TEST_F(DocumentsDialogTest, ADraftLoadsItsTrimmedIdsAndContinueHandsThemBack) {
+  const std::string a = store().addDocument("a.txt", "a", {}, {}, workspaceId, userId);
+  DocumentsDialogOptions options;
+  options.initialDocumentIds = {QString(),
+                                QStringLiteral("  ") + QString::fromStdString(a) + QStringLiteral(" ")};
+  options.showContinue = true;
+  DocumentsDialog* d = open(options);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FALSE(d->isBound());
+  EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/Get"), 1);
+  EXPECT_EQ(names(d), QStringList{QStringLiteral("a.txt")});
+  test::click(dialog("documentsDialog")->findChild<QWidget*>(QStringLiteral("documentsContinue")));
+  const auto ids = test::runTask(std::move(tasks.back()));
+  EXPECT_EQ(ids, QStringList{QString::fromStdString(a)});
+
+  // Cancelled in continue mode: nothing; without it: the reported (empty) list.
+  DocumentsDialogOptions empty;
+  empty.showContinue = true;
+  open(empty);
+  test::click(dialog("documentsDialog")->findChild<QWidget*>(QStringLiteral("documentsCancel")));
+  EXPECT_EQ(test::runTask(std::move(tasks.back())), std::nullopt);
+  empty.showContinue = false;
+  empty.entityType = QStringLiteral("stock_journal");
+  empty.entityId = QStringLiteral("  ");
+  DocumentsDialog* unbound = open(empty);
+  EXPECT_FALSE(unbound->isBound());
+  test::click(dialog("documentsDialog")->findChild<QWidget*>(QStringLiteral("documentsCancel")));
+  EXPECT_EQ(test::runTask(std::move(tasks.back())), QStringList{});
+}
+
+TEST_F(DocumentsDialogTest, TheAttachButtonCountsItsIdsAndTakesAChangedListAfterContinue) {
+  QStringList changed;
+  DocumentsAttachOptions options;
+  options.onDocumentIdsChanged = [&changed](const QStringList& ids) { changed = ids; };
+  auto* button = new DocumentsAttachButton(access(), options, &window);
+  button->show();
+  EXPECT_EQ(button->labelText(), tr_("ws_document_title"));
+  dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("n.txt"), "n")};
+  test::click(button);
+  DocumentsDialog* d = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    AppModalDialog* m = dialog("documentsDialog");
+    d = m ? m->findChild<DocumentsDialog*>() : nullptr;
+    return d && !d->loading();
+  }));
+  d->attachFiles();
+  ASSERT_TRUE(test::waitUntil([&] { return d->documents().size() == 1 && !d->busy(); }));
+  // A draft's upload names no entity.
+  EXPECT_TRUE(backend.lastCall("/zenmor.DocumentsService/Upload")
+                  ->requestAs<zenmor::UploadDocumentRequest>()
+                  .entity_type()
+                  .empty());
+  test::click(dialog("documentsDialog")->findChild<QWidget*>(QStringLiteral("documentsContinue")));
+  ASSERT_TRUE(test::waitUntil([&] { return changed.size() == 1; }));
+  EXPECT_EQ(button->labelText(),
+            tr_(QStringLiteral("ws_document_draft_count"), {{QStringLiteral("count"), QStringLiteral("1")}}));
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// The delivery report of one administrators' inbox row against the fake service: the report's pages are
+// walked up to the recipient's, devices show dashes for what is missing, the view button follows the
+// kind of row, the read chip prefers the report, the search filters the devices, and a window closed
+// during the look-up shows nothing.
+#include "helpers/widgets/inbox/admin_inbox_delivery_dialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "api/pb/notifications.pb.h"
+#include "controller/apps/admin/broadcast_dialog_services_setup.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/session/auth_service.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
+#include "support/rpc_paths.h"
+#include "support/run_task.h"
+#include "support/shown_messages.h"
+#include "support/sign_in_pages_test.h"
+#include "support/ui_test_support.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+AppNotification broadcastRow(const char* entityId, const char* userId) {
+  AppNotification item;
+  item.id = QStringLiteral("n1");
+  item.type = QStringLiteral("admin_broadcast");
+  item.entityType = QStringLiteral("notification_broadcast");
+  item.entityId = QString::fromLatin1(entityId);
+  item.title = QStringLiteral("Maintenance");
+  item.recipientUserId = QString::fromLatin1(userId);
+  return item;
+}
+
+class AdminInboxDeliveryDialogTest : public test::SignInPagesTest {
+ protected:
+  void SetUp() override {
+    test::SignInPagesTest::SetUp();
+    installBroadcastDialogServices();
+    backend.state().addAccount(
+        {.email = "root@example.com", .password = "Secret-1", .name = "Root", .acl = int64_t{1} << 1});
+    test::runTask(
+        AuthService::instance().loginUser({{QStringLiteral("email"), QStringLiteral("root@example.com")},
+                                           {QStringLiteral("password"), QStringLiteral("Secret-1")}}));
+    backend.clearCalls();
+  }
+  void TearDown() override {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(widget)) dialog->reject();
+    test::processEventsFor(50ms);
+    test::SignInPagesTest::TearDown();
+  }
+
+  // Pages of 100 recipients "u1" … "u150"; u7 holds one device with nothing but its platform.
+  void serveReport() {
+    backend.setHandler(rpc::kNotificationsGetBroadcastReport, [](const test::FakeCall& call) {
+      const auto& request = call.requestAs<zenmor::GetBroadcastReportRequest>();
+      zenmor::BroadcastReportResponse response;
+      response.set_broadcast_id(request.id());
+      const int first = (request.page() - 1) * request.limit() + 1;
+      for (int i = first; i < first + request.limit() && i <= 150; ++i) {
+        // u7 comes on the second page here.
+        const int n = i == 7 ? 107 : i == 107 ? 7 : i;
+        zenmor::BroadcastReportUser* user = response.add_users();
+        user->set_user_id("u" + std::to_string(n));
+        user->set_email("u" + std::to_string(n) + "@example.com");
+        user->set_push_status(n == 7 ? "sent" : "none");
+        if (n == 7) {
+          user->mutable_read_at()->set_seconds(1767225600);
+          zenmor::BroadcastReportDevice* device = user->add_devices();
+          device->set_platform("ios");
+          device->set_language("  ");
+          zenmor::BroadcastReportDevice* other = user->add_devices();
+          other->set_platform("linux");
+          other->set_app_version(" 1.8.0 ");
+          other->set_language("ru");
+          other->mutable_updated_at()->set_seconds(1767225600);
+          other->set_push_eligible(true);
+        }
+      }
+      response.set_total(150);
+      response.set_page(request.page());
+      response.set_limit(request.limit());
+      response.set_total_pages(2);
+      return test::FakeReply::message(response);
+    });
+  }
+
+  AdminInboxDeliveryDialog* open(AppNotification item, std::function<QCoro::Task<>()> onView = {}) {
+    task.emplace(showAdminInboxDeliveryDialog(&window, std::move(item), std::move(onView)));
+    AdminInboxDeliveryDialog* report = nullptr;
+    test::waitUntil([&] {
+      AppModalDialog* d = test::shownDialog(&window);
+      report = d ? d->findChild<AdminInboxDeliveryDialog*>() : nullptr;
+      return report != nullptr;
+    });
+    return report;
+  }
+
+  std::optional<QCoro::Task<>> task;
+};
+
+TEST_F(AdminInboxDeliveryDialogTest, ABroadcastRowWalksTheReportToItsRecipientAndShowsTheDevices) {
+  serveReport();
+  AdminInboxDeliveryDialog* report = open(broadcastRow("b1", "u7"));
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return report->recipient().has_value() && !report->isLoading(); }));
+  const std::vector<test::FakeCall> calls = backend.calls(rpc::kNotificationsGetBroadcastReport);
+  ASSERT_EQ(calls.size(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const auto& request = calls[i].requestAs<zenmor::GetBroadcastReportRequest>();
+    EXPECT_EQ(request.id(), "b1");
+    EXPECT_EQ(request.page(), i + 1);
+    EXPECT_EQ(request.limit(), 100);
+  }
+  // The row said unread; the report's read time wins. The push chip shows the report's state.
+  EXPECT_EQ(report->chipTexts(), (QStringList{tr_(QStringLiteral("notifications_status_read")),
+                                              tr_(QStringLiteral("admin_inbox_push_sent"))}));
+  EXPECT_EQ(report->recipientLabel(), QStringLiteral("u7@example.com"));
+  GenericTable* table = report->table();
+  ASSERT_EQ(table->props().rows.size(), 2);
+  const GenericTableRow& bare = table->props().rows[0];
+  EXPECT_EQ(bare.value(u"version").toString(), QStringLiteral("—"));
+  EXPECT_EQ(bare.value(u"language").toString(), QStringLiteral("—"));
+  EXPECT_EQ(bare.value(u"updated").toString(), QStringLiteral("—"));
+  EXPECT_EQ(bare.value(u"eligible").toString(), tr_(QStringLiteral("admin_inbox_eligible_no")));
+  const GenericTableRow& full = table->props().rows[1];
+  EXPECT_EQ(full.value(u"version").toString(), QStringLiteral("1.8.0"));
+  EXPECT_EQ(full.value(u"language").toString(), QStringLiteral("ru"));
+  EXPECT_EQ(full.value(u"updated").toString(), QStringLiteral("01.01.2026 00:00"));
+  // The search field filters the device rows by their cell texts.
+  table->searchField()->setFocus();
+  QTest::keyClicks(table->searchField(), QStringLiteral("1.8"));
+  ASSERT_TRUE(test::waitUntil([&] { return table->props().rows.size() == 1; }));
+  EXPECT_EQ(table->props().rows[0].value(u"language").toString(), QStringLiteral("ru"));
+}
+
+TEST_F(AdminInboxDeliveryDialogTest, OnlyABroadcastWithBothIdsIsLookedUpAndOnlyBroadcastsAndIssuesView) {
+  AppNotification issue;
+  issue.id = QStringLiteral("n2");
+  issue.type = QStringLiteral("user_issue");
+  issue.entityType = QStringLiteral("user_issue");
+  issue.entityId = QStringLiteral("i1");
+  issue.recipientUserId = QStringLiteral("u7");
+  issue.readAt = MicroDateTime::fromMicrosecondsSinceEpoch(1767225600LL * 1000000);
+  AppNotification other = issue;
+  other.type = QStringLiteral("system");
+  other.entityType = QStringLiteral("workspace");
+  struct Case {
+    const char* what;
+    AppNotification item;
+    bool canView;
+    const char* readChip;
+  } cases[] = {
+      {"an issue notice", issue, true, "notifications_status_read"},
+      {"another notice", other, false, "notifications_status_read"},
+      {"a broadcast without a recipient", broadcastRow("b1", "  "), true, "notifications_status_unread"},
+      {"a broadcast without an id", broadcastRow(" ", "u7"), true, "notifications_status_unread"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AdminInboxDeliveryDialog* report = open(c.item);
+    ASSERT_NE(report, nullptr);
+    test::processEventsFor(100ms);
+    EXPECT_EQ(report->viewButton()->isEnabled(), c.canView);
+    EXPECT_EQ(report->chipTexts(), QStringList{tr_(QString::fromLatin1(c.readChip))});
+    EXPECT_EQ(report->table()->props().rows.size(), 0);
+    test::shownDialog(&window)->reject();
+    test::runTask(std::move(*task));
+  }
+  EXPECT_EQ(backend.callCount(rpc::kNotificationsGetBroadcastReport), 0);
+}
+
+// A title another administrator wrote: shown and hinted as written, never followed as markup.
+TEST_F(AdminInboxDeliveryDialogTest, TheTitleAndItsTooltipShowMarkupAsText) {
+  AppNotification other;
+  other.id = QStringLiteral("n3");
+  other.type = QStringLiteral("system");
+  other.entityType = QStringLiteral("workspace");
+  other.title = QStringLiteral("<img src=\"file:///dev/zero\"> Maintenance");
+  AdminInboxDeliveryDialog* report = open(other);
+  ASSERT_NE(report, nullptr);
+  auto* title = report->findChild<QLabel*>(QStringLiteral("adminInboxDeliveryTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+  EXPECT_FALSE(title->toolTip().contains(QStringLiteral("<img"))) << title->toolTip().toStdString();
+  QTextDocument shown;
+  shown.setHtml(title->toolTip());
+  EXPECT_EQ(shown.toPlainText(), other.title);
+  test::shownDialog(&window)->reject();
+  test::runTask(std::move(*task));
+}
+
+TEST_F(AdminInboxDeliveryDialogTest, TheViewButtonOpensTheContentAndAFailureIsShown) {
+  int opened = 0;
+  AdminInboxDeliveryDialog* report = open(broadcastRow("", "u7"), [&]() -> QCoro::Task<> {
+    ++opened;
+    if (opened == 2) throw std::runtime_error("cannot open");
+    co_return;
+  });
+  ASSERT_NE(report, nullptr);
+  test::ShownMessages shown;
+  test::click(report->viewButton());
+  ASSERT_TRUE(test::waitUntil([&] { return opened == 1; }));
+  test::click(report->viewButton());
+  ASSERT_TRUE(test::waitUntil([&] { return shown.texts().size() == 1; }));
+  EXPECT_TRUE(test::shownDialog(&window) != nullptr);  // the report stays open
+}
+
+TEST_F(AdminInboxDeliveryDialogTest, ClosingDuringTheLookUpShowsNothing) {
+  serveReport();
+  test::FakeGate gate = backend.gate(rpc::kNotificationsGetBroadcastReport);
+  AdminInboxDeliveryDialog* report = open(broadcastRow("b1", "u7"));
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(gate.waitForHeld(1));
+  test::ShownMessages shown;
+  test::shownDialog(&window)->reject();
+  test::runTask(std::move(*task));
+  backend.setHandler(rpc::kNotificationsGetBroadcastReport, [](const test::FakeCall&) {
+    return test::FakeReply::status(grpc::StatusCode::INTERNAL, "boom");
+  });
+  gate.release();
+  test::processEventsFor(300ms);
+  EXPECT_TRUE(shown.texts().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,147 @@
+// The bell and the inbox panel of the top bar against the fake back end.
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fake_backend/fake_issues.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/inbox/inbox_count_badge.h"
+#include "helpers/widgets/inbox/notifications_inbox_panel.h"
+#include "support/inbox_view_fixture.h"
+#include "support/thread_cpu.h"
+#include "view/layouts/notifications_entry.h"
+
+namespace test {
+namespace {
+
+class NotificationsInboxPanelTest : public InboxViewTest {
+ protected:
+  void fill(int count) {
+    for (int i = 0; i < count; ++i)
+      inbox().notify(userId, {.type = "workspace_invite",
+                              .entityType = "workspace",
+                              .title = "**Invite** " + std::to_string(i),
+                              .body = "Line one\nline two\nline three\nline four"});
+    runTask(poller().refresh());
+    ASSERT_TRUE(waitUntil([count] { return poller().unreadCount().value() == count; }));
+  }
+  NotificationsInboxPanel* openPanel() {
+    auto* panel = qobject_cast<NotificationsInboxPanel*>(buildNotificationsInboxPanel([this] { ++closes; }));
+    panel->setParent(&window);
+    panel->show();
+    return panel;
+  }
+  int closes = 0;
+};
+
+TEST_F(NotificationsInboxPanelTest, TheBellShowsTheUnreadCountAndThePanelListsThePreview) {
+  auto* bell = qobject_cast<NotificationsBellButton*>(buildNotificationsBellButton(20, 0));
+  ASSERT_TRUE(bell);
+  bell->setParent(&window);
+  bell->show();
+  EXPECT_EQ(bell->badgeHost()->badge()->label(), QString());
+  fill(3);
+  EXPECT_EQ(bell->badgeHost()->badge()->label(), u"3"_qs);
+
+  NotificationsInboxPanel* panel = openPanel();
+  EXPECT_EQ(poller().popupHidingWatcherCount(), 1) << "a watcher while open";
+  ASSERT_EQ(panel->tiles().size(), 3);
+  // Titles are plain text: the markdown is stripped, nothing is interpreted.
+  const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
+  EXPECT_EQ(title->text(), u"Invite 2"_qs);
+  EXPECT_EQ(title->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(panel->readAllButton()->isEnabled());
+
+  // Read all: the service marks everything, the panel and the bell empty.
+  backend.clearCalls();
+  panel->readAllButton()->click();
+  ASSERT_TRUE(backend.waitForCalls(kMarkAllReadPath, 1));
+  ASSERT_TRUE(waitUntil([&] { return panel->tiles().isEmpty() && !snackbars.isEmpty(); }));
+  settle();
+  EXPECT_FALSE(panel->readAllButton()->isEnabled());
+  EXPECT_TRUE(panel->findChild<QWidget*>(u"notificationsPanelEmpty"_qs)->isVisible());
+  EXPECT_TRUE(panel->showAllButton()->isVisible());
+  EXPECT_EQ(bell->badgeHost()->badge()->label(), QString());
+  EXPECT_TRUE(snackbars.front().contains(u"notifications.read_all"_qs)) << snackbars.front().toStdString();
+
+  delete panel;
+  EXPECT_EQ(poller().popupHidingWatcherCount(), 0);
+}
+
+// An item with no view of its own (an invitation, a stock below its minimum) opens the notifications
+// list, where its whole text shows, instead of leaving the user where the panel was.
+TEST_F(NotificationsInboxPanelTest, ATappedItemClosesThePanelIsMarkedReadAndOpensTheList) {
+  fill(7);
+  inbox().notify(userId, {.type = "stock_low",
+                          .entityType = "stock",
+                          .entityId = "s1",
+                          .title = "Stock is below the minimum",
+                          .body = "3 products are below their minimum."});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().unreadCount().value() == 8; }));
+  NavigationService::navigatorKey().offAllNamed(u"/app/workspace/list"_qs);
+  NotificationsInboxPanel* panel = openPanel();
+  ASSERT_EQ(panel->tiles().size(), 8);
+  // Taller than 320 together: the list keeps 320 and scrolls.
+  EXPECT_EQ(panel->listArea()->height(), NotificationsInboxPanel::maxListHeight);
+
+  const AppNotification stockLow = panel->tiles().front()->notification();
+  ASSERT_EQ(stockLow.entityType, u"stock"_qs);
+  backend.clearCalls();
+  start(panel->open(stockLow));
+  ASSERT_TRUE(waitUntil([this] { return *done; }));
+  EXPECT_EQ(closes, 1);
+  const auto marked = requests<zenmor::MarkNotificationReadRequest>(kMarkReadPath);
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(QString::fromStdString(marked.front().id()), stockLow.id);
+  EXPECT_EQ(shownDialog(&window), nullptr) << "no dialog opens";
+  EXPECT_EQ(NavigationService::navigatorKey().currentRoute(), u"/app/notifications"_qs);
+  delete panel;
+}
+
+TEST_F(NotificationsInboxPanelTest, AnUnreadIssueNotificationOpensTheCardAndIsMarkedRead) {
+  const std::string issue =
+      backend.state().area<FakeIssues>().addIssue({.reporterId = userId, .summary = "Slow"});
+  const std::string id =
+      inbox().notify(userId, {.type = "user_issue_reply", .entityId = issue, .title = "Reply"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+  NotificationsInboxPanel* panel = openPanel();
+  backend.clearCalls();
+  start(panel->open(panel->tiles().front()->notification()));
+  ASSERT_TRUE(waitUntil([this] { return shownDialog(&window, u"issueCardDialog"_qs) != nullptr; }));
+  EXPECT_EQ(closes, 1);
+  ASSERT_TRUE(backend.waitForCalls(kMarkReadPath, 1));
+  EXPECT_EQ(requests<zenmor::MarkNotificationReadRequest>(kMarkReadPath).front().id(), id);
+  shownDialog(&window, u"issueCardDialog"_qs)->reject();
+  ASSERT_TRUE(waitUntil([this] { return *done; }));
+  delete panel;
+}
+
+// A title of one unbroken megabyte, as a service may send: laid out whole, the tile held the window for
+// 11.7 s and was as wide as the word. The tile lays out a bounded start that wraps inside the panel.
+TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedTimeInsideThePanel) {
+  inbox().notify(userId, {.title = std::string(1024 * 1024, 'w'), .body = "Body"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+  const qint64 started = threadCpuMs();
+  NotificationsInboxPanel* panel = openPanel();
+  panel->adjustSize();
+  (void)panel->grab();
+  const qint64 ms = threadCpuMs() - started;
+  EXPECT_LT(ms, 1000) << "the panel took " << ms << " ms";
+  ASSERT_EQ(panel->tiles().size(), 1);
+  const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
+  EXPECT_LE(title->minimumSizeHint().width(), panel->width());
+  EXPECT_LE(title->width(), panel->width());
+  EXPECT_TRUE(title->text().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
+  delete panel;
+}
+
+}  // namespace
+}  // namespace test

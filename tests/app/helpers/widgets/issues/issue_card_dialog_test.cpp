@@ -1,0 +1,737 @@
+// The issue card against the fake service: who may do what, the thread as the service sends it, the
+// live comment poll (cursor, period, rate limiting, lifecycle, closing statuses) and the actions with
+// their failure paths, the issue-gone rule above all.
+#include "helpers/widgets/issues/issue_card_dialog.h"
+
+#include <QBoxLayout>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "api/pb/issues.pb.h"
+#include "controller/apps/support/issue_dialog_services_setup.h"
+#include "fake_backend/fake_issues.h"
+#include "fake_backend/fake_service_state.h"
+#include "helpers/services/issues_list_sync.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/issues/issue_note_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/shift_enter_text_field.h"
+#include "support/rpc_paths.h"
+#include "support/run_task.h"
+#include "support/shown_messages.h"
+#include "support/thread_cpu.h"
+#include "support/ui_test_support.h"
+#include "support/workspace_pages_test.h"
+
+namespace {
+
+const std::string kIssues = "/zenmor.IssuesService/";
+const std::string kGetIssue = kIssues + "GetIssue";
+const std::string kPoll = kIssues + "PollIssueComments";
+
+using CardResult = std::shared_ptr<std::optional<std::optional<bool>>>;
+
+QCoro::Task<> keepResult(QCoro::Task<std::optional<bool>> card, CardResult out) {
+  const std::optional<bool> result = co_await std::move(card);
+  *out = result;
+}
+
+UserIssue issueOf(const char* id, const char* status, const char* reporterId) {
+  UserIssue issue;
+  issue.id = QString::fromLatin1(id);
+  issue.status = QString::fromLatin1(status);
+  issue.reporterId = QString::fromLatin1(reporterId);
+  return issue;
+}
+
+// ---- Who may do what ------------------------------------------------------------------------------
+
+TEST(IssueCardRulesTest, EachViewerAndSideSeesItsOwnActions) {
+  const IssueViewer privilegedAuthor{QStringLiteral("me"), true, false};
+  const IssueViewer user{QStringLiteral("me"), false, false};
+  const IssueViewer root{QStringLiteral("boss"), true, true};
+  const UserIssue mineOpen = issueOf("i1", "open", "me");
+  const UserIssue othersOpen = issueOf("i1", "in_progress", "someone");
+  const UserIssue withdrawn = issueOf("i1", "withdrawn", "someone");
+  const UserIssue resolved = issueOf("i1", "resolved", "someone");
+  struct Case {
+    const char* name;
+    IssueViewer viewer;
+    std::optional<bool> adminMode;
+    const UserIssue* issue;
+    IssueCardRules expected;
+  };
+  // author, admin, reviewerView, resolve, withdraw, reopen, delete, deleteComments, comment
+  const Case cases[] = {
+      {"privileged author, administrators' list",
+       privilegedAuthor,
+       true,
+       &mineOpen,
+       {true, true, true, true, false, false, false, false, true}},
+      {"privileged author, own list",
+       privilegedAuthor,
+       false,
+       &mineOpen,
+       {true, true, false, false, true, false, false, false, true}},
+      {"privileged author, notification without a side",
+       privilegedAuthor,
+       std::nullopt,
+       &mineOpen,
+       {true, true, false, true, false, false, false, false, true}},
+      {"user who is neither author nor privileged",
+       user,
+       std::nullopt,
+       &othersOpen,
+       {false, false, false, false, false, false, false, false, false}},
+      {"user author, no side",
+       user,
+       std::nullopt,
+       &mineOpen,
+       {true, false, false, false, true, false, false, false, true}},
+      {"root on a withdrawn issue",
+       root,
+       true,
+       &withdrawn,
+       {false, true, true, false, false, false, true, true, false}},
+      {"root on a resolved issue",
+       root,
+       true,
+       &resolved,
+       {false, true, true, false, false, true, true, true, false}},
+      {"root on an active issue from a notification",
+       root,
+       std::nullopt,
+       &othersOpen,
+       {false, true, true, true, false, false, true, true, true}},
+      {"no issue loaded", root, true, nullptr, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(issueCardRules(c.viewer, c.adminMode, c.issue, false, false), c.expected);
+  }
+  // Locked: no comment deletion; busy: no composer either.
+  const IssueCardRules sending = issueCardRules(root, true, &othersOpen, false, true);
+  EXPECT_FALSE(sending.canDeleteComments);
+  EXPECT_TRUE(sending.canComment);
+  const IssueCardRules busy = issueCardRules(root, true, &othersOpen, true, true);
+  EXPECT_FALSE(busy.canComment);
+  // Signed out: never the author, even of an issue without a reporter.
+  EXPECT_FALSE(issueCardRules({}, std::nullopt, &withdrawn, false, false).author);
+  const UserIssue noReporter = issueOf("i1", "open", "");
+  EXPECT_FALSE(issueCardRules({}, std::nullopt, &noReporter, false, false).author);
+}
+
+// ---- The card on the fake service -----------------------------------------------------------------
+
+class IssueCardDialogTest : public test::WorkspacePagesTest {
+ protected:
+  void SetUp() override {
+    WorkspacePagesTest::SetUp();
+    installIssueDialogServices();
+    test::showWindow(&window, QSize(1200, 900));
+    issues = &backend.state().area<test::FakeIssues>();
+    adminId = backend.state().addAccount(
+        {.email = "support@example.ru", .password = "support-pass", .name = "Поддержка", .acl = 4});
+  }
+
+  void TearDown() override {
+    if (AppModalDialog* d = test::shownDialog(&window)) d->reject();
+    test::waitUntil([&] { return !result || result->has_value(); }, std::chrono::seconds(2));
+    AppLifecycle::instance().reportForTesting(AppLifecycleState::resumed);
+    WorkspacePagesTest::TearDown();
+  }
+
+  static void viewAs(IssueViewer viewer) {
+    IssueDialogServices::instance().viewer = [viewer] { return viewer; };
+  }
+  static IssueViewer rootViewer() { return {QStringLiteral("root-id"), true, true}; }
+
+  std::string memberIssue(const std::string& description = "Отчёт пустой") {
+    return issues->addIssue({.reporterId = userId, .summary = "Отчёт", .description = description});
+  }
+
+  IssueCardDialog* open(const std::string& id, std::optional<bool> adminMode = std::nullopt,
+                        std::optional<UserIssue> initial = std::nullopt) {
+    result = std::make_shared<std::optional<std::optional<bool>>>();
+    tasks.push_back(keepResult(
+        showIssueCardDialog(&window, adminMode, QString::fromStdString(id), std::move(initial)), result));
+    IssueCardDialog* card = nullptr;
+    test::waitUntil([&] {
+      AppModalDialog* d = test::shownDialog(&window, QStringLiteral("issueCardDialog"));
+      card = d ? d->findChild<IssueCardDialog*>() : nullptr;
+      return card != nullptr;
+    });
+    return card;
+  }
+
+  // Opened, loaded and polled once.
+  IssueCardDialog* openLoaded(const std::string& id, std::optional<bool> adminMode = std::nullopt) {
+    IssueCardDialog* card = open(id, adminMode);
+    EXPECT_TRUE(card &&
+                test::waitUntil([&] { return !card->loading() && pollCount() >= 1 && !card->polling(); }));
+    return card;
+  }
+
+  int pollCount() const { return static_cast<int>(backend.calls(kPoll).size()); }
+  std::string lastAfter() const {
+    return backend.lastCall(kPoll)->requestAs<zenmor::PollIssueCommentsRequest>().after();
+  }
+
+  // Answers the confirmation dialog on screen with its action button.
+  void confirm(const char* dialogName, const char* buttonName) {
+    AppModalDialog* d = nullptr;
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (d = test::shownDialog(&window, QString::fromLatin1(dialogName))); }));
+    auto* button = d->findChild<QWidget*>(QString::fromLatin1(buttonName));
+    ASSERT_NE(button, nullptr);
+    test::click(button);
+  }
+
+  bool closedWith(bool value) {
+    return test::waitUntil([&] { return result->has_value(); }) && **result == value;
+  }
+
+  // The bubbles on screen; a rebuild shows its new parts on the next turn of the event loop.
+  static QList<QWidget*> bubbles(IssueCardDialog* card, const char* kind) {
+    QTest::qWait(20);
+    QList<QWidget*> out;
+    for (QWidget* w : card->findChildren<QWidget*>(QStringLiteral("issueBubble"))) {
+      if (w->isVisible() && w->property("bubbleKind").toString() == QLatin1String(kind)) out.append(w);
+    }
+    return out;
+  }
+  static bool dotOn(QWidget* bubble) {
+    auto* dot = bubble->findChild<QWidget*>(QStringLiteral("issuePresence"));
+    return dot && dot->property("present").toBool();
+  }
+
+  test::FakeIssues* issues = nullptr;
+  std::string adminId;
+  CardResult result;
+  std::vector<QCoro::Task<>> tasks;
+  test::ShownMessages messages;
+};
+
+TEST_F(IssueCardDialogTest, TheThreadShowsAsSentWithPresenceAndTheComposer) {
+  const std::string id = memberIssue("<i>opening</i>");
+  issues->addComment(id, adminId, "<img src=x><b>hi</b>");
+  issues->setPeerOpen(true);
+  IssueCardDialog* card = openLoaded(id, false);
+  ASSERT_NE(card, nullptr);
+
+  // The member is the author and not privileged: Withdraw, no Resolve, the composer.
+  EXPECT_NE(card->findChild<QWidget*>(QStringLiteral("issueWithdraw")), nullptr);
+  EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("issueResolve")), nullptr);
+  EXPECT_EQ(card->findChild<QWidget*>(QStringLiteral("issueDelete")), nullptr);
+  EXPECT_TRUE(card->findChild<QWidget*>(QStringLiteral("issueComposer"))->isVisible());
+
+  const QList<QWidget*> opening = bubbles(card, "opening");
+  const QList<QWidget*> comments = bubbles(card, "comment");
+  ASSERT_EQ(opening.size(), 1);
+  ASSERT_EQ(comments.size(), 1);
+  // Markup in the service's texts shows as typed.
+  auto* body = comments[0]->findChild<QLabel*>(QStringLiteral("issueBubbleText"));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->text(), QStringLiteral("<img src=x><b>hi</b>"));
+  EXPECT_EQ(body->textFormat(), Qt::PlainText);
+  EXPECT_EQ(opening[0]->findChild<QLabel*>(QStringLiteral("issueBubbleText"))->text(),
+            QStringLiteral("<i>opening</i>"));
+  // A user never sees the support side's address; the support side stands on the other side.
+  EXPECT_EQ(comments[0]->property("authorLabel").toString(), tr_("issue_comment_author_admin"));
+  EXPECT_FALSE(comments[0]->property("ownSide").toBool());
+  // Own side always has its dot while active; the other side once a poll found it watching.
+  EXPECT_TRUE(dotOn(opening[0]));
+  EXPECT_TRUE(dotOn(comments[0]));
+
+  issues->setPeerOpen(false);
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return pollCount() == 2 && !card->polling(); }));
+  EXPECT_FALSE(dotOn(bubbles(card, "comment")[0]));
+  EXPECT_TRUE(dotOn(bubbles(card, "opening")[0]));
+}
+
+TEST_F(IssueCardDialogTest, ThePrivilegedSeeTheAddressAndTheirOwnSide) {
+  const std::string id = memberIssue();
+  issues->addComment(id, adminId, "answer");
+  viewAs({QStringLiteral("another-admin"), true, false});
+  IssueCardDialog* card = openLoaded(id, true);
+  ASSERT_NE(card, nullptr);
+  const QList<QWidget*> comments = bubbles(card, "comment");
+  ASSERT_EQ(comments.size(), 1);
+  EXPECT_EQ(comments[0]->property("authorLabel").toString(), QStringLiteral("support@example.ru"));
+  EXPECT_TRUE(comments[0]->property("ownSide").toBool());
+  EXPECT_NE(card->findChild<QWidget*>(QStringLiteral("issueResolve")), nullptr);
+}
+
+// A comment of one unbroken megabyte: laid out whole, its bubble held the window for about eleven
+// seconds and stretched the card to the word's width. It shows a bounded start that wraps in the card.
+TEST_F(IssueCardDialogTest, AnUnbrokenMegabyteCommentOpensInBoundedTimeAndWrapsInsideTheCard) {
+  // The same card with a short comment first: what the megabyte may add to it is bounded, whatever the
+  // card itself costs on a busy machine under the sanitizers.
+  const auto timedOpen = [&](const std::string& comment, QLabel** body) {
+    const std::string id = memberIssue();
+    issues->addComment(id, adminId, comment);
+    const qint64 started = test::threadCpuMs();
+    IssueCardDialog* card = openLoaded(id, false);
+    const QList<QWidget*> comments = card ? bubbles(card, "comment") : QList<QWidget*>();
+    *body =
+        comments.size() == 1 ? comments[0]->findChild<QLabel*>(QStringLiteral("issueBubbleText")) : nullptr;
+    if (card) (void)card->grab();
+    return test::threadCpuMs() - started;
+  };
+  const auto close = [&] {
+    test::shownDialog(&window, QStringLiteral("issueCardDialog"))->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+  };
+  QLabel* body = nullptr;
+  const qint64 shortMs = timedOpen(std::string(40, 'w'), &body);
+  ASSERT_NE(body, nullptr);
+  close();
+  const qint64 ms = timedOpen(std::string(1024 * 1024, 'w'), &body);
+  ASSERT_NE(body, nullptr);
+  // Laid out whole, the comment cost about eleven seconds in an optimised build and far more under the
+  // sanitizers; its bounded start costs about a second here on a machine shared by several builds.
+  EXPECT_LT(ms - shortMs, 5000) << "opening the card took " << ms << " ms against " << shortMs << " ms";
+  EXPECT_TRUE(body->text().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
+  EXPECT_LE(body->text().size(), kMaxLabelTextLength + kMaxLabelTextLength / kUnbrokenRunPiece + 1);
+  EXPECT_LE(body->window()->width(), window.width());
+  close();
+}
+
+// The header's text buttons hold their whole labels with room on both sides, in either language: the
+// author's Withdraw, the support side's Resolve, and Reopen of a resolved request.
+TEST_F(IssueCardDialogTest, TheHeaderButtonsHoldTheirWholeLabels) {
+  const std::string openIssue = memberIssue();
+  const std::string resolvedIssue = memberIssue();
+  issues->resolveIssue(resolvedIssue, adminId, "готово");
+  const struct {
+    const char* button;
+    const std::string* issue;
+    bool admin;
+  } cases[] = {{"issueWithdraw", &openIssue, false},
+               {"issueResolve", &openIssue, true},
+               {"issueReopen", &resolvedIssue, true}};
+  for (const Language& language : Language::languages()) {
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(language.code().toStdString() + " " + c.button);
+      viewAs(c.admin ? rootViewer() : IssueViewer{QString::fromStdString(userId), false, false});
+      IssueCardDialog* card = open(*c.issue, c.admin);
+      ASSERT_NE(card, nullptr);
+      QWidget* button = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] {
+        button = card->findChild<QWidget*>(QString::fromLatin1(c.button));
+        return !card->loading() && button && button->isVisible();
+      }));
+      QCoreApplication::processEvents();
+      EXPECT_TRUE(test::showsWholeText(button->findChild<MyText*>(), button, 12));
+      test::shownDialog(&window, QStringLiteral("issueCardDialog"))->reject();
+      ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+    }
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+}
+
+TEST_F(IssueCardDialogTest, ThePollFollowsTheThreadEveryThreeSeconds) {
+  const std::string id = memberIssue();
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  // An empty thread polls after the issue itself.
+  EXPECT_EQ(lastAfter(), id);
+  EXPECT_EQ(card->pollAfter(), QString::fromStdString(id));
+  ASSERT_TRUE(card->liveTimer()->isActive());
+  EXPECT_EQ(card->liveTimer()->interval(), kIssuePollIntervalMs);
+
+  const std::string c1 = issues->addComment(id, adminId, "first answer");
+  const int before = pollCount();
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(
+      test::waitUntil([&] { return pollCount() > before && !card->polling(); }, std::chrono::seconds(6)));
+  EXPECT_GE(clock.elapsed(), 2500);
+  ASSERT_EQ(card->issue()->comments.size(), 1);
+  EXPECT_EQ(card->issue()->comments[0].id, QString::fromStdString(c1));
+  EXPECT_EQ(card->pollAfter(), QString::fromStdString(c1));
+
+  // The next poll asks after the comment the card now holds; the period stays.
+  ASSERT_TRUE(test::waitUntil([&] { return pollCount() > before + 1; }, std::chrono::seconds(6)));
+  EXPECT_EQ(lastAfter(), c1);
+  EXPECT_EQ(card->liveTimer()->interval(), kIssuePollIntervalMs);
+}
+
+TEST_F(IssueCardDialogTest, RateLimitingSlowsThePollUntilTheAppComesBack) {
+  const struct {
+    const char* name;
+    test::FakeIssues::RateLimit kind;
+  } cases[] = {{"http 429", test::FakeIssues::RateLimit::http429},
+               {"code 11000", test::FakeIssues::RateLimit::code11000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = memberIssue();
+    issues->rateLimitPolls(1, c.kind);
+    IssueCardDialog* card = openLoaded(id);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->liveTimer()->interval(), kIssueRateLimitedPollIntervalMs);
+    EXPECT_TRUE(messages.texts().isEmpty());
+
+    // Successful polls keep the longer period.
+    card->tick();
+    ASSERT_TRUE(test::waitUntil([&] { return pollCount() == 2 && !card->polling(); }));
+    EXPECT_TRUE(card->liveTimer()->isActive());
+    EXPECT_EQ(card->liveTimer()->interval(), kIssueRateLimitedPollIntervalMs);
+
+    // Leaving the foreground stops the poll; coming back polls at once at the normal period.
+    AppLifecycle::instance().reportForTesting(AppLifecycleState::inactive);
+    EXPECT_FALSE(card->liveTimer()->isActive());
+    AppLifecycle::instance().reportForTesting(AppLifecycleState::resumed);
+    EXPECT_TRUE(test::waitUntil([&] { return pollCount() == 3; }));
+    EXPECT_TRUE(card->liveTimer()->isActive());
+    EXPECT_EQ(card->liveTimer()->interval(), kIssuePollIntervalMs);
+
+    test::shownDialog(&window)->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+    EXPECT_EQ(**result, std::nullopt);
+    backend.clearCalls();
+  }
+}
+
+TEST_F(IssueCardDialogTest, APollFindingTheIssueResolvedReloadsItOnceAndStops) {
+  const std::string id = memberIssue();
+  issues->setPeerOpen(true);
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->peerOpen());
+  const int revision = IssuesListSync::instance().revision().value();
+  issues->resolveIssue(id, adminId, "Исправлено");
+
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return backend.calls(kGetIssue).size() == 2 && !card->polling(); }));
+  EXPECT_FALSE(card->liveTimer()->isActive());
+  EXPECT_FALSE(card->peerOpen());
+  EXPECT_EQ(IssuesListSync::instance().revision().value(), revision + 1);
+  const QList<QWidget*> resolution = bubbles(card, "resolution");
+  ASSERT_EQ(resolution.size(), 1);
+  EXPECT_EQ(resolution[0]->property("bodyText").toString(), QStringLiteral("Исправлено"));
+  // Closed: no composer, and ticks no longer ask.
+  EXPECT_FALSE(card->findChild<QWidget*>(QStringLiteral("issueComposer"))->isVisible());
+  card->tick();
+  QTest::qWait(100);
+  EXPECT_EQ(pollCount(), 2);
+  EXPECT_EQ(backend.calls(kGetIssue).size(), 2u);
+}
+
+TEST_F(IssueCardDialogTest, AGoneIssueClosesTheCardWithTrue) {
+  // The poll, resolve and the first load, each meeting a deleted issue.
+  const struct {
+    const char* name;
+    test::FakeIssues::GoneAnswer answer;
+    bool resolve;  // else the poll meets it
+  } cases[] = {{"poll, not found", test::FakeIssues::GoneAnswer::notFound, false},
+               {"poll, code 30000", test::FakeIssues::GoneAnswer::deletedCode, false},
+               {"resolve, gRPC 5", test::FakeIssues::GoneAnswer::notFound, true}};
+  viewAs(rootViewer());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    issues->setGoneAnswer(c.answer);
+    const std::string id = memberIssue();
+    IssueCardDialog* card = openLoaded(id, true);
+    ASSERT_NE(card, nullptr);
+    const int unread = static_cast<int>(backend.calls(rpc::kNotificationsGetUnreadCount).size());
+    issues->removeIssue(id);
+    if (c.resolve) {
+      card->resolveIssue();
+      AppModalDialog* note = nullptr;
+      ASSERT_TRUE(
+          test::waitUntil([&] { return (note = test::shownDialog(&window)) && note != card->window(); }));
+      auto* compose = note->findChild<IssueComposeDialog*>();
+      ASSERT_NE(compose, nullptr);
+      compose->submit();
+    } else {
+      card->tick();
+    }
+    ASSERT_TRUE(closedWith(true));
+    EXPECT_EQ(messages.last(), tr_("issue_deleted"));
+    QList<QString> listed{QString::fromStdString(id), QStringLiteral("other")};
+    EXPECT_EQ(IssuesListSync::instance().withoutRemoved(listed, [](const QString& s) { return s; }),
+              QList<QString>{QStringLiteral("other")});
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return static_cast<int>(backend.calls(rpc::kNotificationsGetUnreadCount).size()) > unread; }));
+  }
+  issues->setGoneAnswer(test::FakeIssues::GoneAnswer::notFound);
+  // A card whose first load finds nothing closes at once.
+  messages.clear();
+  open("no-such-issue");
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_EQ(messages.last(), tr_("issue_deleted"));
+}
+
+TEST_F(IssueCardDialogTest, DeletingACommentDropsItEvenWhenItWasAlreadyGone) {
+  viewAs(rootViewer());
+  const std::string id = memberIssue();
+  const std::string c1 = issues->addComment(id, adminId, "one");
+  issues->addComment(id, userId, "two");
+  IssueCardDialog* card = openLoaded(id, true);
+  ASSERT_NE(card, nullptr);
+  ASSERT_EQ(bubbles(card, "comment").size(), 2);
+
+  // Another client deleted it first: the service answers not-found for the comment alone.
+  issues->removeComment(id, c1);
+  const std::size_t loads = backend.calls(kGetIssue).size();
+  card->deleteComment(QString::fromStdString(c1));
+  confirm("deleteConfirmDialog", "confirmDeleteButton");
+  ASSERT_TRUE(test::waitUntil([&] { return backend.calls(kGetIssue).size() == loads + 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return card->issue()->comments.size() == 1; }));
+  EXPECT_FALSE(result->has_value());
+  EXPECT_TRUE(test::waitUntil([&] { return bubbles(card, "comment").size() == 1; }));
+  EXPECT_EQ(card->pollAfter(), card->issue()->comments.last().id);
+}
+
+TEST_F(IssueCardDialogTest, AnUnchangedPollTellsNobodyAfterTheFirst) {
+  const std::string id = memberIssue();
+  issues->addComment(id, adminId, "answer");
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  // The first poll of a card refreshes the inbox even with nothing new.
+  ASSERT_TRUE(test::waitUntil([&] { return !backend.calls(rpc::kNotificationsGetUnreadCount).empty(); }));
+  test::processEventsFor(std::chrono::milliseconds(100));
+  const std::size_t unread = backend.calls(rpc::kNotificationsGetUnreadCount).size();
+  const int revision = IssuesListSync::instance().revision().value();
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return pollCount() == 2 && !card->polling(); }));
+  test::processEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(backend.calls(rpc::kNotificationsGetUnreadCount).size(), unread);
+  EXPECT_EQ(IssuesListSync::instance().revision().value(), revision);
+
+  // A new status alone tells the lists and keeps the period; a new comment refreshes the inbox.
+  issues->setStatus(id, "open");
+  issues->addComment(id, userId, "more");
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return pollCount() == 3 && !card->polling(); }));
+  EXPECT_EQ(card->issue()->status, QStringLiteral("open"));
+  EXPECT_EQ(IssuesListSync::instance().revision().value(), revision + 1);
+  EXPECT_TRUE(
+      test::waitUntil([&] { return backend.calls(rpc::kNotificationsGetUnreadCount).size() > unread; }));
+  EXPECT_EQ(card->liveTimer()->interval(), kIssuePollIntervalMs);
+}
+
+TEST_F(IssueCardDialogTest, NewCommentsMoveTheThreadOnlyForAReaderAtItsEndOrAfterOwnSend) {
+  const std::string id = memberIssue();
+  for (int i = 0; i < 30; ++i) issues->addComment(id, i % 2 ? userId : adminId, "line " + std::to_string(i));
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  QScrollBar* bar = card->threadScroll()->verticalScrollBar();
+  ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 200 && bar->value() == bar->maximum(); }));
+  EXPECT_TRUE(card->nearThreadBottom());
+  // The opening jump holds the end while the thread is laid out, for a second.
+  test::processEventsFor(std::chrono::milliseconds(1100));
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  // Scrolled up: another's comment leaves the reader where they are.
+  bar->setValue(bar->maximum() - 200);
+  EXPECT_FALSE(card->nearThreadBottom());
+  const int readerAt = bar->value();
+  issues->addComment(id, adminId, "news");
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return card->issue()->comments.size() == 31 && !card->polling(); }));
+  test::processEventsFor(std::chrono::milliseconds(400));
+  EXPECT_EQ(bar->value(), readerAt);
+
+  // After an own comment the next poll that brings comments goes to the end, even scrolled up.
+  card->composerField()->insertPlainText(QStringLiteral("mine"));
+  card->sendComment();
+  ASSERT_TRUE(test::waitUntil([&] { return !card->sending() && card->issue()->comments.size() == 32; }));
+  test::processEventsFor(std::chrono::milliseconds(200));
+  bar->setValue(bar->maximum() - 200);
+  issues->addComment(id, adminId, "reply");
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return card->issue()->comments.size() == 33 && !card->polling(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return bar->value() >= bar->maximum() - 2; }));
+}
+
+// A busy machine: the frames after the jump take longer than the hold, and the thread grows only then.
+// The end still holds, until the reader moves the thread.
+TEST_F(IssueCardDialogTest, TheJumpToTheEndHoldsWhenTheLayoutLandsLate) {
+  const std::string id = memberIssue();
+  for (int i = 0; i < 30; ++i) issues->addComment(id, adminId, "line " + std::to_string(i));
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  card->stopLiveTimer();
+  QScrollBar* bar = card->threadScroll()->verticalScrollBar();
+  ASSERT_TRUE(test::waitUntil([&] { return bar->maximum() > 200 && bar->value() == bar->maximum(); }));
+  // The event loop is held past the hold, as by a long layout; then the thread grows where its
+  // comments go, above its end mark. On a busy machine that can come between the two jump frames.
+  const auto growLate = [&](bool afterBothFrames) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    QCoreApplication::processEvents();
+    if (afterBothFrames) test::processEventsFor(std::chrono::milliseconds(50));
+    const int before = bar->maximum();
+    auto* layout = qobject_cast<QBoxLayout*>(card->threadScroll()->widget()->layout());
+    if (!layout) return false;
+    auto* late = new QWidget;
+    late->setFixedHeight(300);
+    layout->insertWidget(layout->indexOf(card->findChild<QWidget*>(QStringLiteral("issueThreadEnd"))), late);
+    if (!test::waitUntil([&] { return bar->maximum() > before; })) return false;
+    test::processEventsFor(std::chrono::milliseconds(100));  // the second jump frame has come by now
+    return true;
+  };
+
+  for (const bool afterBothFrames : {true, false}) {
+    SCOPED_TRACE(afterBothFrames ? "after both jump frames" : "between the jump frames");
+    card->scrollThreadToEnd(true);
+    ASSERT_TRUE(growLate(afterBothFrames));
+    EXPECT_EQ(bar->value(), bar->maximum());
+  }
+
+  card->scrollThreadToEnd(true);
+  test::processEventsFor(std::chrono::milliseconds(50));
+  bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+  const int readerAt = bar->value();
+  ASSERT_TRUE(growLate(true));
+  EXPECT_EQ(bar->value(), readerAt);
+}
+
+TEST_F(IssueCardDialogTest, DeletingACommentOfADeletedIssueClosesTheCard) {
+  viewAs(rootViewer());
+  issues->setGoneAnswer(test::FakeIssues::GoneAnswer::deletedCode);
+  const std::string id = memberIssue();
+  const std::string c1 = issues->addComment(id, adminId, "one");
+  IssueCardDialog* card = openLoaded(id, true);
+  ASSERT_NE(card, nullptr);
+  card->stopLiveTimer();
+  issues->removeIssue(id);
+  card->deleteComment(QString::fromStdString(c1));
+  confirm("deleteConfirmDialog", "confirmDeleteButton");
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_EQ(messages.last(), QStringLiteral("This request no longer exists."));
+}
+
+TEST_F(IssueCardDialogTest, SendingACommentReplacesTheThreadAndClearsTheComposer) {
+  const std::string id = memberIssue();
+  IssueCardDialog* card = openLoaded(id);
+  ASSERT_NE(card, nullptr);
+  ShiftEnterTextField* field = card->composerField();
+  auto* send = card->findChild<QToolButton*>(QStringLiteral("issueCommentSend"));
+
+  // Blank: neither the button nor Enter sends; the guard names the reason.
+  QTest::keyClicks(field, QStringLiteral("   "));
+  EXPECT_FALSE(send->isEnabled());
+  QTest::keyClick(field, Qt::Key_Return);
+  card->sendComment();
+  EXPECT_EQ(messages.last(), QStringLiteral("Write a comment or attach a file."));
+  EXPECT_TRUE(backend.calls(kIssues + "CreateIssueComment").empty());
+
+  field->clear();
+  field->insertPlainText(QStringLiteral("  спасибо  "));
+  EXPECT_TRUE(send->isEnabled());
+  const int revision = IssuesListSync::instance().revision().value();
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return !card->sending() && card->issue()->comments.size() == 1; }));
+  const auto call = backend.lastCall(kIssues + "CreateIssueComment");
+  ASSERT_TRUE(call.has_value());
+  EXPECT_EQ(call->requestAs<zenmor::CreateIssueCommentRequest>().body(), "спасибо");
+  EXPECT_EQ(field->toPlainText(), QString());
+  EXPECT_EQ(card->pollAfter(), card->issue()->comments[0].id);
+  EXPECT_EQ(IssuesListSync::instance().revision().value(), revision + 1);
+  // A failed send keeps the text.
+  backend.setHandler(kIssues + "CreateIssueComment", [](const test::FakeCall&) {
+    return test::FakeReply::status(grpc::StatusCode::UNAVAILABLE);
+  });
+  field->insertPlainText(QStringLiteral("ещё"));
+  card->sendComment();
+  ASSERT_TRUE(test::waitUntil([&] { return !card->sending(); }));
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("ещё"));
+  EXPECT_FALSE(result->has_value());
+}
+
+TEST_F(IssueCardDialogTest, WithdrawAndDeleteEndTheIssueAndCloseTheCardWithTrue) {
+  // Withdraw, by the author from their own list: the reason goes trimmed.
+  const std::string mine = memberIssue();
+  IssueCardDialog* card = openLoaded(mine, false);
+  ASSERT_NE(card, nullptr);
+  card->withdrawIssue();
+  AppModalDialog* note = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (note = test::shownDialog(&window)) && note != card->window(); }));
+  auto* compose = note->findChild<IssueComposeDialog*>();
+  ASSERT_NE(compose, nullptr);
+  compose->field()->insertPlainText(QStringLiteral("  сам разобрался  "));
+  compose->submit();
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_EQ(issues->issue(mine)->status(), "withdrawn");
+  EXPECT_EQ(backend.lastCall(kIssues + "WithdrawIssue")->requestAs<zenmor::WithdrawIssueRequest>().reason(),
+            "сам разобрался");
+  EXPECT_EQ(messages.last(), QStringLiteral("The request has been withdrawn."));
+
+  // Delete, by root: the lists drop the issue.
+  viewAs(rootViewer());
+  const std::string other = memberIssue();
+  card = openLoaded(other, true);
+  ASSERT_NE(card, nullptr);
+  card->deleteIssue();
+  confirm("deleteConfirmDialog", "confirmDeleteButton");
+  ASSERT_TRUE(closedWith(true));
+  EXPECT_FALSE(issues->issue(other).has_value());
+  EXPECT_TRUE(IssuesListSync::instance().removedIds().contains(QString::fromStdString(other)));
+  EXPECT_EQ(messages.last(), QStringLiteral("The request has been deleted."));
+}
+
+TEST_F(IssueCardDialogTest, AReopenWhoseReloadFailsStillShowsTheIssueOpenAndPolls) {
+  viewAs(rootViewer());
+  const std::string id = memberIssue();
+  issues->resolveIssue(id, adminId, "готово");
+  IssueCardDialog* card = open(id, true);
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return !card->loading(); }));
+  EXPECT_FALSE(card->liveTimer()->isActive());
+  ASSERT_NE(card->findChild<QWidget*>(QStringLiteral("issueReopen")), nullptr);
+
+  backend.setHandler(kGetIssue, [](const test::FakeCall&) {
+    return test::FakeReply::status(grpc::StatusCode::UNAVAILABLE);
+  });
+  const int revision = IssuesListSync::instance().revision().value();
+  card->reopenIssue();
+  confirm("actionConfirmDialog", "confirmOkButton");
+  ASSERT_TRUE(test::waitUntil([&] { return !card->busy() && card->issue()->status == u"open"; }));
+  EXPECT_EQ(issues->issue(id)->status(), "open");
+  EXPECT_FALSE(card->issue()->hasResolution());
+  EXPECT_TRUE(card->liveTimer()->isActive());
+  EXPECT_EQ(card->liveTimer()->interval(), kIssuePollIntervalMs);
+  EXPECT_EQ(IssuesListSync::instance().revision().value(), revision + 1);
+  // The reopen is told first, then the failed reload.
+  ASSERT_EQ(messages.texts().size(), 2);
+  EXPECT_EQ(messages.texts()[0], QStringLiteral("The request is open again."));
+  EXPECT_FALSE(result->has_value());
+}
+
+TEST_F(IssueCardDialogTest, AnInitialIssueShowsAtOnceAndStaysWhenTheLoadFails) {
+  backend.setHandler(kGetIssue, [](const test::FakeCall&) {
+    return test::FakeReply::status(grpc::StatusCode::UNAVAILABLE);
+  });
+  UserIssue initial = issueOf("known-id", "open", "someone");
+  initial.summary = QStringLiteral("Известное");
+  IssueCardDialog* card = open("known-id", std::nullopt, initial);
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->pollAfter(), QStringLiteral("known-id"));
+  ASSERT_TRUE(test::waitUntil([&] { return !card->loading(); }));
+  ASSERT_TRUE(card->issue().has_value());
+  EXPECT_EQ(card->issue()->summary, QStringLiteral("Известное"));
+  EXPECT_FALSE(result->has_value());
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// The issue files dialogs against the fake service: drafts collected within their limits and renamed
+// within their extension, and the stored files of an issue downloaded one by one or as one archive.
+#include "helpers/widgets/issues/issue_files_dialog.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "controller/apps/support/issue_dialog_services_setup.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/issues_use_cases.h"
+#include "fake_backend/fake_issues.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "support/archive_fixtures.h"
+#include "support/file_dialogs_double.h"
+#include "support/run_task.h"
+#include "support/shown_messages.h"
+#include "support/ui_test_support.h"
+#include "support/workspace_pages_test.h"
+
+namespace {
+
+std::shared_ptr<test::BytesPickedFile> picked(const QString& name, QByteArray bytes) {
+  return std::make_shared<test::BytesPickedFile>(name, std::move(bytes));
+}
+
+class IssueFilesDialogTest : public test::WorkspacePagesTest {
+ protected:
+  void SetUp() override {
+    WorkspacePagesTest::SetUp();
+    installIssueDialogServices();
+    ASSERT_TRUE(saveDir.isValid());
+    dialogs = test::FileDialogsDouble::install();
+    dialogs->savePath = saveDir.filePath(QStringLiteral("saved.bin"));
+  }
+
+  IssueFilesDialog* openDrafts(QList<IssueAttachment> drafts = {}) {
+    draftsTask.emplace(showIssueAttachmentsDialog(&window, std::move(drafts)));
+    return shownBody();
+  }
+
+  IssueFilesDialog* shownBody() {
+    IssueFilesDialog* body = nullptr;
+    test::waitUntil([&] {
+      AppModalDialog* d = test::shownDialog(&window);
+      body = d ? d->findChild<IssueFilesDialog*>() : nullptr;
+      return body != nullptr;
+    });
+    return body;
+  }
+
+  AppModalDialog* waitForDialog(const char* name) {
+    AppModalDialog* found = nullptr;
+    test::waitUntil([&] {
+      AppModalDialog* d = test::shownDialog(&window);
+      found = d && d->objectName() == QLatin1String(name) ? d : nullptr;
+      return found != nullptr;
+    });
+    return found;
+  }
+
+  static QStringList names(IssueFilesDialog* d) {
+    QStringList out;
+    for (const auto& draft : d->drafts()) out.append(draft.name);
+    return out;
+  }
+
+  QByteArray saved() const {
+    QFile file(*dialogs->savePath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  UserIssue fetchIssue(const std::string& id) {
+    return test::runTask(getIt().get<IssuesUseCases>()->getIssue(QString::fromStdString(id)));
+  }
+
+  QTemporaryDir saveDir;
+  std::shared_ptr<test::FileDialogsDouble> dialogs;
+  test::FileDialogsRestore restore;
+  std::optional<QCoro::Task<std::optional<QList<IssueAttachment>>>> draftsTask;
+  std::optional<QCoro::Task<>> remoteTask;
+};
+
+TEST_F(IssueFilesDialogTest, APickIsTakenWithinTheLimitsAndTheLastRefusalIsReported) {
+  // The catalog's texts of "issues.attachments_limit" and "issues.attachment_too_large".
+  const char* kLimit = "At most 10 files can be attached.";
+  const char* kTooLarge = "A file may be at most 25 MB.";
+  const struct {
+    const char* name;
+    int startWith;
+    QList<std::pair<qint64, bool>> files;  // size, and whether a byte of content is kept
+    int expectedCount;
+    const char* message;
+  } cases[] = {
+      {"twelve into none", 0, QList<std::pair<qint64, bool>>(12, {3, true}), 10, kLimit},
+      {"oversized, then two into nine", 9, {{26'214'401, true}, {3, true}, {3, true}}, 10, kLimit},
+      {"exactly the limit", 0, {{26'214'400, true}}, 1, nullptr},
+      {"one byte over, then a good one", 0, {{26'214'401, true}, {1, true}}, 1, kTooLarge},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::ShownMessages messages;
+    QList<IssueAttachment> start;
+    for (int i = 0; i < c.startWith; ++i) start.append({QStringLiteral("s%1.txt").arg(i), "s"});
+    IssueFilesDialog* d = openDrafts(start);
+    ASSERT_NE(d, nullptr);
+    dialogs->picked.clear();
+    for (int i = 0; i < c.files.size(); ++i)
+      dialogs->picked.append(picked(QStringLiteral("f%1.txt").arg(i), QByteArray(c.files[i].first, 'x')));
+    test::click(d->findChild<QWidget*>(QStringLiteral("issueFilesAdd")));
+    ASSERT_TRUE(test::waitUntil([&] { return !d->busy() && d->drafts().size() == c.expectedCount; }));
+    test::processEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(d->drafts().size(), c.expectedCount);
+    if (c.message) {
+      EXPECT_EQ(messages.last(), QString::fromUtf8(c.message));
+    } else {
+      EXPECT_TRUE(messages.texts().isEmpty());
+    }
+    test::click(d->findChild<QWidget*>(QStringLiteral("issueFilesContinue")));
+    const auto result = test::runTask(std::move(*draftsTask));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(result->size(), c.expectedCount);
+  }
+}
+
+TEST_F(IssueFilesDialogTest, ARenameKeepsTheExtensionAndCancelHandsNothingBack) {
+  const QList<IssueAttachment> start{{QStringLiteral("report.pdf"), "%PDF"}, {QStringLiteral("notes"), "n"}};
+  IssueFilesDialog* d = openDrafts(start);
+  ASSERT_NE(d, nullptr);
+  const auto renameRow = [&](int row, const QString& typed) -> AppModalDialog* {
+    auto tiles = d->findChildren<IssueFileActionsTile*>();
+    test::click(tiles[row]->findChild<QToolButton*>(QStringLiteral("issueFileRename")));
+    AppModalDialog* rename = waitForDialog("renameDocumentDialog");
+    auto* field = rename->findChild<QLineEdit*>(QStringLiteral("renameDocumentField"));
+    field->setText(typed);
+    test::click(rename->findChild<QWidget*>(QStringLiteral("renameDocumentSave")));
+    test::processEventsFor(std::chrono::milliseconds(20));
+    return rename;
+  };
+  for (const QString& typed : {QStringLiteral("summary"), QStringLiteral("summary.PDF")}) {
+    SCOPED_TRACE(typed.toStdString());
+    renameRow(0, typed);
+    ASSERT_TRUE(test::waitUntil([&] { return d->drafts()[0].name == QStringLiteral("summary.pdf"); }));
+    d->drafts();
+    // Back to the first name for the next case.
+    renameRow(0, QStringLiteral("report"));
+    ASSERT_TRUE(test::waitUntil([&] { return d->drafts()[0].name == QStringLiteral("report.pdf"); }));
+  }
+  AppModalDialog* refused = renameRow(0, QStringLiteral("summary.txt"));
+  EXPECT_TRUE(refused->isVisible());
+  EXPECT_EQ(refused->findChild<MyText*>(QStringLiteral("renameDocumentError"))->text(),
+            tr_("ws_document_rename_invalid_ext"));
+  refused->reject();
+  test::processEventsFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(d->drafts()[0].name, QStringLiteral("report.pdf"));
+
+  // No extension stays none.
+  renameRow(1, QStringLiteral("memo"));
+  ASSERT_TRUE(test::waitUntil([&] { return d->drafts()[1].name == QStringLiteral("memo"); }));
+
+  test::click(d->findChild<QWidget*>(QStringLiteral("issueFilesCancel")));
+  EXPECT_EQ(test::runTask(std::move(*draftsTask)), std::nullopt);
+}
+
+TEST_F(IssueFilesDialogTest, StoredFilesAreSavedUnderPlainNamesAndTogetherAsOneArchive) {
+  const std::string issueId = backend.state().area<test::FakeIssues>().addIssue(
+      {.reporterId = userId,
+       .summary = "S",
+       .files = {{"a.txt", "first"}, {"a.txt", "second"}, {"../../x.txt", "escape"}}});
+  const UserIssue issue = fetchIssue(issueId);
+  QList<IssueFile> files = issue.files;
+  ASSERT_EQ(files.size(), 3);
+
+  remoteTask.emplace(showIssueRemoteFilesDialog(&window, files, issue.id));
+  IssueFilesDialog* d = shownBody();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->findChild<QWidget*>(QStringLiteral("issueFilesAdd")), nullptr);
+
+  d->downloadRemote(files[2].id);
+  ASSERT_TRUE(test::waitUntil([&] { return dialogs->saveRequests.size() == 1; }));
+  EXPECT_EQ(dialogs->saveRequests[0].proposedName, QStringLiteral("x.txt"));
+  ASSERT_TRUE(test::waitUntil([&] { return saved() == "escape"; }));
+
+  test::click(d->findChild<QWidget*>(QStringLiteral("issueFilesDownloadAll")));
+  ASSERT_TRUE(test::waitUntil([&] { return dialogs->saveRequests.size() == 2 && !d->busy(); }));
+  EXPECT_EQ(dialogs->saveRequests[1].proposedName, tr_("issue_files_archive_filename"));
+  QStringList entries;
+  QList<QByteArray> contents;
+  for (const auto& entry : test::readZipWithLibarchive(saved())) {
+    entries.append(entry.name);
+    contents.append(entry.bytes);
+  }
+  EXPECT_EQ(entries,
+            (QStringList{QStringLiteral("a.txt"), QStringLiteral("a (2).txt"), QStringLiteral("x.txt")}));
+  EXPECT_EQ(contents, (QList<QByteArray>{"first", "second", "escape"}));
+}
+
+TEST_F(IssueFilesDialogTest, TheLogIsFetchedThroughTheLogDownloadAndItsFailureNamesTheLog) {
+  const std::string issueId = backend.state().area<test::FakeIssues>().addIssue({.reporterId = userId});
+  const UserIssue issue = fetchIssue(issueId);
+  const QList<IssueFile> files = issue.openingFiles();
+  ASSERT_FALSE(files.isEmpty());
+  ASSERT_TRUE(isIssueLogAttachment(files[0]));
+
+  remoteTask.emplace(showIssueRemoteFilesDialog(&window, files, issue.id));
+  IssueFilesDialog* d = shownBody();
+  ASSERT_NE(d, nullptr);
+  d->downloadRemote(files[0].id);
+  ASSERT_TRUE(test::waitUntil([&] { return dialogs->saveRequests.size() == 1; }));
+  EXPECT_EQ(backend.callCount("/zenmor.IssuesService/DownloadIssueLog"), 1);
+  EXPECT_EQ(backend.callCount("/zenmor.IssuesService/DownloadIssueFile"), 0);
+
+  // The issue is gone: the log download fails under its own message.
+  test::ShownMessages messages;
+  IssueFile log = files[0];
+  log.filename.clear();
+  QList<IssueFile> orphan{log};
+  test::shownDialog(&window)->reject();
+  test::runTask(std::move(*remoteTask));
+  remoteTask.emplace(showIssueRemoteFilesDialog(&window, orphan, QStringLiteral("no-such-issue")));
+  IssueFilesDialog* other = shownBody();
+  ASSERT_NE(other, nullptr);
+  other->downloadRemote(log.id);
+  ASSERT_TRUE(test::waitUntil([&] { return !messages.texts().isEmpty(); }));
+  EXPECT_EQ(dialogs->saveRequests.size(), 1);
+  EXPECT_FALSE(other->findChild<QWidget*>(QStringLiteral("issueFileBusy")));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+#include <QFontMetricsF>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include "helpers/theme/app_theme.h"
+#include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/my_text_style.h"
+#include "support/ui_test_support.h"
+
+namespace {
+
+class MyTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::resetAppearance(); }
+  void TearDown() override {
+    MyTextStyle::resetFontStyles();
+    MyTextStyle::setFontFamily(QStringLiteral("Inter"));
+    test::resetAppearance();
+  }
+};
+
+TEST_F(MyTextTest, EveryRoleHasItsSizeDrawnWeightAndLetterSpacing) {
+  struct Case {
+    MyTextType type;
+    const char* name;
+    int size;
+    int drawnWeight;  // the role's weight, one step lighter
+    double letterSpacing;
+  };
+  const Case cases[] = {
+      {MyTextType::displayLarge, "displayLarge", 57, 400, -0.25},
+      {MyTextType::displayMedium, "displayMedium", 45, 400, 0},
+      {MyTextType::displaySmall, "displaySmall", 36, 400, 0},
+      {MyTextType::headlineLarge, "headlineLarge", 32, 400, -0.2},
+      {MyTextType::headlineMedium, "headlineMedium", 28, 400, -0.15},
+      {MyTextType::headlineSmall, "headlineSmall", 26, 400, 0},
+      {MyTextType::titleLarge, "titleLarge", 22, 400, 0},
+      {MyTextType::titleMedium, "titleMedium", 16, 400, 0.1},
+      {MyTextType::titleSmall, "titleSmall", 14, 400, 0.1},
+      {MyTextType::labelLarge, "labelLarge", 14, 500, 0.1},
+      {MyTextType::labelMedium, "labelMedium", 12, 500, 0.5},
+      {MyTextType::labelSmall, "labelSmall", 11, 500, 0.5},
+      {MyTextType::bodyLarge, "bodyLarge", 16, 400, 0.5},
+      {MyTextType::bodyMedium, "bodyMedium", 14, 400, 0.25},
+      {MyTextType::bodySmall, "bodySmall", 12, 400, 0.4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MyText text(QStringLiteral("Sample"), c.type);
+    const QFont font = text.font();
+    EXPECT_EQ(font.family(), QStringLiteral("Inter"));
+    EXPECT_EQ(font.pixelSize(), c.size);
+    EXPECT_EQ(font.weight(), c.drawnWeight);
+    EXPECT_DOUBLE_EQ(text.textStyle().letterSpacing, c.letterSpacing);
+    EXPECT_NEAR(font.letterSpacing(), c.letterSpacing, 1.0 / 64);
+    EXPECT_EQ(font.letterSpacingType(), QFont::AbsoluteSpacing);
+    EXPECT_EQ(text.textStyle().color, AppTheme::theme().onSurface);
+  }
+}
+
+TEST_F(MyTextTest, AskedWeightsAreDrawnOneStepLighterAndUnknownOnesInTheDefaultWeight) {
+  const std::pair<int, int> table[] = {{100, 100}, {200, 200}, {300, 300}, {400, 300}, {500, 400},
+                                       {600, 500}, {700, 600}, {800, 700}, {900, 800}};
+  for (const auto& [asked, drawn] : table) {
+    SCOPED_TRACE(asked);
+    MyTextOptions options;
+    options.fontWeight = asked;
+    EXPECT_EQ(MyText(QStringLiteral("x"), MyTextType::bodyMedium, options).font().weight(), drawn);
+  }
+  MyTextOptions odd;
+  odd.fontWeight = 450;
+  EXPECT_EQ(MyText(QStringLiteral("x"), MyTextType::bodyMedium, odd).font().weight(), QFont::Normal);
+}
+
+TEST_F(MyTextTest, BeforeTheResetOnlySizesAreKnown) {
+  MyTextStyle::resetForTesting();
+  MyText text(QStringLiteral("x"), MyTextType::labelLarge);
+  EXPECT_EQ(text.font().pixelSize(), 14);
+  EXPECT_EQ(text.font().weight(), QFont::Normal) << "weight 500 has no drawn weight yet";
+  EXPECT_DOUBLE_EQ(text.textStyle().letterSpacing, 0.15);
+  EXPECT_EQ(text.font().family(), QStringLiteral("IBM Plex Sans"));
+}
+
+TEST_F(MyTextTest, GetStyleDefaultsAndMuting) {
+  EXPECT_EQ(MyTextStyle::getStyle().font.pixelSize(), 40);
+  const QColor red(200, 0, 0);
+  TextStyleOptions muted;
+  muted.color = red;
+  muted.muted = true;
+  EXPECT_EQ(MyTextStyle::getStyle(muted).color.alpha(), 200);
+  muted.xMuted = true;
+  EXPECT_EQ(MyTextStyle::getStyle(muted).color.alpha(), 160) << "xMuted wins over muted";
+  EXPECT_EQ(MyTextStyle::getStyle(muted).color.rgb(), red.rgb());
+
+  const TextStyle body = MyTextStyle::bodyMedium(std::nullopt, 600);
+  EXPECT_EQ(body.font.pixelSize(), 14);
+  EXPECT_EQ(body.font.weight(), 500);
+  EXPECT_DOUBLE_EQ(body.letterSpacing, 0.25);
+}
+
+TEST_F(MyTextTest, FollowsTheThemeByItself) {
+  MyText text(QStringLiteral("x"));
+  test::switchTheme(ThemeMode::dark);
+  EXPECT_EQ(text.textStyle().color, QColor::fromRgb(0xD7D7D7));
+  test::switchTheme(ThemeMode::light);
+  EXPECT_EQ(text.textStyle().color, AppTheme::lightTheme().onSurface);
+}
+
+TEST_F(MyTextTest, WrapsLimitsLinesAndCutsWithAnEllipsis) {
+  const QString words = QStringLiteral("alpha beta gamma delta epsilon zeta eta theta iota kappa");
+  MyTextOptions options;
+  options.maxLines = 2;
+  options.overflow = TextOverflow::ellipsis;
+  MyText text(words, MyTextType::bodyMedium, options);
+  const int width = int(QFontMetricsF(text.font()).horizontalAdvance(QStringLiteral("alpha beta gamma")) + 2);
+  text.resize(width, 200);
+  const QStringList lines = text.visibleLines();
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], QStringLiteral("alpha beta gamma"));
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << lines[1].toStdString();
+  EXPECT_LE(QFontMetricsF(text.font()).horizontalAdvance(lines[1]), width);
+
+  MyText wrapping(words);
+  wrapping.resize(width, 400);
+  EXPECT_GE(wrapping.visibleLines().size(), 4);
+  EXPECT_GT(wrapping.heightForWidth(width), wrapping.heightForWidth(2000));
+
+  MyTextOptions tall;
+  tall.height = 2.0;
+  MyText spaced(QStringLiteral("one\ntwo"), MyTextType::bodyMedium, tall);
+  EXPECT_EQ(spaced.sizeHint().height(), 56) << "two lines of twice the 14 px size";
+}
+
+qint64 layoutCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A megabyte without a space in a label of a few lines: laid out whole, it held the window for tens of
+// seconds; only what the lines can show is laid out.
+TEST_F(MyTextTest, LineLimitedLabelsLayOutAMegabyteWordInBoundedTime) {
+  const QString word(1024 * 1024, u'w');
+  MyTextOptions threeLines;
+  threeLines.maxLines = 3;
+  threeLines.overflow = TextOverflow::ellipsis;
+  struct Case {
+    const char* name;
+    std::function<QWidget*()> make;
+  };
+  const Case cases[] = {
+      {"a wrapped data label",
+       [&] {
+         auto* label = new DataLabel(word, MyTextType::bodySmall, threeLines);
+         label->setWordWrap(true);
+         return label;
+       }},
+      {"a kit text", [&] { return new MyText(word, MyTextType::bodySmall, threeLines); }},
+      {"a kit text that does not wrap",
+       [&] {
+         MyTextOptions hard = threeLines;
+         hard.softWrap = false;
+         return new MyText(word, MyTextType::bodySmall, hard);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 started = layoutCpuMs();
+    std::unique_ptr<QWidget> widget(c.make());
+    widget->resize(320, 200);
+    (void)widget->sizeHint();
+    (void)widget->minimumSizeHint();
+    (void)widget->heightForWidth(320);
+    widget->show();
+    widget->grab();
+    const qint64 ms = layoutCpuMs() - started;
+    std::cout << "  " << c.name << ": " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, 2000);
+    EXPECT_LE(widget->sizeHint().height(), 200);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+// Texts built to hurt the renderer: each is drawn (as markdown, or as its plain source beyond the
+// caps) in bounded time, without a crash.
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "helpers/widgets/markdown/broadcast_markdown_body.h"
+#include "support/ui_test_support.h"
+
+namespace {
+
+qint64 threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+QString repeat(const QString& s, int n) {
+  return s.repeated(n);
+}
+
+QString table(int cols, int rows) {
+  const QString header = repeat(QString::fromUtf8("|h"), cols) + QString::fromUtf8("|\n") +
+                         repeat(QString::fromUtf8("|---"), cols) + QString::fromUtf8("|\n");
+  return header + repeat(repeat(QString::fromUtf8("|c"), cols) + QString::fromUtf8("|\n"), rows);
+}
+
+enum class Drawn { markdown, source };
+
+struct Hostile {
+  const char* name;
+  std::function<QString()> text;
+  Drawn drawn;
+};
+
+TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
+  test::resetAppearance();
+  const Hostile cases[] = {
+      {"unterminated fence", [] { return QString::fromUtf8("```\n- [ ] a\nnever closed"); }, Drawn::markdown},
+      {"unterminated span", [] { return QString::fromUtf8("a <span style=\"color:#DC3545\">b **c"); },
+       Drawn::markdown},
+      {"unterminated link", [] { return QString::fromUtf8("[abc](https://example.com"); }, Drawn::markdown},
+      {"unterminated tags", [] { return QString::fromUtf8("<table><tr><td>a <b\n\n<a href=\"x\n\n<!-- b"); },
+       Drawn::markdown},
+      {"CR line ends", [] { return QString::fromUtf8("- [ ] a\r- [x] b\r> q\r:::center\rc\r:::"); },
+       Drawn::markdown},
+      {"NUL and lone surrogates",
+       [] { return QString::fromUtf8("a\0b") + QChar(0xD800) + QString::fromUtf8("c") + QChar(0xDC00); },
+       Drawn::markdown},
+      {"bullets 10000 deep", [] { return repeat(QString::fromUtf8("- "), 10000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"numbers 10000 deep", [] { return repeat(QString::fromUtf8("1. "), 10000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"quotes 10000 deep", [] { return repeat(QString::fromUtf8("> "), 10000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"quoted lists 5000 deep",
+       [] { return repeat(QString::fromUtf8("> - "), 5000) + QString::fromUtf8("[ ] x"); }, Drawn::markdown},
+      {"inline spans 3000 deep",
+       [] {
+         return repeat(QString::fromUtf8("<span style=\"color:#123456\">"), 3000) + QString::fromUtf8("x");
+       },
+       Drawn::markdown},
+      {"HTML tables 5000 deep",
+       [] { return repeat(QString::fromUtf8("<table><tr><td>"), 5000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"HTML tables 10000 deep",
+       [] { return repeat(QString::fromUtf8("<table><tr><td>"), 10000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"HTML lists 10000 deep",
+       [] { return repeat(QString::fromUtf8("<ul><li>"), 10000) + QString::fromUtf8("x"); }, Drawn::markdown},
+      {"HTML quotes, headings and preformatted text 5000 deep",
+       [] { return repeat(QString::fromUtf8("<blockquote><h2>a<pre>b\n"), 5000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"HTML items, rules and paragraphs 20000 long",
+       [] { return QString::fromUtf8("<ol>") + repeat(QString::fromUtf8("<li>a<hr><p>b"), 20000); },
+       Drawn::markdown},
+      {"table 200 x 20000", [] { return table(200, 20000); }, Drawn::source},
+      {"table 200 x 20", [] { return table(200, 20); }, Drawn::markdown},
+      {"table 200 x 120 (over the cell budget)", [] { return table(200, 120); }, Drawn::source},
+      {"bad colours and sizes",
+       [] {
+         return QString::fromUtf8(
+             "<span style=\"color:#zzzzzz;font-size:1e308px\">a</span> <span "
+             "style=\"font-size:-5px\">b</span> "
+             "<span style=\"font-size:NaNpx;color:\">c</span> <span style=\"font-size:infpx\">d</span> "
+             "<span style=\"color:#12345678\">e</span> <span style=\";;:;\">f</span>");
+       },
+       Drawn::markdown},
+      {"nested brackets after a link definition (80 KB)",
+       [] {
+         return QString::fromUtf8("[a]: /u\n\n") + repeat(QString::fromUtf8("["), 40000) +
+                repeat(QString::fromUtf8("]"), 40000);
+       },
+       Drawn::source},
+      {"nested brackets at the cap",
+       [] {
+         return QString::fromUtf8("[a]: /u\n\n") + repeat(QString::fromUtf8("[![ "), 1500) +
+                repeat(QString::fromUtf8("] "), 3000);
+       },
+       Drawn::markdown},
+      {"]([ lines (160 KB)", [] { return repeat(QString::fromUtf8("]([\n"), 40000); }, Drawn::source},
+      {"]([ lines (1 MB)", [] { return repeat(QString::fromUtf8("]([\n"), 250000); }, Drawn::source},
+      {"bracket nests at the depth cap, one a paragraph (1 MB)",
+       [] {
+         return QString::fromUtf8("[a]: /u\n\n") +
+                repeat(repeat(QString::fromUtf8("["), 2900) + repeat(QString::fromUtf8("]"), 2900) +
+                           QString::fromUtf8("\n\n"),
+                       170);
+       },
+       Drawn::source},
+      {"bare web addresses in one paragraph (1 MB)",
+       [] { return repeat(QString::fromUtf8("www.a.com "), 100000); }, Drawn::source},
+      {"bare web addresses a paragraph each (500 KB)",
+       [] { return repeat(QString::fromUtf8("www.a.com\n\n"), 45000); }, Drawn::markdown},
+      {"]([ lines under the caps", [] { return repeat(QString::fromUtf8("]([\n"), 3000); }, Drawn::markdown},
+      {"emphasis runs", [] { return repeat(QString::fromUtf8("*a _b "), 15000); }, Drawn::markdown},
+      {"backtick runs",
+       [] {
+         QString s;
+         for (int i = 1; s.size() < 90000; ++i) s += QString(i % 200, u'`') + u'a';
+         return s;
+       },
+       Drawn::markdown},
+      {"many task items", [] { return repeat(QString::fromUtf8("- [ ] a\n"), 2900); }, Drawn::markdown},
+      {"many task items over the list budget", [] { return repeat(QString::fromUtf8("- [ ] a\n"), 10000); },
+       Drawn::source},
+      {"many paragraphs", [] { return repeat(QString::fromUtf8("a\n\n"), 15000); }, Drawn::markdown},
+      {"one long word", [] { return repeat(QString::fromUtf8("w"), 99000); }, Drawn::markdown},
+      {"many fences", [] { return repeat(QString::fromUtf8(":::center\n"), 20000) + QString::fromUtf8("x"); },
+       Drawn::markdown},
+      {"a hundred fences", [] { return repeat(QString::fromUtf8(":::right\nx\n:::\n"), 100); },
+       Drawn::markdown},
+      {"many closed fences", [] { return repeat(QString::fromUtf8(":::right\nx\n:::\n"), 3000); },
+       Drawn::source},
+      {"entities", [] { return repeat(QString::fromUtf8("&amp;&#x1F600;&#0;&#99999999;&bogus; "), 2000); },
+       Drawn::markdown},
+      {"a plain document of 300 KB, past the old length cap",
+       [] {
+         return repeat(QString::fromUtf8("## Receipts\n\nThe stock of **warehouse 1** was counted; see "
+                                         "[the guide](https://example.com/g).\n\n- bolts\n- nuts\n\n"
+                                         "| a | b |\n|---|---|\n| 1 | 2 |\n\n> checked\n\n"),
+                       2500);
+       },
+       Drawn::markdown},
+  };
+  // The bound catches a drawing that grows without limit, not a constant factor: the sanitizers' own
+  // checks make every drawing several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr qint64 kBoundMs = 15000;
+#else
+  constexpr qint64 kBoundMs = 5000;
+#endif
+  QWidget window;
+  test::showWindow(&window, QSize(640, 480));
+  for (const Hostile& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString text = c.text();
+    // The time is the UI thread's CPU time: a busy machine must not make a bounded drawing look slow.
+    const qint64 started = threadCpuMs();
+    auto* body = new BroadcastMarkdownBody(
+        text, [](int) {}, &window);
+    body->resize(620, 400);
+    body->show();
+    body->grab();
+    const qint64 ms = threadCpuMs() - started;
+    std::cout << "  " << c.name << ": " << text.size() << " chars, " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, kBoundMs);
+    bool anySource = false;
+    for (QWidget* w : body->segmentWidgets()) {
+      if (qobject_cast<QPlainTextEdit*>(w)) anySource = true;
+      if (auto* view = qobject_cast<MarkdownSegmentView*>(w); view && !view->rendered()) anySource = true;
+    }
+    EXPECT_EQ(anySource, c.drawn == Drawn::source);
+    delete body;
+  }
+}
+
+// The deepest nesting of tables under a frame: Qt's layout time doubles with each level.
+int tableNesting(QTextFrame* frame) {
+  int deepest = 0;
+  for (QTextFrame* child : frame->childFrames()) {
+    const int below = tableNesting(child);
+    deepest = std::max(deepest, qobject_cast<QTextTable*>(child) ? below + 1 : below);
+  }
+  return deepest;
+}
+
+QList<QTextDocument*> renderedDocuments(const BroadcastMarkdownBody& body) {
+  QList<QTextDocument*> documents;
+  for (QWidget* w : body.segmentWidgets())
+    if (auto* view = qobject_cast<MarkdownSegmentView*>(w)) documents.append(view->document());
+  return documents;
+}
+
+// Rows and cells outside their place in HTML tables: Qt would open an implicit table for each, one inside
+// the other. Each input is under a kilobyte.
+TEST(MarkdownHostileTest, StrayTableRowsAndCellsReachTheLayoutWellFormed) {
+  test::resetAppearance();
+  struct Case {
+    const char* name;
+    QString text;
+  };
+  const Case cases[] = {
+      {"cells without rows", QString::fromUtf8("<table>") + repeat(QString::fromUtf8("<td>x"), 60)},
+      {"rows inside cells", QString::fromUtf8("<table>") + repeat(QString::fromUtf8("<tr><td>x"), 60)},
+      {"cells inside cells inside rows",
+       QString::fromUtf8("<table><tr>") + repeat(QString::fromUtf8("<td><td>x"), 50)},
+      {"rows and cells before the table",
+       repeat(QString::fromUtf8("<tr><td>"), 50) + QString::fromUtf8("<table><tr><td>x</td></tr></table>")},
+      {"stray parts in nested tables", repeat(QString::fromUtf8("<table><td><tr><td>x"), 35)},
+      {"sections and text between rows",
+       QString::fromUtf8("<table>") + repeat(QString::fromUtf8("<tbody>y<tr>z<thead><td>x"), 30)},
+      {"closings out of order", repeat(QString::fromUtf8("<table><td></tr><tr></table><td>x"), 25)},
+  };
+  QWidget window;
+  test::showWindow(&window, QSize(640, 480));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LT(c.text.toUtf8().size(), 1024);
+    const qint64 started = threadCpuMs();
+    BroadcastMarkdownBody body(
+        c.text, [](int) {}, &window);
+    body.resize(620, 400);
+    body.show();
+    body.grab();
+    EXPECT_LT(threadCpuMs() - started, 5000);
+    const QList<QTextDocument*> documents = renderedDocuments(body);
+    ASSERT_FALSE(documents.isEmpty());
+    for (QTextDocument* document : documents) {
+      EXPECT_LE(tableNesting(document->rootFrame()), 3);
+      EXPECT_TRUE(document->toPlainText().contains(u'x'));
+    }
+  }
+}
+
+// What a block looks like, as far as its markdown form decides it.
+QString blockLook(const QTextBlock& block) {
+  const QTextBlockFormat f = block.blockFormat();
+  const QTextCharFormat c =
+      block.begin().atEnd() ? block.charFormat() : block.begin().fragment().charFormat();
+  QString look = block.text().trimmed();
+  look += QStringLiteral(" | heading %1 | margins %2 %3 %4 | indent %5")
+              .arg(f.headingLevel())
+              .arg(f.leftMargin())
+              .arg(f.topMargin())
+              .arg(f.bottomMargin())
+              .arg(f.indent());
+  if (QTextList* list = block.textList())
+    look += QStringLiteral(" | list %1 %2").arg(int(list->format().style())).arg(list->format().indent());
+  if (f.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) look += QStringLiteral(" | rule");
+  look +=
+      QStringLiteral(" | font %1 %2 %3 %4 | colour %5")
+          .arg(c.font().pixelSize())
+          .arg(c.font().pointSizeF())
+          .arg(c.fontWeight())
+          .arg(c.fontFixedPitch() || c.fontFamilies().toStringList().contains(QStringLiteral("monospace")))
+          .arg(c.foreground().color().name());
+  return look;
+}
+
+QStringList documentLook(const QString& text) {
+  QWidget window;
+  BroadcastMarkdownBody body(
+      text, [](int) {}, &window);
+  QStringList looks;
+  for (QTextDocument* document : renderedDocuments(body))
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next())
+      if (!b.text().trimmed().isEmpty() ||
+          b.blockFormat().hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth))
+        looks.append(blockLook(b));
+  return looks;
+}
+
+TEST(MarkdownHtmlBlocksTest, EachHtmlBlockLooksLikeItsMarkdownForm) {
+  test::resetAppearance();
+  struct Case {
+    const char* html;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"<h1>Stock</h1>", "# Stock"},
+      {"<h3>Receipts</h3>", "### Receipts"},
+      {"<h6>Note</h6>", "###### Note"},
+      {"<ul>\n<li>bolts</li>\n<li>nuts</li>\n</ul>", "- bolts\n- nuts"},
+      {"<ol><li>count</li><li>sign</li></ol>", "1. count\n2. sign"},
+      {"<ul><li>bolts<ul><li>M8</li></ul></li></ul>", "- bolts\n  - M8"},
+      {"<blockquote><p>checked</p></blockquote>", "> checked"},
+      {"<pre>a = 1\nb = 2</pre>", "```\na = 1\nb = 2\n```"},
+      {"<hr>", "---"},
+      {"<h2>Receipts</h2>\n<p>The <strong>stock</strong> was counted.</p>",
+       "## Receipts\n\nThe **stock** was counted."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    const QStringList fromHtml = documentLook(QString::fromUtf8(c.html));
+    const QStringList fromMarkdown = documentLook(QString::fromUtf8(c.markdown));
+    EXPECT_FALSE(fromMarkdown.isEmpty());
+    EXPECT_EQ(fromHtml.join(u'\n').toStdString(), fromMarkdown.join(u'\n').toStdString());
+  }
+}
+
+}  // namespace
