@@ -175,7 +175,11 @@ QCoro::Task<TokenPairModel> TokenModes::_refreshDeduplicated(TokenPairModel call
       _callbacks.readTokens ? _callbacks.readTokens() : std::nullopt;
   // Signed out since the caller read its pair: the refusal belongs to a session that is over, and
   // refreshing its pair now would end, as expired, whatever session comes next.
-  if (!current || current->accessToken.isEmpty()) throw signInRequired();
+  if (!current || current->accessToken.isEmpty()) {
+    if (!callerPair.refreshToken.isEmpty() && callerPair.refreshToken == _expiredRefreshToken)
+      throw SessionExpiredException();
+    throw signInRequired();
+  }
   if (current && !current->refreshToken.isEmpty() && current->refreshToken != callerPair.refreshToken) {
     logRefreshRequest(QStringLiteral("REFRESH_TOKEN_SKIP"), {{"reason", "tokens_already_refreshed"}});
     co_return *current;
@@ -212,6 +216,7 @@ QCoro::Task<TokenPairModel> TokenModes::_refresh(TokenPairModel pair) {
   const std::optional<QString> expiryReason = _refreshFailure(failure);
   if (!expiryReason) std::rethrow_exception(failure);
   // The service no longer accepts the refresh token: the session is over.
+  _expiredRefreshToken = pair.refreshToken;
   co_await _expireSession(*expiryReason);
   throw SessionExpiredException();
 }

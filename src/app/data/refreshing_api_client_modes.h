@@ -112,6 +112,9 @@ class TokenModes {
   RefreshingCallbacks _callbacks;
   SingleFlight<TokenPairModel> _runningRefresh;
   SingleFlight<TokenPairModel> _runningReconnect;
+  // The refresh token of the last session that ended by expiry: a refusal of that session's call that
+  // comes back after the end is that session's expiry too, not a sign-out.
+  QString _expiredRefreshToken;
 };
 
 // 1. The user pair must be there. 2. An expiring token is refreshed first and the operation runs once

@@ -275,6 +275,36 @@ TEST_F(RefreshingApiClientTest, ARefusalComingBackAfterSignOutEndsNoSession) {
   EXPECT_EQ(session.sessionExpiredRuns, 0);
 }
 
+TEST_F(RefreshingApiClientTest, ARefusalComingBackAfterItsSessionExpiredIsThatExpiry) {
+  const test::FakeTokenPair pair = session.signIn(userId);
+  backend.state().revokeToken(pair.refreshToken);
+  for (int i = 0; i < 2; ++i) {
+    backend.queueReply(rpc::kUserGetCurrentUser,
+                       FakeReply::serviceError({.code = 20003,
+                                                .http = 401,
+                                                .grpc = grpc::StatusCode::UNAUTHENTICATED,
+                                                .messageEn = "Invalid token"}));
+  }
+  auto gate = backend.gate(rpc::kUserGetCurrentUser);
+  auto first = client.getCurrentUser(QString());
+  auto second = client.getCurrentUser(QString());
+  ASSERT_TRUE(gate.waitForHeld(2));
+
+  // The refusal answered first gets its refresh refused: the session ends.
+  gate.releaseOne();
+  ASSERT_TRUE(test::waitUntil([&] { return first.isReady() || second.isReady(); }));
+  auto& earlier = first.isReady() ? first : second;
+  auto& later = first.isReady() ? second : first;
+  const std::string expired = "SessionExpired: Сессия истекла, выполните вход заново";
+  EXPECT_EQ(test::failureOf(std::move(earlier)), expired);
+  // The other call's refusal comes back afterwards: its session ended by expiry, not by a sign-out,
+  // and it ends no second session.
+  gate.release();
+  EXPECT_EQ(test::failureOf(std::move(later)), expired);
+  EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), 1);
+  EXPECT_EQ(session.sessionExpiredRuns, 1);
+}
+
 TEST_F(RefreshingApiClientTest, OnlyRefusedCredentialsLeadToARefreshAndOneRetry) {
   const auto serviceError = [](int code, int http = 401) {
     return FakeReply::serviceError(
