@@ -38,6 +38,12 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeReply;
 
+// The service refusing a token (401, unauthenticated) with its code and text.
+FakeReply refusedToken(int code, const char* text) {
+  return FakeReply::serviceError(
+      {.code = code, .http = 401, .grpc = grpc::StatusCode::UNAUTHENTICATED, .messageEn = text});
+}
+
 std::string bearerOf(const test::FakeCall& call) {
   return call.bearerToken().value_or("<none>");
 }
@@ -237,11 +243,7 @@ TEST_F(RefreshingApiClientTest, OnlyATokenWithinFiveSecondsOfItsExpiryIsRefreshe
 
 TEST_F(RefreshingApiClientTest, ACallerWithAnOlderPairUsesTheNewerOneWithoutRefreshing) {
   session.signIn(userId);
-  backend.queueReply(rpc::kUserGetCurrentUser,
-                     FakeReply::serviceError({.code = 20002,
-                                              .http = 401,
-                                              .grpc = grpc::StatusCode::UNAUTHENTICATED,
-                                              .messageEn = "Token expired"}));
+  backend.queueReply(rpc::kUserGetCurrentUser, refusedToken(20002, "Token expired"));
   auto gate = backend.gate(rpc::kUserGetCurrentUser);
   auto call = client.getCurrentUser(QString());
   ASSERT_TRUE(gate.waitForHeld(1));
@@ -258,11 +260,7 @@ TEST_F(RefreshingApiClientTest, ACallerWithAnOlderPairUsesTheNewerOneWithoutRefr
 
 TEST_F(RefreshingApiClientTest, ARefusalComingBackAfterSignOutEndsNoSession) {
   session.signIn(userId);
-  backend.queueReply(rpc::kUserGetCurrentUser,
-                     FakeReply::serviceError({.code = 20003,
-                                              .http = 401,
-                                              .grpc = grpc::StatusCode::UNAUTHENTICATED,
-                                              .messageEn = "Invalid token"}));
+  backend.queueReply(rpc::kUserGetCurrentUser, refusedToken(20003, "Invalid token"));
   auto gate = backend.gate(rpc::kUserGetCurrentUser);
   auto call = client.getCurrentUser(QString());
   ASSERT_TRUE(gate.waitForHeld(1));
@@ -279,11 +277,7 @@ TEST_F(RefreshingApiClientTest, ARefusalComingBackAfterItsSessionExpiredIsThatEx
   const test::FakeTokenPair pair = session.signIn(userId);
   backend.state().revokeToken(pair.refreshToken);
   for (int i = 0; i < 2; ++i) {
-    backend.queueReply(rpc::kUserGetCurrentUser,
-                       FakeReply::serviceError({.code = 20003,
-                                                .http = 401,
-                                                .grpc = grpc::StatusCode::UNAUTHENTICATED,
-                                                .messageEn = "Invalid token"}));
+    backend.queueReply(rpc::kUserGetCurrentUser, refusedToken(20003, "Invalid token"));
   }
   auto gate = backend.gate(rpc::kUserGetCurrentUser);
   auto first = client.getCurrentUser(QString());
