@@ -19,6 +19,12 @@ endif()
 # Flags of our own code; generated code gets none of the warnings (see src/app/api/pb).
 add_library(zenmor_flags INTERFACE)
 target_compile_options(zenmor_flags INTERFACE -Wall -Wextra $<$<BOOL:${ZENMOR_WERROR}>:-Werror>)
+# g++ before 13 reports, in optimised builds only, that std::string's operator+ with a literal of one or two
+# characters may copy overlapping memory (GCC bug 105329): a false alarm on code every test file writes. The
+# check stays on in debug builds and with newer compilers.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(zenmor_flags INTERFACE $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+endif()
 # In a batch every source but the first counts as a header, and GCC then warns about each coroutine frame
 # that holds a type of the file's anonymous namespace; compiled alone the same file draws no warning.
 if(ZENMOR_UNITY_BUILD)

@@ -643,7 +643,8 @@ std::optional<FakeReply> report(const Book& book, const std::string& method, con
     // What the providers under the creditor still owe the target: the debtor is the provider.
     const auto& request = call.requestAs<zenmor::ReportOrganizationDebtsRequest>();
     zenmor::OrganizationDebtsResponse response;
-    for (const auto& row : settlementOf(book, {}, request.target_id()).entries()) {
+    const zenmor::SettlementResponse settlement = settlementOf(book, {}, request.target_id());
+    for (const auto& row : settlement.entries()) {
       if (quantityOf(row.debt_qty()) <= 0) continue;
       if (!request.creditor_id().empty() && !book.isWithin(row.provider_id(), request.creditor_id()))
         continue;

@@ -159,12 +159,15 @@ TEST_F(ServiceClientTest, UnaryCallCompletesOnTheMainThreadWithTheResponseAndOnl
     bool expectDeadline;
     Metadata expectMetadata;
   };
+  // Filled entry by entry: g++ 12 at -O3 takes a map built from a list inside this array's braces for one
+  // that may be read uninitialised.
+  GrpcCallOptions timed;
+  timed.timeout = 20s;
+  timed.metadata.emplace("authorization", "Bearer t0k");
+  timed.metadata.emplace("x-trace", "1");
   const Case cases[] = {
       {"no options: no deadline, no metadata", {}, false, {}},
-      {"deadline and metadata",
-       {20s, {{"authorization", "Bearer t0k"}, {"x-trace", "1"}}},
-       true,
-       {{"authorization", "Bearer t0k"}, {"x-trace", "1"}}},
+      {"deadline and metadata", timed, true, Metadata(timed.metadata.begin(), timed.metadata.end())},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
