@@ -1,7 +1,9 @@
 // The demo is a new user's first look at the product: what its screens are told must add up. Read as the
 // client reads it, through the repositories against the seeded fake: the balances are what the journal
 // adds up to, the reports say what the stocks and the catalogue say, the supply plans are of the
-// catalogue's products, the tariffs have a name each, and what the user books now is dated now.
+// catalogue's products, the tariffs have a name each, every member has a name, every stock's
+// organisation is one of the workspace's, the notices, issues and conversions come from the days before
+// the demo started, and what the user books now is dated now.
 #include <QDateTime>
 #include <QSet>
 
@@ -12,7 +14,10 @@
 #include "data/refreshing_api_client.h"
 #include "data/repositories/billing_repository_impl.h"
 #include "data/repositories/issues_repository_impl.h"
+#include "data/repositories/notifications_repository_impl.h"
 #include "data/repositories/products_repository_impl.h"
+#include "data/repositories/talvex_repository_impl.h"
+#include "data/repositories/workspace_repository_impl.h"
 #include "data/repositories/ws_orgs_repository_impl.h"
 #include "data/repositories/ws_reports_repository_impl.h"
 #include "data/repositories/ws_stocks_repository_impl.h"
@@ -20,7 +25,10 @@
 #include "demo_seed/demo_seed.h"
 #include "domain/usecases/billing_use_cases.h"
 #include "domain/usecases/issues_use_cases.h"
+#include "domain/usecases/notifications_use_cases.h"
 #include "domain/usecases/products_use_cases.h"
+#include "domain/usecases/talvex_use_cases.h"
+#include "domain/usecases/workspace_use_cases.h"
 #include "domain/usecases/ws_orgs_use_cases.h"
 #include "domain/usecases/ws_reports_use_cases.h"
 #include "domain/usecases/ws_stocks_use_cases.h"
@@ -137,6 +145,12 @@ class DemoSeedAgreementTest : public test::FakeSessionTest {
   ProductsUseCases products{std::make_shared<ProductsRepositoryImpl>(session.authorizedClient)};
   WsOrgsUseCases orgs{std::make_shared<WsOrgsRepositoryImpl>(session.authorizedClient)};
   BillingUseCases billing{std::make_shared<BillingRepositoryImpl>(session.authorizedClient)};
+  IssuesUseCases issues{std::make_shared<IssuesRepositoryImpl>(session.authorizedClient)};
+  NotificationsUseCases notifications{std::make_shared<NotificationsRepositoryImpl>(
+      session.authorizedClient, [] { return QStringLiteral("ru"); })};
+  TalvexUseCases talvex{std::make_shared<TalvexRepositoryImpl>(session.authorizedClient)};
+  WorkspaceUseCases workspaces{std::make_shared<WorkspaceRepositoryImpl>(
+      session.authorizedClient, session.baseClient, session.wsTokens)};
   QList<Stock> allStocks;
   QList<StockJournalFull> journal;
 };
@@ -260,6 +274,58 @@ TEST_F(DemoSeedAgreementTest, EveryTariffPlanHasANameOfItsOwn) {
       << names.join(u", ").toStdString();
 }
 
+TEST_F(DemoSeedAgreementTest, EveryMemberHasANameAndEveryStocksOrganisationIsTheWorkspaces) {
+  const PaginatedMembers members =
+      test::runTask(workspaces.listMembers(100, QString::fromStdString(seed.workspaceId)));
+  ASSERT_GE(members.items.size(), 5);
+  for (const WorkspaceMember& member : members.items)
+    EXPECT_FALSE(member.name.trimmed().isEmpty())
+        << "a member without a name: " << member.email.toStdString();
+
+  // The stock tree shows its organisation by INN, and a new sub-stock is made in it: the workspace holds
+  // that organisation.
+  for (const Stock& stock : allStocks) {
+    SCOPED_TRACE(stock.name.toStdString());
+    ASSERT_FALSE(stock.inn.isEmpty());
+    EXPECT_NO_THROW(test::runTask(orgs.getWsOrg(stock.inn))) << "no organisation " << stock.inn.toStdString();
+  }
+}
+
+// What the member reads first (the bell, the issues, the converter's history) happened in the days before
+// the demo started, never on a fixed date of its own.
+TEST_F(DemoSeedAgreementTest, NoticesIssuesAndConversionsAreFromTheDaysBeforeTheDemo) {
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  const qint64 monthAgo = now - 30 * 86400;
+  const auto expectRecent = [&](const std::optional<MicroDateTime>& at, const QString& what) {
+    ASSERT_TRUE(at.has_value()) << what.toStdString();
+    const qint64 seconds = at->toQDateTime().toSecsSinceEpoch();
+    EXPECT_GE(seconds, monthAgo) << what.toStdString() << " "
+                                 << at->toQDateTime().toString(Qt::ISODate).toStdString();
+    EXPECT_LE(seconds, now) << what.toStdString() << " "
+                            << at->toQDateTime().toString(Qt::ISODate).toStdString();
+  };
+
+  for (const test::DemoAccount& account : seed.accounts()) {
+    SCOPED_TRACE(account.email);
+    session.signIn(account.id);
+    const PaginatedNotifications inbox = test::runTask(notifications.list(100, 1));
+    ASSERT_GE(inbox.items.size(), 3);
+    for (const AppNotification& notice : inbox.items) expectRecent(notice.createdAt, notice.title);
+  }
+  session.signIn(seed.admin.id);
+  const PaginatedIssues all = test::runTask(issues.listAll(100, 1, std::nullopt));
+  ASSERT_GE(all.items.size(), 10);
+  for (const UserIssue& issue : all.items) {
+    expectRecent(issue.createdAt, issue.summary);
+    for (const IssueComment& comment : issue.comments) expectRecent(comment.createdAt, comment.body);
+  }
+  session.signIn(seed.member.id);
+  const PaginatedTalvexConversions history = test::runTask(talvex.listConversions());
+  ASSERT_GE(history.items.size(), 1);
+  for (const TalvexConversion& conversion : history.items)
+    expectRecent(conversion.createdAt, conversion.name);
+}
+
 // The demo's service runs on the real time once its data is seeded: an entry booked now is dated now,
 // after the history, not on the fake's fixed first day.
 TEST_F(DemoSeedAgreementTest, WhatTheMemberBooksOnTheDemosServiceIsDatedNow) {
@@ -283,7 +349,6 @@ TEST_F(DemoSeedAgreementTest, WhatTheMemberBooksOnTheDemosServiceIsDatedNow) {
         << "the history lies before now: " << line.note.value_or(QString()).toStdString();
 
   // A support issue opened now is dated now too.
-  IssuesUseCases issues{std::make_shared<IssuesRepositoryImpl>(session.authorizedClient)};
   const UserIssue opened =
       test::runTask(issues.create(QByteArray("log"), QStringLiteral("Не сходится остаток"),
                                   QStringLiteral("log.txt"), {}, QStringLiteral("Остаток"), std::nullopt));

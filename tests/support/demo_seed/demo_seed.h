@@ -46,6 +46,9 @@ inline constexpr const char* kDemoNutId = "6f9c0a10-0000-4000-8000-000000000002"
 inline constexpr const char* kDemoWasherId = "6f9c0a10-0000-4000-8000-000000000003";
 inline constexpr const char* kDemoScrewId = "6f9c0a10-0000-4000-8000-000000000004";
 
+// The member's own company: the organisation of the demo workspace's stocks, one of its organisations.
+inline constexpr const char* kDemoCompanyInn = "7725018625";
+
 // A moment of the demo's history: `days` before today at the local time given, in seconds since the
 // epoch. The history ends before today, so that the reports' default period (the last 30 days) holds it.
 int64_t demoDaysAgo(int days, int hour, int minute = 0);

@@ -25,7 +25,8 @@ void seedDemoAdminInbox(FakeBackend& backend, DemoSeed& seed) {
                                        .title = "A new support issue",
                                        .body = "A member asked for help.",
                                        .titleRu = "Новое обращение",
-                                       .bodyRu = "Участник попросил помощи."});
+                                       .bodyRu = "Участник попросил помощи.",
+                                       .createdAt = demoDaysAgo(4, 10, 16)});
 }
 
 }  // namespace test

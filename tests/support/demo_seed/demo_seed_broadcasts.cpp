@@ -35,7 +35,8 @@ void seedDemoBroadcasts(FakeBackend& backend, DemoSeed& seed) {
                               .bodyRu = "Спасибо, что вы с нами.",
                               .target = "all",
                               .status = "sent",
-                              .createdBy = seed.root.id});
+                              .createdBy = seed.root.id,
+                              .createdAt = demoDaysAgo(20, 10)});
   notifications.addBroadcast({.titleEn = "Stock-taking reminder",
                               .titleRu = "Напоминание об инвентаризации",
                               .bodyEn = "Count the stock before the month ends.",
@@ -44,7 +45,8 @@ void seedDemoBroadcasts(FakeBackend& backend, DemoSeed& seed) {
                               .userIds = {seed.member.id},
                               .platforms = {"web"},
                               .status = "sent",
-                              .createdBy = seed.admin.id});
+                              .createdBy = seed.admin.id,
+                              .createdAt = demoDaysAgo(2, 9, 30)});
   notifications.addBroadcast({.titleEn = "Holiday hours",
                               .titleRu = "Праздничный график",
                               .bodyEn = "Support works 10:00–16:00 on holidays.",
@@ -52,7 +54,8 @@ void seedDemoBroadcasts(FakeBackend& backend, DemoSeed& seed) {
                               .target = "users",
                               .platforms = {"android", "ios"},
                               .status = "canceled",
-                              .createdBy = seed.admin.id});
+                              .createdBy = seed.admin.id,
+                              .createdAt = demoDaysAgo(6, 15)});
   notifications.addBroadcast({.titleEn = "Scheduled maintenance",
                               .titleRu = "Плановые работы",
                               .bodyEn = "The service will be unavailable tonight.",
@@ -60,7 +63,8 @@ void seedDemoBroadcasts(FakeBackend& backend, DemoSeed& seed) {
                               .target = "all",
                               .version = "1.8.0",
                               .status = "pending",
-                              .createdBy = seed.root.id});
+                              .createdBy = seed.root.id,
+                              .createdAt = demoDaysAgo(1, 11)});
 }
 
 }  // namespace test

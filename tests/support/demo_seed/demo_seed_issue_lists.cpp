@@ -23,25 +23,29 @@ void seedDemoIssueLists(FakeBackend& backend, DemoSeed& seed) {
                                               .acl = userRole});
 
   FakeIssues& issues = state.area<FakeIssues>();
+  // Opened in the days before the demo starts, the oldest first.
   const struct {
     const std::string& reporter;
     const char* summary;
     const char* status;
+    int daysAgo;
+    int hour;
   } requests[] = {
-      {petr, "Не сходится остаток после перемещения", "open"},
-      {irina, "Выгрузка XLSX открывается с ошибкой", "in_progress"},
-      {petr, "Дубли товаров после импорта CSV", "open"},
-      {irina, "Нужен доступ к отчётам для аудитора", "resolved"},
-      {petr, "Неверная единица измерения у «Гвозди 50 мм»", "in_progress"},
-      {irina, "Письмо со счётом не пришло", "withdrawn"},
-      {petr, "Медленно открывается журнал операций", "open"},
+      {petr, "Не сходится остаток после перемещения", "open", 10, 9},
+      {irina, "Выгрузка XLSX открывается с ошибкой", "in_progress", 9, 14},
+      {petr, "Дубли товаров после импорта CSV", "open", 8, 11},
+      {irina, "Нужен доступ к отчётам для аудитора", "resolved", 7, 16},
+      {petr, "Неверная единица измерения у «Гвозди 50 мм»", "in_progress", 5, 10},
+      {irina, "Письмо со счётом не пришло", "withdrawn", 3, 12},
+      {petr, "Медленно открывается журнал операций", "open", 1, 9},
   };
   std::vector<std::string> ids;
   for (const auto& request : requests)
     ids.push_back(issues.addIssue({.reporterId = request.reporter,
                                    .summary = request.summary,
                                    .description = "Подробности во вложенном журнале.",
-                                   .status = request.status}));
+                                   .status = request.status,
+                                   .createdAt = demoDaysAgo(request.daysAgo, request.hour)}));
 
   // The administrators' inbox: a new request and a user's reply wait for them.
   FakeNotifications& notifications = state.area<FakeNotifications>();
@@ -49,22 +53,26 @@ void seedDemoIssueLists(FakeBackend& backend, DemoSeed& seed) {
     notifications.notify(admin, {.type = "user_issue",
                                  .entityId = ids[6],
                                  .title = "New support request",
-                                 .titleRu = "Новое обращение"});
+                                 .titleRu = "Новое обращение",
+                                 .createdAt = demoDaysAgo(1, 9)});
     notifications.notify(admin, {.type = "user_issue_reply",
                                  .entityId = ids[1],
                                  .title = "The user replied",
-                                 .titleRu = "Пользователь ответил"});
+                                 .titleRu = "Пользователь ответил",
+                                 .createdAt = demoDaysAgo(2, 17, 30)});
   }
 
   // The member's own list: support commented on the unanswered issue.
   const std::string waiting = issues.addIssue({.reporterId = seed.member.id,
                                                .summary = "Не печатается накладная на принтере",
-                                               .description = "Печать зависает на 50%."});
-  issues.addComment(waiting, seed.admin.id, "Подскажите, какая модель принтера?");
+                                               .description = "Печать зависает на 50%.",
+                                               .createdAt = demoDaysAgo(2, 11)});
+  issues.addComment(waiting, seed.admin.id, "Подскажите, какая модель принтера?", demoDaysAgo(2, 13, 20));
   notifications.notify(seed.member.id, {.type = "user_issue_comment",
                                         .entityId = waiting,
                                         .title = "Support commented on your issue",
-                                        .titleRu = "Поддержка прокомментировала обращение"});
+                                        .titleRu = "Поддержка прокомментировала обращение",
+                                        .createdAt = demoDaysAgo(2, 13, 20)});
 }
 
 }  // namespace test

@@ -72,7 +72,8 @@ void seedDemoWorkspaceList(FakeBackend& backend, DemoSeed& seed) {
   admin.addEvent(seed.workspaceId, "user_login", "", seed.member.email, seed.member.name, daysFromNow(-1));
   billing.book(
       seed.workspaceId, "1500.00",
-      R"({"desc":"Пополнение через YooKassa","paytype":"legal_entity","name":"ООО Демо","inn":"7707083893"})");
+      R"({"desc":"Пополнение через YooKassa","paytype":"legal_entity","name":"ООО «Демо-Склад»","inn":")" +
+          std::string(kDemoCompanyInn) + R"("})");
 
   // The member's other workspaces.
   const std::string north = state.addWorkspace({.name = "Оптовый склад «Север»",

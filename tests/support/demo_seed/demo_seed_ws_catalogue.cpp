@@ -48,6 +48,10 @@ const DemoOrg kWorkspaceOrgs[] = {
     {"5402386191", "1025401010245", "540201001", "ООО «Сибкрепёж»",
      "Общество с ограниченной ответственностью «Сибкрепёж»", "Никитин Денис Олегович",
      "г. Новосибирск, ул. Станционная, д. 38"},
+    // The member's own company, whose stocks the workspace keeps.
+    {kDemoCompanyInn, "1157746123457", "772501001", "ООО «Демо-Склад»",
+     "Общество с ограниченной ответственностью «Демо-Склад»", "Демидова Анна Сергеевна",
+     "г. Москва, ул. Автозаводская, д. 23"},
 };
 
 // In the global directory only, to be added from the search.
@@ -209,7 +213,7 @@ void seedDemoWsCatalogue(FakeBackend& backend, DemoSeed& seed) {
       {"olga.smirnova@zenmor.test", "Ольга Смирнова", (int64_t{1} << 1) | (int64_t{1} << 2), true, 0xAB47BC},
       {"viktor.tkachenko@zenmor.test", "Виктор Ткаченко", int64_t{1} << 1, false, 0x8D6E63},
       {"marat.khabibullin@zenmor.test", "Марат Хабибуллин", int64_t{1} << 1, true, 0x42A5F5},
-      {"sklad@zenmor.test", "", int64_t{1} << 1, false, 0},
+      {"sklad@zenmor.test", "Смена склада", int64_t{1} << 1, false, 0},
   };
   auto& root = backend.state().area<FakeRoot>();
   std::vector<std::string> ids;

@@ -15,9 +15,10 @@ namespace test {
 void seedDemoWsStocks(FakeBackend& backend, DemoSeed& seed) {
   auto& stocks = backend.state().area<FakeWsStocks>();
   const std::string& ws = seed.workspaceId;
-  const std::string main = stocks.seedStock(ws, "1", "Главный склад");
-  const std::string shop = stocks.seedStock(ws, "1.1", "Торговый зал");
-  stocks.seedStock(ws, "1.2", "Склад возвратов");
+  // The member's company keeps the tree (its organisation is the workspace's, see the catalogue).
+  const std::string main = stocks.seedStock(ws, "1", "Главный склад", kDemoCompanyInn);
+  const std::string shop = stocks.seedStock(ws, "1.1", "Торговый зал", kDemoCompanyInn);
+  stocks.seedStock(ws, "1.2", "Склад возвратов", kDemoCompanyInn);
   // The supplier is the workspace's own «Метиз-Про» (see the workspace catalogue).
   const std::string supplier = stocks.seedStock(ws, "2", "Поставщик", "7736481521", true);
   // The stocks name their products as the workspace's catalogue does.

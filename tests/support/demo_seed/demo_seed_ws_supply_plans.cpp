@@ -1,10 +1,10 @@
 // Demo supply plans: positions of the main stock and of the shop floor, delivered by the supplier, with
-// one substitution in force. Each position names its product as the workspace's catalogue describes it.
+// one substitution in force. Each position is of a product of the workspace's catalogue, which the service
+// describes it by.
 #include "demo_seed/demo_seed.h"
 
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_service_state.h"
-#include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 #include "fake_backend/fake_ws_supply_plans.h"
@@ -35,7 +35,6 @@ void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed) {
   const std::string supplier = stockAt(backend, ws, "2");
   auto& plans = backend.state().area<FakeWsSupplyPlans>();
   auto& catalogue = backend.state().area<FakeWsProducts>();
-  auto& orgs = backend.state().area<FakeWsOrgs>();
   const struct {
     const std::string* target;
     const char* productId;
@@ -51,18 +50,8 @@ void seedDemoWsSupplyPlans(FakeBackend& backend, DemoSeed& seed) {
     const auto product = catalogue.product(ws, p.productId);
     if (!product) throw std::logic_error(std::string("demo: the catalogue has no product ") + p.productId);
     backend.state().area<FakeWsStocks>().seedProduct(ws, p.productId, product->name());
-    std::string manufacturer;
-    if (const auto org = orgs.org(ws, product->manufacturer().inn()))
-      manufacturer = org->short_name().empty() ? org->full_name() : org->short_name();
-    FakeWsSupplyPlans::Position position{.providerId = supplier,
-                                         .targetId = *p.target,
-                                         .productId = p.productId,
-                                         .productName = product->name(),
-                                         .productModel = product->model(),
-                                         .productArticle = product->article(),
-                                         .manufacturerName = manufacturer,
-                                         .unitName = product->units().base().name(),
-                                         .plannedQty = p.quantity};
+    FakeWsSupplyPlans::Position position{
+        .providerId = supplier, .targetId = *p.target, .productId = p.productId, .plannedQty = p.quantity};
     if (*p.note) position.note = p.note;
     const std::string id = plans.seedPosition(ws, position);
     if (boltPlan.empty()) boltPlan = id;

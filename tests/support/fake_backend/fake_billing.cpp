@@ -46,6 +46,11 @@ FakeReply invalidAmount() {
   return fakeBadRequest("Invalid amount", "Некорректная сумма");
 }
 
+// A plan's price is an amount of money as well; the service keeps no plan priced with anything else.
+FakeReply invalidPrice() {
+  return fakeBadRequest("Invalid price", "Некорректная цена");
+}
+
 FakeReply planNotFound() {
   return FakeReply::serviceError({.code = 40400,
                                   .http = 404,
@@ -327,6 +332,7 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
     if (planChanges.count(method) && !isPrivileged(model, *caller)) return notPrivileged();
     if (method == "CreatePlan") {
       const auto& request = call.requestAs<zenmor::CreatePlanRequest>();
+      if (!amountOf(request.price())) return invalidPrice();
       zenmor::BillingPlan plan;
       plan.set_id(FakeModel::newId());
       plan.set_name(request.name());
@@ -341,6 +347,7 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
     }
     if (method == "UpdatePlan") {
       const auto& request = call.requestAs<zenmor::UpdatePlanRequest>();
+      if (!amountOf(request.price())) return invalidPrice();
       const auto it = _plans.find(request.id());
       if (it == _plans.end()) return fakeMessageReply("Plan updated");  // passed over, as the others do
       zenmor::BillingPlan& plan = it->second;

@@ -21,7 +21,8 @@ namespace test {
 // BillingService per workspace: a subscription to one plan (Subscribe, of a plan it knows or not), a balance
 // (a decimal text with two places, "0.00" at first, held exactly) that TopUp and TopDown change by a
 // positive amount with at most two places (else 40000, nothing booked), each booking a transaction;
-// transactions listed newest first, paged; plans, whose batch replies count the plans changed and carry one
+// transactions listed newest first, paged; plans, created and changed only with a price that is a number with
+// at most two places (else 40000), whose batch replies count the plans changed and carry one
 // error text per unknown id (GetPlan of an unknown id answers NOT_FOUND, the single commands pass over it);
 // the subscriptions a workspace has had (ListSubscriptions, the earlier ones cancelled) and its auto-renewal;
 // one plan, basicPlanId, from the start; YooKassa payments whose check answers the status the test sets

@@ -46,6 +46,15 @@ inline int64_t fakeClockStep(int64_t& last, int64_t step) {
   return last;
 }
 
+// The time of the next record an area makes, its last record being at `last` (updated): `at` when the
+// record comes with a time of its own (seeded history, such as the demo's, dated from the day it runs;
+// the area's clock then stands there, so that what follows it follows it), else fakeClockStep.
+inline int64_t fakeClockAt(int64_t& last, int64_t at, int64_t step) {
+  if (at == 0) return fakeClockStep(last, step);
+  last = at;
+  return at;
+}
+
 // Whether `part` occurs in `text`, case folded.
 inline bool containsFolded(const std::string& text, const std::string& part) {
   return QString::fromStdString(text).contains(QString::fromStdString(part), Qt::CaseInsensitive);

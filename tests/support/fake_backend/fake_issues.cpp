@@ -83,7 +83,7 @@ zenmor::Issue* FakeIssues::_find(const std::string& id) {
 }
 
 zenmor::Issue& FakeIssues::_open(const FakeModel& model, const NewIssue& spec) {
-  fakeClockStep(_clock, 60);
+  fakeClockAt(_clock, spec.createdAt, 60);
   zenmor::Issue issue;
   issue.set_id(FakeModel::newId());
   issue.set_reporter_id(spec.reporterId);
@@ -103,8 +103,8 @@ zenmor::Issue& FakeIssues::_open(const FakeModel& model, const NewIssue& spec) {
 }
 
 std::string FakeIssues::_comment(const FakeModel& model, zenmor::Issue& issue, const std::string& authorId,
-                                 const std::string& body, const Files& files) {
-  fakeClockStep(_clock, 60);
+                                 const std::string& body, const Files& files, int64_t at) {
+  fakeClockAt(_clock, at, 60);
   zenmor::IssueComment* comment = issue.add_comments();
   comment->set_id(FakeModel::newId());
   comment->set_author_user_id(authorId);
@@ -123,11 +123,11 @@ std::string FakeIssues::addIssue(const NewIssue& issue) {
 }
 
 std::string FakeIssues::addComment(const std::string& issueId, const std::string& authorId,
-                                   const std::string& body) {
+                                   const std::string& body, int64_t at) {
   return state.locked([&](FakeModel& model) {
     zenmor::Issue* issue = _find(issueId);
     if (!issue) throw std::logic_error("fake issues: no issue " + issueId);
-    return _comment(model, *issue, authorId, body, {});
+    return _comment(model, *issue, authorId, body, {}, at);
   });
 }
 
@@ -200,6 +200,10 @@ std::optional<FakeReply> FakeIssues::answer(const FakeCall& call, const FakeCall
         if (!status.empty() && it->status() != status) continue;
         matching.push_back(&*it);
       }
+      // Newest first by the time they were opened (seeded history may be opened out of its order).
+      std::stable_sort(matching.begin(), matching.end(), [](const zenmor::Issue* a, const zenmor::Issue* b) {
+        return a->created_at().seconds() > b->created_at().seconds();
+      });
       zenmor::IssuesListResponse response;
       for (std::size_t i = static_cast<std::size_t>((page - 1) * limit);
            i < matching.size() && response.issues_size() < limit; ++i) {
@@ -379,11 +383,12 @@ void FakeIssues::removeComment(const std::string& issueId, const std::string& co
   });
 }
 
-void FakeIssues::resolveIssue(const std::string& id, const std::string& resolverId, const std::string& note) {
+void FakeIssues::resolveIssue(const std::string& id, const std::string& resolverId, const std::string& note,
+                              int64_t at) {
   state.locked([&](FakeModel& model) {
     zenmor::Issue* issue = _find(id);
     if (!issue) throw std::logic_error("fake issues: no issue " + id);
-    fakeClockStep(_clock, 60);
+    fakeClockAt(_clock, at, 60);
     issue->set_status("resolved");
     issue->set_resolved_by(resolverId);
     issue->set_resolved_email(emailOf(model, resolverId));

@@ -38,12 +38,15 @@ class FakeIssues : public FakeArea {
     std::string logData = "PK\x03\x04 support log";
     // Attached files: name and bytes.
     std::vector<std::pair<std::string, std::string>> files{};
+    int64_t createdAt = 0;  // seconds since the epoch; 0: the area's next moment
   };
 
   // An issue as CreateIssue makes it, with the given status; yields its id.
   std::string addIssue(const NewIssue& issue);
-  // A comment on the issue by the user ("admin" when the user is not the reporter); yields its id.
-  std::string addComment(const std::string& issueId, const std::string& authorId, const std::string& body);
+  // A comment on the issue by the user ("admin" when the user is not the reporter), made at `at` (0: the
+  // area's next moment); yields its id.
+  std::string addComment(const std::string& issueId, const std::string& authorId, const std::string& body,
+                         int64_t at = 0);
   // The issue as the service would send it; none when there is no such issue.
   std::optional<zenmor::Issue> issue(const std::string& id);
 
@@ -62,7 +65,8 @@ class FakeIssues : public FakeArea {
   // `resolverId` with a note, or given another status.
   void removeIssue(const std::string& id);
   void removeComment(const std::string& issueId, const std::string& commentId);
-  void resolveIssue(const std::string& id, const std::string& resolverId, const std::string& note);
+  void resolveIssue(const std::string& id, const std::string& resolverId, const std::string& note,
+                    int64_t at = 0);
   void setStatus(const std::string& id, const std::string& status);
 
  private:
@@ -76,8 +80,8 @@ class FakeIssues : public FakeArea {
 
   zenmor::Issue& _open(const FakeModel& model, const NewIssue& issue);
   std::string _comment(const FakeModel& model, zenmor::Issue& issue, const std::string& authorId,
-                       const std::string& body,
-                       const std::vector<std::pair<std::string, std::string>>& files);
+                       const std::string& body, const std::vector<std::pair<std::string, std::string>>& files,
+                       int64_t at = 0);
   zenmor::Issue* _find(const std::string& id);
   // A file kept with its bytes, created now.
   zenmor::IssueFile _store(const std::string& filename, const std::string& data);

@@ -169,7 +169,7 @@ void FakeNotifications::_deliver(const FakeModel& model, Sent& sent) {
 
 std::string FakeNotifications::notify(const std::string& userId, const NewNotification& spec) {
   return state.locked([&](FakeModel& model) {
-    fakeClockStep(_clock, 60);
+    fakeClockAt(_clock, spec.createdAt, 60);
     Item item;
     item.message.set_id(FakeModel::newId());
     item.message.set_type(spec.type);
@@ -191,9 +191,10 @@ std::string FakeNotifications::notify(const std::string& userId, const NewNotifi
 }
 
 std::string FakeNotifications::addBroadcast(const std::vector<std::string>& recipientIds,
-                                            const std::string& title, const std::string& body, bool pending) {
+                                            const std::string& title, const std::string& body, bool pending,
+                                            int64_t at) {
   return state.locked([&](FakeModel& model) {
-    fakeClockStep(_clock, 60);
+    fakeClockAt(_clock, at, 60);
     Sent sent;
     sent.message.set_id(FakeModel::newId());
     auto* en = sent.message.add_title();
@@ -245,7 +246,7 @@ std::string FakeNotifications::addTemplate(const std::string& name, const std::s
 
 std::string FakeNotifications::addBroadcast(const NewBroadcast& spec) {
   return state.locked([&](FakeModel& model) {
-    fakeClockStep(_clock, 60);
+    fakeClockAt(_clock, spec.createdAt, 60);
     Sent sent;
     zenmor::Broadcast& broadcast = sent.message;
     broadcast.set_id(FakeModel::newId());
@@ -417,6 +418,10 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       std::vector<const Item*> items;
       for (auto it = inbox.rbegin(); it != inbox.rend(); ++it)
         if (!onlyUnread || !it->message.has_read_at()) items.push_back(&*it);
+      // By the time they were made (seeded history may be made out of its order).
+      std::stable_sort(items.begin(), items.end(), [](const Item* a, const Item* b) {
+        return a->message.created_at().seconds() > b->message.created_at().seconds();
+      });
       return items;
     };
     const auto findTemplate = [&](const std::string& id) {
@@ -620,6 +625,10 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       std::vector<const Sent*> matching;
       for (auto it = _broadcasts.rbegin(); it != _broadcasts.rend(); ++it)
         if (request.status().empty() || it->message.status() == request.status()) matching.push_back(&*it);
+      // Newest first by the time they were made (seeded history may be made out of its order).
+      std::stable_sort(matching.begin(), matching.end(), [](const Sent* a, const Sent* b) {
+        return a->message.created_at().seconds() > b->message.created_at().seconds();
+      });
       zenmor::BroadcastsListResponse response;
       writePage(response, matching, request.page(), request.limit(), true,
                 [&](const Sent* sent) { *response.add_broadcasts() = sent->message; });

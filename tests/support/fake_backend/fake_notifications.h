@@ -45,6 +45,7 @@ class FakeNotifications : public FakeArea {
     std::string titleRu{};
     std::string bodyRu{};
     bool read = false;
+    int64_t createdAt = 0;  // seconds since the epoch; 0: the area's next moment
   };
   struct Device {
     std::string userId;
@@ -58,8 +59,9 @@ class FakeNotifications : public FakeArea {
   std::string notify(const std::string& userId, const NewNotification& notification);
   // A broadcast with a recipient per id (an empty id: a recipient the service knows no user id of): sent,
   // the recipients with an id find it in their inboxes; pending, it waits for a send time. Yields its id.
+  // Made (and, sent, delivered) at `at`, 0 being the area's next moment.
   std::string addBroadcast(const std::vector<std::string>& recipientIds, const std::string& title,
-                           const std::string& body = {}, bool pending = false);
+                           const std::string& body = {}, bool pending = false, int64_t at = 0);
   // A template as CreateBroadcastTemplate makes it; yields its id.
   std::string addTemplate(const std::string& name, const std::string& title, const std::string& body);
   // Whether delivery reports give their page count (they do at first) or total pages 0.
@@ -107,6 +109,7 @@ class FakeNotifications : public FakeArea {
     std::string version{};
     std::string status = "sent";
     std::string createdBy{};  // an account id; its e-mail is the author's
+    int64_t createdAt = 0;    // seconds since the epoch (sent then too); 0: the area's next moment
   };
   std::string addBroadcast(const NewBroadcast& broadcast);
   // A template with every field the templates screen shows; yields its id.

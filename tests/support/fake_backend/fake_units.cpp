@@ -5,6 +5,7 @@
 #include "fake_backend/fake_catalogue_records.h"
 #include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
+#include "helpers/utils/decimal_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -45,7 +46,8 @@ std::optional<zenmor::Unit> unitFromJson(const nlohmann::json& object) {
       const auto name = text(item, "name");
       const auto fullName = text(item, "full_name");
       const auto toBase = text(item, "to_base");
-      if (!name || !fullName || !toBase) return std::nullopt;
+      if (!name || !fullName || !toBase || !decimal_text::parse(QString::fromStdString(*toBase)))
+        return std::nullopt;
       auto* entry = unit.mutable_units()->add_additional();
       entry->set_key(key);
       entry->mutable_value()->set_name(*name);
@@ -57,6 +59,16 @@ std::optional<zenmor::Unit> unitFromJson(const nlohmann::json& object) {
 }
 
 }  // namespace
+
+bool fakeUnitFactorsAreNumbers(const zenmor::UnitData& units) {
+  return std::all_of(units.additional().begin(), units.additional().end(), [](const auto& entry) {
+    return decimal_text::parse(QString::fromStdString(entry.value().to_base())).has_value();
+  });
+}
+
+FakeReply fakeInvalidUnitFactor() {
+  return fakeBadRequest("Invalid conversion factor", "Некорректный коэффициент пересчёта");
+}
 
 int FakeUnits::seedUnit(zenmor::Unit unit) {
   return state.locked([&](FakeModel&) {
@@ -101,6 +113,7 @@ std::optional<FakeReply> FakeUnits::answer(const FakeCall& call, const FakeCalle
     }
     if (method == "Create") {
       const auto& r = call.requestAs<zenmor::CreateUnitRequest>();
+      if (!fakeUnitFactorsAreNumbers(r.units())) return fakeInvalidUnitFactor();
       zenmor::Unit unit;
       unit.set_id(_nextId++);
       unit.set_name(r.name());
@@ -134,6 +147,7 @@ std::optional<FakeReply> FakeUnits::answer(const FakeCall& call, const FakeCalle
       const auto& r = call.requestAs<zenmor::UpdateUnitRequest>();
       auto* unit = findUnit(_units, r.id());
       if (!unit) return catalogue::notFound("unit " + std::to_string(r.id()));
+      if (!fakeUnitFactorsAreNumbers(r.units())) return fakeInvalidUnitFactor();
       unit->set_name(r.name());
       *unit->mutable_units() = r.units();
       unit->mutable_updated_at()->set_seconds(fakeClockStep(_clock, 1));

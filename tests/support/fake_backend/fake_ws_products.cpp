@@ -7,6 +7,7 @@
 #include "fake_backend/fake_catalogue_records.h"
 #include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_units.h"
 
 namespace test {
 namespace {
@@ -166,6 +167,7 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
     }
     if (method == "Create") {
       const auto& r = call.requestAs<zenmor::CreateProductRequest>();
+      if (!fakeUnitFactorsAreNumbers(r.units())) return fakeInvalidUnitFactor();
       zenmor::WsProduct product;
       product.set_id(FakeModel::newId());
       product.set_workspace_id(caller->workspaceId);
@@ -229,6 +231,7 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
       const auto& r = call.requestAs<zenmor::UpdateProductUnitsRequest>();
       auto* product = catalogue::findBy(store, r.id(), idOf);
       if (!product) return catalogue::notFound("product " + r.id());
+      if (!fakeUnitFactorsAreNumbers(r.units())) return fakeInvalidUnitFactor();
       *product->mutable_units() = r.units();
       return fakeMessageReply("Единицы обновлены");
     }

@@ -16,7 +16,8 @@ namespace test {
 // carries only the INN it was created with. Unknown ids are refused with 40400 (one error text each
 // in a batch), and so are ids a test makes fail in batches. GetBatch answers in the order asked, or
 // in an order a test chooses. The CSV import keeps each uploaded file, creates a product per record
-// with a name and reports the others as errors. Analog links are FakeWsProductAnalogs'.
+// with a name and reports the others as errors. Units whose conversion factor is no number are refused
+// with 40000 (fakeUnitFactorsAreNumbers). Analog links are FakeWsProductAnalogs'.
 class FakeWsProducts : public FakeArea {
  public:
   using FakeArea::FakeArea;

@@ -6,6 +6,8 @@
 #include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_ws_orgs.h"
+#include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
 
 #include <algorithm>
@@ -20,10 +22,36 @@ using PlansStore = FakeWsSupplyPlans::Store;
 using Position = FakeWsSupplyPlans::Position;
 using Substitution = FakeWsSupplyPlans::Substitution;
 
-// What the answers read of the workspace besides the plans: its stocks, products and users.
+// A position's product as the answers describe it.
+struct Described {
+  std::string name, model, article, manufacturer, unit;
+};
+
+// What the answers read of the workspace besides the plans: its stocks, its catalogue and its
+// organisations (the products' manufacturers), and the users.
 struct Names {
   const FakeWsStocks::Store* stocks = nullptr;
   const FakeModel* model = nullptr;
+  FakeWsProducts* catalogue = nullptr;
+  FakeWsOrgs* orgs = nullptr;
+  std::string workspaceId{};
+
+  // The product as the catalogue has it now: a product edited there is shown so in every plan. A
+  // product the catalogue does not hold (a position imported from a CSV file names its own) keeps what
+  // the position was given.
+  Described described(const std::string& productId, const Position* position = nullptr) const {
+    if (const zenmor::WsProduct* found =
+            catalogue ? catalogue->findLocked(workspaceId, productId) : nullptr) {
+      Described out{found->name(), found->model(), found->article(), {}, found->units().base().name()};
+      if (const std::string& inn = found->manufacturer().inn(); !inn.empty() && orgs)
+        if (const zenmor::WsOrg* org = orgs->findLocked(workspaceId, inn))
+          out.manufacturer = org->short_name().empty() ? org->full_name() : org->short_name();
+      return out;
+    }
+    if (!position) return {product(productId), {}, {}, {}, {}};
+    return {position->productName.empty() ? product(productId) : position->productName,
+            position->productModel, position->productArticle, position->manufacturerName, position->unitName};
+  }
 
   bool hasStock(const std::string& id) const { return stocks && stocks->stocks.count(id); }
   std::string stock(const std::string& id) const {
@@ -59,12 +87,12 @@ void writePosition(const Names& names, const Position& position, zenmor::SupplyP
   out->set_target_id(position.targetId);
   out->set_target_name(names.stock(position.targetId));
   out->set_product_id(position.productId);
-  out->set_product_name(position.productName.empty() ? names.product(position.productId)
-                                                     : position.productName);
-  out->set_product_model(position.productModel);
-  out->set_product_article(position.productArticle);
-  out->set_manufacturer_name(position.manufacturerName);
-  out->set_unit_name(position.unitName);
+  const Described product = names.described(position.productId, &position);
+  out->set_product_name(product.name);
+  out->set_product_model(product.model);
+  out->set_product_article(product.article);
+  out->set_manufacturer_name(product.manufacturer);
+  out->set_unit_name(product.unit);
   out->set_planned_qty(position.plannedQty);
   if (position.note) out->set_note(*position.note);
   writeDocuments(position.documentIds, out->mutable_documents());
@@ -162,7 +190,8 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
     std::vector<const Position*> found;
     for (const Position& position : store.positions) {
       if (!request.target_id().empty() && position.targetId != request.target_id()) continue;
-      if (!request.search().empty() && position.productName.find(request.search()) == std::string::npos)
+      if (!request.search().empty() &&
+          names.described(position.productId, &position).name.find(request.search()) == std::string::npos)
         continue;
       found.push_back(&position);
     }
@@ -180,7 +209,6 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
                       .providerId = request.provider_id(),
                       .targetId = request.target_id(),
                       .productId = request.product_id(),
-                      .productName = names.product(request.product_id()),
                       .plannedQty = request.planned_qty()};
     if (!request.note().empty()) position.note = request.note();
     position.documentIds.assign(request.document_ids().begin(), request.document_ids().end());
@@ -196,8 +224,12 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
     position->providerId = request.provider_id();
     position->targetId = request.target_id();
     if (position->productId != request.product_id()) {
-      position->productId = request.product_id();
-      position->productName = names.product(request.product_id());
+      // The new product is described by the catalogue; what the position was given was of the old one.
+      *position = Position{.id = position->id,
+                           .providerId = position->providerId,
+                           .targetId = position->targetId,
+                           .productId = request.product_id(),
+                           .documentIds = position->documentIds};
     }
     position->plannedQty = request.planned_qty();
     position->note = request.note().empty() ? std::nullopt : std::optional<std::string>(request.note());
@@ -268,13 +300,14 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
         found, request.page(), request.limit(), [&](const Substitution* s, auto& response) {
           auto* view = response.add_substitutions();
           writeSubstitution(caller.workspaceId, *s, view->mutable_substitution());
-          view->set_substitute_product_name(names.product(s->substituteProductId));
+          view->set_substitute_product_name(names.described(s->substituteProductId).name);
           view->set_user_name(names.user(s->userId));
           view->set_document_count(static_cast<int32_t>(s->documentIds.size()));
           if (const Position* plan = findPosition(store, s->planId)) {
             view->set_planned_product_id(plan->productId);
-            view->set_planned_product_name(plan->productName);
-            view->set_planned_product_model(plan->productModel);
+            const Described planned = names.described(plan->productId, plan);
+            view->set_planned_product_name(planned.name);
+            view->set_planned_product_model(planned.model);
             view->set_target_id(plan->targetId);
             view->set_target_name(names.stock(plan->targetId));
             view->set_provider_id(plan->providerId);
@@ -320,8 +353,10 @@ std::optional<FakeReply> FakeWsSupplyPlans::answer(const FakeCall& call, const F
   if (caller->workspaceId.empty()) return fakeWorkspaceContextRequired();
   const std::string method = call.path.substr(wsSupplyPlansPrefix.size());
   FakeWsStocks& stocks = state.area<FakeWsStocks>();
+  FakeWsProducts& catalogue = state.area<FakeWsProducts>();
+  FakeWsOrgs& orgs = state.area<FakeWsOrgs>();
   return state.locked([&](FakeModel& model) {
-    const Names names{stocks.storeOf(caller->workspaceId), &model};
+    const Names names{stocks.storeOf(caller->workspaceId), &model, &catalogue, &orgs, caller->workspaceId};
     return answerStore(_stores[caller->workspaceId], names, *caller, method, call);
   });
 }

@@ -11,8 +11,11 @@ namespace test {
 // WsSupplyPlansService with a store per workspace (the workspace of the bearer token; a user token is
 // refused with 21028): positions per target stock, listed in pages with the totals; create, update,
 // batch delete and the CSV import (which keeps the bytes it received); substitutions per position,
-// created, cancelled and listed with or without the cancelled ones. Stock and product names come from
-// the workspace's stock store (FakeWsStocks), user names from the accounts.
+// created, cancelled and listed with or without the cancelled ones. A position's product is described
+// as the workspace's catalogue (FakeWsProducts, its manufacturer from FakeWsOrgs) has it at the time of
+// the answer; a product the catalogue does not hold keeps the description the position was given, else
+// its name in the stock store (FakeWsStocks). Stock names come from the stock store, user names from the
+// accounts.
 class FakeWsSupplyPlans : public FakeArea {
  public:
   using FakeArea::FakeArea;

@@ -8,6 +8,7 @@
 #include "fake_backend/fake_catalogue_records.h"
 #include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_service_state.h"
+#include "fake_backend/fake_units.h"
 
 namespace test {
 namespace {
@@ -89,6 +90,7 @@ std::optional<FakeReply> FakeWsUnits::answer(const FakeCall& call, const FakeCal
     }
     if (method == "Create") {
       const auto& r = call.requestAs<zenmor::CreateWsUnitRequest>();
+      if (!fakeUnitFactorsAreNumbers(r.units())) return fakeInvalidUnitFactor();
       add(r.name(), r.units());
       return fakeMessageReply("Единица создана");
     }
@@ -106,6 +108,7 @@ std::optional<FakeReply> FakeWsUnits::answer(const FakeCall& call, const FakeCal
       const auto& r = call.requestAs<zenmor::UpdateWsUnitRequest>();
       auto* unit = findUnit(store, r.id());
       if (!unit) return catalogue::notFound("unit " + std::to_string(r.id()));
+      if (!fakeUnitFactorsAreNumbers(r.units())) return fakeInvalidUnitFactor();
       unit->set_name(r.name());
       *unit->mutable_units() = r.units();
       unit->mutable_updated_at()->set_seconds(fakeClockStep(_clock, 1));

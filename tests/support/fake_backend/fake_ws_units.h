@@ -17,7 +17,7 @@ namespace test {
 // answers in the order of the ids asked (unknown ids left out); DeleteBatch counts the deleted units
 // and gives one error text per unknown id. CreateJSON keeps the bytes it received (see lastJson) and
 // adds one unit named after the file's "name" when it is a JSON object with one, else refuses with
-// 40000.
+// 40000; so are units whose conversion factor is no number (fakeUnitFactorsAreNumbers).
 class FakeWsUnits : public FakeArea {
  public:
   using FakeArea::FakeArea;

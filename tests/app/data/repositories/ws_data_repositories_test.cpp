@@ -296,7 +296,7 @@ TEST_F(WsDataRepositoriesTest, SupplyPlanPositionsAndSubstitutionsLiveInTheStore
   test::runTask(plans.updateSupplyPlan(QString::fromStdString(created), std::nullopt, QStringLiteral("3"),
                                        bolt, provider, target));
   const test::FakeWsSupplyPlans::Position updated = planStore.store(workspaceId).positions.back();
-  EXPECT_EQ(updated.productName, "Болт");
+  EXPECT_EQ(updated.productId, bolt.toStdString());
   EXPECT_EQ(updated.plannedQty, "3");
   EXPECT_FALSE(updated.note);
   EXPECT_NE(test::failureOf(plans.updateSupplyPlan(QStringLiteral("gone"), std::nullopt, QStringLiteral("1"),

@@ -213,6 +213,32 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   EXPECT_EQ(cell(1, QStringLiteral("name")), QStringLiteral("Про"));
 }
 
+// A price that is no number is the service's bad input: the administrator reads its refusal and the
+// dialog keeps what was typed.
+TEST_F(AdminTariffListScreenTest, APriceThatIsNoNumberIsRefusedAsTheServiceRefusesIt) {
+  openScreen();
+  QTest::mouseClick(screen->findChild<QToolButton*>(QStringLiteral("tariffCreateButton")), Qt::LeftButton);
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(QStringLiteral("tariffEditDialog"))); }));
+  const QPointer<QDialog> shown(dialog);
+  auto* price = in<org_form::FormTextField>(dialog, QStringLiteral("tariffPrice"));
+  auto* save = in<FormPrimaryButton>(dialog, QStringLiteral("saveButton"));
+  typeInto(in<org_form::FormTextField>(dialog, QStringLiteral("tariffName")), QStringLiteral("Про"));
+  int sent = 0;
+  for (const QString& typed :
+       {QStringLiteral("дорого"), QStringLiteral("1.2.3"), QStringLiteral("990 руб.")}) {
+    SCOPED_TRACE(typed.toStdString());
+    ASSERT_TRUE(shown);
+    typeInto(price, typed);
+    test::click(save);
+    ASSERT_TRUE(backend.waitForCalls(rpc::kBillingCreatePlan, ++sent));
+    ASSERT_TRUE(test::waitUntil([&] { return shown && save->isEnabled(); }));
+    EXPECT_TRUE(snackbarText().contains(QStringLiteral("Invalid price"))) << snackbarText().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(price->text(), typed);
+  }
+}
+
 TEST_F(AdminTariffListScreenTest, AClickOnANameEditsThePlanAndABatchWithAnErrorTextWarns) {
   seedPlans(3);
   openScreen();

@@ -29,6 +29,7 @@
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
+#include "support/xlsx_reader.h"
 
 namespace {
 
@@ -275,6 +276,89 @@ TEST_F(TalvexConverterScreenTest, AFileThatIsNoJsonIsRefusedAndNothingIsSaved) {
   }
   test::waitUntil([&] { return !controller->isLoadingHistory(); });
   EXPECT_TRUE(controller->conversions().isEmpty());
+}
+
+// The service answers a JSON file with a workbook made of it: saved from the save dialog, it opens as one
+// sheet with the objects' keys as its columns, one row per object, each value of its own kind.
+TEST_F(TalvexConverterScreenTest, TheSavedSpreadsheetIsAWorkbookOfTheJsonFile) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  QTemporaryDir dir;
+  dialogs->savePath = dir.filePath(QStringLiteral("заказы.xlsx"));
+  page->controller()->setFile(
+      QStringLiteral("заказы.json"),
+      QByteArray(R"([{"sku":"BM6-30","product":"Болт М6","qty":120,"paid":true,"note":null},)"
+                 R"({"sku":"GM6","qty":80.5,"paid":false,"tags":["a",1]}])"));
+  test::runTask(page->controller()->convertAndDownload(page));
+  ASSERT_EQ(dialogs->saveRequests.size(), 1);
+
+  const test::Sheet sheet = test::readWorkbook(*dialogs->savePath);
+  EXPECT_EQ(sheet.sheetCount, 1);
+  const struct {
+    const char* ref;
+    const char* text;
+    const char* type;  // "s" a text, "b" true or false, "" a number
+  } cells[] = {
+      {"A1", "sku", "s"},  {"B1", "product", "s"},    {"C1", "qty", "s"},    {"D1", "paid", "s"},
+      {"E1", "note", "s"}, {"F1", "tags", "s"},       {"A2", "BM6-30", "s"}, {"B2", "Болт М6", "s"},
+      {"C2", "120", ""},   {"D2", "1", "b"},          {"A3", "GM6", "s"},    {"C3", "80.5", ""},
+      {"D3", "0", "b"},    {"F3", R"(["a",1])", "s"},
+  };
+  for (const auto& c : cells) {
+    SCOPED_TRACE(c.ref);
+    const test::Cell* cell = sheet.at(QString::fromLatin1(c.ref));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text, QString::fromUtf8(c.text));
+    EXPECT_EQ(cell->type, QString::fromLatin1(c.type));
+  }
+  EXPECT_TRUE(sheet.at(QStringLiteral("A1"))->style.bold);
+  EXPECT_EQ(sheet.at(QStringLiteral("E2")), nullptr) << "null leaves its cell empty";
+  EXPECT_EQ(sheet.at(QStringLiteral("B3")), nullptr) << "a key the object lacks, too";
+  EXPECT_EQ(sheet.maxRow(), 3);
+}
+
+// The name the save dialog offers for a conversion, the name the history lists it by and the name its
+// result is offered under again follow one rule. A source named ".json" was offered as "json.xlsx" and
+// listed as ".json.xlsx".
+TEST_F(TalvexConverterScreenTest, TheOfferedNameIsTheNameTheHistoryListsItBy) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  TalvexConverterController* controller = page->controller();
+  const struct {
+    const char* source;
+    const char* offered;
+  } cases[] = {
+      {".json", "result.xlsx"},       {" .JSON", "result.xlsx"},
+      {"..json", "result.xlsx"},      {".hidden.json", "hidden.xlsx"},
+      {"report.json", "report.xlsx"}, {"Отчёт.final.json", "Отчёт.final.xlsx"},
+  };
+  int converted = 0;
+  for (const auto& c : cases) {
+    const QString source = QString::fromUtf8(c.source);
+    SCOPED_TRACE(c.source);
+    dialogs->saveRequests.clear();
+    controller->setFile(source, QByteArray("[1]"));
+    test::runTask(controller->convertAndDownload(page));
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    const QString offered = dialogs->saveRequests.first().proposedName;
+    EXPECT_EQ(offered, QString::fromUtf8(c.offered));
+
+    ++converted;
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !controller->isLoadingHistory() && controller->conversions().size() == converted; }));
+    const TalvexConversion newest = controller->conversions().first();
+    ASSERT_EQ(newest.sourceFilename, source);
+    QString listed;
+    for (const GenericTableRow& row : page->table()->props().rows)
+      if (row.value(QStringLiteral("action")).toString() == newest.id)
+        listed = row.value(QStringLiteral("displayName")).toString();
+    EXPECT_EQ(listed, offered);
+
+    dialogs->saveRequests.clear();
+    test::runTask(controller->saveResult(page, newest.id));
+    ASSERT_EQ(dialogs->saveRequests.size(), 1);
+    EXPECT_EQ(dialogs->saveRequests.first().proposedName, offered) << "downloaded again from the history";
+  }
 }
 
 TEST_F(TalvexConverterScreenTest, TheUploadDialogPicksAJsonFileAndConvertsIt) {

@@ -20,6 +20,9 @@
 #include "api/pb/ws_stocks.pb.h"
 #include "api/pb/ws_supply_plans.pb.h"
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
+#include "di/locator.h"
+#include "di/service_locator.h"
+#include "domain/usecases/products_use_cases.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
@@ -434,6 +437,42 @@ TEST_F(WsSupplyPlanListScreenTest, AProductMadeInTheSearchIsTheOnePlanned) {
   EXPECT_EQ(product->name(), "Винт М4");
   EXPECT_EQ(created.provider_id(), supplier);
   EXPECT_EQ(created.target_id(), main);
+}
+
+// A position shows its product as the catalogue has it at the time: a product edited there shows its new
+// name, model and article in the plans, where the description copied when the position was planned used
+// to stay.
+TEST_F(WsSupplyPlanListScreenTest, APositionShowsItsProductAsTheCatalogueHasItNow) {
+  zenmor::WsProduct screw;
+  screw.set_id("p-screw");
+  screw.set_name("Винт М6");
+  screw.set_model("DIN 965");
+  screw.set_article("VM6-20");
+  screw.mutable_units()->mutable_base()->set_name("шт");
+  backend.state().area<test::FakeWsProducts>().seedProduct(workspaceId, screw);
+  backend.state().area<test::FakeWsSupplyPlans>().seedPosition(workspaceId, {.providerId = supplier,
+                                                                             .targetId = main,
+                                                                             .productId = "p-screw",
+                                                                             .productName = "Винт М6",
+                                                                             .productModel = "DIN 965",
+                                                                             .productArticle = "VM6-20",
+                                                                             .unitName = "шт",
+                                                                             .plannedQty = "40"});
+  // The product is edited as its form saves it.
+  auto products = getIt().get<ProductsUseCases>();
+  auto editing = products->updateProduct(QStringLiteral("VM6-20P"), QString(),
+                                         QStringLiteral("Винт потайной М6"), QStringLiteral("p-screw"),
+                                         QStringLiteral("ISO 10642"), QStringLiteral("Винт М6 потайной"));
+  test::runTask(std::move(editing));
+
+  selectStock(main);
+  const QStringList shown = productColumn();
+  ASSERT_EQ(shown.size(), 4) << shown.join(u", ").toStdString();
+  const int at = int(shown.indexOf(QStringLiteral("Винт М6 потайной")));
+  ASSERT_GE(at, 0) << shown.join(u", ").toStdString();
+  const GenericTableRow& row = table()->gridRows()[size_t(at)];
+  EXPECT_EQ(row.value(u"model").toString(), QStringLiteral("ISO 10642"));
+  EXPECT_EQ(row.value(u"article").toString(), QStringLiteral("VM6-20P"));
 }
 
 TEST_F(WsSupplyPlanListScreenTest, TheMovePickerOffersOnlyTheStocksOwnTreeOutsideItself) {

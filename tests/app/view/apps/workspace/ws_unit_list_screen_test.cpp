@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -346,6 +347,32 @@ TEST_F(WsUnitListScreenTest, AnEditTypedIntoTheRowsFormIsSavedWholeAndTheListSho
     const auto& units = controller()->loadedItems();
     return units.size() == 1 && units.first().name == QStringLiteral("Длина (distance)");
   }));
+}
+
+// A conversion factor that is no number is the service's bad input: the user reads its refusal, the
+// dialog keeps what was typed, and the unit keeps the factor it had.
+TEST_F(WsUnitListScreenTest, AFactorThatIsNoNumberIsRefusedAsTheServiceRefusesIt) {
+  const int id = seed("Длина", unitData("м", "метр", 2, {{"км", "километр", "1000"}}));
+  openScreen(1);
+  clickRowButton(rowOf(id), 0);
+  ASSERT_TRUE(test::waitUntil([&] { return dialogNamed(QStringLiteral("unitEditDialog")) != nullptr; }));
+  const QPointer<AppModalDialog> edit = test::shownDialog(&window);
+  QLineEdit* factor = edit->findChild<org_form::FormTextField*>(QStringLiteral("unitRowToBase"))->edit();
+  factor->selectAll();
+  factor->insert(QStringLiteral("тысяча"));
+  test::click(edit->findChild<QWidget*>(QStringLiteral("saveButton")));
+
+  ASSERT_TRUE(backend.waitForCalls(kWs + "Update", 1));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return snackbarText().contains(QStringLiteral("Invalid conversion factor"));
+  })) << snackbarText().toStdString();
+  test::processEventsFor(50ms);
+  ASSERT_TRUE(edit) << "the refused dialog stays";
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(factor->text(), QStringLiteral("тысяча"));
+  const auto stored = backend.state().area<test::FakeWsUnits>().unit(workspaceId, id);
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->units().additional(0).value().to_base(), "1000");
 }
 
 TEST_F(WsUnitListScreenTest, ARowsDeleteAsksThenDeletesAndTheBulkDeleteReportsTheAnswer) {
