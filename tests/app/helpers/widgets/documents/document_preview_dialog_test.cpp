@@ -31,6 +31,7 @@
 #include "helpers/widgets/kit/outside_text_view.h"
 #include "support/archive_fixtures.h"
 #include "support/dialog_host.h"
+#include "support/hostile_pictures.h"
 #include "support/pdf_fixtures.h"
 #include "support/shown_messages.h"
 #include "support/thread_cpu.h"
@@ -106,16 +107,19 @@ class DocumentPreviewDialogTest : public test::DialogHostTest {
 
   // Opens the preview and waits until its load has ended.
   DocumentPreviewView* open(const QString& name, QByteArray bytes, const QString& contentType = {}) {
+    const QList<DocumentPreviewView*> before = window.findChildren<DocumentPreviewView*>();
     tasks.push_back(showDocumentBytesPreviewDialog(&window, name, bytesOf(std::move(bytes)), contentType));
-    return newestView();
+    return newestView(before);
   }
 
-  DocumentPreviewView* newestView() {
+  // The view shown and loaded that is not among `before` (a picture decodes off the interface
+  // thread, so an earlier view may be ready before the newest).
+  DocumentPreviewView* newestView(const QList<DocumentPreviewView*>& before = {}) {
     DocumentPreviewView* found = nullptr;
     test::waitUntil([&] {
       const auto views = window.findChildren<DocumentPreviewView*>();
       for (auto* v : views) {
-        if (v->isVisible() && !v->loading()) found = v;
+        if (v->isVisible() && !v->loading() && !before.contains(v)) found = v;
       }
       return found != nullptr;
     });
@@ -171,6 +175,22 @@ TEST_F(DocumentPreviewDialogTest, APdfOpensInThePdfViewAndGarbageIsReported) {
 
   open(QStringLiteral("broken.pdf"), "this is no pdf");
   EXPECT_TRUE(test::waitUntil([&] { return messages.texts().contains(tr_("ws_document_preview_failed")); }));
+}
+
+// A picture that needs far more work to decode than it has bytes or pixels (a progressive JPEG of
+// 3,000 scans, 60 KB) is refused before it is decoded and reported as a failed preview; the
+// interface thread never decodes a previewed picture.
+TEST_F(DocumentPreviewDialogTest, AnImageOfTooMuchWorkIsReportedWithoutTheInterfaceThreadDecodingIt) {
+  const QByteArray hostile = test::progressiveJpeg({2000, 2000}, 3000);
+  const qint64 started = test::threadCpuMs();
+  DocumentPreviewView* preview = open(QStringLiteral("scan.jpg"), hostile, QStringLiteral("image/jpeg"));
+  ASSERT_NE(preview, nullptr);
+  const qint64 spent = test::threadCpuMs() - started;
+  std::cout << "  a previewed JPEG of 3,000 scans: " << spent << " ms of the interface thread" << std::endl;
+  // The bound of the shapes, 1 s, scaled as the project scales timing bounds under sanitizers.
+  EXPECT_LT(spent, test::kHostileBoundMs / 5);
+  EXPECT_EQ(preview->findChild<ImagePanZoomView*>(), nullptr);
+  EXPECT_EQ(textOf(preview, "documentPreviewError"), tr_("ws_document_preview_failed"));
 }
 
 TEST_F(DocumentPreviewDialogTest, ImagesTurnInQuarterTurnsBothWays) {
