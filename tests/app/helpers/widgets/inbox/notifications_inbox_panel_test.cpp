@@ -162,7 +162,8 @@ TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedT
 
 // A title of 300 KB of opening styled spans that never close, as a colleague may write: the cleaner of
 // its markdown looked for the closing tag to the end from every opening one, and the tile took 7.9 s.
-// The tile cleans the start it can show, in one pass.
+// The tile cleans the start it can show, in one pass (a body still brings 100 KB of them, which the
+// old cleaner took about a second for).
 TEST_F(NotificationsInboxPanelTest, ATitleOfUnclosedSpansOpensInBoundedTime) {
   const std::string ordinary = inbox().notify(userId, {.title = "**Invite**", .body = "Body"});
   runTask(poller().refresh());
@@ -179,8 +180,9 @@ TEST_F(NotificationsInboxPanelTest, ATitleOfUnclosedSpansOpensInBoundedTime) {
   while (spans.size() < 300 * 1024) spans += "<span style=\"\">";
   inbox().notify(userId, {.title = spans, .body = "**Body** " + spans});
   runTask(poller().refresh());
+  // What reaches the tile is the start the data layer keeps of each kind of text.
   ASSERT_TRUE(waitUntil(
-      [] { return poller().items().size() == 1 && poller().items().front().title.size() >= 300 * 1024; }));
+      [] { return poller().items().size() == 1 && poller().items().front().title.startsWith(u"<span"); }));
   started = threadCpuMs();
   NotificationsInboxPanel* panel = openPanel();
   panel->adjustSize();
