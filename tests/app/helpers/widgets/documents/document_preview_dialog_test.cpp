@@ -28,6 +28,7 @@
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_view.h"
 #include "support/archive_fixtures.h"
 #include "support/dialog_host.h"
 #include "support/hostile_pictures.h"
@@ -338,6 +339,31 @@ TEST_F(DocumentPreviewDialogTest, LongLinesOfEveryShapeOpenScrollAndCopyWithinAB
     if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
     test::processEventsFor(std::chrono::milliseconds(50));
   }
+}
+
+// Blank lines with CR LF ends: the pairs were replaced with QString::replace, which moves the rest of the
+// text once for each batch of pairs it finds (25 MB took 16.4 s, the same lines with LF ends 1.7 s). A
+// text with CR LF ends opens in about the time of the same text with LF ends.
+TEST_F(DocumentPreviewDialogTest, CrLfLineEndsOpenInTheTimeOfLfOnes) {
+  constexpr int kLines = 2'000'000;
+  qint64 ms[2] = {};
+  const QByteArray ends[2] = {QByteArray("\n"), QByteArray("\r\n")};
+  for (int i = 0; i < 2; ++i) {
+    const QByteArray bytes = ends[i].repeated(kLines);
+    const qint64 started = test::threadCpuMs();
+    DocumentPreviewView* preview = open(QStringLiteral("blank.csv"), bytes);
+    auto* view = preview->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+    ASSERT_NE(view, nullptr);
+    view->grab();
+    ms[i] = test::threadCpuMs() - started;
+    auto* text = qobject_cast<OutsideTextView*>(view);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->shownText(), QString(kLines, u'\n'));
+    if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
+    test::processEventsFor(std::chrono::milliseconds(50));
+  }
+  std::cout << "  LF " << ms[0] << " ms, CR LF " << ms[1] << " ms" << std::endl;
+  EXPECT_LT(ms[1], 2 * ms[0] + 500) << "CR LF " << ms[1] << " ms, LF " << ms[0] << " ms";
 }
 
 // A PDF of 100,000 empty pages: shown whole, its pages were laid out one by one (14 s), and again at
