@@ -36,12 +36,15 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "routes.h"
+#include "support/hostile_pictures.h"
 #include "support/preferences_fixture.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/error_pages/error_404_screen.h"
 #include "view/home_screen.h"
 #include "view/layouts/auth_layout.h"
+#include "view/layouts/avatar.h"
 #include "view/layouts/layout.h"
 #include "view/layouts/left_bar.h"
 #include "view/layouts/notifications_entry.h"
@@ -273,6 +276,23 @@ TEST_F(ShellFramesTest, LeavingTheWorkspaceLandsOnTheListEvenWhenTheServiceFails
     EXPECT_TRUE(WorkspaceSessionService::instance().workspaceName().isEmpty());
     EXPECT_TRUE(AuthService::instance().isSignedIn());
   }
+}
+
+// The signed-in user's picture is decoded off the interface thread: one that needs far more work to
+// decode than its bound (a progressive JPEG of 3,000 scans, 60 KB) leaves the user icon, and an
+// ordinary one after it shows.
+TEST_F(ShellFramesTest, TheTopBarsPictureIsDecodedOffTheInterfaceThreadWithinItsBound) {
+  signIn({});
+  AuthService::instance().updateCurrentUserAvatarBytes(test::progressiveJpeg({2000, 2000}, 3000));
+  const qint64 started = test::threadCpuMs();
+  Avatar avatar;
+  avatar.show();
+  test::processEventsFor(std::chrono::milliseconds(300));
+  // The bound of the shapes, 1 s, scaled as the project scales timing bounds under sanitizers.
+  EXPECT_LT(test::threadCpuMs() - started, test::kHostileBoundMs / 5);
+  EXPECT_FALSE(avatar.showsPicture());
+  AuthService::instance().updateCurrentUserAvatarBytes(test::progressiveJpeg({64, 64}, 0));
+  EXPECT_TRUE(test::waitUntil([&] { return avatar.showsPicture(); }));
 }
 
 TEST_F(ShellFramesTest, TopBarAccountMenuAndWorkspaceName) {
