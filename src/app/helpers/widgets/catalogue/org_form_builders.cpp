@@ -17,6 +17,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "utils/phone_utils.h"
 
@@ -168,14 +169,14 @@ QWidget* FormTextField::input() const {
 }
 
 QString FormTextField::text() const {
-  return _edit ? _edit->text() : _area->toPlainText();
+  return _edit ? _edit->text() : outsideFieldText(_area);
 }
 
 void FormTextField::setText(const QString& text) {
   if (_edit) {
     _edit->setText(text);
   } else {
-    _area->setPlainText(text);
+    setOutsideText(_area, text);
   }
 }
 

@@ -27,6 +27,7 @@
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 
 namespace {
 
@@ -263,7 +264,9 @@ MarkdownTextInput::MarkdownTextInput(MarkdownTextController* controller,
   _editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; padding: 8px 10px; }"));
   column->addWidget(_editor, 1);
 
-  _editor->setPlainText(controller->text());
+  setOutsideText(_editor, controller->text());
+  // A text too long to edit here is only shown: the toolbar has nothing to work on.
+  if (outsideTextTooLong(_editor)) _toolbar->setEnabled(false);
   if (controller->selectionBase() >= 0) syncFromController();
   connect(_editor, &QPlainTextEdit::textChanged, this, &MarkdownTextInput::syncToController);
   connect(_editor, &QPlainTextEdit::cursorPositionChanged, this, &MarkdownTextInput::syncToController);
@@ -504,9 +507,12 @@ void MarkdownTextInput::onController() {
 }
 
 void MarkdownTextInput::syncFromController() {
+  // The text shown read-only stays as it was filled; the controller keeps what changes (a task ticked
+  // in the preview).
+  if (outsideTextTooLong(_editor)) return;
   _syncing = true;
   const QString text = _controller->text();
-  if (_editor->toPlainText() != text) {
+  if (outsideFieldText(_editor) != text) {
     // One undoable edit that replaces the whole text.
     QTextCursor all(_editor->document());
     all.select(QTextCursor::Document);
@@ -526,7 +532,7 @@ void MarkdownTextInput::syncToController() {
   if (_syncing || !_controller) return;
   _syncing = true;
   const QTextCursor c = _editor->textCursor();
-  _controller->setValue(_editor->toPlainText(), c.anchor(), c.position());
+  _controller->setValue(outsideFieldText(_editor), c.anchor(), c.position());
   _syncing = false;
 }
 

@@ -23,6 +23,7 @@
 #include "helpers/widgets/kit/linked_items_dialog.h"
 #include "helpers/widgets/kit/my_button.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 
@@ -236,7 +237,7 @@ QCoro::Task<> showSubstitutionForm(SubstitutionsStatePtr state, SupplyPlanSubsti
   if (existing) {
     planned->setText(existing->substitution.qtyPlanned);
     substitute->setText(existing->substitution.qtySubstitute);
-    reason->setPlainText(valueOr(existing->substitution.reason));
+    setOutsideText(reason, valueOr(existing->substitution.reason));
   }
 
   LinkedItemFormScaffoldOptions options;
@@ -264,7 +265,7 @@ QCoro::Task<> showSubstitutionForm(SubstitutionsStatePtr state, SupplyPlanSubsti
       AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("ws_substitution_qty_required")));
       return;
     }
-    const QString reasonText = reason->toPlainText().trimmed();
+    const QString reasonText = outsideFieldText(reason).trimmed();
     std::optional<QString> reasonValue;
     if (!reasonText.isEmpty()) reasonValue = reasonText;
     std::optional<QStringList> ids;

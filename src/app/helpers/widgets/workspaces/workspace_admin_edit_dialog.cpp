@@ -17,6 +17,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
 #include "helpers/widgets/workspaces/yookassa_top_up_dialog.h"
@@ -275,7 +276,8 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
   auto* name = new QLineEdit(ws.name);
   name->setObjectName(QStringLiteral("wsEditNameField"));
   column->addWidget(editableField(name, tr_(QStringLiteral("workspace_name")), true));
-  auto* description = new QPlainTextEdit(ws.description);
+  auto* description = new QPlainTextEdit;
+  setOutsideText(description, ws.description);
   description->setObjectName(QStringLiteral("wsEditDescriptionField"));
   description->setPlaceholderText(tr_(QStringLiteral("workspace_description")));
   description->setTabChangesFocus(true);
@@ -559,7 +561,7 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
     state->busy = true;
     state->repaint();
     const QString nameText = name->text();
-    const QString descriptionText = description->toPlainText();
+    const QString descriptionText = outsideFieldText(description);
     auto run = [guard, state, callbacks, nameText, descriptionText]() -> QCoro::Task<> {
       auto onSave = callbacks.onSave;
       auto saving = answerOf(

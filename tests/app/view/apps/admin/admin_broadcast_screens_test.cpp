@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <QTest>
 #include "api/pb/notifications.pb.h"
 #include "controller/apps/admin/broadcast_dialog_services_setup.h"
@@ -30,11 +32,13 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "support/end_to_end_support.h"
+#include "support/outside_field_text.h"
 #include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_broadcast_list_screen.h"
 #include "view/apps/admin/admin_broadcast_template_list_screen.h"
@@ -226,6 +230,54 @@ TEST_F(AdminBroadcastScreensTest, TemplateEditOpensOnAFreshCopyAndSavesUnderTheR
                 ->requestAs<zenmor::UpdateBroadcastTemplateRequest>()
                 .id(),
             id);
+}
+
+// Another administrator's template body of a megabyte without a break: the markdown editor opens on it
+// within the bound, showing it read-only with the note that it is too long to edit here and no
+// toolbar to work on it, and a template saved without editing sends the body as it came.
+TEST_F(AdminBroadcastScreensTest, AMegabyteTemplateBodyOpensTheMarkdownEditorInTimeAndGoesBackAsItCame) {
+  signIn(kAdminBit);
+  const QString body = test::outsideFieldText();
+  const std::string id =
+      fake().addTemplate({.name = "Длинный", .titleEn = "Long", .bodyEn = body.toStdString()});
+  AdminBroadcastTemplateListScreen* screen = openTemplates();
+  ASSERT_NE(screen, nullptr);
+  GenericTable* table = screen->table()->table();
+  const int row = test::tableRowOf(table, QString::fromStdString(id));
+  ASSERT_GE(row, 0);
+  test::clickTableCell(table, row, QStringLiteral("title"));
+  AppModalDialog* edit = openDialog("broadcastTemplateEditDialog");
+  ASSERT_NE(edit, nullptr);
+  auto* field = edit->findChild<BroadcastMarkdownField*>(QStringLiteral("broadcastBodyEn"));
+  ASSERT_NE(field, nullptr);
+
+  const qint64 started = test::threadCpuMs();
+  test::click(field->box());
+  AppModalDialog* editor = openDialog("markdownEditorModal");
+  ASSERT_NE(editor, nullptr);
+  auto* source = editor->findChild<QPlainTextEdit*>(QStringLiteral("markdownEditorField"));
+  ASSERT_NE(source, nullptr);
+  (void)editor->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  the markdown editor on a megabyte body: " << ms << " ms" << std::endl;
+  // The editor's preview renders the same megabyte beside it: the bound is that of a hostile text for
+  // the renderer (word-wrapped in the source field, the opening took minutes).
+  EXPECT_LT(ms, test::kHostileBoundMs);
+  EXPECT_TRUE(test::showsTooLongToEdit(source, body));
+  auto* toolbar = editor->findChild<QWidget*>(QStringLiteral("markdownToolbar"));
+  ASSERT_NE(toolbar, nullptr);
+  EXPECT_FALSE(toolbar->isEnabled());
+
+  test::click(editor->findChild<QWidget*>(QStringLiteral("markdownEditorSave")));
+  ASSERT_TRUE(test::waitUntil([&] { return openDialog("markdownEditorModal") == nullptr; }));
+  test::click(edit->findChild<FormPrimaryButton*>(QStringLiteral("saveButton")));
+  const std::string update = "/zenmor.NotificationsService/UpdateBroadcastTemplate";
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(update) == 1; }));
+  const auto request = backend.lastCall(update)->requestAs<zenmor::UpdateBroadcastTemplateRequest>();
+  std::string sent;
+  for (const auto& entry : request.body())
+    if (entry.key() == "en") sent = entry.value();
+  EXPECT_TRUE(sent == body.toStdString()) << sent.size() << " bytes sent of " << body.toStdString().size();
 }
 
 // A broadcast written from nothing: every text typed key by key, so each is heap data the call road must

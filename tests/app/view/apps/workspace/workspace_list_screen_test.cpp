@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "api/pb/billing.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "core/app_paths.h"
@@ -40,12 +42,14 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
+#include "support/outside_field_text.h"
 #include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/text_fit.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_table_clicks.h"
 #include "view/apps/admin/workspace_list_screen.h"
@@ -460,6 +464,55 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
   ASSERT_TRUE(editShown);
   edit->reject();
   test::processEventsFor(50ms);
+}
+
+// Another administrator's description goes back as it came when the dialog is saved without touching
+// it. One of a megabyte without a break took a minute to open word-wrapped: it opens within the bound,
+// read-only, saying that it is too long to edit here. A short one is edited as ever; the field's own
+// reading of a CR LF (LF) and a no-break space (a space) does not reach the service.
+TEST_F(WorkspaceListScreensTest, AnOutsideDescriptionOpensTheEditDialogInTimeAndGoesBackAsItCame) {
+  const struct {
+    const char* name;
+    QString description;
+    bool tooLong;
+  } cases[] = {
+      {"a megabyte without a break", test::outsideFieldText(), true},
+      {"CR LF and a no-break space", QStringLiteral("Склад у реки\r\nворота\u00A0№2"), false},
+  };
+  signIn("olga@example.com");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.state().locked(
+        [&](test::FakeModel& model) { model.workspaces.at(own).description = c.description.toStdString(); });
+    auto* screen = openList<AdminWorkspaceListScreen>(QStringLiteral("/app/admin/workspace_list"), 2);
+    ASSERT_NE(screen, nullptr);
+    backend.clearCalls();
+    const qint64 started = test::threadCpuMs();
+    ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 0));
+    const QPointer<AppModalDialog> edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    auto* field = edit->findChild<QPlainTextEdit*>(QStringLiteral("wsEditDescriptionField"));
+    ASSERT_NE(field, nullptr);
+    (void)edit->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    std::cout << "  the edit dialog with " << c.name << ": " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, test::kOutsideFieldBoundMs);
+    if (c.tooLong) {
+      EXPECT_TRUE(test::showsTooLongToEdit(field, c.description));
+    } else {
+      EXPECT_FALSE(field->isReadOnly());
+      EXPECT_EQ(field->toPlainText(), QStringLiteral("Склад у реки\nворота №2"));
+    }
+
+    test::click(edit->findChild<QWidget*>(QStringLiteral("dialogSaveButton")));
+    ASSERT_TRUE(backend.waitForCalls("/zenmor.WorkspaceService/Update", 1));
+    const auto sent =
+        backend.lastCall("/zenmor.WorkspaceService/Update")->requestAs<zenmor::UpdateWorkspaceRequest>();
+    EXPECT_TRUE(sent.description() == c.description.toStdString())
+        << sent.description().size() << " bytes sent of " << c.description.toStdString().size();
+    ASSERT_TRUE(test::waitUntil([&] { return !edit || !edit->isVisible(); }));
+    test::processEventsFor(50ms);
+  }
 }
 
 // The payment page lies under the service's own host and port: a service on a port of its own (the

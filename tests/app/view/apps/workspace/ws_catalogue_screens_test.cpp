@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@
 #include "support/file_dialogs_double.h"
 #include "support/heap_in_use.h"
 #include "support/hostile_pictures.h"
+#include "support/outside_field_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -415,6 +417,45 @@ TEST_F(WsProductsScreenTest, ADescriptionTypedIntoTheEditFormIsSavedAndTheListSh
     return false;
   }));
   EXPECT_EQ(grid->loadedRowCount(), 3);
+}
+
+// A product whose description another member wrote as a megabyte without a break: the edit form opens
+// on it within the bound, read-only in its text area, saying that it is too long to edit here, and a
+// save without touching it sends the description as it came.
+TEST_F(WsProductsScreenTest, AMegabyteDescriptionOpensTheEditFormInTimeAndGoesBackAsItCame) {
+  const QString description = test::outsideFieldText();
+  zenmor::WsProduct p;
+  p.set_name("Анкер");
+  p.set_description(description.toStdString());
+  p.set_is_active(true);
+  p.mutable_units()->mutable_base()->set_name("шт");
+  p.mutable_units()->mutable_base()->set_full_name("штука");
+  p.mutable_units()->mutable_base()->set_to_base("1");
+  const std::string id = backend.state().area<test::FakeWsProducts>().seedProduct(workspaceId, p);
+  ProductListScreen* screen = openScreen<ProductListScreen>(QStringLiteral("/app/ws/products"));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 4; }));
+  test::processEventsFor(50ms);
+  GenericTable* grid = screen->table()->table();
+  const int row = test::tableRowOf(grid, QString::fromStdString(id));
+  ASSERT_GE(row, 0);
+  const qint64 started = test::threadCpuMs();
+  test::clickTableAction(grid, row, 0, std::vector<PagedTableAction>(5));
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("productFormDialog")) != nullptr; }));
+  auto* field = inDialog<org_form::FormTextField>("productFormDialog", "productDescription");
+  ASSERT_NE(field, nullptr);
+  (void)openDialog(QStringLiteral("productFormDialog"))->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  the product form with a megabyte description: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kOutsideFieldBoundMs);
+  EXPECT_TRUE(test::showsTooLongToEdit(qobject_cast<QPlainTextEdit*>(field->input()), description));
+
+  test::click(inDialog<QWidget>("productFormDialog", "saveButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kProducts + "Update") == 1; }));
+  const auto sent = request<zenmor::UpdateProductRequest>(kProducts + "Update");
+  EXPECT_EQ(sent.id(), id);
+  EXPECT_TRUE(sent.description() == description.toStdString())
+      << sent.description().size() << " bytes sent of " << description.toStdString().size();
 }
 
 TEST_F(WsProductsScreenTest, WhileAProductIsBusyTheToolbarRefreshAndSpeedDialFollowTheController) {

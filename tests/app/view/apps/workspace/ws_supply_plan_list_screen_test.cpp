@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "api/pb/ws_products.pb.h"
 #include "api/pb/ws_stocks.pb.h"
 #include "api/pb/ws_supply_plans.pb.h"
@@ -40,8 +42,10 @@
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
+#include "support/outside_field_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
@@ -641,6 +645,43 @@ TEST_F(SubstitutionsDialogTest, AnEditCancelsTheOldSubstitutionAndRecordsTheNewO
     auto* q = inDialog<QLabel>(QStringLiteral("substitutionRowQuantities"));
     return q && q->text().startsWith(QStringLiteral("Planned: 2.75"));
   }));
+}
+
+// A reason of a megabyte without a break, from another member: the edit form opens on it within the
+// bound, read-only, saying that it is too long to edit here, and a save records the reason as it came.
+TEST_F(SubstitutionsDialogTest, AMegabyteReasonOpensTheEditFormInTimeAndGoesBackAsItCame) {
+  const QString reason = test::outsideFieldText();
+  backend.state().area<test::FakeWsSupplyPlans>().seedSubstitution(workspaceId,
+                                                                   {.planId = bolt,
+                                                                    .substituteProductId = "p-stud",
+                                                                    .qtyPlanned = "1",
+                                                                    .qtySubstitute = "2",
+                                                                    .userId = userId,
+                                                                    .reason = reason.toStdString()});
+  openBolt();
+  auto* row = inDialog<QWidget>(QStringLiteral("substitutionRow:p-stud"));
+  ASSERT_NE(row, nullptr);
+  auto* editButton = row->findChild<QWidget*>(QStringLiteral("substitutionEdit"));
+  ASSERT_NE(editButton, nullptr);
+  const qint64 started = test::threadCpuMs();
+  test::click(editButton);
+  QPlainTextEdit* field = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    return (field = inDialog<QPlainTextEdit>(QStringLiteral("substitutionReasonField"))) != nullptr;
+  }));
+  (void)test::shownDialog(&window)->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  the substitution form with a megabyte reason: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kOutsideFieldBoundMs);
+  EXPECT_TRUE(test::showsTooLongToEdit(field, reason));
+
+  QTest::keyClick(inDialog<QLineEdit>(QStringLiteral("substitutionPlannedField")), Qt::Key_Return);
+  ASSERT_TRUE(backend.waitForCalls(kPlans + "CreateSubstitution", 1));
+  const auto create =
+      backend.lastCall(kPlans + "CreateSubstitution")->requestAs<zenmor::CreateSubstitutionRequest>();
+  EXPECT_EQ(create.substitute_product_id(), "p-stud");
+  EXPECT_TRUE(create.reason() == reason.toStdString())
+      << create.reason().size() << " bytes sent of " << reason.toStdString().size();
 }
 
 TEST_F(SubstitutionsDialogTest, TheJournalAndAnalogsButtonsOpenTheirDialogsForThePlannedProduct) {

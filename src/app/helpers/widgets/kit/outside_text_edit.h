@@ -1,0 +1,35 @@
+#pragma once
+
+// Editable multi-line fields filled with a text from outside: another administrator's description, a
+// reason, a markdown source. What such a field holds is saved back, so it is never cut: it opens in time
+// bounded by its length whatever the shape of its lines, and comes back as it came unless the user
+// changed it.
+//
+// A text edit lays out and paints a paragraph whole, and a word-wrapping one searches a line without a
+// break opportunity to its end for every row it fills: one line of a megabyte held the window for a
+// minute, and without wrapping every repaint still draws the whole line. A text with a line longer than
+// kMaxEditableLineLength is therefore not edited in the field: the field shows it read-only in a
+// bounded view (OutsideTextView) under a note saying that it is too long to edit here, and gives it
+// back unchanged. A text edit also reads CR LF as LF, a no-break space as a space and the Unicode
+// separators as new lines: the field gives back the text it was filled with while it still reads as
+// it did then.
+
+#include <QString>
+
+class QPlainTextEdit;
+
+inline constexpr qsizetype kMaxEditableLineLength = 10000;
+
+// The length of the text's longest line; CR, LF and the Unicode line and paragraph separators end a line.
+qsizetype longestLineLength(const QString& text);
+
+// Fills the field with `text`, editable or, with a line longer than kMaxEditableLineLength, read-only
+// in a bounded view. Fields filled from outside are filled only through here.
+void setOutsideText(QPlainTextEdit* field, const QString& text);
+
+// Whether the field shows its text read-only because a line of it is too long to edit.
+bool outsideTextTooLong(const QPlainTextEdit* field);
+
+// The field's text: the very text it was filled with while the field still reads as it did then (nothing
+// typed, or every change undone, or a text too long to edit), else the text as the field holds it.
+QString outsideFieldText(const QPlainTextEdit* field);

@@ -1,0 +1,47 @@
+#pragma once
+
+// The shape of outside text that an editable field has to take whole: a megabyte without a break (a
+// word-wrapping field searched it to its end for every row it filled: a minute for one dialog), then
+// what a text edit reads otherwise than it was given: a CR LF, a no-break space, a line separator.
+// A field that sends it back unedited must send exactly this.
+
+#include <QPlainTextEdit>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "helpers/services/localizations/translator.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_view.h"
+#include "support/thread_cpu.h"
+
+namespace test {
+
+inline QString outsideFieldText() {
+  QString text;
+  const QString piece = QStringLiteral("склад-№7/");
+  while (text.size() < 1024 * 1024) text += piece;
+  return text + QStringLiteral("\r\nплан\u00A0Б\u2028конец");
+}
+
+// What opening a dialog with that text may cost the interface thread: a second, scaled as the project
+// scales timing bounds for the sanitized build.
+inline constexpr qint64 kOutsideFieldBoundMs = kHostileBoundMs / 5;
+
+// The field shows `text` whole and read-only under the note that it is too long to edit here.
+inline ::testing::AssertionResult showsTooLongToEdit(const QPlainTextEdit* field, const QString& text) {
+  if (!field) return ::testing::AssertionFailure() << "no field";
+  const auto* cover = field->findChild<QWidget*>(QStringLiteral("outsideTextTooLong"));
+  if (!cover || !cover->isVisible())
+    return ::testing::AssertionFailure() << "no read-only view over the field";
+  const auto* note = cover->findChild<MyText*>(QStringLiteral("outsideTextTooLongNote"));
+  if (!note || note->displayText() != tr_(QStringLiteral("outside_text_too_long")))
+    return ::testing::AssertionFailure() << "no note that the text is too long to edit here";
+  const auto* view = cover->findChild<OutsideTextView*>();
+  QString whole = text;
+  whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  if (!view || view->shownText() != whole) return ::testing::AssertionFailure() << "the view lacks the text";
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace test
