@@ -247,6 +247,20 @@ TEST(AssetsTest, EveryMessageKeyInTheCodeHasEnglishAndRussian) {
                       "assets/event/*_event.json");
 }
 
+// The English interface calls the places that hold products "stocks", as the service does: a
+// "warehouse" beside them reads as another thing.
+TEST(AssetsTest, TheEnglishTextsNameAStockWithOneWord) {
+  QMap<QString, QJsonValue> entries = mergedEntries(kTranslationGroups);
+  const QMap<QString, QJsonValue> messages = mergedEntries(catalogFiles("assets/errors", "_err.json"));
+  for (auto it = messages.begin(); it != messages.end(); ++it) entries.insert(it.key(), it.value());
+  const QRegularExpression otherWord(QStringLiteral("\\bwarehouses?\\b"),
+                                     QRegularExpression::CaseInsensitiveOption);
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
+    const QString english = it.value().toObject().value(u"en").toString();
+    EXPECT_FALSE(english.contains(otherWord)) << it.key().toStdString() << ": " << english.toStdString();
+  }
+}
+
 // The build puts the assets beside the library, where the program looks for them.
 TEST(AssetsTest, TheShippedCatalogsLoadFromBesideTheLibrary) {
   AppPaths::resetForTesting();

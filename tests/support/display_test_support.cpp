@@ -1,6 +1,7 @@
 #include "display_test_support.h"
 
 #include <QDir>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 
@@ -30,6 +31,11 @@ void saveWindowShot(QWidget* window, const QString& name) {
   for (auto* dialog : window->findChildren<AppModalDialog*>()) {
     if (!dialog->isVisible()) continue;
     painter.drawPixmap(dialog->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), dialog->grab());
+  }
+  // So are the menus open over it (a text field's context menu), drawn last, above the dialogs.
+  for (auto* menu : window->findChildren<QMenu*>()) {
+    if (!menu->isVisible()) continue;
+    painter.drawPixmap(menu->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), menu->grab());
   }
   painter.end();
   shot.save(QDir(dir).filePath(name));

@@ -15,8 +15,8 @@ namespace test {
 QWidget* openRouteOnScreen(const QString& route);
 
 // Saves the window as `name` in $ZENMOR_SCREENSHOT_DIR (nothing when it is not set), with the dialogs
-// open over it drawn where they stand: they are windows of their own, and a display without a
-// compositor would show black behind them.
+// and menus open over it drawn where they stand: they are windows of their own, and a display without
+// a compositor would show black behind them.
 void saveWindowShot(QWidget* window, const QString& name);
 
 }  // namespace test

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -35,6 +38,7 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/fab_menu.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/stocks/stock_tree_view.h"
@@ -46,6 +50,7 @@
 #include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "view/apps/workspace/workspace_list_screen.h"
+#include "widgets/custom_popup_menu.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace test {
@@ -481,7 +486,16 @@ QList<ShownText> shownTexts(QWidget* window) {
       for (int i = 0; i < tabs->count(); ++i) add(widget, tabs->tabText(i));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
       add(widget, group->title());
+    } else if (auto* menu = qobject_cast<QMenu*>(widget)) {
+      // "&Copy\tCtrl+C": the entry's words, without the mnemonic and the shortcut.
+      for (const QAction* action : menu->actions())
+        if (action->isVisible() && !action->isSeparator())
+          add(widget,
+              action->text().section(u'\t', 0, 0).remove(QRegularExpression(QStringLiteral("&(?!&)"))));
     }
+    // A tooltip shows on hover: it is one of the widget's texts.
+    if (!widget->toolTip().isEmpty() && !Qt::mightBeRichText(widget->toolTip()))
+      add(widget, widget->toolTip());
     if (auto* tree = qobject_cast<StockTreeView*>(widget)) {
       const QRect shown = tree->viewport()->rect();
       for (int row = 0; row < tree->model()->rowCount() && row < 500; ++row)
@@ -509,6 +523,18 @@ QList<ShownText> shownTexts(QWidget* window) {
   return texts;
 }
 
+// The language a request asks its answer in (its "language" field, "ru" or "en"); empty when it names
+// none.
+QString askedLanguage(const google::protobuf::Message& request) {
+  const google::protobuf::FieldDescriptor* field = request.GetDescriptor()->FindFieldByName("language");
+  if (!field || field->is_repeated() || field->type() != google::protobuf::FieldDescriptor::TYPE_STRING)
+    return {};
+  return QString::fromStdString(request.GetReflection()->GetString(request, field))
+      .trimmed()
+      .toLower()
+      .left(2);
+}
+
 // The parts of a shown text a key may give on its own: the whole, its lines and its " · " parts, each
 // also without a closing colon.
 QStringList keyShapedParts(const QString& text) {
@@ -531,13 +557,37 @@ void EndToEndTest::collectServiceData() {
   for (size_t i = _dataCalls; i < all.size(); ++i) {
     QSet<QString> texts;
     if (all[i].request) collectMessageTexts(*all[i].request, texts);
-    if (const auto response = responseOf(all[i])) collectMessageTexts(*response, texts);
-    for (const QString& text : texts) {
-      _dataTexts.insert(text.trimmed());
-      for (const QString& word : cyrillicWords(text)) _dataWords.insert(word);
+    // An answer written in the language the call asked for is data of that language only: shown in
+    // the other one, it is a text left over from before a switch.
+    QSet<QString> answer;
+    if (const auto response = responseOf(all[i])) collectMessageTexts(*response, answer);
+    const QString asked = all[i].request ? askedLanguage(*all[i].request) : QString();
+    if (asked.isEmpty()) texts.unite(answer);
+    ServiceData& inAll = _data[QString()];
+    for (const QString& text : std::as_const(texts)) inAll.add(text);
+    if (!asked.isEmpty()) {
+      ServiceData& inAsked = _data[asked];
+      for (const QString& text : std::as_const(answer)) inAsked.add(text);
     }
   }
   _dataCalls = all.size();
+}
+
+void EndToEndTest::ServiceData::add(const QString& text) {
+  texts.insert(text.trimmed());
+  for (const QString& word : cyrillicWords(text)) words.insert(word);
+}
+
+bool EndToEndTest::isServiceText(const QString& text) const {
+  for (const QString& language : {QString(), shownLanguage()})
+    if (_data.value(language).texts.contains(text)) return true;
+  return false;
+}
+
+bool EndToEndTest::isServiceWord(const QString& word) const {
+  for (const QString& language : {QString(), shownLanguage()})
+    if (_data.value(language).words.contains(word)) return true;
+  return false;
 }
 
 QString EndToEndTest::shownLanguage() const {
@@ -574,14 +624,14 @@ void EndToEndTest::expectNoTextOfOtherLanguage(const QString& where) {
     if (english) {
       // The program's name is the same in both languages.
       for (const QString& word : cyrillicWords(shown.text)) {
-        if (word == QStringLiteral("Зенмор") || _dataWords.contains(word)) continue;
+        if (word == QStringLiteral("Зенмор") || isServiceWord(word)) continue;
         wrong << shown.widget + QStringLiteral(": \"") + shown.text + u'"';
         break;
       }
-    } else if (!_dataTexts.contains(shown.text)) {
+    } else if (!isServiceText(shown.text)) {
       for (const QString& part : keyShapedParts(shown.text)) {
         const auto key = englishOnlyTexts().constFind(part);
-        if (key == englishOnlyTexts().constEnd() || _dataTexts.contains(part)) continue;
+        if (key == englishOnlyTexts().constEnd() || isServiceText(part)) continue;
         wrong << shown.widget + QStringLiteral(": \"") + shown.text + QStringLiteral("\" (") + *key + u')';
         break;
       }
@@ -602,8 +652,118 @@ void EndToEndTest::checkLanguageSwitch(const QString& account, const QString& sc
   ASSERT_NO_FATAL_FAILURE(switchLanguage(other));
   expectNoTextOfOtherLanguage(screen + QStringLiteral(" after the switch to ") + other);
   shot(account, screen + u'_' + other);
+  // A popup built before the switch shows it here; the way back shows nothing new.
+  ASSERT_NO_FATAL_FAILURE(checkPopups(account, screen));
   ASSERT_NO_FATAL_FAILURE(switchLanguage(own));
   expectNoTextOfOtherLanguage(screen + QStringLiteral(" after the switch back to ") + own);
+}
+
+bool EndToEndTest::firstPopupCheck(const QString& popup) {
+  const QString key = popup;
+  if (_popupsChecked.contains(key)) return false;
+  _popupsChecked.insert(key);
+  return true;
+}
+
+void EndToEndTest::checkOpenPopup(const QString& account, const QString& screen, const QString& popup,
+                                  bool asksTheService) {
+  // An open popup that asks the service shows the answer once it is in; the others show at once.
+  if (asksTheService) {
+    settle();
+  } else {
+    processEventsFor(std::chrono::milliseconds(50));
+  }
+  const QString where = screen + QStringLiteral(", ") + popup + QStringLiteral(" open after a switch");
+  expectNoTextOfOtherLanguage(where);
+  // <run's language>_<account>_<screen>_<language shown>_<popup>.png
+  QCoreApplication::sendPostedEvents();
+  saveWindowShot(window, language() + u'_' + account + u'_' + screen + u'_' + shownLanguage() + u'_' + popup +
+                             QStringLiteral(".png"));
+}
+
+void EndToEndTest::checkPopups(const QString& account, const QString& screen) {
+  // The top bar's popups and a text field's menu are the same on every screen: each is opened once a
+  // run; a screen's own speed dial on every screen that has one.
+  // 1. The language menu.
+  if (auto* menu = qobject_cast<CustomPopupMenu*>(shownWidget(QStringLiteral("languageMenu")));
+      menu && firstPopupCheck(QStringLiteral("language_menu"))) {
+    click(menu);
+    ASSERT_TRUE(waitUntil([&] { return menu->isOpen(); })) << "the language menu did not open";
+    checkOpenPopup(account, screen, QStringLiteral("language_menu"), false);
+    menu->closeMenu();
+  }
+  // 2. The bell's panel.
+  if (auto* bell = qobject_cast<CustomPopupMenu*>(shownWidget(QStringLiteral("notificationMenu")));
+      bell && firstPopupCheck(QStringLiteral("bell_panel"))) {
+    click(bell);
+    ASSERT_TRUE(waitUntil([&] {
+      return bell->isOpen() && shownWidget(QStringLiteral("notificationsInboxPanel"));
+    })) << "the bell's panel did not open";
+    checkOpenPopup(account, screen, QStringLiteral("bell_panel"), true);
+    bell->closeMenu();
+  }
+  // 3. The account menu, closed by a press beside it.
+  if (QWidget* button = shownWidget(QStringLiteral("accountButton"));
+      button && firstPopupCheck(QStringLiteral("account_menu"))) {
+    click(button);
+    ASSERT_TRUE(waitUntil([&] { return shownWidget(QStringLiteral("accountMenu")) != nullptr; }))
+        << "the account menu did not open";
+    checkOpenPopup(account, screen, QStringLiteral("account_menu"), false);
+    if (QWidget* layer = shownWidget(QStringLiteral("accountMenuLayer"))) {
+      QPointer<QWidget> alive(layer);
+      click(layer, QPoint(2, layer->height() - 2));
+      // The menu goes by deleteLater, which the test's own turns of the loop do not run.
+      EXPECT_TRUE(waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !alive;
+      })) << "the account menu stayed open";
+    }
+  }
+  // 4. The context menu of a text field of the screen.
+  QWidget* page = NavigationService::navigatorKey().currentPage();
+  QLineEdit* field = nullptr;
+  if (page) {
+    for (auto* each : page->findChildren<QLineEdit*>())
+      if (each->isVisible() && each->isEnabled() && !each->isReadOnly()) {
+        field = each;
+        break;
+      }
+  }
+  if (field && firstPopupCheck(QStringLiteral("field_context_menu"))) {
+    const QPoint at = field->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, field->mapToGlobal(at));
+    QCoreApplication::sendEvent(field, &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (auto* each : field->findChildren<QMenu*>())
+        if (each->isVisible()) menu = each;
+      return menu != nullptr;
+    })) << "the text field's context menu did not open";
+    checkOpenPopup(account, screen, QStringLiteral("field_context_menu"), false);
+    const QPointer<QMenu> alive(menu);
+    menu->close();
+    EXPECT_TRUE(waitUntil([&] { return !alive || !alive->isVisible(); }));
+  }
+  // 5. The screen's speed dial, opened and closed again.
+  if (page) {
+    if (auto* dial = page->findChild<WorkspacesFab*>();
+        dial && dial->isVisible() && dial->mainButton()->isEnabled()) {
+      click(dial->mainButton());
+      ASSERT_TRUE(waitUntil([&] { return dial->isOpen() && dial->joinEntry()->isVisible(); }));
+      processEventsFor(std::chrono::milliseconds(FabMenu::kAnimationMs + 50));
+      checkOpenPopup(account, screen, QStringLiteral("speed_dial"), false);
+      click(dial->mainButton());
+      EXPECT_TRUE(waitUntil([&] { return !dial->isOpen() && !dial->joinEntry()->isVisible(); }));
+    }
+    if (auto* dial = page->findChild<FabMenu*>();
+        dial && dial->isVisible() && dial->mainButton()->isEnabled()) {
+      click(dial->mainButton());
+      ASSERT_TRUE(waitUntil([&] { return dial->isOpen() && dial->value() >= 1.0; }));
+      checkOpenPopup(account, screen, QStringLiteral("speed_dial"), false);
+      click(dial->mainButton());
+      EXPECT_TRUE(waitUntil([&] { return !dial->isOpen() && dial->value() <= 0.0; }));
+    }
+  }
 }
 
 std::vector<FakeCall> EndToEndTest::callsSince(size_t from, const std::string& path) const {

@@ -12,6 +12,7 @@
 //
 // Screenshots go to $ZENMOR_SCREENSHOT_DIR as <lang>_<account>_<screen>.png when it is set.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -137,7 +138,13 @@ class EndToEndTest : public ProgramOnFakeTest, public ::testing::WithParamInterf
   void expectNoTextOfOtherLanguage(const QString& where);
   // The screen shown, checked in the language shown, then switched to the other language, checked and
   // photographed as <lang>_<account>_<screen>_<other>.png, and switched back and checked again.
+  // In the other language it also opens every popup it reaches (checkPopups).
   void checkLanguageSwitch(const QString& account, const QString& screen);
+  // Opens the popups a user reaches from the screen, checks each open for texts of the other language
+  // and photographs it as <lang>_<account>_<screen>_<language shown>_<popup>.png: the top bar's language
+  // menu, bell panel and account menu and a text field's context menu once a run, the screen's speed
+  // dial (the round add button's entries) wherever there is one.
+  void checkPopups(const QString& account, const QString& screen);
 
   // The calls of the path made since `from` (an index into the record of all calls).
   std::vector<FakeCall> callsSince(size_t from, const std::string& path) const;
@@ -157,12 +164,25 @@ class EndToEndTest : public ProgramOnFakeTest, public ::testing::WithParamInterf
   // The routes whose screens have been through checkLanguageSwitch in this run, and the account shown.
   QStringList _languageChecked;
   QString _account;
+  // The popups checked so far.
+  QSet<QString> _popupsChecked;
+  bool firstPopupCheck(const QString& popup);
+  void checkOpenPopup(const QString& account, const QString& screen, const QString& popup,
+                      bool asksTheService);
   // The service's data seen so far: its texts and their Cyrillic words, from the calls up to
-  // `_dataCalls`.
+  // `_dataCalls`; the answers to calls that asked for a language under that language ("ru", "en"),
+  // everything else under the empty name.
+  struct ServiceData {
+    QSet<QString> texts;
+    QSet<QString> words;
+    void add(const QString& text);
+  };
   void collectServiceData();
+  // Whether the service's data in the language shown (or in none) holds the text or the word.
+  bool isServiceText(const QString& text) const;
+  bool isServiceWord(const QString& word) const;
   size_t _dataCalls = 0;
-  QSet<QString> _dataTexts;
-  QSet<QString> _dataWords;
+  QHash<QString, ServiceData> _data;
 };
 
 }  // namespace test

@@ -12,6 +12,9 @@
 #include "helpers/services/os_notifications/os_notifications_service.h"
 #include "helpers/services/os_notifications/push_registration_service.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/style_notifier.h"
+#include "helpers/theme/theme_customizer.h"
 
 namespace {
 
@@ -60,6 +63,19 @@ bool samePreview(const QList<AppNotification>& a, const QList<AppNotification>& 
 NotificationsInboxService::NotificationsInboxService() {
   connect(&_timer, &QTimer::timeout, this,
           [this] { launchIn(nullptr, refresh(), QStringLiteral("polling the notification inbox")); });
+  // The service writes the items in the language asked for: after a switch they are asked for again.
+  connect(AppStyle::notifier(), &StyleNotifier::restyled, this, [this] { _onRestyled(); });
+}
+
+void NotificationsInboxService::_onRestyled() {
+  const QString language = currentLanguageCode();
+  if (language == _itemsLanguage) return;
+  _itemsLanguage = language;
+  if (_running) launchIn(nullptr, refresh(true), QStringLiteral("refreshing the notification inbox"));
+}
+
+QString NotificationsInboxService::currentLanguageCode() {
+  return ThemeCustomizer::instance().currentLanguage.code();
 }
 
 NotificationsInboxService& NotificationsInboxService::instance() {
@@ -87,6 +103,7 @@ void NotificationsInboxService::_start() {
   _refreshAgain = false;
   _pendingForce = false;
   _running = true;
+  _itemsLanguage = currentLanguageCode();
   _lifecycleState = AppLifecycle::instance().state();
   _startTimer();
   _lifecycleConnection = connect(&AppLifecycle::instance(), &AppLifecycle::stateChanged, this,

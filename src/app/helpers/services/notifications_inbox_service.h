@@ -79,6 +79,9 @@ class NotificationsInboxService : public QObject {
   void _startTimer();
   void _onLifecycleChanged(AppLifecycleState state);
   void _onIconified();
+  // A switch of language asks for the items again, in the new language.
+  void _onRestyled();
+  static QString currentLanguageCode();
   void _publish(int count, const QList<AppNotification>& preview, bool forceRevision = false);
   void _flushDesktopOsToasts();
   void _syncOsNotifications(bool suppress);
@@ -99,6 +102,8 @@ class NotificationsInboxService : public QObject {
   ObservableInt _revision;
   QSet<QString> _locallyReadIds;
   bool _allRead = false;
+  // The language the items were asked for in.
+  QString _itemsLanguage;
 
   // The session that passes belong to; start and stop open a new one.
   quint64 _generation = 0;

@@ -14,6 +14,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "view/layouts/layout.h"
 
@@ -32,7 +33,7 @@ QToolButton* iconButton(const QString& objectName, const QString& tooltipKey) {
   button->setIconSize(QSize(20, 20));
   button->setFixedSize(36, 36);
   button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(tooltipKey));
+  setTranslatedToolTip(button, tooltipKey);
   return button;
 }
 

@@ -17,6 +17,7 @@
 #include "api/pb/issues.pb.h"
 #include "api/pb/workspaces.pb.h"
 #include "helpers/navigation/navigator.h"
+#include "helpers/widgets/inbox/notifications_inbox_panel.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/generic_table.h"
@@ -142,15 +143,19 @@ TEST_P(MemberEndToEnd, EveryPlaceOfTheMembersMenus) {
   ASSERT_TRUE(test::waitUntil([&] { return shownWidget(QStringLiteral("notificationsInboxPanel")); }));
   settle();
   shot(QStringLiteral("notifications_panel"));
-  // A notification opened from the panel shows what it is about.
-  QList<QWidget*> tiles;
+  // A notification with a view of its own (a broadcast, an issue) opened from the panel shows what it is
+  // about; the newest may have none (a stock below its minimum opens the list).
+  NotificationTile* withView = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {
-    tiles.clear();
-    for (auto* tile : window->findChildren<QWidget*>(QStringLiteral("notificationTile")))
-      if (tile->isVisible()) tiles.append(tile);
-    return !tiles.isEmpty();
+    for (auto* tile : window->findChildren<NotificationTile*>())
+      if (tile->isVisible() &&
+          (tile->notification().isAdminBroadcast() || tile->notification().linksToUserIssue())) {
+        withView = tile;
+        break;
+      }
+    return withView != nullptr;
   }));
-  test::click(tiles.front());
+  test::click(withView);
   AppModalDialog* opened = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (opened = test::shownDialog(window)) != nullptr; }));
   EXPECT_TRUE(opened->objectName() == QStringLiteral("broadcastNotificationModal") ||

@@ -138,7 +138,7 @@ TEST_F(ShellFramesTest, EntriesByRoleAndWorkspace) {
   LeftBar bar(false);
   WorkspaceSessionService::instance().startSession(QStringLiteral("w1"), QStringLiteral("Main store"));
   EXPECT_EQ(visibleEntries(bar),
-            QStringList({"# WORKSPACE", "Warehouses", "Supply plans", "Reports", "Journal", "Members",
+            QStringList({"# WORKSPACE", "Stocks", "Supply plans", "Reports", "Journal", "Members",
                          "Organisations", "Units of measure", "Products", "[exit]"}));
   WorkspaceSessionService::instance().endSession();
   EXPECT_EQ(routesOf(bar), QStringList({"/app/workspace/list", "/app/tools/talvex-converter"}));

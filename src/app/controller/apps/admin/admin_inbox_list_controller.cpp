@@ -12,6 +12,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/storage/local_storage.h"
+#include "helpers/theme/theme_customizer.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void AdminInboxListController::onInit() {
 
 void AdminInboxListController::onThemeChanged() {
   updateAll();
+  if (ThemeCustomizer::instance().currentLanguage.code() != _language) launch(loadFirst(true));
 }
 
 void AdminInboxListController::updateAll() {
@@ -108,6 +110,7 @@ QCoro::Task<PaginatedNotifications> AdminInboxListController::fetch(qint64 pageN
 
 QCoro::Task<> AdminInboxListController::loadFirst(bool silent) {
   const int generation = ++_generation;
+  _language = ThemeCustomizer::instance().currentLanguage.code();
   _firstPageOnItsWay = true;
   if (!silent) {
     isLoading = true;

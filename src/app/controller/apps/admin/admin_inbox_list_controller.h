@@ -51,6 +51,8 @@ class AdminInboxListController : public MyController {
 
   // Reads the unread-only filter and loads the first page.
   void onInit();
+  // A switch of language also asks for the first page again: the rows' texts come in the language
+  // asked for. The rows shown stay until the answer.
   void onThemeChanged() override;
   bool isBusy() const { return isLoading || isLoadingMore || isPurging; }
 
@@ -87,4 +89,6 @@ class AdminInboxListController : public MyController {
   int _generation = 0;              // of the newest first-page load
   bool _firstPageOnItsWay = false;  // the newest first-page load has not answered yet
   PagingProgress _paging;
+  // The language the rows were asked for in.
+  QString _language;
 };

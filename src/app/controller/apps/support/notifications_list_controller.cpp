@@ -10,6 +10,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/storage/local_storage.h"
+#include "helpers/theme/theme_customizer.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ NotificationsUseCases& NotificationsListController::useCases() {
 
 void NotificationsListController::onThemeChanged() {
   updateAll();
+  // The service writes the rows in the language asked for: after a switch they are asked for again.
+  if (ThemeCustomizer::instance().currentLanguage.code() != _language) launch(loadFirst(true));
 }
 
 void NotificationsListController::updateAll() {
@@ -79,6 +82,7 @@ QCoro::Task<> NotificationsListController::loadFirst(bool silent) {
     co_return;
   }
   const quint64 generation = ++_generation;
+  _language = ThemeCustomizer::instance().currentLanguage.code();
   _loadInFlight = true;
   _reloadQueued = false;
   if (!silent) {

@@ -94,5 +94,7 @@ class NotificationsListController : public MyController {
   QMetaObject::Connection _revisionListener;
   // Each first-page load's number: an answer of a load that a newer one replaced is dropped.
   quint64 _generation = 0;
+  // The language the rows were asked for in.
+  QString _language;
   PagingProgress _paging;
 };

@@ -1,6 +1,7 @@
 #include "helpers/widgets/catalogue/org_form_builders.h"
 
 #include <QBoxLayout>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,8 +9,11 @@
 #include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
+#include <cmath>
 #include <exception>
+#include <functional>
 
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
@@ -24,6 +28,21 @@
 namespace org_form {
 
 namespace {
+// Runs the action after every resize of the watched widget, once the widget has taken the new size.
+class AfterResize : public QObject {
+ public:
+  AfterResize(QWidget* watched, std::function<void()> action) : QObject(watched), _action(std::move(action)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) QTimer::singleShot(0, this, _action);
+    return false;
+  }
+
+ private:
+  std::function<void()> _action;
+};
+
 QString css(QColor color, int alpha = -1) {
   if (alpha >= 0) color.setAlpha(alpha);
   return QStringLiteral("rgba(%1,%2,%3,%4)")
@@ -126,13 +145,21 @@ FormTextField::FormTextField(const ContentTheme& theme, const FieldOptions& opti
     _area = new QPlainTextEdit;
     _area->setPlaceholderText(options.hint);
     _area->setTabChangesFocus(true);
-    const int line = _area->fontMetrics().lineSpacing();
+    // Lines are laid out at the font's fractional spacing: whole pixels per line would come short.
+    const qreal line = QFontMetricsF(_area->font()).lineSpacing();
     const auto fit = [this, line, options] {
       const int lines =
           std::clamp(int(_area->document()->size().height()), options.minLines, options.maxLines);
-      _area->setFixedHeight(lines * line + 20);
+      // Around the lines: the frame and padding of the box's style (known once it is laid out) and the
+      // document's margins.
+      const int chrome = _area->height() - _area->viewport()->height() +
+                         2 * int(std::ceil(_area->document()->documentMargin()));
+      _area->setFixedHeight(int(std::ceil(lines * line)) + std::max(20, chrome + 2));
     };
     fit();
+    // The lines are counted again whenever the box takes another width (first of all when it is laid
+    // out): a text set before wraps into more lines than it was measured with.
+    new AfterResize(_area, fit);
     connect(_area, &QPlainTextEdit::textChanged, this, [this, fit] {
       fit();
       emit textChanged(text());

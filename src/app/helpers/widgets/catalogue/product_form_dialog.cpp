@@ -449,25 +449,26 @@ QCoro::Task<> showProductFormDialog(QWidget* parent, ManufacturerCallbacks manuf
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 8, 0, 8);
   column->setSpacing(12);
-  const auto field = [&](const char* key, const char* name, const QString& text, bool multiLine) {
+  // One line, or a text area of minLines growing to maxLines.
+  const auto field = [&](const char* key, const char* name, const QString& text, int minLines, int maxLines) {
     org_form::FieldOptions o;
     o.label = QString::fromLatin1(key);
     o.hint = tr_(o.label);
-    if (multiLine) {
-      o.minLines = 2;
-      o.maxLines = 5;
-    }
+    o.minLines = minLines;
+    o.maxLines = maxLines;
     auto* f = new FormTextField(theme, o);
     f->setObjectName(QString::fromLatin1(name));
     f->setText(text);
     column->addWidget(f);
     return f;
   };
-  s->name = field("admin_product_name", "productName", initial.initialName, false);
-  s->fullName = field("admin_product_full_name", "productFullName", initial.initialFullName, true);
-  s->model = field("admin_product_model", "productModel", initial.initialModel, false);
-  s->article = field("admin_product_article", "productArticle", initial.initialArticle, false);
-  s->description = field("admin_product_description", "productDescription", initial.initialDescription, true);
+  s->name = field("admin_product_name", "productName", initial.initialName, 1, 1);
+  s->fullName = field("admin_product_full_name", "productFullName", initial.initialFullName, 2, 5);
+  s->model = field("admin_product_model", "productModel", initial.initialModel, 1, 1);
+  s->article = field("admin_product_article", "productArticle", initial.initialArticle, 1, 1);
+  // A description is read and written as a few sentences: room for four lines before it grows.
+  s->description =
+      field("admin_product_description", "productDescription", initial.initialDescription, 4, 10);
 
   column->addWidget(org_form::buildSectionHeader(theme, QStringLiteral("admin_product_manufacturer")));
   s->manufacturerBox = filledBox("manufacturerBox");

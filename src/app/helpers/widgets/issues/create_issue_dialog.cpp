@@ -126,6 +126,13 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
     if (canSubmit()) submit();
   });
   column->addWidget(_send, 0, Qt::AlignHCenter);
+  column->addSpacing(6);
+  MyTextOptions hintOptions;
+  hintOptions.muted = true;
+  hintOptions.textAlign = Qt::AlignHCenter;
+  _consentHint = new MyText(QStringLiteral("issue_send_needs_consent"), MyTextType::bodySmall, hintOptions);
+  _consentHint->setObjectName(QStringLiteral("issueSendNeedsConsent"));
+  column->addWidget(_consentHint);
   column->addStretch(1);
 
   auto* outer = new QVBoxLayout(this);
@@ -155,6 +162,7 @@ void CreateIssueDialog::refresh() {
   _attachLabel->setText(issueAttachLabel(_attachments.size()));
   _send->setLoading(_submitting);
   _send->setEnabled(canSubmit());
+  _consentHint->setVisible(!_submitting && !_consent->isChecked());
 }
 
 void CreateIssueDialog::setArchiveForTesting(std::optional<SupportLogArchive> archive) {

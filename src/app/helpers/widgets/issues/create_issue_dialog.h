@@ -67,6 +67,8 @@ class CreateIssueDialog : public QWidget {
   FormButtonBase* _attach = nullptr;
   MyText* _attachLabel = nullptr;
   FormButtonBase* _send = nullptr;
+  // Beside Send while the unticked consent alone keeps it disabled: says why.
+  MyText* _consentHint = nullptr;
 };
 
 // The service's version from the health call, trimmed; "unknown" when empty or failed.

@@ -51,7 +51,6 @@ IssueComposeDialog::IssueComposeDialog(AppModalDialog* dialog, const QString& pr
   fieldOptions.expands = true;
   _field = new ShiftEnterTextField(fieldOptions);
   _field->setObjectName(QStringLiteral("issueComposeField"));
-  _field->setFrameShape(QFrame::NoFrame);
   _field->setOnSubmit([this] { submit(); });
   if (_requireContent) connect(_field, &QPlainTextEdit::textChanged, this, [this] { refresh(); });
   column->addWidget(_field, 1);

@@ -3,6 +3,7 @@
 #include <QToolButton>
 
 #include "helpers/services/localizations/translator.h"
+#include "helpers/widgets/kit/follow_language.h"
 
 QToolButton* listToolbarButton(const QString& objectName, const QString& tooltipKey) {
   auto* button = new QToolButton;
@@ -11,6 +12,6 @@ QToolButton* listToolbarButton(const QString& objectName, const QString& tooltip
   button->setIconSize(QSize(20, 20));
   button->setFixedSize(36, 36);
   button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(tooltipKey));
+  setTranslatedToolTip(button, tooltipKey);
   return button;
 }

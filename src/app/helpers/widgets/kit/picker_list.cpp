@@ -30,6 +30,9 @@
 // ----- PickerSearchField
 
 namespace {
+
+// The height of the forms' text fields.
+constexpr int kSearchFieldHeight = 48;
 QIcon searchIcon(const QColor& color) {
   return cachedIcon("picker-search:" + color.name(QColor::HexArgb).toLatin1(), [&] {
     QPixmap pixmap(20, 20);
@@ -50,6 +53,8 @@ PickerSearchField::PickerSearchField(const QString& hint, int spinnerSize, bool 
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
   setObjectName(QStringLiteral("pickerSearchField"));
   setAttribute(Qt::WA_StyledBackground);
+  // As tall as the forms' other fields; a dialog may give it a height of its own.
+  setFixedHeight(kSearchFieldHeight);
   QColor fill = theme.onBackground;
   fill.setAlpha(12);
   QColor border = theme.onBackground;
@@ -63,7 +68,9 @@ PickerSearchField::PickerSearchField(const QString& hint, int spinnerSize, bool 
   _edit = new QLineEdit;
   _edit->setObjectName(QStringLiteral("pickerSearchEdit"));
   _edit->setFrame(false);
-  _edit->setStyleSheet(QStringLiteral("background: transparent;"));
+  // Scoped to the field: a rule without a selector would reach its context menu too, which then has no
+  // background of its own and shows black where no compositor draws what lies below.
+  _edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
   _edit->setPlaceholderText(tr_(hint));
   QColor iconColor = theme.onBackground;
   iconColor.setAlpha(150);

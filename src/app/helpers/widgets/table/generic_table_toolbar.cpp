@@ -75,7 +75,9 @@ GenericTableSearchBox::GenericTableSearchBox(QWidget* parent) : QWidget(parent) 
   edit->setObjectName(QStringLiteral("genericTableSearch"));
   edit->setFrame(false);
   edit->setAttribute(Qt::WA_MacShowFocusRect, false);
-  edit->setStyleSheet(QStringLiteral("background: transparent;"));
+  // Scoped to the field: a rule without a selector would reach its context menu too, which then has no
+  // background of its own and shows black where no compositor draws what lies below.
+  edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
   edit->installEventFilter(this);
   row->addWidget(edit, 1);
   end = new QWidget(this);

@@ -18,6 +18,7 @@
 #include "helpers/widgets/inbox/broadcast_user_picker_dialog.h"
 #include "helpers/widgets/inbox/broadcasts_table_box.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 
@@ -88,7 +89,7 @@ AdminBroadcastListScreen::AdminBroadcastListScreen(QWidget* parent) : QWidget(pa
   NavigationService::navigatorKey().put(controller, BroadcastListController::tag);
 
   _fab = new ListScreenFab(QStringLiteral("broadcastCreateButton"), stroke_glyph::kPlus);
-  _fab->setToolTip(tr_(QStringLiteral("admin_broadcast_create_title")));
+  setTranslatedToolTip(_fab, QStringLiteral("admin_broadcast_create_title"));
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateDialog(); });
   _frame = new AdminListScreenFrame(QStringLiteral("admin_broadcasts"), _fab, this);
   auto* outer = new QVBoxLayout(this);

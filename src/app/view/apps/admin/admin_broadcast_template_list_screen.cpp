@@ -12,6 +12,7 @@
 #include "helpers/widgets/inbox/broadcast_template_edit_dialog.h"
 #include "helpers/widgets/inbox/broadcast_templates_table_box.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 
 namespace {
@@ -37,7 +38,7 @@ AdminBroadcastTemplateListScreen::AdminBroadcastTemplateListScreen(QWidget* pare
   NavigationService::navigatorKey().put(controller, BroadcastTemplateListController::tag);
 
   _fab = new ListScreenFab(QStringLiteral("broadcastTemplateCreateButton"), stroke_glyph::kPlus);
-  _fab->setToolTip(tr_(QStringLiteral("admin_broadcast_template_create_title")));
+  setTranslatedToolTip(_fab, QStringLiteral("admin_broadcast_template_create_title"));
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateDialog(); });
   _frame = new AdminListScreenFrame(QStringLiteral("admin_broadcast_templates"), _fab, this);
   auto* outer = new QVBoxLayout(this);

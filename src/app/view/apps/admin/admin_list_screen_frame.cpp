@@ -19,6 +19,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/generic_table_toolbar.h"
 #include "helpers/widgets/table/paged_table_box.h"
@@ -33,7 +34,7 @@ QToolButton* iconButton(const QString& name, const QString& tooltipKey) {
   button->setIconSize(QSize(18, 18));
   button->setFixedSize(34, 34);
   button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(tooltipKey));
+  setTranslatedToolTip(button, tooltipKey);
   return button;
 }
 

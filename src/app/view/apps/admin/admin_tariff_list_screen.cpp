@@ -17,6 +17,7 @@
 #include "helpers/widgets/administration/tariff_edit_dialog.h"
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/list_toolbar_button.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/generic_table_toolbar.h"
@@ -31,7 +32,7 @@ const QColor kDisabled(0x9E, 0x9E, 0x9E);
 QToolButton* floatingCreateButton() {
   auto* fab = new QToolButton;
   fab->setObjectName(QStringLiteral("tariffCreateButton"));
-  fab->setToolTip(tr_(QStringLiteral("admin_tariff_create_title")));
+  setTranslatedToolTip(fab, QStringLiteral("admin_tariff_create_title"));
   fab->setFixedSize(list_screen::kFabSize, list_screen::kFabSize);
   fab->setIconSize(QSize(24, 24));
   fab->setCursor(Qt::PointingHandCursor);

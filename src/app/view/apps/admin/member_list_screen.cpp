@@ -21,6 +21,7 @@
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/list_toolbar_button.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/generic_table_toolbar.h"
@@ -103,7 +104,7 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   _add->setIconSize(QSize(24, 24));
   _add->setIcon(strokeIcon(stroke_glyph::kPlus, Qt::white, 24));
   _add->setCursor(Qt::PointingHandCursor);
-  _add->setToolTip(tr_(QStringLiteral("admin_create_user_title")));
+  setTranslatedToolTip(_add, QStringLiteral("admin_create_user_title"));
   _add->setStyleSheet(QStringLiteral("QToolButton{background:%1;border:none;border-radius:%2px;}"
                                      "QToolButton:disabled{background:%3;}")
                           .arg(AppTheme::primaryColor().name())

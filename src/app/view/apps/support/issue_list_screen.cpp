@@ -21,6 +21,7 @@
 #include "helpers/widgets/issues/issue_note_dialog.h"
 #include "helpers/widgets/issues/issues_table_box.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/catalogue_table_box.h"
 #include "view/apps/list_screen_parts.h"
@@ -70,7 +71,7 @@ IssueListScreen::IssueListScreen(bool admin, QWidget* parent) : QWidget(parent),
   ListScreenFab* fab = nullptr;
   if (!isAdmin) {
     fab = new ListScreenFab(QStringLiteral("issueCreateButton"), stroke_glyph::kPlus);
-    fab->setToolTip(tr_(QStringLiteral("issue_create_title")));
+    setTranslatedToolTip(fab, QStringLiteral("issue_create_title"));
     connect(fab, &QAbstractButton::clicked, this,
             [this] { launchIn(this, showCreateIssueDialog(this), QStringLiteral("create issue dialog")); });
   }

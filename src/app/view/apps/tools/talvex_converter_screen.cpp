@@ -25,6 +25,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -334,7 +335,7 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   _refresh = new QToolButton;
   _refresh->setObjectName(QStringLiteral("talvexRefresh"));
   _refresh->setIcon(strokeIcon(stroke_glyph::kRefresh, AppTheme::theme().onSurface, 20));
-  _refresh->setToolTip(tr_("refresh"));
+  setTranslatedToolTip(_refresh, QStringLiteral("refresh"));
   _refresh->setAutoRaise(true);
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller && !_controller->isLoadingHistory()) _controller->launch(_controller->loadHistory());

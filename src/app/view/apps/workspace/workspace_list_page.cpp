@@ -17,6 +17,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/generic_table_toolbar.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
@@ -32,7 +33,7 @@ QToolButton* refreshButton(const QString& name) {
   button->setIconSize(QSize(20, 20));
   button->setFixedSize(36, 36);
   button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(QStringLiteral("refresh")));
+  setTranslatedToolTip(button, QStringLiteral("refresh"));
   return button;
 }
 

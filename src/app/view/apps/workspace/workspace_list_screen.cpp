@@ -21,6 +21,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
@@ -103,7 +104,6 @@ QWidget* WorkspacesFab::entry(const QString& name, const QString& labelKey, cons
   layout->setSpacing(10);
   auto* label = new QToolButton;
   label->setObjectName(name + QStringLiteral(":label"));
-  label->setText(tr_(labelKey));
   label->setCursor(Qt::PointingHandCursor);
   label->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: 1px solid %3; "
                                       "border-radius: 8px; padding: 6px 12px; font-weight: 600; }")
@@ -115,7 +115,8 @@ QWidget* WorkspacesFab::entry(const QString& name, const QString& labelKey, cons
     label->setText(Translator::translateVariant(labelKey, language.code()));
     _widestEntry = std::max(_widestEntry, row->sizeHint().width());
   }
-  label->setText(tr_(labelKey));
+  // The entries are built once with the screen and hidden while closed: they follow a switch of language.
+  setTranslatedText(label, labelKey);
   const auto run = [this, action] {
     if (_submitting) return;
     if (_open) toggle();

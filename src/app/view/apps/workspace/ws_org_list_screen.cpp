@@ -12,6 +12,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/round_fab_button.h"
 #include "helpers/widgets/table/generic_table_toolbar.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
@@ -85,7 +86,7 @@ WsOrgListScreen::WsOrgListScreen(QWidget* parent) : ScreenFrame(parent) {
   // 4. The create button.
   _create = new RoundFabButton(RoundFabButton::kPlusGlyph, 56);
   _create->setObjectName(QStringLiteral("ws_create_org_fab"));
-  _create->setToolTip(tr_(QStringLiteral("admin_create_org_title")));
+  setTranslatedToolTip(_create, QStringLiteral("admin_create_org_title"));
   connect(_create, &QAbstractButton::clicked, this,
           [this] { start(showCreateOrgDialog(), QStringLiteral("organisation create")); });
 

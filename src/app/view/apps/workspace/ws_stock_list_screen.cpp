@@ -35,6 +35,7 @@
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/stocks/stock_dialogs.h"
 #include "helpers/widgets/stocks/stock_operation_dialogs.h"
 #include "helpers/widgets/stocks/stock_picker_dialog.h"
@@ -463,7 +464,8 @@ void WsStockListScreen::rebuildProducts() {
          QStringLiteral("ws_stock_inventory_csv")}};
     for (const auto& [name, glyph, tip] : buttons) {
       QToolButton* button = toolbarButton(name, glyph, actionsRow);
-      button->setToolTip(tr_(tip));
+      // Built once with the products' panel: the tooltip follows a switch of language.
+      setTranslatedToolTip(button, tip);
       row->addWidget(button);
     }
     row->addStretch(1);

@@ -43,6 +43,7 @@
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/clear_layout.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/linked_items_dialog.h"
 #include "helpers/widgets/kit/my_card.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -248,7 +249,7 @@ WsSupplyPlanListScreen::WsSupplyPlanListScreen(QWidget* parent) : QWidget(parent
   _refresh = new QToolButton;
   _refresh->setObjectName(QStringLiteral("supplyPlanRefresh"));
   _refresh->setAutoRaise(true);
-  _refresh->setToolTip(tr_(QStringLiteral("refresh")));
+  setTranslatedToolTip(_refresh, QStringLiteral("refresh"));
   connect(_refresh, &QToolButton::clicked, this, [c = QPointer<WsSupplyPlanListController>(controller)] {
     if (c) c->launch(c->loadTree());
   });

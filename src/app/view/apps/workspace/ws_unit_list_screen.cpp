@@ -24,6 +24,7 @@
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
 #include "helpers/widgets/kit/fab_menu.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/generic_table_toolbar.h"
 #include "view/apps/list_screen_parts.h"
@@ -46,7 +47,7 @@ QToolButton* iconButton(const QString& name, const QString& tooltipKey) {
   button->setIconSize(QSize(18, 18));
   button->setFixedSize(36, 36);
   button->setCursor(Qt::PointingHandCursor);
-  button->setToolTip(tr_(tooltipKey));
+  setTranslatedToolTip(button, tooltipKey);
   return button;
 }
 

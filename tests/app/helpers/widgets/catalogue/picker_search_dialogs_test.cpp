@@ -157,6 +157,18 @@ TEST_F(OrgSearchTest, ClearingOrClosingBeforeTheDebounceSearchesNothing) {
   EXPECT_EQ(searches, 0);
 }
 
+// The search field is as tall as the forms' other text fields, not the bare line's 22 pixels.
+TEST_F(OrgSearchTest, TheSearchFieldIsAsTallAsTheFormsFields) {
+  OrgSearchFunction search = [](const QString&) -> QCoro::Task<QList<Org>> { co_return QList<Org>{}; };
+  auto task = showOrgSearchDialog(&window, true, {}, search, QStringLiteral("Pick"));
+  QWidget* box = in("orgSearchDialog", "pickerSearchField");
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return box->isVisible(); }));
+  EXPECT_EQ(box->height(), 48);
+  test::click(in("orgSearchDialog", "orgSearchCancel"));
+  test::runTask(std::move(task));
+}
+
 // ----- Product search
 
 struct FetchCall {

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -239,6 +240,38 @@ TEST_F(ProductFormTest, InEditModeNothingIsRemovedOrReplaced) {
   test::click(in<QWidget>(kForm, "cancelButton"));
   test::runTask(std::move(task));
   EXPECT_TRUE(submitted.empty());
+}
+
+// A description is read as a few sentences: its box offers four lines, and a description that wraps
+// into more shows whole, up to ten lines, with nothing scrolled out of sight.
+TEST_F(ProductFormTest, TheDescriptionOffersFourLinesAndShowsAWrappedTextWhole) {
+  QString paragraph;
+  for (int i = 0; i < 4; ++i)
+    paragraph +=
+        QStringLiteral("Болт шестигранный оцинкованный для деревянных и металлических конструкций. ");
+  const struct {
+    const char* name;
+    QString description;
+  } cases[] = {{"empty", QString()}, {"one paragraph wrapping into several lines", paragraph.trimmed()}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProductFormDialogOptions options;
+    options.initialData.initialName = QStringLiteral("Болт");
+    options.initialData.initialDescription = c.description;
+    auto task =
+        showProductFormDialog(&window, manufacturer, ProductFormMode::edit, onSubmit, unitCallbacks, options);
+    auto* field = in<FormTextField>(kForm, "productDescription");
+    ASSERT_NE(field, nullptr);
+    auto* area = qobject_cast<QPlainTextEdit*>(field->input());
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return area->isVisible(); }));
+    wait(50ms);
+    EXPECT_EQ(area->toPlainText(), c.description);
+    EXPECT_GE(area->viewport()->height(), 4 * area->fontMetrics().lineSpacing());
+    EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "lines scrolled out of sight";
+    test::click(in<QWidget>(kForm, "cancelButton"));
+    test::runTask(std::move(task));
+  }
 }
 
 TEST_F(ProductFormTest, TheUnitOfAProductCanOnlyBeExtendedAndIsSavedAtOnce) {

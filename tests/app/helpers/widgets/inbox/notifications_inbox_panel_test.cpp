@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "fake_backend/fake_issues.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/notification_plain_text.h"
 #include "helpers/widgets/inbox/inbox_count_badge.h"
@@ -196,6 +200,48 @@ TEST_F(NotificationsInboxPanelTest, ATitleOfUnclosedSpansOpensInBoundedTime) {
   const auto* body = panel->tiles().front()->findChild<QLabel*>(u"notificationTileBody"_qs);
   EXPECT_TRUE(body->text().startsWith(u"Body"_qs)) << body->text().left(80).toStdString();
   delete panel;
+}
+
+// The service writes the notices in the language asked for. After a switch of language the panel shows
+// them in the new one: the one open meanwhile and one opened afterwards.
+TEST_F(NotificationsInboxPanelTest, AfterASwitchOfLanguageThePanelShowsTheNoticesInTheNewLanguage) {
+  const auto switchTo = [](int index) {
+    // As the program switches: the texts, then every part that shows one is told.
+    runTask(ThemeCustomizer::changeLanguage(Language::languages().at(index)));
+    AppStyle::restyle();
+    ThemeCustomizer::notify();
+  };
+  struct BackToEnglish {
+    std::function<void(int)> switchTo;
+    ~BackToEnglish() { switchTo(0); }
+  } restore{switchTo};
+  inbox().notify(userId, {.type = "workspace_invite",
+                          .title = "You were added to a workspace",
+                          .titleRu = "Вас добавили в рабочее пространство"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().unreadCount().value() == 1; }));
+  const auto shownTitle = [](NotificationsInboxPanel* panel) {
+    const QList<NotificationTile*> tiles = panel->tiles();
+    return tiles.size() == 1 ? tiles.front()->findChild<QLabel*>(u"notificationTileTitle"_qs)->text()
+                             : QString();
+  };
+  NotificationsInboxPanel* open = openPanel();
+  EXPECT_EQ(shownTitle(open), u"You were added to a workspace"_qs);
+
+  switchTo(1);
+  EXPECT_TRUE(waitUntil([&] { return shownTitle(open) == u"Вас добавили в рабочее пространство"_qs; }))
+      << shownTitle(open).toStdString();
+  delete open;
+  NotificationsInboxPanel* reopened = openPanel();
+  EXPECT_EQ(shownTitle(reopened), u"Вас добавили в рабочее пространство"_qs);
+  delete reopened;
+
+  // Closed during the switch back: the next opening shows the notice in English again.
+  switchTo(0);
+  settle();
+  NotificationsInboxPanel* last = openPanel();
+  EXPECT_EQ(shownTitle(last), u"You were added to a workspace"_qs);
+  delete last;
 }
 
 }  // namespace

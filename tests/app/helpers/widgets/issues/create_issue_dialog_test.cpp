@@ -14,6 +14,7 @@
 #include "api/pb/issues.pb.h"
 #include "controller/apps/support/issue_dialog_services_setup.h"
 #include "helpers/services/issues_list_sync.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -108,6 +109,11 @@ TEST_F(CreateIssueDialogTest, SendFollowsTheArchiveLimitTheSummaryAndTheConsent)
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return !d->preparingArchive(); }));
   auto* warning = d->findChild<MyText*>(QStringLiteral("issueLogWarning"));
+  // Beside Send, the reason it waits for the consent, in words.
+  auto* consentHint = d->findChild<MyText*>(QStringLiteral("issueSendNeedsConsent"));
+  ASSERT_NE(consentHint, nullptr);
+  EXPECT_EQ(consentHint->displayText(), tr_(QStringLiteral("issue_send_needs_consent")));
+  EXPECT_FALSE(Translator::isKey(consentHint->displayText()));
   // An Enter that sent the issue would close the dialog and delete it with its warning.
   const QPointer<CreateIssueDialog> shown(d);
   const struct {
@@ -120,6 +126,7 @@ TEST_F(CreateIssueDialogTest, SendFollowsTheArchiveLimitTheSummaryAndTheConsent)
       {"one byte over", 20'971'521, "S", true, false},
       {"blank summary", 10, "   ", true, false},
       {"no consent", 10, "S", false, false},
+      {"no consent and a blank summary", 10, "", false, false},
       {"at the limit", 20'971'520, "S", true, true},
   };
   for (const auto& c : cases) {
@@ -129,6 +136,7 @@ TEST_F(CreateIssueDialogTest, SendFollowsTheArchiveLimitTheSummaryAndTheConsent)
     d->consentBox()->setChecked(c.consent);
     EXPECT_EQ(send(d)->isEnabled(), c.enabled);
     EXPECT_EQ(warning->isVisible(), c.archiveBytes > kIssueMaxLogArchiveBytes);
+    EXPECT_EQ(consentHint->isVisible(), !c.consent);
     if (c.enabled) continue;
     // Enter in the description does nothing while Send is disabled.
     QTest::keyClick(d->descriptionField(), Qt::Key_Return);

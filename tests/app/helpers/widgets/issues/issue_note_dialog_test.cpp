@@ -93,6 +93,9 @@ TEST_F(IssueNoteDialogTest, NotesNeedNothingKeepTheirBlanksAndTheReasonOffersNoF
     auto task = showIssueResolveNoteDialog(&window);
     IssueComposeDialog* d = shown<IssueComposeDialog>();
     ASSERT_NE(d, nullptr);
+    // The note's field is framed, as every text field of the forms is: without one it cannot be told
+    // from the dialog's background.
+    EXPECT_GT(d->field()->frameWidth(), 0);
     EXPECT_TRUE(d->findChild<QWidget*>(QStringLiteral("issueComposeOk"))->isEnabled());
     test::click(d->findChild<QWidget*>(QStringLiteral("issueComposeOk")));
     const auto result = test::runTask(std::move(task));

@@ -8,19 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "api/pb/notifications.pb.h"
 #include "fake_backend/fake_notifications.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/theme/app_style.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/inbox/broadcast_notification_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_inbox_list_screen.h"
+#include "view/apps/admin/admin_inbox_table_box.h"
 
 using namespace std::chrono_literals;
 
@@ -81,6 +88,46 @@ TEST_F(AdminInboxListScreenTest, ThePurgeConfirmationCountsTheRowsSentAndConfirm
             2);
   EXPECT_TRUE(fake.inbox(a).empty());
   EXPECT_TRUE(fake.inbox(b).empty());
+}
+
+// The service writes the rows' texts in the language asked for: after a switch of language the rows
+// read in the new one at once, with no press on the refresh button.
+TEST_F(AdminInboxListScreenTest, AfterASwitchOfLanguageTheRowsReadInTheNewLanguage) {
+  const auto switchTo = [](int index) {
+    // As the program switches: the texts, then every part that shows one is told.
+    test::runTask(ThemeCustomizer::changeLanguage(Language::languages().at(index)));
+    AppStyle::restyle();
+    ThemeCustomizer::notify();
+  };
+  struct BackToEnglish {
+    std::function<void(int)> switchTo;
+    ~BackToEnglish() { switchTo(0); }
+  } restore{switchTo};
+  auto& fake = backend.state().area<test::FakeNotifications>();
+  const std::string a = backend.state().addAccount({.email = "a@example.com"});
+  fake.notify(a, {.type = "workspace_invite",
+                  .entityType = "workspace",
+                  .title = "You were added to a workspace",
+                  .titleRu = "Вас добавили в рабочее пространство"});
+  open(QStringLiteral("/app/admin/inbox"));
+  AdminInboxListScreen* screen = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    screen = qobject_cast<AdminInboxListScreen*>(navigator().currentPage());
+    return screen && screen->controller()->items.size() == 1 && !screen->controller()->isLoading;
+  }));
+  const auto shownName = [&] {
+    const std::vector<GenericTableRow>& rows = screen->table()->table()->gridRows();
+    return rows.size() == 1 ? rows.front().value(u"name").toString() : QString();
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return shownName() == u"You were added to a workspace"_qs; }))
+      << shownName().toStdString();
+
+  switchTo(1);
+  EXPECT_TRUE(test::waitUntil([&] { return shownName() == u"Вас добавили в рабочее пространство"_qs; }))
+      << shownName().toStdString();
+  switchTo(0);
+  EXPECT_TRUE(test::waitUntil([&] { return shownName() == u"You were added to a workspace"_qs; }))
+      << shownName().toStdString();
 }
 
 // "All users" is shown in blue, as a link: a click on it opens the user picker, as the user button does.
