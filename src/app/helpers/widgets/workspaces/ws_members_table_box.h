@@ -31,6 +31,11 @@ class WsMembersTableBox : public PagedTableBox {
   // Avatars: the bytes known per avatar id (an entry without bytes: the download failed or was empty)
   // and the ids being downloaded.
   bool hasAvatarEntry(const QString& avatarId) const { return _avatars.contains(avatarId); }
+  // The size the avatar's picture is kept at (empty without one).
+  QSize avatarSize(const QString& avatarId) const {
+    const std::optional<QImage> picture = _avatars.value(avatarId);
+    return picture ? picture->size() : QSize();
+  }
   bool isDownloading(const QString& avatarId) const { return _downloading.contains(avatarId); }
   // Starts the download of the member's avatar unless it is known or under way.
   void ensureAvatarLoaded(const std::optional<WorkspaceMember>& member);
