@@ -93,9 +93,9 @@ inline void showCount(const QString& key, qint64 count) {
   AppTooltipNotifier::instance().showResolved(
       {AppMessageStatus::info, tr_(key) + QStringLiteral(" (%1)").arg(count), std::nullopt});
 }
-// The answer of a batch: the count message (of the items asked for, or of those the service reports
-// done, as the list decides) when nothing failed, else a warning
-// with the count done and the number of errors ("… (3), ошибок: 1").
+// The answer of a batch: the count message when nothing failed, else a warning with the count done and
+// the number of errors ("… (3), ошибок: 1"). The count is what the service reports done, never the
+// number of items asked for.
 inline void showBatch(const QString& key, qint64 count, const BatchResult& result) {
   if (result.errors.isEmpty()) {
     showCount(key, count);
@@ -319,8 +319,6 @@ class PagedListController : public MyController {
   // Select-all asks requestAllKeys even while a search narrows the rows shown: every key of the list,
   // or the keys of the search where the request reads searchOrNothing() itself.
   virtual bool allKeysIgnoreSearch() const { return false; }
-  // A batch's message counts the items the service reports done instead of the items asked for.
-  virtual bool batchCountsAnswer() const { return false; }
 
   // What loadItems repaints when it starts and when it ends.
   void setLoadRepaints(QStringList atStart, QStringList atEnd) {
@@ -418,7 +416,7 @@ class PagedListController : public MyController {
       const BatchResult result = co_await guard(std::move(step));
       selectedIds.clear();
       allFilteredSelected = false;
-      list_messages::showBatch(doneKey, batchCountsAnswer() ? result.count : ids.size(), result);
+      list_messages::showBatch(doneKey, result.count, result);
       auto reload = loadItems();
       co_await std::move(reload);
     } catch (const ControllerClosed&) {

@@ -80,7 +80,8 @@ void copyBankAccount(const Request& r, zenmor::WsOrgBankAccountMessage& account)
 }
 
 std::optional<FakeReply> answerStore(std::vector<zenmor::WsOrg>& store, const std::string& workspaceId,
-                                     const std::string& method, const FakeCall& call, FakeOrgs& registry) {
+                                     const std::string& method, const FakeCall& call, FakeOrgs& registry,
+                                     const std::map<std::string, std::string>& batchFailures) {
   if (method == "List") {
     const auto& r = call.requestAs<zenmor::ListWsOrgsRequest>();
     std::vector<zenmor::WsOrg> found;
@@ -105,7 +106,9 @@ std::optional<FakeReply> answerStore(std::vector<zenmor::WsOrg>& store, const st
   if (method == "DeleteBatch") {
     zenmor::DeleteWsOrgBatchResponse response;
     for (const auto& inn : call.requestAs<zenmor::DeleteWsOrgBatchRequest>().inns()) {
-      if (std::erase_if(store, [&](const zenmor::WsOrg& o) { return o.inn() == inn; }) == 0) {
+      if (const auto refused = batchFailures.find(inn); refused != batchFailures.end()) {
+        response.add_errors(refused->second);
+      } else if (std::erase_if(store, [&](const zenmor::WsOrg& o) { return o.inn() == inn; }) == 0) {
         response.add_errors("Организация не найдена: " + inn);
       } else {
         response.set_deleted(response.deleted() + 1);
@@ -188,6 +191,10 @@ void FakeWsOrgs::seedOrg(const std::string& workspaceId, zenmor::WsOrg org) {
   });
 }
 
+void FakeWsOrgs::failInBatches(const std::string& inn, const std::string& error) {
+  state.locked([&](FakeModel&) { _batchFailures[inn] = error; });
+}
+
 std::optional<zenmor::WsOrg> FakeWsOrgs::org(const std::string& workspaceId, const std::string& inn) {
   return state.locked([&](FakeModel&) -> std::optional<zenmor::WsOrg> {
     if (const auto* stored = findLocked(workspaceId, inn)) return *stored;
@@ -205,7 +212,7 @@ std::optional<FakeReply> FakeWsOrgs::answer(const FakeCall& call, const FakeCall
   const std::string method = call.path.substr(wsOrgsPrefix.size());
   return state.locked([&](FakeModel&) {
     return answerStore(_stores[caller->workspaceId], caller->workspaceId, method, call,
-                       state.area<FakeOrgs>());
+                       state.area<FakeOrgs>(), _batchFailures);
   });
 }
 

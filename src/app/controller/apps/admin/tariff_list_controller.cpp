@@ -85,7 +85,7 @@ QCoro::Task<bool> TariffListController::runPlanBatch(
     allFilteredSelected = false;
     reloadRequested = true;
     // An answer with error texts is no plain success: the user sees how many failed.
-    if (!result.errors.isEmpty()) list_messages::showBatch(doneKey, ids.size(), result);
+    if (!result.errors.isEmpty()) list_messages::showBatch(doneKey, result.count, result);
     done = true;
   } catch (const ControllerClosed&) {
     throw;

@@ -107,8 +107,8 @@ QCoro::Task<> WsOrgListController::deleteSelectedOrgs() {
     }
     auto batch = useCases->deleteWsOrgBatch(std::move(inns));
     const DeleteWsOrgBatchResult answer = co_await std::move(batch);
-    // The service says why an organisation stayed: its texts come first, then the count of the ids
-    // asked for, as after a clean batch.
+    // The service says why an organisation stayed: its texts come first, then the count of those it
+    // deleted, as after a clean batch.
     if (!answer.errors.isEmpty()) list_messages::showErrorText(answer.errors.join(QStringLiteral(", ")));
     co_return BatchResult{answer.count, {}};
   };

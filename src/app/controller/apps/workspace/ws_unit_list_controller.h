@@ -31,7 +31,6 @@ class WsUnitListController : public UnitsListController<WsUnit> {
   QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
   QCoro::Task<QList<qint64>> requestAllKeys() override;
   bool allKeysIgnoreSearch() const override { return true; }
-  bool batchCountsAnswer() const override { return true; }
   QCoro::Task<> sendCreate(QString name, UnitData data) override;
   QCoro::Task<> sendUpdate(qint64 id, QString name, UnitData data) override;
   QCoro::Task<> sendDelete(qint64 id) override;

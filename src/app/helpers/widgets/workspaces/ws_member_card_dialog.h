@@ -36,6 +36,8 @@ class WsMemberCardBody : public QWidget {
   const WorkspaceMember& member() const { return _member; }
   bool isAvatarLoading() const { return _loading; }
   bool hasPicture() const { return !_picture.isNull(); }
+  // The size the picture is kept at (empty without one).
+  QSize pictureSize() const { return _picture.size(); }
   bool isWide() const { return _wide; }
   static constexpr double kWideAvatarRadius = 64;
   double avatarRadius() const { return _wide ? kWideAvatarRadius : 56; }

@@ -39,6 +39,11 @@ class WsMembersTableBox : public PagedTableBox {
     const std::optional<QImage>* known = _avatars.object(avatarId);
     return known && known->has_value();
   }
+  // The size the avatar's picture is kept at (empty without one).
+  QSize avatarSize(const QString& avatarId) const {
+    const std::optional<QImage>* known = _avatars.object(avatarId);
+    return known && known->has_value() ? (*known)->size() : QSize();
+  }
   bool isDownloading(const QString& avatarId) const { return _downloading.contains(avatarId); }
   // Starts the download of the member's avatar unless it is known or under way.
   void ensureAvatarLoaded(const std::optional<WorkspaceMember>& member);

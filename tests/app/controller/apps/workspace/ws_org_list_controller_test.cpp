@@ -100,13 +100,13 @@ TEST_F(WsOrgListControllerTest, OneSelectedUsesDeleteTwoUseTheBatch) {
   ASSERT_EQ(batch.inns_size(), 4);
   EXPECT_EQ(batch.inns(0), innOf(0));
   EXPECT_EQ(batch.inns(1), innOf(3));
-  // The service's texts, joined, as an error; then the count of the ids asked for.
+  // The service's texts, joined, as an error; then the number it deleted, not that of the ids asked for.
   ASSERT_EQ(shown.size(), 2);
   EXPECT_EQ(shown[0].status, QStringLiteral("error"));
   EXPECT_EQ(shown[0].text,
             QStringLiteral("Организация не найдена: 0000000000, Организация не найдена: 1111111111"));
   EXPECT_EQ(shown[1].status, QStringLiteral("info"));
-  EXPECT_EQ(shown[1].text, QStringLiteral("Deleted (4)"));
+  EXPECT_EQ(shown[1].text, QStringLiteral("Deleted (2)"));
   EXPECT_TRUE(controller->selectedIds.isEmpty());
   EXPECT_EQ(controller->orgs().size(), 1);
 }

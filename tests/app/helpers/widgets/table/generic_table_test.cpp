@@ -201,10 +201,8 @@ TEST_F(GenericTableTest, TablesBuiltAgainAndAgainLeaveNothingBehind) {
     create(props);
     settle();
   };
-  rebuild();
-  const qint64 before = test::heapInUse();
-  for (int i = 0; i < 100; ++i) rebuild();
-  EXPECT_LT(test::heapInUse() - before, 64 * 1024) << "100 tables built";
+  // A table that left its icon's copy behind left more than a kilobyte each time.
+  EXPECT_LT(test::heapLeftByABatch(4, 25, rebuild), 8 * 1024) << "bytes left by 25 tables built";
 }
 
 // ----- Paging

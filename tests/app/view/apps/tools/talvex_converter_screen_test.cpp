@@ -433,8 +433,6 @@ TEST_F(TalvexConverterScreenTest, RepaintingTheHistoryLeavesNothingBehind) {
   TalvexConverterScreen* page = openPage();
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->table()->props().rows.size(), 20u);
-  page->grab();
-  const qint64 before = test::heapInUse();
-  for (int i = 0; i < 30; ++i) page->grab();
-  EXPECT_LT(test::heapInUse() - before, 64 * 1024) << "30 repaints of 20 rows";
+  EXPECT_LT(test::heapLeftByABatch(4, 10, [page] { page->grab(); }), 8 * 1024)
+      << "bytes left by 10 repaints of 20 rows";
 }

@@ -243,7 +243,8 @@ TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWor
   ASSERT_TRUE(message);
   ASSERT_EQ(message->window(), create.data());
   for (auto* button : create->findChildren<QAbstractButton*>()) {
-    if (!button->isVisibleTo(create)) continue;
+    // The message's own close control lies on it.
+    if (!button->isVisibleTo(create) || message->isAncestorOf(button)) continue;
     const QRect at(button->mapTo(create, QPoint(0, 0)), button->size());
     EXPECT_FALSE(message->geometry().intersects(at)) << button->objectName().toStdString();
   }

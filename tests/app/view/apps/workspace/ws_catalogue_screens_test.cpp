@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 
 #include "api/pb/orgs.pb.h"
@@ -648,24 +649,23 @@ TEST_F(WsOrgsScreenTest, APickedCompanyOfTheOutsideSourceIsStoredInTheRegistryAn
 }
 
 // The service deletes some of the organisations and says why it kept the others: its reasons stay on
-// screen with the count, in red, instead of being replaced by a green count.
-TEST_F(WsOrgsScreenTest, ABatchDeleteShowsTheServicesReasonsTogetherWithTheCount) {
+// screen with the number it deleted, in red, instead of being replaced by a green count of the rows
+// asked for.
+TEST_F(WsOrgsScreenTest, ABatchDeleteShowsTheServicesReasonsTogetherWithTheNumberItDeleted) {
+  auto& orgs = backend.state().area<test::FakeWsOrgs>();
   for (const auto& [inn, name] : std::vector<std::pair<std::string, std::string>>{
            {"7701000001", "Альфа"}, {"7701000002", "Бета"}, {"7701000003", "Гамма"}}) {
     zenmor::WsOrg org;
     org.set_inn(inn);
     org.set_full_name("ООО «" + name + "»");
-    backend.state().area<test::FakeWsOrgs>().seedOrg(workspaceId, org);
+    orgs.seedOrg(workspaceId, org);
   }
+  orgs.failInBatches("7701000001", "Организация используется в журнале: 7701000001");
+  orgs.failInBatches("7701000002", "Организация используется в журнале: 7701000002");
   WsOrgListScreen* screen = openScreen<WsOrgListScreen>(QStringLiteral("/app/ws/orgs"));
   ASSERT_NE(screen, nullptr);
   ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 4; }));
   for (const Org& org : screen->controller()->orgs()) screen->controller()->setOrgSelected(org.inn, true);
-  zenmor::DeleteWsOrgBatchResponse refused;
-  refused.set_deleted(2);
-  refused.add_errors("Организация используется в журнале: 7701000001");
-  refused.add_errors("Организация используется в журнале: 7701000002");
-  backend.queueReply(kWsOrgs + "DeleteBatch", refused);
   test::click(screen->deleteSelectedButton());
   QDialog* confirm = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (confirm = test::shownDialog(&window)) != nullptr; }));
@@ -673,15 +673,18 @@ TEST_F(WsOrgsScreenTest, ABatchDeleteShowsTheServicesReasonsTogetherWithTheCount
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(kWsOrgs + "DeleteBatch") == 1; }));
   const QString reasons = QStringLiteral(
       "Организация используется в журнале: 7701000001, Организация используется в журнале: 7701000002");
-  const QString count = tr_(QStringLiteral("admin_org_deleted")) + QStringLiteral(" (4)");
-  ASSERT_TRUE(test::waitUntil([&] { return snackbarText().contains(count); }))
-      << snackbarText().toStdString();
+  const QString count = tr_(QStringLiteral("admin_org_deleted")) + QStringLiteral(" (2)");
+  ASSERT_TRUE(test::waitUntil([&] {
+    return snackbarText().contains(tr_(QStringLiteral("admin_org_deleted")));
+  })) << snackbarText().toStdString();
   AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
   ASSERT_NE(shown, nullptr);
   EXPECT_TRUE(shown->isVisible());
   EXPECT_EQ(shown->texts(), QStringList({reasons, count}));
   EXPECT_EQ(shown->status(), AppMessageStatus::error);
   EXPECT_EQ(shown->backgroundColor(), AppSnackbar::backgroundFor(AppMessageStatus::error));
+  // The two it kept are listed again.
+  ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 2; }));
 }
 
 TEST_F(WsOrgsScreenTest, AnEditKeepsTheAliasNotesAndOwnFlagAndARowRefreshReadsTheCopyAgain) {
@@ -967,7 +970,6 @@ TEST_F(WsMembersScreenTest, LargePicturesAreKeptAtTheSizeOfTheirCircle) {
     root.seedAvatar(id, png.toStdString(), "av-" + std::to_string(n));
   }
   window.resize(1280, 1400);
-  const qint64 heapBefore = test::heapInUse();
   WsMembersScreen* screen = openMembers();
   ASSERT_NE(screen, nullptr);
   WsMembersTableBox* box = screen->table();
@@ -975,9 +977,16 @@ TEST_F(WsMembersScreenTest, LargePicturesAreKeptAtTheSizeOfTheirCircle) {
       [&] { return box->hasAvatarEntry("av-20") && pagesSettled() && picturesSettled(box); }, 60s));
   QTableView* grid = box->table()->gridView();
   const QImage shot = grid->viewport()->grab().toImage();
-  const qint64 grown = test::heapInUse() - heapBefore;
-  EXPECT_LT(grown, 100 * 1024 * 1024) << "four pictures of 125 MB each were kept whole";
-  std::cout << "  the screen with four large pictures holds " << grown / 1024 << " KB more" << std::endl;
+  // What the table keeps of each picture: at most its 24 pixel circle at the screen's pixel ratio.
+  const int rowSide = int(std::ceil(24 * box->devicePixelRatioF()));
+  for (int n = 5; n <= 20; n += 5) {
+    const QString id = QStringLiteral("av-%1").arg(n);
+    SCOPED_TRACE(id.toStdString());
+    const QSize kept = box->avatarSize(id);
+    EXPECT_FALSE(kept.isEmpty());
+    EXPECT_LE(kept.width(), rowSide);
+    EXPECT_LE(kept.height(), rowSide);
+  }
   // The circle of the fifth member (row 6, the name column; the cell's padding before it) is filled
   // with the picture's colour across its middle, 24 pixels less its smoothed rim, where a member
   // without a picture shows an icon on a faint circle.
@@ -997,7 +1006,10 @@ TEST_F(WsMembersScreenTest, LargePicturesAreKeptAtTheSizeOfTheirCircle) {
   ASSERT_NE(body, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return !body->isAvatarLoading(); }, 30s));
   EXPECT_TRUE(body->hasPicture());
-  EXPECT_LT(test::heapInUse() - heapBefore, 100 * 1024 * 1024) << "the card kept its picture whole";
+  // The card keeps it at most at its larger circle.
+  const int cardSide = int(std::ceil(2 * WsMemberCardBody::kWideAvatarRadius * body->devicePixelRatioF()));
+  EXPECT_LE(body->pictureSize().width(), cardSide) << "the card kept its picture whole";
+  EXPECT_LE(body->pictureSize().height(), cardSide) << "the card kept its picture whole";
   test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
 }
 

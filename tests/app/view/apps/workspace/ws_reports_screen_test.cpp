@@ -630,7 +630,9 @@ TEST_F(WsReportsScreenTest, ARefusedCallShowsTheRedBarForEightSecondsAndNoWindow
   EXPECT_TRUE(texts[0].contains(u"No such organisation")) << texts[0].toStdString();
   auto* timer = shown->findChild<QTimer*>();
   ASSERT_NE(timer, nullptr);
-  EXPECT_EQ(timer->interval(), 8000);
+  // Eight seconds, and the reading time of an error's text.
+  EXPECT_EQ(timer->interval(), AppSnackbar::displayMsecFor(AppMessageStatus::error, texts[0], 8000));
+  EXPECT_GT(timer->interval(), 8000);
   EXPECT_TRUE(dialogs(QStringLiteral("reportWindow")).isEmpty());
   EXPECT_FALSE(screen()->controller()->lastResult().has_value());
 }
