@@ -84,7 +84,8 @@ const std::vector<SweepRow>& sweepRows() {
       {"/zenmor.WsStocksService/ListTopLevelStocks", Opener::memberInWorkspace,
        QStringLiteral("/app/ws/warehouses")},
       {"/zenmor.WsStocksService/ListJournalFull", Opener::memberInWorkspace,
-       QStringLiteral("/app/ws/journal")},
+       QStringLiteral("/app/ws/journal"), false,
+       "the answer cut to the page asked for (the long form's rows)"},
       {"/zenmor.WorkspaceService/ListMembers", Opener::memberInWorkspace, QStringLiteral("/app/ws/users")},
       {"/zenmor.WsOrgsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/orgs")},
       {"/zenmor.WsUnitsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/units")},
@@ -262,6 +263,11 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     const qint64 heapBefore = test::heapInUse();
     const qint64 cpuBefore = test::threadCpuMs();
     measure.opened = go(row.route);
+    // Some places ask a moment after they open (a search field's pause): the answer is waited for.
+    if (callsSince(mark, row.operation) == 0 &&
+        test::waitUntil([&] { return callsSince(mark, row.operation) > 0; }, 5s)) {
+      settle();
+    }
     measure.cpuMs = test::threadCpuMs() - cpuBefore;
     measure.heapBytes = test::heapInUse() - heapBefore;
     measure.calls = callsSince(mark, row.operation);
