@@ -98,7 +98,7 @@ const std::vector<SweepRow>& sweepRows() {
       {"/zenmor.NotificationsService/ListNotifications", Opener::member, QStringLiteral("/app/notifications"),
        true, "the answer cut to the page asked for, and the notification texts cleaned in linear time"},
       {"/zenmor.IssuesService/ListMyIssues", Opener::member, QStringLiteral("/app/issues/mine"), false,
-       nullptr, "the answer cut to the page asked for"},
+       "the answer cut to the page asked for"},
       {"/zenmor.TalvexService/ListConversions", Opener::member,
        QStringLiteral("/app/tools/talvex-converter")},
       // The administration console.
