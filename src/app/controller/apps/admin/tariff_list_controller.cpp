@@ -23,7 +23,10 @@ QCoro::Task<TariffListController::Page> TariffListController::requestPage(qint64
   auto request = _billing->listPlans(kTariffsPageSize, page, std::move(search));
   PaginatedBillingPlans answer;
   try {
-    answer = co_await std::move(request);
+    // The screen may be left while the plans are on their way: the controller is gone then.
+    answer = co_await guard(std::move(request));
+  } catch (const ControllerClosed&) {
+    throw;
   } catch (...) {
     // A failed first page ends a refresh too; the table shows the failure.
     if (page == 1) endLoading();

@@ -1,6 +1,7 @@
 #include "controller/apps/support/issue_list_controller.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "controller/apps/support/issue_attention.h"
 #include "di/locator.h"
@@ -254,7 +255,10 @@ QCoro::Task<> IssueListController::refreshActiveCount() {
   auto progress = totalFor(QStringLiteral("in_progress"));
   const qint64 inProgress = co_await std::move(progress);
   if (isClosed()) co_return;
-  activeCount.set(int(std::max<qint64>(opened, 0) + std::max<qint64>(inProgress, 0)));
+  // The service's totals, however large, add up to at most the largest count shown.
+  constexpr qint64 most = std::numeric_limits<int>::max();
+  activeCount.set(
+      int(std::min(std::clamp<qint64>(opened, 0, most) + std::clamp<qint64>(inProgress, 0, most), most)));
 }
 
 QCoro::Task<> IssueListController::toggleStatus(QString status) {

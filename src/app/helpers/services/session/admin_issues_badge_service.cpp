@@ -123,7 +123,10 @@ QCoro::Task<> AdminIssuesBadgeService::refresh() {
     const qint64 inProgress = co_await std::move(countingInProgress);
     // The session ended meanwhile: its badge stays at 0 and its flags are already reset.
     if (generation != _generation) co_return;
-    _activeCount.set(static_cast<int>(std::min<qint64>(open + inProgress, std::numeric_limits<int>::max())));
+    // The service's totals, however large, add up to at most the largest count shown.
+    constexpr qint64 most = std::numeric_limits<int>::max();
+    _activeCount.set(static_cast<int>(
+        std::min(std::clamp<qint64>(open, 0, most) + std::clamp<qint64>(inProgress, 0, most), most)));
   } while (_again && _running && auth.isLoggedIn());
   _busy = false;
 }

@@ -9,6 +9,7 @@
 #include "fake_backend/fake_billing.h"
 #include "support/catalogue_controller_test.h"
 #include "support/rpc_paths.h"
+#include "support/run_task.h"
 
 namespace {
 
@@ -69,6 +70,19 @@ TEST_F(TariffListControllerTest, PagesAppendOnceAndTheSearchGoesOutAsTyped) {
   controller.resetSearchState(QStringLiteral("план 2"));
   runTask(controller.fetchPageForScroll(true));
   EXPECT_EQ(names(), (QStringList{"План 20", "План 21", "План 22", "План 23", "План 24", "План 25"}));
+}
+
+TEST_F(TariffListControllerTest, AScreenLeftWhileItsPlansAreOnTheirWayTouchesNothingOfIt) {
+  seedPlans(2);
+  auto gate = backend.gate(rpc::kBillingListPlans);
+  auto* leaving = new TariffListController();
+  leaving->loadPlans();
+  auto fetching = leaving->fetchPageForScroll(true);
+  ASSERT_TRUE(gate.waitForHeld(1));
+  delete leaving;
+  gate.release();
+  test::processEventsFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(fetching.isReady());
 }
 
 TEST_F(TariffListControllerTest, SingleOperationsMarkTheirPlanAndAskForAReload) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <memory>
 
 #include "api/pb/issues.pb.h"
@@ -258,6 +260,18 @@ TEST_F(IssueListControllerTest, AttentionFollowsTheViewersUnreadItems) {
   IssueListController* admin = openList(true);
   EXPECT_FALSE(admin->hasAttention(QString::fromStdString(commented)));
   EXPECT_TRUE(admin->hasAttention(QString::fromStdString(replied)));
+}
+
+TEST_F(IssueListControllerTest, TotalsBeyondAnyCountAddUpToTheLargestCountShown) {
+  addIssue(anna, "Открыто");
+  // A broken service claims more issues than any number holds: the two counts must not overflow.
+  backend.setResponseMutator(
+      rpc::kIssuesListMyIssues, [](google::protobuf::Message& answer, const test::FakeCall&) {
+        dynamic_cast<zenmor::IssuesListResponse&>(answer).set_total(std::int64_t(1) << 62);
+      });
+  signInAs("anna@example.com");
+  IssueListController* mine = openList(false);
+  EXPECT_EQ(mine->activeCount.value(), std::numeric_limits<int>::max());
 }
 
 TEST_F(IssueListControllerTest, ASearchMatchesNumberSummaryEmailAndRawStatusTrimmedAndInAnyCase) {

@@ -1,0 +1,422 @@
+// The sweep of every answer that reaches the screen: the program on the fake service with the demo data,
+// each operation of the table answered in hostile shapes made from its own answer by protobuf reflection
+// (test::makeHostile: every text a long line without a break or open markup, every list 20,000 rows
+// where a page of twenty was asked, pages that never end, every picture a progressive JPEG of a thousand
+// scans), and its route opened as the user opens it. For each operation and shape:
+//   - the interface thread's CPU time while the screen opens and settles is within a second (the
+//     sanitized tree: three, the project's factor for its checks), the smaller of two runs when the
+//     first is over;
+//   - the screen asks for the operation a bounded number of times while it is shown, and never after
+//     it has been left;
+//   - the heap grows by no more than kHeapBound while the screen shows the answer.
+// A failure names the operation, the shape and the fields the answer carried; the long form tries them
+// one at a time and names those that cost the time. A new operation joins the sweep by its row in
+// sweepRows(); a known failure is marked there with the work it waits for.
+//
+// In the test command the sweep runs its short form: one shape that combines lighter texts (256 KB
+// lines), 2,000 rows and endless pages. The long form, each shape on its own at full size and the
+// pictures too, runs by hand:
+//   ZENMOR_SWEEP=long build-test/bin/test_app_end_to_end_sweep_display
+// (through tests/support/with_virtual_display.sh, as CTest runs it). ZENMOR_SWEEP=discover prints, for
+// each route of the table, the operations it calls: where a new row's route and operation come from.
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "helpers/navigation/navigator.h"
+#include "helpers/services/session/workspace_session_service.h"
+#include "support/display_test_support.h"
+#include "support/heap_in_use.h"
+#include "support/hostile_answers.h"
+#include "support/program_on_fake_test.h"
+#include "support/run_task.h"
+#include "support/thread_cpu.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Who opens the route: the account, and whether it is a place inside the demo workspace.
+enum class Opener { memberInWorkspace, member, admin, root };
+
+const char* openerName(Opener opener) {
+  switch (opener) {
+    case Opener::memberInWorkspace:
+      return "workspace";
+    case Opener::member:
+      return "member";
+    case Opener::admin:
+      return "admin";
+    case Opener::root:
+      return "root";
+  }
+  return "?";
+}
+
+struct SweepRow {
+  std::string operation;  // the method's full path
+  Opener opener;
+  QString route;  // the place that shows its answer
+  // The shell asks for it on its own timer, whatever the screen (the bell's count and inbox): the check
+  // of requests after leaving does not apply.
+  bool polled = false;
+  // A known failure: the work that removes it. The row still runs and reports its figures, and says
+  // when it passes (once it passes in both forms, the mark is to be dropped); it does not fail the
+  // sweep.
+  const char* waitsFor = nullptr;
+  // The same for the long form only (its full sizes); the short form checks the row as any other.
+  const char* longFormWaitsFor = nullptr;
+};
+
+const std::vector<SweepRow>& sweepRows() {
+  static const std::vector<SweepRow> rows = {
+      // Inside the demo workspace.
+      {"/zenmor.WsStocksService/ListTopLevelStocks", Opener::memberInWorkspace,
+       QStringLiteral("/app/ws/warehouses"), false, nullptr, "the answer cut to the page asked for"},
+      {"/zenmor.WsStocksService/ListJournalFull", Opener::memberInWorkspace,
+       QStringLiteral("/app/ws/journal"), false, nullptr, "the answer cut to the page asked for"},
+      {"/zenmor.WorkspaceService/ListMembers", Opener::memberInWorkspace, QStringLiteral("/app/ws/users")},
+      {"/zenmor.WsOrgsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/orgs")},
+      {"/zenmor.WsUnitsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/units")},
+      {"/zenmor.WsProductsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/products"), false,
+       nullptr, "the answer cut to the page asked for"},
+      // The member's own places.
+      {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list"), false,
+       nullptr, "the answer cut to the page asked for"},
+      {"/zenmor.NotificationsService/ListNotifications", Opener::member, QStringLiteral("/app/notifications"),
+       true, "the answer cut to the page asked for, and the notification texts cleaned in linear time"},
+      {"/zenmor.IssuesService/ListMyIssues", Opener::member, QStringLiteral("/app/issues/mine"), false,
+       "the answer cut to the page asked for"},
+      {"/zenmor.TalvexService/ListConversions", Opener::member,
+       QStringLiteral("/app/tools/talvex-converter")},
+      // The administration console.
+      // Pictures are kept once loaded: their row comes first, before the members' list has loaded them.
+      {"/zenmor.UserService/DownloadAvatar", Opener::admin, QStringLiteral("/app/contact/member_list")},
+      {"/zenmor.RootService/ListUsers", Opener::admin, QStringLiteral("/app/contact/member_list")},
+      {"/zenmor.OrgsService/List", Opener::admin, QStringLiteral("/app/contact/org_list")},
+      {"/zenmor.UnitsService/List", Opener::admin, QStringLiteral("/app/admin/unit_list")},
+      {"/zenmor.WorkspaceService/ListPaginatedRoot", Opener::admin,
+       QStringLiteral("/app/admin/workspace_list")},
+      {"/zenmor.BillingService/ListPlans", Opener::admin, QStringLiteral("/app/admin/tariffs")},
+      // The console polls the open issues for its badge.
+      {"/zenmor.IssuesService/ListIssues", Opener::admin, QStringLiteral("/app/admin/issues"), true},
+      {"/zenmor.NotificationsService/ListBroadcasts", Opener::admin, QStringLiteral("/app/admin/broadcasts")},
+      {"/zenmor.NotificationsService/ListBroadcastTemplates", Opener::admin,
+       QStringLiteral("/app/admin/broadcast-templates")},
+      {"/zenmor.NotificationsService/AdminListNotifications", Opener::root,
+       QStringLiteral("/app/admin/inbox")},
+  };
+  return rows;
+}
+
+// The places the sweep leaves a screen for, per opener: the first, or the second when the screen left is
+// the first.
+QStringList neutralRoutes(Opener opener) {
+  switch (opener) {
+    case Opener::memberInWorkspace:
+      return {QStringLiteral("/app/ws/units"), QStringLiteral("/app/ws/orgs")};
+    case Opener::member:
+      return {QStringLiteral("/app/tools/talvex-converter"), QStringLiteral("/app/issues/mine")};
+    case Opener::admin:
+    case Opener::root:
+      return {QStringLiteral("/app/tools/talvex-converter"), QStringLiteral("/app/admin/tariffs")};
+  }
+  return {};
+}
+
+enum class Form { shortForm, longForm, discover };
+
+Form sweepForm() {
+  const QString form = qEnvironmentVariable("ZENMOR_SWEEP");
+  if (form == QStringLiteral("long")) return Form::longForm;
+  if (form == QStringLiteral("discover")) return Form::discover;
+  return Form::shortForm;
+}
+
+// One hostile answer: the shapes applied in order, at their sizes.
+struct Shape {
+  std::string name;
+  std::vector<test::HostileShape> steps;
+  test::HostileSizes sizes;
+};
+
+std::vector<Shape> shapesOf(Form form) {
+  if (form == Form::shortForm) {
+    test::HostileSizes light;
+    light.textBytes = 256 * 1024;
+    light.rows = 2000;
+    light.answerBytes = 8u << 20;
+    return {{"combined",
+             {test::HostileShape::manyRows, test::HostileShape::endlessPages, test::HostileShape::longText},
+             light}};
+  }
+  std::vector<Shape> shapes;
+  for (auto shape : {test::HostileShape::longText, test::HostileShape::markup, test::HostileShape::manyRows,
+                     test::HostileShape::endlessPages, test::HostileShape::pictures})
+    shapes.push_back({test::shapeName(shape), {shape}, {}});
+  return shapes;
+}
+
+// The bound of the interface thread's CPU time: a second, times the project's factor for the sanitizers'
+// own checks (test::kHostileBoundMs is five seconds in the plain tree, fifteen in the sanitized one).
+constexpr qint64 kCpuBoundMs = 1000 * test::kHostileBoundMs / 5000;
+// What the heap may grow by while a screen shows a hostile answer: the answer itself (up to 24 MiB of
+// text, twice that as the program's own text) with the models, entities and rows made of it.
+constexpr qint64 kHeapBound = 384ll << 20;
+// The requests of the operation while its screen opens and settles: the first page and, at most, a few
+// that fill the screen; pages that never end must not be read on and on.
+constexpr int kCallBound = 6;
+
+struct Measure {
+  qint64 cpuMs = 0;
+  qint64 heapBytes = 0;
+  int calls = 0;
+  int callsAfterLeaving = 0;
+  bool opened = false;
+};
+
+class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamInterface<Opener> {
+ protected:
+  AnswerSweep() : ProgramOnFakeTest({.locale = QStringLiteral("en-US"), .demo = true}) {}
+
+  void start() {
+    switch (GetParam()) {
+      case Opener::memberInWorkspace:
+        startSignedIn(seed.member);
+        test::runTask(WorkspaceSessionService::instance().connect(
+            QString::fromStdString(seed.workspaceId), QString::fromStdString(seed.workspaceName)));
+        break;
+      case Opener::member:
+        startSignedIn(seed.member);
+        break;
+      case Opener::admin:
+        startSignedIn(seed.admin);
+        break;
+      case Opener::root:
+        startSignedIn(seed.root);
+        break;
+    }
+    go(neutralRoutes(GetParam()).front());
+  }
+
+  // Every call answered, the screen's follow-ups run.
+  void settle() {
+    const auto quiet = [this] {
+      for (const test::FakeCall& call : backend.calls())
+        if (!call.endedAt) return false;
+      return true;
+    };
+    test::waitUntil(quiet, 30s);
+    test::processEventsFor(200ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::waitUntil(quiet, 30s);
+    test::processEventsFor(100ms);
+  }
+
+  bool go(const QString& route) {
+    Navigator& navigator = NavigationService::navigatorKey();
+    navigator.offAllNamed(route);
+    const bool opened =
+        test::waitUntil([&] { return navigator.currentRoute() == route && navigator.currentPage(); }, 20s);
+    settle();
+    return opened;
+  }
+
+  int callsSince(std::size_t mark, const std::string& path) const {
+    const std::vector<test::FakeCall> all = backend.calls();
+    int count = 0;
+    for (std::size_t i = mark; i < all.size(); ++i) count += all[i].path == path ? 1 : 0;
+    return count;
+  }
+
+  // Opens the row's route with its operation answered in the shape, measures, and leaves. With `only`,
+  // the texts and pictures go into those fields alone (the rows and pages of a combined shape stay); a
+  // shape of one step is limited to them whatever it is.
+  Measure sweep(const SweepRow& row, const Shape& shape, std::vector<std::string>* changed,
+                std::optional<std::set<std::string>> only = std::nullopt) {
+    const QStringList neutral = neutralRoutes(row.opener);
+    const QString away = neutral.front() == row.route ? neutral.back() : neutral.front();
+    auto fields = std::make_shared<std::set<std::string>>();
+    auto fieldsMutex = std::make_shared<std::mutex>();
+    backend.setResponseMutator(row.operation, [shape, only, fields, fieldsMutex](
+                                                  google::protobuf::Message& answer, const test::FakeCall&) {
+      for (test::HostileShape step : shape.steps) {
+        const bool content = step == test::HostileShape::longText || step == test::HostileShape::markup ||
+                             step == test::HostileShape::pictures;
+        const std::set<std::string>* limit = only && (content || shape.steps.size() == 1) ? &*only : nullptr;
+        const std::vector<std::string> names = test::makeHostile(answer, step, shape.sizes, limit);
+        std::lock_guard lock(*fieldsMutex);
+        fields->insert(names.begin(), names.end());
+      }
+    });
+    Measure measure;
+    const std::size_t mark = backend.calls().size();
+    const qint64 heapBefore = test::heapInUse();
+    const qint64 cpuBefore = test::threadCpuMs();
+    measure.opened = go(row.route);
+    // Some places ask a moment after they open (a search field's pause): the answer is waited for.
+    if (callsSince(mark, row.operation) == 0 &&
+        test::waitUntil([&] { return callsSince(mark, row.operation) > 0; }, 5s)) {
+      settle();
+    }
+    measure.cpuMs = test::threadCpuMs() - cpuBefore;
+    measure.heapBytes = test::heapInUse() - heapBefore;
+    measure.calls = callsSince(mark, row.operation);
+    go(away);
+    backend.clearResponseMutator(row.operation);
+    const std::size_t left = backend.calls().size();
+    test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
+    measure.callsAfterLeaving = callsSince(left, row.operation);
+    if (changed) {
+      std::lock_guard lock(*fieldsMutex);
+      changed->assign(fields->begin(), fields->end());
+    }
+    return measure;
+  }
+
+  // What alone costs more than the bound: the rows and pages of a combined shape without its texts, then
+  // each field (at most `kProbes` are tried).
+  std::string costlyFields(const SweepRow& row, const Shape& shape, const std::vector<std::string>& fields) {
+    const int probes = sweepForm() == Form::longForm ? 24 : 6;
+    std::ostringstream costly;
+    if (shape.steps.size() > 1) {
+      const Measure bare = sweep(row, shape, nullptr, std::set<std::string>());
+      if (bare.cpuMs > kCpuBoundMs) costly << " the rows and pages alone (" << bare.cpuMs << " ms)";
+    }
+    int tried = 0;
+    for (const std::string& field : fields) {
+      if (++tried > probes) {
+        costly << " (" << fields.size() - probes << " more untried)";
+        break;
+      }
+      const Measure alone = sweep(row, shape, nullptr, std::set<std::string>{field});
+      if (alone.cpuMs > kCpuBoundMs) costly << " " << field << " (" << alone.cpuMs << " ms)";
+    }
+    return costly.str();
+  }
+
+  void discover() {
+    const QStringList routes = {QStringLiteral("/app/workspace/list"),
+                                QStringLiteral("/app/notifications"),
+                                QStringLiteral("/app/issues/mine"),
+                                QStringLiteral("/app/ws/warehouses"),
+                                QStringLiteral("/app/ws/supply-plans"),
+                                QStringLiteral("/app/ws/reports"),
+                                QStringLiteral("/app/ws/journal"),
+                                QStringLiteral("/app/ws/users"),
+                                QStringLiteral("/app/ws/orgs"),
+                                QStringLiteral("/app/ws/units"),
+                                QStringLiteral("/app/ws/products"),
+                                QStringLiteral("/app/ws/admin/users"),
+                                QStringLiteral("/app/ws/admin/billing"),
+                                QStringLiteral("/app/ws/admin/invitations"),
+                                QStringLiteral("/app/ws/admin/config"),
+                                QStringLiteral("/app/contact/member_list"),
+                                QStringLiteral("/app/contact/org_list"),
+                                QStringLiteral("/app/admin/unit_list"),
+                                QStringLiteral("/app/admin/workspace_list"),
+                                QStringLiteral("/app/admin/tariffs"),
+                                QStringLiteral("/app/admin/issues"),
+                                QStringLiteral("/app/admin/broadcasts"),
+                                QStringLiteral("/app/admin/broadcast-templates"),
+                                QStringLiteral("/app/admin/inbox"),
+                                QStringLiteral("/app/tools/talvex-converter")};
+    for (const QString& route : routes) {
+      const std::size_t mark = backend.calls().size();
+      const bool opened = go(route);
+      std::set<std::string> paths;
+      const std::vector<test::FakeCall> all = backend.calls();
+      for (std::size_t i = mark; i < all.size(); ++i) paths.insert(all[i].path);
+      std::cout << "discover " << openerName(GetParam()) << " " << route.toStdString()
+                << (opened && NavigationService::navigatorKey().currentRoute() == route ? ""
+                                                                                        : " (not opened)")
+                << ":";
+      for (const std::string& path : paths) std::cout << " " << path;
+      std::cout << std::endl;
+    }
+  }
+};
+
+TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
+  start();
+  if (HasFatalFailure()) return;
+  const Form form = sweepForm();
+  if (form == Form::discover) {
+    discover();
+    return;
+  }
+  for (const Shape& shape : shapesOf(form)) {
+    for (const SweepRow& row : sweepRows()) {
+      if (row.opener != GetParam()) continue;
+      SCOPED_TRACE(row.operation + " on " + row.route.toStdString() + ", " + shape.name);
+      std::vector<std::string> fields;
+      Measure measure = sweep(row, shape, &fields);
+      // A fault costs its time every run; a busy machine now and then makes one open slow. A time over
+      // the bound is measured once more, and the smaller counts.
+      if (measure.cpuMs > kCpuBoundMs) {
+        const Measure again = sweep(row, shape, nullptr);
+        std::cout << "  over the bound: " << measure.cpuMs << " ms, once more " << again.cpuMs << " ms"
+                  << std::endl;
+        measure.cpuMs = std::min(measure.cpuMs, again.cpuMs);
+      }
+      const bool within = measure.opened && measure.cpuMs <= kCpuBoundMs && measure.heapBytes <= kHeapBound &&
+                          measure.calls >= 1 && measure.calls <= kCallBound &&
+                          (row.polled || measure.callsAfterLeaving == 0);
+      std::cout << "sweep " << shape.name << " " << row.operation << " " << row.route.toStdString() << ": "
+                << measure.cpuMs << " ms, heap +" << (measure.heapBytes >> 20) << " MiB, " << measure.calls
+                << " calls, " << measure.callsAfterLeaving << " after leaving, " << fields.size() << " fields"
+                << (within ? "" : " OVER") << std::endl;
+      const char* waitsFor = row.waitsFor             ? row.waitsFor
+                             : form == Form::longForm ? row.longFormWaitsFor
+                                                      : nullptr;
+      if (waitsFor) {
+        std::cout << (within ? "  passes in this run; marked as waiting for \"" : "  known, waits for \"")
+                  << waitsFor << "\"" << std::endl;
+        continue;
+      }
+      EXPECT_TRUE(measure.opened) << "the route did not open";
+      EXPECT_GE(measure.calls, 1) << "the route did not ask for the operation: the row is wrong";
+      EXPECT_LE(measure.calls, kCallBound) << "the screen read page after page";
+      if (!row.polled) {
+        EXPECT_EQ(measure.callsAfterLeaving, 0) << "requests after the screen was left";
+      }
+      EXPECT_LE(measure.heapBytes, kHeapBound);
+      if (measure.cpuMs > kCpuBoundMs) {
+        // Trying the fields one by one takes a run each: the long form does it, the short one names
+        // the fields the answer carried.
+        std::ostringstream named;
+        if (form == Form::longForm) {
+          named << "; the fields that cost it:" << costlyFields(row, shape, fields);
+        } else {
+          named << "; the fields changed (ZENMOR_SWEEP=long tries them one by one):";
+          for (const std::string& field : fields) named << " " << field;
+        }
+        ADD_FAILURE() << measure.cpuMs << " ms of the interface thread (bound " << kCpuBoundMs << " ms)"
+                      << named.str();
+      }
+    }
+  }
+}
+
+std::string openerParamName(const ::testing::TestParamInfo<Opener>& info) {
+  return openerName(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Openers, AnswerSweep,
+                         ::testing::Values(Opener::memberInWorkspace, Opener::member, Opener::admin,
+                                           Opener::root),
+                         openerParamName);
+
+}  // namespace
