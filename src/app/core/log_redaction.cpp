@@ -77,15 +77,19 @@ const QRegularExpression& bearerInText() {
 // A quoted value with its escapes, or a run up to the end of the value.
 constexpr char kAssignedValue[] = R"re((?:"(?:\\.|[^"\\])*+"|'(?:\\.|[^'\\])*+'|[^\s,}\]]++))re";
 
-QRegularExpression caseless(const char* pattern, const char* tail = "") {
-  return QRegularExpression(QString::fromUtf8(pattern) + QString::fromUtf8(tail),
-                            QRegularExpression::CaseInsensitiveOption);
+// A caseless expression of the parts written one after another.
+template <class... Parts>
+QRegularExpression caseless(const Parts*... parts) {
+  return QRegularExpression((QString::fromUtf8(parts) + ...), QRegularExpression::CaseInsensitiveOption);
 }
+
+// What stands between a label and its value: ":", "=", "=>", a dash, or the word "is" ("password is x").
+constexpr char kLabelSeparator[] = R"re((?:\s*+(?:=>|[:=\x{2014}\x{2013}])\s*+|\s++is\s++))re";
 
 // A name holding "passw(or)d" anywhere: found by a lazy look ahead, then taken whole.
 const QRegularExpression& passwordAssignment() {
-  static const QRegularExpression re =
-      caseless(R"re(((?<![\w-])["']?(?=[\w-]*?passw(?:or)?d)[\w-]++["']?\s*+[:=]\s*+))re", kAssignedValue);
+  static const QRegularExpression re = caseless(R"re(((?<![\w-])["']?(?=[\w-]*?passw(?:or)?d)[\w-]++["']?)re",
+                                                kLabelSeparator, ")", kAssignedValue);
   return re;
 }
 
@@ -108,7 +112,8 @@ const QRegularExpression& urlUserInfo() {
 // Names of query parameters that carry credentials.
 constexpr char kCredentialParameters[] =
     "(?:access_token|refresh_token|id_token|token|code|state|api[_-]?key|apikey|sig|signature|client_secret|"
-    "secret|password|passwd|pass|pwd|session|session_?id|sid|invite_?token|invite_?code|verification_?code)";
+    "secret|password|passwd|pass|pwd|pin|otp|session|session_?id|sid|invite_?token|invite_?code|"
+    "verification_?code)";
 
 // Callback and verification links carry one-time credentials in their query, and implicit-grant
 // redirects carry tokens in their fragment.
@@ -194,8 +199,33 @@ bool hasWordOf(const QStringList& words, const QStringList& wanted) {
 // at the next parameter.
 const QRegularExpression& shortSecretAssignment() {
   static const QRegularExpression re = caseless(
-      R"re(((?<![\p{L}\p{N}_?&#;-])["']?(?:pwd|pw|pin|pin-code|pincode|pin_code|otp|pass|passcode|passphrase|secret|client[_-]?secret|api[_-]?key|пароль|пин|пин-код|код\s++подтверждения)(?:\s++(?:от|для|к|for|of)\s++[\p{L}\p{N}_-]{1,40}+)?["']?\s*+[:=]\s*+))re",
-      kAssignedValue);
+      R"re(((?<![\p{L}\p{N}_?&#;-])["']?(?:pwd|pw|pin|pin-code|pincode|pin_code|pin-код|otp|pass|passcode|passphrase|secret|client[_-]?secret|api[_-]?key|пароль|пин|пин-код|код|код\s++подтверждения)(?:\s++(?:от|для|к|for|of)\s++[\p{L}\p{N}_-]{1,40}+)?["']?)re",
+      kLabelSeparator, ")", kAssignedValue);
+  return re;
+}
+
+// A secret told to its owner without a separator ("Ваш пароль x", "your new PIN x"); a separator, where
+// there is one, is the rules' above, and a word that is followed by one is part of the label.
+const QRegularExpression& ownedSecretStatement() {
+  static const QRegularExpression re = caseless(
+      R"re(((?<![\p{L}\p{N}_-])(?:ваш|your)(?:\s++(?:новый|new))?\s++(?:password|пароль|pin|пин|pin-код|пин-код|код|otp)\s++)(?![:=\x{2014}\x{2013}]|is\s))re",
+      R"re((?:"(?:\\.|[^"\\])*+"|'(?:\\.|[^'\\])*+'|[^\s,:;}\]]++)(?!:))re");
+  return re;
+}
+
+// A one-time code or PIN written after its name with blanks only ("OTP 654321", "PIN 1234"): a run of
+// four or more digits.
+const QRegularExpression& numericCodeAfterName() {
+  static const QRegularExpression re = caseless(
+      R"re(((?<![\p{L}\p{N}_-])(?:otp|pin|pin-code|pincode|pin-код|пин|пин-код|passcode)\s++)\d{4,}+(?![\p{L}\p{N}_]))re");
+  return re;
+}
+
+// A secret as a pair of quoted texts, name then value, as headers are listed in JSON
+// ([["Authorization","Basic …"]], ["password","hunter2"]): the value's quotes stay.
+const QRegularExpression& quotedSecretPair() {
+  static const QRegularExpression re = caseless(
+      R"re(((?<![\w-])(["'])(?:(?=[\w-]*?passw(?:or)?d)[\w-]++|(?:proxy-)?authorization|set-cookie|cookie|x-api-key|x-auth-token|api[_-]?key|client[_-]?secret|secret|pwd|pin|otp|passcode|пароль|пин)\2\s*+,\s*+(["']))(?:(?!\3)[^\\]|\\.)*+)re");
   return re;
 }
 
@@ -207,8 +237,13 @@ const QRegularExpression& tokenLabelAssignment() {
   return re;
 }
 
+// A key named "key" alone holds one ({"key": "…"}); "sortKey" or "keyId" need not.
+bool isBareKey(const QString& key) {
+  return key.compare(QLatin1String("key"), Qt::CaseInsensitive) == 0;
+}
+
 bool isSecretKey(const QString& key) {
-  return sensitiveKey().match(key).hasMatch() || hasWordOf(keyWords(key), secretKeyWords());
+  return sensitiveKey().match(key).hasMatch() || isBareKey(key) || hasWordOf(keyWords(key), secretKeyWords());
 }
 
 bool isTokenKey(const QString& key) {
@@ -219,7 +254,7 @@ bool isTokenKey(const QString& key) {
 // Whether a secret or token key names the secret itself, so that a value of any type under it is one.
 bool namesTheSecret(const QString& key) {
   const QStringList words = keyWords(key);
-  return !words.isEmpty() && secretNounWords().contains(words.last());
+  return isBareKey(key) || (!words.isEmpty() && secretNounWords().contains(words.last()));
 }
 
 bool namesTheToken(const QString& key) {
@@ -242,19 +277,22 @@ ordered_json jsonText(const QString& text) {
   return text.toStdString();
 }
 
+// A value masked by the key it stands under.
+ordered_json maskUnderKey(const QString& key, const ordered_json& value) {
+  if (isSecretKey(key) && (value.is_string() || (isSecretShaped(value) && namesTheSecret(key)))) {
+    return jsonText(LogRedaction::secretMask);
+  }
+  if (isTokenKey(key) && (value.is_string() || (isSecretShaped(value) && namesTheToken(key)))) {
+    return jsonText(LogRedaction::tokenMask);
+  }
+  return LogRedaction::maskSensitive(value, key);
+}
+
 // Object members in their order, each masked by its key.
 ordered_json maskObject(const ordered_json& object) {
   ordered_json out = ordered_json::object();
-  for (const auto& [name, value] : object.items()) {
-    const QString key = QString::fromStdString(name);
-    if (isSecretKey(key) && (value.is_string() || (isSecretShaped(value) && namesTheSecret(key)))) {
-      out[name] = jsonText(LogRedaction::secretMask);
-    } else if (isTokenKey(key) && (value.is_string() || (isSecretShaped(value) && namesTheToken(key)))) {
-      out[name] = jsonText(LogRedaction::tokenMask);
-    } else {
-      out[name] = LogRedaction::maskSensitive(value, key);
-    }
-  }
+  for (const auto& [name, value] : object.items())
+    out[name] = maskUnderKey(QString::fromStdString(name), value);
   return out;
 }
 
@@ -517,6 +555,12 @@ ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::o
   if (value.is_object()) return maskObject(value);
   if (value.is_binary()) return summarizeBinaryValue(value);
   if (value.is_array()) {
+    // A pair of a name and a value, as headers are listed ([["Authorization", "Basic …"]]): the value is
+    // masked as it would be under that name.
+    if (value.size() == 2 && value[0].is_string() &&
+        (isSecretKey(textOf(value[0])) || isTokenKey(textOf(value[0])))) {
+      return ordered_json::array({maskSensitive(value[0]), maskUnderKey(textOf(value[0]), value[1])});
+    }
     ordered_json out = ordered_json::array();
     for (const ordered_json& element : value) {
       if (static_cast<qsizetype>(out.size()) == listItemsLimit) break;
@@ -566,6 +610,9 @@ QString LogRedaction::redactText(const QString& text) {
   out.replace(urlUserInfo(), keepSecret);
   out.replace(passwordAssignment(), keepSecret);
   out.replace(shortSecretAssignment(), keepSecret);
+  out.replace(ownedSecretStatement(), keepSecret);
+  out.replace(numericCodeAfterName(), keepSecret);
+  out.replace(quotedSecretPair(), keepSecret);
   out.replace(tokenLabelAssignment(), keepToken);
   out.replace(credentialQueryParameter(), keepToken);
   out.replace(encodedCredentialParameter(), keepToken);

@@ -86,17 +86,22 @@ bool AvatarCache::isValidId(const QString& normalizedId) {
 }
 
 std::optional<QByteArray> AvatarCache::peek(const QString& id) const {
-  const auto it = _state->memory.constFind(normalizeId(id));
-  if (it == _state->memory.constEnd()) return std::nullopt;
-  return *it;
+  const QByteArray* held = _state->memory.object(normalizeId(id));
+  if (!held) return std::nullopt;
+  return *held;
+}
+
+void AvatarCache::State::remember(const QString& normalizedId, const QByteArray& bytes) {
+  // Over the bound on its own: not kept (QCache drops it).
+  memory.insert(normalizedId, new QByteArray(bytes), qMax<qsizetype>(1, bytes.size()));
 }
 
 std::optional<QByteArray> AvatarCache::State::get(const QString& normalizedId) {
   if (!isValidId(normalizedId)) return std::nullopt;
-  if (const auto it = memory.constFind(normalizedId); it != memory.constEnd()) return *it;
+  if (const QByteArray* held = memory.object(normalizedId)) return *held;
   std::optional<QByteArray> stored = disk->read(normalizedId);
   if (!stored || stored->isEmpty()) return std::nullopt;
-  memory.insert(normalizedId, *stored);
+  remember(normalizedId, *stored);
   return stored;
 }
 
@@ -104,7 +109,7 @@ void AvatarCache::State::put(const QString& id, const QByteArray& bytes) {
   if (bytes.isEmpty()) return;
   const QString normalized = normalizeId(id);
   const QString key = isValidId(normalized) ? normalized : contentId(bytes);
-  memory.insert(key, bytes);
+  remember(key, bytes);
   disk->write(key, bytes);
 }
 

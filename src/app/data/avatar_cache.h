@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <QCache>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -45,10 +45,12 @@ std::shared_ptr<AvatarDiskStore> createAvatarDiskStore();
 
 // User avatars by content id (the SHA-256 of the image bytes, 64 lower-case hex characters), in
 // memory and on disk, so that each image is downloaded at most once. Downloads of one id are merged.
-// Process-wide; never cleared.
+// Process-wide; never cleared. Memory holds at most kMaxMemoryBytes of images, the least recently used
+// going first (they stay on disk); an image larger than that is kept on disk only.
 class AvatarCache {
  public:
   using Fetch = std::function<QCoro::Task<QByteArray>()>;
+  static constexpr qsizetype kMaxMemoryBytes = 32 * 1024 * 1024;
 
   // Without a store the platform's file store is used.
   explicit AvatarCache(std::shared_ptr<AvatarDiskStore> disk = nullptr);
@@ -73,7 +75,9 @@ class AvatarCache {
  private:
   struct State {
     std::shared_ptr<AvatarDiskStore> disk;
-    QHash<QString, QByteArray> memory;
+    QCache<QString, QByteArray> memory{kMaxMemoryBytes};  // cost: the bytes
+
+    void remember(const QString& normalizedId, const QByteArray& bytes);
 
     std::optional<QByteArray> get(const QString& normalizedId);
     void put(const QString& id, const QByteArray& bytes);

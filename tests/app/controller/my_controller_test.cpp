@@ -134,11 +134,53 @@ TEST_F(MyControllerTest, OwnedWorkStopsQuietlyWhenItsScreenClosedMeanwhile) {
   test::processEventsFor(std::chrono::milliseconds(80));
 }
 
+// What a failed root task leaves: one line of the error log naming the failure while the screen is
+// open, nothing once it closed, and a controller that is still open and runs its next work.
 TEST_F(MyControllerTest, AFailureInOwnedWorkNeverLeavesTheRoot) {
-  LoadingController controller;
-  controller.launch(controller.failing());
-  test::processEventsFor(std::chrono::milliseconds(60));
-  SUCCEED();
+  enum class Meanwhile { nothing, closed, deleted };
+  struct Case {
+    const char* name;
+    Meanwhile meanwhile;
+    QStringList logged;
+  } cases[] = {
+      {"open", Meanwhile::nothing, {"AppError: unhandled failure in MyController : service unavailable"}},
+      {"closed meanwhile", Meanwhile::closed, {}},
+      {"deleted meanwhile", Meanwhile::deleted, {}},
+  };
+  static QStringList records;
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        // The category of failed root tasks; Qt's own warnings of the offscreen platform are no part.
+        if (type == QtWarningMsg && context.category && qstrcmp(context.category, "AppError") == 0)
+          records << QStringLiteral("%1: %2").arg(QLatin1String(context.category), message);
+      });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records.clear();
+    auto* controller = new LoadingController;
+    controller->launch(controller->failing());
+    if (c.meanwhile == Meanwhile::closed) controller->close();
+    if (c.meanwhile == Meanwhile::deleted) {
+      delete controller;
+      controller = nullptr;
+    }
+    if (c.logged.isEmpty()) {
+      test::processEventsFor(std::chrono::milliseconds(80));
+    } else {
+      EXPECT_TRUE(test::waitUntil([] { return !records.isEmpty(); }));
+      test::processEventsFor(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(records, c.logged);
+    if (controller && c.meanwhile == Meanwhile::nothing) {
+      EXPECT_FALSE(controller->isClosed());
+      controller->launch(controller->load());
+      EXPECT_TRUE(test::waitUntil([&] { return controller->steps.contains("finished"); }))
+          << "the controller runs no work after the failure";
+      EXPECT_EQ(controller->steps, (QStringList{"started", "got 42", "finished"}));
+    }
+    delete controller;
+  }
+  qInstallMessageHandler(previous);
 }
 
 // A form's submit: its button shows busy while the request runs, and a failed request is told apart

@@ -139,6 +139,55 @@ TEST(LogRedactionTest, CredentialsInEveryShapeOfFreeTextAreMasked) {
   }
 }
 
+// More shapes that passed in clear: one-time codes in an address, labels joined to their value by a
+// word, an arrow or a dash or by nothing, Russian and mixed labels, a JSON member named "key", and
+// secrets written as a pair of a name and a value (as header lists are), parsed or inside a line.
+TEST(LogRedactionTest, SecretsAfterWordsArrowsDashesAndInPairsAreMasked) {
+  struct Case {
+    const char* name;
+    QString input;
+    QString expected;
+  } cases[] = {
+      {"one-time password and PIN in an address",
+       QStringLiteral("https://z.ru/confirm?otp=123456&pin=4321&x=1"),
+       QStringLiteral("https://z.ru/confirm?otp=##########&pin=##########&x=1")},
+      {"password is", QStringLiteral("reset done, password is hunter2 now"),
+       QStringLiteral("reset done, password is ******** now")},
+      {"an arrow takes the quoted value", QStringLiteral("{password => 'hunter2', user => 'ann'}"),
+       QStringLiteral("{password => ********, user => 'ann'}")},
+      {"a dash", QStringLiteral("пароль — hunter2"), QStringLiteral("пароль — ********")},
+      {"told to its owner", QStringLiteral("Ваш пароль hunter2, your new PIN 9911"),
+       QStringLiteral("Ваш пароль ********, your new PIN ********")},
+      {"a PIN with a Russian word", QStringLiteral("PIN-код: 1234"), QStringLiteral("PIN-код: ********")},
+      {"a code label", QStringLiteral("Код: 654321"), QStringLiteral("Код: ********")},
+      {"a code after its name", QStringLiteral("OTP 654321 sent, pin 0042"),
+       QStringLiteral("OTP ******** sent, pin ********")},
+      {"a header pair inside a line",
+       QStringLiteral(R"(headers=[["Authorization","Basic YW5uYTpzZWNyZXQ="]] sent)"),
+       QStringLiteral(R"(headers=[["Authorization","********"]] sent)")},
+      {"a password pair inside a line", QStringLiteral(R"(args ['password', 'hunter2'] given)"),
+       QStringLiteral(R"(args ['password', '********'] given)")},
+      {"a member named key", QStringLiteral(R"({"key": "k-7f3a", "sortKey": "name"})"),
+       QStringLiteral("{\n  \"key\": \"********\",\n  \"sortKey\": \"name\"\n}")},
+      {"header pairs", QStringLiteral(R"([["Authorization","Basic YW5uYTpzZWNyZXQ="],["Accept","*/*"]])"),
+       QStringLiteral("[\n  [\n    \"Authorization\",\n    \"********\"\n  ],\n  [\n    \"Accept\",\n    "
+                      "\"*/*\"\n  ]\n]")},
+      {"a password pair", QStringLiteral(R"(["password","hunter2"])"),
+       QStringLiteral("[\n  \"password\",\n  \"********\"\n]")},
+      {"what only names them stays",
+       QStringLiteral("OTP sent, PIN 12 tries, your code review, ваш код "
+                      "подтверждения: ok, "
+                      "[\"email\",\"a@b.ru\"], spinner 12345"),
+       QStringLiteral("OTP sent, PIN 12 tries, your code review, ваш код "
+                      "подтверждения: ********, "
+                      "[\"email\",\"a@b.ru\"], spinner 12345")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LogRedaction::toText(c.input), c.expected);
+  }
+}
+
 // Every rule runs over a line of a megabyte within a bounded time, whatever the line repeats (a JSON
 // string value is redacted whole, whatever its length), and still finds the secret at its end.
 TEST(LogRedactionTest, AMegabyteLineIsMaskedInBoundedTime) {
@@ -163,6 +212,11 @@ TEST(LogRedactionTest, AMegabyteLineIsMaskedInBoundedTime) {
       QStringLiteral(" "),
       QStringLiteral("password  "),
       QStringLiteral("=\""),
+      QStringLiteral("password is "),
+      QStringLiteral("your password "),
+      QStringLiteral("OTP 1"),
+      QStringLiteral("\"password\",'"),
+      QStringLiteral("=>"),
   };
   for (const QString& unit : units) {
     SCOPED_TRACE(unit.toStdString());

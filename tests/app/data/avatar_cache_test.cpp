@@ -240,3 +240,33 @@ TEST_F(AvatarCacheTest, WithoutAUsableDirectoryTheCacheWorksFromMemory) {
 }
 
 }  // namespace
+
+// Memory keeps at most its bound of images, the least recently used going first; what leaves memory
+// is still read from disk, and an image larger than the bound is kept on disk only.
+TEST_F(AvatarCacheTest, MemoryHoldsNoMoreThanItsBoundOfBytes) {
+  AvatarCache cache;
+  const qsizetype megabyte = 1024 * 1024;
+  const int count = int(AvatarCache::kMaxMemoryBytes / megabyte) * 2;
+  QStringList ids;
+  for (int i = 0; i < count; ++i) {
+    const QByteArray bytes = QByteArray::number(i).leftJustified(megabyte, '.');
+    ids << AvatarCache::contentId(bytes);
+    test::runTask(cache.put(QString(), bytes));
+    // The first image is used all along, so it stays.
+    EXPECT_TRUE(cache.peek(ids.first()).has_value()) << i;
+  }
+  qsizetype held = 0;
+  for (const QString& id : ids)
+    if (const std::optional<QByteArray> bytes = cache.peek(id)) held += bytes->size();
+  EXPECT_LE(held, AvatarCache::kMaxMemoryBytes);
+  EXPECT_GE(held, AvatarCache::kMaxMemoryBytes - 2 * megabyte) << "the bound is used";
+  EXPECT_FALSE(cache.peek(ids.at(1)).has_value()) << "the least recently used went first";
+  EXPECT_TRUE(cache.peek(ids.last()).has_value());
+  EXPECT_EQ(test::runTask(cache.get(ids.at(1))), QByteArray::number(1).leftJustified(megabyte, '.'));
+
+  const QByteArray huge(AvatarCache::kMaxMemoryBytes + 1, 'x');
+  test::runTask(cache.put(QString(), huge));
+  EXPECT_FALSE(cache.peek(AvatarCache::contentId(huge)).has_value());
+  EXPECT_EQ(test::runTask(cache.get(AvatarCache::contentId(huge))), huge);
+  EXPECT_TRUE(cache.peek(ids.last()).has_value()) << "an image over the bound evicts nothing";
+}

@@ -162,6 +162,52 @@ TEST_F(FakeBackendTest, AnswersQueuedRepliesInOrderThenTheHandler) {
   EXPECT_NE(wrongType.error_message().find("zenmor.UserIdResponse"), std::string::npos);
 }
 
+TEST_F(FakeBackendTest, AResponseMutatorChangesEveryMessageAnswerOfItsPathAndNoFailure) {
+  backend.setTokenCheck(false);
+  std::atomic<int> seen{0};
+  backend.setResponseMutator(rpc::kUserUpdateName,
+                             [&seen](google::protobuf::Message& response, const test::FakeCall& call) {
+                               auto& message = dynamic_cast<zenmor::MessageResponse&>(response);
+                               message.set_message(message.message() + " changed for " +
+                                                   call.requestAs<zenmor::UpdateNameRequest>().name());
+                               ++seen;
+                             });
+  zenmor::MessageResponse queued;
+  queued.set_message("queued");
+  backend.queueReply(rpc::kUserUpdateName, queued);
+  backend.queueReply(rpc::kUserUpdateName, test::FakeReply::status(grpc::StatusCode::NOT_FOUND, "gone"));
+  // An OK status without a message is the method's empty answer, changed as well.
+  backend.queueReply(rpc::kUserUpdateName, test::FakeReply::status(grpc::StatusCode::OK));
+  backend.on<zenmor::UpdateNameRequest>(rpc::kUserUpdateName, [](const zenmor::UpdateNameRequest&) {
+    zenmor::MessageResponse handled;
+    handled.set_message("handled");
+    return test::FakeReply::message(handled);
+  });
+
+  auto stub = zenmor::UserService::NewStub(channel);
+  zenmor::UpdateNameRequest request;
+  request.set_name("Анна");
+  const auto call = [&] {
+    grpc::ClientContext context;
+    zenmor::MessageResponse response;
+    const grpc::Status status = stub->UpdateName(&context, request, &response);
+    return status.ok() ? response.message()
+                       : std::to_string(status.error_code()) + " " + status.error_message();
+  };
+  std::vector<std::string> answers;
+  for (int i = 0; i < 4; ++i) answers.push_back(call());
+  EXPECT_EQ(answers, (std::vector<std::string>{"queued changed for Анна", "5 gone", " changed for Анна",
+                                               "handled changed for Анна"}));
+  EXPECT_EQ(seen.load(), 3);
+  // The record holds the answer as it went out.
+  zenmor::MessageResponse recorded;
+  ASSERT_TRUE(recorded.ParseFromString(*backend.lastCall(rpc::kUserUpdateName)->rawResponse));
+  EXPECT_EQ(recorded.message(), "handled changed for Анна");
+
+  backend.clearResponseMutator(rpc::kUserUpdateName);
+  EXPECT_EQ(call(), "handled");
+}
+
 TEST_F(FakeBackendTest, GateHoldsCallsUntilReleased) {
   backend.setTokenCheck(false);
   auto gate = backend.gate(rpc::kUserUpdateName);

@@ -213,6 +213,34 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   }
 
   FakeReply resolve(FakeCallReactor* reactor, const std::optional<FakeCaller>& caller) {
+    FakeReply reply = resolveUnchanged(reactor, caller);
+    const FakeCall& call = reactor->call();
+    Mutator mutator;
+    {
+      std::lock_guard lock(mutex);
+      if (auto it = mutators.find(call.path); it != mutators.end()) mutator = it->second;
+    }
+    if (!mutator || (!reply.isMessage() && reply.code() != grpc::StatusCode::OK)) return reply;
+    const auto method = methods.find(call.path);
+    if (method == methods.end()) return reply;
+    const google::protobuf::Message* prototype =
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(method->second->output_type());
+    std::unique_ptr<google::protobuf::Message> response(prototype->New());
+    if (reply.isMessage() && !response->ParseFromString(reply.responseBytes()))
+      return FakeReply::status(grpc::StatusCode::INTERNAL,
+                               "fake back end: the answer to mutate does not decode");
+    try {
+      mutator(*response, call);
+    } catch (const std::exception& error) {
+      return FakeReply::status(grpc::StatusCode::INTERNAL,
+                               std::string("fake mutator failed: ") + error.what());
+    }
+    FakeReply changed = FakeReply::message(*response);
+    for (const auto& [key, value] : reply.trailers()) changed.withTrailer(key, value);
+    return changed;
+  }
+
+  FakeReply resolveUnchanged(FakeCallReactor* reactor, const std::optional<FakeCaller>& caller) {
     const FakeCall& call = reactor->call();
     Handler handler;
     {
@@ -295,6 +323,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   std::vector<FakeCall> calls;
   std::map<std::string, std::deque<FakeReply>> queues;
   std::map<std::string, Handler> handlers;
+  std::map<std::string, Mutator> mutators;
   std::map<std::string, GateState> gates;
   std::map<FakeCallReactor*, std::optional<FakeCaller>> callers;
   // The answers of held calls made as they arrived (gates that answer when asked).
@@ -436,6 +465,16 @@ void FakeBackend::setHandler(const std::string& path, Handler handler) {
 void FakeBackend::clearHandler(const std::string& path) {
   std::lock_guard lock(_impl->mutex);
   _impl->handlers.erase(path);
+}
+
+void FakeBackend::setResponseMutator(const std::string& path, Mutator mutator) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->mutators[path] = std::move(mutator);
+}
+
+void FakeBackend::clearResponseMutator(const std::string& path) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->mutators.erase(path);
 }
 
 FakeGate FakeBackend::gate(const std::string& path, GateAnswers answers) {

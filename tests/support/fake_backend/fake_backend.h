@@ -23,6 +23,7 @@
 //   4. the handler set for the path;
 //   5. the state's own answer (sign-in, refresh, sign-out, current user, workspace connection …);
 //   6. an empty response of the method's response type.
+// A response mutator set for the path then changes whichever of these answers is a response message.
 // Handlers run on gRPC threads; keep them short and do not touch Qt objects there.
 
 #include "fake_backend/certificate_authority.h"
@@ -93,6 +94,12 @@ class FakeBackend {
     });
   }
   void clearHandler(const std::string& path);
+  // Changes every response message the path answers with (queued, handled or the state's own; not a
+  // failed status), in place, as the method's response type: answers of any shape made from the
+  // service's own. Runs on gRPC threads, like a handler.
+  using Mutator = std::function<void(google::protobuf::Message& response, const FakeCall& call)>;
+  void setResponseMutator(const std::string& path, Mutator mutator);
+  void clearResponseMutator(const std::string& path);
   // When a held call's answer is made: as it is released (from the state as it is then), or as the call
   // arrives, the answer then travelling late as a slow network delivers it (a later change of the state
   // does not reach it).

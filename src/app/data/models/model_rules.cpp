@@ -1,9 +1,13 @@
 #include "data/models/model_rules.h"
 
+#include "core/dev_log.h"
+
 #include <QRegularExpression>
 
 #include <google/protobuf/timestamp.pb.h>
 
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -160,4 +164,60 @@ void writeTimestamp(const MicroDateTime& value, google::protobuf::Timestamp* tar
   }
   target->set_seconds(seconds);
   target->set_nanos(int(rest * 1000));
+}
+
+qsizetype shownLength(ShownKind kind) {
+  switch (kind) {
+    case ShownKind::name:
+      return kShownNameLength;
+    case ShownKind::title:
+      return kShownTitleLength;
+    case ShownKind::body:
+      return kShownBodyLength;
+  }
+  return kShownBodyLength;
+}
+
+namespace {
+
+const char* shownKindName(ShownKind kind) {
+  switch (kind) {
+    case ShownKind::name:
+      return "name";
+    case ShownKind::title:
+      return "title";
+    case ShownKind::body:
+      return "body";
+  }
+  return "text";
+}
+
+// Logs the first cuts of a kind and then every tenfold, so that a list of thousands of long texts
+// writes a few lines.
+void logCut(ShownKind kind, std::size_t bytes) {
+  static std::array<std::atomic<qint64>, 3> counts{};
+  const qint64 count = ++counts[std::size_t(kind)];
+  qint64 next = 1;
+  while (next < count && next < 1000000000) next *= 10;
+  if (count > 3 && count != next) return;
+  qCInfo(lcData).nospace() << "Shown " << shownKindName(kind) << " cut to " << shownLength(kind)
+                           << " characters of " << qulonglong(bytes) << " bytes (" << count << " so far)";
+}
+
+}  // namespace
+
+QString shownText(const std::string& value, ShownKind kind) {
+  const qsizetype bound = shownLength(kind);
+  // A UTF-8 character of n bytes is at most n / 2 UTF-16 code units rounded up, so the first three
+  // bytes for each unit of the bound (and a character more) decode to more than the bound whenever the
+  // whole text does: the rest of a long text is never decoded.
+  const std::size_t decoded = std::min(value.size(), std::size_t(bound) * 3 + 4);
+  QString text = QString::fromUtf8(value.data(), qsizetype(decoded));
+  if (decoded == value.size() && text.size() <= bound) return text;
+  qsizetype keep = bound;
+  if (keep > 0 && text.at(keep - 1).isHighSurrogate()) --keep;
+  text.truncate(keep);
+  text.append(QChar(0x2026));
+  logCut(kind, value.size());
+  return text;
 }

@@ -11,6 +11,7 @@
 //   list          listOf()/textList(): a new list in the message's order, empty when the field is
 //   list or absent  listOrAbsent()/textListOrAbsent(): as list, but empty gives absent
 //   map           OrderedMap filled in the message's order, a later equal key replacing the value
+//   shown         shownText(): a text the user only reads, bounded by the kind of field
 //
 // Models and entities are plain aggregates, values that are never shared: a copy is a new value.
 // Every member has a default initializer, so designated initializers may name only some members.
@@ -33,6 +34,19 @@ class Timestamp;
 inline QString textOf(const std::string& value) {
   return QString::fromStdString(value);
 }
+
+// shown: a text the user only reads and never edits and sends back (another user's comment, a notice's
+// title, an issue's summary), bounded once here, by the kind of field, before any screen lays it out.
+// A text within its kind's bound is copied whole. A longer one keeps its start, cut at the bound (never
+// inside a surrogate pair), and ends with "…"; the cut is logged with the length the service sent (the
+// first cuts of each kind, then every tenfold). Texts the user can edit and save back follow the copy
+// rule: they are never cut.
+enum class ShownKind { name, title, body };
+inline constexpr qsizetype kShownNameLength = 1000;
+inline constexpr qsizetype kShownTitleLength = 4000;
+inline constexpr qsizetype kShownBodyLength = 100000;
+qsizetype shownLength(ShownKind kind);
+QString shownText(const std::string& value, ShownKind kind);
 
 // non-empty
 std::optional<QString> nonEmpty(const std::string& value);

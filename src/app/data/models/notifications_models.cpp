@@ -47,18 +47,18 @@ NotificationModel NotificationModel::fromProto(const zenmor::Notification& messa
       .entityType = textOf(message.entity_type()),
       .entityId = textOf(message.entity_id()),
       .actorUserId = textOf(message.actor_user_id()),
-      .actorEmail = textOf(message.actor_email()),
-      .title = textOf(message.title()),
-      .body = textOf(message.body()),
+      .actorEmail = shownText(message.actor_email(), ShownKind::name),
+      .title = shownText(message.title(), ShownKind::title),
+      .body = shownText(message.body(), ShownKind::body),
       .isActive = message.is_active(),
       .resolvedBy = textOf(message.resolved_by()),
-      .resolvedEmail = textOf(message.resolved_email()),
+      .resolvedEmail = shownText(message.resolved_email(), ShownKind::name),
       .resolvedAt = tsToDate(message.resolved_at()),
       .createdAt = tsToDate(message.created_at()),
       .readAt = tsToDate(message.read_at()),
       .language = textOf(message.language()),
       .recipientUserId = textOf(message.recipient_user_id()),
-      .recipientEmail = textOf(message.recipient_email()),
+      .recipientEmail = shownText(message.recipient_email(), ShownKind::name),
   };
 }
 

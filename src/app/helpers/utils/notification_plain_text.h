@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "helpers/utils/bounded_text.h"
+
 // The plain text of a notification's title or body for an OS notification: texts written in the
 // inbox's markdown lose their marks, other texts stay as they are.
 
@@ -12,5 +14,10 @@ bool looksLikeNotificationMarkdown(const QString& text);
 // The text without its markdown marks, block structure kept as line breaks, trimmed.
 QString stripNotificationMarkdown(const QString& text);
 
-// The text unchanged when it is empty or does not look like markdown, else stripped.
+// The most of a title or body that is cleaned and shown: a tile, a row of the list and a desktop
+// notification show a few lines of it.
+inline constexpr qsizetype kMaxNotificationTextLength = kMaxLabelTextLength;
+
+// The text unchanged when it is empty or does not look like markdown, else stripped; a text longer than
+// kMaxNotificationTextLength first cut to its start ending with an ellipsis.
 QString notificationPlainText(const QString& text);

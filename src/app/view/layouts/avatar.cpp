@@ -6,13 +6,15 @@
 
 #include "helpers/services/session/auth_service.h"
 #include "helpers/theme/admin_theme.h"
-#include "helpers/utils/outside_image.h"
+#include "helpers/utils/outside_picture.h"
 #include "view/layouts/shell_icons.h"
 #include "view/layouts/shell_style.h"
 
 Avatar::Avatar(QWidget* parent) : QLabel(parent) {
   setObjectName(QStringLiteral("avatar"));
   setFixedSize(28, 28);
+  _picture = new OutsidePicture(this);
+  connect(_picture, &OutsidePicture::decoded, this, [this] { repaintAvatar(); });
   connect(&AuthService::instance().userInfoVersion(), &ObservableInt::changed, this,
           [this] { repaintAvatar(); });
   repaintAvatar();
@@ -28,9 +30,10 @@ void Avatar::repaintAvatar() {
   QPainterPath circle;
   circle.addEllipse(QRectF(0, 0, 28 * dpr, 28 * dpr));
   painter.fillPath(circle, QColor(0x1E, 0x88, 0xE5, 24));
-  QImage picture;
-  if (const auto& bytes = AuthService::instance().avatarBytes())
-    picture = decodeOutsideImage(*bytes, QSize(28, 28) * dpr, Qt::KeepAspectRatioByExpanding);
+  // Decoded off the interface thread; the icon shows until the picture is there.
+  _picture->request(AuthService::instance().avatarBytes(), QSize(28, 28) * dpr,
+                    Qt::KeepAspectRatioByExpanding);
+  const QImage picture = _picture->image();
   _showsPicture = !picture.isNull();
   if (_showsPicture) {
     painter.setClipPath(circle);

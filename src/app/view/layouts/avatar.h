@@ -2,8 +2,11 @@
 
 #include <QLabel>
 
+class OutsidePicture;
+
 // The signed-in user's avatar: a 28 x 28 circle with the picture, or a user icon when there is none
-// or it cannot be decoded. Follows AuthService's userInfoVersion.
+// or it cannot be decoded (or is still being decoded, off the interface thread). Follows
+// AuthService's userInfoVersion.
 class Avatar : public QLabel {
   Q_OBJECT
  public:
@@ -12,5 +15,6 @@ class Avatar : public QLabel {
 
  private:
   void repaintAvatar();
+  OutsidePicture* _picture = nullptr;
   bool _showsPicture = false;
 };

@@ -1,4 +1,5 @@
 #include "data/models/issues_models.h"
+#include "data/models/model_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,27 @@ TEST(IssueLogFileTest, KeepsNameAndBytesButNotTheContentType) {
   const IssueLogFile file = dto.toDomain();
   EXPECT_EQ(file.filename, QStringLiteral("logs.zip"));
   EXPECT_EQ(file.data, QByteArray("PK\0\3", 4));
+}
+
+TEST(IssueModelsBoundsTest, AnIssuesTextsAreBoundedAtTheDoorAsTheyOnlyShow) {
+  const std::string megabyte(1 << 20, 'x');
+  zenmor::Issue issue;
+  issue.set_summary(megabyte);
+  issue.set_description(megabyte);
+  issue.set_resolution_note(megabyte);
+  issue.set_reporter_email(megabyte);
+  zenmor::IssueComment* comment = issue.add_comments();
+  comment->set_body(megabyte);
+  comment->set_author_email(megabyte);
+  const UserIssue shown = IssueModel::fromProto(issue).toDomain();
+  EXPECT_EQ(shown.summary.size(), kShownTitleLength + 1);
+  EXPECT_EQ(shown.description.size(), kShownBodyLength + 1);
+  EXPECT_EQ(shown.resolutionNote.size(), kShownBodyLength + 1);
+  EXPECT_EQ(shown.reporterEmail.size(), kShownNameLength + 1);
+  ASSERT_EQ(shown.comments.size(), 1);
+  EXPECT_EQ(shown.comments[0].body.size(), kShownBodyLength + 1);
+  EXPECT_TRUE(shown.comments[0].body.endsWith(QChar(0x2026)));
+  EXPECT_EQ(shown.comments[0].authorEmail.size(), kShownNameLength + 1);
 }
 
 }  // namespace

@@ -186,4 +186,40 @@ TEST(FieldRulesTest, EmptyTextsAndZerosBecomeAbsent) {
   EXPECT_FALSE(presentText(false, std::string("x")).has_value());
 }
 
+TEST(FieldRulesTest, ShownTextsAreBoundedByTheirKindWithAnEllipsis) {
+  const QString ellipsis(QChar(0x2026));
+  const std::string emoji = "\xF0\x9F\x93\xA6";  // one character, two UTF-16 code units
+  struct Case {
+    const char* what;
+    std::string value;
+    ShownKind kind;
+    QString expected;
+  } cases[] = {
+      {"empty", "", ShownKind::body, QString()},
+      {"a name at its bound", std::string(kShownNameLength, 'a'), ShownKind::name,
+       QString(kShownNameLength, QLatin1Char('a'))},
+      {"a name a character over", std::string(kShownNameLength + 1, 'a'), ShownKind::name,
+       QString(kShownNameLength, QLatin1Char('a')) + ellipsis},
+      {"Cyrillic, twice the bytes, at the bound",
+       [] {
+         std::string s;
+         for (int i = 0; i < kShownNameLength; ++i) s += "\xD0\x96";
+         return s;
+       }(),
+       ShownKind::name, QString(kShownNameLength, QChar(0x0416))},
+      {"a megabyte title", std::string(1 << 20, 'x'), ShownKind::title,
+       QString(kShownTitleLength, QLatin1Char('x')) + ellipsis},
+      {"a pair at the cut is never split", std::string(kShownNameLength - 1, 'a') + emoji + "tail",
+       ShownKind::name, QString(kShownNameLength - 1, QLatin1Char('a')) + ellipsis},
+      {"a body of mixed text within its bound", std::string(50000, 'b') + "\xD0\x96" + emoji, ShownKind::body,
+       QString(50000, QLatin1Char('b')) + QChar(0x0416) + QString::fromUtf8(emoji.c_str())},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString shown = shownText(c.value, c.kind);
+    EXPECT_EQ(shown.size(), c.expected.size());
+    EXPECT_TRUE(shown == c.expected);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "api/pb/notifications.pb.h"
+#include "data/models/model_rules.h"
 #include "support/round_trip_support.h"
 #include "support/zoned_test.h"
 
@@ -314,6 +315,33 @@ TEST(BroadcastReportTest, KeepsRecipientsWithAnIdTheirDevicesAndThePageCount) {
   EXPECT_EQ(unread.userId, QStringLiteral("user-2"));
   EXPECT_FALSE(unread.readAt.has_value());
   EXPECT_TRUE(unread.devices.isEmpty());
+}
+
+TEST(NotificationBoundsTest, AReadOnlyNoticeIsBoundedAtTheDoorAndATemplateToEditIsNot) {
+  const std::string megabyte(1 << 20, 'x');
+  zenmor::Notification notice;
+  notice.set_title(megabyte);
+  notice.set_body(megabyte);
+  notice.set_actor_email(megabyte);
+  const AppNotification shown = NotificationModel::fromProto(notice).toDomain();
+  EXPECT_EQ(shown.title.size(), kShownTitleLength + 1);
+  EXPECT_TRUE(shown.title.endsWith(QChar(0x2026)));
+  EXPECT_EQ(shown.body.size(), kShownBodyLength + 1);
+  EXPECT_EQ(shown.actorEmail.size(), kShownNameLength + 1);
+
+  // A template is opened to be edited and saved back: every text stays whole.
+  zenmor::BroadcastTemplate editable;
+  editable.set_name(megabyte);
+  auto* title = editable.add_title();
+  title->set_key("en");
+  title->set_value(megabyte);
+  auto* body = editable.add_body();
+  body->set_key("en");
+  body->set_value(megabyte);
+  const BroadcastTemplateModel model = BroadcastTemplateModel::fromProto(editable);
+  EXPECT_EQ(model.name.size(), qsizetype(megabyte.size()));
+  EXPECT_EQ(model.title.value(QStringLiteral("en")).size(), qsizetype(megabyte.size()));
+  EXPECT_EQ(model.body.value(QStringLiteral("en")).size(), qsizetype(megabyte.size()));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "domain/entities/notification.h"
 #include "helpers/utils/notification_plain_text.h"
 #include "helpers/utils/os_notification_payload.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -170,4 +171,28 @@ TEST(NotificationPlainTextTest, OnlyMarkdownIsStripped) {
   EXPECT_EQ(notificationPlainText(QStringLiteral("**bold** _it_")), QStringLiteral("bold it"));
   // Plain texts keep everything, bars and surrounding blanks included.
   EXPECT_EQ(notificationPlainText(QStringLiteral("  a | b  ")), QStringLiteral("  a | b  "));
+}
+
+// Each form's opening mark repeated over 256 KB with nothing that closes it, and runs that almost make a
+// form: the cleaner looked from every opening mark to the end of the text (300 KB of unclosed spans took
+// 7.9 s, a megabyte 85 s). Every shape is stripped in one pass, and the first form's text still comes out.
+TEST(NotificationPlainTextTest, OpeningMarksWithoutAnEndAreStrippedInOnePass) {
+  const char* const units[] = {
+      "<span style=\"\">", "<SPAN  style=\"x", "![",   "[a](", "```x\n", "<a", "**a", "*a", "`a",
+      "         ",         ":::left   \n",     "# \n", "\r\n",
+  };
+  for (const char* unit : units) {
+    SCOPED_TRACE(unit);
+    QString text = QStringLiteral("**first** ");
+    const QString piece = QString::fromUtf8(unit);
+    while (text.size() < 256 * 1024) text += piece;
+    const qint64 started = test::threadCpuMs();
+    const QString plain = stripNotificationMarkdown(text);
+    const bool markdown = looksLikeNotificationMarkdown(text);
+    // A fifth of the bound of hostile work: a few tenths of a second with the sanitizers, where looking
+    // to the end from every mark takes seconds.
+    EXPECT_LT(test::threadCpuMs() - started, test::kHostileBoundMs / 5);
+    EXPECT_TRUE(plain.startsWith(QStringLiteral("first"))) << plain.left(40).toStdString();
+    EXPECT_TRUE(markdown);
+  }
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "support/hostile_pictures.h"
 #include "support/thread_cpu.h"
 
 namespace {
@@ -39,7 +40,143 @@ QByteArray bmpHeaderOnly(QSize size) {
   return header;
 }
 
+// A JPEG whose frame header states `size` instead of its own (nothing is decoded from it).
+QByteArray withFrameSize(QByteArray jpeg, QSize size) {
+  for (qsizetype at = 2; at + 9 < jpeg.size(); ++at) {
+    const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+    if (static_cast<unsigned char>(jpeg[at]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+      qToBigEndian(quint16(size.height()), jpeg.data() + at + 5);
+      qToBigEndian(quint16(size.width()), jpeg.data() + at + 7);
+      break;
+    }
+  }
+  return jpeg;
+}
+
+// A chunk of a PNG (its checksum left zero: the walk does not read it).
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+  QByteArray length(4, '\0');
+  qToBigEndian(quint32(data.size()), length.data());
+  return length + QByteArray(type, 4) + data + QByteArray(4, '\0');
+}
+
+// A small PNG with `count` chunks of `type` after its header chunk.
+QByteArray pngWithChunks(const char* type, int count) {
+  const QByteArray png = encoded({8, 8}, "PNG");
+  const qsizetype afterHeader = 8 + 25;  // the signature and IHDR
+  QByteArray extra;
+  for (int i = 0; i < count; ++i)
+    extra += pngChunk(type, QByteArray("Comment\0\0x\x9c\x03\x00\x00\x00\x00\x01", 17));
+  return png.left(afterHeader) + extra + png.mid(afterHeader);
+}
+
+// A GIF of 1 × 1 whose image is given `frames` times, the last stating `lastSize`.
+QByteArray gifWithFrames(int frames, QSize lastSize = {1, 1}) {
+  QByteArray gif = QByteArray::fromHex("47494638396101000100800000000000ffffff");
+  for (int i = 0; i < frames; ++i) {
+    QByteArray image = QByteArray::fromHex("2c000000000100010000");
+    if (i == frames - 1) {
+      qToLittleEndian(quint16(lastSize.width()), image.data() + 5);
+      qToLittleEndian(quint16(lastSize.height()), image.data() + 7);
+    }
+    gif += image + QByteArray::fromHex("0202440100");
+  }
+  return gif + QByteArray::fromHex("3b");
+}
+
 }  // namespace
+
+// The walk of a picture's structure before it is decoded: it counts what costs the decoder work
+// (scans, chunks it inflates, frames) and refuses past the bounds, whatever the pixels.
+TEST(OutsideImageTest, TheStructureWalkCountsTheWorkAndRefusesPastItsBounds) {
+  struct Case {
+    const char* name;
+    std::function<QByteArray()> bytes;
+    QByteArray format;
+    int scans;
+    int chunks;
+    int compressed;
+    int frames;
+    bool withinBounds;
+  };
+  const auto jpeg = [](QSize size, int scans) { return [=] { return test::progressiveJpeg(size, scans); }; };
+  const int ordinaryScans = test::jpegScanCount(test::progressiveJpeg({64, 64}, 0));
+  // Qt writes a header chunk and a few others besides the picture data.
+  const int plain = outsideImageWork(encoded({8, 8}, "PNG")).chunks;
+  const Case cases[] = {
+      {"a baseline JPEG",
+       [] {
+         return encoded({64, 64}, "JPEG");
+       },
+       "jpeg", 1, 0, 0, 0, true},
+      {"a progressive JPEG as written", jpeg({64, 64}, 0), "jpeg", ordinaryScans, 0, 0, 0, true},
+      {"100 scans", jpeg({64, 64}, 100), "jpeg", 100, 0, 0, 0, true},
+      {"101 scans", jpeg({64, 64}, 101), "jpeg", 101, 0, 0, 0, false},
+      {"1,000 scans", jpeg({2000, 2000}, 1000), "jpeg", 1000, 0, 0, 0, false},
+      {"20 scans of 40 million pixels",
+       [] {
+         return withFrameSize(test::progressiveJpeg({64, 64}, 20), {8000, 5000});
+       },
+       "jpeg", 20, 0, 0, 0, true},
+      {"21 scans of 40 million pixels",
+       [] {
+         return withFrameSize(test::progressiveJpeg({64, 64}, 21), {8000, 5000});
+       },
+       "jpeg", 21, 0, 0, 0, false},
+      {"markers inside a segment and inside scan data are not scans",
+       [] {
+         return QByteArray::fromHex(
+             "ffd8"
+             "ffe10008ffdaffdaffda"        // an APP1 segment holding start-of-scan bytes
+             "ffc2000b080010001001011100"  // the frame: 16 x 16, one component
+             "ffda0008010100003f00"
+             "12ff00ffd334"  // a scan: a stuffed byte and a restart marker
+             "ffff"          // fill bytes
+             "ffda0008010100003f00"
+             "56"  // a second scan
+             "ffd9"
+             "ffda0008010100003f00");  // past the end of the image
+       },
+       "jpeg", 2, 0, 0, 0, true},
+      {"a PNG with a text", [] { return pngWithChunks("tEXt", 1); }, "png", 0, plain + 1, 0, 0, true},
+      {"a PNG with 8 compressed texts", [] { return pngWithChunks("zTXt", 8); }, "png", 0, plain + 8, 8, 0,
+       true},
+      {"a PNG with 9 compressed texts", [] { return pngWithChunks("zTXt", 9); }, "png", 0, plain + 9, 9, 0,
+       false},
+      {"a PNG with 1,000 chunks", [=] { return pngWithChunks("tEXt", 1000 - plain); }, "png", 0, 1000, 0, 0,
+       true},
+      {"a PNG with 1,001 texts", [] { return pngWithChunks("tEXt", 1001); }, "png", 0, plain + 1001, 0, 0,
+       false},
+      {"a GIF", [] { return gifWithFrames(1); }, "gif", 0, 0, 0, 1, true},
+      {"a GIF of 1,000 images", [] { return gifWithFrames(1000); }, "gif", 0, 0, 0, 1000, true},
+      {"a GIF of 1,001 images", [] { return gifWithFrames(1001); }, "gif", 0, 0, 0, 1001, false},
+      {"a GIF whose second image is over the side",
+       [] {
+         return gifWithFrames(2, {65535, 1});
+       },
+       "gif", 0, 0, 0, 2, false},
+      {"a BMP",
+       [] {
+         return encoded({8, 8}, "BMP");
+       },
+       "bmp", 0, 0, 0, 0, true},
+      {"an SVG", [] { return QByteArray("<svg xmlns='http://www.w3.org/2000/svg'/>"); }, "", 0, 0, 0, 0,
+       false},
+      {"a truncated JPEG", [] { return QByteArray::fromHex("ffd8ffc2"); }, "jpeg", 0, 0, 0, 0, true},
+      {"a truncated PNG", [] { return pngWithChunks("tEXt", 1).left(20); }, "png", 0, 1, 0, 0, true},
+      {"a truncated GIF", [] { return gifWithFrames(1).left(21); }, "gif", 0, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OutsideImageWork work = outsideImageWork(c.bytes());
+    EXPECT_EQ(work.format, c.format);
+    EXPECT_EQ(work.scans, c.scans);
+    EXPECT_EQ(work.chunks, c.chunks);
+    EXPECT_EQ(work.compressedChunks, c.compressed);
+    EXPECT_EQ(work.frames, c.frames);
+    EXPECT_EQ(work.withinBounds, c.withinBounds);
+  }
+}
 
 // What is decoded and at what size: the size shown, never more than the picture, and nothing past the
 // bounds or outside the raster formats, whatever the bytes claim.
@@ -87,6 +224,20 @@ TEST(OutsideImageTest, DecodesAtTheSizeShownWithinTheBounds) {
        {10, 10},
        Qt::KeepAspectRatio,
        {10, 10}},
+      {"a progressive JPEG decodes",
+       [] {
+         return test::progressiveJpeg({300, 200}, 0);
+       },
+       {30, 30},
+       Qt::KeepAspectRatioByExpanding,
+       {45, 30}},
+      {"a progressive JPEG of 1,000 scans is refused before it is decoded",
+       [] {
+         return test::progressiveJpeg({2000, 2000}, 1000);
+       },
+       {48, 48},
+       Qt::KeepAspectRatioByExpanding,
+       {}},
       {"a GIF decodes",
        [] {
          return QByteArray::fromHex(

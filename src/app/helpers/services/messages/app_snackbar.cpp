@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "helpers/services/localizations/translator.h"
 #include "helpers/utils/bounded_text.h"
 
 namespace {
@@ -32,6 +34,35 @@ QLabel* makeLabel(const QString& text, const QString& objectName, qreal pointSiz
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }
+// The close control: a white cross in the corner. Its tooltip is read in the language of the moment.
+class SnackbarCloseButton : public QAbstractButton {
+ public:
+  explicit SnackbarCloseButton(QWidget* parent) : QAbstractButton(parent) {
+    setObjectName(QStringLiteral("appSnackbarClose"));
+    setFixedSize(20, 20);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setToolTip(tr_(QStringLiteral("close")));
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTip || event->type() == QEvent::LanguageChange)
+      setToolTip(tr_(QStringLiteral("close")));
+    return QAbstractButton::event(event);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(255, 255, 255, underMouse() ? 255 : 190), 2);
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    const QRectF cross = QRectF(rect()).adjusted(5, 5, -5, -5);
+    painter.drawLine(cross.topLeft(), cross.bottomRight());
+    painter.drawLine(cross.topRight(), cross.bottomLeft());
+  }
+};
+
 int severity(AppMessageStatus status) {
   switch (status) {
     case AppMessageStatus::error:
@@ -65,24 +96,32 @@ AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QS
   setFocusPolicy(Qt::NoFocus);
   setCursor(Qt::PointingHandCursor);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(16, 12, 16, 12);
-  layout->setSpacing(4);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(16, 12, 8, 12);
+  row->setSpacing(8);
+  _column = new QVBoxLayout;
+  _column->setSpacing(4);
+  row->addLayout(_column, 1);
+  _close = new SnackbarCloseButton(this);
+  connect(_close, &QAbstractButton::clicked, this, &AppSnackbar::dismiss);
+  row->addWidget(_close, 0, Qt::AlignTop);
   if (!title.isEmpty()) {
     _title = makeLabel(title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
-    layout->addWidget(_title);
+    _column->addWidget(_title);
   }
   _displayMsec = displayMsec;
-  _shown.append({status, title, boundedText(text), QDeadlineTimer(displayMsec, Qt::PreciseTimer)});
-  _text = makeLabel(_shown.first().text, QStringLiteral("appSnackbarText"), 14, QFont::Light, this);
-  layout->addWidget(_text);
+  const QString line = boundedText(text);
+  _shown.append(
+      {status, title, line, QDeadlineTimer(displayMsecFor(status, line, displayMsec), Qt::PreciseTimer)});
+  _text = makeLabel(line, QStringLiteral("appSnackbarText"), 14, QFont::Light, this);
+  _column->addWidget(_text);
 
   _timer = new QTimer(this);
   _timer->setSingleShot(true);
   // A coarse timer may fire up to 5 % early; the message stays its full time.
   _timer->setTimerType(Qt::PreciseTimer);
   connect(_timer, &QTimer::timeout, this, &AppSnackbar::expire);
-  _timer->start(displayMsec);
+  arm();
 
   if (window) window->installEventFilter(this);
   place();
@@ -96,9 +135,15 @@ QStringList AppSnackbar::texts() const {
   return texts;
 }
 
+int AppSnackbar::displayMsecFor(AppMessageStatus status, const QString& text, int displayMsec) {
+  if (status != AppMessageStatus::error) return displayMsec;
+  const qint64 reading = qint64(text.size()) * kReadingMsecPerChar;
+  return int(std::min<qint64>(displayMsec + reading, std::max(displayMsec, kMaxErrorMsec)));
+}
+
 void AppSnackbar::add(AppMessageStatus status, const QString& title, const QString& text) {
   const QString line = boundedText(text);
-  const QDeadlineTimer until(_displayMsec, Qt::PreciseTimer);
+  const QDeadlineTimer until(displayMsecFor(status, line, _displayMsec), Qt::PreciseTimer);
   const auto known =
       std::find_if(_shown.begin(), _shown.end(), [&](const Shown& s) { return s.text == line; });
   if (known != _shown.end()) {
@@ -119,15 +164,12 @@ void AppSnackbar::add(AppMessageStatus status, const QString& title, const QStri
 
 void AppSnackbar::refresh() {
   const Shown* severest = &_shown.first();
-  qint64 next = std::numeric_limits<qint64>::max();
-  for (const Shown& shown : _shown) {
+  for (const Shown& shown : _shown)
     if (severity(shown.status) > severity(severest->status)) severest = &shown;
-    next = std::min(next, shown.until.remainingTime());
-  }
   _status = severest->status;
   if (!severest->title.isEmpty() && !_title) {
     _title = makeLabel(severest->title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, _title);
+    _column->insertWidget(0, _title);
   }
   if (_title) {
     _title->setText(severest->title);
@@ -135,10 +177,43 @@ void AppSnackbar::refresh() {
   }
   _text->setText(texts().join(u'\n'));
   layout()->activate();
-  _timer->start(int(std::max<qint64>(0, next)));
+  arm();
   place();
   raise();
   update();
+}
+
+void AppSnackbar::arm() {
+  if (_held || _shown.isEmpty()) return;
+  qint64 next = std::numeric_limits<qint64>::max();
+  for (const Shown& shown : _shown) next = std::min(next, shown.until.remainingTime());
+  _timer->start(int(std::max<qint64>(0, next)));
+}
+
+void AppSnackbar::hold() {
+  if (_held) return;
+  _held = true;
+  _heldFor.start();
+  _timer->stop();
+}
+
+void AppSnackbar::release() {
+  if (!_held) return;
+  _held = false;
+  // The texts lost no time while they were read.
+  const qint64 held = _heldFor.elapsed();
+  for (Shown& shown : _shown) shown.until += held;
+  arm();
+}
+
+void AppSnackbar::enterEvent(QEnterEvent* event) {
+  hold();
+  QFrame::enterEvent(event);
+}
+
+void AppSnackbar::leaveEvent(QEvent* event) {
+  release();
+  QFrame::leaveEvent(event);
 }
 
 void AppSnackbar::expire() {

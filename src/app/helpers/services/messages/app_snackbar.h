@@ -2,23 +2,31 @@
 
 #include <QColor>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QPointer>
 #include <QStringList>
 
 #include "helpers/services/messages/app_message_status.h"
 
+class QAbstractButton;
 class QLabel;
 class QTimer;
+class QVBoxLayout;
 
 // A floating message at the bottom of a window: a bold title over the text, on a colour that tells the
-// status. It follows the window's size, closes itself after a while or when clicked, and deletes itself.
+// status. It follows the window's size, closes itself after a while, when clicked or with its close
+// button, and deletes itself. While the pointer rests on it, nothing it shows goes.
 // Shown in a dialog, it moves to the window under the dialog when the dialog closes, and it keeps off
 // the dialog's buttons: at the bottom when they leave room there, else at the top.
 //
 // Messages that come while it shows join it, one text a line, so that none hides another: each text
 // stays its own full time, and the most severe status among those shown gives the colour and the
 // title. The snackbar goes with its last text.
+//
+// How long a text stays: an information or a warning kDisplayMsec; an error kDisplayMsec and
+// kReadingMsecPerChar for each character of its text, at most kMaxErrorMsec in all (a line of the
+// service's reasons is read, not glanced at).
 class AppSnackbar : public QFrame {
   Q_OBJECT
 
@@ -30,8 +38,11 @@ class AppSnackbar : public QFrame {
   static constexpr int kMaxTexts = 5;
   static constexpr int kMaxTextChars = 600;
   static constexpr int kMaxTextLines = 8;
+  static constexpr int kReadingMsecPerChar = 50;
+  static constexpr int kMaxErrorMsec = 30000;
 
-  // An empty title leaves only the text; `displayMsec` is how long it stays.
+  // An empty title leaves only the text; `displayMsec` is how long an information stays (an error adds
+  // its reading time).
   AppSnackbar(AppMessageStatus status, const QString& title, const QString& text, QWidget* window,
               int displayMsec = kDisplayMsec);
 
@@ -40,6 +51,10 @@ class AppSnackbar : public QFrame {
   static QColor backgroundFor(AppMessageStatus status);
   // The texts shown, oldest first.
   QStringList texts() const;
+  // How long a text of this status stays, counted from `displayMsec`, the time of an information.
+  static int displayMsecFor(AppMessageStatus status, const QString& text, int displayMsec = kDisplayMsec);
+  // The pointer rests on it: its texts' times stand still.
+  bool isHeld() const { return _held; }
 
   // Joins a message to the shown ones for its full time (a text already shown is not repeated: it
   // starts its time again).
@@ -57,6 +72,8 @@ class AppSnackbar : public QFrame {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
@@ -72,6 +89,11 @@ class AppSnackbar : public QFrame {
   void place();
   // Shows the texts with the colour and title of the most severe, and waits for the first to expire.
   void refresh();
+  // Waits for the first text to expire, unless the snackbar is held.
+  void arm();
+  // The pointer came onto the snackbar or left it: the times stop, or go on from where they stood.
+  void hold();
+  void release();
   // The first text to expire goes, with any other whose time is up; the last takes the snackbar along.
   void expire();
 
@@ -79,7 +101,11 @@ class AppSnackbar : public QFrame {
   QPointer<QWidget> _window;
   QTimer* _timer = nullptr;
   int _displayMsec = kDisplayMsec;
+  QVBoxLayout* _column = nullptr;
   QLabel* _title = nullptr;
   QLabel* _text = nullptr;
+  QAbstractButton* _close = nullptr;
   QList<Shown> _shown;
+  bool _held = false;
+  QElapsedTimer _heldFor;
 };

@@ -381,6 +381,14 @@ QCoro::Task<> DocumentPreviewView::load() {
   auto loading = attempt(_loadBytes());
   Attempt<QByteArray> outcome = co_await std::move(loading);
   if (!self) co_return;
+  if (!outcome.failed() && kind() == DocumentPreviewKind::image) {
+    // Decoded off the interface thread while the spinner turns.
+    auto decode = decodeOutsideImageInBackground(
+        *outcome.value, QSize(kMaxPreviewImageSide, kMaxPreviewImageSide), Qt::KeepAspectRatio);
+    QImage picture = co_await std::move(decode);
+    if (!self) co_return;
+    _picture = std::move(picture);
+  }
   _loading = false;
   if (!outcome.failed()) {
     _bytes = *outcome.value;
@@ -531,10 +539,9 @@ QWidget* DocumentPreviewView::pdfBody() {
 }
 
 QWidget* DocumentPreviewView::imageBody() {
-  // Decoded no larger than a view of a large screen zoomed in can use; a picture that states more
-  // pixels than the bound is not decoded at all.
-  const QImage image =
-      decodeOutsideImage(*_bytes, QSize(kMaxPreviewImageSide, kMaxPreviewImageSide), Qt::KeepAspectRatio);
+  // Decoded (when loaded) no larger than a view of a large screen zoomed in can use; a picture that
+  // states more pixels or work than the bounds is not decoded at all.
+  const QImage image = _picture;
   if (image.isNull())
     return centredText(translated("ws_document_preview_failed"), "documentPreviewError", true);
   auto* box = new QWidget;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QGraphicsView>
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -121,6 +122,7 @@ class DocumentPreviewView : public QWidget {
   QString _contentType;
   DocumentBytesLoader _loadBytes;
   std::optional<QByteArray> _bytes;
+  QImage _picture;  // an image's bytes decoded
   std::optional<QString> _error;
   bool _loading = true;
   int _quarterTurns = 0;

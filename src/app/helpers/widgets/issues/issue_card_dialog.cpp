@@ -52,27 +52,26 @@ std::optional<QDateTime> localTime(const std::optional<MicroDateTime>& value) {
   return value->toQDateTime();
 }
 
-// The 14 by 8 place before a bubble's label, with a green dot while that side has the issue open.
+// The 14 by 8 place before a bubble's label, with a green dot while that side has the issue open. The
+// dot follows the property "present"; "supportSide" tells whose side the bubble is on.
 class PresenceSlot : public QWidget {
  public:
-  explicit PresenceSlot(bool present) : _present(present) {
+  PresenceSlot(bool present, bool supportSide) {
     setObjectName(QStringLiteral("issuePresence"));
     setProperty("present", present);
+    setProperty("supportSide", supportSide);
     setFixedSize(14, 8);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
-    if (!_present) return;
+    if (!property("present").toBool()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0x43, 0xA0, 0x47));
     painter.drawEllipse(QRectF(0, 0, 8, 8));
   }
-
- private:
-  bool _present;
 };
 
 struct BubbleSpec {
@@ -83,6 +82,7 @@ struct BubbleSpec {
   std::function<void()> openFiles;  // none: the files are not offered
   std::function<void()> remove;     // none: no delete button
   bool present = false;
+  bool supportSide = false;
   bool ownSide = false;
   bool fullWidth = false;
 };
@@ -105,7 +105,7 @@ QWidget* buildBubble(const BubbleSpec& spec) {
   column->setSpacing(4);
   auto* first = new QHBoxLayout;
   first->setSpacing(0);
-  first->addWidget(new PresenceSlot(spec.present), 0, Qt::AlignVCenter);
+  first->addWidget(new PresenceSlot(spec.present, spec.supportSide), 0, Qt::AlignVCenter);
   MyTextOptions muted;
   muted.muted = true;
   auto* label =
@@ -382,13 +382,21 @@ QCoro::Task<> IssueCardDialog::runTick() {
   const bool grew = merged.comments.size() > _issue->comments.size();
   const bool statusChanged = merged.status != _issue->status;
   const bool peerChanged = _peerOpen != polled.value->peerOpen;
+  const qsizetype added = merged.comments.size() - _issue->comments.size();
   _peerOpen = polled.value->peerOpen;
   if (changed) {
     showIssue(std::move(merged));
   } else {
     _pollAfter = issuePollAfter(*_issue);
   }
-  if (changed || peerChanged) rebuild();
+  // A new status changes what the card offers: it is built anew. New comments go under those on
+  // screen and the other side's coming or going moves the dots; the bubbles already shown stay.
+  if (statusChanged) {
+    rebuild();
+  } else {
+    if (grew) appendNewComments(added);
+    if (peerChanged) refreshPresence();
+  }
   if (!_inboxRefreshed || grew) {
     _inboxRefreshed = true;
     refreshInboxInBackground();
@@ -785,6 +793,9 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
   }
   _commentBubbles.clear();
   _endMarker = nullptr;
+  _commentsTitle = nullptr;
+  _earlier = nullptr;
+  _afterComments = nullptr;
 
   if (!_issue) {
     if (_loading) {
@@ -800,14 +811,7 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
     return;
   }
   const UserIssue& issue = *_issue;
-  const bool active = issue.isActive();
   const IssueViewer viewer = services().viewer ? services().viewer() : IssueViewer{};
-  // The dot: every bubble of the viewer's own side while the issue is active; the other side's while
-  // the last poll found it watching.
-  const auto present = [&](bool supportSide) {
-    if (!active) return false;
-    return rules.reviewerView == supportSide || _peerOpen;
-  };
   const QString issueId = issue.id;
 
   _threadLayout->addWidget(buildHeader(rules));
@@ -828,43 +832,28 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
   opening.openFiles = [this, openingFiles, issueId] {
     launchIn(this, showIssueRemoteFilesDialog(this, openingFiles, issueId), QStringLiteral("issue files"));
   };
-  opening.present = present(false);
+  opening.present = presentSide(rules, false);
   opening.fullWidth = true;
   QWidget* openingBubble = buildBubble(opening);
   openingBubble->setProperty("bubbleKind", QStringLiteral("opening"));
   _threadLayout->addWidget(openingBubble);
 
-  if (!issue.comments.isEmpty()) {
-    _threadLayout->addWidget(new MyText(tr_("issue_comments_title"), MyTextType::titleSmall, {}));
-    for (const IssueComment& comment : issue.comments) {
-      const bool supportSide = comment.authorKind == u"admin";
-      BubbleSpec spec;
-      spec.label = commentAuthor(comment, viewer.privileged);
-      spec.text = comment.body;
-      spec.date = comment.createdAt;
-      spec.fileCount = comment.files.size();
-      if (!comment.files.isEmpty()) {
-        spec.openFiles = [this, files = comment.files, issueId] {
-          launchIn(this, showIssueRemoteFilesDialog(this, files, issueId), QStringLiteral("issue files"));
-        };
-      }
-      if (rules.canDeleteComments) {
-        spec.remove = [this, id = comment.id] { deleteComment(id); };
-      }
-      spec.present = present(supportSide);
-      spec.ownSide = rules.reviewerView == supportSide;
-      QWidget* bubble = buildBubble(spec);
-      bubble->setProperty("bubbleKind", QStringLiteral("comment"));
-      bubble->setProperty("commentId", comment.id);
-      auto* line = new QWidget;
-      auto* lineLayout = new QHBoxLayout(line);
-      lineLayout->setContentsMargins(0, 0, 0, 0);
-      if (spec.ownSide) lineLayout->addStretch(1);
-      lineLayout->addWidget(bubble, 100);
-      if (!spec.ownSide) lineLayout->addStretch(1);
-      _commentBubbles.append(bubble);
-      _threadLayout->addWidget(line);
-    }
+  // The heading and the earlier control stand even while there is nothing under them, hidden, so that
+  // a poll's first comment or the reader's unfolding only adds bubbles.
+  _commentsTitle = new MyText(tr_("issue_comments_title"), MyTextType::titleSmall, {});
+  _commentsTitle->setObjectName(QStringLiteral("issueCommentsTitle"));
+  _threadLayout->addWidget(_commentsTitle);
+  _earlier = new FormTextActionButton(buttonLabel(QString(), AppTheme::primaryColor()));
+  _earlier->setObjectName(QStringLiteral("issueEarlierComments"));
+  _earlier->setOnPressed([this] { showEarlierComments(); });
+  _threadLayout->addWidget(_earlier, 0, Qt::AlignHCenter);
+
+  // Only the newest comments are built: a thread of thousands would hold the window for seconds.
+  const qsizetype total = issue.comments.size();
+  const qsizetype first = std::max<qsizetype>(0, total - _shownComments);
+  for (qsizetype i = first; i < total; ++i) {
+    QWidget* line = buildCommentLine(issue.comments[i], rules, viewer.privileged);
+    _threadLayout->addWidget(line);
   }
 
   if (issue.hasResolution()) {
@@ -879,19 +868,134 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
         launchIn(this, showIssueRemoteFilesDialog(this, files, issueId), QStringLiteral("issue files"));
       };
     }
-    resolution.present = present(true);
+    resolution.present = presentSide(rules, true);
+    resolution.supportSide = true;
     resolution.fullWidth = true;
     QWidget* bubble = buildBubble(resolution);
     bubble->setProperty("bubbleKind", QStringLiteral("resolution"));
     _threadLayout->addWidget(bubble);
+    _afterComments = bubble;
   }
 
   _endMarker = new QWidget;
   _endMarker->setObjectName(QStringLiteral("issueThreadEnd"));
   _endMarker->setFixedHeight(1);
   _threadLayout->addWidget(_endMarker);
+  if (!_afterComments) _afterComments = _endMarker;
   _threadLayout->addStretch(1);
+  refreshEarlierControl();
   fitBubbles();
+}
+
+// The dot: every bubble of the viewer's own side while the issue is active; the other side's while the
+// last poll found it watching.
+bool IssueCardDialog::presentSide(const IssueCardRules& rules, bool supportSide) const {
+  if (!_issue || !_issue->isActive()) return false;
+  return rules.reviewerView == supportSide || _peerOpen;
+}
+
+QWidget* IssueCardDialog::buildCommentLine(const IssueComment& comment, const IssueCardRules& rules,
+                                           bool privileged) {
+  const bool supportSide = comment.authorKind == u"admin";
+  const QString issueId = _issue ? _issue->id : _issueId;
+  BubbleSpec spec;
+  spec.label = commentAuthor(comment, privileged);
+  spec.text = comment.body;
+  spec.date = comment.createdAt;
+  spec.fileCount = comment.files.size();
+  if (!comment.files.isEmpty()) {
+    spec.openFiles = [this, files = comment.files, issueId] {
+      launchIn(this, showIssueRemoteFilesDialog(this, files, issueId), QStringLiteral("issue files"));
+    };
+  }
+  if (rules.canDeleteComments) {
+    spec.remove = [this, id = comment.id] { deleteComment(id); };
+  }
+  spec.present = presentSide(rules, supportSide);
+  spec.supportSide = supportSide;
+  spec.ownSide = rules.reviewerView == supportSide;
+  QWidget* bubble = buildBubble(spec);
+  bubble->setProperty("bubbleKind", QStringLiteral("comment"));
+  bubble->setProperty("commentId", comment.id);
+  auto* line = new QWidget;
+  auto* lineLayout = new QHBoxLayout(line);
+  lineLayout->setContentsMargins(0, 0, 0, 0);
+  if (spec.ownSide) lineLayout->addStretch(1);
+  lineLayout->addWidget(bubble, 100);
+  if (!spec.ownSide) lineLayout->addStretch(1);
+  _commentBubbles.append(bubble);
+  return line;
+}
+
+void IssueCardDialog::appendNewComments(qsizetype count) {
+  if (!_issue || !_afterComments || count <= 0) return;
+  // More than a page at once: the thread shows the newest page afresh rather than building them all.
+  if (count > kIssueThreadPage) {
+    _shownComments = kIssueThreadPage;
+    rebuild();
+    return;
+  }
+  const IssueCardRules current = rules();
+  const IssueViewer viewer = services().viewer ? services().viewer() : IssueViewer{};
+  const QList<IssueComment>& comments = _issue->comments;
+  const qsizetype built = _commentBubbles.size();
+  for (qsizetype i = std::max<qsizetype>(0, comments.size() - count); i < comments.size(); ++i) {
+    QWidget* line = buildCommentLine(comments[i], current, viewer.privileged);
+    _threadLayout->insertWidget(_threadLayout->indexOf(_afterComments), line);
+  }
+  _shownComments = std::max(kIssueThreadPage, _commentBubbles.size());
+  const int width = std::max(120, static_cast<int>(_scroll->viewport()->width() * kCommentWidthShare));
+  for (qsizetype i = built; i < _commentBubbles.size(); ++i) _commentBubbles[i]->setMaximumWidth(width);
+  refreshEarlierControl();
+}
+
+void IssueCardDialog::showEarlierComments() {
+  if (!_issue || !_earlier) return;
+  const qsizetype hidden = hiddenEarlierComments();
+  if (hidden <= 0) return;
+  // The reader asked for what is above: an instant jump to the end no longer holds.
+  _holdingEnd = false;
+  const IssueCardRules current = rules();
+  const IssueViewer viewer = services().viewer ? services().viewer() : IssueViewer{};
+  const qsizetype first = hidden - std::min(hidden, kIssueThreadPage);
+  // Built oldest first behind the control, then moved to the front of the list the card keeps.
+  QList<QWidget*> shown = std::move(_commentBubbles);
+  _commentBubbles.clear();
+  int at = _threadLayout->indexOf(_earlier) + 1;
+  const int width = std::max(120, static_cast<int>(_scroll->viewport()->width() * kCommentWidthShare));
+  for (qsizetype i = first; i < hidden; ++i) {
+    _threadLayout->insertWidget(at++, buildCommentLine(_issue->comments[i], current, viewer.privileged));
+  }
+  for (QWidget* bubble : std::as_const(_commentBubbles)) bubble->setMaximumWidth(width);
+  _commentBubbles.append(shown);
+  _shownComments = std::max(kIssueThreadPage, _commentBubbles.size());
+  refreshEarlierControl();
+}
+
+qsizetype IssueCardDialog::hiddenEarlierComments() const {
+  if (!_issue) return 0;
+  return std::max<qsizetype>(0, _issue->comments.size() - _commentBubbles.size());
+}
+
+void IssueCardDialog::refreshEarlierControl() {
+  if (_commentsTitle) _commentsTitle->setVisible(_issue && !_issue->comments.isEmpty());
+  if (!_earlier) return;
+  const qsizetype hidden = hiddenEarlierComments();
+  _earlier->setVisible(hidden > 0);
+  if (auto* label = qobject_cast<MyText*>(_earlier->label())) {
+    label->setText(
+        tr_(QStringLiteral("issue_comments_earlier"), {{QStringLiteral("count"), QString::number(hidden)}}));
+  }
+}
+
+void IssueCardDialog::refreshPresence() {
+  const IssueCardRules current = rules();
+  for (QWidget* slot : _threadBody->findChildren<QWidget*>(QStringLiteral("issuePresence"))) {
+    const bool present = presentSide(current, slot->property("supportSide").toBool());
+    if (slot->property("present").toBool() == present) continue;
+    slot->setProperty("present", present);
+    slot->update();
+  }
 }
 
 void IssueCardDialog::fitBubbles() {

@@ -27,11 +27,15 @@ class QToolButton;
 class QVBoxLayout;
 class ShiftEnterTextField;
 class BusySpinner;
+class FormTextActionButton;
 
 inline constexpr int kIssuePollIntervalMs = 3000;
 inline constexpr int kIssueRateLimitedPollIntervalMs = 8000;
 // How close to its end the thread counts as read to the end: new comments then scroll it down.
 inline constexpr int kIssueThreadBottomSlack = 80;
+// The thread shows the newest comments, this many at first; each press of its "earlier" control shows
+// this many more before them. A poll that brings more than this shows the newest this many again.
+inline constexpr qsizetype kIssueThreadPage = 50;
 
 // Who may do what on the card, computed afresh on every rebuild. Without an issue every rule is false.
 struct IssueCardRules {
@@ -79,6 +83,9 @@ class IssueCardDialog : public QWidget {
 
   ShiftEnterTextField* composerField() const { return _field; }
   QScrollArea* threadScroll() const { return _scroll; }
+  // The comment bubbles on screen, oldest first, and how many earlier comments are not shown.
+  const QList<QWidget*>& commentBubbles() const { return _commentBubbles; }
+  qsizetype hiddenEarlierComments() const;
 
   // The user's operations, as the buttons start them.
   void sendComment();
@@ -88,6 +95,8 @@ class IssueCardDialog : public QWidget {
   void reopenIssue();
   void deleteIssue();
   void deleteComment(const QString& commentId);
+  // Shows up to kIssueThreadPage more of the earlier comments above those on screen.
+  void showEarlierComments();
 
   // The poll.
   void startLiveTimer(std::optional<int> intervalMs = std::nullopt);
@@ -126,6 +135,14 @@ class IssueCardDialog : public QWidget {
 
   void rebuild();
   void rebuildThread(const IssueCardRules& rules);
+  // A poll's new comments, the last `count` of the issue's, go under those on screen; the rest of the
+  // thread stays as it is.
+  void appendNewComments(qsizetype count);
+  QWidget* buildCommentLine(const IssueComment& comment, const IssueCardRules& rules, bool privileged);
+  bool presentSide(const IssueCardRules& rules, bool supportSide) const;
+  // The presence dots of the bubbles on screen, after the other side came or went.
+  void refreshPresence();
+  void refreshEarlierControl();
   QWidget* buildHeader(const IssueCardRules& rules);
   QWidget* buildComposer();
   void refreshComposer();
@@ -159,7 +176,13 @@ class IssueCardDialog : public QWidget {
   QWidget* _threadBody = nullptr;
   QVBoxLayout* _threadLayout = nullptr;
   QWidget* _endMarker = nullptr;
+  QWidget* _commentsTitle = nullptr;
+  FormTextActionButton* _earlier = nullptr;
+  // The first part under the comments: the resolution or the end marker; new comments go above it.
+  QWidget* _afterComments = nullptr;
   QList<QWidget*> _commentBubbles;
+  // How many of the newest comments the thread shows: at least a page, and what the reader unfolded.
+  qsizetype _shownComments = kIssueThreadPage;
   QWidget* _composer = nullptr;
   ShiftEnterTextField* _field = nullptr;
   QToolButton* _attach = nullptr;

@@ -37,6 +37,23 @@ qsizetype pieceEnd(const QChar* c, qsizetype from) {
   return end;
 }
 
+// The text with every CR LF pair as an LF, in one pass: QString::replace moves the rest of the text
+// once for each batch of pairs it finds, so that 25 MB of short CR LF lines took 16 s.
+QString withoutCrBeforeLf(const QString& text) {
+  const qsizetype first = text.indexOf(u"\r\n");
+  if (first < 0) return text;
+  const qsizetype n = text.size();
+  const QChar* c = text.constData();
+  QString out(n, Qt::Uninitialized);
+  QChar* o = std::copy(c, c + first, out.data());
+  for (qsizetype i = first; i < n; ++i) {
+    if (c[i] == u'\r' && i + 1 < n && c[i + 1] == u'\n') continue;
+    *o++ = c[i];
+  }
+  out.truncate(o - out.constData());
+  return out;
+}
+
 // The document's text: every line end a paragraph end (LF) or a line separator, and the paragraph
 // ends added inside long lines, whose positions go into `cuts`. Apart from those, character for
 // character the text. Written in one pass into a string sized beforehand: a text of 25 MB is
@@ -175,8 +192,7 @@ OutsideTextView::OutsideTextView(const QString& text, const Options& options, QW
   // A document ends a paragraph at CR LF as at LF and drops the CR; without the pairs the text and the
   // document count the same characters, so a line has the same place in both.
   auto cuts = std::make_shared<Cuts>();
-  cuts->text = text;
-  if (cuts->text.contains(u"\r\n")) cuts->text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  cuts->text = withoutCrBeforeLf(text);
   const QString shown = documentText(cuts->text, cuts->positions);
   _cuts = cuts;
 

@@ -8,18 +8,21 @@
 
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/utils/outside_image.h"
+#include "helpers/utils/outside_picture.h"
 
 namespace user_avatar {
 
 const QByteArray kUserGlyph =
     QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21a8 8 0 0 1 16 0'/>");
 
-QPixmap circlePixmap(const QByteArray& bytes, int diameter, qreal devicePixelRatio) {
-  if (bytes.isEmpty() || diameter <= 0) return {};
+QSize circleDecodeBox(int diameter, qreal devicePixelRatio) {
   const int side = qMax(1, qRound(diameter * devicePixelRatio));
-  const QImage image = decodeOutsideImage(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
-  if (image.isNull()) return {};
+  return {side, side};
+}
+
+QPixmap circlePixmap(const QImage& image, int diameter, qreal devicePixelRatio) {
+  if (image.isNull() || diameter <= 0) return {};
+  const int side = circleDecodeBox(diameter, devicePixelRatio).width();
   const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
   QPixmap out(side, side);
   out.fill(Qt::transparent);
@@ -68,18 +71,29 @@ void paintCircle(QPainter* painter, const QRectF& box, const QPixmap& picture, b
 
 UserAvatarCircle::UserAvatarCircle(int radius, QWidget* parent) : QWidget(parent), _radius(radius) {
   setFixedSize(2 * radius, 2 * radius);
+  _decoder = new OutsidePicture(this);
+  connect(_decoder, &OutsidePicture::decoded, this, [this] {
+    _picture = user_avatar::circlePixmap(_decoder->image(), 2 * _radius, devicePixelRatioF());
+    update();
+  });
 }
 
 void UserAvatarCircle::setPicture(const std::optional<QByteArray>& bytes, bool loading) {
-  _bytes = bytes;
   _loading = loading;
-  _picture = bytes ? user_avatar::circlePixmap(*bytes, 2 * _radius, devicePixelRatioF()) : QPixmap();
+  // Decoded off the interface thread: until then the circle turns as while loading.
+  _decoder->request(bytes, user_avatar::circleDecodeBox(2 * _radius, devicePixelRatioF()),
+                    Qt::KeepAspectRatioByExpanding);
+  if (!bytes || bytes->isEmpty()) _picture = QPixmap();
   update();
+}
+
+bool UserAvatarCircle::isLoading() const {
+  return _loading || _decoder->isDecoding();
 }
 
 void UserAvatarCircle::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  user_avatar::paintCircle(&painter, QRectF(0, 0, 2 * _radius, 2 * _radius), _picture,
-                           _loading && _picture.isNull());
-  if (_loading && _picture.isNull()) QTimer::singleShot(40, this, [this] { update(); });
+  const bool loading = isLoading() && _picture.isNull();
+  user_avatar::paintCircle(&painter, QRectF(0, 0, 2 * _radius, 2 * _radius), _picture, loading);
+  if (loading) QTimer::singleShot(40, this, [this] { update(); });
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class OutsidePicture;
 class QPainter;
 
 // The round pictures of accounts: the avatar cut to a circle, or a user icon on a faint circle when
@@ -16,9 +17,10 @@ namespace user_avatar {
 // The outline of a person on a 24 × 24 grid (see strokeIcon).
 extern const QByteArray kUserGlyph;
 
-// The picture decoded at the circle's size (decodeOutsideImage) and cut to a circle of `diameter`
-// logical pixels; a null pixmap when the bytes are no image it decodes.
-QPixmap circlePixmap(const QByteArray& bytes, int diameter, qreal devicePixelRatio);
+// The box a picture is decoded into (decodeOutsideImage) for a circle of `diameter` logical pixels.
+QSize circleDecodeBox(int diameter, qreal devicePixelRatio);
+// The decoded picture cut to a circle of `diameter` logical pixels; a null pixmap for a null image.
+QPixmap circlePixmap(const QImage& image, int diameter, qreal devicePixelRatio);
 
 // Paints into the circle of `box`: the picture when it is not null, else the arc of a spinner while
 // `loading`, else the user icon.
@@ -33,17 +35,18 @@ class UserAvatarCircle : public QWidget {
  public:
   explicit UserAvatarCircle(int radius, QWidget* parent = nullptr);
 
-  // The picture (none or undecodable: the user icon), and whether it is still being loaded.
+  // The picture (none or undecodable: the user icon), and whether it is still being loaded. The
+  // bytes are decoded off the interface thread; the circle counts as loading until then.
   void setPicture(const std::optional<QByteArray>& bytes, bool loading);
   bool hasPicture() const { return !_picture.isNull(); }
-  bool isLoading() const { return _loading; }
+  bool isLoading() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   int _radius;
-  std::optional<QByteArray> _bytes;
+  OutsidePicture* _decoder = nullptr;
   QPixmap _picture;
   bool _loading = false;
 };

@@ -47,12 +47,14 @@ constexpr int kMaxBlocks = 150'000;
 constexpr int kMaxListItems = 3'000;  // in one list
 constexpr int kMaxAllListItems = 60'000;
 constexpr int kMaxTableCells = 5'000;  // in one table
-// In all tables of a segment, pipe tables and HTML ones alike: 10,000, or one for every 40 characters
-// of a longer text. Building and laying out a table takes some 70 µs a cell, so that a text made of
-// tables is drawn in time that grows with its length: under a second up to 256 KB (60,000 cells took
-// 2.4 s), where a plain document of a megabyte with its small tables (25,000 cells) is still drawn.
+// In all tables of a segment, pipe tables and HTML ones alike: 10,000, or one for every 20 characters
+// of a longer text. Building and laying out a table takes time in proportion to its cells, so that a
+// text made of tables is drawn in time that grows with its length (60,000 cells in 256 KB took 2.4 s).
+// An ordinary document has a cell for every 30 characters or more (a megabyte of 6,000 sections, each
+// with a small table of six cells, has 36,000) and is drawn whole; a text denser in cells than one for
+// 20 characters is shown as source.
 constexpr qint64 kMinAllTableCells = 10'000;
-constexpr qint64 kCharsPerTableCell = 40;
+constexpr qint64 kCharsPerTableCell = 20;
 constexpr int kMaxSegments = 100;
 constexpr int kMaxTablesPerDocument = 64;
 // A longer segment is shaped without kerning and ligatures (scripts that cannot do without shaping

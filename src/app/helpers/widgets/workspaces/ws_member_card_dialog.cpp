@@ -16,7 +16,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
-#include "helpers/utils/outside_image.h"
+#include "helpers/utils/outside_picture.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
@@ -164,6 +164,8 @@ WsMemberCardBody::WsMemberCardBody(WorkspaceMember member, QWidget* parent)
     : QWidget(parent), _member(std::move(member)) {
   setObjectName(QStringLiteral("wsMemberCardBody"));
   _avatar = new CardAvatar(this);
+  _decoder = new OutsidePicture(this);
+  connect(_decoder, &OutsidePicture::decoded, this, &WsMemberCardBody::showDecodedAvatar);
 
   _fields = new QWidget;
   auto* fields = new QVBoxLayout(_fields);
@@ -211,9 +213,19 @@ WsMemberCardBody::WsMemberCardBody(WorkspaceMember member, QWidget* parent)
 }
 
 void WsMemberCardBody::setAvatar(const QByteArray& bytes) {
-  // Kept at the size of the larger circle, whatever size the picture states.
+  // Kept at the size of the larger circle, whatever size the picture states; decoded off the
+  // interface thread while the spinner turns.
   const int side = int(std::ceil(2 * kWideAvatarRadius * devicePixelRatioF()));
-  _picture = decodeOutsideImage(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
+  _decoder->request(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
+  if (_decoder->isDecoding()) {
+    setAvatarLoading(true);
+  } else {
+    showDecodedAvatar();
+  }
+}
+
+void WsMemberCardBody::showDecodedAvatar() {
+  _picture = _decoder->image();
   _loading = false;
   auto* avatar = static_cast<CardAvatar*>(_avatar);
   avatar->setPicture(_picture);

@@ -10,6 +10,7 @@
 
 #include "domain/entities/workspace.h"
 
+class OutsidePicture;
 class QPainter;
 
 // A member's round avatar as the members table and the member card draw it: a circle on the accent
@@ -39,7 +40,8 @@ class WsMemberCardBody : public QWidget {
   static constexpr double kWideAvatarRadius = 64;
   double avatarRadius() const { return _wide ? kWideAvatarRadius : 56; }
 
-  // The download's outcome: the bytes (none or empty: no picture).
+  // The download's outcome: the bytes (none or empty: no picture), decoded off the interface thread;
+  // the avatar shows as loading until then.
   void setAvatar(const QByteArray& bytes);
   void setAvatarLoading(bool loading);
 
@@ -48,8 +50,10 @@ class WsMemberCardBody : public QWidget {
 
  private:
   void arrange(bool wide);
+  void showDecodedAvatar();
 
   WorkspaceMember _member;
+  OutsidePicture* _decoder = nullptr;
   QImage _picture;
   bool _loading = false;
   bool _wide = true;

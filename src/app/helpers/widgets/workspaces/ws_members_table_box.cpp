@@ -18,6 +18,8 @@
 namespace {
 
 constexpr double kAvatarRadius = 12;
+// What an entry of the decoded pictures costs besides its pixels.
+constexpr qsizetype kAvatarEntryCost = 256;
 
 QFont cellFont(const QFont& base, bool semiBold) {
   QFont font = base;
@@ -36,7 +38,7 @@ QCoro::Task<QByteArray> downloadVia(QPointer<WsMembersController> controller, QS
 }  // namespace
 
 WsMembersTableBox::WsMembersTableBox(WsMembersController* controller, QWidget* parent)
-    : PagedTableBox(parent), _controller(controller) {
+    : PagedTableBox(parent), _controller(controller), _avatars(kMaxDecodedAvatarBytes) {
   setObjectName(QStringLiteral("wsMembersTableBox"));
   // Keeps turning the spinners of avatars being downloaded.
   _spinnerTick = new QTimer(this);
@@ -104,18 +106,18 @@ void WsMembersTableBox::paintName(const GenericTableCellPaint& cell) {
   MemberAvatarLook look;
   if (member && member->hasAvatar()) {
     const QString id = *member->avatarId;
-    auto it = _avatars.constFind(id);
-    if (it != _avatars.constEnd() && !it->has_value() && !_triedCache.contains(id)) {
+    const std::optional<QImage>* known = _avatars.object(id);
+    if (known && !known->has_value() && !_triedCache.contains(id)) {
       // A picture another view put into the cache after this table's download failed: decoded once,
       // not on every paint.
       _triedCache.insert(id);
       if (const std::optional<QByteArray> cached = _controller ? _controller->peekAvatar(id) : std::nullopt;
           cached && !cached->isEmpty()) {
+        _downloading.insert(id);
         storeAvatar(id, *cached);
-        it = _avatars.constFind(id);
       }
     }
-    if (it != _avatars.constEnd() && it->has_value()) look.picture = **it;
+    if (known && known->has_value()) look.picture = **known;
     look.loading = look.picture.isNull() && _downloading.contains(id);
   }
   QPainter& painter = *cell.painter;
@@ -135,11 +137,11 @@ void WsMembersTableBox::ensureAvatarLoaded(const std::optional<WorkspaceMember>&
   if (!member || !member->hasAvatar()) return;
   const QString id = *member->avatarId;
   if (_avatars.contains(id) || _downloading.contains(id)) return;
+  _downloading.insert(id);
   if (const std::optional<QByteArray> cached = _controller ? _controller->peekAvatar(id) : std::nullopt) {
     storeAvatar(id, *cached);
     return;
   }
-  _downloading.insert(id);
   const QPointer<WsMembersTableBox> self(this);
   const QString userId = member->userId;
   QTimer::singleShot(0, this, [self, id, userId] {
@@ -150,18 +152,27 @@ void WsMembersTableBox::ensureAvatarLoaded(const std::optional<WorkspaceMember>&
     auto download = attempt(downloadVia(self->_controller, id, userId));
     launchIn(self, std::move(download), QStringLiteral("member avatar"),
              [self, id](Attempt<QByteArray> result) {
-               if (!self || !self->_downloading.remove(id)) return;
+               if (!self || !self->_downloading.contains(id)) return;
                self->storeAvatar(id, result.failed() ? QByteArray() : *result.value);
-               if (self->table()) self->table()->gridView()->viewport()->update();
              });
   });
 }
 
 void WsMembersTableBox::storeAvatar(const QString& avatarId, const QByteArray& bytes) {
-  // Kept at the size the circle shows, whatever size the picture states.
+  // Kept at the size the circle shows, whatever size the picture states, and decoded off the
+  // interface thread; the spinner turns meanwhile. A refresh that forgot the id drops the result.
   const int side = int(std::ceil(2 * kAvatarRadius * devicePixelRatioF()));
-  QImage picture = decodeOutsideImage(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
-  _avatars.insert(avatarId, picture.isNull() ? std::nullopt : std::optional<QImage>(std::move(picture)));
+  const QPointer<WsMembersTableBox> self(this);
+  auto decode = decodeOutsideImageInBackground(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
+  launchIn(this, std::move(decode), QStringLiteral("member avatar"), [self, avatarId](QImage picture) {
+    if (!self || !self->_downloading.remove(avatarId)) return;
+    const qsizetype cost = kAvatarEntryCost + picture.sizeInBytes();
+    self->_avatars.insert(avatarId,
+                          new std::optional<QImage>(
+                              picture.isNull() ? std::nullopt : std::optional<QImage>(std::move(picture))),
+                          cost);
+    if (self->table()) self->table()->gridView()->viewport()->update();
+  });
 }
 
 QCoro::Task<GenericTablePage> WsMembersTableBox::fetchRows(bool reset) {

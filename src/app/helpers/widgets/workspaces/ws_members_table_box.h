@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QHash>
+#include <QCache>
 #include <QImage>
 #include <QPointer>
 #include <QSet>
@@ -28,9 +28,17 @@ class WsMembersTableBox : public PagedTableBox {
   // The member of a row key among the visible members, else the loaded ones.
   std::optional<WorkspaceMember> memberOf(const QString& userId) const;
 
-  // Avatars: the bytes known per avatar id (an entry without bytes: the download failed or was empty)
-  // and the ids being downloaded.
+  // The decoded pictures kept, by their bytes: the least recently drawn go first, and are asked for
+  // again when drawn again. 4 MiB: about 400 circles at a pixel ratio of 2.
+  static constexpr qsizetype kMaxDecodedAvatarBytes = 4 * 1024 * 1024;
+
+  // Avatars: the pictures known per avatar id (an entry without a picture: the download failed, was
+  // empty or was refused) and the ids being downloaded or decoded.
   bool hasAvatarEntry(const QString& avatarId) const { return _avatars.contains(avatarId); }
+  bool hasAvatarPicture(const QString& avatarId) const {
+    const std::optional<QImage>* known = _avatars.object(avatarId);
+    return known && known->has_value();
+  }
   bool isDownloading(const QString& avatarId) const { return _downloading.contains(avatarId); }
   // Starts the download of the member's avatar unless it is known or under way.
   void ensureAvatarLoaded(const std::optional<WorkspaceMember>& member);
@@ -59,8 +67,8 @@ class WsMembersTableBox : public PagedTableBox {
   QPointer<WsMembersController> _controller;
   // -1 until the grid's first load has taken the controller's generation.
   int _seenGeneration = -1;
-  // The pictures at the size the circle shows them.
-  QHash<QString, std::optional<QImage>> _avatars;
+  // The pictures at the size the circle shows them, cost in bytes.
+  QCache<QString, std::optional<QImage>> _avatars;
   QSet<QString> _downloading;
   QSet<QString> _triedCache;  // ids without a picture whose cached bytes were decoded once
   QTimer* _spinnerTick = nullptr;

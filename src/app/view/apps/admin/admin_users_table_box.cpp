@@ -10,6 +10,7 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/kit/user_avatar.h"
 
@@ -152,7 +153,8 @@ void AdminUsersTableBox::onRowActivated(const User& user) {
 
 bool AdminUsersTableBox::takeRowSyncRequest() {
   if (!CatalogueTableBox::takeRowSyncRequest()) return false;
-  _avatarBytesById.clear();
+  _avatarKnown.clear();
+  _avatarBytes.clear();
   _avatarPixmaps.clear();
   _avatarLoadingIds.clear();
   return true;
@@ -167,13 +169,14 @@ void AdminUsersTableBox::paintNameCell(const GenericTableCellPaint& cell) {
   const QString avatarId = user && user->hasAvatar() ? *user->avatarId : QString();
   const int diameter = 2 * kAvatarRadius;
   const QRectF circle(cell.rect.left(), cell.rect.center().y() - kAvatarRadius + 1, diameter, diameter);
-  QPixmap picture = _avatarPixmaps.value(avatarId);
-  if (picture.isNull() && !avatarId.isEmpty() && users()) {
-    // A picture another view put into the avatar cache.
-    if (const std::optional<QByteArray> held = users()->peekAvatar(avatarId)) {
-      const qreal ratio = cell.painter->device() ? cell.painter->device()->devicePixelRatioF() : 1.0;
-      picture = user_avatar::circlePixmap(*held, diameter, ratio);
-    }
+  const QPixmap* decoded = avatarId.isEmpty() ? nullptr : _avatarPixmaps.object(avatarId);
+  const QPixmap picture = decoded ? *decoded : QPixmap();
+  if (!decoded && !avatarId.isEmpty() && !_avatarLoadingIds.contains(avatarId)) {
+    // Not decoded yet, or no longer kept: the bytes kept, else a picture another view put into the
+    // avatar cache, are decoded off the interface thread.
+    std::optional<QByteArray> held = avatarBytes(avatarId);
+    if (!held && users()) held = users()->peekAvatar(avatarId);
+    if (held && !held->isEmpty()) decodeAvatar(avatarId, *held);
   }
   const bool loading = picture.isNull() && _avatarLoadingIds.contains(avatarId);
   user_avatar::paintCircle(cell.painter, circle, picture, loading);
@@ -208,13 +211,14 @@ void AdminUsersTableBox::paintEmailCell(const GenericTableCellPaint& cell) const
 // ----- Avatars
 
 std::optional<QByteArray> AdminUsersTableBox::avatarBytes(const QString& avatarId) const {
-  return _avatarBytesById.value(avatarId, std::nullopt);
+  if (const QByteArray* bytes = _avatarBytes.object(avatarId)) return *bytes;
+  return std::nullopt;
 }
 
 void AdminUsersTableBox::ensureAvatarLoaded(const User& user) {
   if (!user.hasAvatar()) return;
   const QString avatarId = *user.avatarId;
-  if (_avatarBytesById.contains(avatarId) || _avatarLoadingIds.contains(avatarId)) return;
+  if (_avatarKnown.contains(avatarId) || _avatarLoadingIds.contains(avatarId)) return;
   MemberListController* list = users();
   if (!list) return;
   if (const std::optional<QByteArray> held = list->peekAvatar(avatarId)) {
@@ -241,12 +245,29 @@ void AdminUsersTableBox::ensureAvatarLoaded(const User& user) {
 }
 
 void AdminUsersTableBox::storeAvatar(const QString& avatarId, const std::optional<QByteArray>& bytes) {
-  _avatarBytesById.insert(avatarId, bytes && !bytes->isEmpty() ? bytes : std::nullopt);
-  const QPixmap picture =
-      bytes ? user_avatar::circlePixmap(*bytes, 2 * kAvatarRadius, devicePixelRatioF()) : QPixmap();
-  if (picture.isNull()) {
-    _avatarPixmaps.remove(avatarId);
-  } else {
-    _avatarPixmaps.insert(avatarId, picture);
+  _avatarKnown.insert(avatarId);
+  _avatarPixmaps.remove(avatarId);
+  if (!bytes || bytes->isEmpty()) {
+    _avatarBytes.remove(avatarId);
+    return;
   }
+  _avatarBytes.insert(avatarId, new QByteArray(*bytes), bytes->size());
+  decodeAvatar(avatarId, *bytes);
+}
+
+void AdminUsersTableBox::decodeAvatar(const QString& avatarId, const QByteArray& bytes) {
+  _avatarLoadingIds.insert(avatarId);
+  const QPointer<AdminUsersTableBox> self(this);
+  const qreal ratio = devicePixelRatioF();
+  auto decode = decodeOutsideImageInBackground(bytes, user_avatar::circleDecodeBox(2 * kAvatarRadius, ratio),
+                                               Qt::KeepAspectRatioByExpanding);
+  launchIn(this, std::move(decode), QStringLiteral("user avatar"), [self, avatarId, ratio](QImage image) {
+    // A re-sync meanwhile forgot the id.
+    if (!self || !self->_avatarLoadingIds.remove(avatarId)) return;
+    // A refused picture is kept as none, so that it is not decoded again on every paint.
+    auto* picture = new QPixmap(user_avatar::circlePixmap(image, 2 * kAvatarRadius, ratio));
+    const qsizetype cost = kAvatarEntryCost + qsizetype(picture->width()) * picture->height() * 4;
+    self->_avatarPixmaps.insert(avatarId, picture, cost);
+    if (self->table()) self->table()->gridView()->viewport()->update();
+  });
 }

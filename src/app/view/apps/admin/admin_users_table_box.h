@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
+#include <QCache>
 #include <QPixmap>
 #include <QSet>
 #include <QTimer>
@@ -35,7 +35,13 @@ class AdminUsersTableBox : public CatalogueTableBox<User, QString> {
   // "dd.MM.yyyy HH:mm" in local time; "-" when absent.
   static QString dateText(const std::optional<MicroDateTime>& value);
 
-  // The picture known for an avatar id: none while not downloaded (or when it failed).
+  // The bytes and the decoded circles kept, by their bytes: the least recently used go first. A
+  // circle no longer kept is decoded again from the bytes, or from the avatar cache, when drawn.
+  static constexpr qsizetype kMaxAvatarBytes = 16 * 1024 * 1024;
+  static constexpr qsizetype kMaxDecodedAvatarBytes = 4 * 1024 * 1024;
+
+  // The picture known for an avatar id: none while not downloaded (or when it failed, or is no
+  // longer kept).
   std::optional<QByteArray> avatarBytes(const QString& avatarId) const;
   bool isAvatarLoading(const QString& avatarId) const { return _avatarLoadingIds.contains(avatarId); }
 
@@ -57,10 +63,14 @@ class AdminUsersTableBox : public CatalogueTableBox<User, QString> {
   // Asks for the user's avatar once: from memory when held, else downloaded after the frame.
   void ensureAvatarLoaded(const User& user);
   void storeAvatar(const QString& avatarId, const std::optional<QByteArray>& bytes);
+  // Decodes the picture off the interface thread into the circles kept; loading meanwhile.
+  void decodeAvatar(const QString& avatarId, const QByteArray& bytes);
 
   AdminUsersTableActions _actions;
-  QHash<QString, std::optional<QByteArray>> _avatarBytesById;
-  QHash<QString, QPixmap> _avatarPixmaps;
+  static constexpr qsizetype kAvatarEntryCost = 256;
+  QSet<QString> _avatarKnown;  // ids downloaded or taken from the avatar cache, with or without bytes
+  QCache<QString, QByteArray> _avatarBytes{kMaxAvatarBytes};
+  QCache<QString, QPixmap> _avatarPixmaps{kMaxDecodedAvatarBytes};
   QSet<QString> _avatarLoadingIds;
   QTimer* _spinTick = nullptr;
 };

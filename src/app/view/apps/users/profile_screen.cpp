@@ -24,7 +24,7 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/bounded_text.h"
-#include "helpers/utils/outside_image.h"
+#include "helpers/utils/outside_picture.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
@@ -78,8 +78,8 @@ FormTextActionButton* textButton(const QString& key, const QString& name, const 
   return button;
 }
 
-// The session's picture in a circle, or the user icon when there is none.
-QPixmap avatarPixmap(int radius, qreal ratio) {
+// The session's picture (decoded) in a circle, or the user icon when there is none.
+QPixmap avatarPixmap(const QImage& picture, int radius, qreal ratio) {
   const int size = radius * 2;
   QPixmap pixmap(QSize(size, size) * ratio);
   pixmap.fill(Qt::transparent);
@@ -89,9 +89,6 @@ QPixmap avatarPixmap(int radius, qreal ratio) {
   QPainterPath circle;
   circle.addEllipse(QRectF(0, 0, size * ratio, size * ratio));
   painter.fillPath(circle, QColor(0x1E, 0x88, 0xE5, 28));
-  QImage picture;
-  if (const auto& bytes = AuthService::instance().avatarBytes())
-    picture = decodeOutsideImage(*bytes, QSize(size, size) * ratio, Qt::KeepAspectRatioByExpanding);
   if (!picture.isNull()) {
     painter.setClipPath(circle);
     const QImage cover =
@@ -213,6 +210,8 @@ class ProfileBody : public QWidget {
     _avatar = new QLabel;
     _avatar->setObjectName(QStringLiteral("profileAvatar"));
     _avatar->setAlignment(Qt::AlignCenter);
+    _picture = new OutsidePicture(this);
+    connect(_picture, &OutsidePicture::decoded, this, [this] { paintAvatar(); });
     column->addWidget(_avatar, 0, Qt::AlignHCenter);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
@@ -344,7 +343,14 @@ class ProfileBody : public QWidget {
     paintAvatar();
   }
 
-  void paintAvatar() { _avatar->setPixmap(avatarPixmap(_radius, devicePixelRatioF())); }
+  // The picture is decoded once, off the interface thread, at the larger circle's size; a change of
+  // width only scales it.
+  void paintAvatar() {
+    const qreal ratio = devicePixelRatioF();
+    _picture->request(AuthService::instance().avatarBytes(), QSize(128, 128) * ratio,
+                      Qt::KeepAspectRatioByExpanding);
+    _avatar->setPixmap(avatarPixmap(_picture->image(), _radius, ratio));
+  }
 
   void rebuildRights() {
     QString signature;
@@ -426,6 +432,7 @@ class ProfileBody : public QWidget {
   QBoxLayout* _split = nullptr;
   QWidget* _avatarBlock = nullptr;
   QLabel* _avatar = nullptr;
+  OutsidePicture* _picture = nullptr;
   int _radius = 64;
   FormOutlinedButton* _upload = nullptr;
   FormOutlinedButton* _removeAvatar = nullptr;

@@ -1,5 +1,6 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 
 #include "data/api_exception.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -132,16 +134,99 @@ TEST_F(AppTooltipNotifierTest, TextsAreWhiteWithTheirOwnWeights) {
   }
 }
 
-TEST_F(AppTooltipNotifierTest, DisappearsAfterThreeSeconds) {
-  // Measured from the moment it is shown, so a busy machine cannot make the check early or late.
+// An information goes after three seconds; an error is read: it stays three seconds and 50 ms a
+// character more, at most 30 seconds (a snackbar can hold five texts of 600 characters).
+TEST_F(AppTooltipNotifierTest, AnInformationStaysThreeSecondsAndAnErrorAsLongAsItTakesToReadIt) {
+  using S = AppMessageStatus;
+  const QString longest(AppSnackbar::kMaxTextChars, u'x');
+  struct Case {
+    const char* name;
+    AppMessageStatus status;
+    QString text;
+    int msec;
+  } rules[] = {
+      {"an information, however long", S::info, longest, 3000},
+      {"a warning, however long", S::warn, longest, 3000},
+      {"an error of 40 characters", S::error, QString(40, u'x'), 5000},
+      {"an error of 600 characters, at the cap", S::error, longest, 30000},
+  };
+  for (const Case& c : rules) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(AppSnackbar::displayMsecFor(c.status, c.text), c.msec);
+  }
+
+  // Both come at once: the information goes at three seconds, the error stays on until its own time.
+  // Measured from the moment they are shown, so a busy machine cannot make the check early.
+  const QString error = QStringLiteral("Refused: 7");  // 10 characters: 3500 ms
   QElapsedTimer sinceShown;
   sinceShown.start();
-  notifier().showErrorText("Short-lived");
+  notifier().showText("Saved");
+  notifier().showErrorText(error);
   QPointer<AppSnackbar> snackbar = notifier().currentSnackbar();
   ASSERT_TRUE(snackbar);
-  EXPECT_TRUE(snackbar->isVisible());
-  ASSERT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)));
+  EXPECT_EQ(snackbar->texts(), QStringList({"Saved", error}));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return !snackbar || snackbar->texts().size() < 2; }, std::chrono::seconds(15)));
   EXPECT_GE(sinceShown.elapsed(), 2950);
+  ASSERT_TRUE(snackbar) << "the error went with the information";
+  EXPECT_TRUE(snackbar->isVisible());
+  EXPECT_EQ(snackbar->texts(), QStringList{error});
+  ASSERT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)));
+  EXPECT_GE(sinceShown.elapsed(), 3450);
+}
+
+// Pointing at a message holds it, however long it is read; it goes on from where it stood once the
+// pointer leaves.
+TEST_F(AppTooltipNotifierTest, APointerRestingOnAMessageHoldsIt) {
+  // An error of 7 characters on a base of 100 ms: 450 ms.
+  QPointer<AppSnackbar> snackbar = new AppSnackbar(AppMessageStatus::error, "Error", "Refused", &window, 100);
+  test::processEventsFor(std::chrono::milliseconds(5));
+  QTest::mouseMove(snackbar.data(), snackbar->rect().center());
+  ASSERT_TRUE(test::waitUntil([&] { return snackbar && snackbar->isHeld(); }));
+  // Three times its time pass while it is read.
+  test::processEventsFor(std::chrono::milliseconds(1350));
+  ASSERT_TRUE(snackbar) << "it went while the pointer rested on it";
+  EXPECT_TRUE(snackbar->isVisible());
+  EXPECT_EQ(snackbar->texts(), QStringList{"Refused"});
+
+  QTest::mouseMove(&window, QPoint(5, 5));
+  ASSERT_TRUE(test::waitUntil([&] { return !snackbar || !snackbar->isHeld(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)))
+      << "it stayed after the pointer left";
+}
+
+// The close control in the corner closes the message at once; its tooltip is in the language shown.
+TEST(AppSnackbarCloseTest, TheCloseControlClosesTheMessageAndSaysSoInEitherLanguage) {
+  QMainWindow window;
+  window.resize(800, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  const struct {
+    const char* code;
+    QString tooltip;
+  } cases[] = {{"ru", QStringLiteral("Закрыть")}, {"en", QStringLiteral("Close")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(*Language::findFromCode(c.code))));
+    QPointer<AppSnackbar> snackbar =
+        new AppSnackbar(AppMessageStatus::error, "Error", QString(600, u'x'), &window);
+    test::processEventsFor(std::chrono::milliseconds(5));
+    auto* close = snackbar->findChild<QAbstractButton*>("appSnackbarClose");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_EQ(close->toolTip(), c.tooltip);
+    // In the top right corner, clear of the text.
+    const QRect at(close->mapTo(snackbar.data(), QPoint(0, 0)), close->size());
+    EXPECT_GT(at.left(), snackbar->width() / 2);
+    EXPECT_LT(at.top(), snackbar->height() / 2);
+    EXPECT_FALSE(at.intersects(snackbar->findChild<QLabel*>("appSnackbarText")->geometry()));
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(snackbar);
+    EXPECT_FALSE(snackbar->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(snackbar.isNull());
+  }
+  Translator::resetForTesting();
 }
 
 TEST_F(AppTooltipNotifierTest, ClickDismisses) {

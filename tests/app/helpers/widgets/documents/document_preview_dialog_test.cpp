@@ -28,8 +28,10 @@
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_view.h"
 #include "support/archive_fixtures.h"
 #include "support/dialog_host.h"
+#include "support/hostile_pictures.h"
 #include "support/pdf_fixtures.h"
 #include "support/shown_messages.h"
 #include "support/thread_cpu.h"
@@ -105,16 +107,19 @@ class DocumentPreviewDialogTest : public test::DialogHostTest {
 
   // Opens the preview and waits until its load has ended.
   DocumentPreviewView* open(const QString& name, QByteArray bytes, const QString& contentType = {}) {
+    const QList<DocumentPreviewView*> before = window.findChildren<DocumentPreviewView*>();
     tasks.push_back(showDocumentBytesPreviewDialog(&window, name, bytesOf(std::move(bytes)), contentType));
-    return newestView();
+    return newestView(before);
   }
 
-  DocumentPreviewView* newestView() {
+  // The view shown and loaded that is not among `before` (a picture decodes off the interface
+  // thread, so an earlier view may be ready before the newest).
+  DocumentPreviewView* newestView(const QList<DocumentPreviewView*>& before = {}) {
     DocumentPreviewView* found = nullptr;
     test::waitUntil([&] {
       const auto views = window.findChildren<DocumentPreviewView*>();
       for (auto* v : views) {
-        if (v->isVisible() && !v->loading()) found = v;
+        if (v->isVisible() && !v->loading() && !before.contains(v)) found = v;
       }
       return found != nullptr;
     });
@@ -170,6 +175,22 @@ TEST_F(DocumentPreviewDialogTest, APdfOpensInThePdfViewAndGarbageIsReported) {
 
   open(QStringLiteral("broken.pdf"), "this is no pdf");
   EXPECT_TRUE(test::waitUntil([&] { return messages.texts().contains(tr_("ws_document_preview_failed")); }));
+}
+
+// A picture that needs far more work to decode than it has bytes or pixels (a progressive JPEG of
+// 3,000 scans, 60 KB) is refused before it is decoded and reported as a failed preview; the
+// interface thread never decodes a previewed picture.
+TEST_F(DocumentPreviewDialogTest, AnImageOfTooMuchWorkIsReportedWithoutTheInterfaceThreadDecodingIt) {
+  const QByteArray hostile = test::progressiveJpeg({2000, 2000}, 3000);
+  const qint64 started = test::threadCpuMs();
+  DocumentPreviewView* preview = open(QStringLiteral("scan.jpg"), hostile, QStringLiteral("image/jpeg"));
+  ASSERT_NE(preview, nullptr);
+  const qint64 spent = test::threadCpuMs() - started;
+  std::cout << "  a previewed JPEG of 3,000 scans: " << spent << " ms of the interface thread" << std::endl;
+  // The bound of the shapes, 1 s, scaled as the project scales timing bounds under sanitizers.
+  EXPECT_LT(spent, test::kHostileBoundMs / 5);
+  EXPECT_EQ(preview->findChild<ImagePanZoomView*>(), nullptr);
+  EXPECT_EQ(textOf(preview, "documentPreviewError"), tr_("ws_document_preview_failed"));
 }
 
 TEST_F(DocumentPreviewDialogTest, ImagesTurnInQuarterTurnsBothWays) {
@@ -318,6 +339,31 @@ TEST_F(DocumentPreviewDialogTest, LongLinesOfEveryShapeOpenScrollAndCopyWithinAB
     if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
     test::processEventsFor(std::chrono::milliseconds(50));
   }
+}
+
+// Blank lines with CR LF ends: the pairs were replaced with QString::replace, which moves the rest of the
+// text once for each batch of pairs it finds (25 MB took 16.4 s, the same lines with LF ends 1.7 s). A
+// text with CR LF ends opens in about the time of the same text with LF ends.
+TEST_F(DocumentPreviewDialogTest, CrLfLineEndsOpenInTheTimeOfLfOnes) {
+  constexpr int kLines = 2'000'000;
+  qint64 ms[2] = {};
+  const QByteArray ends[2] = {QByteArray("\n"), QByteArray("\r\n")};
+  for (int i = 0; i < 2; ++i) {
+    const QByteArray bytes = ends[i].repeated(kLines);
+    const qint64 started = test::threadCpuMs();
+    DocumentPreviewView* preview = open(QStringLiteral("blank.csv"), bytes);
+    auto* view = preview->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+    ASSERT_NE(view, nullptr);
+    view->grab();
+    ms[i] = test::threadCpuMs() - started;
+    auto* text = qobject_cast<OutsideTextView*>(view);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->shownText(), QString(kLines, u'\n'));
+    if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
+    test::processEventsFor(std::chrono::milliseconds(50));
+  }
+  std::cout << "  LF " << ms[0] << " ms, CR LF " << ms[1] << " ms" << std::endl;
+  EXPECT_LT(ms[1], 2 * ms[0] + 500) << "CR LF " << ms[1] << " ms, LF " << ms[0] << " ms";
 }
 
 // A PDF of 100,000 empty pages: shown whole, its pages were laid out one by one (14 s), and again at

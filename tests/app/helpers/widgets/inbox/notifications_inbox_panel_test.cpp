@@ -10,6 +10,7 @@
 
 #include "fake_backend/fake_issues.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/utils/notification_plain_text.h"
 #include "helpers/widgets/inbox/inbox_count_badge.h"
 #include "helpers/widgets/inbox/notifications_inbox_panel.h"
 #include "support/inbox_view_fixture.h"
@@ -156,6 +157,42 @@ TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedT
   EXPECT_LE(title->minimumSizeHint().width(), panel->width());
   EXPECT_LE(title->width(), panel->width());
   EXPECT_TRUE(title->text().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
+  delete panel;
+}
+
+// A title of 300 KB of opening styled spans that never close, as a colleague may write: the cleaner of
+// its markdown looked for the closing tag to the end from every opening one, and the tile took 7.9 s.
+// The tile cleans the start it can show, in one pass.
+TEST_F(NotificationsInboxPanelTest, ATitleOfUnclosedSpansOpensInBoundedTime) {
+  const std::string ordinary = inbox().notify(userId, {.title = "**Invite**", .body = "Body"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+  qint64 started = threadCpuMs();
+  NotificationsInboxPanel* plain = openPanel();
+  plain->adjustSize();
+  (void)plain->grab();
+  const qint64 reference = threadCpuMs() - started;
+  delete plain;
+  inbox().removeNotification(userId, ordinary);
+
+  std::string spans;
+  while (spans.size() < 300 * 1024) spans += "<span style=\"\">";
+  inbox().notify(userId, {.title = spans, .body = "**Body** " + spans});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil(
+      [] { return poller().items().size() == 1 && poller().items().front().title.size() >= 300 * 1024; }));
+  started = threadCpuMs();
+  NotificationsInboxPanel* panel = openPanel();
+  panel->adjustSize();
+  (void)panel->grab();
+  const qint64 ms = threadCpuMs() - started;
+  EXPECT_LT(ms, 1000 + 4 * reference)
+      << "the panel took " << ms << " ms, one with an ordinary title " << reference << " ms";
+  ASSERT_EQ(panel->tiles().size(), 1);
+  const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
+  EXPECT_LE(title->text().size(), kMaxNotificationTextLength);
+  const auto* body = panel->tiles().front()->findChild<QLabel*>(u"notificationTileBody"_qs);
+  EXPECT_TRUE(body->text().startsWith(u"Body"_qs)) << body->text().left(80).toStdString();
   delete panel;
 }
 

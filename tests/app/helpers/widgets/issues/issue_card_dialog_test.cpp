@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,8 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/shift_enter_text_field.h"
+#include "support/heap_in_use.h"
+#include "support/qt_printers.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/shown_messages.h"
@@ -216,6 +219,36 @@ class IssueCardDialogTest : public test::WorkspacePagesTest {
     }
     return out;
   }
+  // The comment bubbles of the thread in the order they stand, read from its layout.
+  static QList<QWidget*> threadComments(IssueCardDialog* card) {
+    QList<QWidget*> out;
+    QLayout* layout = card->threadScroll()->widget()->layout();
+    for (int i = 0; i < layout->count(); ++i) {
+      QWidget* part = layout->itemAt(i)->widget();
+      if (!part || part->isHidden()) continue;
+      for (QWidget* w : part->findChildren<QWidget*>(QStringLiteral("issueBubble"))) {
+        if (w->property("bubbleKind").toString() == u"comment") out.append(w);
+      }
+    }
+    return out;
+  }
+  static QStringList idsOf(const QList<QWidget*>& bubbles) {
+    QStringList ids;
+    for (QWidget* bubble : bubbles) ids.append(bubble->property("commentId").toString());
+    return ids;
+  }
+  // The ids of the issue's comments from `from` up to the end, oldest first.
+  QStringList threadIds(const std::string& id, int from) {
+    QStringList ids;
+    const std::optional<zenmor::Issue> issue = issues->issue(id);
+    for (int i = from; issue && i < issue->comments_size(); ++i)
+      ids.append(QString::fromStdString(issue->comments(i).id()));
+    return ids;
+  }
+  void addComments(const std::string& id, int count, const std::string& prefix) {
+    for (int i = 0; i < count; ++i)
+      issues->addComment(id, i % 2 ? userId : adminId, prefix + " " + std::to_string(i));
+  }
   static bool dotOn(QWidget* bubble) {
     auto* dot = bubble->findChild<QWidget*>(QStringLiteral("issuePresence"));
     return dot && dot->property("present").toBool();
@@ -312,6 +345,138 @@ TEST_F(IssueCardDialogTest, AnUnbrokenMegabyteCommentOpensInBoundedTimeAndWrapsI
   EXPECT_LE(body->text().size(), kMaxLabelTextLength + kMaxLabelTextLength / kUnbrokenRunPiece + 1);
   EXPECT_LE(body->window()->width(), window.width());
   close();
+}
+
+// ---- Long threads ---------------------------------------------------------------------------------
+
+// What the work on a long thread may cost the interface thread: a second, scaled as the project scales
+// timing bounds for the sanitized build.
+constexpr qint64 kThreadBoundMs = test::kHostileBoundMs / 5;
+
+// A thread of three thousand comments was built whole on opening (about nineteen seconds) and again on
+// every poll that brought anything (a minute and more for a poll of a thousand). The card shows the
+// newest page: opening and polling cost what that page costs, whatever the thread's length. Each step
+// is timed on a thread of 3000 against the same step on a thread of 1000: what the answers themselves
+// cost (their conversion, the support log that keeps the first thousand comments of each) is alike
+// for both, what the card builds must be too.
+TEST_F(IssueCardDialogTest, AThreadOfThousandsOpensAndPollsInTheTimeOfItsNewestPage) {
+  struct Timed {
+    qint64 openMs = 0;
+    qint64 pollMs = 0;
+  };
+  const auto openAndPoll = [&](int comments, const char* name) {
+    Timed timed;
+    const std::string id = memberIssue();
+    addComments(id, comments, "comment");
+    const qint64 heapBefore = test::heapInUse();
+    qint64 started = test::threadCpuMs();
+    IssueCardDialog* card = openLoaded(id, false);
+    if (!card) return timed;
+    (void)card->grab();
+    timed.openMs = test::threadCpuMs() - started;
+    // The newest comments, in the thread's order, under a control that offers the earlier ones.
+    EXPECT_EQ(idsOf(threadComments(card)), threadIds(id, comments - int(kIssueThreadPage)));
+    auto* earlier = card->findChild<QWidget*>(QStringLiteral("issueEarlierComments"));
+    EXPECT_TRUE(earlier && earlier->isVisible());
+
+    // A poll that brings a thousand more shows the newest page again: it does not build them all.
+    addComments(id, 1000, "more");
+    started = test::threadCpuMs();
+    card->tick();
+    EXPECT_TRUE(test::waitUntil(
+        [&] { return card->issue()->comments.size() == comments + 1000 && !card->polling(); }));
+    QTest::qWait(20);
+    (void)card->grab();
+    timed.pollMs = test::threadCpuMs() - started;
+    EXPECT_EQ(idsOf(threadComments(card)), threadIds(id, comments + 1000 - int(kIssueThreadPage)));
+    std::cout << "  " << name << ": opening " << timed.openMs << " ms, a poll of 1000 " << timed.pollMs
+              << " ms of the interface thread; the card holds " << (test::heapInUse() - heapBefore) / 1024
+              << " KiB" << std::endl;
+    test::shownDialog(&window, QStringLiteral("issueCardDialog"))->reject();
+    EXPECT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+    return timed;
+  };
+  // The longer first: it also pays for what the first card of a program costs.
+  const Timed longer = openAndPoll(3000, "3000 comments");
+  const Timed shorter = openAndPoll(1000, "1000 comments");
+  EXPECT_LT(longer.openMs - shorter.openMs, kThreadBoundMs);
+  EXPECT_LT(longer.pollMs - shorter.pollMs, kThreadBoundMs);
+}
+
+// A poll appends what it brings under the bubbles on screen: those stay the same widgets, and the other
+// side's coming moves their dots in place.
+TEST_F(IssueCardDialogTest, APollAppendsNewCommentsAndKeepsTheBubblesOnScreen) {
+  const std::string id = memberIssue();
+  addComments(id, 5, "old");
+  IssueCardDialog* card = openLoaded(id, false);
+  ASSERT_NE(card, nullptr);
+  const QList<QWidget*> before = threadComments(card);
+  ASSERT_EQ(before.size(), 5);
+  QList<QPointer<QWidget>> kept;
+  for (QWidget* bubble : before) kept.append(bubble);
+  QWidget* supportBubble = before[0];  // the first comment is the support side's
+  ASSERT_FALSE(dotOn(supportBubble));
+
+  addComments(id, 3, "new");
+  issues->setPeerOpen(true);
+  card->tick();
+  ASSERT_TRUE(test::waitUntil([&] { return card->issue()->comments.size() == 8 && !card->polling(); }));
+  QTest::qWait(20);
+  const QList<QWidget*> after = threadComments(card);
+  ASSERT_EQ(after.size(), 8);
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(kept[i].isNull());
+    EXPECT_EQ(after[i], kept[i].data());
+    EXPECT_TRUE(kept[i]->isVisible());
+  }
+  EXPECT_EQ(idsOf(after), threadIds(id, 0));
+  EXPECT_TRUE(dotOn(supportBubble));
+  EXPECT_TRUE(dotOn(after[5]));  // a new comment of the support side has it as well
+  EXPECT_EQ(card->pollAfter(), threadIds(id, 7).value(0));
+}
+
+// The earlier control shows the comments before those on screen a page at a time, in the thread's order,
+// and goes once nothing is left above; its text is keyed in both languages.
+TEST_F(IssueCardDialogTest, TheEarlierControlUnfoldsTheThreadInOrder) {
+  const std::string id = memberIssue();
+  addComments(id, 120, "comment");
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    IssueCardDialog* card = openLoaded(id, false);
+    ASSERT_NE(card, nullptr);
+    card->stopLiveTimer();
+    auto* earlier = card->findChild<QWidget*>(QStringLiteral("issueEarlierComments"));
+    ASSERT_NE(earlier, nullptr);
+    const QString text =
+        tr_(QStringLiteral("issue_comments_earlier"), {{QStringLiteral("count"), QStringLiteral("70")}});
+    EXPECT_FALSE(text.startsWith(QStringLiteral("issue_")));
+    EXPECT_TRUE(text.contains(u"70"));
+    auto* label = earlier->findChild<MyText*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->displayText(), text);
+    const QList<QWidget*> newest = threadComments(card);
+    ASSERT_EQ(newest.size(), 50);
+
+    test::click(earlier);
+    QTest::qWait(20);
+    const QList<QWidget*> more = threadComments(card);
+    EXPECT_EQ(idsOf(more), threadIds(id, 20));
+    // Those on screen before stay where they were in the list: under the earlier ones.
+    EXPECT_EQ(more.mid(50), newest);
+    EXPECT_EQ(label->displayText(), tr_(QStringLiteral("issue_comments_earlier"),
+                                        {{QStringLiteral("count"), QStringLiteral("20")}}));
+
+    test::click(earlier);
+    QTest::qWait(20);
+    EXPECT_EQ(idsOf(threadComments(card)), threadIds(id, 0));
+    EXPECT_FALSE(earlier->isVisible());
+
+    test::shownDialog(&window, QStringLiteral("issueCardDialog"))->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
 }
 
 // The header's text buttons hold their whole labels with room on both sides, in either language: the

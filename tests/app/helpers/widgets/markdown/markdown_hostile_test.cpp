@@ -190,6 +190,25 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
                        2500);
        },
        Drawn::markdown},
+      // Drawn as source while the cells of all its tables were counted against one budget of the text.
+      {"an ordinary document of a megabyte, a small table in each of its 6,000 sections",
+       [] {
+         QString text;
+         for (int i = 0; i < 6000; ++i)
+           text += QString::fromUtf8(
+                       "## Section %1\n\nThe stock of *warehouse %1* was counted on Monday "
+                       "by the evening shift.\n\n- bolts\n- nuts\n- washers\n\n"
+                       "| item | count |\n|---|---|\n| bolts | %1 |\n| nuts | 7 |\n\n")
+                       .arg(i);
+         return text;
+       },
+       Drawn::markdown},
+      {"small tables only, over the cells of their length (256 KB)",
+       [] {
+         return repeat(QString::fromUtf8("| a | b | c |\n|---|---|---|\n| 1 | 2 | 3 |\n| 4 | 5 | 6 |\n\n"),
+                       4500);
+       },
+       Drawn::source},
   };
   // The bound catches a drawing that grows without limit, not a constant factor: the sanitizers' own
   // checks make every drawing several times slower.

@@ -55,12 +55,14 @@
 #include "helpers/widgets/workspaces/ws_members_table_box.h"
 #include "support/file_dialogs_double.h"
 #include "support/heap_in_use.h"
+#include "support/hostile_pictures.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
 #include "support/text_fit.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/workspace/admin_products_table_box.h"
@@ -956,6 +958,47 @@ TEST_F(WsMembersScreenTest, LargePicturesAreKeptAtTheSizeOfTheirCircle) {
   EXPECT_TRUE(body->hasPicture());
   EXPECT_LT(test::heapInUse() - heapBefore, 100 * 1024 * 1024) << "the card kept its picture whole";
   test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
+}
+
+// Three avatars that are progressive JPEGs of 1,000 scans each (12 KB, seconds of decoding each):
+// the members screen opens and shows them as the placeholder, as missing pictures, with the
+// interface thread's work within its bound; an ordinary picture beside them still shows.
+TEST_F(WsMembersScreenTest, HostilePicturesShowAsThePlaceholderWithinTheInterfaceThreadsBound) {
+  const QByteArray hostile = test::progressiveJpeg({2000, 2000}, 1000);
+  ASSERT_EQ(test::jpegScanCount(hostile), 1000);
+  auto& root = backend.state().area<test::FakeRoot>();
+  const auto seedPicture = [&](int n, const QByteArray& bytes) {
+    const std::string email = "member" + std::to_string(n) + "@example.com";
+    std::string id;
+    backend.state().locked([&](test::FakeModel& model) {
+      for (const auto& [accountId, account] : model.accounts)
+        if (account.email == email) id = accountId;
+    });
+    root.seedAvatar(id, bytes.toStdString(), "av-" + std::to_string(n));
+  };
+  for (const int n : {5, 10, 15}) seedPicture(n, hostile);
+  seedPicture(20, test::progressiveJpeg({200, 200}, 0));
+  window.resize(1280, 1400);
+  // The bound of the shapes, 1 s, scaled as the project scales timing bounds under sanitizers.
+  const qint64 boundMs = test::kHostileBoundMs / 5;
+  const qint64 heapBefore = test::heapInUse();
+  const qint64 started = test::threadCpuMs();
+  WsMembersScreen* screen = openMembers();
+  ASSERT_NE(screen, nullptr);
+  WsMembersTableBox* box = screen->table();
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        return box->hasAvatarEntry("av-20") && box->hasAvatarEntry("av-15") && pagesSettled() &&
+               picturesSettled(box);
+      },
+      60s));
+  const qint64 spent = test::threadCpuMs() - started;
+  std::cout << "  the members screen with three hostile pictures: " << spent
+            << " ms of the interface thread, " << (test::heapInUse() - heapBefore) / 1024 << " KB more heap"
+            << std::endl;
+  EXPECT_LT(spent, boundMs);
+  for (const char* id : {"av-5", "av-10", "av-15"}) EXPECT_FALSE(box->hasAvatarPicture(id)) << id;
+  EXPECT_TRUE(box->hasAvatarPicture("av-20"));
 }
 
 TEST_F(WsMembersScreenTest, WithoutAWorkspaceIdNothingIsAskedAndAnOlderAnswerChangesNoList) {

@@ -1,0 +1,64 @@
+#pragma once
+
+// Hostile answers of the service, made from the answer's own descriptor by protobuf reflection: what a
+// broken service or a hostile colleague could send in any answer, whatever its type. Used with the fake
+// back end's response mutator, which hands over the service's own answer to change:
+//
+//   backend.setResponseMutator(path, [](google::protobuf::Message& answer, const test::FakeCall&) {
+//     test::makeHostile(answer, test::HostileShape::longText);
+//   });
+//
+// Each shape returns the fields it changed ("zenmor.Issue.summary"), so that a failure can name them, and
+// takes a set of those names to change only them (to find which field of an answer costs the time).
+
+#include <google/protobuf/message.h>
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace test {
+
+enum class HostileShape {
+  // Every string field one line of `textBytes` without a break.
+  longText,
+  // Every string field `markupBytes` of open tags, brackets and spans, none closed.
+  markup,
+  // Every repeated field `rows` entries (copies of the service's own, their ids made unique), where the
+  // client asked for a page of twenty.
+  manyRows,
+  // Paging that never ends: page counts and totals at their maximum, "more" flags set.
+  endlessPages,
+  // Every bytes field a progressive JPEG of `scans` scans.
+  pictures,
+};
+
+const char* shapeName(HostileShape shape);
+
+struct HostileSizes {
+  int textBytes = 1 << 20;
+  int markupBytes = 300 * 1024;
+  int rows = 20000;
+  int scans = 1000;
+  // What the texts and pictures of one answer may add in all: the walk fills fields in the order it
+  // meets them until this is spent (the first rows of a list get the shape, the rest keep the
+  // service's own), so that an answer stays within what the client takes (64 MiB).
+  std::size_t answerBytes = 24u << 20;
+};
+
+// One line of `bytes` letters and digits without a space or a break.
+std::string unbrokenLine(int bytes);
+// `bytes` of markup opened and never closed: spans with styles, bold, links, brackets, emphasis.
+std::string openMarkup(int bytes);
+// A progressive JPEG of 1024 x 1024 pixels, flat enough that its scans are small, whose last scan is
+// repeated until it has `scans`: cheap to send, dear to decode.
+std::string progressiveJpeg(int scans);
+
+// Changes the answer in place into the shape; only the fields named in `only` when it is given.
+// Returns the full names of the fields changed, each once, in the order met.
+std::vector<std::string> makeHostile(google::protobuf::Message& answer, HostileShape shape,
+                                     const HostileSizes& sizes = {},
+                                     const std::set<std::string>* only = nullptr);
+
+}  // namespace test

@@ -1,0 +1,61 @@
+#include "hostile_pictures.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+
+namespace test {
+namespace {
+
+// Where each segment of a JPEG starts (its 0xFF), the entropy-coded data after a scan's header
+// belonging to the scan. The pictures walked are Qt's own, so the walk trusts them.
+QList<qsizetype> segmentStarts(const QByteArray& jpeg) {
+  QList<qsizetype> starts;
+  const auto* data = reinterpret_cast<const unsigned char*>(jpeg.constData());
+  qsizetype at = 2;
+  while (at + 2 <= jpeg.size() && data[at] == 0xFF) {
+    starts.append(at);
+    const unsigned char marker = data[at + 1];
+    if (marker == 0xD9 || at + 4 > jpeg.size()) break;
+    at += 2 + (qsizetype(data[at + 2]) << 8 | data[at + 3]);
+    if (marker != 0xDA) continue;
+    while (at + 1 < jpeg.size() &&
+           !(data[at] == 0xFF && data[at + 1] != 0x00 && (data[at + 1] < 0xD0 || data[at + 1] > 0xD7)))
+      ++at;
+  }
+  return starts;
+}
+
+}  // namespace
+
+QByteArray progressiveJpeg(QSize size, int scans) {
+  QImage image(size, QImage::Format_Grayscale8);
+  image.fill(QColor(0x80, 0x80, 0x80));
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+  }
+  const QList<qsizetype> starts = segmentStarts(jpeg);
+  // The last segment is the end of the image, the one before it the last scan (with the tables it
+  // needs, if any, before it: a repeated scan uses the tables in force).
+  const qsizetype end = starts.last();
+  const qsizetype lastScan = starts.at(starts.size() - 2);
+  const QByteArray scan = jpeg.mid(lastScan, end - lastScan);
+  QByteArray out = jpeg.left(end);
+  for (int n = jpegScanCount(jpeg); n < scans; ++n) out += scan;
+  out += jpeg.mid(end);
+  return out;
+}
+
+int jpegScanCount(const QByteArray& jpeg) {
+  int scans = 0;
+  for (const qsizetype at : segmentStarts(jpeg))
+    if (static_cast<unsigned char>(jpeg.at(at + 1)) == 0xDA) ++scans;
+  return scans;
+}
+
+}  // namespace test
