@@ -8,6 +8,7 @@
 //
 // A member names the list's update ids, the page request, the key of an item and what its filters keep.
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,9 +61,9 @@ class LoadedListController : public MyController {
   bool isSelected(const QString& id) const { return _selected.contains(id); }
   // The first loaded item with the id.
   std::optional<Item> findById(const QString& id) const {
-    for (const Item& item : _items)
-      if (keyOf(item) == id) return item;
-    return std::nullopt;
+    const auto at = _rowOfKey.constFind(id);
+    if (at == _rowOfKey.cend()) return std::nullopt;
+    return _items.at(at.value());
   }
 
   // The text as typed; only the table repaints.
@@ -98,6 +99,7 @@ class LoadedListController : public MyController {
     }
     if (!hasListRequest()) {
       _items = {};
+      _rowOfKey.clear();
       total = 0;
       totalPages = 0;
       page = 1;
@@ -108,7 +110,9 @@ class LoadedListController : public MyController {
         auto request = requestPage(1);
         const Page answer = co_await guard(std::move(request));
         if (generation == _generation) {
-          _items = uniqueByKey({}, answer.items);
+          _items = {};
+          _rowOfKey.clear();
+          appendUnique(answer.items);
           _paging.restart();
           storeCounters(answer);
           for (const QString& id : _selected.toList())
@@ -143,7 +147,7 @@ class LoadedListController : public MyController {
       const Page answer = co_await guard(std::move(request));
       if (generation == _generation) {
         const qsizetype before = _items.size();
-        _items = uniqueByKey(_items, answer.items);
+        appendUnique(answer.items);
         // The table asks again while its rows do not fill it: pages of rows held already end that.
         _paging.record(_items.size() - before);
         storeCounters(answer);
@@ -210,17 +214,17 @@ class LoadedListController : public MyController {
   }
 
  private:
-  // `list` followed by the items of `page` whose keys are neither in it nor earlier in the page.
-  QList<Item> uniqueByKey(const QList<Item>& list, const QList<Item>& more) const {
-    QList<Item> merged = list;
-    QSet<QString> seen;
-    for (const Item& item : list) seen.insert(keyOf(item));
+  // The loaded items followed by those of `more` whose keys are neither loaded nor earlier in `more`
+  // (a new list), indexed by key.
+  void appendUnique(const QList<Item>& more) {
+    QList<Item> merged = _items;
     for (const Item& item : more) {
-      if (seen.contains(keyOf(item))) continue;
-      seen.insert(keyOf(item));
+      const QString key = keyOf(item);
+      if (_rowOfKey.contains(key)) continue;
+      _rowOfKey.insert(key, merged.size());
       merged.append(item);
     }
-    return merged;
+    _items = std::move(merged);
   }
   void storeCounters(const Page& answer) {
     page = answer.page;
@@ -231,6 +235,8 @@ class LoadedListController : public MyController {
   QString _tableId;
   QString _toolbarId;
   QList<Item> _items;
+  // The key of every loaded item and its row, kept with the items.
+  QHash<QString, qsizetype> _rowOfKey;
   OrderedKeySet<QString> _selected;
   quint64 _generation = 0;
   bool _firstPageOnItsWay = false;

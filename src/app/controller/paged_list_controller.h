@@ -23,6 +23,7 @@
 #include "controller/my_controller.h"
 #include "controller/page_overtaken.h"
 #include "core/paging_progress.h"
+#include "core/select_all_cap.h"
 #include "domain/entities/batch_results.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
@@ -107,6 +108,10 @@ inline void showBatch(const QString& key, qint64 count, const BatchResult& resul
                                                    QString::number(result.errors.size()),
                                                std::nullopt});
 }
+// A select-all stopped at its bound of ids: the message with the bound.
+inline void showSelectAllCapped() {
+  showCount(QString::fromLatin1(select_all::kCappedKey), select_all::kMaxIds);
+}
 inline void showError(std::exception_ptr error, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(std::move(error), fallbackKey);
 }
@@ -155,9 +160,9 @@ class PagedListController : public MyController {
   const QList<Item>& shownItems() const { return _items; }
   // The first loaded row with the key.
   std::optional<Item> findItem(const Key& key) const {
-    for (const Item& item : _items)
-      if (keyOf(item) == key) return item;
-    return std::nullopt;
+    const auto at = _rowOfKey.constFind(key);
+    if (at == _rowOfKey.cend()) return std::nullopt;
+    return _items.at(at.value());
   }
   bool isSelected(const Key& key) const { return selectedIds.contains(key); }
   bool isBusy(const Key& key) const { return busyIds.contains(key); }
@@ -187,8 +192,11 @@ class PagedListController : public MyController {
       // shown twice.
       fresh.clear();
       for (const Item& item : page.items)
-        if (requested == 1 || !findItem(keyOf(item))) fresh.append(item);
-      setItems(requested == 1 ? fresh : _items + fresh);
+        if (requested == 1 || !_rowOfKey.contains(keyOf(item))) fresh.append(item);
+      if (requested == 1)
+        setItems(fresh);
+      else
+        appendItems(fresh);
       // A page of rows shown already goes on to the next one, so that the table's paging does not end
       // there, a few times in a row at most; an empty answer, or one that does not move on, ends it.
       const bool movesOn = _paging.record(fresh.size());
@@ -253,28 +261,51 @@ class PagedListController : public MyController {
 
   // Selects the set the list shows: with a search text every row matching it (the pages of that
   // search not loaded yet are fetched); without one, every key of the list as the service names
-  // them. When that fails the loaded rows are selected and the failure is shown.
+  // them. When that fails the loaded rows are selected and the failure is shown. It gathers at most
+  // select_all::kMaxIds keys (the first ones, with a message saying so), and a select-all stopped
+  // meanwhile (stopSelectingAll) selects nothing.
   QCoro::Task<> selectAllFiltered() {
     if (isSelectingAll) co_return;
     isSelectingAll = true;
+    const quint64 run = ++_selectAllRun;
     update(_ids.all());
+    bool stopped = false;
     try {
-      QList<Key> keys;
+      Gathered gathered;
       if ((search.isEmpty() || allKeysIgnoreSearch()) && hasAllKeysRequest()) {
         auto request = requestAllKeys();
-        keys = co_await guard(std::move(request));
+        gathered.keys = co_await guard(std::move(request));
+        gathered.capped = gathered.keys.size() > select_all::kMaxIds;
+        if (gathered.capped) gathered.keys.resize(select_all::kMaxIds);
       } else {
-        auto pages = keysOfAllPages();
-        keys = co_await std::move(pages);
+        auto pages = keysOfAllPages(run);
+        gathered = co_await std::move(pages);
       }
-      for (const Key& key : keys) selectedIds.insert(key);
-      allFilteredSelected = true;
+      stopped = run != _selectAllRun;
+      if (!stopped) {
+        for (const Key& key : gathered.keys) selectedIds.insert(key);
+        allFilteredSelected = !gathered.capped;
+        if (gathered.capped) list_messages::showSelectAllCapped();
+      }
     } catch (const ControllerClosed&) {
       throw;
     } catch (...) {
-      for (const Item& item : _items) selectedIds.insert(keyOf(item));
-      list_messages::showError(std::current_exception(), _listFailedKey);
+      stopped = run != _selectAllRun;
+      if (!stopped) {
+        for (const Item& item : _items) selectedIds.insert(keyOf(item));
+        list_messages::showError(std::current_exception(), _listFailedKey);
+      }
     }
+    // A stopped select-all has left the flag to the list (and to a newer select-all).
+    if (!stopped) isSelectingAll = false;
+    update(_ids.all());
+  }
+
+  // Stops a select-all on its way (its screen has gone out of sight): it asks for nothing more and
+  // selects nothing.
+  void stopSelectingAll() {
+    if (!isSelectingAll) return;
+    ++_selectAllRun;
     isSelectingAll = false;
     update(_ids.all());
   }
@@ -426,13 +457,25 @@ class PagedListController : public MyController {
     }
   }
 
-  void setItems(QList<Item> items) { _items = std::move(items); }
+  void setItems(QList<Item> items) {
+    _items = std::move(items);
+    indexRows(0);
+  }
+  // The loaded rows followed by `more` (a new list).
+  void appendItems(const QList<Item>& more) {
+    const qsizetype first = _items.size();
+    QList<Item> next = _items;
+    next.append(more);
+    _items = std::move(next);
+    indexRows(first);
+  }
   // Every loaded row with the key becomes `item` (a new list).
   void replaceItems(const Key& key, const Item& item) {
     QList<Item> next = _items;
     for (Item& row : next)
       if (keyOf(row) == key) row = item;
     _items = std::move(next);
+    if (keyOf(item) != key) indexRows(0);
   }
   // The loaded rows without those with the key (a new list).
   void dropItems(const Key& key) {
@@ -440,6 +483,7 @@ class PagedListController : public MyController {
     for (const Item& row : _items)
       if (keyOf(row) != key) next.append(row);
     _items = std::move(next);
+    indexRows(0);
   }
 
   std::optional<QString> searchOrNothing() const {
@@ -454,6 +498,7 @@ class PagedListController : public MyController {
     _paging.restart();
     currentPage = 0;
     _items = {};
+    _rowOfKey.clear();
     total = 0;
     totalPages = 0;
   }
@@ -463,25 +508,55 @@ class PagedListController : public MyController {
     totalPages = page.totalPages;
   }
 
+  // What a select-all gathered: the keys, and whether it stopped at its bound with more to come.
+  struct Gathered {
+    QList<Key> keys;
+    bool capped = false;
+  };
+
   // The keys of the loaded rows and of the pages of the current search not loaded yet, each once; the
-  // pages end as the table's paging does when they bring no new key.
-  QCoro::Task<QList<Key>> keysOfAllPages() {
+  // pages end as the table's paging does when they bring no new key, at the page count the service
+  // claims but never past select_all::kMaxPages, at select_all::kMaxIds keys, and when the select-all
+  // `run` is stopped.
+  QCoro::Task<Gathered> keysOfAllPages(quint64 run) {
+    Gathered gathered;
     OrderedKeySet<Key> keys;
-    for (const Item& item : _items) keys.insert(keyOf(item));
+    const auto add = [&](const Item& item) {
+      if (keys.size() < select_all::kMaxIds)
+        keys.insert(keyOf(item));
+      else if (!keys.contains(keyOf(item)))
+        gathered.capped = true;
+    };
+    for (const Item& item : _items) add(item);
     qint64 next = currentPage + 1;
     qint64 pages = currentPage > 0 ? totalPages : 1;
     const std::optional<QString> text = searchOrNothing();
     PagingProgress progress;
-    while (next <= pages) {
+    while (next <= pages && !gathered.capped && run == _selectAllRun) {
+      if (next > select_all::kMaxPages) {
+        gathered.capped = true;
+        break;
+      }
       auto request = requestPage(next, text);
       const Page page = co_await guard(std::move(request));
+      if (run != _selectAllRun) break;
       const qsizetype before = keys.size();
-      for (const Item& item : page.items) keys.insert(keyOf(item));
+      for (const Item& item : page.items) add(item);
       if (!progress.record(keys.size() - before)) break;
       pages = page.totalPages;
       ++next;
     }
-    co_return keys.toList();
+    gathered.keys = keys.toList();
+    co_return gathered;
+  }
+
+  // The index of the first loaded row of each key from row `first` on; from 0 the index is made anew.
+  void indexRows(qsizetype first) {
+    if (first == 0) _rowOfKey.clear();
+    for (qsizetype row = first; row < _items.size(); ++row) {
+      const Key key = keyOf(_items.at(row));
+      if (!_rowOfKey.contains(key)) _rowOfKey.insert(key, row);
+    }
   }
 
   PagedListIds _ids;
@@ -489,9 +564,13 @@ class PagedListController : public MyController {
   QStringList _loadStartIds;
   QStringList _loadEndIds;
   QList<Item> _items;
+  // The key of every loaded row and the row it first stands in, kept with the rows.
+  QHash<Key, qsizetype> _rowOfKey;
   // Raised whenever the loaded rows are forgotten; a page answer of an older value is dropped.
   quint64 _listGeneration = 0;
   // Counts the reloads: only the newest one ends the loading state.
   quint64 _loadSerial = 0;
+  // Counts the select-alls and their stops: a select-all whose number has moved on was stopped.
+  quint64 _selectAllRun = 0;
   PagingProgress _paging;
 };

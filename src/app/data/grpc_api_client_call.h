@@ -23,6 +23,7 @@
 #include "core/network_debug_log_store.h"
 #include "data/api_exception_grpc.h"
 #include "data/api_exception_log.h"
+#include "data/asked_rows.h"
 #include "data/models/model_rules.h"
 
 class MicroDateTime;
@@ -247,6 +248,9 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
     log.logRequest(label, label, request, transport);
   }
 
+  // The rows a list request asks for: an answer keeps that many (step 5).
+  const qint64 askedRows = asked_rows::of(request);
+
   // 2. The call. A failure is kept and handled below, each kind in its own step.
   std::optional<Reply> reply;
   std::optional<GrpcError> grpcFailure;
@@ -280,7 +284,9 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
     std::rethrow_exception(otherFailure);
   }
 
-  // 5. The answer: a response entry, then the conversion, whose failure is logged like the call's.
+  // 5. The answer cut to the rows asked for, a response entry, then the conversion, whose failure is
+  //    logged like the call's.
+  asked_rows::cut(*reply, askedRows, label);
   if (const auto special = toLoggable(*reply)) {
     log.logResponse(label, label, *special, transport);
   } else {

@@ -11,18 +11,18 @@
 
 namespace {
 
-using Bytes = const unsigned char*;
+using BytePointer = const unsigned char*;
 
-quint32 bigEndian16(Bytes at) {
+quint32 bigEndian16(BytePointer at) {
   return quint32(at[0]) << 8 | at[1];
 }
-quint32 bigEndian32(Bytes at) {
+quint32 bigEndian32(BytePointer at) {
   return quint32(at[0]) << 24 | quint32(at[1]) << 16 | quint32(at[2]) << 8 | at[3];
 }
-quint32 littleEndian16(Bytes at) {
+quint32 littleEndian16(BytePointer at) {
   return quint32(at[1]) << 8 | at[0];
 }
-quint32 littleEndian32(Bytes at) {
+quint32 littleEndian32(BytePointer at) {
   return quint32(at[3]) << 24 | quint32(at[2]) << 16 | quint32(at[1]) << 8 | at[0];
 }
 
@@ -35,7 +35,7 @@ bool jpegScansWithinBounds(const OutsideImageWork& work) {
 // of the bytes, which the decoder also accepts). The entropy-coded data after a start-of-scan header
 // is stepped over byte by byte to the next marker: 0xFF 0x00 is a stuffed byte, 0xFF 0xD0-D7 a
 // restart marker inside the scan.
-void walkJpeg(Bytes data, qsizetype size, OutsideImageWork& work) {
+void walkJpeg(BytePointer data, qsizetype size, OutsideImageWork& work) {
   qsizetype at = 2;
   while (at < size) {
     if (data[at] != 0xFF) {  // stray bytes between segments, which the decoder skips too
@@ -68,16 +68,16 @@ void walkJpeg(Bytes data, qsizetype size, OutsideImageWork& work) {
   work.withinBounds = jpegScansWithinBounds(work);
 }
 
-bool isPngChunk(Bytes type, const char* name) {
-  return std::equal(type, type + 4, reinterpret_cast<Bytes>(name));
+bool isPngChunk(BytePointer type, const char* name) {
+  return std::equal(type, type + 4, reinterpret_cast<BytePointer>(name));
 }
 
 // Chunks of a PNG: length, type, data, CRC, up to IEND.
-void walkPng(Bytes data, qsizetype size, OutsideImageWork& work) {
+void walkPng(BytePointer data, qsizetype size, OutsideImageWork& work) {
   qsizetype at = 8;
   while (at + 8 <= size) {
     const qsizetype length = bigEndian32(data + at);
-    Bytes type = data + at + 4;
+    BytePointer type = data + at + 4;
     if (isPngChunk(type, "IEND")) break;
     // The picture data (and an animation's frames, which are not decoded) is bounded by the pixels.
     if (!isPngChunk(type, "IDAT") && !isPngChunk(type, "fdAT")) ++work.chunks;
@@ -90,7 +90,7 @@ void walkPng(Bytes data, qsizetype size, OutsideImageWork& work) {
 }
 
 // Blocks of a GIF: extensions and images, each followed by data sub-blocks, up to the trailer.
-void walkGif(Bytes data, qsizetype size, OutsideImageWork& work) {
+void walkGif(BytePointer data, qsizetype size, OutsideImageWork& work) {
   qsizetype at = 13;
   if (size >= 13 && (data[10] & 0x80)) at += 3 * (qsizetype(1) << ((data[10] & 0x07) + 1));
   const auto skipSubBlocks = [&] {
@@ -122,11 +122,11 @@ void walkGif(Bytes data, qsizetype size, OutsideImageWork& work) {
 }
 
 // Chunks of a WebP's RIFF container, each padded to an even length.
-void walkWebp(Bytes data, qsizetype size, OutsideImageWork& work) {
+void walkWebp(BytePointer data, qsizetype size, OutsideImageWork& work) {
   qsizetype at = 12;
   while (at + 8 <= size) {
     ++work.chunks;
-    if (std::equal(data + at, data + at + 4, reinterpret_cast<Bytes>("ANMF"))) ++work.frames;
+    if (std::equal(data + at, data + at + 4, reinterpret_cast<BytePointer>("ANMF"))) ++work.frames;
     const qsizetype length = littleEndian32(data + at + 4);
     at += 8 + length + (length & 1);
   }
@@ -152,7 +152,7 @@ QThreadPool& picturePool() {
 
 OutsideImageWork outsideImageWork(const QByteArray& bytes) {
   OutsideImageWork work;
-  const auto* data = reinterpret_cast<Bytes>(bytes.constData());
+  const auto* data = reinterpret_cast<BytePointer>(bytes.constData());
   const qsizetype size = bytes.size();
   if (startsWith(bytes, "\xFF\xD8\xFF", 3)) {
     work.format = "jpeg";
@@ -164,7 +164,7 @@ OutsideImageWork outsideImageWork(const QByteArray& bytes) {
     work.format = "gif";
     walkGif(data, size, work);
   } else if (startsWith(bytes, "RIFF", 4) && size >= 12 &&
-             std::equal(data + 8, data + 12, reinterpret_cast<Bytes>("WEBP"))) {
+             std::equal(data + 8, data + 12, reinterpret_cast<BytePointer>("WEBP"))) {
     work.format = "webp";
     walkWebp(data, size, work);
   } else if (startsWith(bytes, "BM", 2)) {

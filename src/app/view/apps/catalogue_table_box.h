@@ -62,6 +62,9 @@ class CatalogueTableBox : public PagedTableBox {
   void deselectAllShown() override {
     if (_controller) _controller->deselectAllFiltered();
   }
+  void stopSelectAll() override {
+    if (_controller) _controller->stopSelectingAll();
+  }
   void activateRow(const QString& key) override {
     if (const std::optional<Item> item = itemOf(key)) onRowActivated(*item);
   }

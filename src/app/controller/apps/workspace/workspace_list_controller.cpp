@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "controller/page_overtaken.h"
+#include "controller/paged_list_controller.h"
 #include "core/dev_log.h"
 #include "di/service_locator.h"
 #include "domain/usecases/billing_use_cases.h"
@@ -749,7 +750,11 @@ QCoro::Task<> WorkspaceListController::selectAllFiltered() {
       selectShown();
       showError(ids.error, QStringLiteral("root.workspace_list.failed"));
     } else {
-      for (const QString& id : *ids.value) _selectedWorkspaceIds.insert(id);
+      // The first ids up to select-all's bound, with a message when there were more.
+      const QStringList& all = *ids.value;
+      const qsizetype taken = std::min(all.size(), select_all::kMaxIds);
+      for (qsizetype i = 0; i < taken; ++i) _selectedWorkspaceIds.insert(all.at(i));
+      if (all.size() > taken) list_messages::showSelectAllCapped();
     }
   }
   _isSelectingAll = false;

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "controller/page_overtaken.h"
+#include "controller/paged_list_controller.h"
 #include "core/dev_log.h"
+#include "core/select_all_cap.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/user_use_cases.h"
@@ -33,15 +35,37 @@ WsJournalListController::WsJournalListController(std::shared_ptr<WsStocksUseCase
 WsJournalListController::~WsJournalListController() = default;
 
 std::optional<StockJournalFull> WsJournalListController::findEntryById(const QString& id) const {
-  for (const StockJournalFull& entry : _entries)
-    if (entry.id == id) return entry;
-  return std::nullopt;
+  const auto at = _rowOfId.constFind(id);
+  if (at == _rowOfId.cend()) return std::nullopt;
+  return _entries.at(at.value());
+}
+
+void WsJournalListController::setEntries(QList<StockJournalFull> entries) {
+  _entries = std::move(entries);
+  _rowOfId.clear();
+  indexEntries(0);
+}
+
+void WsJournalListController::appendEntries(const QList<StockJournalFull>& more) {
+  const qsizetype first = _entries.size();
+  QList<StockJournalFull> grown = _entries;
+  grown.append(more);
+  _entries = std::move(grown);
+  indexEntries(first);
+}
+
+void WsJournalListController::indexEntries(qsizetype first) {
+  for (qsizetype row = first; row < _entries.size(); ++row) {
+    const QString& id = _entries.at(row).id;
+    if (!_rowOfId.contains(id)) _rowOfId.insert(id, row);
+  }
 }
 
 void WsJournalListController::clearList() {
   _paging.restart();
   _currentPage = 0;
   _entries = {};
+  _rowOfId.clear();
   _totalCount = 0;
   _totalPages = 0;
   _shiftLeft = 0;
@@ -81,7 +105,7 @@ QCoro::Task<> WsJournalListController::loadEntries() {
     _currentPage = int(page->page);
     _totalCount = int(page->total);
     _totalPages = int(page->totalPages);
-    _entries = page->items;
+    setEntries(page->items);
   }
   rowsReady = true;
   updateTableAndToolbar();
@@ -119,17 +143,14 @@ QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::f
     fresh.clear();
     qsizetype unseen = 0;  // the entries not shown yet, those left to the next load included
     for (qsizetype i = 0; i < page.items.size(); ++i) {
-      if (previous != 0 && findEntryById(page.items.at(i).id)) continue;
+      if (previous != 0 && _rowOfId.contains(page.items.at(i).id)) continue;
       ++unseen;
       if (i >= movedOn) fresh.append(page.items.at(i));
     }
-    if (previous == 0) {
-      _entries = fresh;
-    } else {
-      QList<StockJournalFull> grown = _entries;
-      grown.append(fresh);
-      _entries = std::move(grown);
-    }
+    if (previous == 0)
+      setEntries(fresh);
+    else
+      appendEntries(fresh);
     // A page of nothing new goes on to the next one, so that the table's paging does not end there; an
     // empty answer, or one that does not move on, ends it, and so do a few pages in a row of entries
     // shown already.
@@ -157,39 +178,72 @@ void WsJournalListController::setEntrySelected(const QString& id, bool selected)
 }
 
 QCoro::Task<> WsJournalListController::selectAllFiltered() {
-  for (const StockJournalFull& entry : _entries) addSelected(entry.id);
+  if (_isSelectingAll) co_return;
+  _isSelectingAll = true;
+  const quint64 run = ++_selectAllRun;
+  // The ids this select-all takes, at most select_all::kMaxIds of them; past that it only notes that
+  // there were more.
+  QSet<QString> seen;
+  bool capped = false;
+  const auto take = [&](const QString& id) {
+    if (id.isEmpty() || seen.contains(id)) return;
+    if (seen.size() >= select_all::kMaxIds) {
+      capped = true;
+      return;
+    }
+    seen.insert(id);
+    addSelected(id);
+  };
+  for (const StockJournalFull& entry : _entries) take(entry.id);
   updateTableAndToolbar();
   const std::optional<QString> search = searchOrNone();
   try {
     if (search) {
       // The rest of the search's pages: what the list would show when scrolled to its end.
-      // They end as the table's paging does when they bring no entry seen before.
+      // They end as the table's paging does when they bring no entry seen before, at the page count
+      // claimed when the select-all began but never past select_all::kMaxPages, at the bound of ids,
+      // and when the select-all is stopped.
       const int loaded = _currentPage;
       const int pages = _totalPages;
-      QSet<QString> seen;
-      for (const StockJournalFull& entry : _entries) seen.insert(entry.id);
       PagingProgress progress;
-      for (int page = loaded + 1; page <= pages; ++page) {
+      for (qint64 page = loaded + 1; page <= pages && !capped; ++page) {
+        if (page > select_all::kMaxPages) {
+          capped = true;
+          break;
+        }
         auto fetch = _stocks->listJournalFull(page, search);
         const PaginatedJournalFull answer = co_await guard(std::move(fetch));
+        if (run != _selectAllRun) break;
         const qsizetype before = seen.size();
-        for (const StockJournalFull& entry : answer.items) {
-          seen.insert(entry.id);
-          addSelected(entry.id);
-        }
+        for (const StockJournalFull& entry : answer.items) take(entry.id);
         if (page >= answer.totalPages || !progress.record(seen.size() - before)) break;
       }
     } else {
       auto fetch = _stocks->listJournalIDs();
       const QStringList ids = co_await guard(std::move(fetch));
-      for (const QString& id : ids) addSelected(id);
+      for (const QString& id : ids) {
+        if (capped || run != _selectAllRun) break;
+        take(id);
+      }
     }
+    if (capped && run == _selectAllRun) list_messages::showSelectAllCapped();
   } catch (const ControllerClosed&) {
     throw;
   } catch (...) {
-    AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
-                                                          QStringLiteral("root.journal_list_ids.failed"));
+    if (run == _selectAllRun)
+      AppTooltipNotifier::instance().showErrorFromException(std::current_exception(),
+                                                            QStringLiteral("root.journal_list_ids.failed"));
   }
+  // A stopped select-all has left the flag to the list (and to a newer select-all).
+  if (run != _selectAllRun) co_return;
+  _isSelectingAll = false;
+  updateTableAndToolbar();
+}
+
+void WsJournalListController::stopSelectingAll() {
+  if (!_isSelectingAll) return;
+  ++_selectAllRun;
+  _isSelectingAll = false;
   updateTableAndToolbar();
 }
 

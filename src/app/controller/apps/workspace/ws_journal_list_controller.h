@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -64,8 +65,13 @@ class WsJournalListController : public MyController {
 
   void setEntrySelected(const QString& id, bool selected);
   // Selects what the list shows: with a search, every entry matching it (the remaining pages of the
-  // search are read); without one, every entry of the journal.
+  // search are read); without one, every entry of the journal. It takes at most select_all::kMaxIds
+  // entries, the first ones, with a message saying so.
   QCoro::Task<> selectAllFiltered();
+  bool isSelectingAll() const { return _isSelectingAll; }
+  // Stops a select-all on its way (its screen has gone out of sight): it asks for nothing more; what it
+  // selected so far stays selected.
+  void stopSelectingAll();
   void deselectAllFiltered();
   // Stores the (trimmed) search text and clears the list; repaints nothing.
   void resetSearchState(const QString& search);
@@ -77,6 +83,10 @@ class WsJournalListController : public MyController {
 
  private:
   void clearList();
+  // The loaded entries become `entries`, or grow by `more` (new lists each time), indexed by id.
+  void setEntries(QList<StockJournalFull> entries);
+  void appendEntries(const QList<StockJournalFull>& more);
+  void indexEntries(qsizetype first);
   void addSelected(const QString& id);
   void updateTableAndToolbar();
   std::optional<QString> searchOrNone() const;
@@ -84,6 +94,8 @@ class WsJournalListController : public MyController {
   std::shared_ptr<WsStocksUseCases> _stocks;
   std::shared_ptr<UserUseCases> _users;
   QList<StockJournalFull> _entries;
+  // The id of every loaded entry and the row it first stands in, kept with the entries.
+  QHash<QString, qsizetype> _rowOfId;
   bool _isLoading = false;
   int _loadsRunning = 0;
   QSet<QString> _selectedIds;
@@ -98,6 +110,9 @@ class WsJournalListController : public MyController {
   QString _searchQuery;
   QSet<QString> _busyIds;
   bool _isDeletingSelected = false;
+  bool _isSelectingAll = false;
+  // Counts the select-alls and their stops: a select-all whose number has moved on was stopped.
+  quint64 _selectAllRun = 0;
   // Every list request takes the next number; only the answer of the newest one changes the rows.
   int _generation = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHelpEvent>
+#include <QHideEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QTableView>
@@ -329,6 +330,12 @@ QString PagedTableBox::actionTooltipAt(const QPoint& viewportPos) {
     if (rects[i].contains(viewportPos)) return cell.actions[i].tooltip;
   }
   return {};
+}
+
+void PagedTableBox::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  // A minimised window hides its widgets too; only a screen going out of sight stops the work.
+  if (!event->spontaneous()) stopSelectAll();
 }
 
 bool PagedTableBox::eventFilter(QObject* watched, QEvent* event) {

@@ -113,6 +113,8 @@ class PagedTableBox : public QWidget {
   virtual QString searchTextOf(const QString& typed) const { return typed.trimmed(); }
   virtual void selectAllShown() = 0;
   virtual void deselectAllShown() = 0;
+  // The box went out of sight (its screen was left or covered): a select-all on its way stops there.
+  virtual void stopSelectAll() {}
   // A row's check box changed; rows without a usable key are the member's to ignore.
   virtual void setRowSelected(const GenericTableRow& row, bool checked) = 0;
   // The row action of a click on a data cell (the key is not empty); unknown keys do nothing.
@@ -166,6 +168,7 @@ class PagedTableBox : public QWidget {
   void honourRequests();
   void setCounterText(const QString& text);
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool overActionCell(const QPoint& viewportPos) const;
 
   GenericTable* _table = nullptr;

@@ -132,6 +132,10 @@ void WsJournalTableBox::deselectAllShown() {
   if (_controller) _controller->deselectAllFiltered();
 }
 
+void WsJournalTableBox::stopSelectAll() {
+  if (_controller) _controller->stopSelectingAll();
+}
+
 void WsJournalTableBox::setRowSelected(const GenericTableRow& row, bool checked) {
   const QString id = row.valueKey().value_or(QString());
   if (!id.isEmpty() && _controller) _controller->setEntrySelected(id, checked);

@@ -34,6 +34,7 @@ class WsJournalTableBox : public PagedTableBox {
   void resetSearch(const QString& trimmedText) override;
   void selectAllShown() override;
   void deselectAllShown() override;
+  void stopSelectAll() override;
   void setRowSelected(const GenericTableRow& row, bool checked) override;
   void activateRow(const QString& key) override;
   GenericTableRows shownRows() override;
