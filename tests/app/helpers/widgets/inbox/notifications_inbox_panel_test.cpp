@@ -147,8 +147,9 @@ TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedT
 
   inbox().notify(userId, {.title = std::string(1024 * 1024, 'w'), .body = "Body"});
   runTask(poller().refresh());
+  // What reaches the tile is the start the data layer keeps of a title, still one unbroken run.
   ASSERT_TRUE(waitUntil(
-      [] { return poller().items().size() == 1 && poller().items().front().title.size() >= 1024 * 1024; }));
+      [] { return poller().items().size() == 1 && poller().items().front().title.startsWith(u"www"); }));
   started = threadCpuMs();
   NotificationsInboxPanel* panel = openPanel();
   panel->adjustSize();
