@@ -41,6 +41,27 @@ class NotificationsInboxPanelTest : public InboxViewTest {
     panel->show();
     return panel;
   }
+  // Opens the panel, lays it out and draws it: the interface thread's CPU time of it.
+  qint64 openLaidOut(NotificationsInboxPanel*& panel) {
+    const qint64 started = threadCpuMs();
+    panel = openPanel();
+    panel->adjustSize();
+    (void)panel->grab();
+    return threadCpuMs() - started;
+  }
+  // The same panel with one ordinary notice, timed first: it bears what the first panel of a program pays
+  // once, and the sanitizers and a loaded machine slow it as much as the one under test. -1 when the
+  // notice never came.
+  qint64 ordinaryPanelMs(const std::string& title) {
+    const std::string ordinary = inbox().notify(userId, {.title = title, .body = "Body"});
+    runTask(poller().refresh());
+    if (!waitUntil([] { return poller().items().size() == 1; })) return -1;
+    NotificationsInboxPanel* plain = nullptr;
+    const qint64 ms = openLaidOut(plain);
+    delete plain;
+    inbox().removeNotification(userId, ordinary);
+    return ms;
+  }
   int closes = 0;
 };
 
@@ -131,30 +152,18 @@ TEST_F(NotificationsInboxPanelTest, AnUnreadIssueNotificationOpensTheCardAndIsMa
 // A title of one unbroken megabyte, as a service may send: laid out whole, the tile held the window for
 // 11.7 s and was as wide as the word. The tile lays out a bounded start that wraps inside the panel.
 TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedTimeInsideThePanel) {
-  // The same panel with an ordinary title, timed first: it bears what the first panel of a program pays
-  // once, and the sanitizers and a loaded machine slow it as much as the one under test. The bound is the
-  // time allowed on a quiet machine plus a few times that reference, far below the old whole layout.
-  const std::string ordinary = inbox().notify(userId, {.title = "Invite", .body = "Body"});
-  runTask(poller().refresh());
-  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
-  qint64 started = threadCpuMs();
-  NotificationsInboxPanel* plain = openPanel();
-  plain->adjustSize();
-  (void)plain->grab();
-  const qint64 reference = threadCpuMs() - started;
-  delete plain;
-  inbox().removeNotification(userId, ordinary);
+  // The bound is the time allowed on a quiet machine plus a few times an ordinary panel's, far below the
+  // old whole layout.
+  const qint64 reference = ordinaryPanelMs("Invite");
+  ASSERT_GE(reference, 0);
 
   inbox().notify(userId, {.title = std::string(1024 * 1024, 'w'), .body = "Body"});
   runTask(poller().refresh());
   // What reaches the tile is the start the data layer keeps of a title, still one unbroken run.
   ASSERT_TRUE(waitUntil(
       [] { return poller().items().size() == 1 && poller().items().front().title.startsWith(u"www"); }));
-  started = threadCpuMs();
-  NotificationsInboxPanel* panel = openPanel();
-  panel->adjustSize();
-  (void)panel->grab();
-  const qint64 ms = threadCpuMs() - started;
+  NotificationsInboxPanel* panel = nullptr;
+  const qint64 ms = openLaidOut(panel);
   EXPECT_LT(ms, 1000 + 4 * reference)
       << "the panel took " << ms << " ms, one with an ordinary title " << reference << " ms";
   ASSERT_EQ(panel->tiles().size(), 1);
@@ -170,16 +179,8 @@ TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedT
 // The tile cleans the start it can show, in one pass (a body still brings 100 KB of them, which the
 // old cleaner took about a second for).
 TEST_F(NotificationsInboxPanelTest, ATitleOfUnclosedSpansOpensInBoundedTime) {
-  const std::string ordinary = inbox().notify(userId, {.title = "**Invite**", .body = "Body"});
-  runTask(poller().refresh());
-  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
-  qint64 started = threadCpuMs();
-  NotificationsInboxPanel* plain = openPanel();
-  plain->adjustSize();
-  (void)plain->grab();
-  const qint64 reference = threadCpuMs() - started;
-  delete plain;
-  inbox().removeNotification(userId, ordinary);
+  const qint64 reference = ordinaryPanelMs("**Invite**");
+  ASSERT_GE(reference, 0);
 
   std::string spans;
   while (spans.size() < 300 * 1024) spans += "<span style=\"\">";
@@ -188,11 +189,8 @@ TEST_F(NotificationsInboxPanelTest, ATitleOfUnclosedSpansOpensInBoundedTime) {
   // What reaches the tile is the start the data layer keeps of each kind of text.
   ASSERT_TRUE(waitUntil(
       [] { return poller().items().size() == 1 && poller().items().front().title.startsWith(u"<span"); }));
-  started = threadCpuMs();
-  NotificationsInboxPanel* panel = openPanel();
-  panel->adjustSize();
-  (void)panel->grab();
-  const qint64 ms = threadCpuMs() - started;
+  NotificationsInboxPanel* panel = nullptr;
+  const qint64 ms = openLaidOut(panel);
   EXPECT_LT(ms, 1000 + 4 * reference)
       << "the panel took " << ms << " ms, one with an ordinary title " << reference << " ms";
   ASSERT_EQ(panel->tiles().size(), 1);
