@@ -381,6 +381,18 @@ QCoro::Task<> DocumentPreviewView::load() {
   auto loading = attempt(_loadBytes());
   Attempt<QByteArray> outcome = co_await std::move(loading);
   if (!self) co_return;
+  if (!outcome.failed() && (kind() == DocumentPreviewKind::text || kind() == DocumentPreviewKind::markdown)) {
+    // Decoded and made ready for its view off the interface thread while the spinner turns: a text of
+    // 25 MB takes some tenths of a second to read through.
+    auto preparing = runInBackground([bytes = *outcome.value, highlight = kind() == DocumentPreviewKind::text,
+                                      palette = ZenmorLogPalette::fromContentTheme()] {
+      return documentPreviewTextData(bytes, highlight, palette);
+    });
+    DocumentPreviewText prepared = co_await std::move(preparing);
+    if (!self) co_return;
+    _text = std::move(prepared.text);
+    _preparedText = std::move(prepared.prepared);
+  }
   if (!outcome.failed() && kind() == DocumentPreviewKind::image) {
     // Decoded off the interface thread while the spinner turns.
     auto decode = decodeOutsideImageInBackground(
@@ -452,14 +464,18 @@ void DocumentPreviewView::rebuild() {
       case DocumentPreviewKind::markdown:
         _body = markdownBody();
         break;
-      case DocumentPreviewKind::text: {
-        const QString text = decodeDocumentPreviewText(*_bytes);
-        _body = documentPreviewTextView(text, isZenmorHighlightableLog(text));
+      case DocumentPreviewKind::text:
+        _body = documentPreviewTextView(_preparedText);
         break;
-      }
     }
   }
+  // The views hold what they need of the text: the preview's copies go.
+  _text.clear();
+  _preparedText.reset();
   _layout->addWidget(_body);
+  // A body made after a wait off the interface thread is shown now, not an event later: the preview is
+  // on screen once it no longer loads.
+  if (isVisible()) _body->show();
 }
 
 QWidget* DocumentPreviewView::pdfBody() {
@@ -575,7 +591,7 @@ void DocumentPreviewView::rotateCounterClockwise() {
 }
 
 QWidget* DocumentPreviewView::markdownBody() {
-  const QString text = decodeDocumentPreviewText(*_bytes);
+  const QString& text = _text;
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
@@ -615,7 +631,7 @@ QWidget* DocumentPreviewView::markdownBody() {
     scroll->setWidget(rendered);
     _markdownStack->addWidget(scroll);
   }
-  _markdownStack->addWidget(documentPreviewTextView(text, false));
+  _markdownStack->addWidget(documentPreviewTextView(_preparedText));
   column->addWidget(stack, 1);
   _markdownStack->setCurrentIndex(_showSource ? 1 : 0);
   restyleMarkdownToggles();
@@ -642,15 +658,29 @@ void DocumentPreviewView::restyleMarkdownToggles() {
   }
 }
 
+DocumentPreviewText documentPreviewTextData(const QByteArray& bytes, bool highlightLogs,
+                                            const ZenmorLogPalette& palette) {
+  DocumentPreviewText out;
+  out.text = decodeDocumentPreviewText(bytes);
+  out.prepared =
+      OutsideTextView::prepare(out.text, highlightLogs && isZenmorHighlightableLog(out.text), palette);
+  return out;
+}
+
 QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight) {
+  return documentPreviewTextView(
+      OutsideTextView::prepare(text, highlight, ZenmorLogPalette::fromContentTheme()));
+}
+
+QPlainTextEdit* documentPreviewTextView(std::shared_ptr<const OutsideTextView::Prepared> prepared) {
   QFont font(QStringLiteral("monospace"));
   font.setStyleHint(QFont::Monospace);
   font.setPixelSize(13);
   OutsideTextView::Options options;
   options.font = font;
   options.lineHeightPercent = 145;
-  options.highlight = highlight;
-  auto* view = new OutsideTextView(text, options);
+  const bool highlight = prepared->logLines != nullptr;
+  auto* view = new OutsideTextView(std::move(prepared), options);
   view->setObjectName(QStringLiteral("documentPreviewText"));
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view->setFrameShape(QFrame::NoFrame);

@@ -12,10 +12,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "helpers/utils/document_archive.h"
 #include "helpers/utils/document_preview.h"
+#include "helpers/widgets/kit/outside_text_view.h"
 
 class QGraphicsPixmapItem;
 class QPdfDocument;
@@ -122,6 +124,9 @@ class DocumentPreviewView : public QWidget {
   QString _contentType;
   DocumentBytesLoader _loadBytes;
   std::optional<QByteArray> _bytes;
+  // A text's or a markdown text's decoded text and its plain view's data, made off the UI thread.
+  QString _text;
+  std::shared_ptr<const OutsideTextView::Prepared> _preparedText;
   QImage _picture;  // an image's bytes decoded
   std::optional<QString> _error;
   bool _loading = true;
@@ -137,6 +142,18 @@ class DocumentPreviewView : public QWidget {
 // The read-only, selectable view of a text file in the preview's monospace look; `highlight` paints it
 // as a support log (highlightZenmorLog).
 QPlainTextEdit* documentPreviewTextView(const QString& text, bool highlight);
+// The same view of a text prepared beforehand (documentPreviewTextData), painted as a log when it was
+// prepared as one.
+QPlainTextEdit* documentPreviewTextView(std::shared_ptr<const OutsideTextView::Prepared> prepared);
+
+// The decoded text of a text file's bytes and its view's data, as the preview shows them: a support log
+// is painted when `highlightLogs` is set. Touches nothing of the UI thread (`palette` is taken there).
+struct DocumentPreviewText {
+  QString text;
+  std::shared_ptr<const OutsideTextView::Prepared> prepared;
+};
+DocumentPreviewText documentPreviewTextData(const QByteArray& bytes, bool highlightLogs,
+                                            const ZenmorLogPalette& palette);
 
 // Opens the preview of a file whose bytes the loader gives, titled with its name, over the parent's
 // window; completes when the preview closes. A click outside closes it.

@@ -57,8 +57,8 @@ QString withoutCrBeforeLf(const QString& text) {
 // The document's text: every line end a paragraph end (LF) or a line separator, and the paragraph
 // ends added inside long lines, whose positions go into `cuts`. Apart from those, character for
 // character the text. Written in one pass into a string sized beforehand: a text of 25 MB is
-// copied once.
-QString documentText(const QString& text, std::vector<qsizetype>& cuts) {
+// copied once. `paragraphLines` gets the lines of each paragraph.
+QString documentText(const QString& text, std::vector<qsizetype>& cuts, std::vector<int>& paragraphLines) {
   const qsizetype n = text.size();
   const QChar* c = text.constData();
   QString out;
@@ -77,7 +77,10 @@ QString documentText(const QString& text, std::vector<qsizetype>& cuts) {
     if (start > 0) {
       const bool paragraphEnd = lines >= kMaxLines || chars + (end - start) > kMaxChars;
       *o++ = paragraphEnd ? QChar(u'\n') : QChar(QChar::LineSeparator);
-      if (paragraphEnd) lines = chars = 0;
+      if (paragraphEnd) {
+        paragraphLines.push_back(int(lines));
+        lines = chars = 0;
+      }
     }
     while (end - from > kMaxChars) {
       const qsizetype cut = pieceEnd(c, from);
@@ -85,6 +88,7 @@ QString documentText(const QString& text, std::vector<qsizetype>& cuts) {
       cuts.push_back(o - out.constData());
       *o++ = u'\n';
       from = cut;
+      paragraphLines.push_back(int(lines) + 1);
       lines = chars = 0;
     }
     copy(from, end);
@@ -93,6 +97,7 @@ QString documentText(const QString& text, std::vector<qsizetype>& cuts) {
     if (end >= n) break;
     start = end + 1;
   }
+  paragraphLines.push_back(int(lines));
   out.truncate(o - out.constData());
   return out;
 }
@@ -108,7 +113,7 @@ QString documentText(const QString& text, std::vector<qsizetype>& cuts) {
 class OutsideTextLayout : public QPlainTextDocumentLayout {
  public:
   OutsideTextLayout(QTextDocument* document, std::shared_ptr<const Cuts> cuts,
-                    std::unique_ptr<const ZenmorLogLines> lines, QColor textColor)
+                    std::shared_ptr<const ZenmorLogLines> lines, QColor textColor)
       : QPlainTextDocumentLayout(document),
         _cuts(std::move(cuts)),
         _lines(std::move(lines)),
@@ -123,7 +128,7 @@ class OutsideTextLayout : public QPlainTextDocumentLayout {
 
  private:
   // Every paragraph not laid out yet counts as the lines it holds. The count is kept in the paragraph's
-  // user state, which nothing else of the view uses.
+  // user state, which nothing else of the view uses (the view sets it from its prepared text).
   void countLines() {
     bool changed = false;
     for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
@@ -177,32 +182,41 @@ class OutsideTextLayout : public QPlainTextDocumentLayout {
   }
 
   std::shared_ptr<const Cuts> _cuts;
-  std::unique_ptr<const ZenmorLogLines> _lines;
+  std::shared_ptr<const ZenmorLogLines> _lines;
   QColor _textColor;
 };
 
 }  // namespace
 
-OutsideTextView::OutsideTextView(const QString& text, const Options& options, QWidget* parent)
-    : QPlainTextEdit(parent) {
-  setReadOnly(true);
-  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  if (options.font) setFont(*options.font);
-
+std::shared_ptr<const OutsideTextView::Prepared> OutsideTextView::prepare(const QString& text, bool highlight,
+                                                                          const ZenmorLogPalette& palette) {
   // A document ends a paragraph at CR LF as at LF and drops the CR; without the pairs the text and the
   // document count the same characters, so a line has the same place in both.
   auto cuts = std::make_shared<Cuts>();
   cuts->text = withoutCrBeforeLf(text);
-  const QString shown = documentText(cuts->text, cuts->positions);
-  _cuts = cuts;
+  auto prepared = std::make_shared<Prepared>();
+  prepared->documentText = documentText(cuts->text, cuts->positions, prepared->paragraphLines);
+  if (highlight) prepared->logLines = std::make_shared<const ZenmorLogLines>(cuts->text, palette);
+  prepared->cuts = std::move(cuts);
+  return prepared;
+}
+
+OutsideTextView::OutsideTextView(const QString& text, const Options& options, QWidget* parent)
+    : OutsideTextView(prepare(text, options.highlight, ZenmorLogPalette::fromContentTheme()), options,
+                      parent) {}
+
+OutsideTextView::OutsideTextView(std::shared_ptr<const Prepared> prepared, const Options& options,
+                                 QWidget* parent)
+    : QPlainTextEdit(parent), _cuts(prepared->cuts) {
+  setReadOnly(true);
+  setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  if (options.font) setFont(*options.font);
 
   auto* document = new QTextDocument(this);
   document->setUndoRedoEnabled(false);
   document->setDefaultFont(font());
-  const ZenmorLogPalette palette = ZenmorLogPalette::fromContentTheme();
-  std::unique_ptr<const ZenmorLogLines> lines;
-  if (options.highlight) lines = std::make_unique<const ZenmorLogLines>(_cuts->text, palette);
-  document->setDocumentLayout(new OutsideTextLayout(document, _cuts, std::move(lines), palette.text));
+  document->setDocumentLayout(
+      new OutsideTextLayout(document, _cuts, prepared->logLines, ZenmorLogPalette::fromContentTheme().text));
   // Every paragraph takes the first one's format as the text goes in: no pass over them afterwards.
   QTextCursor cursor(document);
   cursor.beginEditBlock();
@@ -211,7 +225,12 @@ OutsideTextView::OutsideTextView(const QString& text, const Options& options, QW
     block.setLineHeight(*options.lineHeightPercent, QTextBlockFormat::ProportionalHeight);
     cursor.setBlockFormat(block);
   }
-  cursor.insertText(shown);
+  cursor.insertText(prepared->documentText);
+  // Each paragraph's lines as counted beforehand: the layout need not read the text for them.
+  size_t i = 0;
+  for (QTextBlock block = document->firstBlock(); block.isValid() && i < prepared->paragraphLines.size();
+       block = block.next(), ++i)
+    block.setUserState(prepared->paragraphLines[i]);
   cursor.endEditBlock();
   setDocument(document);
   moveCursor(QTextCursor::Start);

@@ -9,6 +9,8 @@
 #include <vector>
 
 class QMimeData;
+class ZenmorLogLines;
+struct ZenmorLogPalette;
 
 // A read-only, selectable view of a text from outside (a document, a support log, a markdown source
 // beyond the renderer's caps) that opens and scrolls in time bounded by the text's length, whatever
@@ -36,6 +38,19 @@ class OutsideTextView : public QPlainTextEdit {
 
   OutsideTextView(const QString& text, const Options& options, QWidget* parent = nullptr);
 
+  // What the view makes of a text before any widget: the text as shown, the document's text with its
+  // cuts, the lines of each paragraph and, for a support log, its highlighter. Made by prepare() on
+  // any thread (it touches nothing of the UI thread), so that a long text costs the UI thread only
+  // its document.
+  struct Prepared;
+  // `palette` paints a support log when `highlight` is set (take it on the UI thread, from the theme).
+  static std::shared_ptr<const Prepared> prepare(const QString& text, bool highlight,
+                                                 const ZenmorLogPalette& palette);
+  // The view of a prepared text; it is painted as a log when it was prepared so (`options.highlight`
+  // is not read).
+  OutsideTextView(std::shared_ptr<const Prepared> prepared, const Options& options,
+                  QWidget* parent = nullptr);
+
   // The text shown, CR LF read as LF: what a selection of all of it copies.
   const QString& shownText() const;
   // The offset in shownText() of a position of the view's document.
@@ -46,6 +61,13 @@ class OutsideTextView : public QPlainTextEdit {
   struct Cuts {
     QString text;
     std::vector<qsizetype> positions;
+  };
+
+  struct Prepared {
+    std::shared_ptr<const Cuts> cuts;
+    QString documentText;
+    std::vector<int> paragraphLines;                 // the lines of each paragraph of the document, in order
+    std::shared_ptr<const ZenmorLogLines> logLines;  // a support log's highlighter, or none
   };
 
  protected:

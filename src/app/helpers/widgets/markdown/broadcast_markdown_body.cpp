@@ -923,10 +923,8 @@ QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, 
     rendered = builder.run();
     if (!rendered) qCWarning(lcUiKit) << "markdown text beyond the renderer's budget; shown as source";
   }
-  if (!rendered) {
-    documents.clear();
-    nextDocument()->setPlainText(options.text);
-  }
+  // A text the parser was not given or gave up on has no views: its owner shows it as its source.
+  if (!rendered) return {};
   QList<MarkdownSegmentView*> views;
   for (std::unique_ptr<MarkdownSegmentDocument>& doc : documents)
     views.append(new MarkdownSegmentView(options, doc.release(), rendered, parent));
@@ -1083,9 +1081,10 @@ void BroadcastMarkdownBody::rebuild() {
       for (MarkdownSegmentView* view :
            MarkdownSegmentView::create({segment.text, alignment, firstTask, _onToggleTask}, this))
         views.append(view);
-    } else {
-      views.append(sourceView(segment.text, this));
     }
+    // Beyond the caps or the build budget: the source, in a view that lays out only what is on screen
+    // (a document of its 65,000 lines laid out whole took half a second).
+    if (views.isEmpty()) views.append(sourceView(segment.text, this));
     firstTask += int(markdownTaskListMarkerPositions(segment.text).size());
     for (QWidget* view : std::as_const(views)) {
       _layout->addWidget(view);

@@ -52,10 +52,11 @@ class MarkdownSegmentView : public QTextBrowser {
     std::function<void(int)> onToggleTask;
   };
   // The views of one segment: one, or for a long text several, each drawing a part of it in turn
-  // (cut between blocks of the top level).
+  // (cut between blocks of the top level); none when the parser was not given the text (the caps) or
+  // gave up on it (the build budget), for the owner to show it as its source.
   static QList<MarkdownSegmentView*> create(const Options& options, QWidget* parent = nullptr);
 
-  // False when the parser was not given this text (the caps) or gave up on it (the build budget).
+  // Whether the view draws the text as markdown (every view create() gives does).
   bool rendered() const { return _rendered; }
   Qt::Alignment segmentAlignment() const { return _options.alignment; }
 

@@ -15,18 +15,35 @@
 //   of 35 to 256 KB, as the preview draws it; the goal is any markdown up to 256 KB within a second.
 // - "ManyPagesPdf" opens a PDF of 100,000 empty pages in the preview and paints it; the goal is the
 //   preview's body within a second.
+// - "AtTheLimit" opens each kind of file the preview shows at its size limit in the preview dialog's
+//   view and paints its first screen: texts of 25 MB (prose, a CSV, a support log, one line without a
+//   break, a CSV and blank lines with CR LF ends) and ordinary markdown of 256 KB (plain paragraphs,
+//   65,000 list items, Hebrew mixed with Latin, headings). "ui_cpu_ms" is the CPU time of the interface
+//   thread from the bytes to the painted screen (work moved to other threads does not count), the goal
+//   under a second; "settled_cpu_ms" the same until the thread has been all but idle for 0.3 s (work the
+//   views leave for later, such as a layout going on in steps); "wall_ms" the time until the screen is
+//   painted; "peak_rss_MB" the process's peak resident memory while the case ran; "held_MB" the heap the open
+//   preview holds.
 //
 //   document_preview_benchmark [--benchmark_filter=...]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include "core/app_paths.h"
 #include "helpers/services/storage/local_storage.h"
@@ -263,6 +280,160 @@ void ManyPagesPdf(benchmark::State& state) {
   state.SetBytesProcessed(qint64(state.iterations()) * pdf.size());
 }
 BENCHMARK(ManyPagesPdf)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---- At the limit -----------------------------------------------------------------------------
+
+constexpr qsizetype kUploadLimit = 25 * kMegabyte;
+constexpr qsizetype kMarkdownLimit = 256 * 1024;
+
+qint64 threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+qint64 heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return qint64(info.uordblks + info.hblkhd);
+}
+
+// The process's peak resident memory since the last reset, in bytes.
+qint64 peakRss() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;
+  }
+  return 0;
+}
+
+void resetPeakRss() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Lines of `line(i)` up to `bytes`.
+QByteArray linesUpTo(qsizetype bytes, const std::function<QByteArray(int)>& line) {
+  QByteArray out;
+  out.reserve(bytes + 256);
+  for (int i = 0; out.size() < bytes; ++i) out += line(i);
+  out.truncate(bytes);
+  return out;
+}
+
+QByteArray proseLine(int i) {
+  return "Line " + QByteArray::number(i) +
+         ": the stock of warehouse 4 was counted on Monday, and the differences were written down.\n";
+}
+
+QByteArray csvRow(int i, const char* end) {
+  return QByteArray::number(i) + ";BLT-" + QByteArray::number(i % 9000) + ";Bolt M8x40;" +
+         QByteArray::number(i * 7 % 10000) + ";pcs;2026-03-05" + end;
+}
+
+QByteArray markdownParagraphs(qsizetype bytes) {
+  return linesUpTo(bytes, [](int i) {
+    return "The stock of warehouse " + QByteArray::number(i) +
+           " was counted on Monday by the evening shift. Every position was checked against the supply "
+           "plan, and the differences were written down for the monthly report, to be signed by the head "
+           "of the warehouse before the end of the week.\n\n";
+  });
+}
+
+QByteArray markdownHebrewLatin(qsizetype bytes) {
+  return linesUpTo(bytes, [](int i) {
+    return "\xD7\x94\xD7\x9E\xD7\x9C\xD7\x90\xD7\x99 \xD7\x91\xD7\x9E\xD7\x97\xD7\xA1\xD7\x9F stock " +
+           QByteArray::number(i) +
+           " \xD7\xA0\xD7\xA1\xD7\xA4\xD7\xA8 \xD7\x91\xD7\x99\xD7\x95\xD7\x9D \xD7\xA9\xD7\xA0\xD7\x99"
+           " on Monday, bolts M8 \xD7\x95\xD7\x90\xD7\x95\xD7\x9D M8 \xD7\xA0\xD7\x91\xD7\x93\xD7\xA7\xD7\x95"
+           " against the plan \xD7\x9C\xD7\xA4\xD7\x99 "
+           "\xD7\x94\xD7\xAA\xD7\x95\xD7\x9B\xD7\xA0\xD7\x99\xD7\xAA.\n\n";
+  });
+}
+
+QByteArray markdownHeadings(qsizetype bytes) {
+  return linesUpTo(bytes, [](int i) {
+    return QByteArray(i % 6 + 1, '#') + " Section " + QByteArray::number(i) + " of the stock count\n\n";
+  });
+}
+
+struct LimitCase {
+  const char* name;
+  const char* file;
+  std::function<QByteArray()> bytes;
+};
+
+const std::vector<LimitCase>& limitCases() {
+  static const std::vector<LimitCase> cases = {
+      {"text 25 MB", "notes.txt", [] { return linesUpTo(kUploadLimit, proseLine); }},
+      {"CSV 25 MB", "stock.csv",
+       [] { return linesUpTo(kUploadLimit, [](int i) { return csvRow(i, "\n"); }); }},
+      {"support log 25 MB", "support.log",
+       [] { return supportLog(kUploadLimit).toUtf8().left(kUploadLimit); }},
+      {"one line 25 MB", "dump.txt", [] { return hexLine(kUploadLimit); }},
+      {"CSV with CR LF 25 MB", "stock.csv",
+       [] { return linesUpTo(kUploadLimit, [](int i) { return csvRow(i, "\r\n"); }); }},
+      {"blank CR LF lines 25 MB", "blank.csv", [] { return QByteArray("\r\n").repeated(kUploadLimit / 2); }},
+      {"markdown paragraphs 256 KB", "notes.md", [] { return markdownParagraphs(kMarkdownLimit); }},
+      {"markdown 65,000 list items", "items.md", [] { return QByteArray("- a\n").repeated(65'000); }},
+      {"markdown Hebrew and Latin 256 KB", "mixed.md", [] { return markdownHebrewLatin(kMarkdownLimit); }},
+      {"markdown headings 256 KB", "headings.md", [] { return markdownHeadings(kMarkdownLimit); }},
+      {"markdown one paragraph 256 KB", "lines.md", [] { return linesUpTo(kMarkdownLimit, proseLine); }},
+      {"markdown Hebrew and Latin lines 256 KB", "lines.md",
+       [] { return markdownHebrewLatin(kMarkdownLimit).replace("\n\n", "\n"); }},
+      {"markdown headings one per line 256 KB", "lines.md",
+       [] { return markdownHeadings(kMarkdownLimit).replace("\n\n", "\n"); }},
+  };
+  return cases;
+}
+
+void AtTheLimit(benchmark::State& state) {
+  ensureSetup();
+  const LimitCase& c = limitCases()[size_t(state.range(0))];
+  state.SetLabel(c.name);
+  const QByteArray bytes = c.bytes();
+  double cpuMs = 0;
+  double wallMs = 0;
+  double settledMs = 0;
+  double peakMb = 0;
+  double heldMb = 0;
+  for (auto _ : state) {
+    QCoreApplication::processEvents();
+    const qint64 heapBefore = heapInUse();
+    resetPeakRss();
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 started = threadCpuMs();
+    auto* preview = new DocumentPreviewView(
+        QString::fromLatin1(c.file), [bytes]() -> QCoro::Task<QByteArray> { co_return bytes; }, QString());
+    preview->resize(900, 640);
+    preview->show();
+    while (preview->loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    preview->grab();
+    QCoreApplication::processEvents();
+    cpuMs += double(threadCpuMs() - started);
+    wallMs += double(wall.elapsed());
+    // Work the view leaves for later (a layout going on in steps) until the thread is idle.
+    for (int round = 0; round < 60; ++round) {
+      const qint64 before = threadCpuMs();
+      QEventLoop loop;
+      QTimer::singleShot(300, &loop, &QEventLoop::quit);
+      loop.exec();
+      if (threadCpuMs() - before < 15) break;
+    }
+    settledMs += double(threadCpuMs() - started);
+    peakMb += double(peakRss()) / kMegabyte;
+    heldMb += double(heapInUse() - heapBefore) / kMegabyte;
+    delete preview;
+    QCoreApplication::processEvents();
+  }
+  const double n = double(state.iterations());
+  state.counters["ui_cpu_ms"] = cpuMs / n;
+  state.counters["wall_ms"] = wallMs / n;
+  state.counters["settled_cpu_ms"] = settledMs / n;
+  state.counters["peak_rss_MB"] = peakMb / n;
+  state.counters["held_MB"] = heldMb / n;
+  state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+}
+BENCHMARK(AtTheLimit)->DenseRange(0, 12)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -364,6 +365,94 @@ TEST_F(DocumentPreviewDialogTest, CrLfLineEndsOpenInTheTimeOfLfOnes) {
   }
   std::cout << "  LF " << ms[0] << " ms, CR LF " << ms[1] << " ms" << std::endl;
   EXPECT_LT(ms[1], 2 * ms[0] + 500) << "CR LF " << ms[1] << " ms, LF " << ms[0] << " ms";
+}
+
+// Files at the preview's limits, each of an ordinary shape: texts of 25 MB (the upload limit) and
+// markdown of 256 KB. Each reached the screen after about a second of the interface thread's work, or
+// more: the text was decoded and cut into paragraphs there, and markdown beyond the renderer's budget (a
+// list of 65,000 items) was laid out whole as its source. Each is on screen within a second of the
+// interface thread (scaled as the project scales timing bounds under the sanitizers).
+TEST_F(DocumentPreviewDialogTest, FilesAtTheLimitsReachTheScreenWithinASecondOfTheInterfaceThread) {
+  constexpr qsizetype kUploadLimit = 25 * 1024 * 1024;
+  constexpr qsizetype kMarkdownLimit = 256 * 1024;
+  const auto linesUpTo = [](qsizetype bytes, const std::function<QByteArray(int)>& line) {
+    QByteArray out;
+    out.reserve(bytes + 256);
+    for (int i = 0; out.size() < bytes; ++i) out += line(i);
+    out.truncate(bytes);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<QByteArray()> bytes;
+    const char* shownAs;  // the object name of the view that shows it
+  };
+  const Case cases[] = {
+      {"a CSV with CR LF ends", "stock.csv",
+       [&] {
+         return linesUpTo(kUploadLimit, [](int i) {
+           return QByteArray::number(i) + ";BLT-" + QByteArray::number(i % 9000) + ";Bolt M8x40;" +
+                  QByteArray::number(i * 7 % 10000) + ";pcs\r\n";
+         });
+       },
+       "documentPreviewText"},
+      {"a support log", "support.log",
+       [&] {
+         return QByteArray(kZenmorLogMarkerLine) + linesUpTo(kUploadLimit - 32, [](int i) {
+                  return "REQ 2026-03-05 10:00:" + QByteArray::number(i % 60) +
+                         "\n/zenmor.stock.StockService/ListStockItems [OK]\n{\n  \"page\": " +
+                         QByteArray::number(i) + ",\n  \"query\": \"Bolt M8\"\n}\n\n";
+                });
+       },
+       "documentPreviewText"},
+      {"one line without a break", "dump.txt",
+       [&] { return linesUpTo(kUploadLimit, [](int i) { return QByteArray::number(i * 2654435761u, 16); }); },
+       "documentPreviewText"},
+      {"markdown paragraphs", "notes.md",
+       [&] {
+         return linesUpTo(kMarkdownLimit, [](int i) {
+           return "The stock of warehouse " + QByteArray::number(i) +
+                  " was counted on Monday by the evening shift, and every difference was written down "
+                  "for the **monthly report**.\n\n";
+         });
+       },
+       "documentPreviewMarkdown"},
+      {"markdown of 65,000 list items", "items.md", [] { return QByteArray("- a\n").repeated(65'000); },
+       "documentPreviewMarkdown"},
+      {"markdown of Hebrew and Latin", "mixed.md",
+       [&] {
+         return linesUpTo(kMarkdownLimit, [](int i) {
+           return "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D stock " + QByteArray::number(i) +
+                  " \xD7\x91\xD7\x9E\xD7\x97\xD7\xA1\xD7\x9F on Monday, \xD7\xA0\xD7\xA1\xD7\xA4\xD7\xA8 "
+                  "against the plan.\n\n";
+         });
+       },
+       "documentPreviewMarkdown"},
+      {"markdown headings", "headings.md",
+       [&] {
+         return linesUpTo(kMarkdownLimit, [](int i) {
+           return QByteArray(i % 6 + 1, '#') + " Section " + QByteArray::number(i) + "\n\n";
+         });
+       },
+       "documentPreviewMarkdown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray bytes = c.bytes();
+    const qint64 started = test::threadCpuMs();
+    DocumentPreviewView* preview = open(QString::fromLatin1(c.file), bytes);
+    ASSERT_NE(preview, nullptr);
+    auto* shown = preview->findChild<QWidget*>(QString::fromLatin1(c.shownAs));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    preview->window()->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    std::cout << "  " << c.name << ": " << bytes.size() << " bytes, " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, test::kHostileBoundMs / 5);
+    if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
+    test::processEventsFor(std::chrono::milliseconds(50));
+  }
 }
 
 // A PDF of 100,000 empty pages: shown whole, its pages were laid out one by one (14 s), and again at
