@@ -616,13 +616,15 @@ QWidget* DocumentPreviewView::markdownBody() {
 
   auto* stack = new QWidget;
   _markdownStack = new QStackedLayout(stack);
-  if (text.trimmed().isEmpty()) {
+  const bool blank = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+  if (blank) {
     MyTextOptions o;
     o.muted = true;
     auto* empty = new MyText(translated("markdown_editor_empty"), MyTextType::bodyMedium, o);
     empty->setObjectName(QStringLiteral("documentPreviewMarkdownEmpty"));
     _markdownStack->addWidget(centredInPreview(empty));
-  } else {
+  } else if (!markdownBeyondRendererLength(text.size())) {
+    // A text longer than the renderer takes has only its source (the rendered view would show it too).
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -633,14 +635,14 @@ QWidget* DocumentPreviewView::markdownBody() {
   }
   _markdownStack->addWidget(documentPreviewTextView(_preparedText));
   column->addWidget(stack, 1);
-  _markdownStack->setCurrentIndex(_showSource ? 1 : 0);
+  _markdownStack->setCurrentIndex(std::min(_showSource ? 1 : 0, _markdownStack->count() - 1));
   restyleMarkdownToggles();
   return box;
 }
 
 void DocumentPreviewView::setShowSource(bool source) {
   _showSource = source;
-  if (_markdownStack) _markdownStack->setCurrentIndex(source ? 1 : 0);
+  if (_markdownStack) _markdownStack->setCurrentIndex(std::min(source ? 1 : 0, _markdownStack->count() - 1));
   restyleMarkdownToggles();
 }
 

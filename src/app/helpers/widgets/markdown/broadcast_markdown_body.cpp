@@ -133,6 +133,10 @@ bool isSafeBroadcastMarkdownLink(const QString& address) {
   return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
+bool markdownBeyondRendererLength(qsizetype length) {
+  return length > kMaxRenderedChars;
+}
+
 bool markdownFitsRenderer(const QString& segmentText) {
   if (segmentText.size() > kMaxRenderedChars) return false;
   // The parser's slow paths are inside one block: an open bracket costs it about as much as the

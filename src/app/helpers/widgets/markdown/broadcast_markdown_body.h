@@ -26,6 +26,9 @@ bool isSafeBroadcastMarkdownLink(const QString& address);
 // Whether a segment's markdown stays within what the parser handles in bounded time (its length and
 // its brackets); a text beyond is shown as its plain source.
 bool markdownFitsRenderer(const QString& segmentText);
+// Whether a text of this length is beyond what the renderer takes in any segment: it shows it as its
+// source.
+bool markdownBeyondRendererLength(qsizetype length);
 
 // The document of one rendered segment: it never loads anything a text names (images, style sheets),
 // and counts the attempts.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfDocument>
@@ -367,11 +368,12 @@ TEST_F(DocumentPreviewDialogTest, CrLfLineEndsOpenInTheTimeOfLfOnes) {
   EXPECT_LT(ms[1], 2 * ms[0] + 500) << "CR LF " << ms[1] << " ms, LF " << ms[0] << " ms";
 }
 
-// Files at the preview's limits, each of an ordinary shape: texts of 25 MB (the upload limit) and
-// markdown of 256 KB. Each reached the screen after about a second of the interface thread's work, or
-// more: the text was decoded and cut into paragraphs there, and markdown beyond the renderer's budget (a
-// list of 65,000 items) was laid out whole as its source. Each is on screen within a second of the
-// interface thread (scaled as the project scales timing bounds under the sanitizers).
+// Files at the preview's limits, each of an ordinary shape: texts and markdown of 25 MB (the upload
+// limit) and markdown of 256 KB. The text was decoded and cut into paragraphs on the interface thread
+// (markdown of 25 MB twice over: 3.8 s with the sanitizers, a 25 MB text about a second optimised), and
+// markdown beyond the renderer's budget (a list of 65,000 items) was laid out whole as its source. Each is
+// on screen within a second of the interface thread (scaled as the project scales timing bounds under the
+// sanitizers).
 TEST_F(DocumentPreviewDialogTest, FilesAtTheLimitsReachTheScreenWithinASecondOfTheInterfaceThread) {
   constexpr qsizetype kUploadLimit = 25 * 1024 * 1024;
   constexpr qsizetype kMarkdownLimit = 256 * 1024;
@@ -406,8 +408,13 @@ TEST_F(DocumentPreviewDialogTest, FilesAtTheLimitsReachTheScreenWithinASecondOfT
                 });
        },
        "documentPreviewText"},
-      {"one line without a break", "dump.txt",
-       [&] { return linesUpTo(kUploadLimit, [](int i) { return QByteArray::number(i * 2654435761u, 16); }); },
+      {"markdown at the upload limit", "minutes.md",
+       [&] {
+         return linesUpTo(kUploadLimit, [](int i) {
+           return "## Meeting " + QByteArray::number(i) +
+                  "\n\nThe stock of warehouse 4 was counted on Monday by the evening shift.\n\n";
+         });
+       },
        "documentPreviewText"},
       {"markdown paragraphs", "notes.md",
        [&] {
@@ -440,9 +447,19 @@ TEST_F(DocumentPreviewDialogTest, FilesAtTheLimitsReachTheScreenWithinASecondOfT
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const QByteArray bytes = c.bytes();
+    const QList<DocumentPreviewView*> before = window.findChildren<DocumentPreviewView*>();
     const qint64 started = test::threadCpuMs();
-    DocumentPreviewView* preview = open(QString::fromLatin1(c.file), bytes);
-    ASSERT_NE(preview, nullptr);
+    tasks.push_back(showDocumentBytesPreviewDialog(&window, QString::fromLatin1(c.file), bytesOf(bytes)));
+    // Waits in the event loop without polling it: polling would count as the interface thread's work.
+    DocumentPreviewView* preview = nullptr;
+    const QDeadlineTimer deadline(std::chrono::seconds(60));
+    while (!deadline.hasExpired()) {
+      for (auto* view : window.findChildren<DocumentPreviewView*>())
+        if (!before.contains(view)) preview = view;
+      if (preview && !preview->loading()) break;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    ASSERT_TRUE(preview && !preview->loading());
     auto* shown = preview->findChild<QWidget*>(QString::fromLatin1(c.shownAs));
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
