@@ -119,16 +119,16 @@ const std::vector<SweepRow>& sweepRows() {
       {"/zenmor.WsProductsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/products"), false,
        nullptr, "the answer cut to the page asked for"},
       // The dialogs of the workspace's places: a journal entry and its documents, a member's card.
-      // An entry's view lays out each of its twenty texts up to the labels' bound of 10,000 characters:
-      // 9.6 s in the short form, 10.7 s with texts of a megabyte (the sanitized tree).
       {.operation = "/zenmor.WsStocksService/ListJournalFull",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
-       .waitsFor = "the journal entry's texts bounded where the data layer makes the entry",
        .dialogs = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")}}},
+      // The documents' names (kept whole: a document is saved under its name) lay out up to 10,000
+      // characters each: 3.2-4.9 s for 2,000 documents in the short form (the sanitized tree).
       {.operation = "/zenmor.DocumentsService/ListByEntity",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
+       .waitsFor = "the documents' names shown within a bound of work",
        .dialogs = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")},
                    {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")}}},
       {.operation = "/zenmor.WorkspaceService/ListMembers",
