@@ -123,12 +123,12 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
        .dialogs = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")}}},
-      // The documents' names (kept whole: a document is saved under its name) lay out up to 10,000
-      // characters each: 3.2-4.9 s for 2,000 documents in the short form (the sanitized tree).
+      // Every document of the entry is a row of the dialog, built at once: 2,000 of them cost 3.2-4.9 s
+      // in the short form (the sanitized tree), their names cut to a thousand characters as much.
       {.operation = "/zenmor.DocumentsService/ListByEntity",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
-       .waitsFor = "the documents' names shown within a bound of work",
+       .waitsFor = "the documents dialog built within a bound of work",
        .dialogs = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")},
                    {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")}}},
       {.operation = "/zenmor.WorkspaceService/ListMembers",
@@ -146,20 +146,23 @@ const std::vector<SweepRow>& sweepRows() {
        QStringLiteral("/app/tools/talvex-converter")},
       // The card of the member's issue that has a thread and files: the issue, the thread's poll, the
       // files.
+      // An issue of 20,000 comments opens its card in 4.2-6.8 s in the long form (the sanitized tree).
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
+       .longFormWaitsFor = "the issue card opened within a bound of work whatever its thread",
        .dialogs = {kReportIssueCard}},
       {.operation = "/zenmor.IssuesService/PollIssueComments",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
        .dialogs = {kReportIssueCard}},
-      // The files' names (kept whole: a file is saved under its name) lay out up to 10,000 characters
-      // each: 2.1-3.8 s in the short form, 3.8-5.4 s with 300 KB of markup (the sanitized tree).
+      // Every file of the issue is a row of the dialog, built at once: 2,000 of them cost 2.1-11.4 s in
+      // the short form (the sanitized tree); 300 KB of markup in the issue's id, which names its log
+      // archive, 10.6 s alone in the long form.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .waitsFor = "the files' names shown within a bound of work",
+       .waitsFor = "the issue's files dialog built within a bound of work",
        .dialogs = {kReportIssueCard,
                    {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}}},
       // The administration console.
@@ -176,6 +179,7 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/issues"),
+       .longFormWaitsFor = "the issue card opened within a bound of work whatever its thread",
        .dialogs = {{QStringLiteral("summary"), QStringLiteral("issueCardDialog")}}},
       {"/zenmor.NotificationsService/ListBroadcasts", Opener::admin, QStringLiteral("/app/admin/broadcasts")},
       {"/zenmor.NotificationsService/ListBroadcastTemplates", Opener::admin,
@@ -472,7 +476,9 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
                                 QStringLiteral("/app/admin/broadcast-templates"),
                                 QStringLiteral("/app/admin/inbox"),
                                 QStringLiteral("/app/tools/talvex-converter")};
+    const QString only = qEnvironmentVariable("ZENMOR_SWEEP_ONLY");
     for (const QString& route : routes) {
+      if (!only.isEmpty() && !route.contains(only)) continue;
       const std::size_t mark = backend.calls().size();
       const bool opened = go(route);
       std::set<std::string> paths;
@@ -483,10 +489,17 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
                                                                                         : " (not opened)")
                 << ":";
       for (const std::string& path : paths) std::cout << " " << path;
+      // The fields of its table: where a dialog's row is clicked.
+      if (const GenericTable* table = test::shownTable(NavigationService::navigatorKey().currentPage())) {
+        std::cout << "; table fields:";
+        for (const auto& column : table->props().columns) std::cout << " " << column.field.toStdString();
+      }
       std::cout << std::endl;
     }
     for (const SweepRow& row : sweepRows()) {
       if (row.opener != GetParam() || row.dialogs.empty()) continue;
+      if (!only.isEmpty() && !QString::fromStdString(row.operation + " " + placeName(row)).contains(only))
+        continue;
       go(row.route);
       const std::size_t mark = backend.calls().size();
       std::vector<QPointer<AppModalDialog>> shown;
