@@ -4,6 +4,7 @@
 #include <QEvent>
 
 #include "core/app_paths.h"
+#include "core/finishing_work.h"
 #include "core/legal_bundle_cache.h"
 #include "core/secure_store.h"
 #include "core/token_storage.h"
@@ -60,6 +61,10 @@ void SessionHarness::forgetProcessState() {
   NavigationService::navigatorKey().resetForTesting();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   AuthService::instance().resetForTesting();
+  // The stopped services leave the withdrawal of the desktop's notifications running, which a sign-out
+  // and the end of the program wait for: so does the end of the session here, before the next start or
+  // the end of the test's process.
+  waitUntil([] { return finishing_work::unfinished() == 0; });
   WorkspaceSessionService::instance().resetForTesting();
   SystemInfoService::instance().clear();
   SessionServices::instance().resetForTesting();

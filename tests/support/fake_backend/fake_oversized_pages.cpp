@@ -79,7 +79,7 @@ FakeBackend::Handler oversizedPages(const std::string& path, FakeRowWriter write
     for (int i = 0; i < shape.rows; ++i) write(*reflection->AddMessage(answer.get(), rows), first + i);
     setIntegerField(*answer, "page", page);
     setIntegerField(*answer, "limit", limit);
-    setIntegerField(*answer, "total", shape.claimedPages);
+    setIntegerField(*answer, "total", shape.claimedTotal.value_or(shape.claimedPages));
     setIntegerField(*answer, "total_pages", shape.claimedPages);
     return FakeReply::message(*answer);
   };

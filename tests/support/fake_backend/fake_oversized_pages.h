@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "fake_backend/fake_backend.h"
@@ -24,8 +25,9 @@ namespace test {
 struct OversizedPagesShape {
   // Rows in every answer, whatever the request's limit.
   int rows = 20000;
-  // The page count every answer claims, and its total of rows.
+  // The page count every answer claims, and its total of rows unless claimedTotal says otherwise.
   int32_t claimedPages = std::numeric_limits<int32_t>::max();
+  std::optional<int64_t> claimedTotal = std::nullopt;
 };
 
 // Writes row `index` (from 0) of the list into `row`, a new message of the answer's row type: rows of

@@ -74,7 +74,7 @@ class CatalogueTableBox : public PagedTableBox {
       for (const Item& item : _controller->shownItems()) rows.push_back(rowFor(item));
     return rows;
   }
-  int totalCount() const override { return _controller ? int(_controller->total) : 0; }
+  qint64 totalCount() const override { return _controller ? qint64(_controller->total) : 0; }
   bool hasMorePages() const override { return _controller && _controller->hasMorePages(); }
   bool takeReloadRequest() override {
     return _controller && std::exchange(_controller->reloadRequested, false);

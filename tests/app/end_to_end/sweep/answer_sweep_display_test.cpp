@@ -2,12 +2,13 @@
 // each operation of the table answered in hostile shapes made from its own answer by protobuf reflection
 // (test::makeHostile: every text a long line without a break or open markup, every list 20,000 rows
 // where a page of twenty was asked, pages that never end, every picture a progressive JPEG of a thousand
-// scans), and its route opened as the user opens it. For each operation and shape:
+// scans), and its route, or the dialog over the route that shows it, opened as the user opens it. For
+// each operation and shape:
 //   - the interface thread's CPU time while the screen opens and settles is within a second (the
 //     sanitized tree: three, the project's factor for its checks), the smaller of two runs when the
 //     first is over;
 //   - the screen asks for the operation a bounded number of times while it is shown, and never after
-//     it has been left;
+//     it has been left (its dialogs closed first);
 //   - the heap grows by no more than kHeapBound while the screen shows the answer.
 // A failure names the operation, the shape and the fields the answer carried; the long form tries them
 // one at a time and names those that cost the time. A new operation joins the sweep by its row in
@@ -18,9 +19,11 @@
 // pictures too, runs by hand:
 //   ZENMOR_SWEEP=long build-test/bin/test_app_end_to_end_sweep_display
 // (through tests/support/with_virtual_display.sh, as CTest runs it). ZENMOR_SWEEP=discover prints, for
-// each route of the table, the operations it calls: where a new row's route and operation come from.
+// each route and dialog of the table, the operations it calls: where a new row's route and operation
+// come from. ZENMOR_SWEEP_ONLY=<text> runs the rows whose operation or place contains the text.
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -37,12 +40,17 @@
 
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
+#include "support/end_to_end_support.h"
 #include "support/heap_in_use.h"
 #include "support/hostile_answers.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
+#include "support/table_clicks.h"
 #include "support/thread_cpu.h"
+#include "support/ui_test_support.h"
 
 namespace {
 
@@ -65,10 +73,19 @@ const char* openerName(Opener opener) {
   return "?";
 }
 
+// A dialog opened as the user opens it: from the route's page, a click on a cell of a row of its table
+// (the first row, or the one whose `field` reads `rowText`); from the dialog before, a click on the
+// widget named `field`.
+struct DialogStep {
+  QString field;
+  QString dialog;  // the object name of the dialog it opens
+  QString rowText = {};
+};
+
 struct SweepRow {
   std::string operation;  // the method's full path
   Opener opener;
-  QString route;  // the place that shows its answer
+  QString route;  // the place that shows its answer, or opens the dialogs that show it
   // The shell asks for it on its own timer, whatever the screen (the bell's count and inbox): the check
   // of requests after leaving does not apply.
   bool polled = false;
@@ -78,7 +95,16 @@ struct SweepRow {
   const char* waitsFor = nullptr;
   // The same for the long form only (its full sizes); the short form checks the row as any other.
   const char* longFormWaitsFor = nullptr;
+  // The dialogs that show the answer, opened one from the other over the route's page. The
+  // interface thread's time is the dialogs' (the route's own is its row's); the requests and the heap
+  // count from the route's opening, the requests after leaving from the closing of the dialogs and the
+  // route.
+  std::vector<DialogStep> dialogs = {};
 };
+
+// The demo member's issue with a thread and a file, opened from the member's list.
+const DialogStep kReportIssueCard = {QStringLiteral("summary"), QStringLiteral("issueCardDialog"),
+                                     QStringLiteral("Отчёт по остаткам пустой")};
 
 const std::vector<SweepRow>& sweepRows() {
   static const std::vector<SweepRow> rows = {
@@ -92,6 +118,23 @@ const std::vector<SweepRow>& sweepRows() {
       {"/zenmor.WsUnitsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/units")},
       {"/zenmor.WsProductsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/products"), false,
        nullptr, "the answer cut to the page asked for"},
+      // The dialogs of the workspace's places: a journal entry and its documents, a member's card.
+      {.operation = "/zenmor.WsStocksService/ListJournalFull",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/journal"),
+       .dialogs = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")}}},
+      // Every document of the entry is a row of the dialog, built at once: 2,000 of them cost 3.2-4.9 s
+      // in the short form (the sanitized tree), their names cut to a thousand characters as much.
+      {.operation = "/zenmor.DocumentsService/ListByEntity",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/journal"),
+       .waitsFor = "the documents dialog built within a bound of work",
+       .dialogs = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")},
+                   {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")}}},
+      {.operation = "/zenmor.WorkspaceService/ListMembers",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/users"),
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsMemberCardDialog")}}},
       // The member's own places.
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list"), false,
        nullptr, "the answer cut to the page asked for"},
@@ -101,6 +144,27 @@ const std::vector<SweepRow>& sweepRows() {
        "the answer cut to the page asked for"},
       {"/zenmor.TalvexService/ListConversions", Opener::member,
        QStringLiteral("/app/tools/talvex-converter")},
+      // The card of the member's issue that has a thread and files: the issue, the thread's poll, the
+      // files.
+      // An issue of 20,000 comments opens its card in 4.2-6.8 s in the long form (the sanitized tree).
+      {.operation = "/zenmor.IssuesService/GetIssue",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/issues/mine"),
+       .longFormWaitsFor = "the issue card opened within a bound of work whatever its thread",
+       .dialogs = {kReportIssueCard}},
+      {.operation = "/zenmor.IssuesService/PollIssueComments",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/issues/mine"),
+       .dialogs = {kReportIssueCard}},
+      // Every file of the issue is a row of the dialog, built at once: 2,000 of them cost 2.1-11.4 s in
+      // the short form (the sanitized tree); 300 KB of markup in the issue's id, which names its log
+      // archive, 10.6 s alone in the long form.
+      {.operation = "/zenmor.IssuesService/GetIssue",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/issues/mine"),
+       .waitsFor = "the issue's files dialog built within a bound of work",
+       .dialogs = {kReportIssueCard,
+                   {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}}},
       // The administration console.
       // Pictures are kept once loaded: their row comes first, before the members' list has loaded them.
       {"/zenmor.UserService/DownloadAvatar", Opener::admin, QStringLiteral("/app/contact/member_list")},
@@ -112,6 +176,11 @@ const std::vector<SweepRow>& sweepRows() {
       {"/zenmor.BillingService/ListPlans", Opener::admin, QStringLiteral("/app/admin/tariffs")},
       // The console polls the open issues for its badge.
       {"/zenmor.IssuesService/ListIssues", Opener::admin, QStringLiteral("/app/admin/issues"), true},
+      {.operation = "/zenmor.IssuesService/GetIssue",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/issues"),
+       .longFormWaitsFor = "the issue card opened within a bound of work whatever its thread",
+       .dialogs = {{QStringLiteral("summary"), QStringLiteral("issueCardDialog")}}},
       {"/zenmor.NotificationsService/ListBroadcasts", Opener::admin, QStringLiteral("/app/admin/broadcasts")},
       {"/zenmor.NotificationsService/ListBroadcastTemplates", Opener::admin,
        QStringLiteral("/app/admin/broadcast-templates")},
@@ -119,6 +188,13 @@ const std::vector<SweepRow>& sweepRows() {
        QStringLiteral("/app/admin/inbox")},
   };
   return rows;
+}
+
+// The route, and the dialogs opened over it.
+std::string placeName(const SweepRow& row) {
+  std::string place = row.route.toStdString();
+  for (const DialogStep& step : row.dialogs) place += " > " + step.dialog.toStdString();
+  return place;
 }
 
 // The places the sweep leaves a screen for, per opener: the first, or the second when the screen left is
@@ -234,6 +310,65 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     return opened;
   }
 
+  // Opens the row's dialogs one from the other, each waited for and settled. False when one did not
+  // open; those that did are in `shown`.
+  bool openDialogs(const SweepRow& row, std::vector<QPointer<AppModalDialog>>* shown) {
+    QWidget* page = NavigationService::navigatorKey().currentPage();
+    for (const DialogStep& step : row.dialogs) {
+      if (shown->empty()) {
+        GenericTable* table = nullptr;
+        if (!test::waitUntil([&] { return (table = test::shownTable(page, true)) != nullptr; }, 10s)) {
+          ADD_FAILURE() << "no table with rows to open " << step.dialog.toStdString() << " from";
+          return false;
+        }
+        const int index = step.rowText.isEmpty() ? 0 : test::rowWith(table, step.field, step.rowText);
+        if (index < 0) {
+          ADD_FAILURE() << "no row with " << step.rowText.toStdString() << " to open "
+                        << step.dialog.toStdString() << " from";
+          return false;
+        }
+        test::clickTableCell(table, index, step.field);
+      } else {
+        QWidget* opener = nullptr;
+        const QPointer<AppModalDialog> within = shown->back();
+        test::waitUntil([&] {
+          if (!within) return false;
+          for (auto* each : within->findChildren<QWidget*>(step.field))
+            if (each->isVisible()) opener = each;
+          return opener != nullptr;
+        });
+        if (!opener) {
+          // The hostile answer may leave nothing to open it from (files that belong to no part of the
+          // thread): what has opened is measured.
+          std::cout << "  " << step.dialog.toStdString() << ": not offered by this answer (no "
+                    << step.field.toStdString() << ")" << std::endl;
+          return true;
+        }
+        test::click(opener);
+      }
+      AppModalDialog* dialog = nullptr;
+      if (!test::waitUntil([&] { return (dialog = test::shownDialog(window, step.dialog)) != nullptr; },
+                           20s)) {
+        ADD_FAILURE() << step.dialog.toStdString() << " did not open";
+        return false;
+      }
+      shown->push_back(dialog);
+      settle();
+    }
+    return true;
+  }
+
+  // Closes the dialogs as the user does, the last opened first.
+  void closeDialogs(std::vector<QPointer<AppModalDialog>>& shown) {
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+      if (!*it) continue;
+      (*it)->reject();
+      test::waitUntil([&] { return !*it || !(*it)->isVisible(); });
+    }
+    shown.clear();
+    settle();
+  }
+
   int callsSince(std::size_t mark, const std::string& path) const {
     const std::vector<test::FakeCall> all = backend.calls();
     int count = 0;
@@ -264,9 +399,15 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     Measure measure;
     const std::size_t mark = backend.calls().size();
     const qint64 heapBefore = test::heapInUse();
-    const qint64 cpuBefore = test::threadCpuMs();
+    qint64 cpuBefore = test::threadCpuMs();
     measure.opened = go(row.route);
-    // Some places ask a moment after they open (a search field's pause): the answer is waited for.
+    std::vector<QPointer<AppModalDialog>> shown;
+    if (measure.opened && !row.dialogs.empty()) {
+      cpuBefore = test::threadCpuMs();
+      measure.opened = openDialogs(row, &shown);
+    }
+    // Some places ask a moment after they open (a search field's pause, a dialog's poll): the answer is
+    // waited for.
     if (callsSince(mark, row.operation) == 0 &&
         test::waitUntil([&] { return callsSince(mark, row.operation) > 0; }, 5s)) {
       settle();
@@ -274,9 +415,11 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     measure.cpuMs = test::threadCpuMs() - cpuBefore;
     measure.heapBytes = test::heapInUse() - heapBefore;
     measure.calls = callsSince(mark, row.operation);
+    const std::size_t closing = backend.calls().size();
+    closeDialogs(shown);
     go(away);
     backend.clearResponseMutator(row.operation);
-    const std::size_t left = backend.calls().size();
+    const std::size_t left = row.dialogs.empty() ? backend.calls().size() : closing;
     test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
     measure.callsAfterLeaving = callsSince(left, row.operation);
     if (changed) {
@@ -333,7 +476,9 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
                                 QStringLiteral("/app/admin/broadcast-templates"),
                                 QStringLiteral("/app/admin/inbox"),
                                 QStringLiteral("/app/tools/talvex-converter")};
+    const QString only = qEnvironmentVariable("ZENMOR_SWEEP_ONLY");
     for (const QString& route : routes) {
+      if (!only.isEmpty() && !route.contains(only)) continue;
       const std::size_t mark = backend.calls().size();
       const bool opened = go(route);
       std::set<std::string> paths;
@@ -343,6 +488,29 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
                 << (opened && NavigationService::navigatorKey().currentRoute() == route ? ""
                                                                                         : " (not opened)")
                 << ":";
+      for (const std::string& path : paths) std::cout << " " << path;
+      // The fields of its table: where a dialog's row is clicked.
+      if (const GenericTable* table = test::shownTable(NavigationService::navigatorKey().currentPage())) {
+        std::cout << "; table fields:";
+        for (const auto& column : table->props().columns) std::cout << " " << column.field.toStdString();
+      }
+      std::cout << std::endl;
+    }
+    for (const SweepRow& row : sweepRows()) {
+      if (row.opener != GetParam() || row.dialogs.empty()) continue;
+      if (!only.isEmpty() && !QString::fromStdString(row.operation + " " + placeName(row)).contains(only))
+        continue;
+      go(row.route);
+      const std::size_t mark = backend.calls().size();
+      std::vector<QPointer<AppModalDialog>> shown;
+      const bool opened = openDialogs(row, &shown);
+      test::processEventsFor(3500ms);
+      std::set<std::string> paths;
+      const std::vector<test::FakeCall> all = backend.calls();
+      for (std::size_t i = mark; i < all.size(); ++i) paths.insert(all[i].path);
+      closeDialogs(shown);
+      std::cout << "discover " << openerName(GetParam()) << " " << placeName(row)
+                << (opened ? "" : " (not opened)") << ":";
       for (const std::string& path : paths) std::cout << " " << path;
       std::cout << std::endl;
     }
@@ -358,9 +526,12 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
     return;
   }
   for (const Shape& shape : shapesOf(form)) {
+    const QString only = qEnvironmentVariable("ZENMOR_SWEEP_ONLY");
     for (const SweepRow& row : sweepRows()) {
       if (row.opener != GetParam()) continue;
-      SCOPED_TRACE(row.operation + " on " + row.route.toStdString() + ", " + shape.name);
+      if (!only.isEmpty() && !QString::fromStdString(row.operation + " " + placeName(row)).contains(only))
+        continue;
+      SCOPED_TRACE(row.operation + " on " + placeName(row) + ", " + shape.name);
       std::vector<std::string> fields;
       Measure measure = sweep(row, shape, &fields);
       // A fault costs its time every run; a busy machine now and then makes one open slow. A time over
@@ -374,7 +545,7 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
       const bool within = measure.opened && measure.cpuMs <= kCpuBoundMs && measure.heapBytes <= kHeapBound &&
                           measure.calls >= 1 && measure.calls <= kCallBound &&
                           (row.polled || measure.callsAfterLeaving == 0);
-      std::cout << "sweep " << shape.name << " " << row.operation << " " << row.route.toStdString() << ": "
+      std::cout << "sweep " << shape.name << " " << row.operation << " " << placeName(row) << ": "
                 << measure.cpuMs << " ms, heap +" << (measure.heapBytes >> 20) << " MiB, " << measure.calls
                 << " calls, " << measure.callsAfterLeaving << " after leaving, " << fields.size() << " fields"
                 << (within ? "" : " OVER") << std::endl;

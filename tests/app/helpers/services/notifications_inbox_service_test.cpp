@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/finishing_work.h"
 #include "helpers/navigation/navigator.h"
 #include "support/session_background_fixture.h"
 #include "support/task_gate.h"
@@ -284,6 +285,26 @@ TEST_F(NotificationsInboxServiceTest, SigningOutReportsDoneOnlyOnceTheDesktopsNo
   EXPECT_EQ(host.cancelsAnswered, host.cancels);
   EXPECT_EQ(badge.last(), 0);
   EXPECT_EQ(storedSeen(anna), QStringList());
+}
+
+// The session ended without a sign-out, as a test's next program starts or its process ends: the
+// withdrawal of the desktop's notifications that the stopped inbox left running ends before the new
+// start; none of its work outlives the session into the next one, or the process.
+TEST_F(NotificationsInboxServiceTest, ANewStartAfterASessionFindsItsWithdrawalEnded) {
+  const std::string anna = addUser("anna@example.ru");
+  notify(anna, "A1");
+  signIn("anna@example.ru");
+  ASSERT_TRUE(test::waitUntil([&] { return host.shown.size() == 1; }));
+  settle();
+  const int cancelsBefore = host.cancels;
+
+  // The host answers the withdrawal a moment after it is asked.
+  host.holdsCancels = true;
+  QTimer::singleShot(std::chrono::milliseconds(100), [&] { host.holdsCancels = false; });
+  session.restart();
+  EXPECT_EQ(finishing_work::unfinished(), 0);
+  EXPECT_GT(host.cancels, cancelsBefore);
+  EXPECT_EQ(host.cancelsAnswered, host.cancels);
 }
 
 TEST_F(NotificationsInboxServiceTest, AFloodOfNewNotificationsPostsThePreviewOnlyAndTheSeenListStaysBounded) {

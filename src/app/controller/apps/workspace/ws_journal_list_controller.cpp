@@ -22,6 +22,12 @@ std::shared_ptr<T> located(std::shared_ptr<T> given) {
   return getIt().get<T>();
 }
 
+// A count of the service's (entries, pages) as the list keeps it: never below nothing, and within a range
+// where the pages' arithmetic cannot overflow, far above any journal a service keeps.
+qint64 countOfService(qint64 count) {
+  return std::clamp<qint64>(count, 0, qint64(1) << 53);
+}
+
 void showFailure(const Attempt<void>& failure, const QString& fallbackKey) {
   AppTooltipNotifier::instance().showErrorFromException(failure.error, fallbackKey);
 }
@@ -103,8 +109,8 @@ QCoro::Task<> WsJournalListController::loadEntries() {
   }
   if (page) {
     _currentPage = int(page->page);
-    _totalCount = int(page->total);
-    _totalPages = int(page->totalPages);
+    _totalCount = countOfService(page->total);
+    _totalPages = countOfService(page->totalPages);
     setEntries(page->items);
   }
   rowsReady = true;
@@ -131,13 +137,13 @@ QCoro::Task<std::pair<QList<StockJournalFull>, bool>> WsJournalListController::f
     // drops this answer.
     if (generation != _generation || previous != _currentPage) throw PageOvertaken();
     _currentPage = int(page.page);
-    _totalCount = int(page.total);
-    _totalPages = int(page.totalPages);
+    _totalCount = countOfService(page.total);
+    _totalPages = countOfService(page.totalPages);
     // The journal grows at its top: entries recorded since the last page moved the pages on by as many
     // rows, so that many rows at the head of this page are either shown already or newer than every
     // row shown (the next load puts those at the top, where they belong). What a page cannot skip,
     // moved on by more than its length, the pages after it skip.
-    const qint64 shift = previous == 0 ? 0 : std::max<qint64>(_shiftLeft + page.total - knownTotal, 0);
+    const qint64 shift = previous == 0 ? 0 : std::max<qint64>(_shiftLeft + _totalCount - knownTotal, 0);
     const qsizetype movedOn = qsizetype(std::min<qint64>(shift, page.items.size()));
     _shiftLeft = shift - movedOn;
     fresh.clear();
@@ -204,7 +210,7 @@ QCoro::Task<> WsJournalListController::selectAllFiltered() {
       // claimed when the select-all began but never past select_all::kMaxPages, at the bound of ids,
       // and when the select-all is stopped.
       const int loaded = _currentPage;
-      const int pages = _totalPages;
+      const qint64 pages = _totalPages;
       PagingProgress progress;
       for (qint64 page = loaded + 1; page <= pages && !capped; ++page) {
         if (page > select_all::kMaxPages) {

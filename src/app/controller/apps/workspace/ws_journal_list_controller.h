@@ -38,8 +38,8 @@ class WsJournalListController : public MyController {
   const QList<StockJournalFull>& filteredEntries() const { return _entries; }
   bool isLoading() const { return _isLoading; }
   int currentPage() const { return _currentPage; }
-  int totalCount() const { return _totalCount; }
-  int totalPages() const { return _totalPages; }
+  qint64 totalCount() const { return _totalCount; }
+  qint64 totalPages() const { return _totalPages; }
   // Pages after the last answer that the list will still ask for.
   bool hasMorePages() const { return _currentPage < _totalPages && !_paging.stalled(); }
   QString searchQuery() const { return _searchQuery; }
@@ -101,8 +101,8 @@ class WsJournalListController : public MyController {
   QSet<QString> _selectedIds;
   QStringList _selectedOrder;
   int _currentPage = 0;
-  int _totalCount = 0;
-  int _totalPages = 0;
+  qint64 _totalCount = 0;
+  qint64 _totalPages = 0;
   PagingProgress _paging;
   // Rows the pages have moved on by (entries recorded at the top) that no page has skipped yet: an
   // upload of more than a page moves the rows shown past the next page too.

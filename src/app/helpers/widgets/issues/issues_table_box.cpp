@@ -135,8 +135,8 @@ GenericTableRows IssuesTableBox::shownRows() {
   return GenericTableRows(filteredRows());
 }
 
-int IssuesTableBox::totalCount() const {
-  return _controller ? int(_controller->total) : 0;
+qint64 IssuesTableBox::totalCount() const {
+  return _controller ? qint64(_controller->total) : 0;
 }
 
 bool IssuesTableBox::hasMorePages() const {

@@ -41,7 +41,7 @@ class IssuesTableBox : public PagedTableBox {
   void setRowSelected(const GenericTableRow& row, bool checked) override;
   void activateRow(const QString& key) override;
   GenericTableRows shownRows() override;
-  int totalCount() const override;
+  qint64 totalCount() const override;
   bool hasMorePages() const override;
   bool takeReloadRequest() override { return false; }
   bool takeRowSyncRequest() override;

@@ -51,8 +51,14 @@ FormTextActionButton* iconTextButton(const QByteArray& glyph, const QString& lab
   return button;
 }
 
-// One row of the view: the label in a 160 px box, 8 px, the value filling the rest.
-QWidget* field(const QString& labelKey, const QString& value, const QString& name) {
+// The most the view shows of a name, a code or an address of the entry: far more than any real one. The
+// view's twenty texts each laid out up to a label's bound held the window for seconds.
+constexpr qsizetype kShownNameLength = 1000;
+
+// One row of the view: the label in a 160 px box, 8 px, the value filling the rest, at most `maxLength`
+// characters of it.
+QWidget* field(const QString& labelKey, const QString& value, const QString& name,
+               qsizetype maxLength = kShownNameLength) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 8);
@@ -61,7 +67,7 @@ QWidget* field(const QString& labelKey, const QString& value, const QString& nam
   label->setFixedWidth(160);
   layout->addWidget(label, 0, Qt::AlignTop);
   // The value as stored: a plain label, never looked up as a text key.
-  auto* shown = new QLabel(boundedLabelText(value));
+  auto* shown = new QLabel(boundedLabelText(cutWithEllipsis(value, maxLength)));
   shown->setTextFormat(Qt::PlainText);
   shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -119,6 +125,7 @@ void showJournalViewDialog(QWidget* parent, const StockJournalFull& entry) {
     const char* label;
     QString value;
     const char* name;
+    qsizetype maxLength = kShownNameLength;
   } rows[] = {
       {"admin_journal_created_at", journalDateTimeText(entry.createdAt), "journalViewCreatedAt"},
       {"admin_journal_storno", tr_(journalEntryStatusTextKey(status)), "journalViewStatus"},
@@ -141,12 +148,13 @@ void showJournalViewDialog(QWidget* parent, const StockJournalFull& entry) {
       {"admin_journal_stock_kt_inn", orEmpty(entry.stockKtInn), "journalViewStockKtInn"},
       {"admin_journal_user_name", entry.userName, "journalViewUserName"},
       {"admin_journal_user_email", entry.userEmail, "journalViewUserEmail"},
-      {"admin_journal_note", orEmpty(entry.note), "journalViewNote"},
+      {"admin_journal_note", orEmpty(entry.note), "journalViewNote", kMaxLabelTextLength},
       {"ws_document_title", documents.isEmpty() ? QStringLiteral("-") : documents.join(u'\n'),
-       "journalViewDocuments"},
+       "journalViewDocuments", kMaxLabelTextLength},
   };
   for (const auto& row : rows)
-    column->addWidget(field(QString::fromLatin1(row.label), row.value, QString::fromLatin1(row.name)));
+    column->addWidget(
+        field(QString::fromLatin1(row.label), row.value, QString::fromLatin1(row.name), row.maxLength));
 
   if (entry.operationId && !entry.operationId->isEmpty()) {
     column->addSpacing(8);

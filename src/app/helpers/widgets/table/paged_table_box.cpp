@@ -10,6 +10,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "controller/my_controller.h"
@@ -168,7 +169,8 @@ QCoro::Task<GenericTablePage> PagedTableBox::fetchForGrid(GenericTablePageReques
 // ----- Counter
 
 void PagedTableBox::updateCounter() {
-  const int total = totalCount();
+  // The total as the service states it, whatever its size; a negative one counts nothing.
+  const qint64 total = std::max<qint64>(totalCount(), 0);
   if (!_gridLoaded || !_table || _table->loadedRowCount() == 0) {
     setCounterText(QStringLiteral("0 / %1").arg(total));
     return;

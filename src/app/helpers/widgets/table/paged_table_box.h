@@ -121,7 +121,7 @@ class PagedTableBox : public QWidget {
   virtual void activateRow(const QString& key) = 0;
   // The controller's shown list as rows, for a re-sync.
   virtual GenericTableRows shownRows() = 0;
-  virtual int totalCount() const = 0;
+  virtual qint64 totalCount() const = 0;
   virtual bool hasMorePages() const = 0;
   // The controller's requests; each is cleared when taken.
   virtual bool takeReloadRequest() = 0;

@@ -42,11 +42,11 @@ int tableLastVisibleRow(const std::optional<TableScrollPosition>& position, doub
   return std::clamp(last, 1, loadedRows);
 }
 
-QString tableRowCounterText(int shown, int total) {
+QString tableRowCounterText(int shown, qint64 total) {
   return QStringLiteral("%1 / %2").arg(shown).arg(total);
 }
 
-QString gridFedRowCounterText(const GenericTable* table, int total) {
+QString gridFedRowCounterText(const GenericTable* table, qint64 total) {
   if (!table) return tableRowCounterText(0, total);
   const int loaded = table->loadedRowCount();
   return tableRowCounterText(

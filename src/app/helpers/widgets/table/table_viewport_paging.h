@@ -37,6 +37,6 @@ void fillInfinityViewportIfNeeded(bool hasMore, const QAbstractScrollArea* view,
 // [1, loaded rows]; the loaded row count without a position; 0 without rows.
 int tableLastVisibleRow(const std::optional<TableScrollPosition>& position, double rowPitch, int loadedRows);
 // "N / total".
-QString tableRowCounterText(int shown, int total);
+QString tableRowCounterText(int shown, qint64 total);
 // The counter of a grid-fed table; "0 / total" without a table.
-QString gridFedRowCounterText(const GenericTable* table, int total);
+QString gridFedRowCounterText(const GenericTable* table, qint64 total);

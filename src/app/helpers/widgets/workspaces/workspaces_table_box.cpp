@@ -281,8 +281,8 @@ GenericTableRows WorkspacesTableBox::shownRows() {
   return GenericTableRows(std::move(rows));
 }
 
-int WorkspacesTableBox::totalCount() const {
-  return _controller ? int(_controller->totalWorkspaces()) : 0;
+qint64 WorkspacesTableBox::totalCount() const {
+  return _controller ? qint64(_controller->totalWorkspaces()) : 0;
 }
 
 bool WorkspacesTableBox::hasMorePages() const {

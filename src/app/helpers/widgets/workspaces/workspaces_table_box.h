@@ -73,7 +73,7 @@ class WorkspacesTableBox : public PagedTableBox {
   void setRowSelected(const GenericTableRow& row, bool checked) override;
   void activateRow(const QString& key) override;
   GenericTableRows shownRows() override;
-  int totalCount() const override;
+  qint64 totalCount() const override;
   bool hasMorePages() const override;
   bool takeReloadRequest() override;
   bool takeRowSyncRequest() override;

@@ -207,8 +207,8 @@ GenericTableRows WsMembersTableBox::shownRows() {
   return rows;
 }
 
-int WsMembersTableBox::totalCount() const {
-  return _controller ? int(_controller->total()) : 0;
+qint64 WsMembersTableBox::totalCount() const {
+  return _controller ? qint64(_controller->total()) : 0;
 }
 
 bool WsMembersTableBox::hasMorePages() const {

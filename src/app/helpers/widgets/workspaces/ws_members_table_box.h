@@ -59,7 +59,7 @@ class WsMembersTableBox : public PagedTableBox {
   void setRowSelected(const GenericTableRow&, bool) override {}
   void activateRow(const QString& key) override;
   GenericTableRows shownRows() override;
-  int totalCount() const override;
+  qint64 totalCount() const override;
   bool hasMorePages() const override;
   bool takeReloadRequest() override;
   bool takeRowSyncRequest() override { return false; }

@@ -172,7 +172,7 @@ GenericTableRows WsJournalTableBox::shownRows() {
   return rows;
 }
 
-int WsJournalTableBox::totalCount() const {
+qint64 WsJournalTableBox::totalCount() const {
   return _controller ? _controller->totalCount() : 0;
 }
 

@@ -38,7 +38,7 @@ class WsJournalTableBox : public PagedTableBox {
   void setRowSelected(const GenericTableRow& row, bool checked) override;
   void activateRow(const QString& key) override;
   GenericTableRows shownRows() override;
-  int totalCount() const override;
+  qint64 totalCount() const override;
   bool hasMorePages() const override;
   bool takeReloadRequest() override;
   bool takeRowSyncRequest() override;

@@ -123,7 +123,9 @@ class TestBox : public PagedTableBox {
     for (const QString& id : _list.loaded) rows.push_back(rowFor(id));
     return rows;
   }
-  int totalCount() const override { return int(_list.matching().size()) * (_list.currentPage > 0 ? 1 : 0); }
+  qint64 totalCount() const override {
+    return qint64(_list.matching().size()) * (_list.currentPage > 0 ? 1 : 0);
+  }
   bool hasMorePages() const override { return _list.currentPage < _list.totalPages; }
   bool takeReloadRequest() override { return std::exchange(_list.reloadRequested, false); }
   bool takeRowSyncRequest() override { return std::exchange(_list.rowSyncRequested, false); }

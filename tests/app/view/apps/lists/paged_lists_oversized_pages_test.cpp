@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "api/pb/ws_orgs.pb.h"
@@ -166,10 +167,13 @@ TEST_F(OversizedPagesTest, AScrolledPageKeepsTheRowsAskedForAndCostsLittleHoweve
     for (int page = 2; page <= 4; ++page) {
       const int before = loadedRows();
       started = test::threadCpuMs();
+      // Scrolled to the end until the next page comes, and not once more after: a scroll to the end of
+      // the page just come asks for the one after it.
       ASSERT_TRUE(test::waitUntil(
           [before] {
+            if (loadedRows() > before) return true;
             scrollToEnd();
-            return loadedRows() > before;
+            return false;
           },
           60s))
           << loadedRows();
@@ -182,6 +186,48 @@ TEST_F(OversizedPagesTest, AScrolledPageKeepsTheRowsAskedForAndCostsLittleHoweve
     std::cout << "  " << c.route << " heap: " << (test::heapInUse() - heapBefore) / 1024 << " KiB more"
               << std::endl;
     backend.clearHandler(c.path);
+  }
+}
+
+// The counter reads the total the service claims, however large: a count beyond 32 bits used to wrap to
+// a negative number, and the journal's next page did its arithmetic on a total near the 64-bit limit
+// (the sanitizers stopped the program there). A negative total counts nothing.
+TEST_F(OversizedPagesTest, TheCounterReadsTheClaimedTotalHoweverLargeAndTheNextPageStillComes) {
+  const struct Claim {
+    int64_t total;
+    qint64 shownAtLeast;
+    qint64 shownAtMost;
+  } claims[] = {
+      {3'000'000'000, 3'000'000'000, 3'000'000'000},
+      {std::numeric_limits<int64_t>::max(), qint64(1) << 53, std::numeric_limits<qint64>::max()},
+      {-5, 0, 0},
+  };
+  for (const ListCase& c : lists()) {
+    for (const Claim& claim : claims) {
+      SCOPED_TRACE(std::string(c.route) + " total " + std::to_string(claim.total));
+      backend.setHandler(c.path, c.pages({.rows = 20, .claimedPages = 5, .claimedTotal = claim.total}));
+      open(QString::fromLatin1(c.route));
+      ASSERT_TRUE(test::waitUntil([] { return loadedRows() >= 20; }, 20s)) << loadedRows();
+      ASSERT_TRUE(test::waitUntil(
+          [] {
+            scrollToEnd();
+            return loadedRows() >= 40;
+          },
+          20s))
+          << loadedRows();
+      test::processEventsFor(100ms);
+      const QString counter = box()->counterText();
+      const qsizetype slash = counter.indexOf(QStringLiteral(" / "));
+      ASSERT_GE(slash, 0) << counter.toStdString();
+      bool number = false;
+      const qint64 shown = counter.mid(slash + 3).toLongLong(&number);
+      ASSERT_TRUE(number) << counter.toStdString();
+      EXPECT_GE(shown, claim.shownAtLeast) << counter.toStdString();
+      EXPECT_LE(shown, claim.shownAtMost) << counter.toStdString();
+      open(QStringLiteral("/error/404"));
+      test::settleServiceCalls();
+      backend.clearHandler(c.path);
+    }
   }
 }
 

@@ -39,6 +39,7 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/url_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
@@ -181,6 +182,51 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
             1);
   EXPECT_EQ(navigator().currentRoute(), QStringLiteral("/app/workspace/list"));
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
+}
+
+// A service that takes its time: from the press of Save to the new workspace's row something on screen
+// says the work goes on. Save turns round while the workspace is made, Cancel waits, and once the
+// dialog has gone the list shows its loading sign until the page with the new row is in.
+TEST_F(WorkspaceListScreensTest, ASlowServiceShowsABusySignFromSaveToTheNewRow) {
+  signIn("anna@example.com");
+  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+  ASSERT_NE(screen, nullptr);
+  test::click(screen->fab()->mainButton());
+  ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
+  test::click(
+      screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
+  QPointer<AppModalDialog> create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  ASSERT_NE(create, nullptr);
+  typeInto(create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName")),
+           QStringLiteral("Новый склад"));
+  auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
+  auto* cancel = create->findChild<FormOutlinedButton*>();
+  ASSERT_TRUE(save && cancel);
+  const auto tableSpinning = [&] {
+    for (BusySpinner* spinner : screen->table()->findChildren<BusySpinner*>())
+      if (spinner->isVisible()) return true;
+    return false;
+  };
+  test::FakeGate creating = backend.gate(rpc::kWorkspaceCreateAndConnect);
+  test::FakeGate listing = backend.gate(rpc::kWorkspaceListPaginated);
+
+  test::click(save);
+  ASSERT_TRUE(creating.waitForHeld(1));
+  test::processEventsFor(300ms);
+  ASSERT_TRUE(create);
+  EXPECT_TRUE(save->isLoading());
+  EXPECT_TRUE(save->spinner()->isVisible());
+  EXPECT_FALSE(cancel->isEnabled());
+
+  creating.release();
+  ASSERT_TRUE(test::waitUntil([&] { return !create || !create->isVisible(); }));
+  ASSERT_TRUE(listing.waitForHeld(1));
+  test::processEventsFor(300ms);
+  EXPECT_TRUE(tableSpinning()) << "the list gives no sign that the new workspace is on its way";
+
+  listing.release();
+  ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
+  EXPECT_TRUE(test::waitUntil([&] { return !tableSpinning(); }));
 }
 
 // A form keeps what was typed until it is accepted: an empty name is marked at its field and sends
