@@ -15,14 +15,39 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
+
+#include <cstdlib>
 #endif
 
 namespace test {
+
+#if !defined(__SANITIZE_ADDRESS__)
+// glibc keeps a few freed blocks of each small size (to 1032 bytes, 7 of each unless tuned) in a cache
+// of the thread that freed them, for its next allocation, and mallinfo2 counts those blocks as in use.
+// The cache fills as a program first frees blocks of each size: over the first hundred rounds of a step
+// its filling grew the count by up to 17 KB a batch of rounds that left nothing. The reading thread's
+// cache (the interface thread's, where the steps run) filled to the brim before each reading holds the
+// same blocks at every reading and adds nothing to a difference.
+inline void fillThreadCache() {
+  constexpr int kSizes = 64;    // 24, 40, ... 1032 bytes: one block size of the cache each
+  constexpr int kPerSize = 16;  // more than the cache keeps of one size
+  void* blocks[kPerSize];
+  for (int i = 0; i < kSizes; ++i) {
+    for (void*& block : blocks) {
+      block = std::malloc(std::size_t(24 + 16 * i));
+      // Kept from the optimiser, which drops a block allocated and freed unused.
+      asm volatile("" : : "r"(block) : "memory");
+    }
+    for (void* block : blocks) std::free(block);
+  }
+}
+#endif
 
 inline qint64 heapInUse() {
 #if defined(__SANITIZE_ADDRESS__)
   return qint64(__sanitizer_get_current_allocated_bytes());
 #else
+  fillThreadCache();
   const struct mallinfo2 info = mallinfo2();
   return qint64(info.uordblks + info.hblkhd);
 #endif

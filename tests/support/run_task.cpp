@@ -1,14 +1,26 @@
 #include "run_task.h"
 
+#include <QTimer>
+
+#include <algorithm>
+
 #include "api/pb/grpc_unary_call.h"
 
 namespace test {
 namespace detail {
+void waitForEvents(int ms) {
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QTimer wake;
+  wake.setSingleShot(true);
+  wake.start(ms);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 bool spinUntil(const bool& done, std::chrono::milliseconds timeout) {
   QDeadlineTimer deadline(timeout);
   while (!done) {
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    waitForEvents(10);
   }
   return true;
 }
@@ -17,7 +29,7 @@ bool spinUntil(const bool& done, std::chrono::milliseconds timeout) {
 void processEventsFor(std::chrono::milliseconds duration) {
   QDeadlineTimer deadline(duration);
   while (!deadline.hasExpired()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    detail::waitForEvents(int(std::clamp<qint64>(deadline.remainingTime(), 0, 5)));
   }
 }
 

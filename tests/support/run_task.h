@@ -25,6 +25,11 @@ struct TaskTimeout : std::runtime_error {
 };
 
 namespace detail {
+// Handles the events that are there, then sleeps until the next one comes or `ms` have passed. (Qt's
+// processEvents with a time limit drops WaitForMoreEvents and spins: a test waiting that way kept the
+// interface thread busy, which its own CPU figures then counted and which a busy machine missed.)
+void waitForEvents(int ms);
+
 template <typename T>
 struct Outcome {
   bool done = false;
@@ -82,13 +87,13 @@ class DelayWindow {
   QElapsedTimer _since;
 };
 
-// Spins the event loop until the predicate holds or the timeout passes; returns the predicate.
+// Runs the event loop until the predicate holds or the timeout passes; returns the predicate.
 template <typename Pred>
 bool waitUntil(Pred pred, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
   QDeadlineTimer deadline(timeout);
   while (!pred()) {
     if (deadline.hasExpired()) return pred();
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    detail::waitForEvents(10);
   }
   return true;
 }

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 
 #include "core/app_paths.h"
@@ -202,7 +203,9 @@ TEST_F(GenericTableTest, TablesBuiltAgainAndAgainLeaveNothingBehind) {
     settle();
   };
   // A table that left its icon's copy behind left more than a kilobyte each time.
-  EXPECT_LT(test::heapLeftByABatch(4, 25, rebuild), 8 * 1024) << "bytes left by 25 tables built";
+  const qint64 left = test::heapLeftByABatch(4, 25, rebuild);
+  std::cout << "  bytes left by 25 tables built: " << left << std::endl;
+  EXPECT_LT(left, 8 * 1024) << "bytes left by 25 tables built";
 }
 
 // ----- Paging

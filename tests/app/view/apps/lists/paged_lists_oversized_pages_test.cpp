@@ -167,10 +167,13 @@ TEST_F(OversizedPagesTest, AScrolledPageKeepsTheRowsAskedForAndCostsLittleHoweve
     for (int page = 2; page <= 4; ++page) {
       const int before = loadedRows();
       started = test::threadCpuMs();
+      // Scrolled to the end until the next page comes, and not once more after: a scroll to the end of
+      // the page just come asks for the one after it.
       ASSERT_TRUE(test::waitUntil(
           [before] {
+            if (loadedRows() > before) return true;
             scrollToEnd();
-            return loadedRows() > before;
+            return false;
           },
           60s))
           << loadedRows();

@@ -1,15 +1,21 @@
 // The converter page on its route, signed in against the fake service.
 #include "view/apps/tools/talvex_converter_screen.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
 
 #include "api/pb/common.pb.h"
 #include "api/pb/talvex.pb.h"
@@ -428,11 +434,40 @@ TEST_F(TalvexConverterScreenTest, RenamingTrimsTheNameAndRefusesBlanks) {
 
 // Every repaint of the history draws each row's four action icons: drawn again and again, the list
 // leaves nothing behind (each new icon used to leave Qt's pixmap cache a copy nobody looked up again).
+// The repaint is the grid's viewport, shown and laid out with the action column in view: grabbing the
+// page while the table it has just built waits for its show draws no row at all.
 TEST_F(TalvexConverterScreenTest, RepaintingTheHistoryLeavesNothingBehind) {
   addConversions(20);
   TalvexConverterScreen* page = openPage();
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(page->table()->props().rows.size(), 20u);
-  EXPECT_LT(test::heapLeftByABatch(4, 10, [page] { page->grab(); }), 8 * 1024)
-      << "bytes left by 10 repaints of 20 rows";
+  QTableView* grid = page->table()->gridView();
+  ASSERT_NE(grid, nullptr);
+  ASSERT_TRUE(test::waitUntil([grid] { return grid->isVisible() && grid->viewport()->height() > 5 * 48; }));
+  const QModelIndex firstActions = grid->model()->index(0, 2);
+  grid->scrollTo(firstActions);
+  QCoreApplication::processEvents();
+  const QRect cell = grid->visualRect(firstActions);
+  ASSERT_TRUE(grid->viewport()->rect().contains(cell)) << "the first row's actions are out of view";
+
+  // The repaint draws the icons: each action's colour shows in the first row's cell.
+  const QImage shot = grid->viewport()->grab().toImage();
+  const qreal ratio = shot.devicePixelRatio();
+  const auto shows = [&](QColor colour) {
+    for (int y = int(cell.top() * ratio); y <= int(cell.bottom() * ratio); ++y)
+      for (int x = int(cell.left() * ratio); x <= int(cell.right() * ratio); ++x) {
+        const QColor pixel = shot.pixelColor(x, y);
+        if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                std::abs(pixel.blue() - colour.blue()) <
+            24)
+          return true;
+      }
+    return false;
+  };
+  for (const QColor colour : {QColor(0xF57C00), QColor(0x43A047), QColor(0x1E88E5), QColor(0xE53935)})
+    EXPECT_TRUE(shows(colour)) << colour.name().toStdString() << " is not in the first row's actions";
+
+  const qint64 left = test::heapLeftByABatch(4, 10, [grid] { grid->viewport()->grab(); });
+  std::cout << "  bytes left by 10 repaints: " << left << std::endl;
+  EXPECT_LT(left, 8 * 1024) << "bytes left by 10 repaints of the rows on screen";
 }
