@@ -196,11 +196,11 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog")}}},
       // The administrator's edit of a workspace: its name a megabyte held the dialog 6.4 s in its
       // one-line field, a subscription status as long 3.0 s in its pill (18.6 s in all in the long form);
-      // both within their bounds now, the whole 2.9-3.9 s in the short form (the sanitized tree).
+      // both within their bounds now, the whole still 2.9-5.4 s in the short form (the sanitized tree).
       {.operation = "/zenmor.WorkspaceService/ListPaginatedRoot",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
-       .longFormWaitsFor = "the administrator's edit of a workspace opened within a bound of work",
+       .waitsFor = "the administrator's edit of a workspace opened within a bound of work",
        .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
       {.operation = "/zenmor.BillingService/ListPlans",
        .opener = Opener::admin,
