@@ -97,8 +97,8 @@ struct SweepRow {
   const char* longFormWaitsFor = nullptr;
   // The dialogs that show the answer, opened one from the other over the route's page. The
   // interface thread's time is the dialogs' (the route's own is its row's); the requests and the heap
-  // count from the route's opening, the requests after leaving from the closing of the dialogs and the
-  // route.
+  // count from the route's opening, the requests after leaving once the dialogs are closed and the
+  // route left.
   std::vector<DialogStep> dialogs = {};
 };
 
@@ -169,7 +169,15 @@ const std::vector<SweepRow>& sweepRows() {
       // Pictures are kept once loaded: their row comes first, before the members' list has loaded them.
       {"/zenmor.UserService/DownloadAvatar", Opener::admin, QStringLiteral("/app/contact/member_list")},
       {"/zenmor.RootService/ListUsers", Opener::admin, QStringLiteral("/app/contact/member_list")},
+      {.operation = "/zenmor.RootService/ListUsers",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/member_list"),
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("editUserDialog")}}},
       {"/zenmor.OrgsService/List", Opener::admin, QStringLiteral("/app/contact/org_list")},
+      {.operation = "/zenmor.OrgsService/List",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/org_list"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")}}},
       {"/zenmor.UnitsService/List", Opener::admin, QStringLiteral("/app/admin/unit_list")},
       {"/zenmor.WorkspaceService/ListPaginatedRoot", Opener::admin,
        QStringLiteral("/app/admin/workspace_list")},
@@ -182,10 +190,30 @@ const std::vector<SweepRow>& sweepRows() {
        .longFormWaitsFor = "the issue card opened within a bound of work whatever its thread",
        .dialogs = {{QStringLiteral("summary"), QStringLiteral("issueCardDialog")}}},
       {"/zenmor.NotificationsService/ListBroadcasts", Opener::admin, QStringLiteral("/app/admin/broadcasts")},
+      {.operation = "/zenmor.NotificationsService/ListBroadcasts",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/broadcasts"),
+       .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog")}}},
+      // The administrator's edit of a workspace: its name a megabyte held the dialog 6.4 s in its
+      // one-line field, a subscription status as long 3.0 s in its pill (18.6 s in all in the long form);
+      // both within their bounds now, the whole still 2.9-5.4 s in the short form (the sanitized tree).
+      {.operation = "/zenmor.WorkspaceService/ListPaginatedRoot",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/workspace_list"),
+       .waitsFor = "the administrator's edit of a workspace opened within a bound of work",
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
+      {.operation = "/zenmor.BillingService/ListPlans",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/workspace_list"),
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
       {"/zenmor.NotificationsService/ListBroadcastTemplates", Opener::admin,
        QStringLiteral("/app/admin/broadcast-templates")},
       {"/zenmor.NotificationsService/AdminListNotifications", Opener::root,
        QStringLiteral("/app/admin/inbox")},
+      {.operation = "/zenmor.NotificationsService/AdminListNotifications",
+       .opener = Opener::root,
+       .route = QStringLiteral("/app/admin/inbox"),
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog")}}},
   };
   return rows;
 }
@@ -415,11 +443,12 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     measure.cpuMs = test::threadCpuMs() - cpuBefore;
     measure.heapBytes = test::heapInUse() - heapBefore;
     measure.calls = callsSince(mark, row.operation);
-    const std::size_t closing = backend.calls().size();
+    // A screen may read its list again once its dialog has closed: what counts is what comes after it
+    // has been left.
     closeDialogs(shown);
     go(away);
     backend.clearResponseMutator(row.operation);
-    const std::size_t left = row.dialogs.empty() ? backend.calls().size() : closing;
+    const std::size_t left = backend.calls().size();
     test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
     measure.callsAfterLeaving = callsSince(left, row.operation);
     if (changed) {

@@ -1,6 +1,7 @@
 #include "helpers/widgets/kit/outside_text_edit.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextDocument>
@@ -103,5 +104,33 @@ QString outsideFieldText(const QPlainTextEdit* field) {
   const QString shown = field->toPlainText();
   const QVariant readAs = document->property(kReadAs);
   if (readAs.isValid() && readAs.toString() == shown) return document->property(kFilledWith).toString();
+  return shown;
+}
+
+void setOutsideText(QLineEdit* field, const QString& text) {
+  const bool tooLong = text.size() > kMaxEditableLineLength;
+  if (tooLong) {
+    field->setReadOnly(true);
+    field->setPlaceholderText(tr_(QStringLiteral("outside_text_too_long")));
+    field->setToolTip(tr_(QStringLiteral("outside_text_too_long")));
+  } else if (outsideTextTooLong(field)) {
+    field->setReadOnly(false);
+    field->setToolTip(QString());
+  }
+  field->setText(tooLong ? QString() : text);
+  field->setProperty(kFilledWith, text);
+  field->setProperty(kReadAs, field->text());
+  field->setProperty(kTooLong, tooLong);
+}
+
+bool outsideTextTooLong(const QLineEdit* field) {
+  return field->property(kTooLong).toBool();
+}
+
+QString outsideFieldText(const QLineEdit* field) {
+  if (outsideTextTooLong(field)) return field->property(kFilledWith).toString();
+  const QString shown = field->text();
+  const QVariant readAs = field->property(kReadAs);
+  if (readAs.isValid() && readAs.toString() == shown) return field->property(kFilledWith).toString();
   return shown;
 }

@@ -16,6 +16,7 @@
 
 #include <QString>
 
+class QLineEdit;
 class QPlainTextEdit;
 
 inline constexpr qsizetype kMaxEditableLineLength = 10000;
@@ -33,3 +34,11 @@ bool outsideTextTooLong(const QPlainTextEdit* field);
 // The field's text: the very text it was filled with while the field still reads as it did then (nothing
 // typed, or every change undone, or a text too long to edit), else the text as the field holds it.
 QString outsideFieldText(const QPlainTextEdit* field);
+
+// The same for a one-line field (a name). A line edit lays out its whole text as one line: a name of a
+// megabyte held the window for seconds. A text longer than kMaxEditableLineLength is not put in the
+// field: the field stays empty and read-only, its placeholder and tooltip saying that the text is too
+// long to edit here, and gives the text back unchanged.
+void setOutsideText(QLineEdit* field, const QString& text);
+bool outsideTextTooLong(const QLineEdit* field);
+QString outsideFieldText(const QLineEdit* field);

@@ -273,9 +273,10 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
 
   // 1. Name and description.
   column->addWidget(sectionHeader(QStringLiteral("workspace_name")));
-  auto* name = new QLineEdit(ws.name);
+  auto* name = new QLineEdit;
   name->setObjectName(QStringLiteral("wsEditNameField"));
   column->addWidget(editableField(name, tr_(QStringLiteral("workspace_name")), true));
+  setOutsideText(name, ws.name);
   auto* description = new QPlainTextEdit;
   setOutsideText(description, ws.description);
   description->setObjectName(QStringLiteral("wsEditDescriptionField"));
@@ -560,7 +561,7 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
     if (state->busy) return;
     state->busy = true;
     state->repaint();
-    const QString nameText = name->text();
+    const QString nameText = outsideFieldText(name);
     const QString descriptionText = outsideFieldText(description);
     auto run = [guard, state, callbacks, nameText, descriptionText]() -> QCoro::Task<> {
       auto onSave = callbacks.onSave;

@@ -89,7 +89,10 @@ QWidget* sectionHeader(const QString& titleKey) {
 }
 
 QLabel* badge(const QString& text, const QColor& color) {
-  auto* pill = new QLabel(text);
+  // A pill holds a short code; one the service sends unknown is shown as it came, up to a bound (a
+  // megabyte of it laid out on one line held the window for seconds).
+  constexpr qsizetype kMaxBadgeLength = 64;
+  auto* pill = new QLabel(cutWithEllipsis(text, kMaxBadgeLength));
   pill->setTextFormat(Qt::PlainText);
   pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                      "border-radius: 10px; padding: 2px 10px; font-weight: 700; "

@@ -562,6 +562,48 @@ TEST_F(WorkspaceListScreensTest, AnOutsideDescriptionOpensTheEditDialogInTimeAnd
   }
 }
 
+// Another administrator's name of the workspace, a megabyte without a break, held the edit dialog for
+// seconds in its one-line field, and a subscription status the client does not know, as long, as
+// much in its pill: the dialog opens within the bound, the name read-only with the note that it is too
+// long to edit here, and the name goes back as it came.
+TEST_F(WorkspaceListScreensTest, AnOutsideNameOpensTheEditDialogInTimeAndGoesBackAsItCame) {
+  const QString name = test::outsideFieldText();
+  signIn("olga@example.com");
+  backend.state().locked([&](test::FakeModel& model) { model.workspaces.at(own).name = name.toStdString(); });
+  backend.setResponseMutator(
+      "/zenmor.WorkspaceService/ListPaginatedRoot",
+      [status = name.toStdString()](google::protobuf::Message& answer, const test::FakeCall&) {
+        auto& page = static_cast<zenmor::ListWorkspacesDetailResponse&>(answer);
+        for (auto& workspace : *page.mutable_workspaces())
+          workspace.mutable_subscription()->set_status(status);
+      });
+  auto* screen = openList<AdminWorkspaceListScreen>(QStringLiteral("/app/admin/workspace_list"), 2);
+  ASSERT_NE(screen, nullptr);
+  backend.clearCalls();
+  const qint64 started = test::threadCpuMs();
+  ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), name, 0));
+  const QPointer<AppModalDialog> edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
+  ASSERT_NE(edit, nullptr);
+  auto* field = edit->findChild<QLineEdit*>(QStringLiteral("wsEditNameField"));
+  ASSERT_NE(field, nullptr);
+  (void)edit->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  the edit dialog with a megabyte name: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kOutsideFieldBoundMs);
+  EXPECT_TRUE(field->isReadOnly());
+  EXPECT_EQ(field->placeholderText(), tr_(QStringLiteral("outside_text_too_long")));
+
+  test::click(edit->findChild<QWidget*>(QStringLiteral("dialogSaveButton")));
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.WorkspaceService/Update", 1));
+  const auto sent =
+      backend.lastCall("/zenmor.WorkspaceService/Update")->requestAs<zenmor::UpdateWorkspaceRequest>();
+  EXPECT_TRUE(sent.name() == name.toStdString())
+      << sent.name().size() << " bytes sent of " << name.toStdString().size();
+  ASSERT_TRUE(test::waitUntil([&] { return !edit || !edit->isVisible(); }));
+  backend.clearResponseMutator("/zenmor.WorkspaceService/ListPaginatedRoot");
+  test::processEventsFor(50ms);
+}
+
 // The payment page lies under the service's own host and port: a service on a port of its own (the
 // demo's fake) used to be sent to port 443 of its host.
 TEST(WorkspaceListPaymentPageTest, ThePaymentPageKeepsThePortOfTheServiceOrigin) {
