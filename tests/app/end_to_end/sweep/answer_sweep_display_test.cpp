@@ -123,12 +123,11 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
        .dialogs = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")}}},
-      // Every document of the entry is a row of the dialog, built at once: 2,000 of them cost 3.2-4.9 s
-      // in the short form (the sanitized tree), their names cut to a thousand characters as much.
+      // The dialog builds rows for the first documents only (2,000 rows built at once cost 3.2-4.9 s in
+      // the short form, in the sanitized tree).
       {.operation = "/zenmor.DocumentsService/ListByEntity",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
-       .waitsFor = "the documents dialog built within a bound of work",
        .dialogs = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")},
                    {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")}}},
       {.operation = "/zenmor.WorkspaceService/ListMembers",
@@ -156,9 +155,9 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
        .dialogs = {kReportIssueCard}},
-      // Every file of the issue is a row of the dialog, built at once: 2,000 of them cost 2.1-11.4 s in
-      // the short form (the sanitized tree); 300 KB of markup in the issue's id, which names its log
-      // archive, 10.6 s alone in the long form.
+      // The dialog builds rows for the first files only (2,000 rows built at once cost 2.1-15.3 s in the
+      // short form, in the sanitized tree); with a hundred rows it still takes 4.2-6.5 s there, in work
+      // not yet found.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),

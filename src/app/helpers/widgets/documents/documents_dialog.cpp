@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
@@ -17,6 +18,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/document_filename.h"
 #include "helpers/utils/document_preview.h"
 #include "helpers/utils/document_zip.h"
@@ -25,6 +27,7 @@
 #include "helpers/utils/pick_document_attachment.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
+#include "helpers/widgets/documents/listed_files.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -265,7 +268,9 @@ void DocumentsDialog::rebuildList() {
     layout->addWidget(empty);
     layout->addStretch(1);
   } else {
-    for (const Document& d : _documents) layout->addWidget(documentRow(d));
+    for (qsizetype i = 0; i < std::min(_documents.size(), kListedFiles); ++i)
+      layout->addWidget(documentRow(_documents.at(i)));
+    if (_documents.size() > kListedFiles) layout->addWidget(listedFilesNote(_documents.size()));
     layout->addStretch(1);
   }
   _scroll->setWidget(content);  // deletes the previous list
@@ -288,7 +293,8 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
   texts->setSpacing(2);
   MyTextOptions title;
   title.fontWeight = 600;
-  auto* name = new DataLabel(document.filename, MyTextType::bodyMedium, title);
+  auto* name =
+      new DataLabel(cutWithEllipsis(document.filename, kListedFileNameLength), MyTextType::bodyMedium, title);
   name->setObjectName(QStringLiteral("documentName"));
   texts->addWidget(name);
   MyTextOptions muted;

@@ -8,12 +8,14 @@
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
+#include <algorithm>
 
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/document_filename.h"
 #include "helpers/utils/document_preview.h"
 #include "helpers/utils/document_zip.h"
@@ -23,6 +25,7 @@
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/documents/documents_dialog.h"
+#include "helpers/widgets/documents/listed_files.h"
 #include "helpers/widgets/issues/issue_dialog_services.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
@@ -73,7 +76,8 @@ IssueFileActionsTile::IssueFileActionsTile(const QString& name, const QString& c
   texts->setSpacing(2);
   MyTextOptions title;
   title.fontWeight = 600;
-  auto* nameLabel = new DataLabel(name, MyTextType::bodyMedium, title);
+  auto* nameLabel =
+      new DataLabel(cutWithEllipsis(name, kListedFileNameLength), MyTextType::bodyMedium, title);
   nameLabel->setObjectName(QStringLiteral("issueFileName"));
   texts->addWidget(nameLabel);
   QString subtitle = formatByteSize(size);
@@ -205,7 +209,7 @@ void IssueFilesDialog::rebuildList() {
     layout->addWidget(empty);
     layout->addStretch(1);
   } else if (_draftMode) {
-    for (int i = 0; i < _drafts.size(); ++i) {
+    for (int i = 0; i < std::min(_drafts.size(), kListedFiles); ++i) {
       const Draft& d = _drafts[i];
       IssueFileActionsTile::Actions actions;
       if (isDocumentPreviewable(d.name)) {
@@ -221,9 +225,11 @@ void IssueFilesDialog::rebuildList() {
       layout->addWidget(
           new IssueFileActionsTile(d.name, QString(), d.bytes.size(), std::nullopt, false, actions));
     }
+    if (_drafts.size() > kListedFiles) layout->addWidget(listedFilesNote(_drafts.size()));
     layout->addStretch(1);
   } else {
-    for (const IssueFile& f : _remote) {
+    for (qsizetype i = 0; i < std::min(_remote.size(), kListedFiles); ++i) {
+      const IssueFile& f = _remote.at(i);
       IssueFileActionsTile::Actions actions;
       if (isDocumentPreviewable(f.filename, f.contentType)) {
         actions.preview = [this, f] {
@@ -245,6 +251,7 @@ void IssueFilesDialog::rebuildList() {
       tile->setProperty("fileId", f.id);
       layout->addWidget(tile);
     }
+    if (_remote.size() > kListedFiles) layout->addWidget(listedFilesNote(_remote.size()));
     layout->addStretch(1);
   }
   _scroll->setWidget(content);  // deletes the previous list

@@ -16,7 +16,10 @@
 #include "di/service_locator.h"
 #include "domain/usecases/issues_use_cases.h"
 #include "fake_backend/fake_issues.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/documents/listed_files.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "support/archive_fixtures.h"
@@ -25,6 +28,8 @@
 #include "support/shown_messages.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -201,6 +206,39 @@ TEST_F(IssueFilesDialogTest, StoredFilesAreSavedUnderPlainNamesAndTogetherAsOneA
   EXPECT_EQ(entries,
             (QStringList{QStringLiteral("a.txt"), QStringLiteral("a (2).txt"), QStringLiteral("x.txt")}));
   EXPECT_EQ(contents, (QList<QByteArray>{"first", "second", "escape"}));
+}
+
+// An issue's files come whole in its answer: a list of thousands built a row for each and held the window
+// for seconds. The list shows the first ones and says how many there are, in either language; "Download
+// all" still brings every file.
+TEST_F(IssueFilesDialogTest, AListOfManyFilesShowsTheFirstAndDownloadsThemAll) {
+  const int count = int(kListedFiles) + 50;
+  std::vector<std::pair<std::string, std::string>> many;
+  for (int i = 0; i < count; ++i) many.push_back({"f" + std::to_string(i) + ".txt", std::to_string(i)});
+  const std::string issueId = backend.state().area<test::FakeIssues>().addIssue(
+      {.reporterId = userId, .summary = "S", .files = many});
+  const UserIssue issue = fetchIssue(issueId);
+  ASSERT_EQ(issue.files.size(), count);
+
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    remoteTask.emplace(showIssueRemoteFilesDialog(&window, issue.files, issue.id));
+    IssueFilesDialog* d = shownBody();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->findChildren<IssueFileActionsTile*>().size(), kListedFiles);
+    auto* note = d->findChild<MyText*>(QStringLiteral("listedFilesNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), tr_("files_listed_first").arg(kListedFiles).arg(count));
+    EXPECT_TRUE(note->text().contains(QString::number(count)));
+    if (language.code() == Language::english().code()) {
+      test::click(d->findChild<QWidget*>(QStringLiteral("issueFilesDownloadAll")));
+      ASSERT_TRUE(test::waitUntil([&] { return !dialogs->saveRequests.isEmpty() && !d->busy(); }, 60s));
+      EXPECT_EQ(test::readZipWithLibarchive(saved()).size(), count);
+    }
+    test::shownDialog(&window)->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == nullptr; }));
+  }
 }
 
 TEST_F(IssueFilesDialogTest, TheLogIsFetchedThroughTheLogDownloadAndItsFailureNamesTheLog) {
