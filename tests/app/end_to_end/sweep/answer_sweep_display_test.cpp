@@ -138,18 +138,19 @@ const std::vector<SweepRow>& sweepRows() {
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list"), false,
        nullptr, "the answer cut to the page asked for"},
       {"/zenmor.NotificationsService/ListNotifications", Opener::member, QStringLiteral("/app/notifications"),
-       true, "the answer cut to the page asked for, and the notification texts cleaned in linear time"},
-      {"/zenmor.IssuesService/ListMyIssues", Opener::member, QStringLiteral("/app/issues/mine"), false,
-       "the answer cut to the page asked for"},
+       true},
+      {"/zenmor.IssuesService/ListMyIssues", Opener::member, QStringLiteral("/app/issues/mine")},
       {"/zenmor.TalvexService/ListConversions", Opener::member,
        QStringLiteral("/app/tools/talvex-converter")},
       // The card of the member's issue that has a thread and files: the issue, the thread's poll, the
       // files.
-      // An issue of 20,000 comments opens its card in 4.2-6.8 s in the long form (the sanitized tree).
+      // An issue of 20,000 comments opens its card in 4.2-6.8 s in the long form (the sanitized tree). In
+      // the short form the card takes 0.5 s when its row runs alone and 3.3-5.0 s after the member's other
+      // places, over the bound: it waits with the long form.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .longFormWaitsFor = "the issue card opened within a bound of work whatever its thread",
+       .waitsFor = "the issue card opened within a bound of work whatever its thread",
        .dialogs = {kReportIssueCard}},
       {.operation = "/zenmor.IssuesService/PollIssueComments",
        .opener = Opener::member,
