@@ -104,6 +104,14 @@ class WorkspaceListScreensTest : public test::SignInPagesTest {
     test::processEventsFor(50ms);
     return screen;
   }
+  // Opens the create dialog as a user does: the round button, then its "Create a workspace" entry.
+  AppModalDialog* openCreateDialog(WorkspaceListScreen* screen) {
+    test::click(screen->fab()->mainButton());
+    if (!test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); })) return nullptr;
+    test::click(
+        screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
+    return waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  }
   AppModalDialog* waitForDialog(const QString& name) {
     AppModalDialog* found = nullptr;
     test::waitUntil([&] {
@@ -160,11 +168,7 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
   EXPECT_FALSE(screen->selectionRefresh()->isEnabled());
   EXPECT_TRUE(screen->headerRefresh()->isEnabled());
 
-  test::click(screen->fab()->mainButton());
-  ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
-  test::click(
-      screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
-  AppModalDialog* create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  AppModalDialog* create = openCreateDialog(screen);
   ASSERT_NE(create, nullptr);
   typeInto(create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName")),
            QStringLiteral("Новый склад"));
@@ -191,11 +195,7 @@ TEST_F(WorkspaceListScreensTest, ASlowServiceShowsABusySignFromSaveToTheNewRow) 
   signIn("anna@example.com");
   auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
   ASSERT_NE(screen, nullptr);
-  test::click(screen->fab()->mainButton());
-  ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
-  test::click(
-      screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
-  QPointer<AppModalDialog> create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  QPointer<AppModalDialog> create = openCreateDialog(screen);
   ASSERT_NE(create, nullptr);
   typeInto(create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName")),
            QStringLiteral("Новый склад"));
@@ -236,11 +236,7 @@ TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWor
   signIn("anna@example.com");
   auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
   ASSERT_NE(screen, nullptr);
-  test::click(screen->fab()->mainButton());
-  ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
-  test::click(
-      screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
-  QPointer<AppModalDialog> create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  QPointer<AppModalDialog> create = openCreateDialog(screen);
   ASSERT_NE(create, nullptr);
   auto* name = create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName"));
   auto* description = create->findChild<QPlainTextEdit*>(QStringLiteral("workspaceCreateDescription"));
@@ -326,11 +322,7 @@ TEST_F(WorkspaceListScreensTest, TheCreateDialogsSaveIsLightTextOnThePrimaryColo
     SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
     test::switchTheme(mode);
     test::processEventsFor(50ms);
-    test::click(screen->fab()->mainButton());
-    ASSERT_TRUE(test::waitUntil([&] { return screen->fab()->createEntry()->isVisible(); }));
-    test::click(
-        screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
-    AppModalDialog* create = waitForDialog(QStringLiteral("workspaceCreateDialog"));
+    AppModalDialog* create = openCreateDialog(screen);
     ASSERT_NE(create, nullptr);
     auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
     ASSERT_NE(save, nullptr);
