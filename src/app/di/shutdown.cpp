@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QThreadPool>
 
 #include <grpc/grpc.h>
 
@@ -15,6 +16,7 @@
 #include "di/service_locator.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/session_services.h"
+#include "helpers/utils/outside_image.h"
 
 namespace {
 // How long gRPC's own leftovers of the released channels may take to go. A connection attempt that
@@ -33,7 +35,13 @@ bool endPendingWork() {
   // and the cached issue lists hold the use cases, and through them the clients and their channel.
   NavigationService::navigatorKey().closeAll();
   SessionServices::instance().issueLists().disposeCachedInstances();
-  // 2. Calls in flight are cancelled, work left to finish ends, deletions are done.
+  // 2. The work on other threads (pictures being decoded, archives being read) is done and the pools'
+  // threads joined, here rather than among the static destructors, where a thread still ending races
+  // the process's own end. The coroutines that waited for it resume.
+  endOutsidePictureWork();
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
+  // 3. Calls in flight are cancelled, work left to finish ends, deletions are done.
   const QDeadlineTimer deadline(kPendingWorkWait);
   bool settled = false;
   for (;;) {

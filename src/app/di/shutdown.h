@@ -12,7 +12,7 @@ bool shutdownServices();
 
 // What the event loop leaves behind when it has ended, ended while the application object still exists:
 // the routes still open are closed (their screens and controllers deleted, with what they hold of the
-// services), every call in flight is cancelled and its completion handled (its coroutine resumes with
+// services), the work on other threads is done and their threads joined, every call in flight is cancelled and its completion handled (its coroutine resumes with
 // CANCELLED and lets its client go), work left to finish (core/finishing_work.h) ends, and the objects
 // queued for deletion are deleted. Without it a call answered after the application object is gone
 // resumes nothing and keeps its channel, and gRPC with it, up to the exit. Waits at most two seconds;

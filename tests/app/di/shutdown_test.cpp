@@ -18,7 +18,9 @@
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/utils/outside_image.h"
 #include "my_app.h"
+#include "support/hostile_pictures.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -190,6 +192,29 @@ TEST(ShutdownServicesTest, AnObjectQueuedForDeletionWhenTheEventLoopEndsGoesBefo
   EXPECT_TRUE(endPendingWork());
   EXPECT_TRUE(shutdownServices());
   EXPECT_EQ(grpc_is_initialized(), 0);
+}
+
+// Decodes a picture in the background and notes that it came back.
+QCoro::Task<> decodeNotingTheEnd(QByteArray bytes, bool& ended) {
+  co_await decodeOutsideImageInBackground(std::move(bytes), QSize(64, 64), Qt::KeepAspectRatioByExpanding);
+  ended = true;
+}
+
+// A picture still being decoded as the event loop ends (a member's avatar on a slow machine): the
+// decoder thread finishes and is joined, and its coroutine resumes, before the application object goes.
+// Left to the static destructors, the thread was still ending as the process did, and the leak checker
+// crashed reading it.
+TEST(ShutdownServicesTest, APictureBeingDecodedWhenTheEventLoopEndsIsDoneBeforeTheApplicationGoes) {
+  getIt().resetForTesting();
+  // 100 scans over 2000 × 2000 pixels: within the bounds, and a long decode.
+  QByteArray slow = test::progressiveJpeg(QSize(2000, 2000), kMaxOutsideJpegScans);
+  ASSERT_TRUE(outsideImageWork(slow).withinBounds);
+  bool ended = false;
+  auto decode = decodeNotingTheEnd(std::move(slow), ended);
+  ASSERT_FALSE(ended);
+
+  EXPECT_TRUE(endPendingWork());
+  EXPECT_TRUE(ended);
 }
 
 TEST(ShutdownServicesTest, WithoutGrpcOnlyReleasesTheServices) {

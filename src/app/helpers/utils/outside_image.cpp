@@ -210,3 +210,5 @@ QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, 
   QImage image = co_await future;
   co_return image;
 }
+
+void endOutsidePictureWork() { picturePool().waitForDone(); }

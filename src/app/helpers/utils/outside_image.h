@@ -57,3 +57,8 @@ QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectR
 // The same on the pictures' own pool of two threads, resumed on the caller's thread: the interface
 // never waits for a decoder. The caller's widget may be gone when it resumes (guard it).
 QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, Qt::AspectRatioMode mode);
+
+// Waits for the pictures being decoded and ends the pool's threads. Called once as the event loop has
+// ended, while the awaiting coroutines can still resume: a decoder thread must not still be ending when
+// the process does.
+void endOutsidePictureWork();
