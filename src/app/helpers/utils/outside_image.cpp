@@ -211,4 +211,6 @@ QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, 
   co_return image;
 }
 
-void endOutsidePictureWork() { picturePool().waitForDone(); }
+void endOutsidePictureWork() {
+  picturePool().waitForDone();
+}
