@@ -1,6 +1,7 @@
 #include "core/log_redaction.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -277,12 +278,45 @@ ordered_json jsonText(const QString& text) {
   return text.toStdString();
 }
 
+// What a key says of the value under it. An answer repeats the same few names in every row, so the
+// classes of short keys are kept (a bounded number of them) instead of taken apart again for each row.
+struct KeyClass {
+  bool secret = false;
+  bool token = false;
+  bool binary = false;
+  bool namesSecret = false;
+  bool namesToken = false;
+};
+
+KeyClass classify(const QString& key) {
+  KeyClass c;
+  c.secret = isSecretKey(key);
+  c.token = isTokenKey(key);
+  c.binary = binaryKey().match(key).hasMatch();
+  c.namesSecret = c.secret && namesTheSecret(key);
+  c.namesToken = c.token && namesTheToken(key);
+  return c;
+}
+
+KeyClass classOf(const QString& key) {
+  constexpr qsizetype kKeptKeyLength = 128;
+  constexpr qsizetype kKeptKeys = 1024;
+  if (key.size() > kKeptKeyLength) return classify(key);
+  thread_local QHash<QString, KeyClass> kept;
+  if (const auto it = kept.constFind(key); it != kept.cend()) return *it;
+  if (kept.size() >= kKeptKeys) kept.clear();
+  const KeyClass c = classify(key);
+  kept.insert(key, c);
+  return c;
+}
+
 // A value masked by the key it stands under.
 ordered_json maskUnderKey(const QString& key, const ordered_json& value) {
-  if (isSecretKey(key) && (value.is_string() || (isSecretShaped(value) && namesTheSecret(key)))) {
+  const KeyClass k = classOf(key);
+  if (k.secret && (value.is_string() || (isSecretShaped(value) && k.namesSecret))) {
     return jsonText(LogRedaction::secretMask);
   }
-  if (isTokenKey(key) && (value.is_string() || (isSecretShaped(value) && namesTheToken(key)))) {
+  if (k.token && (value.is_string() || (isSecretShaped(value) && k.namesToken))) {
     return jsonText(LogRedaction::tokenMask);
   }
   return LogRedaction::maskSensitive(value, key);
@@ -314,7 +348,12 @@ QString textToText(const QString& text) {
 
 // ---- proto3 JSON ----------------------------------------------------------------------------
 
-ordered_json renderMessage(const pb::Message& message);
+// How much of a message is rendered: all of it, or what the masked copy keeps of it. Masking writes the
+// first items of a list and counts the rest, so for it the rest are left as nulls: a list of any length
+// costs the support log its first items alone.
+enum class Rendering { whole, maskedItemsOnly };
+
+ordered_json renderMessage(const pb::Message& message, Rendering rendering);
 
 ordered_json doubleJson(double v) {
   if (std::isnan(v)) return "NaN";
@@ -342,7 +381,7 @@ ordered_json bytesJson(std::size_t size) {
 }
 
 // One value of a field; `index` is -1 for a singular field.
-ordered_json fieldValue(const pb::Message& m, const pb::FieldDescriptor* f, int index) {
+ordered_json fieldValue(const pb::Message& m, const pb::FieldDescriptor* f, int index, Rendering rendering) {
   const pb::Reflection* r = m.GetReflection();
   const bool rep = index >= 0;
   switch (f->cpp_type()) {
@@ -371,7 +410,7 @@ ordered_json fieldValue(const pb::Message& m, const pb::FieldDescriptor* f, int 
       return s;
     }
     case pb::FieldDescriptor::CPPTYPE_MESSAGE:
-      return renderMessage(rep ? r->GetRepeatedMessage(m, f, index) : r->GetMessage(m, f));
+      return renderMessage(rep ? r->GetRepeatedMessage(m, f, index) : r->GetMessage(m, f), rendering);
   }
   return nullptr;
 }
@@ -381,7 +420,7 @@ std::string mapKeyText(const ordered_json& key) {
   return key.dump();  // integers and booleans
 }
 
-ordered_json mapJson(const pb::Message& m, const pb::FieldDescriptor* f) {
+ordered_json mapJson(const pb::Message& m, const pb::FieldDescriptor* f, Rendering rendering) {
   const pb::Reflection* r = m.GetReflection();
   const pb::Descriptor* entryType = f->message_type();
   std::vector<std::pair<std::string, ordered_json>> entries;
@@ -389,8 +428,8 @@ ordered_json mapJson(const pb::Message& m, const pb::FieldDescriptor* f) {
   entries.reserve(n);
   for (int i = 0; i < n; ++i) {
     const pb::Message& entry = r->GetRepeatedMessage(m, f, i);
-    entries.emplace_back(mapKeyText(fieldValue(entry, entryType->map_key(), -1)),
-                         fieldValue(entry, entryType->map_value(), -1));
+    entries.emplace_back(mapKeyText(fieldValue(entry, entryType->map_key(), -1, rendering)),
+                         fieldValue(entry, entryType->map_value(), -1, rendering));
   }
   // Map order on the wire means nothing; sorted keys keep the log stable.
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -399,15 +438,21 @@ ordered_json mapJson(const pb::Message& m, const pb::FieldDescriptor* f) {
   return out;
 }
 
-ordered_json fieldJson(const pb::Message& m, const pb::FieldDescriptor* f) {
-  if (f->is_map()) return mapJson(m, f);
+ordered_json fieldJson(const pb::Message& m, const pb::FieldDescriptor* f, Rendering rendering) {
+  if (f->is_map()) return mapJson(m, f, rendering);
   if (f->is_repeated()) {
-    ordered_json list = ordered_json::array();
     const int n = m.GetReflection()->FieldSize(m, f);
-    for (int i = 0; i < n; ++i) list.push_back(fieldValue(m, f, i));
+    const int rendered = rendering == Rendering::whole
+                             ? n
+                             : static_cast<int>(std::min<qsizetype>(n, LogRedaction::listItemsLimit));
+    ordered_json list = ordered_json::array();
+    auto& items = list.get_ref<ordered_json::array_t&>();
+    items.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < rendered; ++i) items.push_back(fieldValue(m, f, i, rendering));
+    items.resize(static_cast<std::size_t>(n));  // nulls where masking only counts
     return list;
   }
-  return fieldValue(m, f, -1);
+  return fieldValue(m, f, -1, rendering);
 }
 
 QString fraction(int nanos) {
@@ -460,7 +505,7 @@ ordered_json fieldMaskJson(const pb::Message& m) {
 
 bool isWellKnownJsonType(const std::string& name);
 
-ordered_json anyJson(const pb::Message& m) {
+ordered_json anyJson(const pb::Message& m, Rendering rendering) {
   const std::string typeUrl = stringField(m, "type_url");
   const std::string value = stringField(m, "value");
   const std::string typeName = typeUrl.substr(typeUrl.rfind('/') + 1);
@@ -476,7 +521,7 @@ ordered_json anyJson(const pb::Message& m) {
     if (inner && inner->ParseFromString(value)) {
       ordered_json out = ordered_json::object();
       out["@type"] = typeUrl;
-      ordered_json body = renderMessage(*inner);
+      ordered_json body = renderMessage(*inner, rendering);
       if (isWellKnownJsonType(type->full_name())) {
         out["value"] = std::move(body);
       } else {
@@ -506,26 +551,27 @@ bool isWellKnownJsonType(const std::string& name) {
          name == "google.protobuf.Any" || name == "google.protobuf.Empty";
 }
 
-ordered_json renderMessage(const pb::Message& message) {
+ordered_json renderMessage(const pb::Message& message, Rendering rendering) {
   const pb::Descriptor* type = message.GetDescriptor();
   const std::string& name = type->full_name();
   if (name == "google.protobuf.Timestamp") return timestampJson(message);
   if (name == "google.protobuf.Duration") return durationJson(message);
-  if (isWrapper(name)) return fieldValue(message, type->FindFieldByName("value"), -1);
-  if (name == "google.protobuf.Struct") return mapJson(message, type->FindFieldByName("fields"));
-  if (name == "google.protobuf.ListValue") return fieldJson(message, type->FindFieldByName("values"));
+  if (isWrapper(name)) return fieldValue(message, type->FindFieldByName("value"), -1, rendering);
+  if (name == "google.protobuf.Struct") return mapJson(message, type->FindFieldByName("fields"), rendering);
+  if (name == "google.protobuf.ListValue")
+    return fieldJson(message, type->FindFieldByName("values"), rendering);
   if (name == "google.protobuf.FieldMask") return fieldMaskJson(message);
-  if (name == "google.protobuf.Any") return anyJson(message);
+  if (name == "google.protobuf.Any") return anyJson(message, rendering);
   if (name == "google.protobuf.Value") {
     const pb::FieldDescriptor* kind =
         message.GetReflection()->GetOneofFieldDescriptor(message, type->FindOneofByName("kind"));
-    return kind != nullptr ? fieldValue(message, kind, -1) : ordered_json(nullptr);
+    return kind != nullptr ? fieldValue(message, kind, -1, rendering) : ordered_json(nullptr);
   }
 
   ordered_json out = ordered_json::object();
   std::vector<const pb::FieldDescriptor*> fields;
   message.GetReflection()->ListFields(message, &fields);  // set fields, by field number
-  for (const pb::FieldDescriptor* f : fields) out[f->json_name()] = fieldJson(message, f);
+  for (const pb::FieldDescriptor* f : fields) out[f->json_name()] = fieldJson(message, f, rendering);
   return out;
 }
 
@@ -549,7 +595,7 @@ QString LogRedaction::toText(const LogPayload& payload) {
 }
 
 ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::optional<QString>& key) {
-  if (key && binaryKey().match(*key).hasMatch()) {
+  if (key && classOf(*key).binary) {
     return value.is_object() ? maskObject(value) : summarizeBinaryValue(value);
   }
   if (value.is_object()) return maskObject(value);
@@ -558,7 +604,7 @@ ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::o
     // A pair of a name and a value, as headers are listed ([["Authorization", "Basic …"]]): the value is
     // masked as it would be under that name.
     if (value.size() == 2 && value[0].is_string() &&
-        (isSecretKey(textOf(value[0])) || isTokenKey(textOf(value[0])))) {
+        (classOf(textOf(value[0])).secret || classOf(textOf(value[0])).token)) {
       return ordered_json::array({maskSensitive(value[0]), maskUnderKey(textOf(value[0]), value[1])});
     }
     ordered_json out = ordered_json::array();
@@ -581,7 +627,7 @@ ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::o
 }
 
 ordered_json LogRedaction::maskSensitive(const pb::Message& message, const std::optional<QString>& key) {
-  return maskSensitive(messageToJson(message), key);
+  return maskSensitive(renderMessage(message, Rendering::maskedItemsOnly), key);
 }
 
 ordered_json LogRedaction::summarizeBinaryValue(const ordered_json& value) {
@@ -620,5 +666,5 @@ QString LogRedaction::redactText(const QString& text) {
 }
 
 ordered_json LogRedaction::messageToJson(const pb::Message& message) {
-  return renderMessage(message);
+  return renderMessage(message, Rendering::whole);
 }
