@@ -20,7 +20,8 @@
 //   ZENMOR_SWEEP=long build-test/bin/test_app_end_to_end_sweep_display
 // (through tests/support/with_virtual_display.sh, as CTest runs it). ZENMOR_SWEEP=discover prints, for
 // each route and dialog of the table, the operations it calls: where a new row's route and operation
-// come from. ZENMOR_SWEEP_ONLY=<text> runs the rows whose operation or place contains the text.
+// come from. ZENMOR_SWEEP_ONLY=<text> runs the rows whose operation or place contains the text,
+// ZENMOR_SWEEP_SHAPE=<name> the long form's one shape of that name (markup, say).
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -144,9 +145,10 @@ const std::vector<SweepRow>& sweepRows() {
        QStringLiteral("/app/tools/talvex-converter")},
       // The card of the member's issue that has a thread and files: the issue, the thread's poll, the
       // files.
-      // An issue of 20,000 comments opens its card in 4.2-6.8 s in the long form (the sanitized tree). In
-      // the short form the card takes 0.5 s when its row runs alone and 3.3-5.0 s after the member's other
-      // places, over the bound: it waits with the long form.
+      // With the support log's rendering cut to what it keeps and wrapped labels measuring a width once,
+      // the card opens in 1.9-2.4 s in the short form after the member's other places (3.3-5.0 s before)
+      // and in 1.9-2.5 s with markup in every text in the long form (3.0-5.2 s before), in the sanitized
+      // tree: within the bound on this machine, too near it for a slower one, so it still waits.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
@@ -157,8 +159,8 @@ const std::vector<SweepRow>& sweepRows() {
        .route = QStringLiteral("/app/issues/mine"),
        .dialogs = {kReportIssueCard}},
       // The dialog builds rows for the first files only (2,000 rows built at once cost 2.1-15.3 s in the
-      // short form, in the sanitized tree); with a hundred rows it still takes 4.2-6.5 s there, in work
-      // not yet found.
+      // short form, in the sanitized tree); with a hundred rows the card and the dialog take 2.7-2.9 s
+      // there (4.2-6.5 s before the card's own work was cut), near the bound.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
@@ -187,7 +189,6 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/issues"),
-       .longFormWaitsFor = "the issue card opened within a bound of work whatever its thread",
        .dialogs = {{QStringLiteral("summary"), QStringLiteral("issueCardDialog")}}},
       {"/zenmor.NotificationsService/ListBroadcasts", Opener::admin, QStringLiteral("/app/admin/broadcasts")},
       {.operation = "/zenmor.NotificationsService/ListBroadcasts",
@@ -554,7 +555,9 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
     discover();
     return;
   }
+  const QString onlyShape = qEnvironmentVariable("ZENMOR_SWEEP_SHAPE");
   for (const Shape& shape : shapesOf(form)) {
+    if (!onlyShape.isEmpty() && QString::fromStdString(shape.name) != onlyShape) continue;
     const QString only = qEnvironmentVariable("ZENMOR_SWEEP_ONLY");
     for (const SweepRow& row : sweepRows()) {
       if (row.opener != GetParam()) continue;

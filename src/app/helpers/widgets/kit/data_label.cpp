@@ -27,7 +27,22 @@ QSize DataLabel::minimumSizeHint() const {
 }
 
 int DataLabel::heightForWidth(int width) const {
-  return limitedHeight(QLabel::heightForWidth(width));
+  if (!wordWrap()) return limitedHeight(QLabel::heightForWidth(width));
+  const QString shown = text();
+  const QMargins margins = contentsMargins() + QMargins(margin() + indent(), margin(), margin(), margin());
+  if (shown != _measuredText || font() != _measuredFont || margins != _measuredMargins) {
+    _measured.fill({});
+    _measuredText = shown;
+    _measuredFont = font();
+    _measuredMargins = margins;
+  }
+  for (const MeasuredHeight& m : _measured) {
+    if (m.width == width) return m.height;
+  }
+  const int height = limitedHeight(QLabel::heightForWidth(width));
+  _measured[_nextMeasured] = {width, height};
+  _nextMeasured = (_nextMeasured + 1) % _measured.size();
+  return height;
 }
 
 int DataLabel::limitedHeight(int height) const {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QMargins>
 #include <QString>
+
+#include <array>
+#include <cstddef>
 
 #include "helpers/widgets/kit/my_text.h"
 
@@ -24,6 +29,18 @@ class DataLabel : public QLabel {
   int limitedHeight(int height) const;
   MyTextType _type;
   MyTextOptions _options;
+  // A layout asks a wrapped label's height for one width several times (its minimum and its preferred
+  // height, each nested layout again), and each answer lays out and shapes the whole text: the last
+  // widths asked are kept with what they were measured with.
+  struct MeasuredHeight {
+    int width = -1;
+    int height = 0;
+  };
+  mutable QString _measuredText;
+  mutable QFont _measuredFont;
+  mutable QMargins _measuredMargins;
+  mutable std::array<MeasuredHeight, 4> _measured{};
+  mutable std::size_t _nextMeasured = 0;
 };
 
 // One line of the user's own data cut with an ellipsis to the width it gets; the whole text is its

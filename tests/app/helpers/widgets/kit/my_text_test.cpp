@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
@@ -184,6 +185,44 @@ TEST_F(MyTextTest, LineLimitedLabelsLayOutAMegabyteWordInBoundedTime) {
     EXPECT_LT(ms, 2000);
     EXPECT_LE(widget->sizeHint().height(), 200);
   }
+}
+
+// A wrapped label of another user's long text is asked its height for one width again and again by the
+// layouts it sits in; each answer laid out and shaped all of it (the issue card's fifty comments held the
+// window for seconds). A width is measured once, and again only when what it was measured with changes.
+TEST_F(MyTextTest, AWrappedLabelMeasuresAWidthOnceUntilItsTextFontOrMarginsChange) {
+  QString markup;
+  while (markup.size() < kMaxLabelTextLength) markup += QStringLiteral("<span style=\"color:red\">[x] ");
+  DataLabel label(markup, MyTextType::bodyMedium, {});
+  label.setWordWrap(true);
+  qint64 started = layoutCpuMs();
+  const int measured = label.heightForWidth(320);
+  const qint64 firstMs = layoutCpuMs() - started;
+  started = layoutCpuMs();
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(label.heightForWidth(320), measured);
+  const qint64 againMs = layoutCpuMs() - started;
+  std::cout << "  first " << firstMs << " ms, twenty more " << againMs << " ms" << std::endl;
+  EXPECT_LE(againMs, std::max<qint64>(firstMs, 5)) << "the width was laid out again";
+
+  // What it was measured with changed: measured anew, as a new label of the same would be.
+  const auto fresh = [](const QString& text, const QFont& font, const QMargins& margins) {
+    DataLabel other(text, MyTextType::bodyMedium, {});
+    other.setWordWrap(true);
+    other.setFont(font);
+    other.setContentsMargins(margins);
+    return other.heightForWidth(320);
+  };
+  label.setText(QStringLiteral("short"));
+  EXPECT_EQ(label.heightForWidth(320), fresh(QStringLiteral("short"), label.font(), label.contentsMargins()));
+  label.setText(markup.left(2000));
+  QFont larger = label.font();
+  larger.setPixelSize(larger.pixelSize() > 0 ? larger.pixelSize() * 2 : 30);
+  const int before = label.heightForWidth(320);
+  label.setFont(larger);
+  EXPECT_GT(label.heightForWidth(320), before);
+  EXPECT_EQ(label.heightForWidth(320), fresh(label.text(), larger, {}));
+  label.setContentsMargins(0, 40, 0, 0);
+  EXPECT_EQ(label.heightForWidth(320), fresh(label.text(), larger, QMargins(0, 40, 0, 0)));
 }
 
 }  // namespace
