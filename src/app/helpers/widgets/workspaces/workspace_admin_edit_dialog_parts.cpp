@@ -143,7 +143,9 @@ QWidget* readonlyField(const QString& label, const QString& value, const QString
   column->setContentsMargins(0, 4, 0, 4);
   column->setSpacing(6);
   column->addWidget(boldLabel(label));
-  auto* field = new QLineEdit(value);
+  // The field is disabled: it shows the start of the value, never scrolls, and is never sent back. A
+  // value from the service is laid out only as far as one line can show, not whole at every change.
+  auto* field = new QLineEdit(lineLimitedText(value, 1));
   field->setObjectName(objectName);
   field->setReadOnly(true);
   field->setEnabled(false);

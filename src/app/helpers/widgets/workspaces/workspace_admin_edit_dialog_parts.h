@@ -42,7 +42,7 @@ QWidget* sectionHeader(const QString& titleKey);
 QLabel* badge(const QString& text, const QColor& color);
 // The flag's pill: coloured when set, grey otherwise.
 QLabel* statusBadge(bool flag, const QString& labelKey, const QColor& activeColor = kGreen);
-// A bold label over a read-only, filled field with the value.
+// A bold label over a read-only, filled field with the value, as far as its one line can show it.
 QWidget* readonlyField(const QString& label, const QString& value, const QString& objectName = {});
 // A bold label over a filled text field (single line).
 QWidget* editableField(QLineEdit* field, const QString& label, bool autofocus = false);

@@ -38,6 +38,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/url_service.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
@@ -556,8 +557,9 @@ TEST_F(WorkspaceListScreensTest, AnOutsideDescriptionOpensTheEditDialogInTimeAnd
 
 // Another administrator's name of the workspace, a megabyte without a break, held the edit dialog for
 // seconds in its one-line field, and a subscription status the client does not know, as long, as
-// much in its pill: the dialog opens within the bound, the name read-only with the note that it is too
-// long to edit here, and the name goes back as it came.
+// much in its pill, and the service's price of the plan in its read-only field: the dialog opens within
+// the bound, the name read-only with the note that it is too long to edit here, the price as far as its
+// field shows, and the name goes back as it came.
 TEST_F(WorkspaceListScreensTest, AnOutsideNameOpensTheEditDialogInTimeAndGoesBackAsItCame) {
   const QString name = test::outsideFieldText();
   signIn("olga@example.com");
@@ -566,8 +568,10 @@ TEST_F(WorkspaceListScreensTest, AnOutsideNameOpensTheEditDialogInTimeAndGoesBac
       "/zenmor.WorkspaceService/ListPaginatedRoot",
       [status = name.toStdString()](google::protobuf::Message& answer, const test::FakeCall&) {
         auto& page = static_cast<zenmor::ListWorkspacesDetailResponse&>(answer);
-        for (auto& workspace : *page.mutable_workspaces())
+        for (auto& workspace : *page.mutable_workspaces()) {
           workspace.mutable_subscription()->set_status(status);
+          workspace.mutable_plan()->set_price(status);
+        }
       });
   auto* screen = openList<AdminWorkspaceListScreen>(QStringLiteral("/app/admin/workspace_list"), 2);
   ASSERT_NE(screen, nullptr);
@@ -580,10 +584,14 @@ TEST_F(WorkspaceListScreensTest, AnOutsideNameOpensTheEditDialogInTimeAndGoesBac
   ASSERT_NE(field, nullptr);
   (void)edit->grab();
   const qint64 ms = test::threadCpuMs() - started;
-  std::cout << "  the edit dialog with a megabyte name: " << ms << " ms" << std::endl;
+  std::cout << "  the edit dialog with a megabyte name and price: " << ms << " ms" << std::endl;
   EXPECT_LT(ms, test::kOutsideFieldBoundMs);
   EXPECT_TRUE(field->isReadOnly());
   EXPECT_EQ(field->placeholderText(), tr_(QStringLiteral("outside_text_too_long")));
+  auto* price = edit->findChild<QLineEdit*>(QStringLiteral("wsPlanPrice"));
+  ASSERT_NE(price, nullptr);
+  EXPECT_TRUE(name.startsWith(price->text()));
+  EXPECT_LE(price->text().size(), lineLimitedText(name, 1).size()) << "the price was laid out whole";
 
   test::click(edit->findChild<QWidget*>(QStringLiteral("dialogSaveButton")));
   ASSERT_TRUE(backend.waitForCalls("/zenmor.WorkspaceService/Update", 1));
