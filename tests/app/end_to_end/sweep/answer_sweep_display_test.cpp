@@ -111,14 +111,13 @@ const std::vector<SweepRow>& sweepRows() {
   static const std::vector<SweepRow> rows = {
       // Inside the demo workspace.
       {"/zenmor.WsStocksService/ListTopLevelStocks", Opener::memberInWorkspace,
-       QStringLiteral("/app/ws/warehouses"), false, nullptr, "the answer cut to the page asked for"},
+       QStringLiteral("/app/ws/warehouses")},
       {"/zenmor.WsStocksService/ListJournalFull", Opener::memberInWorkspace,
-       QStringLiteral("/app/ws/journal"), false, nullptr, "the answer cut to the page asked for"},
+       QStringLiteral("/app/ws/journal")},
       {"/zenmor.WorkspaceService/ListMembers", Opener::memberInWorkspace, QStringLiteral("/app/ws/users")},
       {"/zenmor.WsOrgsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/orgs")},
       {"/zenmor.WsUnitsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/units")},
-      {"/zenmor.WsProductsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/products"), false,
-       nullptr, "the answer cut to the page asked for"},
+      {"/zenmor.WsProductsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/products")},
       // The dialogs of the workspace's places: a journal entry and its documents, a member's card.
       {.operation = "/zenmor.WsStocksService/ListJournalFull",
        .opener = Opener::memberInWorkspace,
@@ -136,8 +135,7 @@ const std::vector<SweepRow>& sweepRows() {
        .route = QStringLiteral("/app/ws/users"),
        .dialogs = {{QStringLiteral("name"), QStringLiteral("wsMemberCardDialog")}}},
       // The member's own places.
-      {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list"), false,
-       nullptr, "the answer cut to the page asked for"},
+      {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list")},
       {"/zenmor.NotificationsService/ListNotifications", Opener::member, QStringLiteral("/app/notifications"),
        true},
       {"/zenmor.IssuesService/ListMyIssues", Opener::member, QStringLiteral("/app/issues/mine")},

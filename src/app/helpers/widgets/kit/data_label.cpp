@@ -10,7 +10,7 @@
 #include "helpers/utils/plain_tooltip.h"
 
 DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
-    : QLabel(boundedLabelText(text, options.maxLines), parent), _type(type), _options(options) {
+    : MeasuredLabel(boundedLabelText(text, options.maxLines), parent), _type(type), _options(options) {
   setTextFormat(Qt::PlainText);
   connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
   restyle();
@@ -26,8 +26,8 @@ QSize DataLabel::minimumSizeHint() const {
   return {size.width(), limitedHeight(size.height())};
 }
 
-int DataLabel::heightForWidth(int width) const {
-  if (!wordWrap()) return limitedHeight(QLabel::heightForWidth(width));
+int MeasuredLabel::heightForWidth(int width) const {
+  if (!wordWrap()) return QLabel::heightForWidth(width);
   const QString shown = text();
   const QMargins margins = contentsMargins() + QMargins(margin() + indent(), margin(), margin(), margin());
   if (shown != _measuredText || font() != _measuredFont || margins != _measuredMargins) {
@@ -39,10 +39,14 @@ int DataLabel::heightForWidth(int width) const {
   for (const MeasuredHeight& m : _measured) {
     if (m.width == width) return m.height;
   }
-  const int height = limitedHeight(QLabel::heightForWidth(width));
+  const int height = QLabel::heightForWidth(width);
   _measured[_nextMeasured] = {width, height};
   _nextMeasured = (_nextMeasured + 1) % _measured.size();
   return height;
+}
+
+int DataLabel::heightForWidth(int width) const {
+  return limitedHeight(MeasuredLabel::heightForWidth(width));
 }
 
 int DataLabel::limitedHeight(int height) const {

@@ -10,11 +10,34 @@
 
 #include "helpers/widgets/kit/my_text.h"
 
+// A word-wrapped label of outside text. A layout asks its height for one width several times (its
+// minimum and its preferred height, each nested layout again), and each answer of QLabel lays out and
+// shapes the whole text: the last widths asked are kept with what they were measured with (the text,
+// the font, the margins).
+class MeasuredLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit MeasuredLabel(const QString& text = {}, QWidget* parent = nullptr) : QLabel(text, parent) {}
+
+  int heightForWidth(int width) const override;
+
+ private:
+  struct MeasuredHeight {
+    int width = -1;
+    int height = 0;
+  };
+  mutable QString _measuredText;
+  mutable QFont _measuredFont;
+  mutable QMargins _measuredMargins;
+  mutable std::array<MeasuredHeight, 4> _measured{};
+  mutable std::size_t _nextMeasured = 0;
+};
+
 // A label for the user's own data (names, paths) and other outside text in a text role of the kit; unlike
 // MyText it never takes its text for a translation key. It follows the theme. It holds the text as
 // boundedLabelText gives it: with a line limit in the options only the start that many lines can show,
 // and it asks for no more height than those lines; else a bounded length. Long unbroken runs wrap.
-class DataLabel : public QLabel {
+class DataLabel : public MeasuredLabel {
   Q_OBJECT
  public:
   DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent = nullptr);
@@ -29,18 +52,6 @@ class DataLabel : public QLabel {
   int limitedHeight(int height) const;
   MyTextType _type;
   MyTextOptions _options;
-  // A layout asks a wrapped label's height for one width several times (its minimum and its preferred
-  // height, each nested layout again), and each answer lays out and shapes the whole text: the last
-  // widths asked are kept with what they were measured with.
-  struct MeasuredHeight {
-    int width = -1;
-    int height = 0;
-  };
-  mutable QString _measuredText;
-  mutable QFont _measuredFont;
-  mutable QMargins _measuredMargins;
-  mutable std::array<MeasuredHeight, 4> _measured{};
-  mutable std::size_t _nextMeasured = 0;
 };
 
 // One line of the user's own data cut with an ellipsis to the width it gets; the whole text is its

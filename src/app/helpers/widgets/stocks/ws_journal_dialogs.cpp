@@ -16,6 +16,7 @@
 #include "helpers/utils/journal_entry_status.h"
 #include "helpers/widgets/documents/documents_dialog_hook.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -67,7 +68,7 @@ QWidget* field(const QString& labelKey, const QString& value, const QString& nam
   label->setFixedWidth(160);
   layout->addWidget(label, 0, Qt::AlignTop);
   // The value as stored: a plain label, never looked up as a text key.
-  auto* shown = new QLabel(boundedLabelText(cutWithEllipsis(value, maxLength)));
+  auto* shown = new MeasuredLabel(boundedLabelText(cutWithEllipsis(value, maxLength)));
   shown->setTextFormat(Qt::PlainText);
   shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
