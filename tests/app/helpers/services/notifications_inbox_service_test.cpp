@@ -23,6 +23,15 @@ class NotificationsInboxServiceTest : public test::SessionBackgroundTest {
     for (const std::string& id : ids) list.append(QString::fromStdString(id));
     return list;
   }
+  // Anna signed in with her one notice on the desktop, everything settled; her id.
+  std::string annaSignedInWithANoticeShown() {
+    const std::string anna = addUser("anna@example.ru");
+    notify(anna, "A1");
+    signIn("anna@example.ru");
+    EXPECT_TRUE(test::waitUntil([&] { return host.shown.size() == 1; }));
+    settle();
+    return anna;
+  }
 };
 
 QCoro::Task<> signOutNotingTheEnd(bool& done) {
@@ -266,11 +275,8 @@ TEST_F(NotificationsInboxServiceTest, LogoutDuringAPassDropsItsAnswerAndTheNextU
 // Signing out withdraws the desktop's notifications before it reports done: a host slow to withdraw
 // them holds the sign-out up, and nothing of the withdrawal is left running after it.
 TEST_F(NotificationsInboxServiceTest, SigningOutReportsDoneOnlyOnceTheDesktopsNotificationsAreWithdrawn) {
-  const std::string anna = addUser("anna@example.ru");
-  notify(anna, "A1");
-  signIn("anna@example.ru");
-  ASSERT_TRUE(test::waitUntil([&] { return host.shown.size() == 1; }));
-  settle();
+  const std::string anna = annaSignedInWithANoticeShown();
+  ASSERT_FALSE(HasFailure());
   const int cancelsBefore = host.cancels;
 
   host.holdsCancels = true;
@@ -291,11 +297,8 @@ TEST_F(NotificationsInboxServiceTest, SigningOutReportsDoneOnlyOnceTheDesktopsNo
 // withdrawal of the desktop's notifications that the stopped inbox left running ends before the new
 // start; none of its work outlives the session into the next one, or the process.
 TEST_F(NotificationsInboxServiceTest, ANewStartAfterASessionFindsItsWithdrawalEnded) {
-  const std::string anna = addUser("anna@example.ru");
-  notify(anna, "A1");
-  signIn("anna@example.ru");
-  ASSERT_TRUE(test::waitUntil([&] { return host.shown.size() == 1; }));
-  settle();
+  annaSignedInWithANoticeShown();
+  ASSERT_FALSE(HasFailure());
   const int cancelsBefore = host.cancels;
 
   // The host answers the withdrawal a moment after it is asked.
