@@ -603,9 +603,11 @@ ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::o
   if (value.is_array()) {
     // A pair of a name and a value, as headers are listed ([["Authorization", "Basic …"]]): the value is
     // masked as it would be under that name.
-    if (value.size() == 2 && value[0].is_string() &&
-        (classOf(textOf(value[0])).secret || classOf(textOf(value[0])).token)) {
-      return ordered_json::array({maskSensitive(value[0]), maskUnderKey(textOf(value[0]), value[1])});
+    if (value.size() == 2 && value[0].is_string()) {
+      const QString name = textOf(value[0]);
+      const KeyClass named = classOf(name);
+      if (named.secret || named.token)
+        return ordered_json::array({maskSensitive(value[0]), maskUnderKey(name, value[1])});
     }
     ordered_json out = ordered_json::array();
     for (const ordered_json& element : value) {

@@ -9,23 +9,6 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/plain_tooltip.h"
 
-DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
-    : MeasuredLabel(boundedLabelText(text, options.maxLines), parent), _type(type), _options(options) {
-  setTextFormat(Qt::PlainText);
-  connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
-  restyle();
-}
-
-QSize DataLabel::sizeHint() const {
-  const QSize size = QLabel::sizeHint();
-  return {size.width(), limitedHeight(size.height())};
-}
-
-QSize DataLabel::minimumSizeHint() const {
-  const QSize size = QLabel::minimumSizeHint();
-  return {size.width(), limitedHeight(size.height())};
-}
-
 int MeasuredLabel::heightForWidth(int width) const {
   if (!wordWrap()) return QLabel::heightForWidth(width);
   const QString shown = text();
@@ -43,6 +26,23 @@ int MeasuredLabel::heightForWidth(int width) const {
   _measured[_nextMeasured] = {width, height};
   _nextMeasured = (_nextMeasured + 1) % _measured.size();
   return height;
+}
+
+DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
+    : MeasuredLabel(boundedLabelText(text, options.maxLines), parent), _type(type), _options(options) {
+  setTextFormat(Qt::PlainText);
+  connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
+  restyle();
+}
+
+QSize DataLabel::sizeHint() const {
+  const QSize size = QLabel::sizeHint();
+  return {size.width(), limitedHeight(size.height())};
+}
+
+QSize DataLabel::minimumSizeHint() const {
+  const QSize size = QLabel::minimumSizeHint();
+  return {size.width(), limitedHeight(size.height())};
 }
 
 int DataLabel::heightForWidth(int width) const {
