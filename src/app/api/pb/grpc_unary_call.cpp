@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include <google/protobuf/message_lite.h>
 #include <grpcpp/client_context.h>
@@ -46,17 +48,34 @@ std::unordered_map<const GrpcPendingCall::State*, std::weak_ptr<GrpcPendingCall:
   return calls;
 }
 
+// The calls whose completion came after the application object had gone. Kept, never freed: what a call
+// holds (its context and, through it, the channel) must not end on a gRPC thread.
+void keepPastTheApplication(std::shared_ptr<GrpcPendingCall::State> state) {
+  static std::mutex mutex;
+  static auto* kept = new std::vector<std::shared_ptr<GrpcPendingCall::State>>();
+  const std::lock_guard lock(mutex);
+  kept->push_back(std::move(state));
+}
+
 // The completion callback. It runs on a gRPC thread, so it only hands the status over to the UI thread,
-// which resumes the waiting coroutine unless that one is gone.
+// which resumes the waiting coroutine unless that one is gone. What the call holds ends on the UI thread:
+// the last call of a channel the client has let go holds that channel, and a channel ending on one of
+// the threads of gRPC's shared callback queue can end that queue from its own thread, which then reads
+// the freed queue.
 std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall::State> state) {
   return [state = std::move(state)](grpc::Status status) mutable {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;  // shutting down: nobody is left to resume
-    // The state (context and buffers) stays alive inside the queued call until the UI thread
-    // has seen it.
+    if (!app) {  // shutting down: nobody is left to resume
+      keepPastTheApplication(std::move(state));
+      return;
+    }
+    // The state (context and buffers) stays alive inside the queued call until the UI thread has seen
+    // it, and is let go there: the gRPC thread drops its own hold on the queued call only after posting
+    // it, which may well be after the UI thread has run it.
     QMetaObject::invokeMethod(
         app,
-        [state = std::move(state), status = std::move(status)]() mutable {
+        [posted = std::move(state), status = std::move(status)]() mutable {
+          const std::shared_ptr<GrpcPendingCall::State> state = std::move(posted);
           state->status = std::move(status);
           state->finished = true;
           liveCalls().erase(state.get());

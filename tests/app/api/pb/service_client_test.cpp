@@ -8,6 +8,7 @@
 #include "api/pb/grpc_unary_call.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QThread>
 
 #include <grpcpp/create_channel.h>
@@ -18,6 +19,9 @@
 #include <grpcpp/server_context.h>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/types.h>
 
 #include <atomic>
 #include <coroutine>
@@ -367,6 +371,73 @@ TEST_F(ServiceClientTest, DestroyingTheWaitingCoroutineCancelsTheCallAndNothingR
   EXPECT_TRUE(test::waitUntil([&] { return serverSawCancel.load(); }));
   test::processEventsFor(200ms);  // the cancelled call's completion arrives and must resume nothing
   EXPECT_FALSE(resumed);
+}
+
+// Puts every thread of the process (and so the threads they start) on the one CPU this thread may use
+// first, and gives them their CPUs back when it goes. A woken thread then usually runs at once, ahead of
+// the thread that woke it.
+class AllThreadsOnOneCpu {
+ public:
+  AllThreadsOnOneCpu() {
+    CPU_ZERO(&_mask);
+    sched_getaffinity(0, sizeof _mask, &_mask);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &_mask)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    setForAll(one);
+  }
+  ~AllThreadsOnOneCpu() { setForAll(_mask); }
+  AllThreadsOnOneCpu(const AllThreadsOnOneCpu&) = delete;
+  AllThreadsOnOneCpu& operator=(const AllThreadsOnOneCpu&) = delete;
+
+ private:
+  static void setForAll(const cpu_set_t& mask) {
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+      sched_setaffinity(static_cast<pid_t>(task.toInt()), sizeof mask, &mask);
+    }
+  }
+  cpu_set_t _mask;
+};
+
+TEST_F(ServiceClientTest, AChannelLetGoWhileItsLastAnswerIsHandledEndsOnTheInterfaceThread) {
+  // gRPC's thread hands each answer to the interface thread and only then lets go of what it posted.
+  // When the interface thread runs first, handles the answer and drops the client, what the call held (its
+  // channel among it) must not end on gRPC's thread: a channel ending there ends gRPC's shared callback
+  // queue from one of that queue's own threads, which then reads the freed queue.
+  _service.setHandler(
+      [](grpc::ServerContext*, const zenmor::LoginRequest&, zenmor::TokenPairResponse* response) {
+        response->set_access_token("ok");
+        return grpc::Status::OK;
+      });
+  const AllThreadsOnOneCpu oneCpu;
+  const auto uiThread = std::this_thread::get_id();
+  std::mutex mutex;
+  std::vector<std::thread::id> endedOn;
+  constexpr int kRounds = 40;
+  for (int round = 0; round < kRounds; ++round) {
+    // The client's channel, seen through a handle that notes the thread its last holder let go on.
+    std::shared_ptr<grpc::Channel> channel = _channel;
+    std::shared_ptr<grpc::Channel> noted(channel.get(), [channel, &mutex, &endedOn](grpc::Channel*) mutable {
+      std::lock_guard lock(mutex);
+      endedOn.push_back(std::this_thread::get_id());
+    });
+    {
+      zenmor::AuthServiceClient client(std::move(noted));
+      EXPECT_EQ(test::runTask(client.login(loginRequest("a@b.ru"))).access_token(), "ok");
+    }
+    ASSERT_TRUE(test::waitUntil([&] {
+      std::lock_guard lock(mutex);
+      return static_cast<int>(endedOn.size()) > round;
+    }));
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(std::count(endedOn.begin(), endedOn.end(), uiThread), kRounds);
 }
 
 }  // namespace
