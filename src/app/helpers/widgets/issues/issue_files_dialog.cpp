@@ -61,8 +61,6 @@ IssueFileActionsTile::IssueFileActionsTile(const QString& name, const QString& c
     : QWidget(parent) {
   setObjectName(QStringLiteral("issueFileTile"));
   setProperty("fileName", name);
-  setAttribute(Qt::WA_StyledBackground, true);
-  setStyleSheet(QStringLiteral("#issueFileTile { border-radius: 8px; }"));
   const QColor onSurface = AppTheme::theme().onSurface;
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(8, 4, 8, 4);
