@@ -59,12 +59,14 @@ BroadcastsTableBox::StatusBadge BroadcastsTableBox::statusBadge(const QString& l
   badge.font.setPixelSize(kBadgePixelSize);
   badge.font.setWeight(QFont::DemiBold);
   // Measured unrounded: a label whose width has a fraction would not fit into its rounded-down width
-  // and came out elided in a cell with plenty of room.
+  // and came out elided in a cell with plenty of room. Only what the cell can show is measured: a status
+  // of the service's own may be of any length, and the cell is painted again and again.
   const QFontMetricsF metrics(badge.font);
-  const int textWidth = int(std::ceil(metrics.horizontalAdvance(label)));
-  const int width = std::min(cell.width(), textWidth + 2 * statusBadgePaddingX);
+  badge.text = elidedToWidth(metrics, label, std::max(0, cell.width() - 2 * statusBadgePaddingX));
+  const int textWidth = int(std::ceil(metrics.horizontalAdvance(badge.text)));
+  const int width =
+      badge.text == label ? std::min(cell.width(), textWidth + 2 * statusBadgePaddingX) : cell.width();
   badge.box = QRect(cell.left(), cell.center().y() - kBadgeHeight / 2, width, kBadgeHeight);
-  badge.text = elidedToWidth(metrics, label, std::max(0, width - 2 * statusBadgePaddingX));
   return badge;
 }
 

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -32,6 +33,7 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "support/end_to_end_support.h"
+#include "support/hostile_answers.h"
 #include "support/outside_field_text.h"
 #include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
@@ -153,6 +155,51 @@ TEST_F(AdminBroadcastScreensTest, AnAdministratorWithoutRootGetsNeitherDeleteNor
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("broadcastViewPurge")), nullptr);
   EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("broadcastViewCancel")), nullptr);
+}
+
+// Broadcasts whose status and author come from the service as a megabyte without a break each (a status
+// of its own, listed once every status is): the list shows them and the view of one opens within the
+// bound, the texts shown by their start. The status badge measured the whole status at every paint of
+// its cell: the view over ten such rows took seconds.
+TEST_F(AdminBroadcastScreensTest, OutsideStatusesAndAuthorsAreListedAndViewedInTime) {
+  signIn(kAdminBit);
+  std::vector<std::string> ids;
+  for (int i = 0; i < 10; ++i)
+    ids.push_back(fake().addBroadcast({.titleEn = "Outside", .status = "sent", .createdBy = adminId}));
+  const std::string outside = test::unbrokenLine(1 << 20);
+  backend.setResponseMutator(rpc::kNotificationsListBroadcasts,
+                             [outside](google::protobuf::Message& answer, const test::FakeCall&) {
+                               auto& list = dynamic_cast<zenmor::BroadcastsListResponse&>(answer);
+                               for (zenmor::Broadcast& broadcast : *list.mutable_broadcasts()) {
+                                 broadcast.set_status(outside);
+                                 broadcast.set_created_by_email(outside);
+                               }
+                             });
+  AdminBroadcastListScreen* screen = openBroadcasts();
+  ASSERT_NE(screen, nullptr);
+  const qint64 started = test::threadCpuMs();
+  for (const char* status : {"sent", "canceled"}) {
+    test::click(screen->chip(QString::fromLatin1(status)));
+    test::waitUntil([&] { return !screen->controller()->isLoading; });
+  }
+  GenericTable* table = screen->table()->table();
+  int row = -1;
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return (row = test::tableRowOf(table, QString::fromStdString(ids.front()))) >= 0; }));
+  test::clickTableCell(table, row, QStringLiteral("title"));
+  AppModalDialog* view = openDialog("broadcastViewDialog");
+  ASSERT_NE(view, nullptr);
+  (void)window.grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  ten broadcasts with an outside status and author, listed and one viewed: " << ms << " ms"
+            << std::endl;
+  EXPECT_LT(ms, test::kHostileBoundMs / 5);
+  bool startShown = false;
+  for (const QLabel* label : view->findChildren<QLabel*>())
+    startShown = startShown || label->text().startsWith(tr_(QStringLiteral("status")) + QStringLiteral(": ") +
+                                                        QString::fromStdString(outside.substr(0, 20)));
+  EXPECT_TRUE(startShown);
+  backend.clearResponseMutator(rpc::kNotificationsListBroadcasts);
 }
 
 TEST_F(AdminBroadcastScreensTest, TheDeleteConfirmationCountsTicksTheSearchHides) {
