@@ -24,9 +24,12 @@
 // ZENMOR_SWEEP_SHAPE=<name> the long form's one shape of that name (markup, say).
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QPointer>
 #include <QWidget>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +99,12 @@ struct SweepRow {
   const char* waitsFor = nullptr;
   // The same for the long form only (its full sizes); the short form checks the row as any other.
   const char* longFormWaitsFor = nullptr;
+  // The list that names the pictures of the operation: its pictures' ids are new for each run, as after
+  // a change of every picture, so that the screen asks for them again (it keeps those it has loaded).
+  std::string pictureList = {};
+  // The widgets of the route's page clicked before the route is opened for the measure (filters, kept
+  // between visits, that would hide a row of the hostile answer), and again after it.
+  QStringList pageClicks = {};
   // The dialogs that show the answer, opened one from the other over the route's page. The
   // interface thread's time is the dialogs' (the route's own is its row's); the requests and the heap
   // count from the route's opening, the requests after leaving once the dialogs are closed and the
@@ -166,8 +175,10 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {kReportIssueCard,
                    {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}}},
       // The administration console.
-      // Pictures are kept once loaded: their row comes first, before the members' list has loaded them.
-      {"/zenmor.UserService/DownloadAvatar", Opener::admin, QStringLiteral("/app/contact/member_list")},
+      {.operation = "/zenmor.UserService/DownloadAvatar",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/member_list"),
+       .pictureList = "/zenmor.RootService/ListUsers"},
       {"/zenmor.RootService/ListUsers", Opener::admin, QStringLiteral("/app/contact/member_list")},
       {.operation = "/zenmor.RootService/ListUsers",
        .opener = Opener::admin,
@@ -192,6 +203,9 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.NotificationsService/ListBroadcasts",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/broadcasts"),
+       // A status of the service's own is listed only when every status is: the pending ones are, first.
+       .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
+                      QStringLiteral("broadcastStatusChip_canceled")},
        .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog")}}},
       // The administrator's edit of a workspace: its name a megabyte held the dialog 6.4 s in its
       // one-line field, a subscription status as long 3.0 s in its pill (18.6 s in all in the long form);
@@ -215,6 +229,29 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog")}}},
   };
   return rows;
+}
+
+// Gives every picture id of the message a new content id (64 hex digits), `round` telling the runs apart.
+void renewPictureIds(google::protobuf::Message& message, int round) {
+  const google::protobuf::Reflection* reflection = message.GetReflection();
+  std::vector<const google::protobuf::FieldDescriptor*> fields;
+  reflection->ListFields(message, &fields);
+  for (const google::protobuf::FieldDescriptor* field : fields) {
+    if (field->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) {
+      if (field->is_repeated()) {
+        for (int i = 0; i < reflection->FieldSize(message, field); ++i)
+          renewPictureIds(*reflection->MutableRepeatedMessage(&message, field, i), round);
+      } else {
+        renewPictureIds(*reflection->MutableMessage(&message, field), round);
+      }
+    } else if (field->name() == "avatar_id" && !field->is_repeated() &&
+               !reflection->GetString(message, field).empty()) {
+      const QByteArray seed =
+          QByteArray::fromStdString(reflection->GetString(message, field)) + '/' + QByteArray::number(round);
+      reflection->SetString(&message, field,
+                            QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().toStdString());
+    }
+  }
 }
 
 // The route, and the dialogs opened over it.
@@ -385,6 +422,21 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     return true;
   }
 
+  // Clicks the row's widgets of the page, each waited for and settled. False when one is not there.
+  bool clickOnPage(const SweepRow& row) {
+    QWidget* page = NavigationService::navigatorKey().currentPage();
+    for (const QString& name : row.pageClicks) {
+      QWidget* widget = nullptr;
+      if (!page || !test::waitUntil([&] { return (widget = page->findChild<QWidget*>(name)) != nullptr; })) {
+        ADD_FAILURE() << "no " << name.toStdString() << " to click on the page";
+        return false;
+      }
+      test::click(widget);
+      settle();
+    }
+    return true;
+  }
+
   // Closes the dialogs as the user does, the last opened first.
   void closeDialogs(std::vector<QPointer<AppModalDialog>>& shown) {
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
@@ -410,6 +462,13 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
                 std::optional<std::set<std::string>> only = std::nullopt) {
     const QStringList neutral = neutralRoutes(row.opener);
     const QString away = neutral.front() == row.route ? neutral.back() : neutral.front();
+    // The page set up with the service's own answer, outside the measure.
+    const auto clickOnRoute = [&] {
+      if (row.pageClicks.isEmpty()) return;
+      if (go(row.route)) clickOnPage(row);
+      go(away);
+    };
+    clickOnRoute();
     auto fields = std::make_shared<std::set<std::string>>();
     auto fieldsMutex = std::make_shared<std::mutex>();
     backend.setResponseMutator(row.operation, [shape, only, fields, fieldsMutex](
@@ -423,6 +482,13 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
         fields->insert(names.begin(), names.end());
       }
     });
+    if (!row.pictureList.empty()) {
+      backend.setResponseMutator(
+          row.pictureList,
+          [round = ++_pictureRounds](google::protobuf::Message& answer, const test::FakeCall&) {
+            renewPictureIds(answer, round);
+          });
+    }
     Measure measure;
     const std::size_t mark = backend.calls().size();
     const qint64 heapBefore = test::heapInUse();
@@ -447,9 +513,11 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     closeDialogs(shown);
     go(away);
     backend.clearResponseMutator(row.operation);
+    if (!row.pictureList.empty()) backend.clearResponseMutator(row.pictureList);
     const std::size_t left = backend.calls().size();
     test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
     measure.callsAfterLeaving = callsSince(left, row.operation);
+    clickOnRoute();  // the page as it was
     if (changed) {
       std::lock_guard lock(*fieldsMutex);
       changed->assign(fields->begin(), fields->end());
@@ -543,6 +611,9 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
       std::cout << std::endl;
     }
   }
+
+ private:
+  int _pictureRounds = 0;  // the runs whose pictures were given new ids
 };
 
 TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
