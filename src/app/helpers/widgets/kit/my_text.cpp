@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 #include <QLayout>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -119,7 +118,10 @@ MyText::Layout MyText::layoutFor(qreal width) const {
       if (wrap) {
         while (text.endsWith(u' ')) text.chop(1);
       }
-      out.lines.append({text, metrics.horizontalAdvance(text)});
+      // The width the layout itself needs for the line: the font's advance of the text may be short of
+      // it by a pixel (letter spacing), and a label given that advance as its width broke its one word
+      // ("Document" / "s").
+      out.lines.append({text, qMax(metrics.horizontalAdvance(text), line.naturalTextWidth())});
       starts.append(paragraphStart + line.textStart());
     }
     layout.endLayout();
@@ -156,13 +158,21 @@ QSize MyText::minimumSizeHint() const {
     return {int(std::ceil(QFontMetricsF(_style.font).horizontalAdvance(u'…'))), int(std::ceil(oneLine))};
   }
   if (!_options.softWrap) return sizeHint();
-  // The longest word is the narrowest a wrapping text can be drawn without clipping.
+  // The longest word is the narrowest a wrapping text can be drawn without clipping, measured as the
+  // layout measures it: laid out at no width, each line holds one word.
   qreal longest = 0;
-  const QFontMetricsF metrics(_style.font);
-  const QString display = _options.maxLines ? lineLimitedText(_display, *_options.maxLines) : _display;
-  for (const QString& word : display.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-    longest = qMax(longest, metrics.horizontalAdvance(word));
+  QString display = _options.maxLines ? lineLimitedText(_display, *_options.maxLines) : _display;
+  display.replace(u'\n', u' ');
+  QTextLayout layout(display, _style.font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(0);
+    longest = qMax(longest, line.naturalTextWidth());
   }
+  layout.endLayout();
   return {int(std::ceil(longest)), int(std::ceil(oneLine))};
 }
 

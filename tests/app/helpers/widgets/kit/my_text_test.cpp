@@ -138,6 +138,36 @@ TEST_F(MyTextTest, WrapsLimitsLinesAndCutsWithAnEllipsis) {
   EXPECT_EQ(spaced.sizeHint().height(), 56) << "two lines of twice the 14 px size";
 }
 
+// A wrapping text given the width it asks for shows on one line, and given its minimum, one word a line:
+// the font's advance of a word falls short of what the layout needs by up to a pixel where the role has
+// letter spacing, and the journal entry's "Documents" in its header showed as "Document" / "s".
+TEST_F(MyTextTest, AWrappingTextAtTheWidthItAsksForKeepsItsWordsWhole) {
+  struct Case {
+    const char* text;
+    MyTextType type;
+    int weight;
+  };
+  const Case cases[] = {
+      {"Documents", MyTextType::bodySmall, 600},
+      {"Документы", MyTextType::bodySmall, 600},
+      {"Download all", MyTextType::bodyMedium, 400},
+      {"Receiving organisation", MyTextType::labelLarge, 500},
+      {"Приходная накладная", MyTextType::labelSmall, 600},
+      {"Journal entry", MyTextType::titleLarge, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MyTextOptions options;
+    options.fontWeight = c.weight;
+    const QString words = QString::fromUtf8(c.text);
+    MyText text(words, c.type, options);
+    text.resize(text.sizeHint());
+    EXPECT_EQ(text.visibleLines(), QStringList{words});
+    text.resize(text.minimumSizeHint().width(), 400);
+    EXPECT_EQ(text.visibleLines(), words.split(u' '));
+  }
+}
+
 qint64 layoutCpuMs() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
