@@ -124,6 +124,10 @@ const std::vector<SweepRow>& sweepRows() {
       {"/zenmor.WsStocksService/ListJournalFull", Opener::memberInWorkspace,
        QStringLiteral("/app/ws/journal")},
       {"/zenmor.WorkspaceService/ListMembers", Opener::memberInWorkspace, QStringLiteral("/app/ws/users")},
+      {.operation = "/zenmor.UserService/DownloadAvatar",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/users"),
+       .pictureList = "/zenmor.WorkspaceService/ListMembers"},
       {"/zenmor.WsOrgsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/orgs")},
       {"/zenmor.WsUnitsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/units")},
       {"/zenmor.WsProductsService/List", Opener::memberInWorkspace, QStringLiteral("/app/ws/products")},
@@ -143,6 +147,11 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/users"),
        .dialogs = {{QStringLiteral("name"), QStringLiteral("wsMemberCardDialog")}}},
+      // A product's journal, opened by a click on its row.
+      {.operation = "/zenmor.WsStocksService/ListJournal",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/products"),
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("productJournalDialog")}}},
       // The member's own places.
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list")},
       {"/zenmor.NotificationsService/ListNotifications", Opener::member, QStringLiteral("/app/notifications"),
@@ -231,8 +240,9 @@ const std::vector<SweepRow>& sweepRows() {
   return rows;
 }
 
-// Gives every picture id of the message a new content id (64 hex digits), `round` telling the runs apart.
-void renewPictureIds(google::protobuf::Message& message, int round) {
+// Gives every picture id of the message a new content id (64 hex digits), `round` telling the runs apart;
+// the new ids go into `renewed`.
+void renewPictureIds(google::protobuf::Message& message, int round, std::set<std::string>* renewed) {
   const google::protobuf::Reflection* reflection = message.GetReflection();
   std::vector<const google::protobuf::FieldDescriptor*> fields;
   reflection->ListFields(message, &fields);
@@ -240,16 +250,17 @@ void renewPictureIds(google::protobuf::Message& message, int round) {
     if (field->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) {
       if (field->is_repeated()) {
         for (int i = 0; i < reflection->FieldSize(message, field); ++i)
-          renewPictureIds(*reflection->MutableRepeatedMessage(&message, field, i), round);
+          renewPictureIds(*reflection->MutableRepeatedMessage(&message, field, i), round, renewed);
       } else {
-        renewPictureIds(*reflection->MutableMessage(&message, field), round);
+        renewPictureIds(*reflection->MutableMessage(&message, field), round, renewed);
       }
     } else if (field->name() == "avatar_id" && !field->is_repeated() &&
                !reflection->GetString(message, field).empty()) {
       const QByteArray seed =
           QByteArray::fromStdString(reflection->GetString(message, field)) + '/' + QByteArray::number(round);
-      reflection->SetString(&message, field,
-                            QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().toStdString());
+      const std::string id = QCryptographicHash::hash(seed, QCryptographicHash::Sha256).toHex().toStdString();
+      reflection->SetString(&message, field, id);
+      renewed->insert(id);
     }
   }
 }
@@ -325,6 +336,8 @@ struct Measure {
   int calls = 0;
   int callsAfterLeaving = 0;
   bool opened = false;
+  // A picture is asked for once: a row of pictures may ask once for each picture its list names.
+  int callBound = kCallBound;
 };
 
 class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamInterface<Opener> {
@@ -482,12 +495,14 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
         fields->insert(names.begin(), names.end());
       }
     });
+    auto pictures = std::make_shared<std::set<std::string>>();
     if (!row.pictureList.empty()) {
-      backend.setResponseMutator(
-          row.pictureList,
-          [round = ++_pictureRounds](google::protobuf::Message& answer, const test::FakeCall&) {
-            renewPictureIds(answer, round);
-          });
+      backend.setResponseMutator(row.pictureList,
+                                 [round = ++_pictureRounds, pictures, fieldsMutex](
+                                     google::protobuf::Message& answer, const test::FakeCall&) {
+                                   std::lock_guard lock(*fieldsMutex);
+                                   renewPictureIds(answer, round, pictures.get());
+                                 });
     }
     Measure measure;
     const std::size_t mark = backend.calls().size();
@@ -508,6 +523,10 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     measure.cpuMs = test::threadCpuMs() - cpuBefore;
     measure.heapBytes = test::heapInUse() - heapBefore;
     measure.calls = callsSince(mark, row.operation);
+    if (!row.pictureList.empty()) {
+      std::lock_guard lock(*fieldsMutex);
+      measure.callBound = std::max<int>(1, int(pictures->size()));
+    }
     // A screen may read its list again once its dialog has closed: what counts is what comes after it
     // has been left.
     closeDialogs(shown);
@@ -644,7 +663,7 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
         measure.cpuMs = std::min(measure.cpuMs, again.cpuMs);
       }
       const bool within = measure.opened && measure.cpuMs <= kCpuBoundMs && measure.heapBytes <= kHeapBound &&
-                          measure.calls >= 1 && measure.calls <= kCallBound &&
+                          measure.calls >= 1 && measure.calls <= measure.callBound &&
                           (row.polled || measure.callsAfterLeaving == 0);
       std::cout << "sweep " << shape.name << " " << row.operation << " " << placeName(row) << ": "
                 << measure.cpuMs << " ms, heap +" << (measure.heapBytes >> 20) << " MiB, " << measure.calls
@@ -660,7 +679,7 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
       }
       EXPECT_TRUE(measure.opened) << "the route did not open";
       EXPECT_GE(measure.calls, 1) << "the route did not ask for the operation: the row is wrong";
-      EXPECT_LE(measure.calls, kCallBound) << "the screen read page after page";
+      EXPECT_LE(measure.calls, measure.callBound) << "the screen read page after page";
       if (!row.polled) {
         EXPECT_EQ(measure.callsAfterLeaving, 0) << "requests after the screen was left";
       }
