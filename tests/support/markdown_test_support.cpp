@@ -33,4 +33,14 @@ void clickMarkdownTaskBox(MarkdownSegmentView* view, const QTextBlock& block) {
   ADD_FAILURE() << "no check box beside the block";
 }
 
+QString ordinaryMarkdownDocument(int sections) {
+  QString text;
+  for (int i = 0; i < sections; ++i)
+    text += QString::fromUtf8(
+                "## Section %1\n\nThe stock of *warehouse %1* was counted on Monday by the evening shift.\n\n"
+                "- bolts\n- nuts\n- washers\n\n| item | count |\n|---|---|\n| bolts | %1 |\n| nuts | 7 |\n\n")
+                .arg(i);
+  return text;
+}
+
 }  // namespace test

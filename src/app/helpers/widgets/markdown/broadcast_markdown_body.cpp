@@ -9,6 +9,7 @@
 #include <QTextBlock>
 #include <QTextList>
 #include <QTextTable>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -16,9 +17,12 @@
 #include <md4c.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "core/background_work.h"
 #include "core/dev_log.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/app_style.h"
@@ -26,6 +30,7 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/style_notifier.h"
 #include "helpers/utils/markdown_edit.h"
+#include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/kit/outside_text_view.h"
 #include "helpers/widgets/markdown/markdown_html_text_node.h"
@@ -62,6 +67,9 @@ constexpr int kMaxTablesPerDocument = 64;
 // collapsed borders were most of the layout of a long text, which made a plain document of a
 // megabyte take over two seconds.
 constexpr int kPlainShapingChars = 100'000;
+// A longer text is built off the interface thread, and its parts are laid out as they come into sight:
+// the building and the layout of a document of a megabyte took over two seconds of that thread.
+constexpr int kBackgroundBuildChars = 100'000;
 // Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
 constexpr int kMaxNesting = 8;
 // The block elements of one HTML run open at a time; deeper ones only end a paragraph.
@@ -187,7 +195,7 @@ bool markdownFitsRenderer(const QString& segmentText) {
 // ---------------------------------------------------------------------------------------------------
 
 namespace {
-int gResourceRequests = 0;
+std::atomic<int> gResourceRequests = 0;
 }
 
 int MarkdownSegmentDocument::resourceRequests() {
@@ -878,36 +886,47 @@ class DocumentBuilder {
   QString _html;
 };
 
-// `plainShaping`: for a long text (see kPlainShapingChars).
-DocumentBuilder::Look segmentLook(Qt::Alignment alignment, bool plainShaping = false) {
+// What the theme gives every segment: read on the interface thread.
+DocumentBuilder::Look themeLook() {
   const ToolkitTheme& theme = AppTheme::theme();
   DocumentBuilder::Look look;
-  const TextStyle body = MyTextStyle::bodyMedium(theme.onSurface);
-  QFont font = body.font;
-  if (plainShaping) font.setStyleStrategy(QFont::PreferNoShaping);
-  look.text.setFont(font);
-  look.longText = plainShaping;
+  look.text.setFont(MyTextStyle::bodyMedium(theme.onSurface).font);
   look.text.setForeground(theme.onSurface);
+  look.onSurface = theme.onSurface;
+  look.codeBackground = theme.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14);
+  look.border = theme.dividerColor;
+  return look;
+}
+
+// One segment's look on the theme's: its alignment, and `plainShaping` for a long text (see
+// kPlainShapingChars). On any thread.
+DocumentBuilder::Look segmentLook(DocumentBuilder::Look look, Qt::Alignment alignment, bool plainShaping) {
+  if (plainShaping) {
+    QFont font = look.text.font();
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    look.text.setFont(font);
+  }
+  look.longText = plainShaping;
   look.link = look.text;
   look.link.setForeground(palette::kBlue600);
   look.link.setFontWeight(600);
   look.link.setFontUnderline(false);
-  look.onSurface = theme.onSurface;
-  look.codeBackground = theme.dark ? QColor(255, 255, 255, 20) : QColor(0, 0, 0, 14);
-  look.border = theme.dividerColor;
   look.alignment = alignment;
   return look;
 }
 
-}  // namespace
+struct BuiltSegment {
+  MarkdownSegmentView::Documents documents;  // none: shown as its source
+  bool gaveUp = false;                       // the parser was given the text and gave up on it
+};
 
-// ---------------------------------------------------------------------------------------------------
-
-QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, QWidget* parent) {
-  // The documents are built before any view lays them out: a layout after every step, at whatever
-  // width a view has before it is placed, would cost more than the building.
-  const DocumentBuilder::Look look = segmentLook(options.alignment, options.text.size() > kPlainShapingChars);
-  std::vector<std::unique_ptr<MarkdownSegmentDocument>> documents;
+// A segment's documents, built before any view lays them out: a layout after every step, at whatever
+// width a view has before it is placed, would cost more than the building. Touches nothing of the
+// interface, so it runs on any thread; the documents belong to `home`.
+BuiltSegment buildSegment(const QString& text, const DocumentBuilder::Look& look, int firstTaskIndex,
+                          bool interactive, QThread* home) {
+  BuiltSegment built;
+  if (!markdownFitsRenderer(text)) return built;
   const auto nextDocument = [&]() -> QTextDocument* {
     auto doc = std::make_unique<MarkdownSegmentDocument>();
     doc->setDefaultFont(look.text.font());
@@ -917,21 +936,81 @@ QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, 
     QTextOption wrap = doc->defaultTextOption();
     wrap.setWrapMode(QTextOption::WordWrap);
     doc->setDefaultTextOption(wrap);
-    documents.push_back(std::move(doc));
-    return documents.back().get();
+    built.documents.push_back(std::move(doc));
+    return built.documents.back().get();
   };
-  bool rendered = false;
-  if (markdownFitsRenderer(options.text)) {
-    DocumentBuilder builder(nextDocument, options.text, look, options.firstTaskIndex,
-                            bool(options.onToggleTask));
-    rendered = builder.run();
-    if (!rendered) qCWarning(lcUiKit) << "markdown text beyond the renderer's budget; shown as source";
+  DocumentBuilder builder(nextDocument, text, look, firstTaskIndex, interactive);
+  if (!builder.run()) {
+    built.documents.clear();
+    built.gaveUp = true;
   }
+  for (const std::unique_ptr<MarkdownSegmentDocument>& doc : built.documents) doc->moveToThread(home);
+  return built;
+}
+
+Qt::Alignment segmentAlignment(const QString& align) {
+  return align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+}  // namespace
+
+// A whole text's segments, built on any thread for the body's thread.
+struct BuiltMarkdownText {
+  struct Part {
+    QString text;
+    Qt::Alignment alignment;
+    int firstTask = 0;
+    MarkdownSegmentView::Documents documents;  // none: shown as its source
+    bool gaveUp = false;
+  };
+  std::vector<Part> parts;
+  bool tooManySegments = false;
+};
+
+namespace {
+
+std::shared_ptr<BuiltMarkdownText> buildText(const QString& text, const DocumentBuilder::Look& theme,
+                                             bool interactive, QThread* home) {
+  auto out = std::make_shared<BuiltMarkdownText>();
+  const QList<MarkdownAlignSegment> segments = splitMarkdownAlignBlocks(text);
+  // Every segment is a document of its own: past a hundred the text is shown as its source.
+  if (segments.size() > kMaxSegments) {
+    out->tooManySegments = true;
+    return out;
+  }
+  int firstTask = 0;
+  for (const MarkdownAlignSegment& segment : segments) {
+    BuiltMarkdownText::Part part{segment.text, segmentAlignment(segment.align), firstTask, {}, false};
+    BuiltSegment built = buildSegment(
+        segment.text, segmentLook(theme, part.alignment, segment.text.size() > kPlainShapingChars), firstTask,
+        interactive, home);
+    part.documents = std::move(built.documents);
+    part.gaveUp = built.gaveUp;
+    firstTask += int(markdownTaskListMarkerPositions(segment.text).size());
+    out->parts.push_back(std::move(part));
+  }
+  return out;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+
+QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, QWidget* parent) {
+  const DocumentBuilder::Look look =
+      segmentLook(themeLook(), options.alignment, options.text.size() > kPlainShapingChars);
+  BuiltSegment built = buildSegment(options.text, look, options.firstTaskIndex, bool(options.onToggleTask),
+                                    QThread::currentThread());
+  if (built.gaveUp) qCWarning(lcUiKit) << "markdown text beyond the renderer's budget; shown as source";
+  return create(options, std::move(built.documents), parent);
+}
+
+QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, Documents documents,
+                                                        QWidget* parent) {
   // A text the parser was not given or gave up on has no views: its owner shows it as its source.
-  if (!rendered) return {};
   QList<MarkdownSegmentView*> views;
   for (std::unique_ptr<MarkdownSegmentDocument>& doc : documents)
-    views.append(new MarkdownSegmentView(options, doc.release(), rendered, parent));
+    views.append(new MarkdownSegmentView(options, doc.release(), true, parent));
   return views;
 }
 
@@ -954,17 +1033,59 @@ MarkdownSegmentView::MarkdownSegmentView(Options options, MarkdownSegmentDocumen
   viewport()->setAutoFillBackground(false);
   setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
   QPalette p = palette();
-  p.setColor(QPalette::Text, segmentLook(_options.alignment).onSurface);
+  p.setColor(QPalette::Text, themeLook().onSurface);
   setPalette(p);
-  // The built document comes last: each of the settings above lays out the document the view holds
-  // again. Its first layout is at the view's width: a document that never had a width is laid out on
-  // one endless line, which costs Qt time that grows with the square of a long word.
+  connect(this, &QTextBrowser::anchorClicked, this, &MarkdownSegmentView::openLink);
+  if (!_options.layOutWhenSeen) {
+    adopt(document);
+    return;
+  }
+  // Held back until the view is first drawn: a view's own resize lays out its whole document, and a
+  // long text's parts out of sight would all be laid out as the body is placed.
+  _unseen = document;
+  _unseen->setParent(this);
+  _unseenChars = _unseen->characterCount();
+  _unseenBlocks = _unseen->blockCount();
+  setFixedHeight(estimatedHeight());
+}
+
+void MarkdownSegmentView::adopt(MarkdownSegmentDocument* document) {
+  // The built document comes last: each of the settings of the view lays out the document the view
+  // holds again. Its first layout is at the view's width: a document that never had a width is laid out
+  // on one endless line, which costs Qt time that grows with the square of a long word.
   document->setTextWidth(viewport()->width());
   document->setParent(this);
   setDocument(document);
-  connect(this, &QTextBrowser::anchorClicked, this, &MarkdownSegmentView::openLink);
   connect(document->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           &MarkdownSegmentView::fitHeight);
+}
+
+void MarkdownSegmentView::adoptSeen() {
+  // Drawn before its place was settled (a body's parts come all at once, the layout places them at its
+  // next turn): only a view still in sight now takes its document.
+  if (!_unseen || visibleRegion().isEmpty()) return;
+  MarkdownSegmentDocument* document = std::exchange(_unseen, nullptr);
+  adopt(document);
+  fitHeight();
+}
+
+void MarkdownSegmentView::startAsLaidOut(const MarkdownSegmentView& before) {
+  if (!_unseen || before._unseen || before.document()->characterCount() != _unseenChars ||
+      before.document()->blockCount() != _unseenBlocks)
+    return;
+  _laidOut = before.size();
+  setFixedHeight(_laidOut.height());
+}
+
+int MarkdownSegmentView::estimatedHeight() const {
+  // Placed at the width the view before it was laid out at.
+  if (_laidOut.isValid() && width() == _laidOut.width()) return _laidOut.height();
+  // Each block a line and its margins, and its characters at the font's average width over the rest.
+  const QFontMetrics metrics(_unseen->defaultFont());
+  const int width = std::max(viewport()->width(), 200);
+  const int perLine = std::max(1, width / std::max(1, metrics.averageCharWidth()));
+  const qint64 lines = qint64(_unseenBlocks) + _unseenChars / perLine;
+  return int(std::min<qint64>(lines * metrics.lineSpacing() + qint64(_unseenBlocks) * 8, 1'000'000));
 }
 
 int MarkdownSegmentView::taskIndexOf(const QTextBlock& block) {
@@ -994,6 +1115,13 @@ void MarkdownSegmentView::mousePressEvent(QMouseEvent* event) {
   QTextBrowser::mousePressEvent(event);
 }
 
+void MarkdownSegmentView::paintEvent(QPaintEvent* event) {
+  // Drawn: in sight, unless its place is not settled yet. Its document is laid out after this paint,
+  // not within it.
+  if (_unseen) QMetaObject::invokeMethod(this, &MarkdownSegmentView::adoptSeen, Qt::QueuedConnection);
+  QTextBrowser::paintEvent(event);
+}
+
 void MarkdownSegmentView::resizeEvent(QResizeEvent* event) {
   QTextBrowser::resizeEvent(event);
   fitHeight();
@@ -1008,6 +1136,10 @@ void MarkdownSegmentView::fitHeight() {
   // The height takes a layout of the whole document. Before the view is shown its width is not
   // the one it will have, and that layout would be thrown away.
   if (!isVisible()) return;
+  if (_unseen) {
+    if (const int h = estimatedHeight(); h != height()) setFixedHeight(h);
+    return;
+  }
   const QSizeF size = document()->documentLayout()->documentSize();
   int h = int(std::ceil(size.height())) + 2 * frameWidth();
   if (size.width() > viewport()->width() + 0.5) h += horizontalScrollBar()->sizeHint().height();
@@ -1063,37 +1195,88 @@ QWidget* sourceView(const QString& text, QWidget* parent) {
 }
 }  // namespace
 
-void BroadcastMarkdownBody::rebuild() {
+void BroadcastMarkdownBody::addSegment(QWidget* view) {
+  _layout->addWidget(view);
+  _segments.append(view);
+}
+
+void BroadcastMarkdownBody::clearSegments() {
   for (QWidget* w : std::as_const(_segments)) delete w;
   _segments.clear();
+}
 
-  const QList<MarkdownAlignSegment> segments = splitMarkdownAlignBlocks(_text);
-  if (segments.size() > kMaxSegments) {
-    // Every segment is a document of its own: past a hundred the text is shown as its source.
-    _segments.append(sourceView(normalizeMarkdownLineEnds(_text).trimmed(), this));
-    _layout->addWidget(_segments.last());
+void BroadcastMarkdownBody::rebuild() {
+  const int generation = ++_generation;
+  if (_text.size() > kBackgroundBuildChars) {
+    _building = true;
+    // What is shown stays until the new parts are built: a long text edited keeps its place on screen.
+    if (_segments.isEmpty()) {
+      auto* spinner = new BusySpinner(24, 3, this);
+      spinner->setObjectName(QStringLiteral("markdownBuilding"));
+      _layout->addWidget(spinner, 0, Qt::AlignHCenter);
+      _segments.append(spinner);
+      updateGeometry();
+    }
+    buildInBackground(_text, generation);
+    return;
+  }
+  clearSegments();
+  _building = false;
+  showBuilt(*buildText(_text, themeLook(), bool(_onToggleTask), thread()), false);
+}
+
+QCoro::Task<> BroadcastMarkdownBody::buildInBackground(QString text, int generation) {
+  const QPointer<BroadcastMarkdownBody> self(this);
+  try {
+    std::shared_ptr<BuiltMarkdownText> built;
+    try {
+      auto building =
+          runInBackground([text = std::move(text), look = themeLook(), interactive = bool(_onToggleTask),
+                           home = thread()] { return buildText(text, look, interactive, home); });
+      built = co_await std::move(building);
+    } catch (const std::exception& e) {
+      qCWarning(lcUiKit).noquote() << "building a markdown text failed:" << e.what();
+    }
+    // A body gone, or given another text or look meanwhile: what was built goes with this task.
+    if (!self || self->_generation != generation) co_return;
+    const QList<QWidget*> before = std::exchange(self->_segments, {});
+    self->_building = false;
+    if (built) {
+      self->showBuilt(*built, true);
+    } else {
+      self->addSegment(sourceView(normalizeMarkdownLineEnds(self->_text).trimmed(), self));
+      self->updateGeometry();
+    }
+    // A part the same as the one before it in its place (an edit elsewhere) starts at the height that one
+    // was laid out at: what is in sight stays in sight.
+    for (qsizetype i = 0; i < std::min(before.size(), self->_segments.size()); ++i) {
+      auto* now = qobject_cast<MarkdownSegmentView*>(self->_segments[i]);
+      if (auto* was = qobject_cast<MarkdownSegmentView*>(before[i]); now && was) now->startAsLaidOut(*was);
+    }
+    qDeleteAll(before);
+    // Added to a body on screen: shown now, not at the layout's next turn, so its size is known.
+    for (QWidget* w : std::as_const(self->_segments)) w->show();
+    emit self->built();
+  } catch (const std::exception& e) {
+    qCWarning(lcUiKit).noquote() << "showing a markdown text failed:" << e.what();
+  }
+}
+
+void BroadcastMarkdownBody::showBuilt(BuiltMarkdownText& built, bool layOutWhenSeen) {
+  if (built.tooManySegments) {
+    addSegment(sourceView(normalizeMarkdownLineEnds(_text).trimmed(), this));
     updateGeometry();
     return;
   }
-  int firstTask = 0;
-  for (const MarkdownAlignSegment& segment : segments) {
-    const Qt::Alignment alignment = segment.align == u"center"  ? Qt::AlignHCenter
-                                    : segment.align == u"right" ? Qt::AlignRight
-                                                                : Qt::AlignLeft;
-    QList<QWidget*> views;
-    if (markdownFitsRenderer(segment.text)) {
-      for (MarkdownSegmentView* view :
-           MarkdownSegmentView::create({segment.text, alignment, firstTask, _onToggleTask}, this))
-        views.append(view);
-    }
+  for (BuiltMarkdownText::Part& part : built.parts) {
+    if (part.gaveUp) qCWarning(lcUiKit) << "markdown text beyond the renderer's budget; shown as source";
+    const QList<MarkdownSegmentView*> views = MarkdownSegmentView::create(
+        {part.text, part.alignment, part.firstTask, _onToggleTask, layOutWhenSeen}, std::move(part.documents),
+        this);
     // Beyond the caps or the build budget: the source, in a view that lays out only what is on screen
     // (a document of its 65,000 lines laid out whole took half a second).
-    if (views.isEmpty()) views.append(sourceView(segment.text, this));
-    firstTask += int(markdownTaskListMarkerPositions(segment.text).size());
-    for (QWidget* view : std::as_const(views)) {
-      _layout->addWidget(view);
-      _segments.append(view);
-    }
+    if (views.isEmpty()) addSegment(sourceView(part.text, this));
+    for (MarkdownSegmentView* view : views) addSegment(view);
   }
   updateGeometry();
 }

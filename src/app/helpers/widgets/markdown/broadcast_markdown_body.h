@@ -7,10 +7,15 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QPlainTextEdit;
+struct BuiltMarkdownText;
 class QVBoxLayout;
 
 // The offsets of the "[" of every task check box of a text, in text order: a list item line ("-",
@@ -53,11 +58,18 @@ class MarkdownSegmentView : public QTextBrowser {
     Qt::Alignment alignment = Qt::AlignLeft;
     int firstTaskIndex = 0;  // the tasks of the whole text before this segment
     std::function<void(int)> onToggleTask;
+    // For the parts of a long text: a view lays out its document only once it is first drawn (comes
+    // into sight), with a height estimated from its size until then.
+    bool layOutWhenSeen = false;
   };
+  using Documents = std::vector<std::unique_ptr<MarkdownSegmentDocument>>;
   // The views of one segment: one, or for a long text several, each drawing a part of it in turn
   // (cut between blocks of the top level); none when the parser was not given the text (the caps) or
   // gave up on it (the build budget), for the owner to show it as its source.
   static QList<MarkdownSegmentView*> create(const Options& options, QWidget* parent = nullptr);
+  // The views of documents built before (see BroadcastMarkdownBody), on the view's thread.
+  static QList<MarkdownSegmentView*> create(const Options& options, Documents documents,
+                                            QWidget* parent = nullptr);
 
   // Whether the view draws the text as markdown (every view create() gives does).
   bool rendered() const { return _rendered; }
@@ -67,25 +79,40 @@ class MarkdownSegmentView : public QTextBrowser {
   static int taskIndexOf(const QTextBlock& block);
   // Clicks a check box at a point of the viewport, as a press of the mouse does; true when it was one.
   bool clickMarkerAt(const QPointF& viewportPos);
+  // Whether the view holds its document back until it is first drawn (see Options::layOutWhenSeen).
+  bool waitsToBeSeen() const { return _unseen != nullptr; }
+  // A view waiting to be seen takes the height `before` was laid out at when their documents are alike
+  // (a text edited elsewhere), rather than its estimate.
+  void startAsLaidOut(const MarkdownSegmentView& before);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   MarkdownSegmentView(Options options, MarkdownSegmentDocument* document, bool rendered, QWidget* parent);
+  void adopt(MarkdownSegmentDocument* document);
+  void adoptSeen();
+  int estimatedHeight() const;
   void fitHeight();
   void openLink(const QUrl& url);
 
   Options _options;
   bool _rendered = false;
+  // The built document of a view not drawn yet (layOutWhenSeen), its size for the estimate.
+  MarkdownSegmentDocument* _unseen = nullptr;
+  int _unseenChars = 0;
+  int _unseenBlocks = 0;
+  QSize _laidOut;  // see startAsLaidOut
 };
 
 // Draws a markdown text of the client's dialect: alignment segments top to bottom, 8 px apart, each a
 // selectable document built from the markdown parser's events. Check boxes call onToggleTask with
 // their index over the whole text; without a callback they are disabled. Links open only when safe;
-// nothing a text names is fetched.
+// nothing a text names is fetched. A long text is built off the interface thread, a busy sign showing
+// meanwhile, and its parts are laid out as they come into sight.
 class BroadcastMarkdownBody : public QWidget {
   Q_OBJECT
  public:
@@ -97,11 +124,24 @@ class BroadcastMarkdownBody : public QWidget {
   // The drawn segments in order: MarkdownSegmentViews (a long segment takes several), or a plain view
   // of a text beyond the caps.
   QList<QWidget*> segmentWidgets() const { return _segments; }
+  // Whether a long text is still being built: its segments (those of the text before, or a busy sign)
+  // are replaced when it is done.
+  bool building() const { return _building; }
+
+ signals:
+  // A long text's segments are in place.
+  void built();
 
  private:
   void rebuild();
+  QCoro::Task<> buildInBackground(QString text, int generation);
+  void addSegment(QWidget* view);
+  void clearSegments();
+  void showBuilt(BuiltMarkdownText& built, bool layOutWhenSeen);
 
   QString _text;
+  int _generation = 0;
+  bool _building = false;
   std::function<void(int)> _onToggleTask;
   QVBoxLayout* _layout;
   QList<QWidget*> _segments;

@@ -5,8 +5,8 @@
 //   preview's text view and paints its first screen. "ms_per_MB" is the time per megabyte of log, from its
 //   bytes to the painted screen; the goal is a 10 MB log on screen within one second of its bytes.
 // - "MarkdownDocument" draws a plain markdown document of 1 MB (headings, paragraphs, lists and pipe
-//   tables) as the preview does, laid out and painted; the goal is under two seconds, and the text must
-//   be drawn as markdown, not as its source.
+//   tables) as the preview does, built, laid out as far as in sight and painted; the goal is under a
+//   second, and the text must be drawn as markdown, not as its source.
 //
 // - "OneLineText" opens a text of one line without a break opportunity (a hex dump) of 0.25 to 25 MB in
 //   the preview's text view, paints its first screen and scrolls to its end. "ms_per_MB" is the time per
@@ -30,12 +30,14 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -160,6 +162,33 @@ BENCHMARK(LogPreview)
     ->UseRealTime()
     ->Iterations(3);
 
+// A long markdown text is built off the interface thread: waits (asleep) until every body under the
+// widget has its segments.
+void settleMarkdown(QWidget* root) {
+  const auto building = [root] {
+    const QList<BroadcastMarkdownBody*> bodies = root->findChildren<BroadcastMarkdownBody*>();
+    return std::any_of(bodies.cbegin(), bodies.cend(),
+                       [](BroadcastMarkdownBody* b) { return b->building(); });
+  };
+  while (building()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Shows a markdown text in a scroll area as the preview does, and paints it once the parts in sight
+// have laid out their documents.
+BroadcastMarkdownBody* showMarkdown(const QString& text, QWidget* window) {
+  auto* area = new QScrollArea(window);
+  area->setWidgetResizable(true);
+  area->setGeometry(0, 0, 880, 600);
+  auto* body = new BroadcastMarkdownBody(text, {});
+  area->setWidget(body);
+  window->show();
+  settleMarkdown(window);
+  window->grab();
+  QCoreApplication::processEvents();
+  window->grab();
+  return body;
+}
+
 void MarkdownDocument(benchmark::State& state) {
   ensureSetup();
   const QString text = markdownDocument(state.range(0) * kMegabyte);
@@ -167,10 +196,7 @@ void MarkdownDocument(benchmark::State& state) {
   for (auto _ : state) {
     QWidget window;
     window.resize(900, 700);
-    auto* body = new BroadcastMarkdownBody(text, {}, &window);
-    body->resize(880, body->sizeHint().height());
-    window.show();
-    window.grab();
+    BroadcastMarkdownBody* body = showMarkdown(text, &window);
     for (QWidget* segment : body->segmentWidgets()) {
       auto* view = qobject_cast<MarkdownSegmentView*>(segment);
       if (!view || !view->rendered()) rendered = false;
@@ -245,10 +271,7 @@ void NestedSpanTables(benchmark::State& state) {
   for (auto _ : state) {
     QWidget window;
     window.resize(900, 700);
-    auto* body = new BroadcastMarkdownBody(text, {}, &window);
-    body->resize(880, 600);
-    window.show();
-    window.grab();
+    showMarkdown(text, &window);
   }
   state.SetBytesProcessed(qint64(state.iterations()) * text.toUtf8().size());
 }
@@ -407,8 +430,10 @@ void AtTheLimit(benchmark::State& state) {
     preview->resize(900, 640);
     preview->show();
     while (preview->loading()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    settleMarkdown(preview);
     preview->grab();
     QCoreApplication::processEvents();
+    preview->grab();
     cpuMs += double(threadCpuMs() - started);
     wallMs += double(wall.elapsed());
     // Work the view leaves for later (a layout going on in steps) until the thread is idle.

@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -31,10 +34,13 @@
 #include "helpers/widgets/documents/archive_password_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/outside_text_view.h"
+#include "helpers/widgets/markdown/broadcast_markdown_body.h"
 #include "support/archive_fixtures.h"
 #include "support/dialog_host.h"
 #include "support/hostile_pictures.h"
+#include "support/markdown_test_support.h"
 #include "support/pdf_fixtures.h"
+#include "support/run_task.h"
 #include "support/shown_messages.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
@@ -530,6 +536,58 @@ TEST_F(DocumentPreviewDialogTest, MarkdownSwitchesBetweenRenderedAndSource) {
 
   DocumentPreviewView* doc = open(QStringLiteral("readme.md"), "# Title\n\ntext");
   EXPECT_NE(doc->findChild<QWidget*>(QStringLiteral("documentPreviewMarkdown")), nullptr);
+}
+
+// An ordinary markdown document of a megabyte (6,000 sections, each with a list and a small table) opens
+// drawn as markdown within the bound of the interface thread's work: it is built off that thread, and only
+// the parts that come into sight are laid out (built and laid out whole, it took 8.2 s sanitized, 2.3 s
+// optimised). Scrolled to its end, the last section is drawn.
+TEST_F(DocumentPreviewDialogTest, AMarkdownDocumentOfAMegabyteOpensDrawnWithinTheBoundAndScrollsToItsEnd) {
+  const QByteArray bytes = test::ordinaryMarkdownDocument(6000).toUtf8();
+  ASSERT_GT(bytes.size(), 1'000'000);
+  const qint64 bound = test::kHostileBoundMs / 5;  // a second, scaled as timing bounds are under sanitizers
+  qint64 started = test::threadCpuMs();
+  DocumentPreviewView* preview = open(QStringLiteral("stocktaking.md"), bytes);
+  auto* body = preview->findChild<BroadcastMarkdownBody*>(QStringLiteral("documentPreviewMarkdown"));
+  ASSERT_NE(body, nullptr);
+  ASSERT_TRUE(test::waitUntil([body] { return !body->building(); }, std::chrono::seconds(60)));
+  QWidget* dialog = test::shownDialog(&window);
+  ASSERT_NE(dialog, nullptr);
+  (void)dialog->grab();
+  QCoreApplication::processEvents();
+  (void)dialog->grab();
+  const qint64 openMs = test::threadCpuMs() - started;
+
+  QList<MarkdownSegmentView*> views;
+  for (QWidget* segment : body->segmentWidgets()) {
+    auto* view = qobject_cast<MarkdownSegmentView*>(segment);
+    ASSERT_NE(view, nullptr) << "a part is shown as its source";
+    views.append(view);
+  }
+  ASSERT_GT(views.size(), 1);
+  EXPECT_FALSE(views.first()->waitsToBeSeen());
+  EXPECT_TRUE(views.first()->document()->toPlainText().contains(QStringLiteral("Section 0")));
+  EXPECT_TRUE(views.last()->waitsToBeSeen()) << "a part out of sight is laid out before it is seen";
+
+  // To the end, again as the heights of the parts come into sight replace their estimates.
+  auto* area = qobject_cast<QScrollArea*>(body->parentWidget()->parentWidget());
+  ASSERT_NE(area, nullptr);
+  started = test::threadCpuMs();
+  for (int round = 0; round < 5; ++round) {
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    (void)dialog->grab();
+    QCoreApplication::processEvents();
+  }
+  const qint64 scrollMs = test::threadCpuMs() - started;
+  std::cout << "  opened in " << openMs << " ms, scrolled to the end in " << scrollMs
+            << " ms of the interface thread" << std::endl;
+  EXPECT_LT(openMs, bound);
+  EXPECT_LT(scrollMs, bound);
+  EXPECT_FALSE(views.last()->waitsToBeSeen());
+  EXPECT_TRUE(views.last()->document()->toPlainText().contains(QStringLiteral("Section 5999")));
+  const int laidOut = int(std::count_if(views.cbegin(), views.cend(),
+                                        [](MarkdownSegmentView* view) { return !view->waitsToBeSeen(); }));
+  EXPECT_LT(laidOut, views.size() / 4) << "parts never in sight were laid out";
 }
 
 TEST_F(DocumentPreviewDialogTest, ArchiveEntriesOpenNestedPreviewsTitledByTheirLastSegment) {

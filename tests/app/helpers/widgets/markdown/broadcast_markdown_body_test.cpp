@@ -1,11 +1,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -48,8 +51,14 @@ class MarkdownBodyTest : public ::testing::Test {
     delete body;
     body = new BroadcastMarkdownBody(text, std::move(onToggle), &window);
     body->setGeometry(0, 0, 600, 10);
+    body->show();
     test::showWindow(&window, QSize(600, 800));
+    // A long text is built off the interface thread; the views of its parts in sight then take their
+    // documents once drawn.
+    EXPECT_TRUE(test::waitUntil([this] { return !body->building(); }));
     body->resize(600, body->sizeHint().height());
+    QCoreApplication::processEvents();
+    (void)window.grab();
     QCoreApplication::processEvents();
     return body;
   }
@@ -109,6 +118,74 @@ TEST_F(MarkdownBodyTest, OnlyALongTextIsShapedPlainlyWithUncollapsedTables_AndSt
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->format().borderCollapse(), !c.plain);
   }
+}
+
+// The section a scrolled body shows first: the first "Section N" of the first part laid out in sight.
+QString sectionInSight(BroadcastMarkdownBody* body) {
+  for (QWidget* w : body->segmentWidgets()) {
+    auto* view = qobject_cast<MarkdownSegmentView*>(w);
+    if (!view || view->waitsToBeSeen() || view->visibleRegion().isEmpty()) continue;
+    const int top = view->visibleRegion().boundingRect().top();
+    const QTextCursor at = view->cursorForPosition(QPoint(4, top + 4));
+    for (QTextBlock b = at.block(); b.isValid(); b = b.next())
+      if (b.text().startsWith(QStringLiteral("Section "))) return b.text();
+  }
+  return {};
+}
+
+// A long text is built off the interface thread under a busy sign, and its parts in sight take their
+// documents (which belong to the interface thread) when drawn. Edited, the parts shown stay until the
+// new ones are built, and the same section stays in sight; a body closed while its text is built goes
+// without a trace.
+TEST_F(MarkdownBodyTest, ALongTextIsBuiltAsideAndAnEditKeepsItsPlace) {
+  const QString text = test::ordinaryMarkdownDocument(1000);
+  ASSERT_GT(text.size(), 150'000);
+  QScrollArea area(&window);
+  area.setWidgetResizable(true);
+  area.setGeometry(0, 0, 600, 500);
+  auto* longBody = new BroadcastMarkdownBody(text);
+  area.setWidget(longBody);
+  test::showWindow(&window, QSize(600, 800));
+  area.show();
+  EXPECT_TRUE(longBody->building());
+  ASSERT_EQ(longBody->segmentWidgets().size(), 1);
+  EXPECT_EQ(longBody->segmentWidgets().first()->objectName(), QStringLiteral("markdownBuilding"));
+  const auto settle = [&] {
+    EXPECT_TRUE(test::waitUntil([&] { return !longBody->building(); }, std::chrono::seconds(60)));
+    for (int i = 0; i < 3; ++i) {
+      (void)area.grab();
+      QCoreApplication::processEvents();
+    }
+  };
+  settle();
+  ASSERT_GT(longBody->segmentWidgets().size(), 2);
+  auto* first = qobject_cast<MarkdownSegmentView*>(longBody->segmentWidgets().first());
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->waitsToBeSeen());
+  EXPECT_EQ(first->document()->thread(), QThread::currentThread());
+  EXPECT_EQ(sectionInSight(longBody), QStringLiteral("Section 0"));
+
+  QScrollBar* bar = area.verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  settle();
+  const int scrolled = bar->value();
+  const QString shown = sectionInSight(longBody);
+  ASSERT_FALSE(shown.isEmpty());
+  ASSERT_NE(shown, QStringLiteral("Section 0"));
+
+  const QList<QWidget*> before = longBody->segmentWidgets();
+  longBody->setText(text + QStringLiteral("\n\nChecked."));
+  EXPECT_TRUE(longBody->building());
+  EXPECT_EQ(longBody->segmentWidgets(), before) << "the parts shown stay while the new ones are built";
+  settle();
+  EXPECT_NE(longBody->segmentWidgets().first(), before.first());
+  EXPECT_EQ(bar->value(), scrolled);
+  EXPECT_EQ(sectionInSight(longBody), shown);
+
+  // Closed while its text is built: the built parts go with the task, on this thread.
+  delete new BroadcastMarkdownBody(text, {}, &window);
+  QThreadPool::globalInstance()->waitForDone();
+  test::processEventsFor(std::chrono::milliseconds(50));
 }
 
 TEST_F(MarkdownBodyTest, SegmentsTakeTheirFenceAlignment) {

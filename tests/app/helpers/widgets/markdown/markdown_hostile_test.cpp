@@ -1,6 +1,7 @@
 // Texts built to hurt the renderer: each is drawn (as markdown, or as its plain source beyond the
 // caps) in bounded time, without a crash.
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -10,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <functional>
 
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
+#include "support/markdown_test_support.h"
+#include "support/run_task.h"
 #include "support/ui_test_support.h"
 
 namespace {
@@ -192,17 +196,7 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
        Drawn::markdown},
       // Drawn as source while the cells of all its tables were counted against one budget of the text.
       {"an ordinary document of a megabyte, a small table in each of its 6,000 sections",
-       [] {
-         QString text;
-         for (int i = 0; i < 6000; ++i)
-           text += QString::fromUtf8(
-                       "## Section %1\n\nThe stock of *warehouse %1* was counted on Monday "
-                       "by the evening shift.\n\n- bolts\n- nuts\n- washers\n\n"
-                       "| item | count |\n|---|---|\n| bolts | %1 |\n| nuts | 7 |\n\n")
-                       .arg(i);
-         return text;
-       },
-       Drawn::markdown},
+       [] { return test::ordinaryMarkdownDocument(6000); }, Drawn::markdown},
       {"small tables only, over the cells of their length (256 KB)",
        [] {
          return repeat(QString::fromUtf8("| a | b | c |\n|---|---|---|\n| 1 | 2 | 3 |\n| 4 | 5 | 6 |\n\n"),
@@ -224,11 +218,19 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
     const QString text = c.text();
     // The time is the UI thread's CPU time: a busy machine must not make a bounded drawing look slow.
     const qint64 started = threadCpuMs();
+    // In a scroll area, as every screen that shows one holds it.
+    auto* area = new QScrollArea(&window);
+    area->setWidgetResizable(true);
+    area->resize(620, 400);
     auto* body = new BroadcastMarkdownBody(
         text, [](int) {}, &window);
-    body->resize(620, 400);
-    body->show();
-    body->grab();
+    area->setWidget(body);
+    area->show();
+    // A long text is built off this thread (the wait sleeps); what comes into sight is then laid out.
+    EXPECT_TRUE(test::waitUntil([body] { return !body->building(); }, std::chrono::seconds(60)));
+    area->grab();
+    QCoreApplication::processEvents();
+    area->grab();
     const qint64 ms = threadCpuMs() - started;
     std::cout << "  " << c.name << ": " << text.size() << " chars, " << ms << " ms" << std::endl;
     EXPECT_LT(ms, kBoundMs);
@@ -238,7 +240,7 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
       if (auto* view = qobject_cast<MarkdownSegmentView*>(w); view && !view->rendered()) anySource = true;
     }
     EXPECT_EQ(anySource, c.drawn == Drawn::source);
-    delete body;
+    delete area;
   }
 }
 
