@@ -24,6 +24,7 @@
 
 #include "core/background_work.h"
 #include "core/dev_log.h"
+#include "core/task_attempt.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
@@ -1227,36 +1228,40 @@ void BroadcastMarkdownBody::rebuild() {
 
 QCoro::Task<> BroadcastMarkdownBody::buildInBackground(QString text, int generation) {
   const QPointer<BroadcastMarkdownBody> self(this);
+  auto building =
+      attempt(runInBackground([text = std::move(text), look = themeLook(), interactive = bool(_onToggleTask),
+                               home = thread()] { return buildText(text, look, interactive, home); }));
+  Attempt<std::shared_ptr<BuiltMarkdownText>> outcome = co_await std::move(building);
+  // A body gone, or given another text or look meanwhile: what was built goes with this task.
+  if (!self || self->_generation != generation) co_return;
+  self->showBuiltAside(std::move(outcome));
+}
+
+void BroadcastMarkdownBody::showBuiltAside(Attempt<std::shared_ptr<BuiltMarkdownText>> outcome) {
   try {
     std::shared_ptr<BuiltMarkdownText> built;
     try {
-      auto building =
-          runInBackground([text = std::move(text), look = themeLook(), interactive = bool(_onToggleTask),
-                           home = thread()] { return buildText(text, look, interactive, home); });
-      built = co_await std::move(building);
+      built = outcome.take();
     } catch (const std::exception& e) {
       qCWarning(lcUiKit).noquote() << "building a markdown text failed:" << e.what();
     }
-    // A body gone, or given another text or look meanwhile: what was built goes with this task.
-    if (!self || self->_generation != generation) co_return;
-    const QList<QWidget*> before = std::exchange(self->_segments, {});
-    self->_building = false;
+    const QList<QWidget*> before = std::exchange(_segments, {});
+    _building = false;
     if (built) {
-      self->showBuilt(*built, true);
+      showBuilt(*built, true);
     } else {
-      self->addSegment(sourceView(normalizeMarkdownLineEnds(self->_text).trimmed(), self));
-      self->updateGeometry();
+      addSegment(sourceView(normalizeMarkdownLineEnds(_text).trimmed(), this));
+      updateGeometry();
     }
     // A part the same as the one before it in its place (an edit elsewhere) starts at the height that one
     // was laid out at: what is in sight stays in sight.
-    for (qsizetype i = 0; i < std::min(before.size(), self->_segments.size()); ++i) {
-      auto* now = qobject_cast<MarkdownSegmentView*>(self->_segments[i]);
+    for (qsizetype i = 0; i < std::min(before.size(), _segments.size()); ++i) {
+      auto* now = qobject_cast<MarkdownSegmentView*>(_segments[i]);
       if (auto* was = qobject_cast<MarkdownSegmentView*>(before[i]); now && was) now->startAsLaidOut(*was);
     }
     qDeleteAll(before);
     // Added to a body on screen: shown now, not at the layout's next turn, so its size is known.
-    for (QWidget* w : std::as_const(self->_segments)) w->show();
-    emit self->built();
+    for (QWidget* w : std::as_const(_segments)) w->show();
   } catch (const std::exception& e) {
     qCWarning(lcUiKit).noquote() << "showing a markdown text failed:" << e.what();
   }

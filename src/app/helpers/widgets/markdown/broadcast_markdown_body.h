@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/task_attempt.h"
+
 class QPlainTextEdit;
 struct BuiltMarkdownText;
 class QVBoxLayout;
@@ -128,16 +130,13 @@ class BroadcastMarkdownBody : public QWidget {
   // are replaced when it is done.
   bool building() const { return _building; }
 
- signals:
-  // A long text's segments are in place.
-  void built();
-
  private:
   void rebuild();
   QCoro::Task<> buildInBackground(QString text, int generation);
   void addSegment(QWidget* view);
   void clearSegments();
   void showBuilt(BuiltMarkdownText& built, bool layOutWhenSeen);
+  void showBuiltAside(Attempt<std::shared_ptr<BuiltMarkdownText>> outcome);
 
   QString _text;
   int _generation = 0;
