@@ -44,8 +44,9 @@ std::optional<DocumentArchiveKind> kindFromMagic(const QByteArray& bytes) {
   return std::nullopt;
 }
 
-std::optional<DocumentArchiveKind> kindFromName(const QString& contentType, const QString& name) {
-  const QString ext = documentArchiveExtension(name);
+std::optional<DocumentArchiveKind> kindFromName(const QString& fullType, const QString& fullName) {
+  const QString ext = documentArchiveExtension(documentKindNamePart(fullName));
+  const QString contentType = documentKindTypePart(fullType);
   if (ext == u"zip") return DocumentArchiveKind::zip;
   if (ext == u"tar") return DocumentArchiveKind::tar;
   if (ext == u"tgz" || ext == u"tar.gz" || ext == u"gz") return DocumentArchiveKind::gzip;

@@ -1,5 +1,7 @@
 #include "helpers/utils/document_filename.h"
 
+#include <algorithm>
+
 QString documentFilenameExtension(const QString& name) {
   const QString trimmed = name.trimmed();
   const qsizetype dot = trimmed.lastIndexOf(u'.');
@@ -24,4 +26,16 @@ std::optional<QString> documentFilenameUpdatePayload(const QString& typed, const
   const QString stem = documentFilenameStem(name);
   if (stem.isEmpty()) return std::nullopt;
   return stem;
+}
+
+QString documentKindNamePart(const QString& name) {
+  constexpr qsizetype kTail = 32;
+  qsizetype end = name.size();
+  while (end > 0 && name[end - 1].isSpace()) --end;
+  return name.mid(std::max<qsizetype>(0, end - kTail), std::min(end, kTail)).trimmed();
+}
+
+QString documentKindTypePart(const QString& contentType) {
+  constexpr qsizetype kLength = 255;
+  return contentType.left(kLength);
 }

@@ -33,10 +33,11 @@ bool isTextContentType(const QString& type) {
 
 }  // namespace
 
-std::optional<DocumentPreviewKind> documentPreviewKind(const QString& name, const QString& contentType) {
+std::optional<DocumentPreviewKind> documentPreviewKind(const QString& fullName, const QString& contentType) {
+  const QString name = documentKindNamePart(fullName);
   QString ext = documentFilenameExtension(name).toLower();
   if (ext.startsWith(u'.')) ext.remove(0, 1);
-  const QString type = contentType.toLower();
+  const QString type = documentKindTypePart(contentType).toLower();
   const auto is = [&ext](std::initializer_list<const char*> extensions) {
     for (const char* e : extensions) {
       if (ext == QLatin1String(e)) return true;
