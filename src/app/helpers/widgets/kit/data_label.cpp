@@ -35,12 +35,39 @@ DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& 
   restyle();
 }
 
+namespace {
+// Past this length a wrapped label's hints come from its font and its height for one width: QLabel lays
+// the whole text out three times for them, once at no width at all, where it breaks the text at every
+// character (0.1 s a label of ten thousand characters in the optimised build, and the issue card has
+// fifty comments).
+constexpr qsizetype kEstimatedHintsLength = 2000;
+}  // namespace
+
+bool DataLabel::estimatesHints() const {
+  return wordWrap() && textFormat() == Qt::PlainText && text().size() > kEstimatedHintsLength;
+}
+
 QSize DataLabel::sizeHint() const {
+  if (estimatesHints()) {
+    // As QLabel tries a wrapped text first: eighty average characters wide, or its widest allowed.
+    const QMargins m = contentsMargins();
+    const int extra = m.left() + m.right() + 2 * margin() + std::max(0, indent());
+    const int width = std::min(fontMetrics().averageCharWidth() * 80 + extra, maximumWidth());
+    return {width, heightForWidth(width)};
+  }
   const QSize size = QLabel::sizeHint();
   return {size.width(), limitedHeight(size.height())};
 }
 
 QSize DataLabel::minimumSizeHint() const {
+  if (estimatesHints()) {
+    // One line, as wide as a piece of an unbroken run (see boundedLabelText).
+    const QMargins m = contentsMargins();
+    const int width = fontMetrics().averageCharWidth() * int(kUnbrokenRunPiece) + m.left() + m.right() +
+                      2 * margin() + std::max(0, indent());
+    const int height = fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin();
+    return {width, std::min(height, sizeHint().height())};
+  }
   const QSize size = QLabel::minimumSizeHint();
   return {size.width(), limitedHeight(size.height())};
 }

@@ -36,7 +36,9 @@ class MeasuredLabel : public QLabel {
 // A label for the user's own data (names, paths) and other outside text in a text role of the kit; unlike
 // MyText it never takes its text for a translation key. It follows the theme. It holds the text as
 // boundedLabelText gives it: with a line limit in the options only the start that many lines can show,
-// and it asks for no more height than those lines; else a bounded length. Long unbroken runs wrap.
+// and it asks for no more height than those lines; else a bounded length. Long unbroken runs wrap. A
+// long wrapped text asks for the width of eighty average characters (at least one break's piece) and
+// the height its layout needs there.
 class DataLabel : public MeasuredLabel {
   Q_OBJECT
  public:
@@ -48,6 +50,8 @@ class DataLabel : public MeasuredLabel {
 
  private:
   void restyle();
+  // Whether its size hints are taken from the font and one layout (see kEstimatedHintsLength).
+  bool estimatesHints() const;
   // The height within the line limit, if there is one.
   int limitedHeight(int height) const;
   MyTextType _type;

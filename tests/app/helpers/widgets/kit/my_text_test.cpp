@@ -255,4 +255,28 @@ TEST_F(MyTextTest, AWrappedLabelMeasuresAWidthOnceUntilItsTextFontOrMarginsChang
   EXPECT_EQ(label.heightForWidth(320), fresh(label.text(), larger, QMargins(0, 40, 0, 0)));
 }
 
+// The size hints of a wrapped label of a long text: QLabel laid the whole text out three times for them,
+// once at no width, where every character is a line of its own (over twice the cost of the height for
+// three widths). They cost about one layout now: the height at eighty average characters, which a layout
+// asks for anyway.
+TEST_F(MyTextTest, TheHintsOfALongWrappedLabelCostAboutOneLayout) {
+  QString text;
+  for (int i = 0; text.size() < kMaxLabelTextLength; ++i) text += QChar(u'a' + i % 26);
+  DataLabel label(text, MyTextType::bodyMedium, {});
+  label.setWordWrap(true);
+  label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  qint64 started = layoutCpuMs();
+  const QSize hint = label.sizeHint();
+  const QSize minimum = label.minimumSizeHint();
+  const qint64 hintsMs = layoutCpuMs() - started;
+  started = layoutCpuMs();
+  for (const int width : {300, 400, 500}) (void)label.heightForWidth(width);
+  const qint64 widthsMs = layoutCpuMs() - started;
+  std::cout << "  hints " << hintsMs << " ms, three more widths " << widthsMs << " ms" << std::endl;
+  EXPECT_LE(hintsMs, std::max<qint64>(widthsMs * 3 / 2, 10));
+  EXPECT_EQ(hint.height(), label.heightForWidth(hint.width()));
+  EXPECT_LT(minimum.width(), hint.width());
+  EXPECT_LE(minimum.height(), 2 * label.fontMetrics().lineSpacing());
+}
+
 }  // namespace
