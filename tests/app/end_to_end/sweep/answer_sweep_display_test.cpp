@@ -241,8 +241,9 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")}}},
       // An organisation's phones, e-mails, branches and bank accounts, opened from its edit.
       // The phones and e-mails dialogs build a tile and a divider, each with a style sheet of its own, for
-      // every value at once, and again on each repaint: 2,000 phones held the interface thread 9.6-9.7 s
-      // in the short form, 2,000 e-mails 16.5-17.2 s (the sanitized tree).
+      // every value at once, and again on each repaint: 2,000 phones held the interface thread 8.6-9.7 s
+      // in the short form, 2,000 e-mails 15.7-17.2 s (the sanitized tree); a megabyte in one value alone
+      // 0.7 s.
       {.operation = "/zenmor.OrgsService/GetPhones",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/org_list"),
