@@ -161,6 +161,22 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/products"),
        .dialogs = {{QStringLiteral("name"), QStringLiteral("productJournalDialog")}}},
+      // An organisation of the workspace: its edit, opened by a click on its row, and its branches and bank
+      // accounts.
+      {.operation = "/zenmor.WsOrgsService/List",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")}}},
+      {.operation = "/zenmor.WsOrgsService/ListBranches",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgBranchesButton"), QStringLiteral("orgBranchesDialog")}}},
+      {.operation = "/zenmor.WsOrgsService/ListBankAccounts",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}}},
       // A product's analogs, opened by the button of its row: edit, deactivate, save, analogs, delete.
       {.operation = "/zenmor.WsProductsService/ListAnalogs",
        .opener = Opener::memberInWorkspace,
@@ -190,10 +206,15 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{QStringLiteral("name"), QStringLiteral("broadcastNotificationModal"),
                     QStringLiteral("What is new in the December release")}},
        .contentFields = {"zenmor.Notification.body"}},
-      // The about dialog, opened from the account menu: the service's version.
+      // The about dialog, opened from the account menu: the service's version. A check's name of a megabyte
+      // held the interface thread 4.3-4.7 s in the long form (the sanitized tree), in the network log's
+      // masking of the answer: each key of an object is split into words, again for every kind of secret
+      // it is tested for (a quarter megabyte, the short form: 1.3-1.5 s).
       {.operation = "/zenmor.CheckService/Health",
        .opener = Opener::member,
        .route = QStringLiteral("/app/tools/talvex-converter"),
+       .longFormWaitsFor =
+           "an answer's keys masked for the network log within a bound of work whatever their length",
        .dialogs = {{.field = QStringLiteral("account_about_program"),
                     .dialog = QStringLiteral("aboutProgramModal"),
                     .menu = QStringLiteral("accountButton")}}},
@@ -241,7 +262,7 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")}}},
       // An organisation's phones, e-mails, branches and bank accounts, opened from its edit.
       // The phones and e-mails dialogs build a tile and a divider, each with a style sheet of its own, for
-      // every value at once, and again on each repaint: 2,000 phones held the interface thread 8.6-9.7 s
+      // every value at once, and again on each repaint: 2,000 phones held the interface thread 8.6-10.2 s
       // in the short form, 2,000 e-mails 15.7-17.2 s (the sanitized tree); a megabyte in one value alone
       // 0.7 s.
       {.operation = "/zenmor.OrgsService/GetPhones",
