@@ -78,12 +78,17 @@ const char* openerName(Opener opener) {
 }
 
 // A dialog opened as the user opens it: from the route's page, a click on a cell of a row of its table
-// (the first row, or the one whose `field` reads `rowText`); from the dialog before, a click on the
-// widget named `field`.
+// (the first row, or the one whose `field` reads `rowText`), or on button `action` (from the left) of the
+// row's action cell of `actions` buttons of the usual size; from the dialog before, a click on the widget
+// named `field`; from a menu of the window, a click on the widget named `menu` that opens it, then on its
+// entry named `field`.
 struct DialogStep {
   QString field;
   QString dialog;  // the object name of the dialog it opens
   QString rowText = {};
+  QString menu = {};
+  int action = -1;
+  int actions = 0;
 };
 
 struct SweepRow {
@@ -110,6 +115,10 @@ struct SweepRow {
   // count from the route's opening, the requests after leaving once the dialogs are closed and the
   // route left.
   std::vector<DialogStep> dialogs = {};
+  // The fields the texts and pictures go into, when not all of them: the answer's budget is spent on
+  // those the dialog shows rather than on the rows before the one it opens from, and the fields that
+  // tell which dialog a row opens stay as the service sent them.
+  std::set<std::string> contentFields = {};
 };
 
 // The demo member's issue with a thread and a file, opened from the member's list.
@@ -152,10 +161,63 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/products"),
        .dialogs = {{QStringLiteral("name"), QStringLiteral("productJournalDialog")}}},
+      // An organisation of the workspace: its edit, opened by a click on its row, and its branches and bank
+      // accounts.
+      {.operation = "/zenmor.WsOrgsService/List",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")}}},
+      {.operation = "/zenmor.WsOrgsService/ListBranches",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgBranchesButton"), QStringLiteral("orgBranchesDialog")}}},
+      {.operation = "/zenmor.WsOrgsService/ListBankAccounts",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}}},
+      // A product's analogs, opened by the button of its row: edit, deactivate, save, analogs, delete.
+      {.operation = "/zenmor.WsProductsService/ListAnalogs",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/products"),
+       .dialogs = {{.field = QStringLiteral("name"),
+                    .dialog = QStringLiteral("productAnalogsDialog"),
+                    .action = 3,
+                    .actions = 5}}},
+      // The preview of the document of the hall's refill, opened from its entry's documents.
+      {.operation = "/zenmor.DocumentsService/Download",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/journal"),
+       .dialogs = {{QStringLiteral("note"), QStringLiteral("journalViewDialog"),
+                    QStringLiteral("Пополнение зала")},
+                   {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
+                   {QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}}},
       // The member's own places.
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list")},
       {"/zenmor.NotificationsService/ListNotifications", Opener::member, QStringLiteral("/app/notifications"),
        true},
+      // The release broadcast, opened from the member's notifications: its body as the list brought it
+      // (the texts go there alone, the row found by its title).
+      {.operation = "/zenmor.NotificationsService/ListNotifications",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/notifications"),
+       .polled = true,
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("broadcastNotificationModal"),
+                    QStringLiteral("What is new in the December release")}},
+       .contentFields = {"zenmor.Notification.body"}},
+      // The about dialog, opened from the account menu: the service's version. A check's name of a megabyte
+      // held the interface thread 4.3-4.7 s in the long form (the sanitized tree), in the network log's
+      // masking of the answer: each key of an object is split into words, again for every kind of secret
+      // it is tested for (a quarter megabyte, the short form: 1.3-1.5 s).
+      {.operation = "/zenmor.CheckService/Health",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/tools/talvex-converter"),
+       .longFormWaitsFor =
+           "an answer's keys masked for the network log within a bound of work whatever their length",
+       .dialogs = {{.field = QStringLiteral("account_about_program"),
+                    .dialog = QStringLiteral("aboutProgramModal"),
+                    .menu = QStringLiteral("accountButton")}}},
       {"/zenmor.IssuesService/ListMyIssues", Opener::member, QStringLiteral("/app/issues/mine")},
       {"/zenmor.TalvexService/ListConversions", Opener::member,
        QStringLiteral("/app/tools/talvex-converter")},
@@ -198,6 +260,35 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/org_list"),
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")}}},
+      // An organisation's phones, e-mails, branches and bank accounts, opened from its edit.
+      // The phones and e-mails dialogs build a tile and a divider, each with a style sheet of its own, for
+      // every value at once, and again on each repaint: 2,000 phones held the interface thread 8.6-10.2 s
+      // in the short form, 2,000 e-mails 15.7-17.2 s (the sanitized tree); a megabyte in one value alone
+      // 0.7 s.
+      {.operation = "/zenmor.OrgsService/GetPhones",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/org_list"),
+       .waitsFor =
+           "an organisation's phones dialog built within a bound of work whatever the number of its phones",
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgPhonesButton"), QStringLiteral("orgPhonesDialog")}}},
+      {.operation = "/zenmor.OrgsService/GetEmails",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/org_list"),
+       .waitsFor =
+           "an organisation's e-mails dialog built within a bound of work whatever the number of its e-mails",
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgEmailsButton"), QStringLiteral("orgEmailsDialog")}}},
+      {.operation = "/zenmor.OrgsService/ListBranches",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/org_list"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgBranchesButton"), QStringLiteral("orgBranchesDialog")}}},
+      {.operation = "/zenmor.OrgsService/ListBankAccounts",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/org_list"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}}},
       {"/zenmor.UnitsService/List", Opener::admin, QStringLiteral("/app/admin/unit_list")},
       {"/zenmor.WorkspaceService/ListPaginatedRoot", Opener::admin,
        QStringLiteral("/app/admin/workspace_list")},
@@ -230,6 +321,11 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
       {"/zenmor.NotificationsService/ListBroadcastTemplates", Opener::admin,
        QStringLiteral("/app/admin/broadcast-templates")},
+      // A template's edit, opened by a click on its row: the template as the service gives it.
+      {.operation = "/zenmor.NotificationsService/GetBroadcastTemplate",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/broadcast-templates"),
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("broadcastTemplateEditDialog")}}},
       {"/zenmor.NotificationsService/AdminListNotifications", Opener::root,
        QStringLiteral("/app/admin/inbox")},
       {.operation = "/zenmor.NotificationsService/AdminListNotifications",
@@ -263,6 +359,14 @@ void renewPictureIds(google::protobuf::Message& message, int round, std::set<std
       renewed->insert(id);
     }
   }
+}
+
+// The shown widget of the name within: the shell's widgets rebuilt on a screen change linger hidden until
+// their deferred deletion.
+QWidget* shownWidget(QWidget* within, const QString& name) {
+  for (auto* each : within->findChildren<QWidget*>(name))
+    if (each->isVisible()) return each;
+  return nullptr;
 }
 
 // The route, and the dialogs opened over it.
@@ -392,7 +496,16 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
   bool openDialogs(const SweepRow& row, std::vector<QPointer<AppModalDialog>>* shown) {
     QWidget* page = NavigationService::navigatorKey().currentPage();
     for (const DialogStep& step : row.dialogs) {
-      if (shown->empty()) {
+      if (!step.menu.isEmpty()) {
+        QWidget* entry = nullptr;
+        if (QWidget* menu = shownWidget(window, step.menu)) test::click(menu);
+        if (!test::waitUntil([&] { return (entry = shownWidget(window, step.field)) != nullptr; })) {
+          ADD_FAILURE() << "no menu entry " << step.field.toStdString() << " to open "
+                        << step.dialog.toStdString() << " from";
+          return false;
+        }
+        test::click(entry);
+      } else if (shown->empty()) {
         GenericTable* table = nullptr;
         if (!test::waitUntil([&] { return (table = test::shownTable(page, true)) != nullptr; }, 10s)) {
           ADD_FAILURE() << "no table with rows to open " << step.dialog.toStdString() << " from";
@@ -404,7 +517,11 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
                         << step.dialog.toStdString() << " from";
           return false;
         }
-        test::clickTableCell(table, index, step.field);
+        if (step.action >= 0) {
+          test::clickTableAction(table, index, step.action, std::vector<PagedTableAction>(step.actions));
+        } else {
+          test::clickTableCell(table, index, step.field);
+        }
       } else {
         QWidget* opener = nullptr;
         const QPointer<AppModalDialog> within = shown->back();
@@ -484,17 +601,20 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     clickOnRoute();
     auto fields = std::make_shared<std::set<std::string>>();
     auto fieldsMutex = std::make_shared<std::mutex>();
-    backend.setResponseMutator(row.operation, [shape, only, fields, fieldsMutex](
-                                                  google::protobuf::Message& answer, const test::FakeCall&) {
-      for (test::HostileShape step : shape.steps) {
-        const bool content = step == test::HostileShape::longText || step == test::HostileShape::markup ||
-                             step == test::HostileShape::pictures;
-        const std::set<std::string>* limit = only && (content || shape.steps.size() == 1) ? &*only : nullptr;
-        const std::vector<std::string> names = test::makeHostile(answer, step, shape.sizes, limit);
-        std::lock_guard lock(*fieldsMutex);
-        fields->insert(names.begin(), names.end());
-      }
-    });
+    backend.setResponseMutator(
+        row.operation, [shape, only, contentFields = row.contentFields, fields, fieldsMutex](
+                           google::protobuf::Message& answer, const test::FakeCall&) {
+          for (test::HostileShape step : shape.steps) {
+            const bool content = step == test::HostileShape::longText || step == test::HostileShape::markup ||
+                                 step == test::HostileShape::pictures;
+            const std::set<std::string>* limit = only && (content || shape.steps.size() == 1) ? &*only
+                                                 : content && !contentFields.empty()          ? &contentFields
+                                                                                              : nullptr;
+            const std::vector<std::string> names = test::makeHostile(answer, step, shape.sizes, limit);
+            std::lock_guard lock(*fieldsMutex);
+            fields->insert(names.begin(), names.end());
+          }
+        });
     auto pictures = std::make_shared<std::set<std::string>>();
     if (!row.pictureList.empty()) {
       backend.setResponseMutator(row.pictureList,
