@@ -237,8 +237,9 @@ const std::vector<SweepRow>& sweepRows() {
        .route = QStringLiteral("/app/issues/mine"),
        .dialogs = {kReportIssueCard}},
       // The dialog builds rows for the first files only (2,000 rows built at once cost 2.1-15.3 s in the
-      // short form, in the sanitized tree); with a hundred rows the card and the dialog take 2.7-2.9 s
-      // there (4.2-6.5 s before the card's own work was cut), near the bound.
+      // short form, in the sanitized tree); with a hundred rows, the files' kinds read from their names'
+      // ends and the comments' hints from their fonts, the card and the dialog take 2.4-2.6 s there
+      // (0.85-0.89 s optimised, against its bound of 1 s), near the bound.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
@@ -260,23 +261,17 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/org_list"),
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")}}},
-      // An organisation's phones, e-mails, branches and bank accounts, opened from its edit.
-      // The phones and e-mails dialogs build a tile and a divider, each with a style sheet of its own, for
-      // every value at once, and again on each repaint: 2,000 phones held the interface thread 8.6-10.2 s
-      // in the short form, 2,000 e-mails 15.7-17.2 s (the sanitized tree); a megabyte in one value alone
-      // 0.7 s.
+      // An organisation's phones, e-mails, branches and bank accounts, opened from its edit. The phones
+      // and e-mails dialogs build tiles for the first hundred values (2,000 of them held the interface
+      // thread 8.6-10.2 s and 15.7-17.2 s in the short form, the sanitized tree, when every value had one).
       {.operation = "/zenmor.OrgsService/GetPhones",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/org_list"),
-       .waitsFor =
-           "an organisation's phones dialog built within a bound of work whatever the number of its phones",
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
                    {QStringLiteral("orgPhonesButton"), QStringLiteral("orgPhonesDialog")}}},
       {.operation = "/zenmor.OrgsService/GetEmails",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/org_list"),
-       .waitsFor =
-           "an organisation's e-mails dialog built within a bound of work whatever the number of its e-mails",
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
                    {QStringLiteral("orgEmailsButton"), QStringLiteral("orgEmailsDialog")}}},
       {.operation = "/zenmor.OrgsService/ListBranches",

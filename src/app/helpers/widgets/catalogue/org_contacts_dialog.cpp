@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <variant>
 
@@ -16,10 +17,12 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_button.h"
@@ -173,6 +176,11 @@ QCoro::Task<std::optional<ContactEditResult>> showContactFormDialog(
 
 // ----- the list
 
+// The most values the list builds tiles for, and the most a tile shows of a value: far more than any
+// organisation has.
+constexpr qsizetype kListedContacts = 100;
+constexpr qsizetype kShownContactLength = 1000;
+
 struct ContactListState {
   ContactKind kind;
   QString inn;
@@ -201,7 +209,8 @@ QWidget* contactTile(const ContactKind& kind, const QString& value, std::functio
   auto* glyph = new QLabel(kind.icon);
   glyph->setStyleSheet(QStringLiteral("color:%1;font-size:18px;").arg(AppTheme::primaryColor().name()));
   row->addWidget(glyph);
-  auto* text = new MyText(kind.shown(value), MyTextType::bodyMedium);
+  // A value of a megabyte shows its start; the value itself (its edit, its delete) stays whole.
+  auto* text = new MyText(cutWithEllipsis(kind.shown(value), kShownContactLength), MyTextType::bodyMedium);
   text->setObjectName(QStringLiteral("contactTileText"));
   row->addWidget(text, 1);
   MyButtonOptions options;
@@ -227,12 +236,14 @@ void ContactListState::repaint() {
     area->setCurrentIndex(1);
     return;
   }
-  // The list is a handful of values: it is built afresh on each repaint.
+  // The list is a handful of values: it is built afresh on each repaint, its first kListedContacts
+  // (an answer of thousands would hold the window for seconds with every tile).
   auto* rows = new QWidget;
   auto* column = new QVBoxLayout(rows);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  for (int i = 0; i < items.size(); ++i) {
+  const int listed = int(std::min<qsizetype>(items.size(), kListedContacts));
+  for (int i = 0; i < listed; ++i) {
     if (i > 0) {
       auto* divider = new QFrame;
       divider->setFixedHeight(1);
@@ -241,6 +252,17 @@ void ContactListState::repaint() {
     }
     const auto onTap = busy ? std::function<void()>() : std::function<void()>([tap = tap, i] { tap(i); });
     column->addWidget(contactTile(kind, items.at(i), onTap));
+  }
+  if (listed < items.size()) {
+    MyTextOptions o;
+    o.muted = true;
+    o.textAlign = Qt::AlignHCenter;
+    auto* note = new MyText(QString(), MyTextType::bodySmall, o);
+    note->setObjectName(QStringLiteral("contactsListedNote"));
+    followLanguage(note, [note, listed, total = items.size()] {
+      note->setText(tr_("org_contacts_listed_first").arg(listed).arg(total));
+    });
+    column->addWidget(note);
   }
   column->addStretch(1);
   auto* scroll = qobject_cast<QScrollArea*>(listHolder.data());

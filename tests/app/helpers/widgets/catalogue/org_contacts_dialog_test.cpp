@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
 
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/app_style.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/catalogue/org_contacts_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -18,6 +20,8 @@
 #include "support/run_task.h"
 #include "support/shown_messages.h"
 #include "support/task_gate.h"
+#include "support/thread_cpu.h"
+#include "support/ui_test_support.h"
 
 namespace {
 
@@ -224,6 +228,38 @@ TEST_F(ContactsDialogTest, AFailedFetchShowsTheOrganisationsOwnListAndAFalseAnsw
   EXPECT_TRUE(in<QWidget>("orgEmailsDialog", "contactAddButton")->isEnabled()) << "busy is cleared";
   test::click(in<QWidget>("orgEmailsDialog", "contactCancelButton"));
   EXPECT_EQ(test::runTask(std::move(task)), QStringList{QStringLiteral("a@romashka.ru")});
+}
+
+// An answer of thousands of values, one of a megabyte (a broken or hostile service): the list builds tiles
+// for the first hundred, each showing at most a thousand characters, and says how many there are, in the
+// language of the moment, within the bound of the interface thread's work (7.1 s sanitized when every
+// value had a tile); every value is still the dialog's answer, whole.
+TEST_F(ContactsDialogTest, ThousandsOfValuesListTheFirstHundredAndSayHowManyThereAre) {
+  // The first a megabyte long, as a broken service may send it: its tile shows its start.
+  fetched.append(QString(1 << 20, u'a') + QStringLiteral("@romashka.ru"));
+  for (int i = 1; i < 2000; ++i) fetched.append(QStringLiteral("user%1@romashka.ru").arg(i));
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("en"))));
+  const qint64 started = test::threadCpuMs();
+  auto task = showOrgEmailsDialog(&window, create, remove, get, update, orgWith(std::nullopt, QStringList{}));
+  ASSERT_TRUE(test::waitUntil([&] { return !tiles("orgEmailsDialog").isEmpty(); }));
+  (void)test::shownDialog(&window)->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  2,000 e-mails: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kHostileBoundMs / 5);
+  EXPECT_EQ(tiles("orgEmailsDialog").size(), 100);
+  EXPECT_LE(
+      tiles("orgEmailsDialog").first()->findChild<MyText*>(QStringLiteral("contactTileText"))->text().size(),
+      1001);
+  auto* note = in<MyText>("orgEmailsDialog", "contactsListedNote");
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), QStringLiteral("The first 100 of 2000 are listed"));
+  // A switch of language restyles the program (as its notifier does on the switch).
+  test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QStringLiteral("ru"))));
+  AppStyle::restyle();
+  EXPECT_EQ(note->text(), QStringLiteral("Показаны первые 100 из 2000"));
+
+  test::click(in<QWidget>("orgEmailsDialog", "contactCancelButton"));
+  EXPECT_EQ(test::runTask(std::move(task)), fetched);
 }
 
 }  // namespace
