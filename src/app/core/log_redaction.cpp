@@ -301,6 +301,11 @@ KeyClass classify(const QString& key) {
 KeyClass classOf(const QString& key) {
   constexpr qsizetype kKeptKeyLength = 128;
   constexpr qsizetype kKeptKeys = 1024;
+  // Longer than any name a field or a map of the service's has: read word by word, rule by rule, a key of
+  // a megabyte (a map's key from outside) held the log for a second each. Its value is masked, whatever
+  // it holds.
+  constexpr qsizetype kReadKeyLength = 4096;
+  if (key.size() > kReadKeyLength) return {.secret = true, .namesSecret = true};
   if (key.size() > kKeptKeyLength) return classify(key);
   thread_local QHash<QString, KeyClass> kept;
   if (const auto it = kept.constFind(key); it != kept.cend()) return *it;

@@ -339,6 +339,22 @@ TEST(LogRedactionTest, AnswersOfAnySizeAreLoggedInBoundedTime) {
   EXPECT_FALSE(text.contains(QStringLiteral("\"Склад 1000\"")));
 }
 
+// A map's keys come from outside and may be of any length: a key longer than any name is not read word
+// by word (a megabyte each held the log for a second sanitized), and the value under it is masked.
+TEST(LogRedactionTest, KeysOfAnyLengthAreReadInBoundedTimeAndTheirValuesMasked) {
+  const std::string longKey(1024 * 1024, 'k');
+  ordered_json answer = ordered_json::object();
+  for (int i = 0; i < 10; ++i) answer[longKey + std::to_string(i)] = "hunter" + std::to_string(i);
+  answer[longKey + "Password"] = {{"value", "hunter2"}};
+  answer["status"] = "ok";
+  QElapsedTimer timer;
+  timer.start();
+  const QString text = LogRedaction::toText(answer);
+  EXPECT_LT(timer.elapsed(), 3000) << "ms";
+  EXPECT_FALSE(text.contains(QStringLiteral("hunter"))) << "a value under a long key in clear";
+  EXPECT_TRUE(text.contains(QStringLiteral("\"status\": \"ok\""))) << "an ordinary value masked";
+}
+
 // An answer of the service with far more rows than the log keeps costs the log its first rows alone,
 // and reads as the masked form of the whole message does.
 TEST(LogRedactionTest, AMessageOfAnySizeIsLoggedByItsFirstRowsInBoundedTime) {

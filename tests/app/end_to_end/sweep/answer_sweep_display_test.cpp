@@ -207,14 +207,11 @@ const std::vector<SweepRow>& sweepRows() {
                     QStringLiteral("What is new in the December release")}},
        .contentFields = {"zenmor.Notification.body"}},
       // The about dialog, opened from the account menu: the service's version. A check's name of a megabyte
-      // held the interface thread 4.3-4.7 s in the long form (the sanitized tree), in the network log's
-      // masking of the answer: each key of an object is split into words, again for every kind of secret
-      // it is tested for (a quarter megabyte, the short form: 1.3-1.5 s).
+      // held the interface thread 4.3-4.7 s in the long form (the sanitized tree) while the network log read
+      // the key word by word for every kind of secret; a key longer than any name is not read (0.48 s).
       {.operation = "/zenmor.CheckService/Health",
        .opener = Opener::member,
        .route = QStringLiteral("/app/tools/talvex-converter"),
-       .longFormWaitsFor =
-           "an answer's keys masked for the network log within a bound of work whatever their length",
        .dialogs = {{.field = QStringLiteral("account_about_program"),
                     .dialog = QStringLiteral("aboutProgramModal"),
                     .menu = QStringLiteral("accountButton")}}},
