@@ -997,15 +997,6 @@ std::shared_ptr<BuiltMarkdownText> buildText(const QString& text, const Document
 
 // ---------------------------------------------------------------------------------------------------
 
-QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, QWidget* parent) {
-  const DocumentBuilder::Look look =
-      segmentLook(themeLook(), options.alignment, options.text.size() > kPlainShapingChars);
-  BuiltSegment built = buildSegment(options.text, look, options.firstTaskIndex, bool(options.onToggleTask),
-                                    QThread::currentThread());
-  if (built.gaveUp) qCWarning(lcUiKit) << "markdown text beyond the renderer's budget; shown as source";
-  return create(options, std::move(built.documents), parent);
-}
-
 QList<MarkdownSegmentView*> MarkdownSegmentView::create(const Options& options, Documents documents,
                                                         QWidget* parent) {
   // A text the parser was not given or gave up on has no views: its owner shows it as its source.

@@ -65,11 +65,10 @@ class MarkdownSegmentView : public QTextBrowser {
     bool layOutWhenSeen = false;
   };
   using Documents = std::vector<std::unique_ptr<MarkdownSegmentDocument>>;
-  // The views of one segment: one, or for a long text several, each drawing a part of it in turn
-  // (cut between blocks of the top level); none when the parser was not given the text (the caps) or
-  // gave up on it (the build budget), for the owner to show it as its source.
-  static QList<MarkdownSegmentView*> create(const Options& options, QWidget* parent = nullptr);
-  // The views of documents built before (see BroadcastMarkdownBody), on the view's thread.
+  // The views of one segment's built documents (see BroadcastMarkdownBody): one, or for a long text
+  // several, each drawing a part of it in turn (cut between blocks of the top level); none when the parser
+  // was not given the text (the caps) or gave up on it (the build budget), for the owner to show it as its
+  // source.
   static QList<MarkdownSegmentView*> create(const Options& options, Documents documents,
                                             QWidget* parent = nullptr);
 
