@@ -315,8 +315,22 @@ KeyClass classOf(const QString& key) {
   return c;
 }
 
+// The list items an entry of the log has left to write (see LogRedaction::entryItemsLimit). `cut`: the
+// lists are cut here; a rendered message's lists were cut as they were rendered, with the same budget.
+struct ItemBudget {
+  qsizetype left = LogRedaction::entryItemsLimit;
+  bool cut = true;
+};
+
+// The item that stands for the rest of a cut list.
+ordered_json moreItems(qsizetype count) {
+  return jsonText(QStringLiteral("<%1 more items>").arg(count));
+}
+
+ordered_json maskValue(const ordered_json& value, const std::optional<QString>& key, ItemBudget& budget);
+
 // A value masked by the key it stands under.
-ordered_json maskUnderKey(const QString& key, const ordered_json& value) {
+ordered_json maskUnderKey(const QString& key, const ordered_json& value, ItemBudget& budget) {
   const KeyClass k = classOf(key);
   if (k.secret && (value.is_string() || (isSecretShaped(value) && k.namesSecret))) {
     return jsonText(LogRedaction::secretMask);
@@ -324,14 +338,14 @@ ordered_json maskUnderKey(const QString& key, const ordered_json& value) {
   if (k.token && (value.is_string() || (isSecretShaped(value) && k.namesToken))) {
     return jsonText(LogRedaction::tokenMask);
   }
-  return LogRedaction::maskSensitive(value, key);
+  return maskValue(value, key, budget);
 }
 
 // Object members in their order, each masked by its key.
-ordered_json maskObject(const ordered_json& object) {
+ordered_json maskObject(const ordered_json& object, ItemBudget& budget) {
   ordered_json out = ordered_json::object();
   for (const auto& [name, value] : object.items())
-    out[name] = maskUnderKey(QString::fromStdString(name), value);
+    out[name] = maskUnderKey(QString::fromStdString(name), value, budget);
   return out;
 }
 
@@ -353,10 +367,12 @@ QString textToText(const QString& text) {
 
 // ---- proto3 JSON ----------------------------------------------------------------------------
 
-// How much of a message is rendered: all of it, or what the masked copy keeps of it. Masking writes the
-// first items of a list and counts the rest, so for it the rest are left as nulls: a list of any length
-// costs the support log its first items alone.
-enum class Rendering { whole, maskedItemsOnly };
+// How much of a message is rendered: all of it, or what the masked copy keeps of it, its lists cut as
+// masking cuts them (without `budget`, the whole). A list of any length and nesting costs the support
+// log the items it keeps alone.
+struct Rendering {
+  ItemBudget* budget = nullptr;
+};
 
 ordered_json renderMessage(const pb::Message& message, Rendering rendering);
 
@@ -447,14 +463,19 @@ ordered_json fieldJson(const pb::Message& m, const pb::FieldDescriptor* f, Rende
   if (f->is_map()) return mapJson(m, f, rendering);
   if (f->is_repeated()) {
     const int n = m.GetReflection()->FieldSize(m, f);
-    const int rendered = rendering == Rendering::whole
-                             ? n
-                             : static_cast<int>(std::min<qsizetype>(n, LogRedaction::listItemsLimit));
     ordered_json list = ordered_json::array();
     auto& items = list.get_ref<ordered_json::array_t&>();
-    items.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < rendered; ++i) items.push_back(fieldValue(m, f, i, rendering));
-    items.resize(static_cast<std::size_t>(n));  // nulls where masking only counts
+    ItemBudget* budget = rendering.budget;
+    // Under a binary key masking writes the count of the items alone.
+    if (budget && classOf(QString::fromStdString(f->json_name())).binary)
+      return ordered_json(ordered_json::array_t(static_cast<std::size_t>(n)));
+    int i = 0;
+    for (; i < n; ++i) {
+      if (budget && (i == LogRedaction::listItemsLimit || budget->left == 0)) break;
+      if (budget) --budget->left;
+      items.push_back(fieldValue(m, f, i, rendering));
+    }
+    if (i < n) items.push_back(moreItems(n - i));
     return list;
   }
   return fieldValue(m, f, -1, rendering);
@@ -599,12 +620,14 @@ QString LogRedaction::toText(const LogPayload& payload) {
   return {};
 }
 
-ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::optional<QString>& key) {
+namespace {
+
+ordered_json maskValue(const ordered_json& value, const std::optional<QString>& key, ItemBudget& budget) {
   if (key && classOf(*key).binary) {
-    return value.is_object() ? maskObject(value) : summarizeBinaryValue(value);
+    return value.is_object() ? maskObject(value, budget) : LogRedaction::summarizeBinaryValue(value);
   }
-  if (value.is_object()) return maskObject(value);
-  if (value.is_binary()) return summarizeBinaryValue(value);
+  if (value.is_object()) return maskObject(value, budget);
+  if (value.is_binary()) return LogRedaction::summarizeBinaryValue(value);
   if (value.is_array()) {
     // A pair of a name and a value, as headers are listed ([["Authorization", "Basic …"]]): the value is
     // masked as it would be under that name.
@@ -612,29 +635,44 @@ ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::o
       const QString name = textOf(value[0]);
       const KeyClass named = classOf(name);
       if (named.secret || named.token)
-        return ordered_json::array({maskSensitive(value[0]), maskUnderKey(name, value[1])});
+        return ordered_json::array(
+            {maskValue(value[0], std::nullopt, budget), maskUnderKey(name, value[1], budget)});
     }
     ordered_json out = ordered_json::array();
     for (const ordered_json& element : value) {
-      if (static_cast<qsizetype>(out.size()) == listItemsLimit) break;
-      out.push_back(maskSensitive(element));
+      if (budget.cut) {
+        if (static_cast<qsizetype>(out.size()) == LogRedaction::listItemsLimit || budget.left == 0) break;
+        --budget.left;
+      }
+      out.push_back(maskValue(element, std::nullopt, budget));
     }
     const auto more = static_cast<qsizetype>(value.size()) - static_cast<qsizetype>(out.size());
-    if (more > 0) out.push_back(jsonText(QStringLiteral("<%1 more items>").arg(more)));
+    if (more > 0) out.push_back(moreItems(more));
     return out;
   }
   if (value.is_string()) {
     // A long text is summarised as free text is, before any pattern runs over it: its content, secrets
     // included, is not written.
     const QString text = textOf(value);
-    if (text.size() >= freeTextLimit) return jsonText(QStringLiteral("<text: %1 chars>").arg(text.size()));
-    return jsonText(redactText(text));
+    if (text.size() >= LogRedaction::freeTextLimit)
+      return jsonText(QStringLiteral("<text: %1 chars>").arg(text.size()));
+    return jsonText(LogRedaction::redactText(text));
   }
   return value;
 }
 
+}  // namespace
+
+ordered_json LogRedaction::maskSensitive(const ordered_json& value, const std::optional<QString>& key) {
+  ItemBudget budget;
+  return maskValue(value, key, budget);
+}
+
 ordered_json LogRedaction::maskSensitive(const pb::Message& message, const std::optional<QString>& key) {
-  return maskSensitive(renderMessage(message, Rendering::maskedItemsOnly), key);
+  ItemBudget rendered;
+  const ordered_json value = renderMessage(message, {.budget = &rendered});
+  ItemBudget kept{.cut = false};
+  return maskValue(value, key, kept);
 }
 
 ordered_json LogRedaction::summarizeBinaryValue(const ordered_json& value) {
@@ -673,5 +711,5 @@ QString LogRedaction::redactText(const QString& text) {
 }
 
 ordered_json LogRedaction::messageToJson(const pb::Message& message) {
-  return renderMessage(message, Rendering::whole);
+  return renderMessage(message, {});
 }

@@ -51,9 +51,11 @@ class LogRedaction {
   static constexpr qsizetype freeTextLimit = 4096;
   // Texts under a binary key are written whole below this many characters.
   static constexpr qsizetype binaryTextLimit = 256;
-  // A list in a structured value is written up to this many items, then their count: an answer of any
-  // size costs the log a bounded time and room.
-  static constexpr qsizetype listItemsLimit = 1000;
+  // A list in a structured value is written up to this many items, then the count of the rest; an entry
+  // writes at most entryItemsLimit items of all its lists, depth first (a list within a list counts
+  // its items too): an answer of any size and nesting costs the log a bounded time and room.
+  static constexpr qsizetype listItemsLimit = 100;
+  static constexpr qsizetype entryItemsLimit = 1000;
 
   // The loggable text of a value: nothing gives an empty text; byte data its summary; structured
   // values (and texts that parse as a JSON object or array) masked JSON with two-blank indentation;

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include "api/pb/issues.pb.h"
+
 using nlohmann::ordered_json;
 namespace pb = google::protobuf;
 
@@ -334,9 +336,9 @@ TEST(LogRedactionTest, AnswersOfAnySizeAreLoggedInBoundedTime) {
   EXPECT_LT(text.size(), 200000);
   EXPECT_TRUE(text.contains(QStringLiteral("\"name\": \"<text: 10485760 chars>\"")))
       << text.left(300).toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("\"<99000 more items>\"")));
-  EXPECT_TRUE(text.contains(QStringLiteral("\"Склад 999\"")));
-  EXPECT_FALSE(text.contains(QStringLiteral("\"Склад 1000\"")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"<99900 more items>\"")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"Склад 99\"")));
+  EXPECT_FALSE(text.contains(QStringLiteral("\"Склад 100\"")));
 }
 
 // A map's keys come from outside and may be of any length: a key longer than any name is not read word
@@ -372,14 +374,65 @@ TEST(LogRedactionTest, AMessageOfAnySizeIsLoggedByItsFirstRowsInBoundedTime) {
   const qint64 elapsed = timer.elapsed();
   // The whole message rendered before masking took 12.9 s sanitized; its first rows alone, 0.27 s.
   EXPECT_LT(elapsed, 1500) << "ms";
-  EXPECT_TRUE(text.contains(QStringLiteral("\"<199000 more items>\"")));
-  EXPECT_TRUE(text.contains(QStringLiteral("\"id\": \"999\"")));
-  EXPECT_FALSE(text.contains(QStringLiteral("\"id\": \"1000\"")));
-  EXPECT_FALSE(text.contains(QStringLiteral("\"p999\"")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"<199900 more items>\"")));
+  EXPECT_TRUE(text.contains(QStringLiteral("\"id\": \"99\"")));
+  EXPECT_FALSE(text.contains(QStringLiteral("\"id\": \"100\"")));
+  EXPECT_FALSE(text.contains(QStringLiteral("\"p99\"")));
 
   answer.mutable_values()->DeleteSubrange(3000, 197000);
   EXPECT_EQ(LogRedaction::toText(answer), LogRedaction::toText(LogRedaction::messageToJson(answer)))
       << "the log's text is the masked whole message's";
+}
+
+// Lists within lists: an issue's thousands of comments, each with its files. A limit for each list alone
+// let the log render a thousand comments with all their files (48.8 s and 33 MB of text for the answer
+// below, sanitized); the entry keeps its first items in all, and counts the rest of each list it cuts,
+// as the masked form of the whole message does.
+TEST(LogRedactionTest, ListsWithinListsAreLoggedByTheEntrysFirstItemsInBoundedTime) {
+  zenmor::IssueResponse answer;
+  zenmor::Issue& issue = *answer.mutable_issue();
+  issue.set_summary("Отчёт по остаткам пустой");
+  for (int c = 0; c < 2000; ++c) {
+    zenmor::IssueComment& comment = *issue.add_comments();
+    comment.set_id("c" + std::to_string(c));
+    comment.set_author_email("ann" + std::to_string(c) + "@example.com");
+    comment.set_body("Comment " + std::to_string(c) + " about the stock report, see the attached files");
+    for (int f = 0; f < 200; ++f) {
+      zenmor::IssueFile& file = *comment.add_files();
+      file.set_id("f" + std::to_string(f));
+      file.set_filename("report-" + std::to_string(f) + ".pdf");
+      file.set_content_type("application/pdf");
+      file.set_size(1000 + f);
+    }
+  }
+  QElapsedTimer timer;
+  timer.start();
+  const QString text = LogRedaction::toText(answer);
+  const qint64 elapsed = timer.elapsed();
+  EXPECT_LT(elapsed, 1000) << "ms";
+  EXPECT_LT(text.size(), 1000000);
+  EXPECT_TRUE(text.contains(QStringLiteral("\"c0\""))) << text.left(300).toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("\"report-0.pdf\"")));
+  EXPECT_TRUE(text.contains(QStringLiteral("more items>")));
+  EXPECT_FALSE(text.contains(QStringLiteral("\"c1999\"")));
+
+  issue.mutable_comments()->DeleteSubrange(100, 1900);
+  for (zenmor::IssueComment& comment : *issue.mutable_comments())
+    comment.mutable_files()->DeleteSubrange(20, 180);
+  const QString cut = LogRedaction::toText(answer);
+  // 47 comments of 21 items each, the 48th with 12 of its files: 1000.
+  EXPECT_TRUE(cut.contains(QStringLiteral("\"<8 more items>\""))) << "the 48th comment's files";
+  EXPECT_TRUE(cut.contains(QStringLiteral("\"<52 more items>\""))) << "the comments";
+  EXPECT_EQ(cut, LogRedaction::toText(LogRedaction::messageToJson(answer)))
+      << "the log's text is the masked whole message's";
+
+  // An ordinary thread is logged whole.
+  issue.mutable_comments()->DeleteSubrange(30, 70);
+  for (zenmor::IssueComment& comment : *issue.mutable_comments())
+    comment.mutable_files()->DeleteSubrange(3, 17);
+  const QString ordinary = LogRedaction::toText(answer);
+  EXPECT_FALSE(ordinary.contains(QStringLiteral("more items>"))) << ordinary.toStdString();
+  EXPECT_TRUE(ordinary.contains(QStringLiteral("\"c29\"")));
 }
 
 TEST(LogRedactionTest, JsonTextIsParsedAndMasked) {
