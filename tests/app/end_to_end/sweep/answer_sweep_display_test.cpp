@@ -40,8 +40,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "api/pb/documents.pb.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -79,9 +81,11 @@ const char* openerName(Opener opener) {
 
 // A dialog opened as the user opens it: from the route's page, a click on a cell of a row of its table
 // (the first row, or the one whose `field` reads `rowText`), or on button `action` (from the left) of the
-// row's action cell of `actions` buttons of the usual size; from the dialog before, a click on the widget
-// named `field`; from a menu of the window, a click on the widget named `menu` that opens it, then on its
-// entry named `field`.
+// row's action cell of `actions` buttons of the usual size, or, with `onPage`, on the page's first shown
+// widget whose object name begins with `field` (a report's tile); from the dialog before, a click on the
+// widget named `field`; from a menu of the window, a click on the widget named `menu` that opens it, then
+// on its entry named `field`. A step of the page without a `dialog` opens none: its click makes what the
+// next step opens from (a stock of a tree, whose positions then fill the page's table).
 struct DialogStep {
   QString field;
   QString dialog;  // the object name of the dialog it opens
@@ -89,6 +93,7 @@ struct DialogStep {
   QString menu = {};
   int action = -1;
   int actions = 0;
+  bool onPage = false;
 };
 
 struct SweepRow {
@@ -119,11 +124,22 @@ struct SweepRow {
   // those the dialog shows rather than on the rows before the one it opens from, and the fields that
   // tell which dialog a row opens stay as the service sent them.
   std::set<std::string> contentFields = {};
+  // The name and type the documents' list gives every document, when not the service's own: the preview
+  // shows the operation's bytes as the kind of file they tell (a picture where the demo has a PDF).
+  std::pair<std::string, std::string> documentsAs = {};
 };
+
+// The list of an entity's documents, the preview's names and types.
+const std::string kDocumentsList = "/zenmor.DocumentsService/ListByEntity";
 
 // The demo member's issue with a thread and a file, opened from the member's list.
 const DialogStep kReportIssueCard = {QStringLiteral("summary"), QStringLiteral("issueCardDialog"),
                                      QStringLiteral("Отчёт по остаткам пустой")};
+
+// A supply plan's position, opened from the positions of the first stock of the tree.
+const std::vector<DialogStep> kPositionSubstitutions = {
+    {.field = QStringLiteral("supplyPlanStockRow:"), .dialog = {}, .onPage = true},
+    {QStringLiteral("product"), QStringLiteral("supplyPlanSubstitutionsDialog")}};
 
 const std::vector<SweepRow>& sweepRows() {
   static const std::vector<SweepRow> rows = {
@@ -193,6 +209,46 @@ const std::vector<SweepRow>& sweepRows() {
                     QStringLiteral("Пополнение зала")},
                    {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
                    {QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}}},
+      // The same document named a picture: the preview takes the bytes for one, and a progressive JPEG of a
+      // thousand scans is refused for the work it announces before anything is decoded.
+      {.operation = "/zenmor.DocumentsService/Download",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/journal"),
+       .dialogs = {{QStringLiteral("note"), QStringLiteral("journalViewDialog"),
+                    QStringLiteral("Пополнение зала")},
+                   {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
+                   {QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}},
+       .documentsAs = {"scan.jpg", "image/jpeg"}},
+      // An organisation's phones and e-mails, opened from its edit.
+      {.operation = "/zenmor.WsOrgsService/GetPhones",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgPhonesButton"), QStringLiteral("orgPhonesDialog")}}},
+      {.operation = "/zenmor.WsOrgsService/GetEmails",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgEmailsButton"), QStringLiteral("orgEmailsDialog")}}},
+      // A position's substitutions and its product's analogs they are made from, opened by a click on its
+      // row once a stock of the tree shows its positions: the main stock's first, the bolts, has one in
+      // force. The dialog builds rows for the first hundred (2,000 analogs, a row each, held the interface
+      // thread 8.2-14.2 s in the short form, the sanitized tree; now 1.6-1.7 s).
+      {.operation = "/zenmor.WsSupplyPlansService/ListSubstitutions",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/supply-plans"),
+       .dialogs = kPositionSubstitutions},
+      {.operation = "/zenmor.WsProductsService/ListAnalogs",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/supply-plans"),
+       .dialogs = kPositionSubstitutions},
+      // The stock picker, opened by a report of one stock.
+      {.operation = "/zenmor.WsStocksService/ListTopLevelStocks",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/reports"),
+       .dialogs = {{.field = QStringLiteral("reportItem:supply_fulfillment"),
+                    .dialog = QStringLiteral("stockPickerDialog"),
+                    .onPage = true}}},
       // The member's own places.
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list")},
       {"/zenmor.NotificationsService/ListNotifications", Opener::member, QStringLiteral("/app/notifications"),
@@ -299,6 +355,16 @@ const std::vector<SweepRow>& sweepRows() {
        .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
                       QStringLiteral("broadcastStatusChip_canceled")},
        .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog")}}},
+      // The users a broadcast goes to, picked in its edit: the repeat of the one sent to a chosen member.
+      {.operation = "/zenmor.RootService/ListUsers",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/broadcasts"),
+       .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
+                      QStringLiteral("broadcastStatusChip_canceled")},
+       .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog"),
+                    QStringLiteral("Stock-taking reminder")},
+                   {QStringLiteral("broadcastViewRepeat"), QStringLiteral("broadcastCreateDialog")},
+                   {QStringLiteral("broadcastPickUsers"), QStringLiteral("broadcastUserPickerDialog")}}},
       // The administrator's edit of a workspace: its name a megabyte held the dialog 6.4 s in its
       // one-line field, a subscription status as long 3.0 s in its pill (18.6 s in all in the long form);
       // both within their bounds now, the whole still 2.9-5.4 s in the short form (the sanitized tree).
@@ -361,10 +427,18 @@ QWidget* shownWidget(QWidget* within, const QString& name) {
   return nullptr;
 }
 
-// The route, and the dialogs opened over it.
+// The first shown widget within, in the order of the widget tree, whose object name begins with `prefix`.
+QWidget* shownWidgetNamedFrom(QWidget* within, const QString& prefix) {
+  for (auto* each : within->findChildren<QWidget*>())
+    if (each->objectName().startsWith(prefix) && each->isVisible()) return each;
+  return nullptr;
+}
+
+// The route, and the dialogs opened over it (a click that opens none by what it clicks).
 std::string placeName(const SweepRow& row) {
   std::string place = row.route.toStdString();
-  for (const DialogStep& step : row.dialogs) place += " > " + step.dialog.toStdString();
+  for (const DialogStep& step : row.dialogs)
+    place += " > " + (step.dialog.isEmpty() ? step.field : step.dialog).toStdString();
   return place;
 }
 
@@ -488,7 +562,19 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
   bool openDialogs(const SweepRow& row, std::vector<QPointer<AppModalDialog>>* shown) {
     QWidget* page = NavigationService::navigatorKey().currentPage();
     for (const DialogStep& step : row.dialogs) {
-      if (!step.menu.isEmpty()) {
+      if (step.onPage) {
+        QWidget* widget = nullptr;
+        if (!page || !test::waitUntil(
+                         [&] { return (widget = shownWidgetNamedFrom(page, step.field)) != nullptr; }, 10s)) {
+          ADD_FAILURE() << "no widget named from " << step.field.toStdString() << " on the page to click";
+          return false;
+        }
+        test::click(widget);
+        if (step.dialog.isEmpty()) {
+          settle();
+          continue;
+        }
+      } else if (!step.menu.isEmpty()) {
         QWidget* entry = nullptr;
         if (QWidget* menu = shownWidget(window, step.menu)) test::click(menu);
         if (!test::waitUntil([&] { return (entry = shownWidget(window, step.field)) != nullptr; })) {
@@ -616,6 +702,16 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
                                    renewPictureIds(answer, round, pictures.get());
                                  });
     }
+    if (!row.documentsAs.first.empty()) {
+      backend.setResponseMutator(
+          kDocumentsList, [as = row.documentsAs](google::protobuf::Message& answer, const test::FakeCall&) {
+            for (zenmor::DocumentMessage& document :
+                 *static_cast<zenmor::ListDocumentsResponse&>(answer).mutable_documents()) {
+              document.set_filename(as.first);
+              document.set_content_type(as.second);
+            }
+          });
+    }
     Measure measure;
     const std::size_t mark = backend.calls().size();
     const qint64 heapBefore = test::heapInUse();
@@ -645,6 +741,7 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     go(away);
     backend.clearResponseMutator(row.operation);
     if (!row.pictureList.empty()) backend.clearResponseMutator(row.pictureList);
+    if (!row.documentsAs.first.empty()) backend.clearResponseMutator(kDocumentsList);
     const std::size_t left = backend.calls().size();
     test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
     measure.callsAfterLeaving = callsSince(left, row.operation);
@@ -728,6 +825,7 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
       if (!only.isEmpty() && !QString::fromStdString(row.operation + " " + placeName(row)).contains(only))
         continue;
       go(row.route);
+      clickOnPage(row);  // the filters the row's dialogs open behind
       const std::size_t mark = backend.calls().size();
       std::vector<QPointer<AppModalDialog>> shown;
       const bool opened = openDialogs(row, &shown);
@@ -736,6 +834,7 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
       const std::vector<test::FakeCall> all = backend.calls();
       for (std::size_t i = mark; i < all.size(); ++i) paths.insert(all[i].path);
       closeDialogs(shown);
+      clickOnPage(row);  // and back as they were
       std::cout << "discover " << openerName(GetParam()) << " " << placeName(row)
                 << (opened ? "" : " (not opened)") << ":";
       for (const std::string& path : paths) std::cout << " " << path;

@@ -5,9 +5,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
 
@@ -93,11 +96,23 @@ void LinkedItemsListBody::rebuild() {
     auto* list = new QVBoxLayout(items);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(4);
-    for (int i = 0; i < _options.itemCount; ++i) {
+    const int listed = std::min(_options.itemCount, kListedLinkedItems);
+    for (int i = 0; i < listed; ++i) {
       QWidget* item = _options.itemBuilder ? _options.itemBuilder(i) : nullptr;
       if (!item) continue;
       list->addWidget(item);
       _items.append(item);
+    }
+    if (listed < _options.itemCount) {
+      MyTextOptions o;
+      o.muted = true;
+      o.textAlign = Qt::AlignHCenter;
+      auto* note = new MyText(QString(), MyTextType::bodySmall, o);
+      note->setObjectName(QStringLiteral("linkedItemsListedNote"));
+      followLanguage(note, [note, listed, total = _options.itemCount] {
+        note->setText(tr_(QStringLiteral("linked_items_listed_first")).arg(listed).arg(total));
+      });
+      list->addWidget(note);
     }
     list->addStretch(1);
     _list = new QScrollArea;

@@ -16,6 +16,11 @@ class QScrollArea;
 // The shapes shared by the dialogs that link items to one record (a product's analogs, a supply plan's
 // substitutions). The callers own the data and the actions; these views only show them.
 
+// The most items the list builds, far more than any record links: an answer of thousands (a broken or
+// hostile service) would hold the window for seconds with every item built. The list ends with a line
+// saying how many there are.
+inline constexpr int kListedLinkedItems = 100;
+
 struct LinkedItemsListBodyOptions {
   bool loading = false;
   bool empty = false;
@@ -29,7 +34,8 @@ struct LinkedItemsListBodyOptions {
 };
 
 // The list with its buttons: a progress indicator while loading (it wins over empty), else the empty
-// text, else the items 4 px apart; under it the add button (when adding is allowed) and cancel.
+// text, else the first kListedLinkedItems items 4 px apart; under it the add button (when adding is
+// allowed) and cancel.
 class LinkedItemsListBody : public QWidget {
   Q_OBJECT
  public:

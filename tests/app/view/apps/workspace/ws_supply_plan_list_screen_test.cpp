@@ -39,6 +39,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/linked_items_dialog.h"
 #include "helpers/widgets/kit/my_button.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
@@ -682,6 +683,34 @@ TEST_F(SubstitutionsDialogTest, AMegabyteReasonOpensTheEditFormInTimeAndGoesBack
   EXPECT_EQ(create.substitute_product_id(), "p-stud");
   EXPECT_TRUE(create.reason() == reason.toStdString())
       << create.reason().size() << " bytes sent of " << reason.toStdString().size();
+}
+
+// An answer of thousands of analogs (a broken or hostile service): the dialog builds rows for the first
+// hundred and says how many there are, within the bound of the interface thread's work.
+TEST_F(SubstitutionsDialogTest, ThousandsOfAnalogsListTheFirstHundredAndSayHowManyThereAre) {
+  zenmor::ListProductAnalogsResponse analogs;
+  for (int i = 0; i < 2000; ++i) {
+    auto* analog = analogs.add_analogs();
+    analog->set_product_id("p-bolt");
+    analog->set_analog_product_id(i == 0 ? std::string("p-screw") : "p-analog-" + std::to_string(i));
+    analog->set_analog_product_name("Аналог " + std::to_string(i));
+    analog->set_ratio("1");
+  }
+  backend.setHandler(rpc::kWsProductsListAnalogs,
+                     [analogs](const test::FakeCall&) { return test::FakeReply::message(analogs); });
+  const qint64 started = test::threadCpuMs();
+  openBolt();
+  (void)test::shownDialog(&window)->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  2,000 analogs: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kHostileBoundMs / 5);
+  const QStringList ids = rowIds();
+  ASSERT_EQ(ids.size(), kListedLinkedItems);
+  EXPECT_EQ(ids.first(), QStringLiteral("p-screw"));
+  EXPECT_EQ(ids.last(), QStringLiteral("p-analog-99"));
+  auto* note = inDialog<MyText>(QStringLiteral("linkedItemsListedNote"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), QStringLiteral("The first 100 of 2000 are listed"));
 }
 
 TEST_F(SubstitutionsDialogTest, TheJournalAndAnalogsButtonsOpenTheirDialogsForThePlannedProduct) {
