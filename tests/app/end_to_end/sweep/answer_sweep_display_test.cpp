@@ -275,15 +275,13 @@ const std::vector<SweepRow>& sweepRows() {
       {"/zenmor.TalvexService/ListConversions", Opener::member,
        QStringLiteral("/app/tools/talvex-converter")},
       // The card of the member's issue that has a thread and files: the issue, the thread's poll, the
-      // files.
-      // With the support log's rendering cut to what it keeps and wrapped labels measuring a width once,
-      // the card opens in 1.9-2.4 s in the short form after the member's other places (3.3-5.0 s before)
-      // and in 1.9-2.5 s with markup in every text in the long form (3.0-5.2 s before), in the sanitized
-      // tree: within the bound on this machine, too near it for a slower one, so it still waits.
+      // files. The support log wrote every comment of a thousand with all their files, on the interface
+      // thread (59 % of the card's time); an entry now writes a thousand list items in all. The card opens
+      // in 0.9-1.3 s in the short form (2.3-2.5 s before) and in at most 1.9 s in the long form, in the
+      // sanitized tree.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .waitsFor = "the issue card opened within a bound of work whatever its thread",
        .dialogs = {kReportIssueCard}},
       {.operation = "/zenmor.IssuesService/PollIssueComments",
        .opener = Opener::member,
@@ -291,12 +289,11 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {kReportIssueCard}},
       // The dialog builds rows for the first files only (2,000 rows built at once cost 2.1-15.3 s in the
       // short form, in the sanitized tree); with a hundred rows, the files' kinds read from their names'
-      // ends and the comments' hints from their fonts, the card and the dialog take 2.4-2.6 s there
-      // (0.85-0.89 s optimised, against its bound of 1 s), near the bound.
+      // ends, the comments' hints from their fonts and the support log's entry bounded, the card and the
+      // dialog take 1.3-1.4 s there (2.4-2.6 s before) and at most 2.0 s in the long form.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .waitsFor = "the issue's files dialog built within a bound of work",
        .dialogs = {kReportIssueCard,
                    {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}}},
       // The administration console.
@@ -367,11 +364,11 @@ const std::vector<SweepRow>& sweepRows() {
                    {QStringLiteral("broadcastPickUsers"), QStringLiteral("broadcastUserPickerDialog")}}},
       // The administrator's edit of a workspace: its name a megabyte held the dialog 6.4 s in its
       // one-line field, a subscription status as long 3.0 s in its pill (18.6 s in all in the long form);
-      // both within their bounds now, the whole still 2.9-5.4 s in the short form (the sanitized tree).
+      // its wrapped values, laid out again for every height a layout asked, and the support log's entry
+      // held it 1.7-2.0 s in the short form (the sanitized tree), now 1.1-1.2 s.
       {.operation = "/zenmor.WorkspaceService/ListPaginatedRoot",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
-       .waitsFor = "the administrator's edit of a workspace opened within a bound of work",
        .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
       {.operation = "/zenmor.BillingService/ListPlans",
        .opener = Opener::admin,

@@ -18,6 +18,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/picker_list.h"
 
@@ -109,7 +110,7 @@ QLabel* statusBadge(bool flag, const QString& labelKey, const QColor& activeColo
 }
 
 QLabel* dataText(const QString& text, bool bold, bool small, bool muted, const std::optional<QColor>& color) {
-  auto* label = new QLabel(boundedLabelText(text));
+  auto* label = new MeasuredLabel(boundedLabelText(text));
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   QFont font = label->font();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,7 @@
 #include "support/preferences_fixture.h"
 #include "support/session_harness.h"
 #include "support/task_gate.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -179,6 +181,29 @@ TEST(WorkspaceEditTextsTest, DatesAndTheUnlimitedSentinel) {
   t.createdAt = localAt(2025, 3, 7, 9, 5);
   EXPECT_TRUE(transactionSearchIndex(t).contains(QStringLiteral("2025-03-07")));
   EXPECT_TRUE(transactionSearchIndex(t).startsWith(QStringLiteral("topup 10.00")));
+}
+
+// A layout asks a wrapped value's height for one width again and again (its minimum and its preferred
+// height, each nested layout once more): a workspace's long texts were laid out whole each time, and
+// the dialog of such a workspace held the window 1.7-2.0 s sanitized. One layout a width now.
+TEST(WorkspaceEditTextsTest, ALongValueIsLaidOutOnceForEachWidth) {
+  QString text;
+  for (int i = 0; text.size() < 9000; ++i) text += QStringLiteral("word%1 ").arg(i);
+  std::unique_ptr<QLabel> label(dataText(text));
+  qint64 started = test::threadCpuMs();
+  const int wide = label->heightForWidth(400);
+  const int narrow = label->heightForWidth(300);
+  const qint64 firstMs = test::threadCpuMs() - started;
+  EXPECT_GT(narrow, wide) << "another width, another height";
+  // As nested layouts ask: the two widths in turn.
+  started = test::threadCpuMs();
+  for (int again = 0; again < 4; ++again) {
+    EXPECT_EQ(label->heightForWidth(400), wide);
+    EXPECT_EQ(label->heightForWidth(300), narrow);
+  }
+  const qint64 againMs = test::threadCpuMs() - started;
+  std::cout << "  two widths " << firstMs << " ms, four times more " << againMs << " ms" << std::endl;
+  EXPECT_LT(againMs, std::max<qint64>(firstMs / 2, 5));
 }
 
 // ----- The edit dialog with recording callbacks
