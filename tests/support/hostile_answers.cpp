@@ -255,7 +255,8 @@ class HostileWalk {
     note(field);
   }
 
-  // An entry's own ids (and those of its sub-messages) made unique to the copy.
+  // An entry's own ids made unique to the copy; those of its sub-messages stay the service's (the copies
+  // of a row that names another record by an id inside a part name the same one).
   static void uniqueIds(Message& entry, int n) {
     const Reflection* reflection = entry.GetReflection();
     const google::protobuf::Descriptor* type = entry.GetDescriptor();
