@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "api/pb/documents.pb.h"
+#include "api/pb/grpc_unary_call.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -531,12 +532,13 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     go(neutralRoutes(GetParam()).front());
   }
 
-  // Every call answered, the screen's follow-ups run.
+  // Every call answered and its answer taken in by the program (an answer of megabytes is still on its
+  // way to the client when the service has sent it), the screen's follow-ups run.
   void settle() {
     const auto quiet = [this] {
       for (const test::FakeCall& call : backend.calls())
         if (!call.endedAt) return false;
-      return true;
+      return GrpcPendingCall::callsInFlight() == 0;
     };
     test::waitUntil(quiet, 30s);
     test::processEventsFor(200ms);
