@@ -1,5 +1,6 @@
 #include "helpers/widgets/catalogue/org_contacts_dialog.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <variant>
 
@@ -21,6 +23,7 @@
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
 #include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
@@ -201,6 +204,27 @@ struct ContactListState {
   void repaint();
 };
 
+// A value in its tile: the organisation's data, never a key of the texts, on one line cut with an
+// ellipsis to the width the tile gives it. It asks for its whole width, so that a tile sits its value
+// in the middle, and needs no more than a few characters: a long value leaves the list as wide as it is.
+class ContactValueLabel : public ElidedDataLabel {
+ public:
+  explicit ContactValueLabel(const QString& value) : ElidedDataLabel(value, MyTextType::bodyMedium, {}) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  }
+
+  QSize sizeHint() const override {
+    const QMargins m = contentsMargins();
+    // The exact advance, rounded up: the rounded one falls short of what eliding measures.
+    const int advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText()))) + 1;
+    const int width = advance + m.left() + m.right() + 2 * margin();
+    return {width, ElidedDataLabel::sizeHint().height()};
+  }
+  QSize minimumSizeHint() const override {
+    return {fontMetrics().averageCharWidth() * 4, ElidedDataLabel::minimumSizeHint().height()};
+  }
+};
+
 QWidget* contactTile(const ContactKind& kind, const QString& value, std::function<void()> onTap) {
   auto* content = new QWidget;
   auto* row = new QHBoxLayout(content);
@@ -210,7 +234,7 @@ QWidget* contactTile(const ContactKind& kind, const QString& value, std::functio
   glyph->setStyleSheet(QStringLiteral("color:%1;font-size:18px;").arg(AppTheme::primaryColor().name()));
   row->addWidget(glyph);
   // A value of a megabyte shows its start; the value itself (its edit, its delete) stays whole.
-  auto* text = new MyText(cutWithEllipsis(kind.shown(value), kShownContactLength), MyTextType::bodyMedium);
+  auto* text = new ContactValueLabel(cutWithEllipsis(kind.shown(value), kShownContactLength));
   text->setObjectName(QStringLiteral("contactTileText"));
   row->addWidget(text, 1);
   MyButtonOptions options;

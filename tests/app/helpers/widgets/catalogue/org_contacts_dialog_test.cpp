@@ -1,11 +1,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/catalogue/org_contacts_dialog.h"
+#include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "support/dialog_host.h"
 #include "support/run_task.h"
@@ -51,10 +54,13 @@ class ContactsDialogTest : public test::DialogHostTest {
     }
     return out;
   }
+  // The value a tile shows (cut with an ellipsis to its width where it is long).
+  static QString tileText(QWidget* tile) {
+    return tile->findChild<ElidedDataLabel*>(QStringLiteral("contactTileText"))->fullText();
+  }
   QString shownList(const char* dialogName) {
     QStringList texts;
-    for (QWidget* tile : tiles(dialogName))
-      texts.append(tile->findChild<MyText*>(QStringLiteral("contactTileText"))->text());
+    for (QWidget* tile : tiles(dialogName)) texts.append(tileText(tile));
     return texts.join(QStringLiteral(" | "));
   }
 
@@ -247,9 +253,7 @@ TEST_F(ContactsDialogTest, ThousandsOfValuesListTheFirstHundredAndSayHowManyTher
   std::cout << "  2,000 e-mails: " << ms << " ms" << std::endl;
   EXPECT_LT(ms, test::kHostileBoundMs / 5);
   EXPECT_EQ(tiles("orgEmailsDialog").size(), 100);
-  EXPECT_LE(
-      tiles("orgEmailsDialog").first()->findChild<MyText*>(QStringLiteral("contactTileText"))->text().size(),
-      1001);
+  EXPECT_LE(tileText(tiles("orgEmailsDialog").first()).size(), 1001);
   auto* note = in<MyText>("orgEmailsDialog", "contactsListedNote");
   ASSERT_NE(note, nullptr);
   EXPECT_EQ(note->text(), QStringLiteral("The first 100 of 2000 are listed"));
@@ -260,6 +264,45 @@ TEST_F(ContactsDialogTest, ThousandsOfValuesListTheFirstHundredAndSayHowManyTher
 
   test::click(in<QWidget>("orgEmailsDialog", "contactCancelButton"));
   EXPECT_EQ(test::runTask(std::move(task)), fetched);
+}
+
+TEST_F(ContactsDialogTest, AValueShowsAsTypedWithinTheListsWidth) {
+  // Values of the organisation's own: one that is also a key of the program's texts, one of almost a thousand
+  // characters without a break.
+  const QString longValue = QString(960, u'b') + QStringLiteral("@romashka.ru");
+  struct Case {
+    const char* name;
+    QStringList values;
+  };
+  const std::vector<Case> cases = {
+      {"ordinary", {QStringLiteral("info@romashka.ru"), QStringLiteral("sales@romashka.ru")}},
+      {"a text key", {QStringLiteral("close"), QStringLiteral("admin_org_emails")}},
+      {"a thousand characters", {QStringLiteral("info@romashka.ru"), longValue}},
+  };
+  std::optional<int> listWidth;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fetched = c.values;
+    auto task =
+        showOrgEmailsDialog(&window, create, remove, get, update, orgWith(std::nullopt, QStringList{}));
+    ASSERT_TRUE(test::waitUntil([&] { return tiles("orgEmailsDialog").size() == c.values.size(); }));
+    (void)test::shownDialog(&window)->grab();
+    EXPECT_EQ(shownList("orgEmailsDialog"), c.values.join(QStringLiteral(" | ")));
+    auto* list = in<QScrollArea>("orgEmailsDialog", "contactList");
+    ASSERT_NE(list, nullptr);
+    // Every value starts and ends within the list, which is as wide as with ordinary values.
+    for (QWidget* tile : tiles("orgEmailsDialog")) {
+      auto* text = tile->findChild<ElidedDataLabel*>(QStringLiteral("contactTileText"));
+      const int left = text->mapTo(list->viewport(), QPoint(0, 0)).x();
+      EXPECT_GE(left, 0);
+      EXPECT_LE(left + text->width(), list->viewport()->width());
+      EXPECT_EQ(text->text().endsWith(QChar(0x2026)), text->fullText() == longValue);
+    }
+    if (!listWidth) listWidth = list->width();
+    EXPECT_EQ(list->width(), *listWidth);
+    test::click(in<QWidget>("orgEmailsDialog", "contactCancelButton"));
+    EXPECT_EQ(test::runTask(std::move(task)), c.values);
+  }
 }
 
 }  // namespace
