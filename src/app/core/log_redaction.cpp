@@ -11,9 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -278,6 +281,48 @@ ordered_json jsonText(const QString& text) {
   return text.toStdString();
 }
 
+// The length in UTF-16 units of a valid UTF-8 text (as protobuf and JSON texts are), as QString counts
+// it, without converting it.
+qsizetype utf16Length(const std::string& utf8) {
+  // A unit for each byte that starts a character (all but 10xxxxxx), two for a four-byte one
+  // (11110xxx); eight bytes at a time, a megabyte being an ordinary text here.
+  constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  const char* at = utf8.data();
+  const std::size_t size = utf8.size();
+  std::size_t continuing = 0;
+  std::size_t fourByte = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, at + i, 8);
+    continuing += std::popcount(x & ~(x << 1) & kHigh);
+    fourByte += std::popcount(x & (x << 1) & (x << 2) & (x << 3) & ~(x << 4) & kHigh);
+  }
+  for (; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(at[i]);
+    if ((byte & 0xC0) == 0x80) ++continuing;
+    if ((byte & 0xF8) == 0xF0) ++fourByte;
+  }
+  return static_cast<qsizetype>(size - continuing + fourByte);
+}
+
+// What is written of a text past the free text limit.
+ordered_json longTextSummary(const std::string& utf8) {
+  return jsonText(QStringLiteral("<text: %1 chars>").arg(utf16Length(utf8)));
+}
+
+// What is written of a text past the limit of a binary key's texts.
+ordered_json longBinaryTextSummary(const std::string& utf8) {
+  return jsonText(QStringLiteral("<base64-or-text: %1 chars>").arg(utf16Length(utf8)));
+}
+
+// Whether a text of this many UTF-8 bytes is surely past `limit` UTF-16 units (a character takes at
+// most three bytes for each unit). Such a text is only ever summarised by its length: it is not
+// converted, which for a megabyte costs more than everything else the log does with it.
+bool surelyLonger(const std::string& utf8, qsizetype limit) {
+  return static_cast<qsizetype>(utf8.size()) >= 3 * limit;
+}
+
 // What a key says of the value under it. An answer repeats the same few names in every row, so the
 // classes of short keys are kept (a bounded number of them) instead of taken apart again for each row.
 struct KeyClass {
@@ -341,9 +386,16 @@ ordered_json maskUnderKey(const QString& key, const ordered_json& value, ItemBud
   return maskValue(value, key, budget);
 }
 
+// Room for an object's members: they are pairs of a constant name and a value, which the object copies
+// (texts of a megabyte included) rather than moves each time it grows.
+void reserveMembers(ordered_json& object, std::size_t members) {
+  object.get_ref<ordered_json::object_t&>().reserve(members);
+}
+
 // Object members in their order, each masked by its key.
 ordered_json maskObject(const ordered_json& object, ItemBudget& budget) {
   ordered_json out = ordered_json::object();
+  reserveMembers(out, object.size());
   for (const auto& [name, value] : object.items())
     out[name] = maskUnderKey(QString::fromStdString(name), value, budget);
   return out;
@@ -455,6 +507,7 @@ ordered_json mapJson(const pb::Message& m, const pb::FieldDescriptor* f, Renderi
   // Map order on the wire means nothing; sorted keys keep the log stable.
   std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   ordered_json out = ordered_json::object();
+  reserveMembers(out, entries.size());
   for (auto& [key, value] : entries) out[key] = std::move(value);
   return out;
 }
@@ -597,7 +650,22 @@ ordered_json renderMessage(const pb::Message& message, Rendering rendering) {
   ordered_json out = ordered_json::object();
   std::vector<const pb::FieldDescriptor*> fields;
   message.GetReflection()->ListFields(message, &fields);  // set fields, by field number
-  for (const pb::FieldDescriptor* f : fields) out[f->json_name()] = fieldJson(message, f, rendering);
+  reserveMembers(out, fields.size());
+  for (const pb::FieldDescriptor* f : fields) {
+    const std::string& key = f->json_name();
+    // A text that masking only summarises by its length is rendered as that summary: a copy of a text
+    // of a megabyte, for every such text of an answer, is most of what logging it costs.
+    if (rendering.budget && !f->is_repeated() && f->type() == pb::FieldDescriptor::TYPE_STRING) {
+      std::string scratch;
+      const std::string& text = message.GetReflection()->GetStringReference(message, f, &scratch);
+      if (surelyLonger(text, LogRedaction::freeTextLimit)) {
+        out[key] =
+            classOf(QString::fromStdString(key)).binary ? longBinaryTextSummary(text) : longTextSummary(text);
+        continue;
+      }
+    }
+    out[key] = fieldJson(message, f, rendering);
+  }
   return out;
 }
 
@@ -653,6 +721,8 @@ ordered_json maskValue(const ordered_json& value, const std::optional<QString>& 
   if (value.is_string()) {
     // A long text is summarised as free text is, before any pattern runs over it: its content, secrets
     // included, is not written.
+    const std::string& utf8 = value.get_ref<const ordered_json::string_t&>();
+    if (surelyLonger(utf8, LogRedaction::freeTextLimit)) return longTextSummary(utf8);
     const QString text = textOf(value);
     if (text.size() >= LogRedaction::freeTextLimit)
       return jsonText(QStringLiteral("<text: %1 chars>").arg(text.size()));
@@ -679,6 +749,8 @@ ordered_json LogRedaction::summarizeBinaryValue(const ordered_json& value) {
   if (value.is_binary()) return jsonText(binarySummary(static_cast<qint64>(value.get_binary().size())));
   if (value.is_array()) return jsonText(binarySummary(static_cast<qint64>(value.size())));
   if (value.is_string()) {
+    const std::string& utf8 = value.get_ref<const ordered_json::string_t&>();
+    if (surelyLonger(utf8, binaryTextLimit)) return longBinaryTextSummary(utf8);
     const QString text = textOf(value);
     if (text.size() >= binaryTextLimit)
       return jsonText(QStringLiteral("<base64-or-text: %1 chars>").arg(text.size()));

@@ -14,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "api/pb/issues.pb.h"
 
@@ -339,6 +341,70 @@ TEST(LogRedactionTest, AnswersOfAnySizeAreLoggedInBoundedTime) {
   EXPECT_TRUE(text.contains(QStringLiteral("\"<99900 more items>\"")));
   EXPECT_TRUE(text.contains(QStringLiteral("\"Склад 99\"")));
   EXPECT_FALSE(text.contains(QStringLiteral("\"Склад 100\"")));
+}
+
+// Long texts of an answer are written as their length alone: the message's own texts are summarised as
+// the masked JSON of the message summarises them, characters beyond the first plane counted twice as
+// QString counts them, without a copy or a conversion of each (twenty texts of a megabyte took 0.4 s of
+// the log sanitized, an answer of ten broadcasts listed three times 2.5-2.9 s of its screen).
+TEST(LogRedactionTest, LongTextsOfAMessageAreSummarisedByTheirLengthWithoutBeingCopied) {
+  const std::string cyrillic = "Склад";          // two bytes a character
+  const std::string cjk = "\xE5\x80\x89";        // three
+  const std::string emoji = "\xF0\x9F\x93\xA6";  // four, a surrogate pair
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"latin, a megabyte", std::string(1 << 20, 'w')},
+      {"cyrillic",
+       [&] {
+         std::string t;
+         while (t.size() < 300000) t += cyrillic;
+         return t;
+       }()},
+      {"three-byte characters",
+       [&] {
+         std::string t;
+         while (t.size() < 300001) t += cjk;
+         return t;
+       }()},
+      {"beyond the first plane",
+       [&] {
+         std::string t = "a";
+         while (t.size() < 300000) t += emoji;
+         return t;
+       }()},
+      {"mixed, of no round length",
+       [&] {
+         std::string t;
+         for (int i = 0; t.size() < 100003; ++i) t += i % 3 == 0 ? emoji : i % 3 == 1 ? cyrillic : "x";
+         return t;
+       }()},
+      {"just below the bytes read as long", std::string(3 * 4096 - 1, 'w')},
+      {"just long enough", std::string(3 * 4096, 'w')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zenmor::IssueResponse answer;
+    zenmor::Issue& issue = *answer.mutable_issue();
+    issue.set_summary(c.text);               // a text of its own
+    issue.add_comments()->set_body(c.text);  // under a key of binary data
+    const QString text = LogRedaction::toText(answer);
+    EXPECT_EQ(text, LogRedaction::toText(LogRedaction::messageToJson(answer)));
+    const auto length = QString::fromStdString(c.text).size();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"summary\": \"<text: %1 chars>\"").arg(length)))
+        << text.left(300).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"body\": \"<base64-or-text: %1 chars>\"").arg(length)));
+  }
+
+  zenmor::IssueResponse answer;
+  for (int i = 0; i < 20; ++i)
+    answer.mutable_issue()->add_comments()->set_author_email(std::string(1 << 20, 'w'));
+  QElapsedTimer timer;
+  timer.start();
+  for (int round = 0; round < 5; ++round) (void)LogRedaction::toText(answer);
+  EXPECT_LT(timer.elapsed(), 500) << "ms for five answers of twenty texts of a megabyte";
 }
 
 // A map's keys come from outside and may be of any length: a key longer than any name is not read word
