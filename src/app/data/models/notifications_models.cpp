@@ -106,9 +106,10 @@ BroadcastModel BroadcastModel::fromProto(const zenmor::Broadcast& message) {
       .userIds = textList(message.user_ids()),
       .sendAt = tsToDate(message.send_at()),
       .sentAt = tsToDate(message.sent_at()),
-      .status = textOf(message.status()),
+      // Shown only: the service's own status words are short, and the author is never sent back.
+      .status = shownText(message.status(), ShownKind::name),
       .createdBy = textOf(message.created_by()),
-      .createdByEmail = textOf(message.created_by_email()),
+      .createdByEmail = shownText(message.created_by_email(), ShownKind::name),
       .notificationId = textOf(message.notification_id()),
       .recipientCount = message.recipient_count(),
       .createdAt = tsToDate(message.created_at()),
