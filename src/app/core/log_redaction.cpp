@@ -306,14 +306,13 @@ qsizetype utf16Length(const std::string& utf8) {
   return static_cast<qsizetype>(size - continuing + fourByte);
 }
 
-// What is written of a text past the free text limit.
-ordered_json longTextSummary(const std::string& utf8) {
-  return jsonText(QStringLiteral("<text: %1 chars>").arg(utf16Length(utf8)));
+// What is written of a text of `chars` characters past the free text limit, and past the limit of a
+// binary key's texts.
+ordered_json textSummary(qsizetype chars) {
+  return jsonText(QStringLiteral("<text: %1 chars>").arg(chars));
 }
-
-// What is written of a text past the limit of a binary key's texts.
-ordered_json longBinaryTextSummary(const std::string& utf8) {
-  return jsonText(QStringLiteral("<base64-or-text: %1 chars>").arg(utf16Length(utf8)));
+ordered_json binaryTextSummary(qsizetype chars) {
+  return jsonText(QStringLiteral("<base64-or-text: %1 chars>").arg(chars));
 }
 
 // Whether a text of this many UTF-8 bytes is surely past `limit` UTF-16 units (a character takes at
@@ -659,8 +658,8 @@ ordered_json renderMessage(const pb::Message& message, Rendering rendering) {
       std::string scratch;
       const std::string& text = message.GetReflection()->GetStringReference(message, f, &scratch);
       if (surelyLonger(text, LogRedaction::freeTextLimit)) {
-        out[key] =
-            classOf(QString::fromStdString(key)).binary ? longBinaryTextSummary(text) : longTextSummary(text);
+        out[key] = classOf(QString::fromStdString(key)).binary ? binaryTextSummary(utf16Length(text))
+                                                               : textSummary(utf16Length(text));
         continue;
       }
     }
@@ -722,10 +721,9 @@ ordered_json maskValue(const ordered_json& value, const std::optional<QString>& 
     // A long text is summarised as free text is, before any pattern runs over it: its content, secrets
     // included, is not written.
     const std::string& utf8 = value.get_ref<const ordered_json::string_t&>();
-    if (surelyLonger(utf8, LogRedaction::freeTextLimit)) return longTextSummary(utf8);
+    if (surelyLonger(utf8, LogRedaction::freeTextLimit)) return textSummary(utf16Length(utf8));
     const QString text = textOf(value);
-    if (text.size() >= LogRedaction::freeTextLimit)
-      return jsonText(QStringLiteral("<text: %1 chars>").arg(text.size()));
+    if (text.size() >= LogRedaction::freeTextLimit) return textSummary(text.size());
     return jsonText(LogRedaction::redactText(text));
   }
   return value;
@@ -750,10 +748,9 @@ ordered_json LogRedaction::summarizeBinaryValue(const ordered_json& value) {
   if (value.is_array()) return jsonText(binarySummary(static_cast<qint64>(value.size())));
   if (value.is_string()) {
     const std::string& utf8 = value.get_ref<const ordered_json::string_t&>();
-    if (surelyLonger(utf8, binaryTextLimit)) return longBinaryTextSummary(utf8);
+    if (surelyLonger(utf8, binaryTextLimit)) return binaryTextSummary(utf16Length(utf8));
     const QString text = textOf(value);
-    if (text.size() >= binaryTextLimit)
-      return jsonText(QStringLiteral("<base64-or-text: %1 chars>").arg(text.size()));
+    if (text.size() >= binaryTextLimit) return binaryTextSummary(text.size());
     return jsonText(redactText(text));
   }
   return value;

@@ -25,7 +25,6 @@
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
-#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_button.h"
@@ -278,14 +277,8 @@ void ContactListState::repaint() {
     column->addWidget(contactTile(kind, items.at(i), onTap));
   }
   if (listed < items.size()) {
-    MyTextOptions o;
-    o.muted = true;
-    o.textAlign = Qt::AlignHCenter;
-    auto* note = new MyText(QString(), MyTextType::bodySmall, o);
+    auto* note = listedFirstNote(QStringLiteral("org_contacts_listed_first"), listed, items.size());
     note->setObjectName(QStringLiteral("contactsListedNote"));
-    followLanguage(note, [note, listed, total = items.size()] {
-      note->setText(tr_("org_contacts_listed_first").arg(listed).arg(total));
-    });
     column->addWidget(note);
   }
   column->addStretch(1);

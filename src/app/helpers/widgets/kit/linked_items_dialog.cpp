@@ -10,7 +10,6 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/widgets/kit/busy_spinner.h"
-#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
 
@@ -104,14 +103,8 @@ void LinkedItemsListBody::rebuild() {
       _items.append(item);
     }
     if (listed < _options.itemCount) {
-      MyTextOptions o;
-      o.muted = true;
-      o.textAlign = Qt::AlignHCenter;
-      auto* note = new MyText(QString(), MyTextType::bodySmall, o);
+      auto* note = listedFirstNote(QStringLiteral("linked_items_listed_first"), listed, _options.itemCount);
       note->setObjectName(QStringLiteral("linkedItemsListedNote"));
-      followLanguage(note, [note, listed, total = _options.itemCount] {
-        note->setText(tr_(QStringLiteral("linked_items_listed_first")).arg(listed).arg(total));
-      });
       list->addWidget(note);
     }
     list->addStretch(1);

@@ -13,6 +13,7 @@
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/style_notifier.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/follow_language.h"
 
 namespace {
 constexpr qreal kUnbounded = 1e6;
@@ -213,4 +214,13 @@ MyText* buttonLabel(const QString& text, std::optional<QColor> color, int weight
   o.overflow = TextOverflow::ellipsis;
   o.softWrap = false;
   return new MyText(text, MyTextType::bodyMedium, o);
+}
+
+MyText* listedFirstNote(const QString& key, qsizetype listed, qsizetype total) {
+  MyTextOptions o;
+  o.muted = true;
+  o.textAlign = Qt::AlignHCenter;
+  auto* note = new MyText(QString(), MyTextType::bodySmall, o);
+  followLanguage(note, [note, key, listed, total] { note->setText(tr_(key).arg(listed).arg(total)); });
+  return note;
 }

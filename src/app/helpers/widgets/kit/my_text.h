@@ -78,3 +78,7 @@ class MyText : public QWidget {
 // A semi-bold one-line button label, elided when too long (white on primary buttons, the accent on
 // outlined ones, red on delete buttons); the text colour of the theme without a colour.
 MyText* buttonLabel(const QString& text, std::optional<QColor> color = std::nullopt, int weight = 600);
+
+// The muted centred line under a list cut to its first `listed` of `total` items: the text of `key`
+// with the two counts, kept in the language of the moment.
+MyText* listedFirstNote(const QString& key, qsizetype listed, qsizetype total);
