@@ -1,0 +1,57 @@
+#pragma once
+
+// Texts a broken service or a hostile colleague could put in any text field, in the shapes whose cost
+// lies in laying them out rather than in their length: many short lines, bidirectional controls never
+// closed, characters carrying long runs of combining marks, and words that are also keys of the
+// program's texts. Each comes as UTF-8 of about `bytes` bytes (the protocol's strings) and, through
+// QString::fromStdString, as the text a widget is given.
+
+#include <iterator>
+#include <string>
+
+namespace test {
+
+// `x\n` repeated: `bytes / 2` lines of one letter.
+inline std::string manyShortLines(int bytes) {
+  std::string text;
+  text.reserve(std::size_t(bytes));
+  while (int(text.size()) + 2 <= bytes) text += "x\n";
+  return text;
+}
+
+// Words in Latin and Hebrew letters, each after an embedding, override or isolate that is never closed:
+// every control opens a level the layout keeps to the end of the paragraph.
+inline std::string bidiOverrides(int bytes) {
+  static const char* const opens[] = {
+      "\u202E", "\u202D", "\u202B", "\u202A", "\u2067", "\u2066", "\u2068", "\u200F", "\u061C",
+  };
+  std::string text;
+  text.reserve(std::size_t(bytes) + 16);
+  for (std::size_t i = 0; int(text.size()) < bytes; ++i) {
+    text += opens[i % std::size(opens)];
+    text += (i % 2) ? "\u05E9\u05DC\u05D5\u05DD " : "abc ";
+  }
+  return text;
+}
+
+// Letters each carrying fifty combining marks (acute, grave, tilde, ring in turn): a cluster the shaper
+// takes whole.
+inline std::string combiningMarks(int bytes) {
+  static const char* const marks[] = {"\u0301", "\u0300", "\u0303", "\u030A"};
+  std::string text;
+  text.reserve(std::size_t(bytes) + 16);
+  for (int n = 0; int(text.size()) < bytes; ++n) {
+    if (n % 51 == 0) {
+      text += 'a';
+    } else {
+      text += marks[n % std::size(marks)];
+    }
+  }
+  return text;
+}
+
+// Words that are also keys of the program's texts or messages: a name that reads "save" is shown as
+// "save", never as the button's label.
+inline const char* const kKeyLikeTexts[] = {"save", "close", "cancel", "common.timeout", "yes", "delete"};
+
+}  // namespace test
