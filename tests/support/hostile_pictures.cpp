@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QtEndian>
 
 namespace test {
 namespace {
@@ -49,6 +50,28 @@ QByteArray progressiveJpeg(QSize size, int scans) {
   for (int n = jpegScanCount(jpeg); n < scans; ++n) out += scan;
   out += jpeg.mid(end);
   return out;
+}
+
+QByteArray gifScreenDwarfingItsImage(QSize screen) {
+  QByteArray gif = QByteArray::fromHex(
+      "474946383961"                  // GIF89a
+      "00000000800000"                // the logical screen (its sides set below), a colour table of two
+      "000000ffffff"                  // the colour table
+      "2c00000000010001000002024401"  // an image of 1 x 1 at the origin and its data
+      "003b");                        // the end of its data, the trailer
+  qToLittleEndian(quint16(screen.width()), gif.data() + 6);
+  qToLittleEndian(quint16(screen.height()), gif.data() + 8);
+  return gif;
+}
+
+QByteArray pngCutShort(QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(QColor(0x12, 0x80, 0x6A));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter(&buffer, "png").write(image);
+  return png.left(png.size() * 9 / 10);
 }
 
 int jpegScanCount(const QByteArray& jpeg) {

@@ -15,4 +15,13 @@ QByteArray progressiveJpeg(QSize size, int scans);
 // The scans of a JPEG, counted by a plain walk of its segments (for checking the pictures made here).
 int jpegScanCount(const QByteArray& jpeg);
 
+// A GIF of 35 bytes whose logical screen is `screen` and whose one image is 1 × 1. Qt's reader states
+// the image's size when the screen dwarfs it, and its decoder paints the image onto the whole screen:
+// 8000 × 4000 is 122 MiB and one to two seconds of decoding, whatever size is asked for.
+QByteArray gifScreenDwarfingItsImage(QSize screen = {8000, 4000});
+
+// A PNG of `size` pixels of one colour (some kilobytes) whose bytes end inside its picture data: the
+// decoder inflates most of it before it fails (3000 × 3000: about a tenth of a second each time).
+QByteArray pngCutShort(QSize size);
+
 }  // namespace test

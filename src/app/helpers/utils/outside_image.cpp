@@ -1,13 +1,17 @@
 #include "helpers/utils/outside_image.h"
 
 #include <QBuffer>
+#include <QCache>
+#include <QHashFunctions>
 #include <QImageReader>
+#include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -22,8 +26,27 @@ quint32 bigEndian32(BytePointer at) {
 quint32 littleEndian16(BytePointer at) {
   return quint32(at[1]) << 8 | at[0];
 }
+quint32 littleEndian24(BytePointer at) {
+  return quint32(at[2]) << 16 | quint32(at[1]) << 8 | at[0];
+}
 quint32 littleEndian32(BytePointer at) {
   return quint32(at[3]) << 24 | quint32(at[2]) << 16 | quint32(at[1]) << 8 | at[0];
+}
+
+// A side as a format states it (up to 32 bits, signed in a BMP), kept within an int.
+int sideOf(qint64 stated) {
+  return int(std::min<qint64>(stated < 0 ? -stated : stated, INT_MAX));
+}
+
+bool sizeWithinBounds(const QSize& size) {
+  return size.width() <= kMaxOutsideImageSide && size.height() <= kMaxOutsideImageSide &&
+         qint64(size.width()) * size.height() <= kMaxOutsideImagePixels;
+}
+
+// Every size the bytes state counts towards the largest; the first is what the decoder makes.
+void stateSize(OutsideImageWork& work, const QSize& size) {
+  work.size = work.size.expandedTo(size);
+  if (!work.canvas.isValid()) work.canvas = size;
 }
 
 bool jpegScansWithinBounds(const OutsideImageWork& work) {
@@ -53,8 +76,8 @@ void walkJpeg(BytePointer data, qsizetype size, OutsideImageWork& work) {
     if (length < 2) break;
     const bool frameHeader =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (frameHeader && work.size.isEmpty() && length >= 7 && at + 7 <= size)
-      work.size = QSize(int(bigEndian16(data + at + 5)), int(bigEndian16(data + at + 3)));
+    if (frameHeader && length >= 7 && at + 7 <= size)
+      stateSize(work, QSize(int(bigEndian16(data + at + 5)), int(bigEndian16(data + at + 3))));
     at += length;
     if (marker != 0xDA) continue;
     ++work.scans;
@@ -65,10 +88,11 @@ void walkJpeg(BytePointer data, qsizetype size, OutsideImageWork& work) {
       ++at;
     }
   }
-  work.withinBounds = jpegScansWithinBounds(work);
+  work.withinBounds = jpegScansWithinBounds(work) && sizeWithinBounds(work.size);
 }
 
-bool isPngChunk(BytePointer type, const char* name) {
+// The four characters that name a PNG chunk or a RIFF chunk.
+bool hasType(BytePointer type, const char* name) {
   return std::equal(type, type + 4, reinterpret_cast<BytePointer>(name));
 }
 
@@ -78,19 +102,25 @@ void walkPng(BytePointer data, qsizetype size, OutsideImageWork& work) {
   while (at + 8 <= size) {
     const qsizetype length = bigEndian32(data + at);
     BytePointer type = data + at + 4;
-    if (isPngChunk(type, "IEND")) break;
+    if (hasType(type, "IEND")) break;
+    if (hasType(type, "IHDR") && length >= 8 && at + 16 <= size)
+      stateSize(work, QSize(sideOf(bigEndian32(data + at + 8)), sideOf(bigEndian32(data + at + 12))));
     // The picture data (and an animation's frames, which are not decoded) is bounded by the pixels.
-    if (!isPngChunk(type, "IDAT") && !isPngChunk(type, "fdAT")) ++work.chunks;
-    if (isPngChunk(type, "zTXt") || isPngChunk(type, "iTXt") || isPngChunk(type, "iCCP"))
-      ++work.compressedChunks;
+    if (!hasType(type, "IDAT") && !hasType(type, "fdAT")) ++work.chunks;
+    if (hasType(type, "zTXt") || hasType(type, "iTXt") || hasType(type, "iCCP")) ++work.compressedChunks;
     at += 12 + length;
   }
-  work.withinBounds =
-      work.chunks <= kMaxOutsidePngChunks && work.compressedChunks <= kMaxOutsidePngCompressedChunks;
+  work.withinBounds = work.chunks <= kMaxOutsidePngChunks &&
+                      work.compressedChunks <= kMaxOutsidePngCompressedChunks && sizeWithinBounds(work.size);
 }
 
-// Blocks of a GIF: extensions and images, each followed by data sub-blocks, up to the trailer.
+// Blocks of a GIF: extensions and images, each followed by data sub-blocks, up to the trailer. The
+// decoder paints the images onto the logical screen, which it makes whole whatever their sizes.
 void walkGif(BytePointer data, qsizetype size, OutsideImageWork& work) {
+  if (size < 10) return;
+  const QSize screen(int(littleEndian16(data + 6)), int(littleEndian16(data + 8)));
+  work.size = screen;
+  QSize firstImage;
   qsizetype at = 13;
   if (size >= 13 && (data[10] & 0x80)) at += 3 * (qsizetype(1) << ((data[10] & 0x07) + 1));
   const auto skipSubBlocks = [&] {
@@ -106,8 +136,9 @@ void walkGif(BytePointer data, qsizetype size, OutsideImageWork& work) {
     } else if (block == 0x2C) {
       if (at + 9 > size) break;
       ++work.frames;
-      work.size =
-          work.size.expandedTo(QSize(int(littleEndian16(data + at + 4)), int(littleEndian16(data + at + 6))));
+      const QSize image(int(littleEndian16(data + at + 4)), int(littleEndian16(data + at + 6)));
+      work.size = work.size.expandedTo(image);
+      if (!firstImage.isValid()) firstImage = image;
       const unsigned char flags = data[at + 8];
       at += 9;
       if (flags & 0x80) at += 3 * (qsizetype(1) << ((flags & 0x07) + 1));
@@ -117,20 +148,55 @@ void walkGif(BytePointer data, qsizetype size, OutsideImageWork& work) {
       break;
     }
   }
-  work.withinBounds = work.frames <= kMaxOutsideFrames && work.size.width() <= kMaxOutsideImageSide &&
-                      work.size.height() <= kMaxOutsideImageSide;
+  // A side the screen leaves zero is the first image's.
+  work.canvas = QSize(screen.width() > 0 ? screen.width() : qMax(0, firstImage.width()),
+                      screen.height() > 0 ? screen.height() : qMax(0, firstImage.height()));
+  work.withinBounds = work.frames <= kMaxOutsideFrames && sizeWithinBounds(work.size);
 }
 
-// Chunks of a WebP's RIFF container, each padded to an even length.
+// Chunks of a WebP's RIFF container, each padded to an even length. The canvas is stated by the
+// extended header (VP8X), else by the one picture's header (VP8 lossy, VP8L lossless); every frame of
+// an animation (ANMF) states its own size.
 void walkWebp(BytePointer data, qsizetype size, OutsideImageWork& work) {
   qsizetype at = 12;
   while (at + 8 <= size) {
     ++work.chunks;
-    if (std::equal(data + at, data + at + 4, reinterpret_cast<BytePointer>("ANMF"))) ++work.frames;
+    BytePointer type = data + at;
     const qsizetype length = littleEndian32(data + at + 4);
+    BytePointer body = data + at + 8;
+    const qsizetype held = std::min<qsizetype>(length, size - at - 8);
+    if (hasType(type, "ANMF")) {
+      ++work.frames;
+      if (held >= 12)
+        work.size = work.size.expandedTo(QSize(sideOf(qint64(littleEndian24(body + 6)) + 1),
+                                               sideOf(qint64(littleEndian24(body + 9)) + 1)));
+    } else if (hasType(type, "VP8X") && held >= 10) {
+      stateSize(work, QSize(sideOf(qint64(littleEndian24(body + 4)) + 1),
+                            sideOf(qint64(littleEndian24(body + 7)) + 1)));
+    } else if (hasType(type, "VP8 ") && held >= 10 && body[3] == 0x9D && body[4] == 0x01 && body[5] == 0x2A) {
+      stateSize(work, QSize(int(littleEndian16(body + 6) & 0x3FFF), int(littleEndian16(body + 8) & 0x3FFF)));
+    } else if (hasType(type, "VP8L") && held >= 5 && body[0] == 0x2F) {
+      const quint32 bits = littleEndian32(body + 1);
+      stateSize(work, QSize(int(bits & 0x3FFF) + 1, int((bits >> 14) & 0x3FFF) + 1));
+    }
     at += 8 + length + (length & 1);
   }
-  work.withinBounds = work.chunks <= kMaxOutsideFrames;
+  work.withinBounds = work.chunks <= kMaxOutsideFrames && sizeWithinBounds(work.size);
+}
+
+// A BMP's headers: the file header, then the picture's, whose size names its kind (12 bytes: the
+// oldest, with 16-bit sides; else 32-bit sides, a negative height meaning rows from the top). Its rows
+// of pixels, plain or run-length coded, are bounded by that size.
+void walkBmp(BytePointer data, qsizetype size, OutsideImageWork& work) {
+  if (size < 18) return;
+  const quint32 header = littleEndian32(data + 14);
+  if (header == 12 && size >= 22) {
+    stateSize(work, QSize(int(littleEndian16(data + 18)), int(littleEndian16(data + 20))));
+  } else if (header >= 16 && size >= 26) {
+    stateSize(work,
+              QSize(sideOf(qint32(littleEndian32(data + 18))), sideOf(qint32(littleEndian32(data + 22)))));
+  }
+  work.withinBounds = sizeWithinBounds(work.size);
 }
 
 bool startsWith(const QByteArray& bytes, const char* prefix, qsizetype length) {
@@ -141,11 +207,46 @@ QThreadPool& picturePool() {
   static QThreadPool pool;
   static const bool sized = [] {
     pool.setMaxThreadCount(2);
-    pool.setObjectName(QStringLiteral("outside pictures"));
+    pool.setObjectName(QString::fromLatin1(kOutsidePicturePoolName));
     return true;
   }();
   Q_UNUSED(sized);
   return pool;
+}
+
+// Bytes that gave no picture, by their size and a hash seeded anew in every process: a collision,
+// were one ever made, shows one more picture as the placeholder. The least recently asked go first.
+struct RefusedKey {
+  qsizetype size = 0;
+  size_t hash = 0;
+  bool operator==(const RefusedKey&) const = default;
+};
+size_t qHash(const RefusedKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.size, key.hash);
+}
+RefusedKey refusedKeyOf(const QByteArray& bytes) {
+  return {bytes.size(), qHash(bytes, QHashSeed::globalSeed())};
+}
+
+class RefusedPictures {
+ public:
+  bool contains(const RefusedKey& key) {
+    const QMutexLocker lock(&_mutex);
+    return _keys.object(key) != nullptr;
+  }
+  void insert(const RefusedKey& key) {
+    const QMutexLocker lock(&_mutex);
+    _keys.insert(key, new bool(true));
+  }
+
+ private:
+  QMutex _mutex;
+  QCache<RefusedKey, bool> _keys{kRememberedRefusedPictures};
+};
+
+RefusedPictures& refusedPictures() {
+  static RefusedPictures refused;
+  return refused;
 }
 
 }  // namespace
@@ -168,9 +269,8 @@ OutsideImageWork outsideImageWork(const QByteArray& bytes) {
     work.format = "webp";
     walkWebp(data, size, work);
   } else if (startsWith(bytes, "BM", 2)) {
-    // Rows of pixels, plain or run-length coded: bounded by the size its header states.
     work.format = "bmp";
-    work.withinBounds = true;
+    walkBmp(data, size, work);
   }
   return work;
 }
@@ -186,19 +286,30 @@ QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectR
   if (!buffer.open(QIODevice::ReadOnly)) return {};
   QImageReader reader(&buffer);
   if (reader.format() != work.format) return {};
-  // 2. The size the header states, before a pixel is decoded.
+  // 2. The size the reader states, before a pixel is decoded, and what the decoder will make: never
+  // more than that size (a GIF's screen that dwarfs its image, which the reader does not state).
   const QSize source = reader.size();
-  if (source.isEmpty() || source.width() > kMaxOutsideImageSide || source.height() > kMaxOutsideImageSide ||
-      qint64(source.width()) * source.height() > kMaxOutsideImagePixels)
-    return {};
-  // 3. The size shown, never larger than the picture.
+  if (source.isEmpty() || !sizeWithinBounds(source)) return {};
+  if (work.canvas.width() > source.width() || work.canvas.height() > source.height()) return {};
+  // 3. The size shown, never larger than the picture (a thin one shrinks along its length alone): the
+  // decoder scales while it reads where it can, else the picture is scaled once decoded.
   const QSize target = source.scaled(box, mode).expandedTo(QSize(1, 1));
-  if (target.width() < source.width() && target.height() < source.height()) reader.setScaledSize(target);
-  return reader.read();
+  const bool scaled =
+      target.width() <= source.width() && target.height() <= source.height() && target != source;
+  if (scaled) reader.setScaledSize(target);
+  QImage image = reader.read();
+  // 4. Nothing kept larger than asked for, whatever the decoder made.
+  const QSize asked = scaled ? target : source;
+  if (image.width() > asked.width() + kOutsideImageSizeMargin ||
+      image.height() > asked.height() + kOutsideImageSizeMargin)
+    return {};
+  return image;
 }
 
 QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, Qt::AspectRatioMode mode) {
   if (bytes.isEmpty() || box.isEmpty()) co_return QImage();
+  const RefusedKey key = refusedKeyOf(bytes);
+  if (refusedPictures().contains(key)) co_return QImage();
   auto decode = [bytes = std::move(bytes), box, mode]() noexcept {
     try {
       return decodeOutsideImage(bytes, box, mode);
@@ -208,6 +319,7 @@ QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, 
   };
   QFuture<QImage> future = QtConcurrent::run(&picturePool(), std::move(decode));
   QImage image = co_await future;
+  if (image.isNull()) refusedPictures().insert(key);
   co_return image;
 }
 

@@ -7,9 +7,13 @@
 #include <qcoro/qcorotask.h>
 
 // Pictures that come from outside (another user's avatar, a previewed document) are decoded at the
-// size they are shown, and only when the size their header states is within bounds: a PNG of 100 KB
+// size they are shown, and only when every size their bytes state is within bounds: a PNG of 100 KB
 // can state 5600 × 5600 pixels, 125 MB once decoded, and a decoder that cannot scale while it reads
-// (PNG, GIF, BMP) holds the whole picture for a moment whatever size is asked for.
+// (PNG, GIF, BMP) holds the whole picture for a moment whatever size is asked for. A decoder may also
+// make more than its reader states: Qt's GIF decoder paints the first image onto the whole logical
+// screen, while its reader states the image's size when the screen dwarfs it (a 35-byte GIF of one
+// pixel on a screen of 8000 × 4000 decodes to 122 MiB). The size the decoder will make is read from
+// the bytes and must be the size stated; a decoded image larger than what was asked for is dropped.
 //
 // Pixels alone do not bound the work: a progressive JPEG of 156 KB can hold 1,000 scans, each a pass
 // over every block of the picture (4 s of decoding), and a PNG can carry compressed text chunks that
@@ -36,14 +40,24 @@ inline constexpr int kMaxOutsideFrames = 1000;
 
 // What the structure of picture bytes announces, read from their markers and chunks without decoding.
 struct OutsideImageWork {
-  QByteArray format;          // "jpeg", "png", "gif", "webp", "bmp"; empty for other bytes
-  int scans = 0;              // JPEG: start-of-scan markers
-  int chunks = 0;             // PNG: chunks other than picture data; WebP: chunks
-  int compressedChunks = 0;   // PNG: zTXt, iTXt and iCCP chunks
-  int frames = 0;             // GIF: images; WebP: animation frames
-  QSize size;                 // JPEG: the frame's; GIF: the largest image's; else empty
-  bool withinBounds = false;  // a format named above whose work is within the bounds
+  QByteArray format;         // "jpeg", "png", "gif", "webp", "bmp"; empty for other bytes
+  int scans = 0;             // JPEG: start-of-scan markers
+  int chunks = 0;            // PNG: chunks other than picture data; WebP: chunks
+  int compressedChunks = 0;  // PNG: zTXt, iTXt and iCCP chunks
+  int frames = 0;            // GIF: images; WebP: animation frames
+  // The largest width and height the bytes state anywhere: a GIF's logical screen and every image, a
+  // WebP's canvas and every frame, a JPEG's frame headers, a PNG's or a BMP's header.
+  QSize size;
+  // What the decoder makes of the first picture: a GIF's logical screen (a side it leaves zero taken
+  // from the first image, as the decoder does), a WebP's canvas, else the header's size; empty when
+  // the bytes end before stating it.
+  QSize canvas;
+  bool withinBounds = false;  // a format named above whose work and sizes are within the bounds
 };
+
+// The pixels a decoded picture may exceed the size asked for by, on either side (a scaled size
+// rounded up); anything larger is a picture the decoder did not announce, and is dropped.
+inline constexpr int kOutsideImageSizeMargin = 2;
 
 // One linear pass over the bytes' markers or chunks (at most one read of the bytes).
 OutsideImageWork outsideImageWork(const QByteArray& bytes);
@@ -51,12 +65,20 @@ OutsideImageWork outsideImageWork(const QByteArray& bytes);
 // The first frame of PNG, JPEG, GIF, BMP or WebP bytes, scaled into `box` by `mode` and never
 // enlarged: Qt::KeepAspectRatioByExpanding covers the box (a picture cut to a circle),
 // Qt::KeepAspectRatio fits inside it. A null image when the bytes are in another format, state no size
-// or one over the bounds, announce more work than the bounds, or do not decode. Safe on any thread.
+// or one over the bounds, would decode to more than the size their reader states, announce more work
+// than the bounds, do not decode, or decode larger than asked for. Safe on any thread.
 QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectRatioMode mode);
 
 // The same on the pictures' own pool of two threads, resumed on the caller's thread: the interface
-// never waits for a decoder. The caller's widget may be gone when it resumes (guard it).
+// never waits for a decoder. The caller's widget may be gone when it resumes (guard it). Bytes that
+// gave no picture once are remembered for the process (by their size and a hash, the most recent
+// kRememberedRefusedPictures) and answered with none at once, without a decoder: every widget that
+// shows them, and each refresh or reopening, would otherwise decode them again.
+inline constexpr int kRememberedRefusedPictures = 16384;
 QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, Qt::AspectRatioMode mode);
+
+// The name of the pictures' pool, which its threads carry.
+inline constexpr char kOutsidePicturePoolName[] = "outside pictures";
 
 // Waits for the pictures being decoded and ends the pool's threads. Called once as the event loop has
 // ended, while the awaiting coroutines can still resume: a decoder thread must not still be ending when

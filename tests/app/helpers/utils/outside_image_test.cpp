@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "support/hostile_pictures.h"
@@ -68,6 +69,80 @@ QByteArray pngWithChunks(const char* type, int count) {
   for (int i = 0; i < count; ++i)
     extra += pngChunk(type, QByteArray("Comment\0\0x\x9c\x03\x00\x00\x00\x00\x01", 17));
   return png.left(afterHeader) + extra + png.mid(afterHeader);
+}
+
+// The headers of a BMP of the oldest kind (a 12-byte header, 16-bit sides) that states `size`.
+QByteArray bmpCoreHeaderOnly(QSize size) {
+  QByteArray header(26, '\0');
+  header[0] = 'B';
+  header[1] = 'M';
+  qToLittleEndian(quint32(26), header.data() + 10);
+  qToLittleEndian(quint32(12), header.data() + 14);
+  qToLittleEndian(quint16(size.width()), header.data() + 18);
+  qToLittleEndian(quint16(size.height()), header.data() + 20);
+  header[22] = 1;
+  header[24] = 24;
+  return header;
+}
+
+// A PNG of 8 × 8 whose header states `size` instead (nothing is decoded from it).
+QByteArray pngStating(QSize size) {
+  QByteArray png = encoded({8, 8}, "PNG");
+  qToBigEndian(quint32(size.width()), png.data() + 16);
+  qToBigEndian(quint32(size.height()), png.data() + 20);
+  return png;
+}
+
+// A GIF whose logical screen is `screen` and whose one image is `image`, with a few bytes of data
+// (the decoder leaves the rest of the image as the background).
+QByteArray gifOf(QSize screen, QSize image) {
+  QByteArray gif = test::gifScreenDwarfingItsImage(screen);
+  qToLittleEndian(quint16(image.width()), gif.data() + 24);
+  qToLittleEndian(quint16(image.height()), gif.data() + 26);
+  return gif;
+}
+
+// A WebP container of the given chunks (their bodies as given; nothing is decoded from them).
+QByteArray webpOf(const QList<QPair<QByteArray, QByteArray>>& chunks) {
+  QByteArray body = "WEBP";
+  for (const auto& [type, data] : chunks) {
+    QByteArray length(4, '\0');
+    qToLittleEndian(quint32(data.size()), length.data());
+    body += type + length + data + QByteArray(data.size() % 2, '\0');
+  }
+  QByteArray length(4, '\0');
+  qToLittleEndian(quint32(body.size()), length.data());
+  return "RIFF" + length + body;
+}
+
+// Sides as the WebP chunks state them: less one, in 24 bits (the extended header, a frame) or 14 bits
+// (a lossless picture), or as they are in 14 bits (a lossy one).
+void put24(QByteArray& data, int at, int value) {
+  for (int i = 0; i < 3; ++i) data[at + i] = char((value >> (8 * i)) & 0xFF);
+}
+QByteArray webpCanvas(QSize size) {
+  QByteArray data(10, '\0');
+  put24(data, 4, size.width() - 1);
+  put24(data, 7, size.height() - 1);
+  return data;
+}
+QByteArray webpFrame(QSize size) {
+  QByteArray data(16, '\0');
+  put24(data, 6, size.width() - 1);
+  put24(data, 9, size.height() - 1);
+  return data;
+}
+QByteArray webpLossless(QSize size) {
+  QByteArray data(5, '\0');
+  data[0] = char(0x2F);
+  qToLittleEndian(quint32(size.width() - 1) | quint32(size.height() - 1) << 14, data.data() + 1);
+  return data;
+}
+QByteArray webpLossy(QSize size) {
+  QByteArray data = QByteArray::fromHex("0000009d012a00000000");
+  qToLittleEndian(quint16(size.width()), data.data() + 6);
+  qToLittleEndian(quint16(size.height()), data.data() + 8);
+  return data;
 }
 
 // A GIF of 1 × 1 whose image is given `frames` times, the last stating `lastSize`.
@@ -178,6 +253,88 @@ TEST(OutsideImageTest, TheStructureWalkCountsTheWorkAndRefusesPastItsBounds) {
   }
 }
 
+// Every size the bytes state counts, and the largest is bounded: a GIF's logical screen as well as its
+// images (a screen of 60161 × 1 around one pixel decoded to 60161 × 1 for a box of 64), the headers of
+// the other formats, every frame of a WebP; and the size the decoder makes of the first picture is
+// read as it makes it.
+TEST(OutsideImageTest, EverySizeStatedIsReadAndTheLargestBounded) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QSize size;
+    QSize canvas;
+    bool withinBounds;
+  };
+  const int side = kMaxOutsideImageSide;
+  const Case cases[] = {
+      {"a GIF's screen that dwarfs its image", gifOf({8000, 4000}, {1, 1}), {8000, 4000}, {8000, 4000}, true},
+      {"a GIF's screen over the side", gifOf({60161, 1}, {1, 1}), {60161, 1}, {60161, 1}, false},
+      {"a GIF's screen of the side", gifOf({side, 1}, {1, 1}), {side, 1}, {side, 1}, true},
+      {"a GIF's screen over the pixels", gifOf({8000, 5001}, {1, 1}), {8000, 5001}, {8000, 5001}, false},
+      {"a GIF's image larger than its screen", gifOf({10, 10}, {300, 200}), {300, 200}, {10, 10}, true},
+      {"a GIF's image over the side on a small screen",
+       gifOf({10, 10}, {side + 1, 1}),
+       {side + 1, 10},
+       {10, 10},
+       false},
+      {"a GIF's screen without sides takes its image's", gifOf({0, 0}, {30, 20}), {30, 20}, {30, 20}, true},
+      {"a GIF's second image over the side", gifWithFrames(2, {65535, 1}), {65535, 1}, {1, 1}, false},
+      {"a PNG of the side", pngStating({side, 1}), {side, 1}, {side, 1}, true},
+      {"a PNG over the side", pngStating({side + 1, 1}), {side + 1, 1}, {side + 1, 1}, false},
+      {"a PNG of the pixels", pngStating({8000, 5000}), {8000, 5000}, {8000, 5000}, true},
+      {"a PNG over the pixels", pngStating({8000, 5001}), {8000, 5001}, {8000, 5001}, false},
+      {"a PNG of 2^32 - 1 a side", pngStating({-1, -1}), {INT_MAX, INT_MAX}, {INT_MAX, INT_MAX}, false},
+      {"a JPEG of the pixels",
+       withFrameSize(encoded({64, 64}, "JPEG"), {8000, 5000}),
+       {8000, 5000},
+       {8000, 5000},
+       true},
+      {"a JPEG over the side",
+       withFrameSize(encoded({64, 64}, "JPEG"), {side + 1, 1}),
+       {side + 1, 1},
+       {side + 1, 1},
+       false},
+      {"a BMP of the side", bmpHeaderOnly({side, 1}), {side, 1}, {side, 1}, true},
+      {"a BMP over the side", bmpHeaderOnly({side + 1, 1}), {side + 1, 1}, {side + 1, 1}, false},
+      {"a BMP over the pixels", bmpHeaderOnly({7000, 7000}), {7000, 7000}, {7000, 7000}, false},
+      {"a BMP of rows from the top", bmpHeaderOnly({100, -50}), {100, 50}, {100, 50}, true},
+      {"a BMP of the oldest kind over the side",
+       bmpCoreHeaderOnly({side + 1, 1}),
+       {side + 1, 1},
+       {side + 1, 1},
+       false},
+      {"a WebP canvas of the pixels",
+       webpOf({{"VP8X", webpCanvas({8000, 5000})}}),
+       {8000, 5000},
+       {8000, 5000},
+       true},
+      {"a WebP canvas over the side",
+       webpOf({{"VP8X", webpCanvas({side + 1, 1})}}),
+       {side + 1, 1},
+       {side + 1, 1},
+       false},
+      {"a WebP frame over the side on a small canvas",
+       webpOf({{"VP8X", webpCanvas({16, 16})}, {"ANMF", webpFrame({side + 1, 16})}}),
+       {side + 1, 16},
+       {16, 16},
+       false},
+      {"a lossless WebP", webpOf({{"VP8L", webpLossless({300, 200})}}), {300, 200}, {300, 200}, true},
+      {"a lossy WebP", webpOf({{"VP8 ", webpLossy({300, 200})}}), {300, 200}, {300, 200}, true},
+      {"a lossless WebP of 16384 a side",
+       webpOf({{"VP8L", webpLossless({16384, 16384})}}),
+       {16384, 16384},
+       {16384, 16384},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const OutsideImageWork work = outsideImageWork(c.bytes);
+    EXPECT_EQ(work.size, c.size);
+    EXPECT_EQ(work.canvas, c.canvas);
+    EXPECT_EQ(work.withinBounds, c.withinBounds);
+  }
+}
+
 // What is decoded and at what size: the size shown, never more than the picture, and nothing past the
 // bounds or outside the raster formats, whatever the bytes claim.
 TEST(OutsideImageTest, DecodesAtTheSizeShownWithinTheBounds) {
@@ -210,6 +367,20 @@ TEST(OutsideImageTest, DecodesAtTheSizeShownWithinTheBounds) {
        {300, 300},
        Qt::KeepAspectRatio,
        {300, 100}},
+      {"a thin picture fits inside its box along its length",
+       [] {
+         return encoded({300, 1}, "PNG");
+       },
+       {64, 64},
+       Qt::KeepAspectRatio,
+       {64, 1}},
+      {"a thin picture covering its box is not enlarged",
+       [] {
+         return encoded({300, 1}, "PNG");
+       },
+       {64, 64},
+       Qt::KeepAspectRatioByExpanding,
+       {300, 1}},
       {"a small picture is not enlarged",
        [] {
          return encoded({40, 20}, "PNG");
@@ -260,6 +431,34 @@ TEST(OutsideImageTest, DecodesAtTheSizeShownWithinTheBounds) {
        {48, 48},
        Qt::KeepAspectRatioByExpanding,
        {}},
+      {"a GIF's screen that dwarfs its image, decoded whole whatever is asked",
+       [] {
+         return test::gifScreenDwarfingItsImage({8000, 4000});
+       },
+       {64, 64},
+       Qt::KeepAspectRatioByExpanding,
+       {}},
+      {"a GIF's screen over the side, around one pixel",
+       [] {
+         return test::gifScreenDwarfingItsImage({60161, 1});
+       },
+       {64, 64},
+       Qt::KeepAspectRatio,
+       {}},
+      {"a GIF's screen larger than its image, as encoders write them",
+       [] {
+         return gifOf({200, 200}, {50, 50});
+       },
+       {48, 48},
+       Qt::KeepAspectRatioByExpanding,
+       {48, 48}},
+      {"a GIF's image larger than its screen is cut to the screen",
+       [] {
+         return gifOf({10, 10}, {300, 200});
+       },
+       {48, 48},
+       Qt::KeepAspectRatioByExpanding,
+       {10, 10}},
       {"an SVG is not decoded",
        [] {
          return QByteArray(
@@ -287,8 +486,8 @@ TEST(OutsideImageTest, DecodesAtTheSizeShownWithinTheBounds) {
     } else {
       EXPECT_EQ(image.size(), c.decoded);
     }
-    // The pictures made here are of one colour (the GIF excepted), which scaling keeps.
-    if (!image.isNull() && image.width() > 1) {
+    // The pictures made here are of one colour (the GIFs excepted), which scaling keeps.
+    if (!image.isNull() && outsideImageWork(bytes).format != "gif") {
       EXPECT_NEAR(image.pixelColor(image.width() / 2, image.height() / 2).green(), 0x80, 3);
     }
   }

@@ -280,7 +280,8 @@ TEST_F(ShellFramesTest, LeavingTheWorkspaceLandsOnTheListEvenWhenTheServiceFails
 
 // The signed-in user's picture is decoded off the interface thread: one that needs far more work to
 // decode than its bound (a progressive JPEG of 3,000 scans, 60 KB) leaves the user icon, and an
-// ordinary one after it shows.
+// ordinary one after it shows. A GIF whose logical screen of 8000 x 4000 dwarfs its one pixel, which
+// the top bar kept whole (122 MiB) as the picture, brings the icon back.
 TEST_F(ShellFramesTest, TheTopBarsPictureIsDecodedOffTheInterfaceThreadWithinItsBound) {
   signIn({});
   AuthService::instance().updateCurrentUserAvatarBytes(test::progressiveJpeg({2000, 2000}, 3000));
@@ -293,6 +294,8 @@ TEST_F(ShellFramesTest, TheTopBarsPictureIsDecodedOffTheInterfaceThreadWithinIts
   EXPECT_FALSE(avatar.showsPicture());
   AuthService::instance().updateCurrentUserAvatarBytes(test::progressiveJpeg({64, 64}, 0));
   EXPECT_TRUE(test::waitUntil([&] { return avatar.showsPicture(); }));
+  AuthService::instance().updateCurrentUserAvatarBytes(test::gifScreenDwarfingItsImage({8000, 4000}));
+  EXPECT_TRUE(test::waitUntil([&] { return !avatar.showsPicture(); }));
 }
 
 TEST_F(ShellFramesTest, TopBarAccountMenuAndWorkspaceName) {

@@ -115,6 +115,8 @@ void WsMembersTableBox::paintName(const GenericTableCellPaint& cell) {
           cached && !cached->isEmpty()) {
         _downloading.insert(id);
         storeAvatar(id, *cached);
+        // Bytes refused before are answered at once, and their entry replaced the one read above.
+        known = _avatars.object(id);
       }
     }
     if (known && known->has_value()) look.picture = **known;
@@ -166,6 +168,9 @@ void WsMembersTableBox::storeAvatar(const QString& avatarId, const QByteArray& b
   auto decode = decodeOutsideImageInBackground(bytes, QSize(side, side), Qt::KeepAspectRatioByExpanding);
   launchIn(this, std::move(decode), QStringLiteral("member avatar"), [self, avatarId](QImage picture) {
     if (!self || !self->_downloading.remove(avatarId)) return;
+    // A picture the cache cannot hold is kept as none: left out, it would be decoded again on every
+    // paint.
+    if (kAvatarEntryCost + picture.sizeInBytes() > kMaxDecodedAvatarBytes) picture = QImage();
     const qsizetype cost = kAvatarEntryCost + picture.sizeInBytes();
     self->_avatars.insert(avatarId,
                           new std::optional<QImage>(

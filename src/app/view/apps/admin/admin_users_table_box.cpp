@@ -264,10 +264,14 @@ void AdminUsersTableBox::decodeAvatar(const QString& avatarId, const QByteArray&
   launchIn(this, std::move(decode), QStringLiteral("user avatar"), [self, avatarId, ratio](QImage image) {
     // A re-sync meanwhile forgot the id.
     if (!self || !self->_avatarLoadingIds.remove(avatarId)) return;
-    // A refused picture is kept as none, so that it is not decoded again on every paint.
+    // A refused picture, or one the cache cannot hold, is kept as none, so that it is not decoded
+    // again on every paint.
+    const auto costOf = [](const QPixmap& pixmap) {
+      return kAvatarEntryCost + qsizetype(pixmap.width()) * pixmap.height() * 4;
+    };
     auto* picture = new QPixmap(user_avatar::circlePixmap(image, 2 * kAvatarRadius, ratio));
-    const qsizetype cost = kAvatarEntryCost + qsizetype(picture->width()) * picture->height() * 4;
-    self->_avatarPixmaps.insert(avatarId, picture, cost);
+    if (costOf(*picture) > kMaxDecodedAvatarBytes) *picture = QPixmap();
+    self->_avatarPixmaps.insert(avatarId, picture, costOf(*picture));
     if (self->table()) self->table()->gridView()->viewport()->update();
   });
 }

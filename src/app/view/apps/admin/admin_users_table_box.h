@@ -44,6 +44,13 @@ class AdminUsersTableBox : public CatalogueTableBox<User, QString> {
   // longer kept).
   std::optional<QByteArray> avatarBytes(const QString& avatarId) const;
   bool isAvatarLoading(const QString& avatarId) const { return _avatarLoadingIds.contains(avatarId); }
+  // Whether the avatar's circle is decoded and kept, and whether it shows a picture (a picture refused
+  // or failed is kept as none).
+  bool hasDecodedAvatar(const QString& avatarId) const { return _avatarPixmaps.contains(avatarId); }
+  bool hasAvatarPicture(const QString& avatarId) const {
+    const QPixmap* picture = _avatarPixmaps.object(avatarId);
+    return picture && !picture->isNull();
+  }
 
  protected:
   QString tableId() const override { return kTableId; }

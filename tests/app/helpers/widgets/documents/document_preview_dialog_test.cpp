@@ -186,19 +186,30 @@ TEST_F(DocumentPreviewDialogTest, APdfOpensInThePdfViewAndGarbageIsReported) {
 }
 
 // A picture that needs far more work to decode than it has bytes or pixels (a progressive JPEG of
-// 3,000 scans, 60 KB) is refused before it is decoded and reported as a failed preview; the
-// interface thread never decodes a previewed picture.
+// 3,000 scans, 60 KB; a GIF of 35 bytes whose logical screen of 8000 x 4000 dwarfs its one pixel,
+// which the decoder made whole, 122 MiB shown as the preview) is refused before it is decoded and
+// reported as a failed preview; the interface thread never decodes a previewed picture.
 TEST_F(DocumentPreviewDialogTest, AnImageOfTooMuchWorkIsReportedWithoutTheInterfaceThreadDecodingIt) {
-  const QByteArray hostile = test::progressiveJpeg({2000, 2000}, 3000);
-  const qint64 started = test::threadCpuMs();
-  DocumentPreviewView* preview = open(QStringLiteral("scan.jpg"), hostile, QStringLiteral("image/jpeg"));
-  ASSERT_NE(preview, nullptr);
-  const qint64 spent = test::threadCpuMs() - started;
-  std::cout << "  a previewed JPEG of 3,000 scans: " << spent << " ms of the interface thread" << std::endl;
-  // The bound of the shapes, 1 s, scaled as the project scales timing bounds under sanitizers.
-  EXPECT_LT(spent, test::kHostileBoundMs / 5);
-  EXPECT_EQ(preview->findChild<ImagePanZoomView*>(), nullptr);
-  EXPECT_EQ(textOf(preview, "documentPreviewError"), tr_("ws_document_preview_failed"));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* file;
+    const char* type;
+  } cases[] = {{"a JPEG of 3,000 scans", test::progressiveJpeg({2000, 2000}, 3000), "scan.jpg", "image/jpeg"},
+               {"a GIF's screen around one pixel", test::gifScreenDwarfingItsImage({8000, 4000}), "scan.gif",
+                "image/gif"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 started = test::threadCpuMs();
+    DocumentPreviewView* preview = open(QString::fromLatin1(c.file), c.bytes, QString::fromLatin1(c.type));
+    ASSERT_NE(preview, nullptr);
+    const qint64 spent = test::threadCpuMs() - started;
+    std::cout << "  a previewed " << c.name << ": " << spent << " ms of the interface thread" << std::endl;
+    // The bound of the shapes, 1 s, scaled as the project scales timing bounds under sanitizers.
+    EXPECT_LT(spent, test::kHostileBoundMs / 5);
+    EXPECT_EQ(preview->findChild<ImagePanZoomView*>(), nullptr);
+    EXPECT_EQ(textOf(preview, "documentPreviewError"), tr_("ws_document_preview_failed"));
+  }
 }
 
 TEST_F(DocumentPreviewDialogTest, ImagesTurnInQuarterTurnsBothWays) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "api/pb/root.pb.h"
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_root.h"
@@ -25,6 +27,7 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/widgets/administration/acl_roles_selector_box.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -32,12 +35,14 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/user_avatar.h"
 #include "support/file_dialogs_double.h"
+#include "support/hostile_pictures.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
 #include "support/text_fit.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_users_table_box.h"
 #include "view/apps/admin/member_list_screen.h"
@@ -369,6 +374,47 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
   EXPECT_EQ(backend.lastCall("/zenmor.RootService/UpdateUser")->requestAs<zenmor::UpdateUserRequest>().acl(),
             (qint64(1) << 40) | 4);
   ASSERT_TRUE(test::waitUntil([this] { return cell(0, QStringLiteral("role")) == QStringLiteral("admin"); }));
+}
+
+// Account pictures that are GIFs of 35 bytes whose logical screen of 8000 x 4000 dwarfs their one
+// pixel: the table decoded each whole (122 MiB, a second or two) and showed the screen, scaled to its
+// circle on the interface thread, as the account's picture. They show as the placeholder, as missing
+// pictures, and the picture threads idle once the table is shown; an ordinary picture still shows.
+TEST_F(MemberListScreenTest, HostilePicturesShowAsThePlaceholderAndThePictureThreadsIdle) {
+  auto& root = backend.state().area<test::FakeRoot>();
+  const auto seedPicture = [&](const std::string& email, const QByteArray& bytes,
+                               const std::string& avatarId) {
+    std::string id;
+    backend.state().locked([&](test::FakeModel& model) {
+      for (const auto& [accountId, account] : model.accounts)
+        if (account.email == email) id = accountId;
+    });
+    root.seedAvatar(id, bytes.toStdString(), avatarId);
+  };
+  const QByteArray gif = test::gifScreenDwarfingItsImage({8000, 4000});
+  seedPicture("user01@example.com", gif, "av-01");
+  seedPicture("user02@example.com", gif + QByteArray(1, '\0'), "av-02");  // other bytes, the same picture
+  seedPicture("user03@example.com", test::progressiveJpeg({64, 64}, 0), "av-03");
+  const test::NamedThreadsCpu pictureThreads(kOutsidePicturePoolName);
+  const qint64 started = test::threadCpuMs();
+  openScreen();
+  const auto decoded = [&] {
+    for (const char* id : {"av-01", "av-02", "av-03"})
+      if (!box->hasDecodedAvatar(id) || box->isAvatarLoading(id)) return false;
+    return true;
+  };
+  ASSERT_TRUE(test::waitUntil(decoded, 30s));
+  const qint64 spent = test::threadCpuMs() - started;
+  const test::NamedThreadsCpu pictureThreadsShown(kOutsidePicturePoolName);
+  test::processEventsFor(1s);
+  std::cout << "  the accounts table with hostile pictures: " << spent << " ms of the interface thread, "
+            << pictureThreads.elapsedMs() << " ms of the picture threads, of which "
+            << pictureThreadsShown.elapsedMs() << " ms over the second it was shown" << std::endl;
+  EXPECT_LT(spent, test::kHostileBoundMs / 5);
+  EXPECT_LT(pictureThreadsShown.elapsedMs(), 100);
+  EXPECT_FALSE(box->hasAvatarPicture("av-01"));
+  EXPECT_FALSE(box->hasAvatarPicture("av-02"));
+  EXPECT_TRUE(box->hasAvatarPicture("av-03"));
 }
 
 TEST_F(MemberListScreenTest, ARefusedBulkDeleteClosesItsQuestionAndKeepsTheSelection) {

@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/csv_io.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
@@ -819,6 +821,16 @@ class WsMembersScreenTest : public WsCatalogueScreensTest {
       if (!call.endedAt) return false;
     return true;
   }
+  // The member `n`'s picture becomes `bytes`, under the id "av-<n>".
+  void seedPicture(int n, const QByteArray& bytes) {
+    const std::string email = "member" + std::to_string(n) + "@example.com";
+    std::string id;
+    backend.state().locked([&](test::FakeModel& model) {
+      for (const auto& [accountId, account] : model.accounts)
+        if (account.email == email) id = accountId;
+    });
+    backend.state().area<test::FakeRoot>().seedAvatar(id, bytes.toStdString(), "av-" + std::to_string(n));
+  }
   // Downloads per picture id so far.
   std::map<std::string, int> downloads() const {
     std::map<std::string, int> counts;
@@ -959,16 +971,7 @@ TEST_F(WsMembersScreenTest, LargePicturesAreKeptAtTheSizeOfTheirCircle) {
     image.save(&buffer, "PNG");
   }
   ASSERT_LT(png.size(), 1024 * 1024);
-  auto& root = backend.state().area<test::FakeRoot>();
-  for (int n = 5; n <= 20; n += 5) {
-    const std::string email = "member" + std::to_string(n) + "@example.com";
-    std::string id;
-    backend.state().locked([&](test::FakeModel& model) {
-      for (const auto& [accountId, account] : model.accounts)
-        if (account.email == email) id = accountId;
-    });
-    root.seedAvatar(id, png.toStdString(), "av-" + std::to_string(n));
-  }
+  for (int n = 5; n <= 20; n += 5) seedPicture(n, png);
   window.resize(1280, 1400);
   WsMembersScreen* screen = openMembers();
   ASSERT_NE(screen, nullptr);
@@ -1013,44 +1016,95 @@ TEST_F(WsMembersScreenTest, LargePicturesAreKeptAtTheSizeOfTheirCircle) {
   test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
 }
 
-// Three avatars that are progressive JPEGs of 1,000 scans each (12 KB, seconds of decoding each):
-// the members screen opens and shows them as the placeholder, as missing pictures, with the
-// interface thread's work within its bound; an ordinary picture beside them still shows.
+// Avatars that cost a decoder far more than their bytes suggest: three progressive JPEGs of 1,000 scans
+// (12 KB, seconds of decoding each), two GIFs of 35 bytes whose logical screen of 8000 x 4000 dwarfs
+// their one pixel (decoded whole: 122 MiB and a second or two each, too large for the table's cache,
+// so that every paint decoded them again, both picture threads at full load for as long as the screen
+// was open) and a PNG cut short (it fails once most of it is decoded). The members screen opens and
+// shows them as the placeholder, as missing pictures, with the interface thread's work within its
+// bound, and an ordinary picture beside them still shows. Left open, the picture threads idle after the
+// first decodes; a refresh and the card of a member decode none of them again.
 TEST_F(WsMembersScreenTest, HostilePicturesShowAsThePlaceholderWithinTheInterfaceThreadsBound) {
   const QByteArray hostile = test::progressiveJpeg({2000, 2000}, 1000);
   ASSERT_EQ(test::jpegScanCount(hostile), 1000);
-  auto& root = backend.state().area<test::FakeRoot>();
-  const auto seedPicture = [&](int n, const QByteArray& bytes) {
-    const std::string email = "member" + std::to_string(n) + "@example.com";
-    std::string id;
-    backend.state().locked([&](test::FakeModel& model) {
-      for (const auto& [accountId, account] : model.accounts)
-        if (account.email == email) id = accountId;
-    });
-    root.seedAvatar(id, bytes.toStdString(), "av-" + std::to_string(n));
-  };
+  const QByteArray gif = test::gifScreenDwarfingItsImage({8000, 4000});
+  ASSERT_EQ(gif.size(), 35);
   for (const int n : {5, 10, 15}) seedPicture(n, hostile);
   seedPicture(20, test::progressiveJpeg({200, 200}, 0));
+  for (const int n : {6, 7}) seedPicture(n, gif);
+  seedPicture(8, test::pngCutShort({3000, 3000}));
+  const QStringList refused = {"av-5", "av-6", "av-7", "av-8", "av-10", "av-15"};
   window.resize(1280, 1400);
+  // The peak of the heap, read every 10 ms while the screen is open.
+  const qint64 heapBefore = test::heapInUse();
+  qint64 heapPeak = heapBefore;
+  QTimer heapProbe;
+  QObject::connect(&heapProbe, &QTimer::timeout, [&] { heapPeak = std::max(heapPeak, test::heapInUse()); });
+  heapProbe.start(10);
   // The bound of the shapes, 1 s, scaled as the project scales timing bounds under sanitizers.
   const qint64 boundMs = test::kHostileBoundMs / 5;
-  const qint64 heapBefore = test::heapInUse();
+  const test::NamedThreadsCpu pictureThreads(kOutsidePicturePoolName);
   const qint64 started = test::threadCpuMs();
   WsMembersScreen* screen = openMembers();
   ASSERT_NE(screen, nullptr);
   WsMembersTableBox* box = screen->table();
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        return box->hasAvatarEntry("av-20") && box->hasAvatarEntry("av-15") && pagesSettled() &&
-               picturesSettled(box);
-      },
-      60s));
+  const auto allKnown = [&] {
+    for (const QString& id : refused)
+      if (!box->hasAvatarEntry(id)) return false;
+    return box->hasAvatarEntry("av-20") && pagesSettled() && picturesSettled(box);
+  };
+  ASSERT_TRUE(test::waitUntil([&] { return box->hasAvatarEntry("av-20") && pagesSettled(); }, 60s));
+  const bool settled = test::waitUntil(allKnown, 10s);
   const qint64 spent = test::threadCpuMs() - started;
-  std::cout << "  the members screen with three hostile pictures: " << spent
-            << " ms of the interface thread, " << (test::heapInUse() - heapBefore) / 1024 << " KB more heap"
-            << std::endl;
+  const qint64 pictureThreadsOpening = pictureThreads.elapsedMs();
+
+  // Ten seconds open: nothing is decoded again, nothing turns.
+  const test::NamedThreadsCpu pictureThreadsOpen(kOutsidePicturePoolName);
+  const qint64 openStarted = test::threadCpuMs();
+  test::processEventsFor(10s);
+  const qint64 spentOpen = test::threadCpuMs() - openStarted;
+  const qint64 pictureThreadsIdle = pictureThreadsOpen.elapsedMs();
+  std::cout << "  the members screen with hostile pictures: opening " << spent
+            << " ms of the interface thread and " << pictureThreadsOpening
+            << " ms of the picture threads; then 10 s open: " << spentOpen << " ms of the interface thread, "
+            << pictureThreadsIdle << " ms of the picture threads; heap peak "
+            << (heapPeak - heapBefore) / (1024 * 1024) << " MiB over its start" << std::endl;
+  EXPECT_TRUE(settled) << "every picture known and none under way";
   EXPECT_LT(spent, boundMs);
-  for (const char* id : {"av-5", "av-10", "av-15"}) EXPECT_FALSE(box->hasAvatarPicture(id)) << id;
+  EXPECT_LT(spentOpen, boundMs / 2);
+  EXPECT_LT(pictureThreadsIdle, 100);
+  // A decoder's whole screen (122 MiB) is never made.
+  EXPECT_LT(heapPeak - heapBefore, 64 * 1024 * 1024);
+  for (const QString& id : refused) {
+    EXPECT_TRUE(box->hasAvatarEntry(id)) << id.toStdString();
+    EXPECT_FALSE(box->hasAvatarPicture(id)) << id.toStdString();
+  }
+  EXPECT_TRUE(box->hasAvatarPicture("av-20"));
+
+  // The refused pictures are remembered by their bytes: neither a refresh of the table nor the card of
+  // the member whose picture failed decodes one again.
+  const test::NamedThreadsCpu pictureThreadsAgain(kOutsidePicturePoolName);
+  backend.clearCalls();
+  test::click(screen->refreshButton());
+  // The seven pictures of the first 20 members are downloaded again.
+  ASSERT_TRUE(
+      test::waitUntil([&] { return backend.callCount(rpc::kUserDownloadAvatar) >= 7 && allKnown(); }, 30s));
+  QTableView* grid = box->table()->gridView();
+  const QRect rect = grid->visualRect(grid->model()->index(8, 1));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+  ASSERT_TRUE(test::waitUntil([&] { return openDialog(QStringLiteral("wsMemberCardDialog")) != nullptr; }));
+  auto* body = inDialog<WsMemberCardBody>("wsMemberCardDialog", "wsMemberCardBody");
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->member().email, QStringLiteral("member8@example.com"));
+  ASSERT_TRUE(test::waitUntil([&] { return !body->isAvatarLoading(); }, 30s));
+  EXPECT_FALSE(body->hasPicture());
+  const qint64 pictureThreadsRefreshed = pictureThreadsAgain.elapsedMs();
+  std::cout << "  a refresh and a member's card: " << pictureThreadsRefreshed << " ms of the picture threads"
+            << std::endl;
+  EXPECT_LT(pictureThreadsRefreshed, 10) << "decoded again";
+  heapProbe.stop();
+  test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
+  for (const QString& id : refused) EXPECT_FALSE(box->hasAvatarPicture(id)) << id.toStdString();
   EXPECT_TRUE(box->hasAvatarPicture("av-20"));
 }
 
