@@ -1,8 +1,13 @@
 // The driver of every fuzz target (a `*_fuzz.cpp` holding LLVMFuzzerTestOneInput) when it runs under
-// CTest: each file of the seed corpus once, then a fixed number of inputs made from those seeds by
-// random mutation. The generator's seed is fixed, so a failing run fails again the same way.
+// CTest or scripts/fuzz: each file of the seed corpus (and of the folder of inputs that once failed)
+// once, then inputs made by random mutation: of a seed, of an input made before (so that changes add
+// up over a run), or of two spliced together. With the generator's seed fixed, as in the test command,
+// a failing run fails again the same way; scripts/fuzz gives each run a fresh one.
 //
-//   fuzz_<name> [--runs=N] [--max-len=N] [--seed=N] [--input-timeout=SECONDS] [CORPUS_DIR ...]
+//   fuzz_<name> [--runs=N] [--max-total-time=SECONDS] [--max-len=N] [--seed=N]
+//               [--input-timeout=SECONDS] [CORPUS_DIR ...]
+//
+// --runs=-1 makes inputs until --max-total-time has passed (that time bounds any run that gives it).
 //
 // One input that takes more than the input timeout of CPU time on the thread that runs it (5 s by
 // default; 0 turns it off), or ten times that of wall time (a wait that uses no CPU), ends the program
@@ -224,11 +229,22 @@ struct Slowest {
   int64_t wall = 0;
 };
 
+// Two inputs spliced: the start of one and the end of the other, cut at random places.
+Bytes splice(const Bytes& first, const Bytes& second, std::mt19937_64& rng, size_t maxLen) {
+  Bytes spliced(first.begin(),
+                first.begin() + static_cast<std::ptrdiff_t>(first.empty() ? 0 : rng() % first.size()));
+  const size_t from = second.empty() ? 0 : rng() % second.size();
+  spliced.insert(spliced.end(), second.begin() + static_cast<std::ptrdiff_t>(from), second.end());
+  if (spliced.size() > maxLen) spliced.resize(maxLen);
+  return spliced;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   long runs = 2000;
+  double maxTotalTime = 0;
   size_t maxLen = 64 * 1024;
   uint64_t seed = 0x5eed;
   double inputTimeout = 5;
@@ -237,6 +253,8 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg.rfind("--runs=", 0) == 0) {
       runs = std::strtol(arg.c_str() + 7, nullptr, 10);
+    } else if (arg.rfind("--max-total-time=", 0) == 0) {
+      maxTotalTime = std::strtod(arg.c_str() + 17, nullptr);
     } else if (arg.rfind("--max-len=", 0) == 0) {
       maxLen = std::strtoul(arg.c_str() + 10, nullptr, 10);
     } else if (arg.rfind("--input-timeout=", 0) == 0) {
@@ -256,8 +274,16 @@ int main(int argc, char** argv) {
   }
   if (corpus.empty()) corpus.push_back({});
 
+  // A failed check of a target is a trap (SIGILL) or an abort; under a sanitizer its report ends the
+  // program through the death callback (or, with abort_on_error, an abort), and the sanitizer keeps its
+  // own handlers of the faults it reports. Without one, the faults are caught here as well.
   ::signal(SIGABRT, keepOnAbort);
-  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(keepFailingInput);
+  ::signal(SIGILL, keepOnAbort);
+  if (__sanitizer_set_death_callback) {
+    __sanitizer_set_death_callback(keepFailingInput);
+  } else {
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE}) ::signal(fault, keepOnAbort);
+  }
   HangWatch hangs(inputTimeout, seed);
   const int64_t started = nanosOf(CLOCK_MONOTONIC);
   Slowest slowest;
@@ -278,11 +304,41 @@ int main(int argc, char** argv) {
   };
   for (const Bytes& input : corpus) run(input);
   std::mt19937_64 rng(seed);
-  for (long i = 0; i < runs; ++i) run(mutate(corpus[rng() % corpus.size()], rng, maxLen));
+  // The last inputs made, mutated further in turn: a seed a few changes away is reached as well as one
+  // changed once.
+  constexpr size_t kMadeKept = 64;
+  std::vector<Bytes> made;
+  const int64_t deadline = maxTotalTime > 0 ? started + int64_t(maxTotalTime * 1e9) : 0;
+  long generated = 0;
+  for (; runs < 0 || generated < runs; ++generated) {
+    if (deadline && nanosOf(CLOCK_MONOTONIC) >= deadline) break;
+    if (runs < 0 && !deadline) break;  // no end given: nothing beyond the seeds
+    const Bytes& base = corpus[rng() % corpus.size()];
+    Bytes input;
+    switch (rng() % 4) {
+      case 0:
+        input = made.empty() ? mutate(base, rng, maxLen) : mutate(made[rng() % made.size()], rng, maxLen);
+        break;
+      case 1:
+        input = mutate(splice(base, corpus[rng() % corpus.size()], rng, maxLen), rng, maxLen);
+        break;
+      default:
+        input = mutate(base, rng, maxLen);
+        break;
+    }
+    run(input);
+    if (made.size() < kMadeKept) {
+      made.push_back(std::move(input));
+    } else {
+      made[rng() % kMadeKept] = std::move(input);
+    }
+  }
   std::printf(
-      "%zu seeds and %ld generated inputs passed in %.1f s; the slowest, input %ld, took %.3f s of CPU (%.3f "
-      "s in all)\n",
-      corpus.size(), runs, double(nanosOf(CLOCK_MONOTONIC) - started) / 1e9, slowest.input,
-      double(slowest.cpu) / 1e9, double(slowest.wall) / 1e9);
+      "%zu seeds and %ld generated inputs (generator seed %llu) passed in %.1f s; the slowest, input %ld, "
+      "took "
+      "%.3f s of CPU (%.3f s in all)\n",
+      corpus.size(), generated, static_cast<unsigned long long>(seed),
+      double(nanosOf(CLOCK_MONOTONIC) - started) / 1e9, slowest.input, double(slowest.cpu) / 1e9,
+      double(slowest.wall) / 1e9);
   return 0;
 }

@@ -273,7 +273,7 @@ std::optional<FakeReply> FakeIssues::answer(const FakeCall& call, const FakeCall
     } else {
       return std::nullopt;
     }
-    if (auto scripted = _pollScript(method)) return scripted;
+    if (auto scripted = _pollScript(method, id)) return scripted;
     zenmor::Issue* issue = _find(id);
     if (!issue) return _gone();
 
@@ -358,8 +358,9 @@ void FakeIssues::setGoneAnswer(GoneAnswer answer) {
   state.locked([&](FakeModel&) { _goneAnswer = answer; });
 }
 
-void FakeIssues::rateLimitPolls(int polls, RateLimit kind) {
+void FakeIssues::rateLimitPolls(const std::string& id, int polls, RateLimit kind) {
   state.locked([&](FakeModel&) {
+    _rateLimitedIssue = id;
     _rateLimitedPolls = polls;
     _rateLimit = kind;
   });
@@ -406,8 +407,8 @@ void FakeIssues::setStatus(const std::string& id, const std::string& status) {
 }
 
 // Under the state's lock.
-std::optional<FakeReply> FakeIssues::_pollScript(const std::string& method) {
-  if (method != "PollIssueComments" || _rateLimitedPolls <= 0) return std::nullopt;
+std::optional<FakeReply> FakeIssues::_pollScript(const std::string& method, const std::string& id) {
+  if (method != "PollIssueComments" || _rateLimitedPolls <= 0 || id != _rateLimitedIssue) return std::nullopt;
   --_rateLimitedPolls;
   if (_rateLimit == RateLimit::http429) {
     return FakeReply::serviceError({.code = 42900,

@@ -58,9 +58,10 @@ class FakeIssues : public FakeArea {
   // default), or the service's code 30000 for a deleted issue.
   enum class GoneAnswer { notFound, deletedCode };
   void setGoneAnswer(GoneAnswer answer);
-  // The next `polls` PollIssueComments calls answer rate limiting: HTTP 429, or code 11000.
+  // The next `polls` PollIssueComments calls for the issue `id` answer rate limiting: HTTP 429, or code
+  // 11000. A poll of another issue (a card of an earlier test still on its way) is answered as usual.
   enum class RateLimit { http429, code11000 };
-  void rateLimitPolls(int polls, RateLimit kind);
+  void rateLimitPolls(const std::string& id, int polls, RateLimit kind);
   // Changes made by another client: the issue deleted, a comment deleted, the issue resolved by
   // `resolverId` with a note, or given another status.
   void removeIssue(const std::string& id);
@@ -70,12 +71,13 @@ class FakeIssues : public FakeArea {
   void setStatus(const std::string& id, const std::string& status);
 
  private:
-  std::optional<FakeReply> _pollScript(const std::string& method);
+  std::optional<FakeReply> _pollScript(const std::string& method, const std::string& id);
   FakeReply _gone() const;
 
   bool _peerOpen = false;
   GoneAnswer _goneAnswer = GoneAnswer::notFound;
   int _rateLimitedPolls = 0;
+  std::string _rateLimitedIssue;
   RateLimit _rateLimit = RateLimit::http429;
 
   zenmor::Issue& _open(const FakeModel& model, const NewIssue& issue);

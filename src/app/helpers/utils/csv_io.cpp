@@ -96,10 +96,11 @@ class Lines {
     if (_done) return false;
     const char* data = _text.data();
     const qsizetype n = _text.size();
-    // The next LF, then an earlier CR if there is one.
-    const void* lf = std::memchr(data + _pos, '\n', size_t(n - _pos));
+    // The next LF, then an earlier CR if there is one. An empty rest is not searched: the view of an
+    // empty text may have no data at all, which memchr must not be given even for no bytes.
+    const void* lf = _pos < n ? std::memchr(data + _pos, '\n', size_t(n - _pos)) : nullptr;
     qsizetype end = lf ? static_cast<const char*>(lf) - data : n;
-    if (const void* cr = std::memchr(data + _pos, '\r', size_t(end - _pos)))
+    if (const void* cr = end > _pos ? std::memchr(data + _pos, '\r', size_t(end - _pos)) : nullptr)
       end = static_cast<const char*>(cr) - data;
     line = _text.sliced(_pos, end - _pos);
     if (end == n) {

@@ -60,6 +60,8 @@ TEST(CsvIoTest, NormalizeImportFollowsTheFileRules) {
   const QString ok = QStringLiteral("name,model,qty");
   const Case cases[] = {
       {"no bytes", "", "error: empty_csv"},
+      // What reading an empty file gives: an array with no data at all, not an empty string.
+      {"an empty file", QByteArray(), "error: empty_csv"},
       {"byte order mark and blank lines", "\xEF\xBB\xBF\n  \r\n\t\n", "error: empty_csv"},
       {"a sep= line alone", "sep=;\n", "error: empty_csv"},
       {"plain comma file", "name,model,qty\na,b,c", ok + "\na,b,c"},

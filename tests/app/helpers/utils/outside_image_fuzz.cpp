@@ -2,8 +2,8 @@
 // must not crash, and must agree: bytes the walk refuses are never decoded, and a decoded picture is
 // never larger than the box asks for (fitted inside it, or covering it with its shorter side), whatever
 // size the decoder made. The seeds are small pictures of every format decoded, one a JPEG whose last
-// scan is repeated; the regression-* inputs are those that once broke the bound. A failure aborts, and
-// the driver keeps the input that caused it.
+// scan is repeated; the inputs that once broke the bound are in the regressions folder beside them. A
+// failure aborts, and the driver keeps the input that caused it.
 #include "helpers/utils/outside_image.h"
 
 #include <algorithm>

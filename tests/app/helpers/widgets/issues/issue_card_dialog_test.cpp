@@ -171,6 +171,7 @@ class IssueCardDialogTest : public test::WorkspacePagesTest {
 
   IssueCardDialog* open(const std::string& id, std::optional<bool> adminMode = std::nullopt,
                         std::optional<UserIssue> initial = std::nullopt) {
+    cardIssue = id;
     result = std::make_shared<std::optional<std::optional<bool>>>();
     tasks.push_back(keepResult(
         showIssueCardDialog(&window, adminMode, QString::fromStdString(id), std::move(initial)), result));
@@ -191,10 +192,18 @@ class IssueCardDialogTest : public test::WorkspacePagesTest {
     return card;
   }
 
-  int pollCount() const { return static_cast<int>(backend.calls(kPoll).size()); }
-  std::string lastAfter() const {
-    return backend.lastCall(kPoll)->requestAs<zenmor::PollIssueCommentsRequest>().after();
+  // The polls of the card opened last: a card of an earlier case may still have one on its way, which
+  // must neither count nor take that case's scripted answers.
+  std::vector<zenmor::PollIssueCommentsRequest> cardPolls() const {
+    std::vector<zenmor::PollIssueCommentsRequest> polls;
+    for (const test::FakeCall& call : backend.calls(kPoll)) {
+      auto request = call.requestAs<zenmor::PollIssueCommentsRequest>();
+      if (request.id() == cardIssue) polls.push_back(std::move(request));
+    }
+    return polls;
   }
+  int pollCount() const { return static_cast<int>(cardPolls().size()); }
+  std::string lastAfter() const { return cardPolls().back().after(); }
 
   // Answers the confirmation dialog on screen with its action button.
   void confirm(const char* dialogName, const char* buttonName) {
@@ -256,6 +265,7 @@ class IssueCardDialogTest : public test::WorkspacePagesTest {
 
   test::FakeIssues* issues = nullptr;
   std::string adminId;
+  std::string cardIssue;  // the issue of the card opened last
   CardResult result;
   std::vector<QCoro::Task<>> tasks;
   test::ShownMessages messages;
@@ -549,7 +559,7 @@ TEST_F(IssueCardDialogTest, RateLimitingSlowsThePollUntilTheAppComesBack) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string id = memberIssue();
-    issues->rateLimitPolls(1, c.kind);
+    issues->rateLimitPolls(id, 1, c.kind);
     IssueCardDialog* card = openLoaded(id);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->liveTimer()->interval(), kIssueRateLimitedPollIntervalMs);
