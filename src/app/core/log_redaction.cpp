@@ -48,11 +48,17 @@ const QRegularExpression& tokenKey() {
   return re;
 }
 
-// OAuth, e-mail and invitation codes are as good as a password while they are valid.
-const QRegularExpression& verificationKey() {
+// OAuth, e-mail, SMS and invitation codes are as good as a password while they are valid.
+const QRegularExpression& purposeCodeKey() {
   static const QRegularExpression re(
-      QStringLiteral("\\A(?:code|state|pendingid|(?:verification|invite|confirmation)[_-]?code)\\z"),
+      QStringLiteral("\\A(?:verification|invite|confirmation|sms)[_-]?code\\z"),
       QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
+const QRegularExpression& verificationKey() {
+  static const QRegularExpression re(QStringLiteral("\\A(?:code|state|pendingid)\\z"),
+                                     QRegularExpression::CaseInsensitiveOption);
   return re;
 }
 
@@ -87,8 +93,10 @@ QRegularExpression caseless(const Parts*... parts) {
   return QRegularExpression((QString::fromUtf8(parts) + ...), QRegularExpression::CaseInsensitiveOption);
 }
 
-// What stands between a label and its value: ":", "=", "=>", a dash, or the word "is" ("password is x").
-constexpr char kLabelSeparator[] = R"re((?:\s*+(?:=>|[:=\x{2014}\x{2013}])\s*+|\s++is\s++))re";
+// What stands between a label and its value: ":", "=", "=>", a dash, or the word "is" ("password is x"),
+// with blanks that may be no-break spaces (typography puts one before a colon).
+constexpr char kLabelSeparator[] =
+    R"re((?:[\s\x{a0}\x{2007}\x{202f}]*+(?:=>|[:=\x{2014}\x{2013}])[\s\x{a0}\x{2007}\x{202f}]*+|[\s\x{a0}\x{2007}\x{202f}]++is[\s\x{a0}\x{2007}\x{202f}]++))re";
 
 // A name holding "passw(or)d" anywhere: found by a lazy look ahead, then taken whole.
 const QRegularExpression& passwordAssignment() {
@@ -113,9 +121,17 @@ const QRegularExpression& urlUserInfo() {
   return re;
 }
 
+// A one-time link that carries its token as a segment of the path ("…/reset/Zm9vYmFy…").
+const QRegularExpression& tokenPathSegment() {
+  static const QRegularExpression re =
+      caseless(R"re((/(?:reset|reset[_-]password|password[_-]reset|verify|confirm|invite)/)[\w~%.-]{8,}+)re");
+  return re;
+}
+
 // Names of query parameters that carry credentials.
 constexpr char kCredentialParameters[] =
-    "(?:access_token|refresh_token|id_token|token|code|state|api[_-]?key|apikey|sig|signature|client_secret|"
+    "(?:access_token|refresh_token|id_token|token|code|state|api[_-]?key|apikey|key|auth|sig|signature|"
+    "client_secret|"
     "secret|password|passwd|pass|pwd|pin|otp|session|session_?id|sid|invite_?token|invite_?code|"
     "verification_?code)";
 
@@ -203,7 +219,7 @@ bool hasWordOf(const QStringList& words, const QStringList& wanted) {
 // at the next parameter.
 const QRegularExpression& shortSecretAssignment() {
   static const QRegularExpression re = caseless(
-      R"re(((?<![\p{L}\p{N}_?&#;-])["']?(?:pwd|pw|pin|pin-code|pincode|pin_code|pin-код|otp|pass|passcode|passphrase|secret|client[_-]?secret|api[_-]?key|пароль|пин|пин-код|код|код\s++подтверждения)(?:\s++(?:от|для|к|for|of)\s++[\p{L}\p{N}_-]{1,40}+)?["']?)re",
+      R"re(((?<![\p{L}\p{N}_?&#;-])["']?(?:pwd|pw|pin|pin[\s_-]?code|pin-код|otp|pass|passcode|passphrase|secret|client[_-]?secret|(?:secret|private|api)[\s_-]?key|(?:one[\s-]?time|verification|2fa|sms)[\s_-]?code|пароль|пин|пин-код|код|код\s++подтверждения)(?:\s++(?:от|для|к|из|for|of|from)\s++[\p{L}\p{N}_-]{1,40}+)?["']?)re",
       kLabelSeparator, ")", kAssignedValue);
   return re;
 }
@@ -221,7 +237,7 @@ const QRegularExpression& ownedSecretStatement() {
 // four or more digits.
 const QRegularExpression& numericCodeAfterName() {
   static const QRegularExpression re = caseless(
-      R"re(((?<![\p{L}\p{N}_-])(?:otp|pin|pin-code|pincode|pin-код|пин|пин-код|passcode)\s++)\d{4,}+(?![\p{L}\p{N}_]))re");
+      R"re(((?<![\p{L}\p{N}_-])(?:otp|pin|pin-code|pincode|pin-код|пин|пин-код|passcode|код\s++подтверждения)\s++)\d{4,}+(?![\p{L}\p{N}_]))re");
   return re;
 }
 
@@ -236,7 +252,7 @@ const QRegularExpression& quotedSecretPair() {
 // Token labels in free text ("token: abc", "refresh_token=x", "Токен: abc").
 const QRegularExpression& tokenLabelAssignment() {
   static const QRegularExpression re = caseless(
-      R"re(((?<![\p{L}\p{N}_?&#;-])["']?(?:token|access[_-]?token|refresh[_-]?token|id[_-]?token|session[_-]?id|токен)["']?\s*+[:=]\s*+))re",
+      R"re(((?<![\p{L}\p{N}_?&#;-])["']?(?:token|access[_-]?token|refresh[_-]?token|id[_-]?token|[cx]srf[_-]?token|session[_-]?id|токен)["']?\s*+[:=]\s*+))re",
       kAssignedValue);
   return re;
 }
@@ -252,7 +268,8 @@ bool isSecretKey(const QString& key) {
 
 bool isTokenKey(const QString& key) {
   return tokenKey().match(key).hasMatch() || key.endsWith(QLatin1String("token"), Qt::CaseInsensitive) ||
-         verificationKey().match(key).hasMatch() || hasWordOf(keyWords(key), tokenKeyWords());
+         verificationKey().match(key).hasMatch() || purposeCodeKey().match(key).hasMatch() ||
+         hasWordOf(keyWords(key), tokenKeyWords());
 }
 
 // Whether a secret or token key names the secret itself, so that a value of any type under it is one.
@@ -264,9 +281,8 @@ bool namesTheSecret(const QString& key) {
 bool namesTheToken(const QString& key) {
   const QStringList words = keyWords(key);
   if (words.isEmpty()) return false;
-  static const QRegularExpression codes(QStringLiteral("\\A(?:verification|invite|confirmation)[_-]?code\\z"),
-                                        QRegularExpression::CaseInsensitiveOption);
-  return words.last() == u"token" || tokenKeyWords().contains(words.last()) || codes.match(key).hasMatch();
+  return words.last() == u"token" || tokenKeyWords().contains(words.last()) ||
+         purposeCodeKey().match(key).hasMatch();
 }
 
 bool isSecretShaped(const ordered_json& value) {
@@ -391,18 +407,52 @@ void reserveMembers(ordered_json& object, std::size_t members) {
   object.get_ref<ordered_json::object_t&>().reserve(members);
 }
 
-// Object members in their order, each masked by its key.
+// The member that names the "value" beside it, when an object lists a field or a header as a name and a
+// value ({"name": "Authorization", "value": "Basic …"}, {"key": "password", "value": …}, {"field": "pin",
+// …}), as HAR files and forms do; else nothing.
+const char* listedNameMember(const ordered_json& object) {
+  // Longer than any name of a field or a header: not a name.
+  constexpr std::size_t kNameBytes = 128;
+  if (!object.contains("value")) return nullptr;
+  for (const char* member : {"name", "key", "field"}) {
+    const auto it = object.find(member);
+    if (it != object.end() && it->is_string() &&
+        it->get_ref<const ordered_json::string_t&>().size() <= kNameBytes)
+      return member;
+  }
+  return nullptr;
+}
+
+// Object members in their order, each masked by its key; a listed value as it would be under the name
+// listed with it, and that name kept.
 ordered_json maskObject(const ordered_json& object, ItemBudget& budget) {
   ordered_json out = ordered_json::object();
   reserveMembers(out, object.size());
-  for (const auto& [name, value] : object.items())
-    out[name] = maskUnderKey(QString::fromStdString(name), value, budget);
+  const char* nameMember = listedNameMember(object);
+  for (const auto& [name, value] : object.items()) {
+    if (nameMember && name == nameMember) {
+      out[name] = maskValue(value, std::nullopt, budget);
+    } else if (nameMember && name == "value") {
+      out[name] = maskUnderKey(textOf(object[nameMember]), value, budget);
+    } else {
+      out[name] = maskUnderKey(QString::fromStdString(name), value, budget);
+    }
+  }
   return out;
 }
 
 QString renderJson(const ordered_json& value) {
   // Invalid UTF-8 (a misdeclared string field) is replaced rather than failing the whole entry.
   return QString::fromStdString(value.dump(2, ' ', false, ordered_json::error_handler_t::replace));
+}
+
+// The object or the list a text holds, when the whole text (blanks aside) is one.
+std::optional<ordered_json> jsonWithin(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || (text[first] != '{' && text[first] != '[')) return std::nullopt;
+  ordered_json parsed = ordered_json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
 }
 
 QString textToText(const QString& text) {
@@ -724,6 +774,11 @@ ordered_json maskValue(const ordered_json& value, const std::optional<QString>& 
     if (surelyLonger(utf8, LogRedaction::freeTextLimit)) return textSummary(utf16Length(utf8));
     const QString text = textOf(value);
     if (text.size() >= LogRedaction::freeTextLimit) return textSummary(text.size());
+    // A text that is itself JSON (a message's text holding a request or an answer) is masked member by
+    // member, as the value around it is, and kept as a text.
+    if (const std::optional<ordered_json> embedded = jsonWithin(utf8))
+      return maskValue(*embedded, std::nullopt, budget)
+          .dump(-1, ' ', false, ordered_json::error_handler_t::replace);
     return jsonText(LogRedaction::redactText(text));
   }
   return value;
@@ -775,6 +830,7 @@ QString LogRedaction::redactText(const QString& text) {
   out.replace(quotedSecretPair(), keepSecret);
   out.replace(tokenLabelAssignment(), keepToken);
   out.replace(credentialQueryParameter(), keepToken);
+  out.replace(tokenPathSegment(), keepToken);
   out.replace(encodedCredentialParameter(), keepToken);
   return out;
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QThread>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/dev_log.h"
+#include "core/network_debug_log_store.h"
 
 SupportLogReadException::SupportLogReadException(const QString& message)
     : std::runtime_error(message.toStdString()) {}
@@ -24,6 +26,18 @@ SupportLogReadException::SupportLogReadException(const QString& message)
 namespace {
 
 constexpr qint64 retentionSeconds = 86400;
+
+qint64& maxBytesForTesting() {
+  static qint64 bytes = 0;
+  return bytes;
+}
+
+qint64 maxTotalBytes() {
+  return maxBytesForTesting() > 0 ? maxBytesForTesting() : supportLogMaxBytes;
+}
+
+// Files are copied and searched this much at a time.
+constexpr qint64 kCopiedPieceBytes = 1024 * 1024;
 
 QString supportLogBase() {
   QString base = AppPaths::supportDirectory();
@@ -85,6 +99,55 @@ bool isSupportLogName(const QString& name) {
   return name.startsWith(QLatin1String("support_")) && name.endsWith(QLatin1String(".log"));
 }
 
+// The support log files of the directory, oldest first.
+QFileInfoList supportLogFilesIn(const QString& dir) {
+  QFileInfoList files;
+  for (const QFileInfo& info : QDir(dir).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+    if (isSupportLogName(info.fileName())) files.append(info);
+  }
+  return files;
+}
+
+// Where the first entry at or after `from` starts: past a blank line that a label line follows ("REQ ",
+// "RES ", "ERR ", "MSG "), else past the first blank line, else the end. Searched a piece at a time.
+qint64 nextEntryStart(QFile& file, qint64 from) {
+  static const QByteArray kBlank("\n\n");
+  const qint64 size = file.size();
+  std::optional<qint64> firstBlank;
+  for (qint64 at = from; at < size; at += kCopiedPieceBytes) {
+    if (!file.seek(at)) break;
+    // The piece reaches a few bytes into the next one, so that nothing is missed across their border.
+    const QByteArray piece = file.read(kCopiedPieceBytes + 6);
+    for (qsizetype i = piece.indexOf(kBlank); i >= 0; i = piece.indexOf(kBlank, i + 1)) {
+      if (i >= kCopiedPieceBytes) break;
+      const QByteArray label = piece.mid(i + 2, 4);
+      if (label == "REQ " || label == "RES " || label == "ERR " || label == "MSG ") return at + i + 2;
+      if (!firstBlank) firstBlank = at + i + 2;
+    }
+    if (firstBlank) return *firstBlank;
+  }
+  return size;
+}
+
+// Drops the start of the file up to the first entry that begins `bytes` or more into it: the rest is
+// copied a piece at a time into a file that takes its place. Answers the bytes dropped, or nothing when
+// the file could not be rewritten.
+std::optional<qint64> dropStartOf(const QString& path, qint64 bytes) {
+  QFile source(path);
+  if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
+  const qint64 start = nextEntryStart(source, bytes);
+  QSaveFile target(path);
+  if (!target.open(QIODevice::WriteOnly)) return std::nullopt;
+  if (!source.seek(start)) return std::nullopt;
+  while (!source.atEnd()) {
+    const QByteArray piece = source.read(kCopiedPieceBytes);
+    if (piece.isEmpty() || target.write(piece) != piece.size()) return std::nullopt;
+  }
+  if (!target.commit()) return std::nullopt;
+  QFile::setPermissions(path, kOwnerFile);
+  return start;
+}
+
 // Entries are written on the event loop, in the order they were appended, so that logging never
 // waits for the disk. Whatever is still queued when the application quits is written then.
 class WriteQueue {
@@ -135,7 +198,11 @@ class WriteQueue {
 
     const QString dir = supportLogDirectory();
     const bool dirReady = ensureLogDirectory();
-    if (dirReady) pruneSupportLogFiles(Clock::now());
+    if (dirReady) {
+      pruneSupportLogFiles(Clock::now());
+      _totalBytes = 0;
+      for (const QFileInfo& info : supportLogFilesIn(dir)) _totalBytes += info.size();
+    }
     for (Pending& entry : batch) {
       if (dirReady) {
         write(dir, entry);
@@ -158,7 +225,53 @@ class WriteQueue {
       reportFailure(file.fileName(), file.errorString());
       return;
     }
+    file.close();
     _failing = false;
+    _totalBytes += data.size();
+    if (_totalBytes > maxTotalBytes()) keepWithinBound(dir, file.fileName());
+  }
+
+  // Drops the oldest entries until three quarters of the bound is left: whole files, oldest first, then
+  // the start of `current`, the file just written to. The entry that says so ends `current`.
+  void keepWithinBound(const QString& dir, const QString& current) {
+    const qint64 bound = maxTotalBytes();
+    const qint64 target = bound / 4 * 3;
+    const QFileInfoList files = supportLogFilesIn(dir);
+    qint64 total = 0;
+    for (const QFileInfo& info : files) total += info.size();
+    qint64 dropped = 0;
+    int droppedFiles = 0;
+    for (const QFileInfo& info : files) {
+      if (total <= target) break;
+      if (info.fileName() == QFileInfo(current).fileName()) continue;
+      if (!QFile::remove(info.filePath())) break;
+      total -= info.size();
+      dropped += info.size();
+      ++droppedFiles;
+    }
+    if (total > target) {
+      if (const std::optional<qint64> cut = dropStartOf(current, total - target)) {
+        total -= *cut;
+        dropped += *cut;
+      } else {
+        reportFailure(current, QStringLiteral("cannot drop its oldest entries"));
+      }
+    }
+    _totalBytes = total;
+    if (dropped == 0) return;
+    const QString note = NetworkDebugLogStore::formatEntry(
+        {Clock::now(), NetworkLogType::ui, QStringLiteral("LOG"), QStringLiteral("bound"), QString(),
+         QStringLiteral("The oldest entries were dropped to keep the support log within %1 bytes: %2 bytes, "
+                        "%3 whole files")
+             .arg(bound)
+             .arg(dropped)
+             .arg(droppedFiles),
+         std::nullopt, false});
+    const QByteArray data = (note + QStringLiteral("\n\n")).toUtf8();
+    QFile file(current);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append) && file.write(data) == data.size()) {
+      _totalBytes += data.size();
+    }
   }
 
   // One developer-log line per run of failures: a full disk must not flood the console.
@@ -169,12 +282,17 @@ class WriteQueue {
   }
 
   std::deque<Pending> _pending;
+  qint64 _totalBytes = 0;  // of all the support log files
   bool _scheduled = false;
   bool _quitHooked = false;
   bool _failing = false;
 };
 
 }  // namespace
+
+void setSupportLogMaxBytesForTesting(qint64 bytes) {
+  maxBytesForTesting() = bytes;
+}
 
 QFuture<void> appendSupportLogLine(const QString& entryText, const QDateTime& loggedAt) {
   return WriteQueue::instance().enqueue(entryText, loggedAt);
@@ -196,7 +314,7 @@ void pruneSupportLogFiles(const QDateTime& moment) {
   }
 }
 
-QList<SupportLogFile> readSupportLogFiles() {
+QList<SupportLogFileRef> listSupportLogFiles() {
   namespace fs = std::filesystem;
   pruneSupportLogFiles(Clock::now());
 
@@ -224,11 +342,20 @@ QList<SupportLogFile> readSupportLogFiles() {
   }
   std::sort(names.begin(), names.end());
 
-  QList<SupportLogFile> files;
+  QList<SupportLogFileRef> files;
   files.reserve(names.size());
   const QDir dir(path);
   for (const QString& name : names) {
-    QFile file(dir.filePath(name));
+    const QFileInfo file(dir.filePath(name));
+    files.push_back(SupportLogFileRef{file.filePath(), name, file.size()});
+  }
+  return files;
+}
+
+QList<SupportLogFile> readSupportLogFiles() {
+  QList<SupportLogFile> files;
+  for (const SupportLogFileRef& ref : listSupportLogFiles()) {
+    QFile file(ref.path);
     if (!file.open(QIODevice::ReadOnly)) {
       throw SupportLogReadException(
           QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
@@ -238,7 +365,7 @@ QList<SupportLogFile> readSupportLogFiles() {
       throw SupportLogReadException(
           QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
     }
-    files.push_back(SupportLogFile{std::move(bytes), name});
+    files.push_back(SupportLogFile{std::move(bytes), ref.name});
   }
   return files;
 }

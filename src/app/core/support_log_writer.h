@@ -10,12 +10,27 @@
 
 // The hourly support log files: "support_YYYYMMDD_HH.log" (local time) in "logs/support" under the
 // application support directory (under the current directory when there is none). Files whose hour
-// began 24 hours or more ago are deleted as new entries arrive.
+// began 24 hours or more ago are deleted as new entries arrive, and all of them together hold at most
+// supportLogMaxBytes: past it, the oldest entries are dropped (whole files first, then the start of the
+// file being written) until three quarters of it is left, and an entry of the log says so.
+
+// Every answer is logged: an inbox poll of a thousand long notifications adds a quarter of a megabyte,
+// gigabytes over a day. The bound keeps about the last hour of such a flood.
+inline constexpr qint64 supportLogMaxBytes = 64 * 1024 * 1024;
+// Test seam: another bound, or supportLogMaxBytes again with 0.
+void setSupportLogMaxBytesForTesting(qint64 bytes);
 
 // One support log file as read for the support-log archive.
 struct SupportLogFile {
   QByteArray bytes;
   QString name;  // base name, "support_20261213_09.log"
+};
+
+// One support log file as listed, to be read a piece at a time.
+struct SupportLogFileRef {
+  QString path;
+  QString name;  // base name
+  qint64 size = 0;
 };
 
 // Reading the support log files failed; the archive must not pretend that there were none.
@@ -35,6 +50,9 @@ QFuture<void> appendSupportLogLine(const QString& entryText);
 // names are left alone; a failure ends the pruning silently.
 void pruneSupportLogFiles(const QDateTime& moment);
 
-// Prunes, then reads every file named "support_*.log", in ascending order of name (chronological).
+// Prunes, then lists every file named "support_*.log", in ascending order of name (chronological).
 // An absent directory gives an empty list; any failure throws SupportLogReadException.
+QList<SupportLogFileRef> listSupportLogFiles();
+
+// The same files read whole.
 QList<SupportLogFile> readSupportLogFiles();

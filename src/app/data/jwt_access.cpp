@@ -31,6 +31,7 @@ std::optional<qint64> expSeconds(const nlohmann::json& exp) {
 }  // namespace
 
 std::optional<QDateTime> JwtAccess::expiryUtc(const QString& token) {
+  if (token.size() > maxTokenChars) return std::nullopt;
   const QStringList parts = token.split(u'.');
   if (parts.size() < 2) return std::nullopt;
 
@@ -58,6 +59,7 @@ std::optional<QDateTime> JwtAccess::expiryUtc(const QString& token) {
 
 bool JwtAccess::isExpired(const QString& token) {
   if (token.isEmpty()) return false;
+  if (token.size() > maxTokenChars) return true;
   const std::optional<QDateTime> expiry = expiryUtc(token);
   if (!expiry) return false;
   return expiry->toMSecsSinceEpoch() <= Clock::nowMsecsSinceEpoch() + expiryMarginMsecs;

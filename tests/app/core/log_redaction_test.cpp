@@ -192,6 +192,72 @@ TEST(LogRedactionTest, SecretsAfterWordsArrowsDashesAndInPairsAreMasked) {
   }
 }
 
+// The JSON text as the log writes it: indented by two blanks.
+QString indented(const char* json) {
+  return QString::fromStdString(ordered_json::parse(json).dump(2));
+}
+
+// Still more shapes that passed in clear: a no-break space around a label, a token as a segment of a
+// reset link, more parameter names and labels, codes sent by SMS or for a second factor, JSON within a
+// message's text, and secrets listed as members of a name and a value (as HAR files list headers).
+TEST(LogRedactionTest, CodesLinksNamedValuesAndEmbeddedJsonAreMasked) {
+  struct Case {
+    const char* name;
+    QString input;
+    QString expected;
+  } cases[] = {
+      {"a no-break space before the separator", QStringLiteral("password\u00a0: hunter2, user: ann"),
+       QStringLiteral("password\u00a0: ********, user: ann")},
+      {"a no-break space after the word is",
+       QStringLiteral("пароль\u00a0— hunter2, password is\u00a0qwerty1 ok"),
+       QStringLiteral("пароль\u00a0— ********, password is\u00a0******** ok")},
+      {"a token as a segment of a reset link",
+       QStringLiteral("open https://z.ru/auth/reset/Zm9vYmFyYmF6cXV4 now"),
+       QStringLiteral("open https://z.ru/auth/reset/########## now")},
+      {"auth and key parameters", QStringLiteral("https://maps.z.ru/api?key=AIzaSy123&auth=a1b2c3&lang=ru"),
+       QStringLiteral("https://maps.z.ru/api?key=##########&auth=##########&lang=ru")},
+      {"a secret key and a private key", QStringLiteral("secret key: sk_live_42, private_key: MIIEvQIBADAN"),
+       QStringLiteral("secret key: ********, private_key: ********")},
+      {"a CSRF token", QStringLiteral("form sent with csrftoken=Xy12Ab34Cd"),
+       QStringLiteral("form sent with csrftoken=##########")},
+      {"a PIN code", QStringLiteral("pin code: 1234"), QStringLiteral("pin code: ********")},
+      {"codes by their purpose",
+       QStringLiteral("one-time code: 918273, verification code: 554433, 2FA code: 112233"),
+       QStringLiteral("one-time code: ********, verification code: ********, 2FA code: ********")},
+      {"a code from an SMS", QStringLiteral("код из СМС: 5521"), QStringLiteral("код из СМС: ********")},
+      {"a confirmation code after its name", QStringLiteral("Код подтверждения 654321 отправлен"),
+       QStringLiteral("Код подтверждения ******** отправлен")},
+      {"an SMS code member", QStringLiteral(R"({"sms_code": "5521", "smsCode": 5521})"),
+       indented(R"({"sms_code": "##########", "smsCode": "##########"})")},
+      {"JSON within a message's text",
+       QStringLiteral(R"({"message": "{\"credentials\": \"anna:hunter2\", \"token_value\": \"t1\"}"})"),
+       indented(R"({"message": "{\"credentials\":\"********\",\"token_value\":\"********\"}"})")},
+      {"a header listed by its name and value",
+       QStringLiteral(
+           R"([{"name": "Authorization", "value": "Basic YW5uYTpzZWNyZXQ="}, {"name": "Accept", "value": "*/*"}])"),
+       indented(R"([{"name": "Authorization", "value": "********"}, {"name": "Accept", "value": "*/*"}])")},
+      {"a password listed by its key and value", QStringLiteral(R"({"key": "password", "value": "hunter2"})"),
+       indented(R"({"key": "password", "value": "********"})")},
+      {"a PIN listed by its field and value",
+       QStringLiteral(R"([{"field": "pin", "value": "1234"}, {"field": "pin", "value": 1234}])"),
+       indented(R"([{"field": "pin", "value": "********"}, {"field": "pin", "value": "********"}])")},
+      {"what only names them stays",
+       QStringLiteral("the password field is required; /auth/reset/ok; pin code length 4; secret keys: 3; "
+                      "https://z.ru/list?sortKey=name&author=ann"),
+       QStringLiteral("the password field is required; /auth/reset/ok; pin code length 4; secret keys: 3; "
+                      "https://z.ru/list?sortKey=name&author=ann")},
+      {"a name and a value of something else stay",
+       QStringLiteral(R"([{"key": "sortOrder", "value": "asc"}, {"field": "email", "value": "a@b.ru"}])"),
+       indented(R"([{"key": "sortOrder", "value": "asc"}, {"field": "email", "value": "a@b.ru"}])")},
+      {"a message's text that is no JSON stays as it is", QStringLiteral(R"({"message": "[draft] {saved}"})"),
+       indented(R"({"message": "[draft] {saved}"})")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LogRedaction::toText(c.input), c.expected);
+  }
+}
+
 // Every rule runs over a line of a megabyte within a bounded time, whatever the line repeats (a JSON
 // string value is redacted whole, whatever its length), and still finds the secret at its end.
 TEST(LogRedactionTest, AMegabyteLineIsMaskedInBoundedTime) {

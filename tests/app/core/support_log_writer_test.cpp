@@ -32,6 +32,7 @@ class SupportLogTest : public ::testing::Test {
     setNow(at(2026, 12, 13, 10, 30));
   }
   void TearDown() override {
+    setSupportLogMaxBytesForTesting(0);
     Clock::setForTesting({});
     AppPaths::resetForTesting();
   }
@@ -143,6 +144,39 @@ TEST_F(SupportLogTest, WritesPruneFilesOlderThan24Hours) {
                       QStringLiteral("support_20261212_11.log"), QStringLiteral("support_20261213_10.log"),
                       QStringLiteral("support_2026121_09.log"), QStringLiteral("support_20261301_00.log")}));
   EXPECT_EQ(readSupportLogFiles().at(1).bytes, QByteArray("support_20261213_10.logentry\n\n"));
+}
+
+// Every answer is logged: an inbox poll answered with a thousand notifications of 4,000 characters adds
+// about 222 KiB. Polled on, the log stays within its bound, oldest entries dropped first (whole files, then
+// the start of the one being written), keeps the newest whole, and says what it dropped.
+TEST_F(SupportLogTest, AFloodOfAnswersKeepsTheLogWithinItsBoundWithTheNewestEntries) {
+  constexpr qint64 kBound = 4 * 1024 * 1024;
+  setSupportLogMaxBytesForTesting(kBound);
+  const QString answer = QString(222 * 1024, u'n');
+  struct Case {
+    const char* name;
+    qint64 secondsApart;
+  } cases[] = {{"polls over ten hours", 600}, {"polls within one hour", 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    useFreshDirectory();
+    const QDateTime start = at(2026, 12, 13, 8, 0);
+    for (int poll = 0; poll < 60; ++poll) {
+      setNow(start.addSecs(poll * c.secondsApart));
+      waitFor(appendSupportLogLine(QStringLiteral("RES poll %1\n").arg(poll) + answer));
+      qint64 total = 0;
+      for (const SupportLogFile& file : readSupportLogFiles()) total += file.bytes.size();
+      ASSERT_LE(total, kBound) << "after poll " << poll;
+    }
+    QByteArray log;
+    for (const SupportLogFile& file : readSupportLogFiles()) log += file.bytes;
+    EXPECT_TRUE(log.startsWith("RES poll ")) << "the log starts at an entry";
+    EXPECT_FALSE(log.contains("RES poll 0\n"));
+    for (int poll = 50; poll < 60; ++poll)
+      EXPECT_TRUE(log.contains(QStringLiteral("RES poll %1\n").arg(poll).toUtf8() + answer.toUtf8() + "\n\n"))
+          << poll;
+    EXPECT_TRUE(log.contains("The oldest entries were dropped to keep the support log within 4194304 bytes"));
+  }
 }
 
 TEST_F(SupportLogTest, ReadingPrunesFirstAndAnAbsentDirectoryIsEmpty) {

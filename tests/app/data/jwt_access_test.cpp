@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "core/clock.h"
 #include "support/jwt.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -78,6 +81,33 @@ TEST_F(JwtAccessTest, TokensWithoutAReadableExpiryAreNotExpired) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(JwtAccess::expiryUtc(c.token), std::nullopt);
     EXPECT_FALSE(JwtAccess::isExpired(c.token));
+  }
+}
+
+// A token longer than any the service gives is not read at all: nothing of it is parsed, however it
+// nests, and it is renewed before it is sent, as a token past its expiry is.
+TEST_F(JwtAccessTest, ATokenLongerThanTheBoundIsRenewedWithoutBeingRead) {
+  const QString fresh = test::jwtWithExp(now.toSecsSinceEpoch() + 3600);
+  const auto ofLength = [&](qsizetype chars) { return fresh + QString(chars - fresh.size(), u'A'); };
+  struct Case {
+    const char* name;
+    QString token;
+    bool read;
+  } cases[] = {
+      {"a fresh token of the bound's length", ofLength(JwtAccess::maxTokenChars), true},
+      {"a fresh token one character longer", ofLength(JwtAccess::maxTokenChars + 1), false},
+      {"13 MB of nested arrays", test::jwtOfNesting(13'000'000, "[", "]"), false},
+      {"8 MB of nested objects", test::jwtOfNesting(8'000'000, R"({"exp":1,"a":)", "}", "1"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 start = test::threadCpuMs();
+    const std::optional<QDateTime> expiry = JwtAccess::expiryUtc(c.token);
+    const bool expired = JwtAccess::isExpired(c.token);
+    std::cout << "  " << c.name << ": " << test::threadCpuMs() - start << " ms" << std::endl;
+    EXPECT_LT(test::threadCpuMs() - start, 100);
+    EXPECT_EQ(expiry.has_value(), c.read);
+    EXPECT_EQ(expired, !c.read);
   }
 }
 

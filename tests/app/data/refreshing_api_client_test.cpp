@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <stdexcept>
 
 #include "api/pb/auth.pb.h"
@@ -28,10 +29,12 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_session_test.h"
 #include "support/heap_text.h"
+#include "support/jwt.h"
 #include "support/memory_token_storage.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/task_failure.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -238,6 +241,37 @@ TEST_F(RefreshingApiClientTest, OnlyATokenWithinFiveSecondsOfItsExpiryIsRefreshe
       EXPECT_EQ(bearerOf(backend.calls()[0]), "not-a-jwt");
     }
     EXPECT_EQ(bearerOf(*backend.lastCall(rpc::kUserGetCurrentUser)), userAccess());
+  }
+}
+
+// A stored access token far longer than any the service gives (a broken or hostile answer of a sign-in
+// or a refresh) costs the next call nothing to look at: it is renewed before it is sent, and the call
+// goes through with the new one.
+TEST_F(RefreshingApiClientTest, AnAccessTokenOfMegabytesIsRenewedBeforeTheCallWithoutBeingRead) {
+  struct Case {
+    const char* name;
+    QString token;
+  } cases[] = {
+      {"13 MB of nested arrays", test::jwtOfNesting(13'000'000, "[", "]")},
+      {"8 MB of nested objects", test::jwtOfNesting(8'000'000, R"({"exp":1,"a":)", "}", "1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::FakeTokenPair pair = session.signIn(userId);
+    test::runTask(session.tokens->save({c.token, QString::fromStdString(pair.refreshToken)}));
+    backend.clearCalls();
+
+    const qint64 start = test::threadCpuMs();
+    EXPECT_EQ(test::runTask(client.getCurrentUser(QString())).email, QStringLiteral("anna@example.com"));
+    const qint64 ms = test::threadCpuMs() - start;
+    std::cout << "  " << c.name << ": " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, test::kHostileBoundMs / 5);
+    std::vector<std::string> paths;
+    for (const auto& call : backend.calls()) paths.push_back(call.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{rpc::kAuthRefreshToken, rpc::kUserGetCurrentUser}));
+    EXPECT_EQ(bearerOf(*backend.lastCall(rpc::kUserGetCurrentUser)), userAccess());
+    EXPECT_LT(userAccess().size(), 2000u);
+    EXPECT_EQ(session.sessionExpiredRuns, 0);
   }
 }
 

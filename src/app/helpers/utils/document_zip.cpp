@@ -91,41 +91,69 @@ QString uniqueArchiveEntryName(const QString& name, const QSet<QString>& used) {
   }
 }
 
-QByteArray zipNamedFiles(const QList<ArchiveInputPair>& files) {
-  QByteArray out;
-  std::unique_ptr<archive, ArchiveDeleter> writer(archive_write_new());
-  archive* a = writer.get();
+struct ZipBuilder::Writer {
+  QByteArray out;  // the archive so far; libarchive writes into it
+  std::unique_ptr<archive, ArchiveDeleter> writer;
+  qint64 mtime = 0;
+  QSet<QString> used;
+};
+
+ZipBuilder::ZipBuilder() : _writer(std::make_unique<Writer>()) {
+  _writer->writer.reset(archive_write_new());
+  archive* a = _writer->writer.get();
   check(a, archive_write_set_format_zip(a));
   // Names in UTF-8 with general-purpose bit 11 set on every entry, ASCII ones too.
   check(a, archive_write_set_options(a, "zip:compression=deflate,zip:hdrcharset=UTF-8"));
   check(a, archive_write_set_bytes_in_last_block(a, 1));
-  check(a, archive_write_open(a, &out, nullptr, writeToBuffer, nullptr));
+  check(a, archive_write_open(a, &_writer->out, nullptr, writeToBuffer, nullptr));
+  _writer->mtime = Clock::now().toSecsSinceEpoch();
+}
 
-  const qint64 mtime = Clock::now().toSecsSinceEpoch();
-  QSet<QString> used;
-  for (const ArchiveInputPair& file : files) {
-    const QString name = uniqueArchiveEntryName(file.name, used);
-    used.insert(name);
-    const QByteArray written = name.toUtf8();
-    // Checked on the bytes handed over, not on the text they came from.
-    if (written.contains('\0') || QString::fromUtf8(written) != name)
-      throw std::runtime_error("An archive entry name cannot be written");
-    std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
-    archive_entry_set_pathname_utf8(entry.get(), written.constData());
-    archive_entry_set_filetype(entry.get(), AE_IFREG);
-    archive_entry_set_perm(entry.get(), 0644);
-    archive_entry_set_size(entry.get(), file.bytes.size());
-    archive_entry_set_mtime(entry.get(), time_t(mtime), 0);
-    check(a, archive_write_header(a, entry.get()));
-    if (!file.bytes.isEmpty() &&
-        archive_write_data(a, file.bytes.constData(), size_t(file.bytes.size())) != file.bytes.size()) {
-      check(a, ARCHIVE_FATAL);
-    }
-  }
+ZipBuilder::~ZipBuilder() = default;
+
+void ZipBuilder::beginFile(const QString& fileName, qint64 size) {
+  archive* a = _writer->writer.get();
+  if (a == nullptr) throw std::runtime_error("The archive is already finished");
+  const QString name = uniqueArchiveEntryName(fileName, _writer->used);
+  _writer->used.insert(name);
+  const QByteArray written = name.toUtf8();
+  // Checked on the bytes handed over, not on the text they came from.
+  if (written.contains('\0') || QString::fromUtf8(written) != name)
+    throw std::runtime_error("An archive entry name cannot be written");
+  std::unique_ptr<archive_entry, EntryDeleter> entry(archive_entry_new());
+  archive_entry_set_pathname_utf8(entry.get(), written.constData());
+  archive_entry_set_filetype(entry.get(), AE_IFREG);
+  archive_entry_set_perm(entry.get(), 0644);
+  archive_entry_set_size(entry.get(), size);
+  archive_entry_set_mtime(entry.get(), time_t(_writer->mtime), 0);
+  check(a, archive_write_header(a, entry.get()));
+}
+
+void ZipBuilder::append(const char* data, qint64 length) {
+  archive* a = _writer->writer.get();
+  if (a == nullptr) throw std::runtime_error("The archive is already finished");
+  if (length > 0 && archive_write_data(a, data, size_t(length)) != length) check(a, ARCHIVE_FATAL);
+}
+
+void ZipBuilder::addFile(const QByteArray& bytes, const QString& name) {
+  beginFile(name, bytes.size());
+  append(bytes.constData(), bytes.size());
+}
+
+QByteArray ZipBuilder::finish() {
+  archive* a = _writer->writer.get();
+  if (a == nullptr) throw std::runtime_error("The archive is already finished");
   check(a, archive_write_close(a));
-  writer.reset();
+  _writer->writer.reset();
+  QByteArray out = std::move(_writer->out);
   flagEveryNameAsUtf8(out);
   return out;
+}
+
+QByteArray zipNamedFiles(const QList<ArchiveInputPair>& files) {
+  ZipBuilder zip;
+  for (const ArchiveInputPair& file : files) zip.addFile(file.bytes, file.name);
+  return zip.finish();
 }
 
 QCoro::Task<bool> saveZipWithDialog(QWidget* parent, QString suggestedName, QList<ArchiveInputPair> files) {

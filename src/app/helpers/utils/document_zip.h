@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
+
 class QWidget;
 
 // One file to pack: its content and its name.
@@ -18,6 +20,27 @@ struct ArchiveInputPair {
 // One ZIP archive of the files, in order: Deflate, names in UTF-8 (flagged as such), mode 0644, the
 // current time. Entry names come from uniqueArchiveEntryName.
 QByteArray zipNamedFiles(const QList<ArchiveInputPair>& files);
+
+// The same archive written entry by entry, an entry's content in pieces of any size: a large file is
+// packed without being held whole. Failures throw std::runtime_error.
+class ZipBuilder {
+ public:
+  ZipBuilder();
+  ~ZipBuilder();
+  ZipBuilder(const ZipBuilder&) = delete;
+  ZipBuilder& operator=(const ZipBuilder&) = delete;
+
+  // Starts the next entry, whose content is `size` bytes handed over by append.
+  void beginFile(const QString& name, qint64 size);
+  void append(const char* data, qint64 length);
+  void addFile(const QByteArray& bytes, const QString& name);
+  // Ends the archive and gives it; nothing can be added after.
+  QByteArray finish();
+
+ private:
+  struct Writer;
+  std::unique_ptr<Writer> _writer;
+};
 
 // A plain file name not in `used`: the name cleaned by the rule of every name we propose or write
 // (plainSaveFileName: no hidden characters such as NUL, controls, bidirectional overrides or zero-width

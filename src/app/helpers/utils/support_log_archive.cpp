@@ -1,5 +1,10 @@
 #include "helpers/utils/support_log_archive.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <stdexcept>
+
 #include "core/clock.h"
 #include "core/config.h"
 #include "core/support_log_writer.h"
@@ -16,22 +21,35 @@ QString orUnknown(const QString& value) {
   return trimmed.isEmpty() ? QStringLiteral("unknown") : trimmed;
 }
 
-struct ReadLogs {
-  QList<SupportLogFile> files;
-  QString failure;  // why the files could not be read; empty when they were
-};
+// Files are packed this much at a time: the log is never held whole.
+constexpr qint64 kPackedPieceBytes = 1024 * 1024;
 
-// An unreadable log directory must not keep the user from reporting an issue: the archive goes out
-// without logs, and its README says why, so that support does not read it as a quiet day.
-ReadLogs readLogsForArchive() {
-  ReadLogs read;
-  try {
-    read.files = readSupportLogFiles();
-  } catch (const SupportLogReadException& error) {
-    read.failure = QString::fromStdString(error.what()).trimmed();
-    if (read.failure.isEmpty()) read.failure = QStringLiteral("unknown error");
+QString logReadFailureText(const std::exception& error) {
+  const QString failure = QString::fromStdString(error.what()).trimmed();
+  return failure.isEmpty() ? QStringLiteral("unknown error") : failure;
+}
+
+// Packs one log file a piece at a time, with the marker line in front unless it starts with one. The
+// entry holds the bytes the file had when it was listed: the log is only written between turns of the
+// event loop, and none passes while this runs.
+void packLog(ZipBuilder& zip, const SupportLogFileRef& log) {
+  QFile file(log.path);
+  const auto fail = [&file] {
+    return SupportLogReadException(
+        QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString()));
+  };
+  if (!file.open(QIODevice::ReadOnly)) throw fail();
+  // The marker is the first line: its start tells.
+  const QByteArray start = file.peek(4096);
+  const QByteArray marker = prefixZenmorLogEntries({{start, log.name}}).front().bytes.chopped(start.size());
+  zip.beginFile(log.name, marker.size() + log.size);
+  zip.append(marker.constData(), marker.size());
+  for (qint64 left = log.size; left > 0;) {
+    const QByteArray piece = file.read(std::min(left, kPackedPieceBytes));
+    if (piece.isEmpty()) throw fail();
+    zip.append(piece.constData(), piece.size());
+    left -= piece.size();
   }
-  return read;
 }
 
 QByteArray readmeText(const QString& failure) {
@@ -40,6 +58,28 @@ QByteArray readmeText(const QString& failure) {
   return (QStringLiteral("The application logs of the last 24 hours could not be read: ") + failure +
           QStringLiteral("\n"))
       .toUtf8();
+}
+
+// "client-info.txt", then the logs or "README.txt". An unreadable log must not keep the user from
+// reporting an issue: the archive goes out without logs, and its README says why, so that support does
+// not read it as a quiet day.
+QByteArray packDailyLogs(const QByteArray& clientInfo) {
+  QString failure;
+  try {
+    const QList<SupportLogFileRef> logs = listSupportLogFiles();
+    if (!logs.isEmpty()) {
+      ZipBuilder zip;
+      zip.addFile(clientInfo, QStringLiteral("client-info.txt"));
+      for (const SupportLogFileRef& log : logs) packLog(zip, log);
+      return zip.finish();
+    }
+  } catch (const SupportLogReadException& error) {
+    failure = logReadFailureText(error);
+  }
+  ZipBuilder zip;
+  zip.addFile(clientInfo, QStringLiteral("client-info.txt"));
+  zip.addFile(readmeText(failure), QStringLiteral("README.txt"));
+  return zip.finish();
 }
 
 }  // namespace
@@ -53,21 +93,9 @@ QCoro::Task<SupportLogArchive> buildDailySupportLogZip(QString serverVersion) {
   // 1-3. One "now"; the files of the last 24 hours, in name order.
   const QDateTime now = Clock::now();
   pruneSupportLogFiles(now);
-  const ReadLogs read = readLogsForArchive();
-  const QList<SupportLogFile>& logs = read.files;
-
-  // 4-6. The name, "client-info.txt", then the logs or "README.txt".
   const QString fileName = QStringLiteral("zenmor-logs-") + now.date().toString(QStringLiteral("yyyyMMdd")) +
                            QStringLiteral(".zip");
-  QList<ArchiveInputPair> entries{
-      {buildClientInfoText(serverVersion).toUtf8(), QStringLiteral("client-info.txt")}};
-  if (logs.isEmpty()) {
-    entries.append({readmeText(read.failure), QStringLiteral("README.txt")});
-  } else {
-    QList<ZenmorLogEntry> files;
-    for (const SupportLogFile& log : logs) files.append({log.bytes, log.name});
-    for (const ZenmorLogEntry& file : prefixZenmorLogEntries(files)) entries.append({file.bytes, file.name});
-  }
-  // 7. One archive.
-  co_return SupportLogArchive{fileName, zipNamedFiles(entries)};
+
+  // 4-7. "client-info.txt", then the logs or "README.txt", in one archive.
+  co_return SupportLogArchive{fileName, packDailyLogs(buildClientInfoText(serverVersion).toUtf8())};
 }

@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <iostream>
+#include <thread>
+
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/support_log_writer.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "support/archive_fixtures.h"
+#include "support/heap_in_use.h"
 #include "support/run_task.h"
 
 namespace {
@@ -65,6 +70,49 @@ TEST_F(SupportLogArchiveTest, TheDailyArchiveHoldsClientInfoThenTheLastDaysLogsE
     EXPECT_EQ(entry.mtime, QDateTime(QDate(2026, 3, 5), QTime(10, 30)).toSecsSinceEpoch());
   }
   EXPECT_FALSE(QFile::exists(logDir() + QStringLiteral("/support_20260304_10.log")));
+}
+
+// A day of a busy log is packed a piece at a time: building the archive holds a piece and what it has
+// packed so far, never the files whole.
+TEST_F(SupportLogArchiveTest, LargeLogsArePackedWithoutBeingHeldWhole) {
+  constexpr qsizetype kFileBytes = 12 * 1024 * 1024;
+  const QStringList names{QStringLiteral("support_20260305_08.log"),
+                          QStringLiteral("support_20260305_09.log"),
+                          QStringLiteral("support_20260305_10.log")};
+  for (const QString& name : names) {
+    QByteArray content;
+    content.reserve(kFileBytes);
+    for (int i = 0; content.size() < kFileBytes; ++i)
+      content += "RES 05.03.2026 09:00:00.000000000\ngRPC inbox /zenmor.InboxService/List\n{\"n\": " +
+                 QByteArray::number(i) + "}\n\n";
+    content.truncate(kFileBytes);
+    createLog(name, content);
+  }
+
+  // The most the heap holds while the archive is built, read by a thread of its own.
+  const qint64 before = test::heapInUse();
+  std::atomic<bool> building{true};
+  std::atomic<qint64> most{before};
+  std::thread sampler([&] {
+    while (building) {
+      const qint64 now = test::heapInUse();
+      if (now > most) most = now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const SupportLogArchive archive = test::runTask(buildDailySupportLogZip(QStringLiteral("2.4.1")));
+  building = false;
+  sampler.join();
+  const qint64 held = most - before;
+  std::cout << "  three logs of 12 MiB: at most " << held << " bytes held" << std::endl;
+  EXPECT_LT(held, kFileBytes);
+
+  const QList<test::ZipReadBack> entries = test::readZipWithLibarchive(archive.bytes);
+  ASSERT_EQ(namesOf(entries), QStringList({"client-info.txt"}) + names);
+  for (qsizetype i = 1; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].bytes.size(), qsizetype(sizeof kZenmorLogMarkerLine) - 1 + kFileBytes);
+    EXPECT_TRUE(entries[i].bytes.startsWith(QByteArray(kZenmorLogMarkerLine) + "RES 05.03.2026"));
+  }
 }
 
 TEST_F(SupportLogArchiveTest, WithoutLogsTheArchiveSaysSo) {

@@ -1,11 +1,13 @@
 #include "helpers/services/localizations/translator.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 
 #include <optional>
 #include <utility>
@@ -40,6 +42,9 @@ const QStringList& groupFiles() {
 }
 
 const QString kMissingKeysRecord = QStringLiteral("test_tr");
+// The record keeps the first keys met up to this many: more than the program has keys. Past it, a run
+// meets names of outside data shaped like keys, which the record has no use for.
+constexpr qsizetype kMaxRecordedKeys = 2000;
 
 struct Maps {
   std::optional<TranslationMap> translations;
@@ -51,6 +56,28 @@ struct Maps {
 Maps& maps() {
   static Maps m;
   return m;
+}
+
+// The record of keys without a translation as the preference store holds it, read once from the store
+// it belongs to, with the keys met since it was last written.
+struct MissingKeysRecord {
+  const QSettings* store = nullptr;
+  QStringList keys;  // in the order met
+  QSet<QString> known;
+  bool writePending = false;
+};
+
+MissingKeysRecord& missingKeys() {
+  static MissingKeysRecord record;
+  return record;
+}
+
+void writeMissingKeys() {
+  MissingKeysRecord& record = missingKeys();
+  if (!record.writePending) return;
+  record.writePending = false;
+  // Only to the store the record was read from.
+  if (LocalStorage::handle() == record.store) LocalStorage::setStringList(kMissingKeysRecord, record.keys);
 }
 
 QSet<QString>& fallenBack() {
@@ -190,13 +217,36 @@ QString Translator::translateVariant(const QString& key, const QString& language
   return translate(key);
 }
 
+// The list is read from the preference store once; a new key is added to it in memory, and the keys met in
+// one turn of the event loop are written together at its end (and when the program quits): a screen of a
+// thousand names costs one write, not a thousand reads, searches and writes of the whole list.
 void Translator::at(const QString& key) {
-  // Read, add and write without a suspension in between: records made in quick succession cannot
-  // overwrite one another on the one UI thread.
-  QStringList recorded = LocalStorage::getStringList(kMissingKeysRecord).value_or(QStringList());
-  if (recorded.contains(key)) return;
-  recorded.append(key);
-  LocalStorage::setStringList(kMissingKeysRecord, recorded);
+  MissingKeysRecord& record = missingKeys();
+  const QSettings* store = LocalStorage::handle();
+  if (store == nullptr) return;
+  if (record.store != store) {
+    writeMissingKeys();
+    record = MissingKeysRecord();
+    record.store = store;
+    record.keys = LocalStorage::getStringList(kMissingKeysRecord).value_or(QStringList());
+    record.known = QSet<QString>(record.keys.cbegin(), record.keys.cend());
+  }
+  if (record.keys.size() >= kMaxRecordedKeys || record.known.contains(key)) return;
+  record.keys.append(key);
+  record.known.insert(key);
+  if (record.writePending) return;
+  record.writePending = true;
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) {
+    writeMissingKeys();
+    return;
+  }
+  static const bool flushedOnQuit = [app] {
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, &writeMissingKeys);
+    return true;
+  }();
+  (void)flushedOnQuit;
+  QTimer::singleShot(0, app, &writeMissingKeys);
 }
 
 bool Translator::hasText(const QString& key) {
@@ -224,6 +274,8 @@ void Translator::clearFallenBackKeys() {
 }
 
 void Translator::resetForTesting() {
+  writeMissingKeys();
+  missingKeys() = MissingKeysRecord{};
   maps() = Maps{};
   fallenBack().clear();
   QtTranslations::apply(Language::english());

@@ -15,6 +15,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -82,11 +83,25 @@ QToolButton* boxButton(const char* name, const QString& glyph, const QColor& col
   return button;
 }
 
-MyText* boxLine(const QString& text, const char* name, bool bold = false) {
+MyTextOptions boxLineOptions(bool bold) {
   MyTextOptions o;
   if (bold) o.fontWeight = 700;
   o.muted = !bold;
-  auto* line = new MyText(text, bold ? MyTextType::bodyMedium : MyTextType::bodySmall, o);
+  return o;
+}
+
+// A line of the program's own text: a key of the texts.
+MyText* boxLine(const QString& key, const char* name, bool bold = false) {
+  auto* line = new MyText(key, bold ? MyTextType::bodyMedium : MyTextType::bodySmall, boxLineOptions(bold));
+  line->setObjectName(QString::fromLatin1(name));
+  return line;
+}
+
+// A line of the organisation's or the unit's data (a name, a number), or a text already translated: shown
+// as it is, never taken for a key.
+DataLabel* boxDataLine(const QString& text, const char* name, bool bold = false) {
+  auto* line =
+      new DataLabel(text, bold ? MyTextType::bodyMedium : MyTextType::bodySmall, boxLineOptions(bold));
   line->setObjectName(QString::fromLatin1(name));
   return line;
 }
@@ -336,10 +351,10 @@ void repaintManufacturerBox(const FormStatePtr& s) {
                                boxAction(weak, &searchManufacturer, "manufacturer search")));
   } else {
     const Org& org = *s->manufacturer;
-    lines.append(boxLine(org.shortName.value_or(org.fullName), "manufacturerName", true));
+    lines.append(boxDataLine(org.shortName.value_or(org.fullName), "manufacturerName", true));
     lines.append(
-        boxLine(tr_(QStringLiteral("admin_product_inn_manufacturer")) + QStringLiteral(": ") + org.inn,
-                "manufacturerInn"));
+        boxDataLine(tr_(QStringLiteral("admin_product_inn_manufacturer")) + QStringLiteral(": ") + org.inn,
+                    "manufacturerInn"));
     buttons.append(boxButton("manufacturerEditButton", QStringLiteral("✎"), accent,
                              boxAction(weak, &editManufacturer, "manufacturer edit")));
     if (!s->edit) {
@@ -363,17 +378,17 @@ void repaintUnitBox(const FormStatePtr& s) {
           boxButton("unitAddButton", QStringLiteral("＋"), accent, boxAction(weak, &pickUnit, "unit pick")));
   } else {
     const Unit& unit = *s->unit;
-    lines.append(boxLine(unit.name.isEmpty() ? unit.units.base.name : unit.name, "unitName", true));
+    lines.append(boxDataLine(unit.name.isEmpty() ? unit.units.base.name : unit.name, "unitName", true));
     if (!unit.units.base.fullName.isEmpty())
-      lines.append(boxLine(unit.units.base.fullName, "unitBaseFullName"));
-    lines.append(boxLine(tr_(QStringLiteral("admin_unit_precision")) + QStringLiteral(": ") +
-                             QString::number(unit.units.precision),
-                         "unitPrecision"));
+      lines.append(boxDataLine(unit.units.base.fullName, "unitBaseFullName"));
+    lines.append(boxDataLine(tr_(QStringLiteral("admin_unit_precision")) + QStringLiteral(": ") +
+                                 QString::number(unit.units.precision),
+                             "unitPrecision"));
     if (!unit.units.additional.isEmpty()) {
       const QString key =
           s->edit ? QStringLiteral("admin_product_edit_unit") : QStringLiteral("admin_unit_additional");
-      lines.append(boxLine(tr_(key) + QStringLiteral(": ") + QString::number(unit.units.additional.size()),
-                           "unitAdditional"));
+      lines.append(boxDataLine(
+          tr_(key) + QStringLiteral(": ") + QString::number(unit.units.additional.size()), "unitAdditional"));
     }
     buttons.append(
         boxButton("unitEditButton", QStringLiteral("✎"), accent, boxAction(weak, &editUnit, "unit edit")));

@@ -1,4 +1,6 @@
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -6,12 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "core/app_paths.h"
 #include "helpers/services/localizations/asset_text_cache.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/storage/local_storage.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -78,7 +83,9 @@ class TranslatorTest : public ::testing::Test {
 
   static bool load(const Language& language) { return test::runTask(Translator::changeLanguage(language)); }
 
+  // The record as written, once the keys met meanwhile are.
   static QStringList recorded() {
+    QCoreApplication::processEvents();
     return LocalStorage::getStringList(QStringLiteral("test_tr")).value_or(QStringList());
   }
 
@@ -241,6 +248,23 @@ TEST_F(TranslatorTest, EveryMissingKeyIsRecordedOnceInOrderAndKept) {
   LocalStorage::resetForTesting();  // the next run reads what was written
   test::runTask(LocalStorage::init());
   EXPECT_EQ(recorded(), keys);
+}
+
+// Names of outside data shaped like keys reach the translator wherever a screen takes them for texts:
+// each costs little however many came before, and the record keeps the first of them up to its bound.
+TEST_F(TranslatorTest, TenThousandKeyLikeNamesCostLittleAndTheRecordStaysBounded) {
+  QStringList names;
+  for (int i = 0; i < 10000; ++i) names.append(QStringLiteral("outside_name_%1").arg(i));
+  const qint64 start = test::threadCpuMs();
+  QElapsedTimer wall;
+  wall.start();
+  for (const QString& name : names) EXPECT_EQ(tr_(name), QStringLiteral("Outside Name %1").arg(name.mid(13)));
+  const QStringList record = recorded();
+  const qint64 ms = test::threadCpuMs() - start;
+  std::cout << "  10,000 key-like names: " << ms << " ms of the thread, " << wall.elapsed() << " ms in all"
+            << std::endl;
+  EXPECT_LT(ms, test::kHostileBoundMs / 10);
+  EXPECT_EQ(record, names.mid(0, 2000));  // the record's bound
 }
 
 TEST_F(TranslatorTest, AFailedLoadKeepsThePreviousLanguage) {

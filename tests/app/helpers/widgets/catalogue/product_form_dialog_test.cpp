@@ -9,7 +9,9 @@
 
 #include <vector>
 
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/catalogue/product_form_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -84,8 +86,10 @@ class ProductFormTest : public test::DialogHostTest {
   }
   QString boxText(const char* name) {
     wait(10ms);
-    for (auto* t : dialog(kForm)->findChildren<MyText*>(QString::fromLatin1(name))) {
-      if (t->isVisible()) return t->displayText();
+    for (auto* t : dialog(kForm)->findChildren<QWidget*>(QString::fromLatin1(name))) {
+      if (!t->isVisible()) continue;
+      if (auto* text = qobject_cast<MyText*>(t)) return text->displayText();
+      if (auto* label = qobject_cast<QLabel*>(t)) return label->text();
     }
     return QStringLiteral("<none>");
   }
@@ -213,6 +217,34 @@ TEST_F(ProductFormTest, APickedUnitKeepsItsIdAndAUnitDefinedHereHasNone) {
   EXPECT_EQ(submitted.front().unit->units.precision, 3);
   ASSERT_TRUE(submitted.front().manufacturer);
   EXPECT_EQ(submitted.front().manufacturer->inn, QStringLiteral("7701234567"));
+}
+
+// The manufacturer's and the unit's names are the organisation's and the unit's own: shown as they are in
+// either language, a name that is also a key of the program's texts included, and never recorded as a
+// key without a text.
+TEST_F(ProductFormTest, TheManufacturersAndTheUnitsNamesShowAsTheyAre) {
+  Org org = maker();
+  org.shortName = QStringLiteral("save");
+  Unit unit = unitNo(1);
+  unit.name = QStringLiteral("romashka_unit");
+  unit.units.base.fullName = QStringLiteral("close");
+  for (const char* code : {"en", "ru"}) {
+    SCOPED_TRACE(code);
+    test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QString::fromLatin1(code))));
+    Translator::clearFallenBackKeys();
+    ProductFormDialogOptions options;
+    options.initialData.initialName = QStringLiteral("Болт");
+    options.initialData.initialManufacturer = org;
+    options.initialData.initialUnit = unit;
+    auto task =
+        showProductFormDialog(&window, manufacturer, ProductFormMode::edit, onSubmit, unitCallbacks, options);
+    EXPECT_EQ(boxText("manufacturerName"), QStringLiteral("save"));
+    EXPECT_EQ(boxText("unitName"), QStringLiteral("romashka_unit"));
+    EXPECT_EQ(boxText("unitBaseFullName"), QStringLiteral("close"));
+    EXPECT_FALSE(Translator::fallenBackKeys().contains(QStringLiteral("romashka_unit")));
+    test::click(in<QWidget>(kForm, "cancelButton"));
+    test::runTask(std::move(task));
+  }
 }
 
 TEST_F(ProductFormTest, InEditModeNothingIsRemovedOrReplaced) {
