@@ -5,6 +5,7 @@
 // what a text edit reads otherwise than it was given: a CR LF, a no-break space, a line separator.
 // A field that sends it back unedited must send exactly this.
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -24,6 +25,16 @@ inline QString outsideFieldText() {
   return text + QStringLiteral("\r\nплан\u00A0Б\u2028конец");
 }
 
+// A name the service holds longer than a line edit keeps (32,767 characters, the rest cut silently):
+// words and spaces, ending in a letter (saves trim spaces, and a file's name is cut at its last dot).
+inline QString overlongName() {
+  QString text;
+  const QString piece = QStringLiteral("Банк «Северный-7» ");
+  while (text.size() < 40000) text += piece;
+  text.truncate(40000 - 1);
+  return text + u'Я';
+}
+
 // What opening a dialog with that text may cost the interface thread: a second, scaled as the project
 // scales timing bounds for the sanitized build.
 inline constexpr qint64 kOutsideFieldBoundMs = kHostileBoundMs / 5;
@@ -41,6 +52,18 @@ inline ::testing::AssertionResult showsTooLongToEdit(const QPlainTextEdit* field
   QString whole = text;
   whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   if (!view || view->shownText() != whole) return ::testing::AssertionFailure() << "the view lacks the text";
+  return ::testing::AssertionSuccess();
+}
+
+// The one-line field shows nothing to edit, read-only, its placeholder saying that the text is too long
+// to edit here.
+inline ::testing::AssertionResult showsTooLongToEdit(const QLineEdit* field) {
+  if (!field) return ::testing::AssertionFailure() << "no field";
+  if (!field->isReadOnly()) return ::testing::AssertionFailure() << "the field is editable";
+  if (!field->text().isEmpty())
+    return ::testing::AssertionFailure() << "the field lays out " << field->text().size() << " characters";
+  if (field->placeholderText() != tr_(QStringLiteral("outside_text_too_long")))
+    return ::testing::AssertionFailure() << "no note that the text is too long to edit here";
   return ::testing::AssertionSuccess();
 }
 

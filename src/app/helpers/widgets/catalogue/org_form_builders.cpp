@@ -196,12 +196,12 @@ QWidget* FormTextField::input() const {
 }
 
 QString FormTextField::text() const {
-  return _edit ? _edit->text() : outsideFieldText(_area);
+  return _edit ? outsideFieldText(_edit) : outsideFieldText(_area);
 }
 
 void FormTextField::setText(const QString& text) {
   if (_edit) {
-    _edit->setText(text);
+    setOutsideText(_edit, text);
   } else {
     setOutsideText(_area, text);
   }

@@ -67,8 +67,10 @@ class FormTextField : public QWidget {
   QLineEdit* edit() const { return _edit; }
   QWidget* input() const;
   MyText* errorLabel() const { return _error; }
+  // The text it was given while nothing was edited, whole, else the text as edited.
   QString text() const;
-  // Sets the text as a program change: the check does not run.
+  // Sets the text as a program change: the check does not run. A text too long to edit here is kept
+  // whole, shown as such, read-only.
   void setText(const QString& text);
   void setReadOnly(bool readOnly);
   // Runs the check now and shows its message, or clears it.

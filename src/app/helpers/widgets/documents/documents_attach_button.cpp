@@ -13,6 +13,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 
 namespace {
 
@@ -108,14 +109,14 @@ OperationNoteWithDocuments::OperationNoteWithDocuments(DocumentsAccess access, O
 }
 
 QString OperationNoteWithDocuments::noteText() const {
-  return _line ? _line->text() : _lines->toPlainText();
+  return _line ? outsideFieldText(_line) : outsideFieldText(_lines);
 }
 
 void OperationNoteWithDocuments::setNoteText(const QString& text) {
   if (_line) {
-    _line->setText(text);
+    setOutsideText(_line, text);
   } else {
-    _lines->setPlainText(text);
+    setOutsideText(_lines, text);
   }
 }
 

@@ -36,6 +36,7 @@
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/modal_keyboard_scroll.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 
 namespace {
@@ -583,9 +584,10 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
   strong.fontWeight = 500;
   column->addWidget(new MyText(tr_("ws_document_rename_label"), MyTextType::bodyMedium, strong));
   auto* row = new QHBoxLayout;
-  auto* field = new QLineEdit(documentFilenameStem(currentName));
+  auto* field = new QLineEdit;
   field->setObjectName(QStringLiteral("renameDocumentField"));
   field->setPlaceholderText(tr_("ws_document_rename_hint"));
+  setOutsideText(field, documentFilenameStem(currentName));
   field->setMinimumHeight(40);
   row->addWidget(field, 1);
   if (!extension.isEmpty()) {
@@ -613,7 +615,7 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
     error->hide();
   });
   const auto submit = [dialog, field, error, currentName] {
-    const std::optional<QString> stem = documentFilenameUpdatePayload(field->text(), currentName);
+    const std::optional<QString> stem = documentFilenameUpdatePayload(outsideFieldText(field), currentName);
     if (!stem) {
       error->setText(tr_("ws_document_rename_invalid_ext"));
       error->show();

@@ -20,6 +20,7 @@
 #include "helpers/utils/broadcast_labels.h"
 #include "helpers/widgets/inbox/broadcast_dialog_services.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/markdown/markdown_editor_dialog.h"
 #include "helpers/widgets/markdown/markdown_text_input.h"
 
@@ -111,11 +112,11 @@ LocaleTexts localeMapFromControllers(const MarkdownTextController* english,
 
 void bindLineEditToController(QLineEdit* edit, MarkdownTextController* controller) {
   if (!controller) return;
-  edit->setText(controller->text());
+  setOutsideText(edit, controller->text());
   QObject::connect(edit, &QLineEdit::textEdited, controller,
-                   [controller](const QString& text) { controller->setValue(text, -1, -1); });
+                   [edit, controller] { controller->setValue(outsideFieldText(edit), -1, -1); });
   QObject::connect(controller, &MarkdownTextController::changed, edit, [edit, controller] {
-    if (edit->text() != controller->text()) edit->setText(controller->text());
+    if (outsideFieldText(edit) != controller->text()) setOutsideText(edit, controller->text());
   });
 }
 

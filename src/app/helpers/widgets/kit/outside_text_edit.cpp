@@ -20,6 +20,11 @@ namespace {
 constexpr char kFilledWith[] = "zenmorOutsideText";
 constexpr char kReadAs[] = "zenmorOutsideTextReadAs";
 constexpr char kTooLong[] = "zenmorOutsideTextTooLong";
+// A one-line field: being filled, and its own state before it said that its text is too long.
+constexpr char kFilling[] = "zenmorOutsideTextFilling";
+constexpr char kOwnReadOnly[] = "zenmorOutsideTextOwnReadOnly";
+constexpr char kOwnPlaceholder[] = "zenmorOutsideTextOwnPlaceholder";
+constexpr char kOwnToolTip[] = "zenmorOutsideTextOwnToolTip";
 
 bool endsLine(QChar c) {
   return c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
@@ -109,18 +114,27 @@ QString outsideFieldText(const QPlainTextEdit* field) {
 
 void setOutsideText(QLineEdit* field, const QString& text) {
   const bool tooLong = text.size() > kMaxEditableLineLength;
-  if (tooLong) {
+  const bool wasTooLong = outsideTextTooLong(field);
+  if (tooLong && !wasTooLong) {
+    // What the field was before it said that the text is too long, for a text it can edit again.
+    field->setProperty(kOwnReadOnly, field->isReadOnly());
+    field->setProperty(kOwnPlaceholder, field->placeholderText());
+    field->setProperty(kOwnToolTip, field->toolTip());
     field->setReadOnly(true);
     field->setPlaceholderText(tr_(QStringLiteral("outside_text_too_long")));
     field->setToolTip(tr_(QStringLiteral("outside_text_too_long")));
-  } else if (outsideTextTooLong(field)) {
-    field->setReadOnly(false);
-    field->setToolTip(QString());
+  } else if (!tooLong && wasTooLong) {
+    field->setReadOnly(field->property(kOwnReadOnly).toBool());
+    field->setPlaceholderText(field->property(kOwnPlaceholder).toString());
+    field->setToolTip(field->property(kOwnToolTip).toString());
   }
-  field->setText(tooLong ? QString() : text);
+  // Whoever follows the field's changes reads it while it is being filled: they get the whole text.
   field->setProperty(kFilledWith, text);
-  field->setProperty(kReadAs, field->text());
   field->setProperty(kTooLong, tooLong);
+  field->setProperty(kFilling, true);
+  field->setText(tooLong ? QString() : text);
+  field->setProperty(kFilling, false);
+  field->setProperty(kReadAs, field->text());
 }
 
 bool outsideTextTooLong(const QLineEdit* field) {
@@ -128,7 +142,8 @@ bool outsideTextTooLong(const QLineEdit* field) {
 }
 
 QString outsideFieldText(const QLineEdit* field) {
-  if (outsideTextTooLong(field)) return field->property(kFilledWith).toString();
+  if (outsideTextTooLong(field) || field->property(kFilling).toBool())
+    return field->property(kFilledWith).toString();
   const QString shown = field->text();
   const QVariant readAs = field->property(kReadAs);
   if (readAs.isValid() && readAs.toString() == shown) return field->property(kFilledWith).toString();

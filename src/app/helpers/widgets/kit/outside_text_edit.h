@@ -35,10 +35,13 @@ bool outsideTextTooLong(const QPlainTextEdit* field);
 // typed, or every change undone, or a text too long to edit), else the text as the field holds it.
 QString outsideFieldText(const QPlainTextEdit* field);
 
-// The same for a one-line field (a name). A line edit lays out its whole text as one line: a name of a
-// megabyte held the window for seconds. A text longer than kMaxEditableLineLength is not put in the
-// field: the field stays empty and read-only, its placeholder and tooltip saying that the text is too
-// long to edit here, and gives the text back unchanged.
+// The same for a one-line field (a name, a quantity). A line edit lays out its whole text as one line (a
+// name of a megabyte held the window for seconds) and keeps at most 32,767 characters, cutting the rest
+// without a word. A text longer than kMaxEditableLineLength is not put in the field: the field stays
+// empty and read-only, its placeholder and tooltip saying that the text is too long to edit here, and
+// gives the text back unchanged; filled again with a shorter text it is as it was before. Every one-line
+// field filled from outside is filled through here and read through outsideFieldText, also by whoever
+// follows its changes while it is filled.
 void setOutsideText(QLineEdit* field, const QString& text);
 bool outsideTextTooLong(const QLineEdit* field);
 QString outsideFieldText(const QLineEdit* field);

@@ -585,8 +585,9 @@ QCoro::Task<> MarkdownTextInput::openLinkDialog() {
 
   auto* dialog = new AppModalDialog(this);
   dialog->setObjectName(QStringLiteral("markdownLinkDialog"));
-  auto* linkText = new QLineEdit(text.mid(s, e - s));
+  auto* linkText = new QLineEdit;
   linkText->setObjectName(QStringLiteral("markdownLinkText"));
+  setOutsideText(linkText, text.mid(s, e - s));
   auto* linkUrl = new QLineEdit;
   linkUrl->setObjectName(QStringLiteral("markdownLinkUrl"));
   linkUrl->setPlaceholderText(QStringLiteral("https://"));
@@ -603,7 +604,7 @@ QCoro::Task<> MarkdownTextInput::openLinkDialog() {
   QString chosenText;
   QString chosenUrl;
   QObject::connect(dialog, &QDialog::finished, dialog, [&chosenText, &chosenUrl, linkText, linkUrl] {
-    chosenText = linkText->text();
+    chosenText = outsideFieldText(linkText);
     chosenUrl = linkUrl->text();
   });
   const bool confirmed = co_await runFormDialog(dialog, QStringLiteral("markdown_editor_link_dialog"), body);

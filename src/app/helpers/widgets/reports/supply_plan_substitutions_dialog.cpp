@@ -235,8 +235,8 @@ QCoro::Task<> showSubstitutionForm(SubstitutionsStatePtr state, SupplyPlanSubsti
   reason->setTabChangesFocus(true);
   fields << reason;
   if (existing) {
-    planned->setText(existing->substitution.qtyPlanned);
-    substitute->setText(existing->substitution.qtySubstitute);
+    setOutsideText(planned, existing->substitution.qtyPlanned);
+    setOutsideText(substitute, existing->substitution.qtySubstitute);
     setOutsideText(reason, valueOr(existing->substitution.reason));
   }
 
@@ -259,8 +259,8 @@ QCoro::Task<> showSubstitutionForm(SubstitutionsStatePtr state, SupplyPlanSubsti
   auto doSave = [state, formGuard, scaffoldGuard, saving, setSaving, row, existing, planned, substitute,
                  reason, documentIds] {
     if (*saving || !state) return;
-    const QString plannedText = normalisedQuantity(planned->text());
-    const QString substituteText = normalisedQuantity(substitute->text());
+    const QString plannedText = normalisedQuantity(outsideFieldText(planned));
+    const QString substituteText = normalisedQuantity(outsideFieldText(substitute));
     if (!isPositiveQuantity(plannedText) || !isPositiveQuantity(substituteText)) {
       AppTooltipNotifier::instance().showErrorText(tr_(QStringLiteral("ws_substitution_qty_required")));
       return;

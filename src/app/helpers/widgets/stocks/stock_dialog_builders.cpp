@@ -15,6 +15,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 
 namespace stock_dialogs {
 namespace {
@@ -86,7 +87,8 @@ QWidget* _buildStyledField(QLineEdit* field, const ContentTheme& theme, const QS
   layout->addWidget(new MyText(label, MyTextType::bodyMedium, labelOptions));
   layout->addSpacing(8);
 
-  field->setPlaceholderText(tr_(hint));
+  // A field filled with a text too long to edit keeps the note that says so.
+  if (!outsideTextTooLong(field)) field->setPlaceholderText(tr_(hint));
   field->setEnabled(true);
   field->setFrame(false);
   field->setMinimumHeight(44);

@@ -13,6 +13,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "widgets/custom_switch.h"
 
@@ -205,8 +206,9 @@ QCoro::Task<> showEditStockDialog(QWidget* parent, const QString& currentName, R
 
   auto* body = new QWidget;
   auto* column = _buildColumnLayout(body);
-  auto* name = new QLineEdit(currentName);
+  auto* name = new QLineEdit;
   name->setObjectName(QStringLiteral("stockNameField"));
+  setOutsideText(name, currentName);
   StyledFieldOptions nameOptions;
   nameOptions.autofocus = true;
   column->addWidget(_buildStyledField(name, theme, QStringLiteral("ws_stock_name_hint"),
@@ -219,7 +221,7 @@ QCoro::Task<> showEditStockDialog(QWidget* parent, const QString& currentName, R
     if (state->busy) return;
     state->busy = true;
     state->repaint();
-    const QString trimmed = name->text().trimmed();
+    const QString trimmed = outsideFieldText(name).trimmed();
     _runSubmit(
         guard, [onRename, trimmed] { return onRename(trimmed); }, [state] { state->busy = false; },
         [state] { state->repaint(); });
@@ -252,8 +254,9 @@ QCoro::Task<> showEditSupplyPlanDialog(QWidget* parent, const std::optional<QStr
       true, true));
   column->addWidget(_buildFilledBox(theme, info, nullptr));
   column->addSpacing(16);
-  auto* quantity = new QLineEdit(currentQuantity);
+  auto* quantity = new QLineEdit;
   quantity->setObjectName(QStringLiteral("supplyPlanQuantityField"));
+  setOutsideText(quantity, currentQuantity);
   StyledFieldOptions quantityOptions;
   quantityOptions.autofocus = true;
   quantityOptions.decimalKeyboard = true;
@@ -261,8 +264,9 @@ QCoro::Task<> showEditSupplyPlanDialog(QWidget* parent, const std::optional<QStr
   column->addWidget(_buildStyledField(quantity, theme, QStringLiteral("ws_supply_plan_quantity"),
                                       QStringLiteral("ws_supply_plan_quantity"), quantityOptions));
   column->addSpacing(16);
-  auto* note = new QLineEdit(currentNote.value_or(QString()));
+  auto* note = new QLineEdit;
   note->setObjectName(QStringLiteral("supplyPlanNoteField"));
+  setOutsideText(note, currentNote.value_or(QString()));
   column->addWidget(_buildStyledField(note, theme, QStringLiteral("ws_supply_plan_note_placeholder"),
                                       QStringLiteral("ws_supply_plan_note")));
   column->addSpacing(24);
@@ -270,11 +274,11 @@ QCoro::Task<> showEditSupplyPlanDialog(QWidget* parent, const std::optional<QStr
   column->addWidget(buttons);
 
   state->doSave = [guard, state, quantity, note, onSave] {
-    const QString amount = quantity->text().trimmed();
+    const QString amount = outsideFieldText(quantity).trimmed();
     if (state->busy || amount.isEmpty()) return;
     state->busy = true;
     state->repaint();
-    const QString trimmedNote = note->text().trimmed();
+    const QString trimmedNote = outsideFieldText(note).trimmed();
     const std::optional<QString> sentNote = trimmedNote.isEmpty() ? std::nullopt : std::optional(trimmedNote);
     _runSubmit(
         guard, [onSave, amount, sentNote] { return onSave(amount, sentNote); },

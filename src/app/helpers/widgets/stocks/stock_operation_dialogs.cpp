@@ -20,6 +20,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/modal_keyboard_scroll.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/table/generic_table.h"
@@ -272,8 +273,9 @@ void installQuantityCells(GenericTable* table, TableState* state) {
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(4, 6, 4, 6);
-    auto* cell = new QLineEdit(state->quantities.value(productId));
+    auto* cell = new QLineEdit;
     cell->setObjectName(QStringLiteral("qtyCell_") + productId);
+    setOutsideText(cell, state->quantities.value(productId));
     cell->setAlignment(Qt::AlignCenter);
     cell->setFrame(false);
     cell->setInputMethodHints(Qt::ImhFormattedNumbersOnly);

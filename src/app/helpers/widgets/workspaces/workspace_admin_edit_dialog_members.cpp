@@ -20,6 +20,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/permissions/acl_permission_localizer.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_date_picker.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
@@ -630,7 +631,8 @@ QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,
   auto* tokenRow = new QWidget;
   auto* tokenLayout = new QHBoxLayout(tokenRow);
   tokenLayout->setContentsMargins(0, 0, 0, 0);
-  auto* token = new QLineEdit(invite.token);
+  // Shown as far as its line can show it; the copy takes it whole.
+  auto* token = new QLineEdit(lineLimitedText(invite.token, 1));
   token->setObjectName(QStringLiteral("wsInviteTokenField"));
   token->setReadOnly(true);
   token->setMinimumHeight(40);

@@ -21,6 +21,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 
 using namespace stock_dialogs;
@@ -286,8 +287,11 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
     legal->setVisible(isLegal);
     innSpinner->setVisible(state->lookupLoading);
     showError(innError, state->innError);
-    name->setPlaceholderText(tr_(state->lookupLoading ? QStringLiteral("workspace_top_up_payer_name_loading")
-                                                      : QStringLiteral("workspace_top_up_payer_name_hint")));
+    // A name too long to show keeps the note that says so.
+    if (!outsideTextTooLong(name))
+      name->setPlaceholderText(tr_(state->lookupLoading
+                                       ? QStringLiteral("workspace_top_up_payer_name_loading")
+                                       : QStringLiteral("workspace_top_up_payer_name_hint")));
     showError(nameError, state->nameError);
     buttons->set(state->submitting ? std::function<void()>() : _closeAction(guard),
                  state->submitting ? std::function<void()>() : state->submit, state->submitting);
@@ -305,7 +309,7 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
 
   // The look-up of the payer's name, once the INN has been still for 350 ms.
   const auto lookUp = [state, name, lookupOrgName](const QString& text) {
-    if (text == state->lastLookedUpInn && !name->text().isEmpty()) return;
+    if (text == state->lastLookedUpInn && !outsideFieldText(name).isEmpty()) return;
     state->lastLookedUpInn = text;
     state->lookupLoading = true;
     state->nameError.reset();
@@ -315,7 +319,7 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
              [state, name](std::optional<QString> found) {
                state->lookupLoading = false;
                const QString shown = found.value_or(QString()).trimmed();
-               name->setText(shown);
+               setOutsideText(name, shown);
                if (shown.isEmpty()) state->nameError = kOrgNotFound;
                state->repaint();
              });
@@ -327,7 +331,7 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
     state->lookupTimer->stop();
     state->innError = liveInnError(text);
     if (!innLength(text)) {
-      name->clear();
+      setOutsideText(name, QString());
       state->lastLookedUpInn.clear();
       state->lookupLoading = false;
     }
@@ -349,7 +353,7 @@ QCoro::Task<> showYooKassaTopUpPaymentDialog(QWidget* parent, YooKassaTopUpSubmi
       if (!value || value->negative || value->isZero()) state->amountError = kAmountPositive;
     }
     const bool isLegal = state->payerType == YooKassaPayerType::legalEntity;
-    const QString payerName = name->text().trimmed();
+    const QString payerName = outsideFieldText(name).trimmed();
     const QString payerInn = inn->text().trimmed();
     if (isLegal) {
       if (payerName.isEmpty()) state->nameError = kNameRequired;

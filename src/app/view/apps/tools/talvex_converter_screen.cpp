@@ -29,6 +29,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "view/layouts/layout.h"
 
@@ -267,8 +268,9 @@ QCoro::Task<> showEditNameDialog(QWidget* parent, QPointer<TalvexConverterContro
   QString initial = conversion.name;
   if (initial.isEmpty())
     initial = QString(conversion.sourceFilename).remove(QRegularExpression(QStringLiteral("\\.[^.]+$")));
-  auto* field = new QLineEdit(initial);
+  auto* field = new QLineEdit;
   field->setObjectName(QStringLiteral("talvexNameField"));
+  setOutsideText(field, initial);
   field->setMinimumHeight(40);
   column->addWidget(field);
   column->addSpacing(10);
@@ -286,7 +288,7 @@ QCoro::Task<> showEditNameDialog(QWidget* parent, QPointer<TalvexConverterContro
   auto submit = [dialog = QPointer<AppModalDialog>(dialog), controller, field, save, cancel, saving,
                  id = conversion.id] {
     if (*saving || !controller || !dialog) return;
-    const QString name = field->text().trimmed();
+    const QString name = outsideFieldText(field).trimmed();
     if (name.isEmpty()) return;
     auto run = [](QPointer<TalvexConverterController> controller, QPointer<AppModalDialog> dialog,
                   QPointer<QLineEdit> field, QPointer<FormPrimaryButton> save,

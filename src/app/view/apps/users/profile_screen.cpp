@@ -33,6 +33,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "view/auth/auth_page_parts.h"
 #include "view/layouts/shell_actions.h"
 #include "view/layouts/shell_icons.h"
@@ -247,8 +248,8 @@ class ProfileBody : public QWidget {
     auto* nameField = new org_form::FormTextField(theme, nameOptions);
     _name = nameField->edit();
     _name->setObjectName(QStringLiteral("profileNameField"));
-    connect(_name, &QLineEdit::textEdited, this, [this](const QString& text) {
-      if (_c) _c->nameText = text;
+    connect(_name, &QLineEdit::textEdited, this, [this] {
+      if (_c) _c->nameText = outsideFieldText(_name);
     });
     column->addWidget(nameField);
     column->addSpacing(8);
@@ -395,7 +396,7 @@ class ProfileBody : public QWidget {
     const ProfileController& c = *_c;
     _spinner->setVisible(c.isLoading);
     _content->setVisible(!c.isLoading);
-    if (_name->text() != c.nameText) _name->setText(c.nameText);
+    if (outsideFieldText(_name) != c.nameText) setOutsideText(_name, c.nameText);
     _email->setText(boundedLabelText(c.email));
     _verified->setVisible(c.emailVerified);
     _verify->setVisible(!c.emailVerified);

@@ -31,6 +31,7 @@
 #include "support/dialog_host.h"
 #include "support/file_dialogs_double.h"
 #include "support/hostile_files.h"
+#include "support/outside_field_text.h"
 #include "support/shown_messages.h"
 
 namespace {
@@ -254,6 +255,26 @@ TEST_F(DocumentsDialogTest, ARenameSendsTheStemOnlyAndRefusesAnotherExtensionWit
   const auto call = backend.lastCall("/zenmor.DocumentsService/UpdateFilename");
   ASSERT_TRUE(call.has_value());
   EXPECT_EQ(call->requestAs<zenmor::UpdateDocumentFilenameRequest>().filename(), "report");
+}
+
+// A file's name longer than a one-line field keeps (32,767 characters): the rename dialog showed it cut,
+// and saved untouched renamed the file to what was left. It shows read-only with the note that it is too
+// long to edit here, and saved untouched renames nothing.
+TEST_F(DocumentsDialogTest, AnOverlongNameSavedUntouchedRenamesNothing) {
+  const QString stem = test::overlongName();
+  const std::string id = store().addDocument((stem + QStringLiteral(".pdf")).toStdString(), "%PDF", kJournal,
+                                             kEntry, workspaceId, userId);
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  test::click(
+      rowOf(d, QString::fromStdString(id))->findChild<QToolButton*>(QStringLiteral("documentRename")));
+  QPointer<AppModalDialog> rename = dialog("renameDocumentDialog");
+  ASSERT_TRUE(rename);
+  EXPECT_TRUE(test::showsTooLongToEdit(rename->findChild<QLineEdit*>(QStringLiteral("renameDocumentField"))));
+  test::click(rename->findChild<QWidget*>(QStringLiteral("renameDocumentSave")));
+  ASSERT_TRUE(test::waitUntil([&] { return !isOpen("renameDocumentDialog"); }));
+  test::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/UpdateFilename"), 0);
 }
 
 TEST_F(DocumentsDialogTest, DownloadAllSavesOneZipWithUniqueEntries) {

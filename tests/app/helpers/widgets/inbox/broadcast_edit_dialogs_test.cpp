@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "support/dialog_host.h"
+#include "support/outside_field_text.h"
 
 namespace {
 
@@ -235,6 +237,54 @@ TEST_F(BroadcastDialogsTest, ATemplateFillsTheFormAndLetsEmptyTextsGoToTheServic
   EXPECT_TRUE(sent.first().body.isEmpty());
   EXPECT_EQ(sent.first().target, "admins");
   EXPECT_EQ(sent.first().platforms, QStringList{"ios"});
+  test::runTask(std::move(task));
+}
+
+// A template's title longer than a one-line field keeps (32,767 characters) was shown cut, to edit,
+// and an edit sent what was left of it: it shows read-only with the note that it is too long to edit
+// here, and goes to the service whole. A template with a short title makes the field editable again.
+TEST_F(BroadcastDialogsTest, AnOverlongTemplateTitleShowsReadOnlyAndGoesWhole) {
+  const QString title = test::overlongName();
+  BroadcastTemplate overlong;
+  overlong.id = QStringLiteral("t1");
+  overlong.name = QStringLiteral("Длинный");
+  overlong.title = localeMap(title, QStringLiteral("Коротко"));
+  overlong.body = localeMap(QStringLiteral("Body"), QString());
+  BroadcastTemplate plain = overlong;
+  plain.id = QStringLiteral("t2");
+  plain.name = QStringLiteral("Обычный");
+  plain.title = localeMap(QStringLiteral("Short"), QString());
+  BroadcastTemplateLoader loader = [overlong, plain](QString id) -> QCoro::Task<BroadcastTemplate> {
+    co_return id == overlong.id ? overlong : plain;
+  };
+  answer = false;  // refused: the dialog stays for the next step
+  auto task = openCreate(draft("Hello", "World", "all"), {overlong, plain}, loader);
+  ASSERT_NE(dialog("broadcastCreateDialog"), nullptr);
+  auto* english = field<QLineEdit>("broadcastTitleEn");
+  const QString ownPlaceholder = english->placeholderText();
+
+  choose("broadcastTemplatePicker", 1);
+  ASSERT_TRUE(test::waitUntil([&] { return english->isReadOnly(); }));
+  EXPECT_TRUE(test::showsTooLongToEdit(english));
+  EXPECT_EQ(field<QLineEdit>("broadcastTitleRu")->text(), QStringLiteral("Коротко"));
+  EXPECT_FALSE(field<QLineEdit>("broadcastTitleRu")->isReadOnly());
+  test::click(primary("broadcastCreateDialog"));
+  ASSERT_TRUE(test::waitUntil([&] { return !sent.isEmpty(); }));
+  EXPECT_TRUE(sent.first().title.value(QStringLiteral("en")) == title)
+      << sent.first().title.value(QStringLiteral("en")).size() << " characters sent";
+
+  sent.clear();
+  ASSERT_TRUE(test::waitUntil([&] { return !primary("broadcastCreateDialog")->isLoading(); }));
+  choose("broadcastTemplatePicker", 2);
+  ASSERT_TRUE(test::waitUntil([&] { return english->text() == u"Short"; }));
+  EXPECT_FALSE(english->isReadOnly());
+  EXPECT_EQ(english->placeholderText(), ownPlaceholder);
+  english->end(false);
+  QTest::keyClicks(english, "er");
+  test::click(primary("broadcastCreateDialog"));
+  ASSERT_TRUE(test::waitUntil([&] { return !sent.isEmpty(); }));
+  EXPECT_EQ(sent.first().title.value(QStringLiteral("en")), QStringLiteral("Shorter"));
+  dialog("broadcastCreateDialog")->reject();
   test::runTask(std::move(task));
 }
 

@@ -12,6 +12,7 @@
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/stocks/stock_dialogs.h"
 #include "support/dialog_host.h"
+#include "support/outside_field_text.h"
 #include "support/task_gate.h"
 #include "widgets/custom_switch.h"
 
@@ -131,6 +132,42 @@ TEST_F(StockDialogsTest, ARefusedRenameKeepsTheDialogOpenAndUsable) {
   test::click(save(d));
   test::runTask(std::move(task));
   EXPECT_EQ(renames.back(), QStringLiteral("Склад 2"));
+}
+
+// A stock's name or a supply plan's note longer than a one-line field keeps (32,767 characters) was cut
+// in its field and sent cut from the dialog saved untouched: it shows read-only with the note that it is
+// too long to edit here, and goes back whole.
+TEST_F(StockDialogsTest, AnOverlongNameOrNoteGoesBackWholeFromItsDialog) {
+  const QString text = test::overlongName();
+  std::vector<QString> renames;
+  RenameStockCallback onRename = [&](const QString& renamed) -> QCoro::Task<bool> {
+    renames.push_back(renamed);
+    co_return true;
+  };
+  auto rename = showEditStockDialog(&window, text, onRename);
+  EXPECT_TRUE(test::showsTooLongToEdit(name("editStockDialog")));
+  test::click(save("editStockDialog"));
+  test::runTask(std::move(rename));
+  ASSERT_EQ(renames.size(), 1u);
+  EXPECT_TRUE(renames[0] == text) << renames[0].size() << " characters sent";
+
+  std::vector<std::pair<QString, std::optional<QString>>> saved;
+  EditSupplyPlanCallback onSave = [&](const QString& quantity,
+                                      const std::optional<QString>& note) -> QCoro::Task<bool> {
+    saved.emplace_back(quantity, note);
+    co_return true;
+  };
+  auto edit = showEditSupplyPlanDialog(&window, text, QStringLiteral("10"), onSave, QStringLiteral("Болт М8"),
+                                       QStringLiteral("Поставщик 1"));
+  const char* d = "editSupplyPlanDialog";
+  EXPECT_TRUE(test::showsTooLongToEdit(in<QLineEdit>(d, "supplyPlanNoteField")));
+  EXPECT_EQ(in<QLineEdit>(d, "supplyPlanQuantityField")->placeholderText(),
+            tr_(QStringLiteral("ws_supply_plan_quantity")));
+  test::click(save(d));
+  test::runTask(std::move(edit));
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0].first, QStringLiteral("10"));
+  EXPECT_TRUE(saved[0].second == text) << saved[0].second.value_or(QString()).size() << " characters sent";
 }
 
 TEST_F(StockDialogsTest, NothingRunsTwiceWhileACallbackIsPending) {

@@ -11,18 +11,24 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+
 #include "api/pb/orgs.pb.h"
 #include "api/pb/units.pb.h"
 #include "controller/layout/top_bar_actions_controller.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/platform_file_bytes.h"
+#include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/fab_menu.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "support/catalogue_table_test.h"
 #include "support/file_dialogs_double.h"
+#include "support/outside_field_text.h"
+#include "support/thread_cpu.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/admin/admin_units_table_box.h"
@@ -317,6 +323,95 @@ TEST_F(AdminListScreensTest, TheEditDialogReachesTheOrganisationsContactsAndBank
   EXPECT_EQ(listed.page(), 1);
   EXPECT_EQ(listed.limit(), 20);
   for (auto* d : window->findChildren<AppModalDialog*>()) d->reject();
+}
+
+// A text the service holds longer than a one-line field keeps (32,767 characters) goes back whole from
+// a form saved without touching it: the bank name was sent cut to the field's length, and so were a
+// branch's address, an organisation's requisites and a unit's name. Each form opens within the bound
+// with the field read-only, saying that the text is too long to edit here.
+TEST_F(AdminListScreensTest, AnOverlongTextGoesBackWholeFromTheFormSavedUntouched) {
+  const QString name = test::overlongName();
+  const std::string whole = name.toStdString();
+  zenmor::Org stored = org(innOf(0), "Орг 0");
+  stored.set_address_full(whole);
+  auto* account = stored.add_bank_accounts();
+  account->set_settlement_account("40702810000000000001");
+  account->set_bank_name(whole);
+  auto* branch = stored.add_branches();
+  branch->set_kpp("770101001");
+  branch->set_address_full(whole);
+  stored.set_branch_count(1);
+  registry().seedOrg(stored);
+  seedUnit(whole);
+
+  // Opens the organisation's edit dialog from its list, then what `then` opens from it.
+  const auto fromOrg = [&](const char* button, const char* list) {
+    return [this, button, list] {
+      if (!openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"))) return;
+      clickCell(0, QStringLiteral("inn"));
+      ASSERT_TRUE(waitShown("orgEditDialog"));
+      if (!button) return;
+      test::click(in("orgEditDialog", button));
+      ASSERT_TRUE(waitShown(list));
+      auto* rows = in<PagedPickerList>(list, "subRecordList");
+      ASSERT_TRUE(test::waitUntil([&] { return rows->rows().size() == 1; }));
+      test::processEventsFor(20ms);
+      PickerListView* view = rows->view();
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->rowRect(0).center());
+    };
+  };
+  const struct {
+    const char* place;
+    std::function<void()> open;
+    const char* form;
+    const char* field;
+    std::string method;
+    std::function<std::string(const test::FakeCall&)> sent;
+  } cases[] = {
+      {"a bank account's bank name", fromOrg("orgBankAccountsButton", "orgBankAccountsDialog"),
+       "bankAccountFormDialog", "bankNameField", kOrgs + "UpdateBankAccount",
+       [](const test::FakeCall& call) {
+         return call.requestAs<zenmor::UpdateBankAccountRequest>().bank_account().bank_name();
+       }},
+      {"a branch's address", fromOrg("orgBranchesButton", "orgBranchesDialog"), "branchFormDialog",
+       "branchAddressField", kOrgs + "UpdateBranch",
+       [](const test::FakeCall& call) {
+         return call.requestAs<zenmor::UpdateBranchRequest>().branch().address_full();
+       }},
+      {"an organisation's address", fromOrg(nullptr, nullptr), "orgEditDialog", "orgField_addressFull",
+       kOrgs + "Update",
+       [](const test::FakeCall& call) { return call.requestAs<zenmor::UpdateOrgRequest>().address_full(); }},
+      {"a unit's name",
+       [this] {
+         if (!openScreen<UnitListScreen>(QStringLiteral("/app/admin/unit_list"))) return;
+         clickCell(0, QStringLiteral("name"));
+       },
+       "unitEditDialog", "unitName", kUnits + "Update",
+       [](const test::FakeCall& call) { return call.requestAs<zenmor::UpdateUnitRequest>().name(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.place);
+    backend.clearCalls();
+    const qint64 started = test::threadCpuMs();
+    c.open();
+    ASSERT_TRUE(waitShown(c.form));
+    AppModalDialog* form = visibleDialog(c.form);
+    (void)form->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    std::cout << "  the form of " << c.place << " with 40,000 characters: " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, test::kOutsideFieldBoundMs);
+    auto* field = in<org_form::FormTextField>(c.form, c.field);
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(test::showsTooLongToEdit(field->edit()));
+
+    test::click(in(c.form, "saveButton"));
+    ASSERT_TRUE(backend.waitForCalls(c.method, 1));
+    const std::string sent = c.sent(*backend.lastCall(c.method));
+    EXPECT_TRUE(sent == whole) << QString::fromStdString(sent).size() << " characters sent of "
+                               << name.size();
+    for (auto* d : window->findChildren<AppModalDialog*>()) d->reject();
+    test::processEventsFor(50ms);
+  }
 }
 
 // ----- Units --------------------------------------------------------------------------------------

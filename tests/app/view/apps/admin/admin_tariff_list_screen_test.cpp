@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "api/pb/billing.pb.h"
 #include "fake_backend/fake_billing.h"
 #include "helpers/services/messages/app_message_catalog.h"
@@ -24,10 +26,12 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "support/outside_field_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/apps/admin/admin_tariff_list_screen.h"
 #include "view/apps/admin/tariffs_table_box.h"
@@ -211,6 +215,41 @@ TEST_F(AdminTariffListScreenTest, TheEditDialogRefusesOversizedNumbersAndKeepsIt
   ASSERT_TRUE(backend.waitForCalls(rpc::kBillingListPlans, 1));
   ASSERT_TRUE(test::waitUntil([&] { return box->table()->loadedRowCount() == 2; }));
   EXPECT_EQ(cell(1, QStringLiteral("name")), QStringLiteral("Про"));
+}
+
+// A plan's name longer than a one-line field keeps (32,767 characters) goes back whole from the edit
+// dialog saved untouched (it was sent cut); the dialog opens within the bound, the name read-only with
+// the note that it is too long to edit here.
+TEST_F(AdminTariffListScreenTest, AnOverlongNameGoesBackWholeFromTheEditDialog) {
+  const QString name = test::overlongName();
+  zenmor::BillingPlan plan;
+  plan.set_name(name.toStdString());
+  plan.set_price("100.00");
+  backend.state().area<test::FakeBilling>().addPlan(plan);
+  openScreen();
+  int row = -1;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (int i = 0; i < box->table()->loadedRowCount() && row < 0; ++i)
+      if (name.startsWith(cell(i, QStringLiteral("name")).left(20))) row = i;
+    return row >= 0;
+  }));
+  const qint64 started = test::threadCpuMs();
+  clickCell(row, QStringLiteral("name"));
+  QDialog* dialog = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownDialog(QStringLiteral("tariffEditDialog"))); }));
+  (void)dialog->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  the edit dialog of a plan named with 40,000 characters: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kOutsideFieldBoundMs);
+  auto* field = in<org_form::FormTextField>(dialog, QStringLiteral("tariffName"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(test::showsTooLongToEdit(field->edit()));
+
+  test::click(in<FormPrimaryButton>(dialog, QStringLiteral("saveButton")));
+  const std::string update = "/zenmor.BillingService/UpdatePlan";
+  ASSERT_TRUE(backend.waitForCalls(update, 1));
+  const std::string sent = backend.lastCall(update)->requestAs<zenmor::UpdatePlanRequest>().name();
+  EXPECT_TRUE(sent == name.toStdString()) << QString::fromStdString(sent).size() << " characters sent";
 }
 
 // A price that is no number is the service's bad input: the administrator reads its refusal and the

@@ -36,6 +36,7 @@
 #include "helpers/widgets/kit/user_avatar.h"
 #include "support/file_dialogs_double.h"
 #include "support/hostile_pictures.h"
+#include "support/outside_field_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -374,6 +375,33 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
   EXPECT_EQ(backend.lastCall("/zenmor.RootService/UpdateUser")->requestAs<zenmor::UpdateUserRequest>().acl(),
             (qint64(1) << 40) | 4);
   ASSERT_TRUE(test::waitUntil([this] { return cell(0, QStringLiteral("role")) == QStringLiteral("admin"); }));
+}
+
+// A user's name longer than a one-line field keeps (32,767 characters) goes back whole from the edit
+// dialog saved untouched (it was sent cut); the dialog opens within the bound, the name read-only with
+// the note that it is too long to edit here.
+TEST_F(MemberListScreenTest, AnOverlongNameGoesBackWholeFromTheEditDialog) {
+  const QString name = test::overlongName();
+  backend.state().addAccount({.email = "aaa@example.com", .name = name.toStdString(), .acl = 8});
+  openScreen();
+  ASSERT_EQ(cell(0, QStringLiteral("email")), QStringLiteral("aaa@example.com"));
+  const qint64 started = test::threadCpuMs();
+  clickAction(0, 0);
+  ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("editUserDialog")) != nullptr; }));
+  QPointer<AppModalDialog> dialog = dialogNamed(QStringLiteral("editUserDialog"));
+  (void)dialog->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  the edit dialog of a user named with 40,000 characters: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kOutsideFieldBoundMs);
+  auto* field = dialog->findChild<org_form::FormTextField*>(QStringLiteral("editUserName"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(test::showsTooLongToEdit(field->edit()));
+
+  dialog->findChild<FormPrimaryButton*>(QStringLiteral("saveButton"))->click();
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.RootService/UpdateUser", 1));
+  const std::string sent =
+      backend.lastCall("/zenmor.RootService/UpdateUser")->requestAs<zenmor::UpdateUserRequest>().name();
+  EXPECT_TRUE(sent == name.toStdString()) << QString::fromStdString(sent).size() << " characters sent";
 }
 
 // Account pictures that are GIFs of 35 bytes whose logical screen of 8000 x 4000 dwarfs their one

@@ -32,6 +32,7 @@
 #include "support/file_dialogs_double.h"
 #include "support/heap_in_use.h"
 #include "support/hostile_files.h"
+#include "support/outside_field_text.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
@@ -470,4 +471,31 @@ TEST_F(TalvexConverterScreenTest, RepaintingTheHistoryLeavesNothingBehind) {
   const qint64 left = test::heapLeftByABatch(4, 10, [grid] { grid->viewport()->grab(); });
   std::cout << "  bytes left by 10 repaints: " << left << std::endl;
   EXPECT_LT(left, 8 * 1024) << "bytes left by 10 repaints of the rows on screen";
+}
+
+// A conversion named after a file whose name is longer than a one-line field keeps (32,767 characters):
+// the rename dialog showed it cut, and saved untouched renamed the conversion to what was left. It shows
+// read-only with the note that it is too long to edit here, and goes back whole.
+TEST_F(TalvexConverterScreenTest, AnOverlongNameGoesBackWholeFromTheRenameDialog) {
+  const QString name = test::overlongName();
+  backend.state().area<test::FakeTalvex>().addConversion(
+      userId, (name + QStringLiteral(".json")).toStdString(), "[]");
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  const TalvexConversion listed = page->controller()->conversions().first();
+  const QString held = listed.name.isEmpty() ? name : listed.name;  // named after the file, or so named
+  page->openRenameDialog(listed.id);
+  AppModalDialog* dialog = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    dialog = window.findChild<AppModalDialog*>(QStringLiteral("talvexEditNameModal"));
+    return dialog && dialog->isVisible();
+  }));
+  EXPECT_TRUE(test::showsTooLongToEdit(dialog->findChild<QLineEdit*>(QStringLiteral("talvexNameField"))));
+  test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexNameSave")));
+  const std::string update = "/zenmor.TalvexService/UpdateName";
+  ASSERT_TRUE(backend.waitForCalls(update, 1));
+  const std::string sent =
+      backend.lastCall(update)->requestAs<zenmor::UpdateTalvexConversionNameRequest>().name();
+  EXPECT_TRUE(sent == held.toStdString())
+      << QString::fromStdString(sent).size() << " characters sent of " << held.size();
 }

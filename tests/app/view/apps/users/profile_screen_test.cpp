@@ -31,6 +31,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "support/end_to_end_support.h"
+#include "support/outside_field_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -263,6 +264,24 @@ TEST_F(ProfileScreenTest, TypedPasswordsAndNameReachTheServiceAsTypedAndTheProfi
   const QString log = supportLog();
   EXPECT_FALSE(log.contains(QStringLiteral("Secret-1")));
   EXPECT_FALSE(log.contains(QStringLiteral("Fresh pass 2")));
+}
+
+// A name longer than a one-line field keeps (32,767 characters) showed cut, to edit, and an edit sent
+// what was left of it: it shows read-only with the note that it is too long to edit here, and the
+// profile saved untouched sends it whole.
+TEST_F(ProfileScreenTest, AnOverlongNameShowsReadOnlyAndGoesBackWhole) {
+  const QString name = test::overlongName();
+  const std::string id = backend.state().addAccount(
+      {.email = "anna@example.ru", .password = "Secret-1", .name = name.toStdString(), .acl = 8});
+  signIn(id);
+  openProfile();
+  EXPECT_TRUE(test::showsTooLongToEdit(in<QLineEdit>(profile, QStringLiteral("profileNameField"))));
+  test::click(in<FormPrimaryButton>(profile, QStringLiteral("profileSaveButton")));
+  ASSERT_TRUE(test::waitUntil([&] { return !dialog(QStringLiteral("profileDialog")); }));
+  const auto update = backend.lastCall("/zenmor.UserService/UpdateName");
+  ASSERT_TRUE(update);
+  const std::string sent = update->requestAs<zenmor::UpdateNameRequest>().name();
+  EXPECT_TRUE(sent == name.toStdString()) << QString::fromStdString(sent).size() << " characters sent";
 }
 
 TEST_F(ProfileScreenTest, AnEndedSessionDuringAnUploadIsHandedOverAndARefusedNameKeepsTheModal) {
