@@ -36,7 +36,10 @@ inline QString textOf(const std::string& value) {
 }
 
 // shown: a text the user only reads and never edits and sends back (another user's comment, a notice's
-// title, an issue's summary), bounded once here, by the kind of field, before any screen lays it out.
+// title, an issue's summary), bounded once here, by the kind of field, in what the program keeps of it
+// and converts. What a screen lays out of it (its lines, its bidirectional controls, its marks, as of
+// every other outside text) is bounded where the widget takes it, by shownOutsideText and the labels
+// built on it.
 // A text within its kind's bound is copied whole. A longer one keeps its start, cut at the bound (never
 // inside a surrogate pair), and ends with "…"; the cut is logged with the length the service sent (the
 // first cuts of each kind, then every tenfold). Texts the user can edit and save back follow the copy

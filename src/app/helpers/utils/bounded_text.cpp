@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -53,9 +54,56 @@ QString withBreakOpportunities(const QString& text) {
   return out;
 }
 
+bool isBidiControl(char32_t c) {
+  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+         c == 0x061C;
+}
+
+// A line break of a plain text label: a carriage return and line feed count as one.
+bool isLineBreak(const QString& text, qsizetype at) {
+  const QChar c = text.at(at);
+  if (c == u'\r') return at + 1 >= text.size() || text.at(at + 1) != u'\n';
+  return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' ||
+         c == u'\f';
+}
+
+// Where the text reaches a bound (the start of the character that would exceed it), or its size when
+// it stays within all of them. `length` counts the ellipsis that follows a cut.
+qsizetype boundEnd(const QString& text, ShownBound bound) {
+  const qsizetype size = text.size();
+  const qsizetype lastWhole = bound.length >= size ? size : std::max<qsizetype>(bound.length - 1, 0);
+  int breaks = 0;
+  int controls = 0;
+  int markRun = 0;
+  qsizetype at = 0;
+  while (at < size) {
+    char32_t c = text.at(at).unicode();
+    qsizetype next = at + 1;
+    if (QChar::isHighSurrogate(c) && next < size && text.at(next).isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text.at(at), text.at(next));
+      ++next;
+    }
+    if (QChar::isMark(c)) {
+      if (++markRun > kMaxShownMarkRun) return at;
+    } else {
+      markRun = 0;
+      if (isBidiControl(c)) {
+        if (++controls > kMaxShownBidiControls) return at;
+      } else if (isLineBreak(text, at)) {
+        if (++breaks >= bound.lines) return at;
+      }
+    }
+    if (next > lastWhole && size > bound.length) return at;
+    at = next;
+  }
+  return size;
+}
+
 template <typename Metrics, typename Width>
 QString elideCut(const Metrics& metrics, const QString& text, Width width) {
-  const QString shown = lineLimitedText(text, 1, qreal(width));
+  QString shown = lineLimitedText(text, 1, qreal(width));
+  const qsizetype end = boundEnd(shown, {shown.size(), std::numeric_limits<int>::max()});
+  if (end < shown.size()) shown = shown.left(end);
   if (shown.size() == text.size()) return metrics.elidedText(text, Qt::ElideRight, width);
   // The ellipsis stays even where the start happens to fit: the text goes on.
   return metrics.elidedText(shown + kEllipsis, Qt::ElideRight, width);
@@ -74,9 +122,25 @@ QString cutWithEllipsis(const QString& text, qsizetype maxLength) {
   return cutBefore(text, std::max<qsizetype>(maxLength - 1, 0)) + kEllipsis;
 }
 
-QString boundedLabelText(const QString& text, std::optional<int> maxLines) {
-  return withBreakOpportunities(maxLines ? lineLimitedText(text, *maxLines)
-                                         : cutWithEllipsis(text, kMaxLabelTextLength));
+QString shownOutsideText(const QString& text, ShownBound bound) {
+  const qsizetype end = boundEnd(text, bound);
+  if (end == text.size()) return text;
+  return text.left(end) + kEllipsis;
+}
+
+QString shownOneLine(const QString& text) {
+  QString shown = shownOutsideText(text, {kShownValueBound.length, std::numeric_limits<int>::max()});
+  for (qsizetype at = 0; at < shown.size(); ++at) {
+    if (shown.at(at) == u'\r' || isLineBreak(shown, at)) shown[at] = u' ';
+  }
+  return shown;
+}
+
+QString boundedLabelText(const QString& text, std::optional<int> maxLines, ShownBound bound) {
+  if (!maxLines) return withBreakOpportunities(shownOutsideText(text, bound));
+  const QString start = lineLimitedText(text, *maxLines);
+  return withBreakOpportunities(
+      shownOutsideText(start, {start.size(), std::max(std::min(*maxLines, bound.lines), 1)}));
 }
 
 QString elidedToWidth(const QFontMetrics& metrics, const QString& text, int width) {

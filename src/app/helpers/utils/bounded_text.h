@@ -15,6 +15,33 @@
 inline constexpr qreal kMaxShownLineWidth = 8192;
 // The most a label without a line limit shows of a text; a longer one ends with an ellipsis.
 inline constexpr qsizetype kMaxLabelTextLength = 10000;
+
+// What a widget shows of a text from outside is bounded here, in one place, by everything its layout
+// pays for: characters, lines (a label of 5,000 lines of one letter each took seconds to lay out, and
+// so did a list row that painted every line of its subtitle), bidirectional controls (each embedding,
+// override, isolate or mark starts another run the layout itemises, shapes and reorders) and combining
+// marks on one character (a cluster the shaper takes whole). Each bound lies far beyond ordinary text:
+// a comment of two hundred lines, a name of a thousand characters, a hundred bidirectional controls, a
+// character with thirty marks. A text within every bound is shown whole; a longer one is shown up to
+// where it reaches a bound and ends with "…" there. Only what is shown is cut: what is saved back or
+// copied is the whole text, which the caller keeps.
+struct ShownBound {
+  qsizetype length;  // code units, the ellipsis included
+  int lines;
+};
+// A text of its own: a comment, a description, a note, a message.
+inline constexpr ShownBound kShownTextBound{kMaxLabelTextLength, 200};
+// One value among many: a name, a code, an address, a file's name, a field of a view or a list's row.
+inline constexpr ShownBound kShownValueBound{1000, 20};
+inline constexpr int kMaxShownBidiControls = 100;
+inline constexpr int kMaxShownMarkRun = 30;
+
+// The text as a widget shows it within `bound` (see above).
+QString shownOutsideText(const QString& text, ShownBound bound = kShownTextBound);
+
+// A value shown on one line (a list row's subtitle joins several, one a line): shownOutsideText within
+// kShownValueBound with its line breaks read as spaces.
+QString shownOneLine(const QString& text);
 // The longest run of characters without a line break opportunity that a label keeps whole: longer than
 // a word, a name or most links (whose copy from a label stays exact). A longer run gets a place to break
 // after every kUnbrokenRunPiece characters, few enough for the narrowest label to hold.
@@ -31,12 +58,14 @@ QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth = kMa
 QString cutWithEllipsis(const QString& text, qsizetype maxLength);
 
 // A text of outside data as a word-wrapped label shows it: with a line limit the start those lines can
-// show, else at most kMaxLabelTextLength characters; and in every run without a line break opportunity
+// show, else shownOutsideText within `bound`; and in every run without a line break opportunity
 // longer than kMaxUnbrokenRun a zero-width space after each kUnbrokenRunPiece characters, so that it
 // wraps inside the label.
-QString boundedLabelText(const QString& text, std::optional<int> maxLines = std::nullopt);
+QString boundedLabelText(const QString& text, std::optional<int> maxLines = std::nullopt,
+                         ShownBound bound = kShownTextBound);
 
 // The text cut with an ellipsis at the right to fit `width`, as QFontMetrics::elidedText does, after
-// cutting it to the start that such a width can show: eliding shapes the whole text first.
+// cutting it to the start that such a width can show, within the bounds of bidirectional controls and
+// combining marks: eliding shapes the whole text first.
 QString elidedToWidth(const QFontMetrics& metrics, const QString& text, int width);
 QString elidedToWidth(const QFontMetricsF& metrics, const QString& text, qreal width);

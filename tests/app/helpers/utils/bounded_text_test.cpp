@@ -1,5 +1,7 @@
-// Outside texts bounded before layout: eliding a long text shows what eliding it whole shows, and a
-// label's text is cut to its bound with places to break every long run, never inside a character.
+// Outside texts bounded before layout: eliding a long text shows what eliding it whole shows, a label's
+// text is cut to its bound with places to break every long run, never inside a character, and a shown
+// text keeps ordinary text whole and cuts where characters, lines, bidirectional controls or combining
+// marks reach their bounds.
 
 #include <QFont>
 #include <QFontMetrics>
@@ -104,6 +106,70 @@ TEST(BoundedTextTest, ALabelTextIsCutToItsBoundAndLongRunsGetPlacesToBreak) {
     EXPECT_LE(run, kUnbrokenRunPiece + 1);
     EXPECT_GT(bounded.size(), shown.size()) << "no place to break";
   }
+}
+
+TEST(BoundedTextTest, AShownTextIsWholeUntilItReachesABound) {
+  const QChar ellipsis(0x2026);
+  const QString lines199 = repeated(QStringLiteral("строка\n"), 199) + QStringLiteral("конец");
+  const QString hebrew = repeated(QStringLiteral("\u200Fשלום 12 "), kMaxShownBidiControls);
+  const QString marks = QStringLiteral("a") + QString(kMaxShownMarkRun, QChar(0x0301));
+  const QString pairMarks = QStringLiteral("a") + repeated(QStringLiteral("\U0001D165"), 40);
+  const QString pair = QStringLiteral("\U0001F4E6");
+  const struct {
+    const char* name;
+    QString text;
+    ShownBound bound;
+    QString expected;
+  } cases[] = {
+      {"a short text", QStringLiteral("Склад №1\nвторая строка"), kShownTextBound,
+       QStringLiteral("Склад №1\nвторая строка")},
+      {"as many lines as the bound", lines199, kShownTextBound, lines199},
+      {"lines ending in CR LF", repeated(QStringLiteral("строка\r\n"), 199), kShownTextBound,
+       repeated(QStringLiteral("строка\r\n"), 199)},
+      {"a line more", lines199 + QStringLiteral("\nещё"), kShownTextBound, lines199 + ellipsis},
+      {"many short lines", repeated(QStringLiteral("x\n"), 100000), kShownTextBound,
+       repeated(QStringLiteral("x\n"), 199) + QStringLiteral("x") + ellipsis},
+      {"line separators", repeated(QStringLiteral("x\u2028"), 300), kShownTextBound,
+       repeated(QStringLiteral("x\u2028"), 199) + QStringLiteral("x") + ellipsis},
+      {"a value's lines", repeated(QStringLiteral("x\n"), 100), kShownValueBound,
+       repeated(QStringLiteral("x\n"), 19) + QStringLiteral("x") + ellipsis},
+      {"a value's characters", QString(5000, u'w'), kShownValueBound,
+       QString(kShownValueBound.length - 1, u'w') + ellipsis},
+      {"characters past the bound", QString(20000, u'w'), kShownTextBound,
+       QString(kMaxLabelTextLength - 1, u'w') + ellipsis},
+      {"a pair at the bound", QString(kShownValueBound.length - 2, u'w') + repeated(pair, 2),
+       kShownValueBound, QString(kShownValueBound.length - 2, u'w') + ellipsis},
+      {"right-to-left marks as many as the bound", hebrew, kShownTextBound, hebrew},
+      {"a control more", hebrew + QStringLiteral("\u202Eabc"), kShownTextBound, hebrew + ellipsis},
+      {"controls never closed", repeated(QStringLiteral("\u202Eabc \u2067d "), 1000), kShownTextBound,
+       repeated(QStringLiteral("\u202Eabc \u2067d "), kMaxShownBidiControls / 2) + ellipsis},
+      {"a letter with as many marks as the bound", marks + QStringLiteral(" b"), kShownTextBound,
+       marks + QStringLiteral(" b")},
+      {"letters with marks each", repeated(QStringLiteral("е\u0301"), 3000), kShownTextBound,
+       repeated(QStringLiteral("е\u0301"), 3000)},
+      {"a mark more", marks + QChar(0x0300) + QStringLiteral(" b"), kShownTextBound, marks + ellipsis},
+      {"marks outside the basic plane", pairMarks, kShownTextBound,
+       pairMarks.left(1 + 2 * kMaxShownMarkRun) + ellipsis},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(shownOutsideText(c.text, c.bound), c.expected);
+  }
+}
+
+TEST(BoundedTextTest, ALabelAndAOneLineValueShowTheirBoundedStart) {
+  const QString manyLines = repeated(QStringLiteral("x\n"), 100000);
+  // A label: its lines within the bound, or within its own line limit, with places to break long runs.
+  EXPECT_EQ(boundedLabelText(manyLines), shownOutsideText(manyLines));
+  EXPECT_EQ(boundedLabelText(manyLines, 2), QStringLiteral("x\nx") + QChar(0x2026));
+  EXPECT_EQ(boundedLabelText(manyLines, std::nullopt, kShownValueBound),
+            shownOutsideText(manyLines, kShownValueBound));
+  // A value on one line: its breaks read as spaces, its length a value's.
+  EXPECT_EQ(shownOneLine(QStringLiteral("ул. Ленина, 1\r\nкорп. 2\u2028кв. 3")),
+            QStringLiteral("ул. Ленина, 1  корп. 2 кв. 3"));
+  const QString one = shownOneLine(manyLines);
+  EXPECT_EQ(one.size(), kShownValueBound.length);
+  EXPECT_FALSE(one.contains(u'\n'));
 }
 
 }  // namespace

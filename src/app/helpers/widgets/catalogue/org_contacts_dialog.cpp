@@ -178,10 +178,8 @@ QCoro::Task<std::optional<ContactEditResult>> showContactFormDialog(
 
 // ----- the list
 
-// The most values the list builds tiles for, and the most a tile shows of a value: far more than any
-// organisation has.
+// The most values the list builds tiles for: far more than any organisation has.
 constexpr qsizetype kListedContacts = 100;
-constexpr qsizetype kShownContactLength = 1000;
 
 struct ContactListState {
   ContactKind kind;
@@ -233,7 +231,7 @@ QWidget* contactTile(const ContactKind& kind, const QString& value, std::functio
   glyph->setStyleSheet(QStringLiteral("color:%1;font-size:18px;").arg(AppTheme::primaryColor().name()));
   row->addWidget(glyph);
   // A value of a megabyte shows its start; the value itself (its edit, its delete) stays whole.
-  auto* text = new ContactValueLabel(cutWithEllipsis(kind.shown(value), kShownContactLength));
+  auto* text = new ContactValueLabel(shownOneLine(kind.shown(value)));
   text->setObjectName(QStringLiteral("contactTileText"));
   row->addWidget(text, 1);
   MyButtonOptions options;

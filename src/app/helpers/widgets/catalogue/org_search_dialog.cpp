@@ -11,6 +11,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
@@ -29,8 +30,8 @@ PickerRow orgRow(const Org& org, bool allowDbHits) {
   const bool inRegistry = org.source == QStringLiteral("db");
   PickerRow row;
   row.title = hasText(org.shortName) ? *org.shortName : org.fullName;
-  row.subtitle = tr_(QStringLiteral("admin_org_inn")) + QStringLiteral(": ") + org.inn;
-  if (hasText(org.addressFull)) row.subtitle += QLatin1Char('\n') + *org.addressFull;
+  row.subtitle = tr_(QStringLiteral("admin_org_inn")) + QStringLiteral(": ") + shownOneLine(org.inn);
+  if (hasText(org.addressFull)) row.subtitle += QLatin1Char('\n') + shownOneLine(*org.addressFull);
   if (inRegistry) row.mark = tr_(QStringLiteral("admin_org_already_in_db"));
   row.icon = PickerIcon::organisation;
   row.accent = inRegistry ? kRegistryOrange : AppTheme::primaryColor();

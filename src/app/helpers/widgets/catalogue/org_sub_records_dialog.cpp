@@ -13,6 +13,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
@@ -450,8 +451,10 @@ PickerRow bankAccountRow(const OrgBankAccount& account) {
               : present(account.settlementAccount) ? *account.settlementAccount
                                                    : QStringLiteral("—");
   QStringList lines;
+  // Each value on its own line of the row, whatever line breaks it holds.
   const auto line = [&lines](const char* key, const std::optional<QString>& value) {
-    if (present(value)) lines.append(tr_(QString::fromLatin1(key)) + QStringLiteral(": ") + *value);
+    if (present(value))
+      lines.append(tr_(QString::fromLatin1(key)) + QStringLiteral(": ") + shownOneLine(*value));
   };
   line("admin_org_settlement_account", account.settlementAccount);
   line("admin_org_bik", account.bik);
@@ -466,7 +469,7 @@ PickerRow branchRow(const OrgBranch& branch) {
   PickerRow row;
   row.title = present(branch.addressFull) ? *branch.addressFull : QStringLiteral("—");
   if (present(branch.kpp))
-    row.subtitle = tr_(QStringLiteral("admin_org_kpp")) + QStringLiteral(": ") + *branch.kpp;
+    row.subtitle = tr_(QStringLiteral("admin_org_kpp")) + QStringLiteral(": ") + shownOneLine(*branch.kpp);
   row.icon = PickerIcon::organisation;
   row.item = branch;
   return row;

@@ -295,7 +295,7 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
   MyTextOptions title;
   title.fontWeight = 600;
   auto* name =
-      new DataLabel(cutWithEllipsis(document.filename, kListedFileNameLength), MyTextType::bodyMedium, title);
+      new DataLabel(shownOutsideText(document.filename, kShownValueBound), MyTextType::bodyMedium, title);
   name->setObjectName(QStringLiteral("documentName"));
   texts->addWidget(name);
   MyTextOptions muted;

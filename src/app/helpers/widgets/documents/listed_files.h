@@ -10,9 +10,6 @@
 class QWidget;
 
 inline constexpr qsizetype kListedFiles = 100;
-// The most a row shows of a file's name, far more than any real one; the name itself (its download, its
-// archive entry) stays whole.
-inline constexpr qsizetype kListedFileNameLength = 1000;
 
 // The muted line under a list cut at kListedFiles rows of `total` files.
 QWidget* listedFilesNote(qsizetype total);

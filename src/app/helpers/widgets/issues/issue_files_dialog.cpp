@@ -74,8 +74,7 @@ IssueFileActionsTile::IssueFileActionsTile(const QString& name, const QString& c
   texts->setSpacing(2);
   MyTextOptions title;
   title.fontWeight = 600;
-  auto* nameLabel =
-      new DataLabel(cutWithEllipsis(name, kListedFileNameLength), MyTextType::bodyMedium, title);
+  auto* nameLabel = new DataLabel(shownOutsideText(name, kShownValueBound), MyTextType::bodyMedium, title);
   nameLabel->setObjectName(QStringLiteral("issueFileName"));
   texts->addWidget(nameLabel);
   QString subtitle = formatByteSize(size);

@@ -126,8 +126,9 @@ FormModalTemplate* pickerDialogFrame(QWidget* body, const QString& title, double
 }
 
 PickerRow unitPickerRow(const Unit& unit) {
-  QString subtitle = unit.units.base.name;
-  if (!unit.units.base.fullName.isEmpty()) subtitle += QStringLiteral(" (") + unit.units.base.fullName + u')';
+  QString subtitle = shownOneLine(unit.units.base.name);
+  if (!unit.units.base.fullName.isEmpty())
+    subtitle += QStringLiteral(" (") + shownOneLine(unit.units.base.fullName) + u')';
   subtitle += QStringLiteral(" · ") + tr_(QStringLiteral("admin_unit_precision")) + QStringLiteral(": ") +
               QString::number(unit.units.precision);
   PickerRow row;
@@ -351,7 +352,16 @@ void PickerListDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
   smallFont.setPixelSize(13);
   const QFontMetricsF titleMetrics(titleFont);
   const QFontMetricsF smallMetrics(smallFont);
-  const QStringList lines = row->subtitle.isEmpty() ? QStringList() : row->subtitle.split(QLatin1Char('\n'));
+  // The subtitle's lines as far as a row holds them (a bank account's three): a subtitle of thousands
+  // of lines painted every one of them, elided, at every paint of the row.
+  constexpr qsizetype kMaxSubtitleLines = 3;
+  QStringList lines;
+  if (!row->subtitle.isEmpty()) {
+    for (QStringView line : QStringView(row->subtitle).tokenize(u'\n')) {
+      if (lines.size() == kMaxSubtitleLines) break;
+      lines.append(line.toString());
+    }
+  }
   qreal height = titleMetrics.height() + lines.size() * smallMetrics.height();
   if (row->mark) height += 4 + std::max<qreal>(14, smallMetrics.height());
   qreal y = rect.center().y() - height / 2;

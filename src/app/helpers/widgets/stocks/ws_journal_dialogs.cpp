@@ -52,14 +52,11 @@ FormTextActionButton* iconTextButton(const QByteArray& glyph, const QString& lab
   return button;
 }
 
-// The most the view shows of a name, a code or an address of the entry: far more than any real one. The
-// view's twenty texts each laid out up to a label's bound held the window for seconds.
-constexpr qsizetype kShownNameLength = 1000;
-
-// One row of the view: the label in a 160 px box, 8 px, the value filling the rest, at most `maxLength`
-// characters of it.
+// One row of the view: the label in a 160 px box, 8 px, the value filling the rest, within `bound`: a
+// name, a code or an address is one value among the view's twenty (each laid out up to a label's bound
+// held the window for seconds), the note and the documents texts of their own.
 QWidget* field(const QString& labelKey, const QString& value, const QString& name,
-               qsizetype maxLength = kShownNameLength) {
+               ShownBound bound = kShownValueBound) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 8);
@@ -68,7 +65,7 @@ QWidget* field(const QString& labelKey, const QString& value, const QString& nam
   label->setFixedWidth(160);
   layout->addWidget(label, 0, Qt::AlignTop);
   // The value as stored: a plain label, never looked up as a text key.
-  auto* shown = new MeasuredLabel(boundedLabelText(cutWithEllipsis(value, maxLength)));
+  auto* shown = new MeasuredLabel(boundedLabelText(value, std::nullopt, bound));
   shown->setTextFormat(Qt::PlainText);
   shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -126,7 +123,7 @@ void showJournalViewDialog(QWidget* parent, const StockJournalFull& entry) {
     const char* label;
     QString value;
     const char* name;
-    qsizetype maxLength = kShownNameLength;
+    ShownBound bound = kShownValueBound;
   } rows[] = {
       {"admin_journal_created_at", journalDateTimeText(entry.createdAt), "journalViewCreatedAt"},
       {"admin_journal_storno", tr_(journalEntryStatusTextKey(status)), "journalViewStatus"},
@@ -149,13 +146,13 @@ void showJournalViewDialog(QWidget* parent, const StockJournalFull& entry) {
       {"admin_journal_stock_kt_inn", orEmpty(entry.stockKtInn), "journalViewStockKtInn"},
       {"admin_journal_user_name", entry.userName, "journalViewUserName"},
       {"admin_journal_user_email", entry.userEmail, "journalViewUserEmail"},
-      {"admin_journal_note", orEmpty(entry.note), "journalViewNote", kMaxLabelTextLength},
+      {"admin_journal_note", orEmpty(entry.note), "journalViewNote", kShownTextBound},
       {"ws_document_title", documents.isEmpty() ? QStringLiteral("-") : documents.join(u'\n'),
-       "journalViewDocuments", kMaxLabelTextLength},
+       "journalViewDocuments", kShownTextBound},
   };
   for (const auto& row : rows)
     column->addWidget(
-        field(QString::fromLatin1(row.label), row.value, QString::fromLatin1(row.name), row.maxLength));
+        field(QString::fromLatin1(row.label), row.value, QString::fromLatin1(row.name), row.bound));
 
   if (entry.operationId && !entry.operationId->isEmpty()) {
     column->addSpacing(8);

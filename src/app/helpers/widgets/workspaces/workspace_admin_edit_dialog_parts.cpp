@@ -90,10 +90,11 @@ QWidget* sectionHeader(const QString& titleKey) {
 }
 
 QLabel* badge(const QString& text, const QColor& color) {
-  // A pill holds a short code; one the service sends unknown is shown as it came, up to a bound (a
-  // megabyte of it laid out on one line held the window for seconds).
+  // A pill holds a short code on one line; one the service sends unknown is shown as it came, up to a
+  // bound (a megabyte of it laid out on one line held the window for seconds, and its line breaks made
+  // the pill as tall as they were many).
   constexpr qsizetype kMaxBadgeLength = 64;
-  auto* pill = new QLabel(cutWithEllipsis(text, kMaxBadgeLength));
+  auto* pill = new QLabel(cutWithEllipsis(shownOneLine(text), kMaxBadgeLength));
   pill->setTextFormat(Qt::PlainText);
   pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                      "border-radius: 10px; padding: 2px 10px; font-weight: 700; "
@@ -110,7 +111,8 @@ QLabel* statusBadge(bool flag, const QString& labelKey, const QColor& activeColo
 }
 
 QLabel* dataText(const QString& text, bool bold, bool small, bool muted, const std::optional<QColor>& color) {
-  auto* label = new MeasuredLabel(boundedLabelText(text));
+  // A value among the dialog's many (a name, a date, a plan, a role's description).
+  auto* label = new MeasuredLabel(boundedLabelText(text, std::nullopt, kShownValueBound));
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   QFont font = label->font();
