@@ -172,6 +172,11 @@ const std::vector<DialogStep> kPositionSubstitutions = {
     {.field = QStringLiteral("supplyPlanStockRow:"), .dialog = {}, .onPage = true},
     {QStringLiteral("product"), QStringLiteral("supplyPlanSubstitutionsDialog")}};
 
+// The profile, opened from the account menu.
+const DialogStep kProfile = {.field = QStringLiteral("account_profile_label"),
+                             .dialog = QStringLiteral("profileDialog"),
+                             .menu = QStringLiteral("accountButton")};
+
 // A report of the reports' page: its tile, the period dialog when it asks one, the stocks it asks picked
 // as the first of the tree, and the window that shows the answer.
 SweepRow reportRow(const std::string& operation, const char* stem, bool period) {
@@ -189,10 +194,12 @@ SweepRow reportRow(const std::string& operation, const char* stem, bool period) 
 }
 
 // A list of a workspace's, opened by its button from the administrator's edit of the workspace.
-SweepRow adminEditListRow(const std::string& operation, const char* button, const char* dialog) {
+SweepRow adminEditListRow(const std::string& operation, const char* button, const char* dialog,
+                          const char* waitsFor = nullptr) {
   return {.operation = operation,
           .opener = Opener::admin,
           .route = QStringLiteral("/app/admin/workspace_list"),
+          .waitsFor = waitsFor,
           .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")},
                       {QStringLiteral("button:") + QLatin1String(button), QLatin1String(dialog)}}};
 }
@@ -367,16 +374,12 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.UserService/GetCurrentUser",
        .opener = Opener::member,
        .route = QStringLiteral("/app/tools/talvex-converter"),
-       .dialogs = {{.field = QStringLiteral("account_profile_label"),
-                    .dialog = QStringLiteral("profileDialog"),
-                    .menu = QStringLiteral("accountButton")}}},
+       .dialogs = {kProfile}},
       {.operation = "/zenmor.UserService/DownloadAvatar",
        .opener = Opener::member,
        .route = QStringLiteral("/app/tools/talvex-converter"),
        .pictureList = "/zenmor.UserService/GetCurrentUser",
-       .dialogs = {{.field = QStringLiteral("account_profile_label"),
-                    .dialog = QStringLiteral("profileDialog"),
-                    .menu = QStringLiteral("accountButton")}}},
+       .dialogs = {kProfile}},
       {"/zenmor.UserService/GetCurrentUser", Opener::member, QStringLiteral("/app/workspace/list")},
       {"/zenmor.IssuesService/ListMyIssues", Opener::member, QStringLiteral("/app/issues/mine")},
       {"/zenmor.TalvexService/ListConversions", Opener::member,
@@ -494,7 +497,9 @@ const std::vector<SweepRow>& sweepRows() {
       adminEditListRow("/zenmor.BillingService/ListTransactions", "workspace_transactions_btn",
                        "wsTransactionsDialog"),
       adminEditListRow("/zenmor.BillingService/ListSubscriptions", "workspace_subscriptions_btn",
-                       "wsSubscriptionsDialog"),
+                       "wsSubscriptionsDialog",
+                       "a bound on the subscriptions dialog's tiles: 2,000 subscriptions held the interface "
+                       "thread 16.6 s (+125 MiB)"),
       adminEditListRow("/zenmor.WorkspaceService/ListInvites", "workspace_invitations_btn",
                        "wsInvitationsDialog"),
       adminEditListRow("/zenmor.InfoService/GetAclWsInfo", "workspace_invitations_btn",
