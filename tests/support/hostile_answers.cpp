@@ -1,16 +1,18 @@
 #include "hostile_answers.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QImageWriter>
+#include "hostile_pictures.h"
+#include "hostile_texts.h"
+
+#include <QSize>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/reflection.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdint>
+#include <iterator>
 #include <limits>
-#include <stdexcept>
 
 namespace test {
 
@@ -28,8 +30,20 @@ const char* shapeName(HostileShape shape) {
       return "manyRows";
     case HostileShape::endlessPages:
       return "endlessPages";
+    case HostileShape::shortLines:
+      return "shortLines";
+    case HostileShape::bidiMarks:
+      return "bidiMarks";
+    case HostileShape::keyLike:
+      return "keyLike";
+    case HostileShape::mixedText:
+      return "mixedText";
+    case HostileShape::limits:
+      return "limits";
     case HostileShape::pictures:
       return "pictures";
+    case HostileShape::gifScreen:
+      return "gifScreen";
   }
   return "?";
 }
@@ -53,63 +67,45 @@ std::string openMarkup(int bytes) {
   return markup;
 }
 
+std::string progressiveJpeg(int scans) {
+  return test::progressiveJpeg(QSize(1024, 1024), scans).toStdString();
+}
+
 namespace {
 
-// The segments of a JPEG up to its end marker: where its scans (SOS header and entropy-coded data) start
-// and end, and where the end marker is.
-struct JpegScans {
-  std::vector<std::pair<std::size_t, std::size_t>> scans;
-  std::size_t end = 0;
-};
-
-JpegScans findJpegScans(const std::string& jpeg) {
-  JpegScans found;
-  const auto byte = [&](std::size_t at) { return std::uint8_t(jpeg[at]); };
-  std::size_t at = 2;
-  while (at + 1 < jpeg.size()) {
-    if (byte(at) != 0xFF) throw std::runtime_error("progressiveJpeg: no marker where one was due");
-    const std::uint8_t marker = byte(at + 1);
-    if (marker == 0xD9) {
-      found.end = at;
-      return found;
-    }
-    const std::size_t length = (std::size_t(byte(at + 2)) << 8) | byte(at + 3);
-    std::size_t next = at + 2 + length;
-    if (marker == 0xDA) {
-      while (next + 1 < jpeg.size() && !(byte(next) == 0xFF && byte(next + 1) != 0x00 &&
-                                         (byte(next + 1) < 0xD0 || byte(next + 1) > 0xD7)))
-        ++next;
-      found.scans.emplace_back(at, next);
-    }
-    at = next;
-  }
-  throw std::runtime_error("progressiveJpeg: no end marker");
+// `text` cut to at most `bytes`, on the boundary of a UTF-8 character.
+std::string cutUtf8(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (std::uint8_t(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
 }
 
 }  // namespace
 
-std::string progressiveJpeg(int scans) {
-  QImage image(1024, 1024, QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x) line[x] = qRgb(x / 8, y / 8, 128);
+std::string shapedText(HostileShape shape, int bytes, int lead) {
+  switch (shape) {
+    case HostileShape::longText:
+      return unbrokenLine(bytes);
+    case HostileShape::markup:
+      return openMarkup(bytes);
+    case HostileShape::shortLines:
+      return manyShortLines(bytes);
+    case HostileShape::bidiMarks:
+      return cutUtf8(bidiOverrides(bytes / 2) + combiningMarks(bytes - bytes / 2), std::size_t(bytes));
+    case HostileShape::keyLike:
+      return kKeyLikeTexts[std::size_t(lead) % std::size(kKeyLikeTexts)];
+    case HostileShape::mixedText: {
+      constexpr HostileShape kParts[] = {HostileShape::shortLines, HostileShape::bidiMarks,
+                                         HostileShape::markup, HostileShape::longText};
+      std::string text;
+      for (std::size_t n = 0; n < std::size(kParts); ++n)
+        text +=
+            shapedText(kParts[(std::size_t(lead) + n) % std::size(kParts)], bytes / int(std::size(kParts)));
+      return text;
+    }
+    default:
+      return {};
   }
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "jpeg");
-  writer.setProgressiveScanWrite(true);
-  writer.setQuality(90);
-  if (!writer.write(image))
-    throw std::runtime_error("progressiveJpeg: " + writer.errorString().toStdString());
-  const std::string jpeg = buffer.data().toStdString();
-  const JpegScans found = findJpegScans(jpeg);
-  if (found.scans.empty()) throw std::runtime_error("progressiveJpeg: the writer made no scan");
-  std::string out = jpeg.substr(0, found.end);
-  const auto [first, last] = found.scans.back();
-  const std::string repeated = jpeg.substr(first, last - first);
-  for (int n = int(found.scans.size()); n < scans; ++n) out += repeated;
-  out += "\xFF\xD9";
-  return out;
 }
 
 namespace {
@@ -118,13 +114,19 @@ bool isIdFieldName(const std::string& name) {
   return name == "id" || (name.size() > 3 && name.compare(name.size() - 3, 3, "_id") == 0);
 }
 
+bool isTextShape(HostileShape shape) {
+  return shape == HostileShape::longText || shape == HostileShape::markup ||
+         shape == HostileShape::shortLines || shape == HostileShape::bidiMarks ||
+         shape == HostileShape::keyLike || shape == HostileShape::mixedText;
+}
+
 class HostileWalk {
  public:
   HostileWalk(HostileShape shape, const HostileSizes& sizes, const std::set<std::string>* only)
       : _shape(shape), _sizes(sizes), _only(only), _budget(sizes.answerBytes) {
-    if (shape == HostileShape::longText) _value = unbrokenLine(sizes.textBytes);
-    if (shape == HostileShape::markup) _value = openMarkup(sizes.markupBytes);
     if (shape == HostileShape::pictures) _value = progressiveJpeg(sizes.scans);
+    if (shape == HostileShape::gifScreen)
+      _value = gifScreenDwarfingItsImage({sizes.gifScreenSide, sizes.gifScreenSide / 2}).toStdString();
   }
 
   void walk(Message& message, int depth) {
@@ -134,6 +136,11 @@ class HostileWalk {
     for (int i = 0; i < type->field_count(); ++i) {
       const FieldDescriptor* field = type->field(i);
       if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) {
+        if (_shape == HostileShape::limits &&
+            field->message_type()->full_name() == "google.protobuf.Timestamp") {
+          if (wanted(field)) stampAtLimit(message, field);
+          continue;
+        }
         if (field->is_repeated()) {
           if (_shape == HostileShape::manyRows && wanted(field)) grow(message, field);
           const int count = reflection->FieldSize(message, field);
@@ -145,12 +152,13 @@ class HostileWalk {
         continue;
       }
       if (!wanted(field)) continue;
+      if (isTextShape(_shape)) {
+        if (field->type() == FieldDescriptor::TYPE_STRING) slotsOf(message, field);
+        continue;
+      }
       switch (_shape) {
-        case HostileShape::longText:
-        case HostileShape::markup:
-          if (field->type() == FieldDescriptor::TYPE_STRING) fill(message, field);
-          break;
         case HostileShape::pictures:
+        case HostileShape::gifScreen:
           if (field->type() == FieldDescriptor::TYPE_BYTES) fill(message, field);
           break;
         case HostileShape::manyRows:
@@ -159,13 +167,61 @@ class HostileWalk {
         case HostileShape::endlessPages:
           endless(message, field);
           break;
+        case HostileShape::limits:
+          numberAtLimit(message, field);
+          break;
+        default:
+          break;
       }
+    }
+  }
+
+  // The texts, once every string field is known: the budget shared evenly among them.
+  void fillTexts() {
+    if (_slots.empty()) return;
+    const int full = _shape == HostileShape::markup ? _sizes.markupBytes : _sizes.textBytes;
+    const int share = int(std::min<std::size_t>(std::size_t(full), _budget / _slots.size()));
+    std::string values[4];
+    for (int lead = 0; lead < 4 && _shape != HostileShape::keyLike; ++lead) {
+      values[lead] = shapedText(_shape, share, lead);
+      if (_shape != HostileShape::mixedText) break;
+    }
+    for (std::size_t n = 0; n < _slots.size(); ++n) {
+      const Slot& slot = _slots[n];
+      const std::string value = _shape == HostileShape::keyLike     ? shapedText(_shape, 0, int(n))
+                                : _shape == HostileShape::mixedText ? values[n % 4]
+                                                                    : values[0];
+      const Reflection* reflection = slot.message->GetReflection();
+      if (slot.index < 0) {
+        reflection->SetString(slot.message, slot.field, value);
+      } else if (slot.index < reflection->FieldSize(*slot.message, slot.field)) {
+        reflection->SetRepeatedString(slot.message, slot.field, slot.index, value);
+      } else {
+        reflection->AddString(slot.message, slot.field, value);
+      }
+      note(slot.field);
     }
   }
 
   std::vector<std::string> changed;
 
  private:
+  // A string the texts go into: a field, or one entry of a list (an empty list gets one).
+  struct Slot {
+    Message* message;
+    const FieldDescriptor* field;
+    int index;
+  };
+
+  void slotsOf(Message& message, const FieldDescriptor* field) {
+    if (!field->is_repeated()) {
+      _slots.push_back({&message, field, -1});
+      return;
+    }
+    const int count = message.GetReflection()->FieldSize(message, field);
+    for (int n = 0; n < std::max(count, 1); ++n) _slots.push_back({&message, field, n});
+  }
+
   bool wanted(const FieldDescriptor* field) const { return !_only || _only->count(field->full_name()) > 0; }
 
   void note(const FieldDescriptor* field) {
@@ -196,6 +252,71 @@ class HostileWalk {
       reflection->SetRepeatedString(&message, field, n, _value);
       note(field);
     }
+  }
+
+  // The first or the last second a time stamp names (0001-01-01, 9999-12-31), in turn.
+  void stampAtLimit(Message& message, const FieldDescriptor* field) {
+    const Reflection* reflection = message.GetReflection();
+    const auto set = [&](Message& stamp) {
+      const google::protobuf::Descriptor* type = stamp.GetDescriptor();
+      stamp.GetReflection()->SetInt64(
+          &stamp, type->FindFieldByName("seconds"),
+          (_stampTurn++ % 2) ? std::int64_t(-62135596800) : std::int64_t(253402300799));
+      stamp.GetReflection()->SetInt32(&stamp, type->FindFieldByName("nanos"), 999999999);
+    };
+    if (field->is_repeated()) {
+      for (int n = 0; n < reflection->FieldSize(message, field); ++n)
+        set(*reflection->MutableRepeatedMessage(&message, field, n));
+    } else if (reflection->HasField(message, field)) {
+      set(*reflection->MutableMessage(&message, field));
+    } else {
+      return;
+    }
+    note(field);
+  }
+
+  // The number at its largest or its lowest, in turn; ids, counts of pages and the page asked for stay.
+  void numberAtLimit(Message& message, const FieldDescriptor* field) {
+    static const std::set<std::string> kPaging = {"page",        "limit",       "total", "total_pages",
+                                                  "offset",      "page_size",   "size",  "count",
+                                                  "total_count", "unread_count"};
+    if (field->is_repeated() || isIdFieldName(field->name()) || kPaging.count(field->name())) return;
+    const Reflection* reflection = message.GetReflection();
+    const bool numeric = field->cpp_type() == FieldDescriptor::CPPTYPE_INT32 ||
+                         field->cpp_type() == FieldDescriptor::CPPTYPE_INT64 ||
+                         field->cpp_type() == FieldDescriptor::CPPTYPE_UINT32 ||
+                         field->cpp_type() == FieldDescriptor::CPPTYPE_UINT64 ||
+                         field->cpp_type() == FieldDescriptor::CPPTYPE_DOUBLE ||
+                         field->cpp_type() == FieldDescriptor::CPPTYPE_FLOAT;
+    if (!numeric) return;
+    const bool high = _turn++ % 2 == 0;
+    switch (field->cpp_type()) {
+      case FieldDescriptor::CPPTYPE_INT32:
+        reflection->SetInt32(
+            &message, field,
+            high ? std::numeric_limits<std::int32_t>::max() : std::numeric_limits<std::int32_t>::min());
+        break;
+      case FieldDescriptor::CPPTYPE_INT64:
+        reflection->SetInt64(
+            &message, field,
+            high ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min());
+        break;
+      case FieldDescriptor::CPPTYPE_UINT32:
+        reflection->SetUInt32(&message, field, high ? std::numeric_limits<std::uint32_t>::max() : 0);
+        break;
+      case FieldDescriptor::CPPTYPE_UINT64:
+        reflection->SetUInt64(&message, field, high ? std::numeric_limits<std::uint64_t>::max() : 0);
+        break;
+      case FieldDescriptor::CPPTYPE_DOUBLE:
+        reflection->SetDouble(&message, field, high ? DBL_MAX : -DBL_MAX);
+        break;
+      case FieldDescriptor::CPPTYPE_FLOAT:
+        reflection->SetFloat(&message, field, high ? FLT_MAX : -FLT_MAX);
+        break;
+      default:
+        return;
+    }
+    note(field);
   }
 
   // The list brought to `rows` entries, copies of its own cycled (an empty list of messages gets
@@ -300,6 +421,9 @@ class HostileWalk {
   const std::set<std::string>* _only;
   std::size_t _budget;
   std::string _value;
+  std::vector<Slot> _slots;
+  int _turn = 0;
+  int _stampTurn = 0;
 };
 
 }  // namespace
@@ -308,6 +432,7 @@ std::vector<std::string> makeHostile(Message& answer, HostileShape shape, const 
                                      const std::set<std::string>* only) {
   HostileWalk walk(shape, sizes, only);
   walk.walk(answer, 0);
+  walk.fillTexts();
   return walk.changed;
 }
 

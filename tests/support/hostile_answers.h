@@ -25,13 +25,29 @@ enum class HostileShape {
   longText,
   // Every string field `markupBytes` of open tags, brackets and spans, none closed.
   markup,
+  // Every string field `textBytes` of one-letter lines.
+  shortLines,
+  // Every string field `textBytes` of bidirectional controls never closed, then letters each carrying
+  // fifty combining marks.
+  bidiMarks,
+  // Every string field a word that is also a key of the program's texts ("save", "close"...), in turn.
+  keyLike,
+  // Every string field `textBytes` of the text shapes above one after the other (short lines, controls
+  // and marks, markup, a long line), each field starting with the next of them, so that whatever a
+  // widget keeps of a text's beginning, some field leads with each.
+  mixedText,
   // Every repeated field `rows` entries (copies of the service's own, their ids made unique), where the
   // client asked for a page of twenty.
   manyRows,
   // Paging that never ends: page counts and totals at their maximum, "more" flags set.
   endlessPages,
+  // Every number at its limit (the largest, and the lowest, in turn), every time at the first or the
+  // last second a time stamp can name; ids and the paging's own numbers keep the service's.
+  limits,
   // Every bytes field a progressive JPEG of `scans` scans.
   pictures,
+  // Every bytes field a GIF whose logical screen is `gifScreen` and its one image 1 x 1.
+  gifScreen,
 };
 
 const char* shapeName(HostileShape shape);
@@ -41,9 +57,10 @@ struct HostileSizes {
   int markupBytes = 300 * 1024;
   int rows = 20000;
   int scans = 1000;
-  // What the texts and pictures of one answer may add in all: the walk fills fields in the order it
-  // meets them until this is spent (the first rows of a list get the shape, the rest keep the
-  // service's own), so that an answer stays within what the client takes (64 MiB).
+  int gifScreenSide = 8000;
+  // What the texts and pictures of one answer may add in all, so that an answer stays within what the
+  // client takes (64 MiB): shared evenly among every string field of the answer (each gets at most
+  // `textBytes`, fewer when there are many), so that every row gets the shape, the last as the first.
   std::size_t answerBytes = 24u << 20;
 };
 
@@ -54,6 +71,9 @@ std::string openMarkup(int bytes);
 // A progressive JPEG of 1024 x 1024 pixels, flat enough that its scans are small, whose last scan is
 // repeated until it has `scans`: cheap to send, dear to decode.
 std::string progressiveJpeg(int scans);
+// The text shapes of `bytes` (at most; cut on a character's boundary), `lead` choosing which of the
+// mixed text's parts comes first.
+std::string shapedText(HostileShape shape, int bytes, int lead = 0);
 
 // Changes the answer in place into the shape; only the fields named in `only` when it is given.
 // Returns the full names of the fields changed, each once, in the order met.

@@ -1,27 +1,29 @@
 // The sweep of every answer that reaches the screen: the program on the fake service with the demo data,
 // each operation of the table answered in hostile shapes made from its own answer by protobuf reflection
-// (test::makeHostile: every text a long line without a break or open markup, every list 20,000 rows
-// where a page of twenty was asked, pages that never end, every picture a progressive JPEG of a thousand
-// scans), and its route, or the dialog over the route that shows it, opened as the user opens it. For
-// each operation and shape:
+// (test::makeHostile: texts of a long line, open markup, many short lines, bidirectional controls and
+// combining marks, key-like words; numbers and times at their limits; every list 20,000 rows where a page
+// of twenty was asked; pages that never end; every picture a progressive JPEG of a thousand scans or a GIF
+// whose screen dwarfs its frame), and its route, or the dialogs over the route that show it, opened as the
+// user opens them. For each operation and shape:
 //   - the interface thread's CPU time while the screen opens and settles is within a second (the
 //     sanitized tree: three, the project's factor for its checks), the smaller of two runs when the
 //     first is over;
 //   - the screen asks for the operation a bounded number of times while it is shown, and never after
 //     it has been left (its dialogs closed first);
-//   - the heap grows by no more than kHeapBound while the screen shows the answer.
+//   - the heap grows by no more than kHeapBound while the screen shows the answer;
+//   - every dialog of the row opens (a hostile answer that no longer offers it fails the row).
 // A failure names the operation, the shape and the fields the answer carried; the long form tries them
 // one at a time and names those that cost the time. A new operation joins the sweep by its row in
-// sweepRows(); a known failure is marked there with the work it waits for.
+// sweepRows(); an operation of the protocol without a row has its reason in operationsWithoutRows(), and
+// a test fails for one that has neither. A known failure is marked in its row with the work it waits for.
 //
-// In the test command the sweep runs its short form: one shape that combines lighter texts (256 KB
-// lines), 2,000 rows and endless pages. The long form, each shape on its own at full size and the
-// pictures too, runs by hand:
+// In the test command the sweep runs its short form: every shape, in two answers (shapesOf()), the rows
+// given them in turn. The long form, each shape on its own at full size on every row, runs by hand:
 //   ZENMOR_SWEEP=long build-test/bin/test_app_end_to_end_sweep_display
 // (through tests/support/with_virtual_display.sh, as CTest runs it). ZENMOR_SWEEP=discover prints, for
 // each route and dialog of the table, the operations it calls: where a new row's route and operation
 // come from. ZENMOR_SWEEP_ONLY=<text> runs the rows whose operation or place contains the text,
-// ZENMOR_SWEEP_SHAPE=<name> the long form's one shape of that name (markup, say).
+// ZENMOR_SWEEP_SHAPE=<name> the one shape of that name (markup, say; texts or rows in the short form).
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -45,6 +48,8 @@
 
 #include "api/pb/documents.pb.h"
 #include "api/pb/grpc_unary_call.h"
+#include "api/pb/schema_files.h"
+#include "controller/apps/workspace/ws_reports_controller.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -128,6 +133,31 @@ struct SweepRow {
   // The name and type the documents' list gives every document, when not the service's own: the preview
   // shows the operation's bytes as the kind of file they tell (a picture where the demo has a PDF).
   std::pair<std::string, std::string> documentsAs = {};
+  // The requests of the operation the screen makes for its own reasons while it opens, when more than
+  // kCallBound (one for each organisation its rows name).
+  int callBound = 0;
+  // A report's stocks picked without the picker: the first stock of the tree, as the service has it, for
+  // each stock the report asks (the picker itself has its row).
+  bool pickFirstStocks = false;
+};
+
+// The stock pickers of the reports, each picking the first top-level stock.
+class FirstStockPickers : public ReportStockPickers {
+ public:
+  QCoro::Task<std::optional<ReportPickedStock>> pickOne(QWidget*, ReportStockLoaders loaders, QString,
+                                                        bool) override {
+    auto loading = loaders.topLevel();
+    const QList<Stock> stocks = co_await std::move(loading);
+    if (stocks.isEmpty()) co_return std::nullopt;
+    co_return ReportPickedStock{stocks.front().name, stocks.front()};
+  }
+  QCoro::Task<std::optional<QList<ReportPickedStock>>> pickMany(QWidget* context, ReportStockLoaders loaders,
+                                                                QString title) override {
+    auto picking = pickOne(context, std::move(loaders), std::move(title), false);
+    const std::optional<ReportPickedStock> first = co_await std::move(picking);
+    if (!first) co_return std::nullopt;
+    co_return QList<ReportPickedStock>{*first};
+  }
 };
 
 // The list of an entity's documents, the preview's names and types.
@@ -141,6 +171,38 @@ const DialogStep kReportIssueCard = {QStringLiteral("summary"), QStringLiteral("
 const std::vector<DialogStep> kPositionSubstitutions = {
     {.field = QStringLiteral("supplyPlanStockRow:"), .dialog = {}, .onPage = true},
     {QStringLiteral("product"), QStringLiteral("supplyPlanSubstitutionsDialog")}};
+
+// The profile, opened from the account menu.
+const DialogStep kProfile = {.field = QStringLiteral("account_profile_label"),
+                             .dialog = QStringLiteral("profileDialog"),
+                             .menu = QStringLiteral("accountButton")};
+
+// A report of the reports' page: its tile, the period dialog when it asks one, the stocks it asks picked
+// as the first of the tree, and the window that shows the answer.
+SweepRow reportRow(const std::string& operation, const char* stem, bool period) {
+  const DialogStep tile = {
+      .field = QStringLiteral("reportItem:") + QLatin1String(stem),
+      .dialog = period ? QStringLiteral("reportPeriodDialog") : QStringLiteral("reportWindow"),
+      .onPage = true};
+  std::vector<DialogStep> steps = {tile};
+  if (period) steps.push_back({QStringLiteral("dialogSaveButton"), QStringLiteral("reportWindow")});
+  return {.operation = "/zenmor.WsReportsService/" + operation,
+          .opener = Opener::memberInWorkspace,
+          .route = QStringLiteral("/app/ws/reports"),
+          .dialogs = std::move(steps),
+          .pickFirstStocks = true};
+}
+
+// A list of a workspace's, opened by its button from the administrator's edit of the workspace.
+SweepRow adminEditListRow(const std::string& operation, const char* button, const char* dialog,
+                          const char* waitsFor = nullptr) {
+  return {.operation = operation,
+          .opener = Opener::admin,
+          .route = QStringLiteral("/app/admin/workspace_list"),
+          .waitsFor = waitsFor,
+          .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")},
+                      {QStringLiteral("button:") + QLatin1String(button), QLatin1String(dialog)}}};
+}
 
 const std::vector<SweepRow>& sweepRows() {
   static const std::vector<SweepRow> rows = {
@@ -238,6 +300,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.WsSupplyPlansService/ListSubstitutions",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/supply-plans"),
+       .waitsFor = "issue 73: outside text bounded by its lines (the lines work on bounded_text and the "
+                   "dialogs it names)",
        .dialogs = kPositionSubstitutions},
       {.operation = "/zenmor.WsProductsService/ListAnalogs",
        .opener = Opener::memberInWorkspace,
@@ -250,6 +314,38 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{.field = QStringLiteral("reportItem:supply_fulfillment"),
                     .dialog = QStringLiteral("stockPickerDialog"),
                     .onPage = true}}},
+      // The supply plan's positions of the first stock of its tree.
+      {.operation = "/zenmor.WsSupplyPlansService/ListPaginated",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/supply-plans"),
+       .dialogs = {kPositionSubstitutions.front()}},
+      // The reports, each through its dialogs.
+      reportRow("GetSupplyFulfillment", "supply_fulfillment", false),
+      reportRow("GetOverSupply", "supply_over", false),
+      reportRow("GetSupplyStatement", "supply_statement", false),
+      reportRow("GetMultiStockBalance", "stock_balance", false),
+      reportRow("GetOrgBalance", "org_balance", false),
+      reportRow("GetTurnover", "turnover", true),
+      reportRow("GetStockTransfers", "stock_transfers", true),
+      reportRow("GetIncoming", "incoming", true),
+      reportRow("GetOutgoing", "outgoing", true),
+      reportRow("GetOrganizationDebts", "org_debts", false),
+      reportRow("GetSettlementByProvider", "settlement_provider", false),
+      reportRow("GetSettlementByTarget", "settlement_target", false),
+      reportRow("GetSettlementSummary", "settlement_summary", false),
+      reportRow("GetInventoryReport", "inventory", true),
+      reportRow("GetStornoReport", "storno", true),
+      reportRow("GetUserActivity", "user_activity", true),
+      reportRow("GetAbcAnalysis", "abc", true),
+      // The products' page reads the organisations its products name from the registry, one request each
+      // (the demo's products name seven).
+      {.operation = "/zenmor.OrgsService/Get",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/products"),
+       .waitsFor =
+           "not yet found: the products' page with the seven organisations of its products in 256 KB of "
+           "mixed texts each held the interface thread 4.9-5.0 s (+104 MiB)",
+       .callBound = 7},
       // The member's own places.
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list")},
       {"/zenmor.NotificationsService/ListNotifications", Opener::member, QStringLiteral("/app/notifications"),
@@ -272,6 +368,19 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{.field = QStringLiteral("account_about_program"),
                     .dialog = QStringLiteral("aboutProgramModal"),
                     .menu = QStringLiteral("accountButton")}}},
+      {"/zenmor.NotificationsService/GetUnreadCount", Opener::member, QStringLiteral("/app/notifications"),
+       true},
+      // The profile, opened from the account menu: the account as the service has it, and its picture.
+      {.operation = "/zenmor.UserService/GetCurrentUser",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/tools/talvex-converter"),
+       .dialogs = {kProfile}},
+      {.operation = "/zenmor.UserService/DownloadAvatar",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/tools/talvex-converter"),
+       .pictureList = "/zenmor.UserService/GetCurrentUser",
+       .dialogs = {kProfile}},
+      {"/zenmor.UserService/GetCurrentUser", Opener::member, QStringLiteral("/app/workspace/list")},
       {"/zenmor.IssuesService/ListMyIssues", Opener::member, QStringLiteral("/app/issues/mine")},
       {"/zenmor.TalvexService/ListConversions", Opener::member,
        QStringLiteral("/app/tools/talvex-converter")},
@@ -283,6 +392,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
+       .waitsFor = "issue 73: outside text bounded by its lines (the lines work on bounded_text and the "
+                   "dialogs it names)",
        .dialogs = {kReportIssueCard}},
       {.operation = "/zenmor.IssuesService/PollIssueComments",
        .opener = Opener::member,
@@ -295,6 +406,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
+       .waitsFor = "issue 73: outside text bounded by its lines (the lines work on bounded_text and the "
+                   "dialogs it names)",
        .dialogs = {kReportIssueCard,
                    {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}}},
       // The administration console.
@@ -333,6 +446,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.OrgsService/ListBankAccounts",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/org_list"),
+       .waitsFor = "issue 73: outside text bounded by its lines (the lines work on bounded_text and the "
+                   "dialogs it names)",
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
                    {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}}},
       {"/zenmor.UnitsService/List", Opener::admin, QStringLiteral("/app/admin/unit_list")},
@@ -375,6 +490,20 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
        .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
+      // The workspace's lists, opened from its edit: the activity journal, the transactions, the
+      // subscriptions, the invitations with the role names they are given in.
+      adminEditListRow("/zenmor.WorkspaceService/ListActivityJournal", "workspace_events_btn",
+                       "wsEventsDialog"),
+      adminEditListRow("/zenmor.BillingService/ListTransactions", "workspace_transactions_btn",
+                       "wsTransactionsDialog"),
+      adminEditListRow("/zenmor.BillingService/ListSubscriptions", "workspace_subscriptions_btn",
+                       "wsSubscriptionsDialog",
+                       "a bound on the subscriptions dialog's tiles: 2,000 subscriptions held the interface "
+                       "thread 16.6 s (+125 MiB)"),
+      adminEditListRow("/zenmor.WorkspaceService/ListInvites", "workspace_invitations_btn",
+                       "wsInvitationsDialog"),
+      adminEditListRow("/zenmor.InfoService/GetAclWsInfo", "workspace_invitations_btn",
+                       "wsInvitationsDialog"),
       {"/zenmor.NotificationsService/ListBroadcastTemplates", Opener::admin,
        QStringLiteral("/app/admin/broadcast-templates")},
       // A template's edit, opened by a click on its row: the template as the service gives it.
@@ -390,6 +519,212 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog")}}},
   };
   return rows;
+}
+
+// The operations of the protocol without a row of their own, each with the reason. An operation whose
+// answer reaches a screen has a row; one that is still to get it is listed as waiting for it, so that the
+// gap is named here rather than unseen.
+struct NoRow {
+  const char* reason;
+  std::vector<std::string> operations;  // without the "/zenmor." of their paths
+};
+
+const std::vector<NoRow>& operationsWithoutRows() {
+  static const std::vector<NoRow> reasons = {
+      {"a write: the screens show their own text of its success or failure, not the answer's message",
+       {"AuthService/VerifyEmail",
+        "AuthService/ResendVerificationEmail",
+        "AuthService/RequestPasswordReset",
+        "AuthService/Logout",
+        "AuthService/LogoutWs",
+        "BillingService/CreatePlan",
+        "BillingService/UpdatePlan",
+        "BillingService/ActivatePlan",
+        "BillingService/DeActivatePlan",
+        "BillingService/DeletePlan",
+        "BillingService/EnableAutoRenew",
+        "BillingService/DisableAutoRenew",
+        "DocumentsService/Unlink",
+        "DocumentsService/Delete",
+        "IssuesService/ResolveIssue",
+        "IssuesService/DeleteIssueResolution",
+        "IssuesService/WithdrawIssue",
+        "IssuesService/DeleteIssue",
+        "IssuesService/DeleteIssueComment",
+        "NotificationsService/MarkNotificationRead",
+        "NotificationsService/MarkAllNotificationsRead",
+        "NotificationsService/RegisterPushDevice",
+        "NotificationsService/UnregisterPushDevice",
+        "OrgsService/Create",
+        "OrgsService/FetchCreate",
+        "OrgsService/Update",
+        "OrgsService/Delete",
+        "OrgsService/CreateBranch",
+        "OrgsService/UpdateBranch",
+        "OrgsService/DeleteBranch",
+        "OrgsService/CreateBankAccount",
+        "OrgsService/UpdateBankAccount",
+        "OrgsService/DeleteBankAccount",
+        "OrgsService/CreatePhone",
+        "OrgsService/UpdatePhone",
+        "OrgsService/DeletePhone",
+        "OrgsService/CreateEmail",
+        "OrgsService/UpdateEmail",
+        "OrgsService/DeleteEmail",
+        "OrgsService/FetchUpdate",
+        "RootService/ChangePasswordAdmin",
+        "RootService/BlockUsersArray",
+        "RootService/UnblockUsersArray",
+        "RootService/DeleteUsersArray",
+        "RootService/DeleteUserAvatar",
+        "TalvexService/DeleteConversion",
+        "UnitsService/CreateJSON",
+        "UnitsService/Update",
+        "UnitsService/Delete",
+        "UserService/UpdateName",
+        "UserService/BlockSelf",
+        "UserService/ChangePassword",
+        "UserService/DeleteAvatar",
+        "WorkspaceService/Disconnect",
+        "WorkspaceService/AddMemberByEmail",
+        "WorkspaceService/UpdateMemberACL",
+        "WorkspaceService/TransferOwnership",
+        "WorkspaceService/RemoveMember",
+        "WorkspaceService/Update",
+        "WorkspaceService/Activate",
+        "WorkspaceService/DeActivate",
+        "WorkspaceService/SetDelete",
+        "WorkspaceService/UnDelete",
+        "WorkspaceService/Delete",
+        "WorkspaceService/CreateInvite",
+        "WorkspaceService/DeactivateInvite",
+        "WsOrgsService/Update",
+        "WsOrgsService/Delete",
+        "WsOrgsService/CreateBranch",
+        "WsOrgsService/UpdateBranch",
+        "WsOrgsService/DeleteBranch",
+        "WsOrgsService/CreateBankAccount",
+        "WsOrgsService/UpdateBankAccount",
+        "WsOrgsService/DeleteBankAccount",
+        "WsOrgsService/CreatePhone",
+        "WsOrgsService/UpdatePhone",
+        "WsOrgsService/DeletePhone",
+        "WsOrgsService/CreateEmail",
+        "WsOrgsService/UpdateEmail",
+        "WsOrgsService/DeleteEmail",
+        "WsProductsService/Update",
+        "WsProductsService/UpdateUnits",
+        "WsProductsService/SetActive",
+        "WsProductsService/Delete",
+        "WsProductsService/DeleteAnalog",
+        "WsStocksService/CreateStock",
+        "WsStocksService/UpdateStock",
+        "WsStocksService/MoveStock",
+        "WsStocksService/DeleteStock",
+        "WsStocksService/BlockStock",
+        "WsStocksService/UnblockStock",
+        "WsStocksService/CreateJournalEntry",
+        "WsStocksService/DeleteJournalEntry",
+        "WsSupplyPlansService/Create",
+        "WsSupplyPlansService/Update",
+        "WsUnitsService/Create",
+        "WsUnitsService/CreateJSON",
+        "WsUnitsService/Update",
+        "WsUnitsService/Delete"}},
+      {"a write answered with the id of what it made or changed, which the screens do not show",
+       {"RootService/CreateUser", "RootService/UpdateUser", "RootService/BlockUser",
+        "RootService/UnblockUser", "RootService/DeleteUser"}},
+      {"sign-in and workspace tokens, or the address of an outside sign-in the browser opens: nothing of it "
+       "is shown",
+       {"AuthService/Login", "AuthService/Register", "AuthService/RefreshToken",
+        "AuthService/ValidAccessToken", "AuthService/OAuthStart", "AuthService/OAuthComplete",
+        "WorkspaceService/CreateAndConnect", "WorkspaceService/Connect", "WorkspaceService/ConnectByInvite"}},
+      {"ids only, for the select-all of a list: the rows' texts come from the list's own operation, which "
+       "has "
+       "a row",
+       {"OrgsService/ListINNs", "UnitsService/ListID", "WsProductsService/ListIDs",
+        "WsStocksService/ListJournalIDs", "WsUnitsService/ListID", "WorkspaceService/ListAllIDs",
+        "RootService/ListUserIds"}},
+      {"an upload: the answer is the new picture's id; the picture shown comes through DownloadAvatar's rows",
+       {"UserService/UploadAvatar", "RootService/UploadUserAvatar"}},
+      {"shown, waiting for its row",
+       {"WsStocksService/ListProductsPaginated",
+        "WsStocksService/GetStockBalances",
+        "WsStocksService/ListNextLevelStocks",
+        "BillingService/GetBalance",
+        "InfoService/GetAclInfo",
+        "BillingService/GetPlan",
+        "BillingService/ActivatePlanBatch",
+        "BillingService/DeActivatePlanBatch",
+        "BillingService/DeletePlanBatch",
+        "BillingService/Subscribe",
+        "BillingService/TopUp",
+        "BillingService/TopDown",
+        "BillingService/CreateYooKassaPayment",
+        "BillingService/CheckYooKassaPayment",
+        "DocumentsService/Upload",
+        "DocumentsService/Get",
+        "DocumentsService/UpdateFilename",
+        "IssuesService/CreateIssue",
+        "IssuesService/CreateIssueComment",
+        "IssuesService/CreateIssueCommentsBatch",
+        "IssuesService/ResolveIssuesBatch",
+        "IssuesService/DeleteIssueResolutionsBatch",
+        "IssuesService/DeleteIssuesBatch",
+        "IssuesService/DownloadIssueFile",
+        "IssuesService/DownloadIssueLog",
+        "LegalService/GetCurrentBundle",
+        "NotificationsService/MarkNotificationsReadBatch",
+        "NotificationsService/AdminPurgeRecipientsBatch",
+        "NotificationsService/PurgeIssueInboxBatch",
+        "NotificationsService/PurgeBroadcastRecipientsBatch",
+        "NotificationsService/CreateBroadcastTemplate",
+        "NotificationsService/UpdateBroadcastTemplate",
+        "NotificationsService/DeleteBroadcastTemplatesBatch",
+        "NotificationsService/CreateBroadcast",
+        "NotificationsService/CancelBroadcast",
+        "NotificationsService/CancelBroadcastsBatch",
+        "NotificationsService/DeleteBroadcastsBatch",
+        "NotificationsService/ListBroadcastRecipients",
+        "NotificationsService/GetBroadcastReport",
+        "OrgsService/Search",
+        "OrgsService/DeleteBatch",
+        "OrgsService/FetchUpdateBatch",
+        "RootService/GetUser",
+        "TalvexService/Convert",
+        "TalvexService/UpdateName",
+        "TalvexService/DownloadSource",
+        "TalvexService/DownloadResult",
+        "UnitsService/GetBatch",
+        "UnitsService/Create",
+        "UnitsService/DeleteBatch",
+        "WsOrgsService/Get",
+        "WsOrgsService/CopyGlobal",
+        "WsOrgsService/DeleteBatch",
+        "WsProductsService/Get",
+        "WsProductsService/GetBatch",
+        "WsProductsService/Create",
+        "WsProductsService/CreateCSV",
+        "WsProductsService/SetActiveBatch",
+        "WsProductsService/DeleteBatch",
+        "WsProductsService/CreateAnalog",
+        "WsReportsService/GetProductCard",
+        "WsReportsService/GetProductMovements",
+        "WsStocksService/ListStockSubtree",
+        "WsStocksService/MoveProduct",
+        "WsStocksService/InventoryStock",
+        "WsStocksService/InventoryCSV",
+        "WsStocksService/AddProductCSV",
+        "WsStocksService/StornoJournalEntry",
+        "WsStocksService/DeleteJournalBatch",
+        "WsSupplyPlansService/CreateCSV",
+        "WsSupplyPlansService/DeleteBatch",
+        "WsSupplyPlansService/CreateSubstitution",
+        "WsSupplyPlansService/CancelSubstitution",
+        "WsUnitsService/GetBatch",
+        "WsUnitsService/DeleteBatch"}},
+  };
+  return reasons;
 }
 
 // Gives every picture id of the message a new content id (64 hex digits), `round` telling the runs apart;
@@ -471,19 +806,42 @@ struct Shape {
   test::HostileSizes sizes;
 };
 
+// The shapes that fill texts and pictures (and may be limited to a row's content fields).
+bool isContentShape(test::HostileShape shape) {
+  switch (shape) {
+    case test::HostileShape::manyRows:
+    case test::HostileShape::endlessPages:
+    case test::HostileShape::limits:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// The short form: every shape, in two answers, each row given one of them in turn. The texts: every string
+// field a text of short lines, controls and marks, markup and a long line (256 KB in all), every number and
+// time at its limit, every picture a progressive JPEG; the rows: every list 2,000 rows on pages that never
+// end, every string field a key-like word, every picture a GIF whose screen dwarfs its frame. The long form:
+// each shape on its own at full size.
 std::vector<Shape> shapesOf(Form form) {
+  using test::HostileShape;
   if (form == Form::shortForm) {
     test::HostileSizes light;
     light.textBytes = 256 * 1024;
+    light.markupBytes = 256 * 1024;
     light.rows = 2000;
     light.answerBytes = 8u << 20;
-    return {{"combined",
-             {test::HostileShape::manyRows, test::HostileShape::endlessPages, test::HostileShape::longText},
-             light}};
+    return {
+        {"texts", {HostileShape::mixedText, HostileShape::limits, HostileShape::pictures}, light},
+        {"rows",
+         {HostileShape::manyRows, HostileShape::endlessPages, HostileShape::keyLike, HostileShape::gifScreen},
+         light}};
   }
   std::vector<Shape> shapes;
-  for (auto shape : {test::HostileShape::longText, test::HostileShape::markup, test::HostileShape::manyRows,
-                     test::HostileShape::endlessPages, test::HostileShape::pictures})
+  for (auto shape :
+       {HostileShape::longText, HostileShape::markup, HostileShape::shortLines, HostileShape::bidiMarks,
+        HostileShape::keyLike, HostileShape::limits, HostileShape::manyRows, HostileShape::endlessPages,
+        HostileShape::pictures, HostileShape::gifScreen})
     shapes.push_back({test::shapeName(shape), {shape}, {}});
   return shapes;
 }
@@ -491,9 +849,10 @@ std::vector<Shape> shapesOf(Form form) {
 // The bound of the interface thread's CPU time: a second, times the project's factor for the sanitizers'
 // own checks (test::kHostileBoundMs is five seconds in the plain tree, fifteen in the sanitized one).
 constexpr qint64 kCpuBoundMs = 1000 * test::kHostileBoundMs / 5000;
-// What the heap may grow by while a screen shows a hostile answer: the answer itself (up to 24 MiB of
-// text, twice that as the program's own text) with the models, entities and rows made of it.
-constexpr qint64 kHeapBound = 384ll << 20;
+// What the heap may grow by while a screen shows a hostile answer: about twice the most a row needs (an
+// organisation's edit over its list of texts, 39 MiB in the short form; 65 MiB the worst of the long
+// form when last measured), so that a screen that keeps copies of what it shows is caught.
+constexpr qint64 kHeapBound = 128ll << 20;
 // The requests of the operation while its screen opens and settles: the first page and, at most, a few
 // that fill the screen; pages that never end must not be read on and on.
 constexpr int kCallBound = 6;
@@ -609,11 +968,11 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
           return opener != nullptr;
         });
         if (!opener) {
-          // The hostile answer may leave nothing to open it from (files that belong to no part of the
-          // thread): what has opened is measured.
-          std::cout << "  " << step.dialog.toStdString() << ": not offered by this answer (no "
-                    << step.field.toStdString() << ")" << std::endl;
-          return true;
+          // A dialog the hostile answer does not offer is not measured: the row fails (its content
+          // fields keep what tells the screen to offer it).
+          ADD_FAILURE() << step.dialog.toStdString() << ": not offered by this answer (no "
+                        << step.field.toStdString() << " to click)";
+          return false;
         }
         test::click(opener);
       }
@@ -682,8 +1041,7 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
         row.operation, [shape, only, contentFields = row.contentFields, fields, fieldsMutex](
                            google::protobuf::Message& answer, const test::FakeCall&) {
           for (test::HostileShape step : shape.steps) {
-            const bool content = step == test::HostileShape::longText || step == test::HostileShape::markup ||
-                                 step == test::HostileShape::pictures;
+            const bool content = isContentShape(step);
             const std::set<std::string>* limit = only && (content || shape.steps.size() == 1) ? &*only
                                                  : content && !contentFields.empty()          ? &contentFields
                                                                                               : nullptr;
@@ -711,7 +1069,10 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
             }
           });
     }
+    if (row.pickFirstStocks)
+      WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
     Measure measure;
+    if (row.callBound > 0) measure.callBound = row.callBound;
     const std::size_t mark = backend.calls().size();
     const qint64 heapBefore = test::heapInUse();
     qint64 cpuBefore = test::threadCpuMs();
@@ -738,6 +1099,7 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     // has been left.
     closeDialogs(shown);
     go(away);
+    WsReportsController::setStockPickersForTesting(nullptr);
     backend.clearResponseMutator(row.operation);
     if (!row.pictureList.empty()) backend.clearResponseMutator(row.pictureList);
     if (!row.documentsAs.first.empty()) backend.clearResponseMutator(kDocumentsList);
@@ -825,10 +1187,13 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
         continue;
       go(row.route);
       clickOnPage(row);  // the filters the row's dialogs open behind
+      if (row.pickFirstStocks)
+        WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
       const std::size_t mark = backend.calls().size();
       std::vector<QPointer<AppModalDialog>> shown;
       const bool opened = openDialogs(row, &shown);
       test::processEventsFor(3500ms);
+      WsReportsController::setStockPickersForTesting(nullptr);
       std::set<std::string> paths;
       const std::vector<test::FakeCall> all = backend.calls();
       for (std::size_t i = mark; i < all.size(); ++i) paths.insert(all[i].path);
@@ -854,11 +1219,18 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
     return;
   }
   const QString onlyShape = qEnvironmentVariable("ZENMOR_SWEEP_SHAPE");
-  for (const Shape& shape : shapesOf(form)) {
+  const std::vector<Shape> shapes = shapesOf(form);
+  for (std::size_t shapeIndex = 0; shapeIndex < shapes.size(); ++shapeIndex) {
+    const Shape& shape = shapes[shapeIndex];
     if (!onlyShape.isEmpty() && QString::fromStdString(shape.name) != onlyShape) continue;
     const QString only = qEnvironmentVariable("ZENMOR_SWEEP_ONLY");
+    std::size_t rowIndex = 0;
     for (const SweepRow& row : sweepRows()) {
       if (row.opener != GetParam()) continue;
+      // The short form gives the rows its shapes in turn, the next row the next shape (each run of the
+      // program costs seconds of waiting, not of work); ZENMOR_SWEEP_SHAPE gives every row the one named.
+      if (form == Form::shortForm && onlyShape.isEmpty() && rowIndex++ % shapes.size() != shapeIndex)
+        continue;
       if (!only.isEmpty() && !QString::fromStdString(row.operation + " " + placeName(row)).contains(only))
         continue;
       SCOPED_TRACE(row.operation + " on " + placeName(row) + ", " + shape.name);
@@ -909,6 +1281,42 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
       }
     }
   }
+}
+
+// Every operation of the protocol has a row or a reason, and a reason names an operation of the protocol
+// that has no row (a row added later drops it from the reasons).
+TEST(AnswerSweepReach, EveryOperationOfTheProtocolHasARowOrAReason) {
+  std::set<std::string> rows;
+  for (const SweepRow& row : sweepRows()) rows.insert(row.operation);
+  std::map<std::string, std::string> reasons;
+  for (const NoRow& group : operationsWithoutRows()) {
+    for (const std::string& operation : group.operations) {
+      const std::string path = "/zenmor." + operation;
+      EXPECT_TRUE(reasons.emplace(path, group.reason).second) << path << " has two reasons";
+      EXPECT_FALSE(rows.count(path)) << path << " has a row and a reason: drop the reason";
+    }
+  }
+  std::set<std::string> protocol;
+  for (const google::protobuf::FileDescriptor* file : protocolSchemaFiles()) {
+    for (int s = 0; s < file->service_count(); ++s) {
+      const google::protobuf::ServiceDescriptor* service = file->service(s);
+      for (int m = 0; m < service->method_count(); ++m) {
+        const std::string path = "/" + service->full_name() + "/" + service->method(m)->name();
+        protocol.insert(path);
+        EXPECT_TRUE(rows.count(path) || reasons.count(path)) << path << ": no row and no reason";
+      }
+    }
+  }
+  ASSERT_GT(protocol.size(), 200u) << "the protocol's schema files are linked";
+  for (const std::string& path : rows)
+    EXPECT_TRUE(protocol.count(path)) << "a row of " << path << ", not in the protocol";
+  for (const auto& [path, reason] : reasons)
+    EXPECT_TRUE(protocol.count(path)) << "a reason for " << path << ", not in the protocol";
+  int waiting = 0;
+  for (const NoRow& group : operationsWithoutRows())
+    if (std::string(group.reason) == "shown, waiting for its row") waiting = int(group.operations.size());
+  std::cout << "the protocol: " << protocol.size() << " operations, " << rows.size() << " with rows, "
+            << reasons.size() << " with reasons (" << waiting << " waiting for their rows)" << std::endl;
 }
 
 std::string openerParamName(const ::testing::TestParamInfo<Opener>& info) {
