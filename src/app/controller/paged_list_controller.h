@@ -22,6 +22,7 @@
 
 #include "controller/my_controller.h"
 #include "controller/page_overtaken.h"
+#include "controller/select_all_keys.h"
 #include "core/paging_progress.h"
 #include "core/select_all_cap.h"
 #include "domain/entities/batch_results.h"
@@ -261,9 +262,9 @@ class PagedListController : public MyController {
 
   // Selects the set the list shows: with a search text every row matching it (the pages of that
   // search not loaded yet are fetched); without one, every key of the list as the service names
-  // them. When that fails the loaded rows are selected and the failure is shown. It gathers at most
-  // select_all::kMaxIds keys (the first ones, with a message saying so), and a select-all stopped
-  // meanwhile (stopSelectingAll) selects nothing.
+  // them, all of them. When that fails the loaded rows are selected and the failure is shown. Pages
+  // give at most select_all::kMaxIds keys (the first ones, with a message saying so), and a
+  // select-all stopped meanwhile (stopSelectingAll) selects nothing.
   QCoro::Task<> selectAllFiltered() {
     if (isSelectingAll) co_return;
     isSelectingAll = true;
@@ -271,16 +272,8 @@ class PagedListController : public MyController {
     update(_ids.all());
     bool stopped = false;
     try {
-      Gathered gathered;
-      if ((search.isEmpty() || allKeysIgnoreSearch()) && hasAllKeysRequest()) {
-        auto request = requestAllKeys();
-        gathered.keys = co_await guard(std::move(request));
-        gathered.capped = gathered.keys.size() > select_all::kMaxIds;
-        if (gathered.capped) gathered.keys.resize(select_all::kMaxIds);
-      } else {
-        auto pages = keysOfAllPages(run);
-        gathered = co_await std::move(pages);
-      }
+      auto gathering = select_all::gather(selectAllSource(run));
+      const select_all::Gathered<Key> gathered = co_await std::move(gathering);
       stopped = run != _selectAllRun;
       if (!stopped) {
         for (const Key& key : gathered.keys) selectedIds.insert(key);
@@ -508,46 +501,30 @@ class PagedListController : public MyController {
     totalPages = page.totalPages;
   }
 
-  // What a select-all gathered: the keys, and whether it stopped at its bound with more to come.
-  struct Gathered {
-    QList<Key> keys;
-    bool capped = false;
-  };
-
-  // The keys of the loaded rows and of the pages of the current search not loaded yet, each once; the
-  // pages end as the table's paging does when they bring no new key, at the page count the service
-  // claims but never past select_all::kMaxPages, at select_all::kMaxIds keys, and when the select-all
-  // `run` is stopped.
-  QCoro::Task<Gathered> keysOfAllPages(quint64 run) {
-    Gathered gathered;
-    OrderedKeySet<Key> keys;
-    const auto add = [&](const Item& item) {
-      if (keys.size() < select_all::kMaxIds)
-        keys.insert(keyOf(item));
-      else if (!keys.contains(keyOf(item)))
-        gathered.capped = true;
-    };
-    for (const Item& item : _items) add(item);
-    qint64 next = currentPage + 1;
-    qint64 pages = currentPage > 0 ? totalPages : 1;
-    const std::optional<QString> text = searchOrNothing();
-    PagingProgress progress;
-    while (next <= pages && !gathered.capped && run == _selectAllRun) {
-      if (next > select_all::kMaxPages) {
-        gathered.capped = true;
-        break;
-      }
-      auto request = requestPage(next, text);
-      const Page page = co_await guard(std::move(request));
-      if (run != _selectAllRun) break;
-      const qsizetype before = keys.size();
-      for (const Item& item : page.items) add(item);
-      if (!progress.record(keys.size() - before)) break;
-      pages = page.totalPages;
-      ++next;
+  // Where select-all `run` takes its keys: every key in one answer where the service has that request
+  // and no search narrows it (or the request ignores the search), else the pages of the current search.
+  select_all::Source<Key> selectAllSource(quint64 run) {
+    select_all::Source<Key> source;
+    if ((search.isEmpty() || allKeysIgnoreSearch()) && hasAllKeysRequest()) {
+      source.allKeys = [this]() -> QCoro::Task<QList<Key>> {
+        auto request = requestAllKeys();
+        co_return co_await guard(std::move(request));
+      };
+      return source;
     }
-    gathered.keys = keys.toList();
-    co_return gathered;
+    for (const Item& item : _items) source.loaded.append(keyOf(item));
+    source.loadedPage = currentPage;
+    source.claimedPages = totalPages;
+    source.page = [this, text = searchOrNothing()](qint64 number) -> QCoro::Task<select_all::KeyPage<Key>> {
+      auto request = requestPage(number, text);
+      const Page page = co_await guard(std::move(request));
+      select_all::KeyPage<Key> keys;
+      keys.totalPages = page.totalPages;
+      for (const Item& item : page.items) keys.keys.append(keyOf(item));
+      co_return keys;
+    };
+    source.stopped = [this, run] { return run != _selectAllRun; };
+    return source;
   }
 
   // The index of the first loaded row of each key from row `first` on; from 0 the index is made anew.

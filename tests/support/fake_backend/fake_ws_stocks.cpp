@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_set>
 
 namespace test {
 namespace {
@@ -588,17 +589,23 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
       const auto& request = call.requestAs<zenmor::UUIDArrayRequest>();
       ids.assign(request.ids().begin(), request.ids().end());
     }
+    // In one pass over the journal: a batch of the whole of a journal of many thousand entries.
+    const std::unordered_set<std::string> asked(ids.begin(), ids.end());
+    std::unordered_set<std::string> found;
+    std::erase_if(store.journal, [&](const Entry& entry) {
+      if (!asked.contains(entry.id)) return false;
+      if (!entry.isCancelled) moveBalance(store, entry, -1);
+      found.insert(entry.id);
+      return true;
+    });
     zenmor::JournalBatchResponse response;
     int count = 0;
     for (const std::string& id : ids) {
-      const auto it = std::find_if(store.journal.begin(), store.journal.end(),
-                                   [&](const Entry& e) { return e.id == id; });
-      if (it == store.journal.end()) {
+      // An id asked for twice is found the first time only.
+      if (found.erase(id) == 0) {
         response.add_errors("Запись не найдена: " + id);
         continue;
       }
-      if (!it->isCancelled) moveBalance(store, *it, -1);
-      store.journal.erase(it);
       ++count;
     }
     if (method == "DeleteJournalEntry")

@@ -7,6 +7,7 @@
 
 #include "controller/page_overtaken.h"
 #include "controller/paged_list_controller.h"
+#include "controller/select_all_keys.h"
 #include "core/dev_log.h"
 #include "di/service_locator.h"
 #include "domain/usecases/billing_use_cases.h"
@@ -744,17 +745,16 @@ QCoro::Task<> WorkspaceListController::selectAllFiltered() {
   if (_isAdminMode) {
     selectShown();
   } else {
-    auto listing = _attempt(_workspaceUseCases->listAllWorkspaceIDs());
-    const Attempt<QStringList> ids = co_await std::move(listing);
+    // Every id of the user's workspaces, in one answer.
+    select_all::Source<QString> source;
+    source.allKeys = [this] { return _workspaceUseCases->listAllWorkspaceIDs(); };
+    auto listing = _attempt(select_all::gather(std::move(source)));
+    const Attempt<select_all::Gathered<QString>> ids = co_await std::move(listing);
     if (ids.failed()) {
       selectShown();
       showError(ids.error, QStringLiteral("root.workspace_list.failed"));
     } else {
-      // The first ids up to select-all's bound, with a message when there were more.
-      const QStringList& all = *ids.value;
-      const qsizetype taken = std::min(all.size(), select_all::kMaxIds);
-      for (qsizetype i = 0; i < taken; ++i) _selectedWorkspaceIds.insert(all.at(i));
-      if (all.size() > taken) list_messages::showSelectAllCapped();
+      for (const QString& id : ids.value->keys) _selectedWorkspaceIds.insert(id);
     }
   }
   _isSelectingAll = false;

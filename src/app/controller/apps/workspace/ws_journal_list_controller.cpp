@@ -4,8 +4,8 @@
 
 #include "controller/page_overtaken.h"
 #include "controller/paged_list_controller.h"
+#include "controller/select_all_keys.h"
 #include "core/dev_log.h"
-#include "core/select_all_cap.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/user_use_cases.h"
@@ -187,52 +187,37 @@ QCoro::Task<> WsJournalListController::selectAllFiltered() {
   if (_isSelectingAll) co_return;
   _isSelectingAll = true;
   const quint64 run = ++_selectAllRun;
-  // The ids this select-all takes, at most select_all::kMaxIds of them; past that it only notes that
-  // there were more.
-  QSet<QString> seen;
-  bool capped = false;
-  const auto take = [&](const QString& id) {
-    if (id.isEmpty() || seen.contains(id)) return;
-    if (seen.size() >= select_all::kMaxIds) {
-      capped = true;
-      return;
-    }
-    seen.insert(id);
-    addSelected(id);
-  };
-  for (const StockJournalFull& entry : _entries) take(entry.id);
+  for (const StockJournalFull& entry : _entries) addSelected(entry.id);
   updateTableAndToolbar();
+  select_all::Source<QString> source;
   const std::optional<QString> search = searchOrNone();
-  try {
-    if (search) {
-      // The rest of the search's pages: what the list would show when scrolled to its end.
-      // They end as the table's paging does when they bring no entry seen before, at the page count
-      // claimed when the select-all began but never past select_all::kMaxPages, at the bound of ids,
-      // and when the select-all is stopped.
-      const int loaded = _currentPage;
-      const qint64 pages = _totalPages;
-      PagingProgress progress;
-      for (qint64 page = loaded + 1; page <= pages && !capped; ++page) {
-        if (page > select_all::kMaxPages) {
-          capped = true;
-          break;
-        }
-        auto fetch = _stocks->listJournalFull(page, search);
-        const PaginatedJournalFull answer = co_await guard(std::move(fetch));
-        if (run != _selectAllRun) break;
-        const qsizetype before = seen.size();
-        for (const StockJournalFull& entry : answer.items) take(entry.id);
-        if (page >= answer.totalPages || !progress.record(seen.size() - before)) break;
-      }
-    } else {
+  if (search) {
+    // The rest of the search's pages: what the list would show when scrolled to its end.
+    for (const StockJournalFull& entry : _entries) source.loaded.append(entry.id);
+    source.loadedPage = _currentPage;
+    source.claimedPages = _totalPages;
+    source.page = [this, search](qint64 number) -> QCoro::Task<select_all::KeyPage<QString>> {
+      auto fetch = _stocks->listJournalFull(number, search);
+      const PaginatedJournalFull answer = co_await guard(std::move(fetch));
+      select_all::KeyPage<QString> page;
+      page.totalPages = answer.totalPages;
+      for (const StockJournalFull& entry : answer.items) page.keys.append(entry.id);
+      co_return page;
+    };
+    source.stopped = [this, run] { return run != _selectAllRun; };
+  } else {
+    source.allKeys = [this]() -> QCoro::Task<QList<QString>> {
       auto fetch = _stocks->listJournalIDs();
-      const QStringList ids = co_await guard(std::move(fetch));
-      for (const QString& id : ids) {
-        if (capped || run != _selectAllRun) break;
-        take(id);
-      }
+      co_return co_await guard(std::move(fetch));
+    };
+  }
+  try {
+    auto gathering = select_all::gather(std::move(source));
+    const select_all::Gathered<QString> gathered = co_await std::move(gathering);
+    if (run == _selectAllRun) {
+      for (const QString& id : gathered.keys) addSelected(id);
+      if (gathered.capped) list_messages::showSelectAllCapped();
     }
-    if (capped && run == _selectAllRun) list_messages::showSelectAllCapped();
   } catch (const ControllerClosed&) {
     throw;
   } catch (...) {

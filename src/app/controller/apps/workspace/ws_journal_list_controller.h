@@ -65,8 +65,8 @@ class WsJournalListController : public MyController {
 
   void setEntrySelected(const QString& id, bool selected);
   // Selects what the list shows: with a search, every entry matching it (the remaining pages of the
-  // search are read); without one, every entry of the journal. It takes at most select_all::kMaxIds
-  // entries, the first ones, with a message saying so.
+  // search are read, at most select_all::kMaxIds entries, the first ones, with a message saying so);
+  // without one, every entry of the journal, all of them.
   QCoro::Task<> selectAllFiltered();
   bool isSelectingAll() const { return _isSelectingAll; }
   // Stops a select-all on its way (its screen has gone out of sight): it asks for nothing more; what it

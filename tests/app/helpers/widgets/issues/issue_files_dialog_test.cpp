@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -231,6 +233,15 @@ TEST_F(IssueFilesDialogTest, AListOfManyFilesShowsTheFirstAndDownloadsThemAll) {
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->text(), tr_("files_listed_first").arg(kListedFiles).arg(count));
     EXPECT_TRUE(note->text().contains(QString::number(count)));
+    // Scrolled to the end, the note is shown whole above the list's bottom edge.
+    auto* list = d->findChild<QScrollArea*>(QStringLiteral("issueFilesList"));
+    ASSERT_NE(list, nullptr);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    test::processEventsFor(50ms);
+    const QRect shown(note->mapTo(list->viewport(), QPoint(0, 0)), note->size());
+    EXPECT_TRUE(list->viewport()->rect().contains(shown))
+        << "note " << shown.y() << "+" << shown.height() << " in " << list->viewport()->height();
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
     if (language.code() == Language::english().code()) {
       test::click(d->findChild<QWidget*>(QStringLiteral("issueFilesDownloadAll")));
       ASSERT_TRUE(test::waitUntil([&] { return !dialogs->saveRequests.isEmpty() && !d->busy(); }, 60s));

@@ -20,6 +20,7 @@
 
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_journal_list_controller.h"
+#include "core/select_all_cap.h"
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
@@ -316,9 +317,16 @@ TEST_F(WsJournalListScreenTest, AnOlderSearchsLatePageIsDropped) {
   EXPECT_EQ(screen->controller()->entries()[0].productName, "new");
 }
 
-TEST_F(WsJournalListScreenTest, SelectAllSelectsWhatTheListShows) {
+// Without a search a journal of 12,000 entries, an ordinary one, is selected whole from its one answer
+// of ids and deleted whole, with no message of a cut selection (it used to stop at 5,000).
+TEST_F(WsJournalListScreenTest, SelectAllSelectsWhatTheListShowsAndALongJournalWhole) {
+  constexpr int kEntries = 12'000;
+  auto& stocks = backend.state().area<test::FakeWsStocks>();
+  for (int i = int(ids.size()) + 5; i < kEntries; ++i)
+    stocks.seedJournalEntry(workspaceId, {.productId = "p1", .quantity = "1", .userId = userId});
+  ASSERT_EQ(stocks.store(workspaceId).journal.size(), size_t(kEntries));
   openJournal();
-  // With a search matching 25 of 45: exactly those, read from the search's pages.
+  // With a search matching 25 entries: exactly those, read from the search's pages.
   typeSearch("abc");
   ASSERT_TRUE(test::waitUntil([this] {
     return screen->controller()->searchQuery() == "abc" && screen->controller()->currentPage() == 1 &&
@@ -338,13 +346,31 @@ TEST_F(WsJournalListScreenTest, SelectAllSelectsWhatTheListShows) {
   // Without a search: the whole journal through ListJournalIDs.
   typeSearch("");
   ASSERT_TRUE(test::waitUntil([this] {
-    return screen->controller()->searchQuery().isEmpty() && screen->controller()->totalCount() == 45;
+    return screen->controller()->searchQuery().isEmpty() && screen->controller()->totalCount() == kEntries;
   }));
   test::processEventsFor(50ms);
+  snackbars.clear();
   checkAll();
-  ASSERT_TRUE(test::waitUntil([this] { return selectionText().endsWith(" - 45"); }))
-      << selectionText().toStdString();
+  ASSERT_TRUE(test::waitUntil([this] { return !screen->controller()->isSelectingAll(); }));
+  EXPECT_EQ(screen->controller()->selectedCount(), kEntries);
   EXPECT_EQ(backend.callCount(rpc::kWsStocksListJournalIDs), 1);
+  const QString capped = tr_(QString::fromLatin1(select_all::kCappedKey));
+  for (const QString& text : snackbars) EXPECT_FALSE(text.contains(capped)) << text.toStdString();
+
+  screen->findChild<QToolButton*>(QStringLiteral("journalDeleteSelectedButton"))->click();
+  test::processEventsFor(50ms);
+  QAbstractButton* ok = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+      ok = dialog->findChild<QAbstractButton*>(QStringLiteral("confirmDeleteButton"));
+  ASSERT_NE(ok, nullptr);
+  ok->click();
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksDeleteJournalBatch, 1));
+  const auto& asked = *static_cast<const zenmor::UUIDArrayRequest*>(
+      backend.lastCall(rpc::kWsStocksDeleteJournalBatch)->request.get());
+  EXPECT_EQ(asked.ids_size(), kEntries);
+  ASSERT_TRUE(test::waitUntil([this] { return screen->controller()->selectedCount() == 0; }));
+  EXPECT_TRUE(stocks.store(workspaceId).journal.empty());
 }
 
 TEST_F(WsJournalListScreenTest, BatchDeleteReadsItsAnswer) {
