@@ -176,10 +176,12 @@ void CustomPopupMenu::openMenu() {
 void CustomPopupMenu::placeMenu() {
   if (!_window || !_menu) return;
   if (_barrier) _barrier->setGeometry(_window->rect());
-  const QSize wanted =
-      _content
-          ? _content->sizeHint().expandedTo(_content->minimumSizeHint()).expandedTo(_content->minimumSize())
-          : QSize(0, 0);
+  // Within the content's own bounds: a panel of a fixed width keeps it, whatever its parts ask for.
+  const QSize wanted = _content ? _content->sizeHint()
+                                      .expandedTo(_content->minimumSizeHint())
+                                      .boundedTo(_content->maximumSize())
+                                      .expandedTo(_content->minimumSize())
+                                : QSize(0, 0);
   const QRectF placed = customPopupMenuRect(_buttonRect, _options.offsetX, _options.offsetY, QSizeF(wanted),
                                             QSizeF(_window->size()));
   _menu->setGeometry(placed.toRect());

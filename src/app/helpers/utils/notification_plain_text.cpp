@@ -541,3 +541,9 @@ QString notificationPlainText(const QString& text) {
   if (!looksLikeNotificationMarkdown(shown)) return shown;
   return stripNotificationMarkdown(shown);
 }
+
+QString notificationTitleLine(const QString& title) {
+  QString line = notificationPlainText(title);
+  line.replace(u'\n', u' ');
+  return line;
+}

@@ -21,3 +21,7 @@ inline constexpr qsizetype kMaxNotificationTextLength = kMaxLabelTextLength;
 // The text unchanged when it is empty or does not look like markdown, else stripped; a text longer than
 // kMaxNotificationTextLength first cut to its start ending with an ellipsis.
 QString notificationPlainText(const QString& text);
+
+// A title as one line: its plain text (see notificationPlainText) with line breaks as spaces, as the
+// notifications list and the bell's panel show it, cut to their width.
+QString notificationTitleLine(const QString& title);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -27,8 +28,15 @@ namespace {
 
 const QColor kShowAllBlue(0x1E, 0x88, 0xE5);
 
+constexpr int kPanelWidth = 360;
+
 QString css(const QColor& color) {
   return color.name(QColor::HexArgb);
+}
+
+QString withoutEmptyLines(QString text) {
+  static const QRegularExpression emptyLines(QStringLiteral("\\n(?:[ \\t]*\\n)+"));
+  return text.replace(emptyLines, QStringLiteral("\n"));
 }
 
 QCoro::Task<> readAllNotifications() {
@@ -73,14 +81,19 @@ NotificationTile::NotificationTile(const AppNotification& notification, std::fun
   MyTextOptions titleOptions;
   titleOptions.fontWeight = unread ? 700 : 500;
   titleOptions.muted = !(notification.isActive && unread);
-  auto* title = new DataLabel(notificationPlainText(notification.title), MyTextType::bodySmall, titleOptions);
+  // One line cut to the tile with an ellipsis, as the notifications list shows a title.
+  auto* title =
+      new ElidedDataLabel(notificationTitleLine(notification.title), MyTextType::bodySmall, titleOptions);
   title->setObjectName(QStringLiteral("notificationTileTitle"));
-  title->setWordWrap(true);
   column->addWidget(title);
   if (!notification.body.isEmpty()) {
     MyTextOptions bodyOptions;
     bodyOptions.maxLines = 3;
-    auto* body = new DataLabel(notificationPlainText(notification.body), MyTextType::bodySmall, bodyOptions);
+    // Its first lines with text (an empty line between paragraphs would take one of the three), cut to
+    // what they can show at the panel's width.
+    auto* body = new DataLabel(lineLimitedText(withoutEmptyLines(notificationPlainText(notification.body)),
+                                               *bodyOptions.maxLines, kPanelWidth),
+                               MyTextType::bodySmall, bodyOptions);
     body->setObjectName(QStringLiteral("notificationTileBody"));
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -118,7 +131,7 @@ void NotificationTile::mouseReleaseEvent(QMouseEvent* event) {
 NotificationsInboxPanel::NotificationsInboxPanel(std::function<void()> onClose, QWidget* parent)
     : QFrame(parent), _onClose(std::move(onClose)) {
   setObjectName(QStringLiteral("notificationsInboxPanel"));
-  setFixedWidth(360);
+  setFixedWidth(kPanelWidth);
   const AdminTheme& palette = AdminTheme::theme();
   setStyleSheet(
       QStringLiteral("#notificationsInboxPanel{background:%1;border:1px solid %2;border-radius:12px;}")

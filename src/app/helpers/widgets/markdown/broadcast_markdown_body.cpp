@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -40,9 +41,8 @@ namespace {
 
 // What the parser is given, and what a document may grow to. md4c 0.4.8 slows down quadratically with
 // the nesting of brackets (after a link definition above all) and with the number of bare web
-// addresses and of links left open in one block, and Qt's lists with their number of items (every added item
-// marks all others for layout again); the caps keep a text of ordinary shape, up to a megabyte and more,
-// within a second or two, and any other shape of that size too.
+// addresses and of links left open in one block; the caps keep a text of ordinary shape, up to a megabyte
+// and more, within a second or two, and any other shape of that size too.
 constexpr int kMaxRenderedChars = 1'500'000;
 constexpr int kMaxBracketDepth = 3'000;
 constexpr qint64 kMaxBracketWork = 50'000'000;
@@ -50,17 +50,21 @@ constexpr qint64 kMaxAddressWork = 1'000'000'000;
 constexpr qint64 kMaxOpenLinkWork = 200'000'000;
 constexpr int kMaxEvents = 1'500'000;
 constexpr int kMaxBlocks = 150'000;
-constexpr int kMaxListItems = 3'000;  // in one list
-constexpr int kMaxAllListItems = 60'000;
+// Qt's lists slow down quadratically with their number of items: every item added marks all the others
+// for layout again, and the number of an item is looked up among all of them. A long list is drawn as
+// runs of this many items, each a list of its own that looks the same; the runs of a numbered list after
+// the first draw their numbers themselves (see MarkdownSegmentView::paintEvent). A list of any length is
+// drawn in time that grows with its length.
+constexpr int kListRunItems = 250;
 constexpr int kMaxTableCells = 5'000;  // in one table
-// In all tables of a segment, pipe tables and HTML ones alike: 10,000, or one for every 20 characters
-// of a longer text. Building and laying out a table takes time in proportion to its cells, so that a
-// text made of tables is drawn in time that grows with its length (60,000 cells in 256 KB took 2.4 s).
-// An ordinary document has a cell for every 30 characters or more (a megabyte of 6,000 sections, each
-// with a small table of six cells, has 36,000) and is drawn whole; a text denser in cells than one for
-// 20 characters is shown as source.
-constexpr qint64 kMinAllTableCells = 10'000;
-constexpr qint64 kCharsPerTableCell = 20;
+// In all tables of a segment, pipe tables and HTML ones alike. Building and laying out a table takes time
+// in proportion to its cells; a long text's tables are built off the interface thread and its parts laid
+// out as they come into sight, each part holding at most kMaxCellsPerDocument of them, so that a text
+// of thousands of small tables is drawn in time that grows with its length. An ordinary document has a
+// cell for every 10 characters or more (a megabyte of 6,000 sections, each with a small table of six
+// cells, has 36,000; a megabyte of small tables alone about 110,000).
+constexpr qint64 kMaxAllTableCells = 200'000;
+constexpr int kMaxCellsPerDocument = 2'000;
 constexpr int kMaxSegments = 100;
 constexpr int kMaxTablesPerDocument = 64;
 // A longer segment is shaped without kerning and ligatures (scripts that cannot do without shaping
@@ -69,14 +73,19 @@ constexpr int kMaxTablesPerDocument = 64;
 // megabyte take over two seconds.
 constexpr int kPlainShapingChars = 100'000;
 // A longer text is built off the interface thread, and its parts are laid out as they come into sight:
-// the building and the layout of a document of a megabyte took over two seconds of that thread.
+// the building and the layout of a document of a megabyte took over two seconds of that thread. So is
+// a text with more marks of table cells ("|" and "<"): its building takes time with its cells rather
+// than its length (3,000 small tables in 100 KB).
 constexpr int kBackgroundBuildChars = 100'000;
+constexpr int kBackgroundBuildCellMarks = 10'000;
 // Deeper lists and quotes are drawn at this depth: the layout's work grows with the nesting.
 constexpr int kMaxNesting = 8;
 // The block elements of one HTML run open at a time; deeper ones only end a paragraph.
 constexpr int kMaxHtmlBlockDepth = 32;
 
 constexpr int kTaskIndexProperty = QTextFormat::UserProperty + 1;
+// The number of an item of a numbered list that the view draws (see kListRunItems).
+constexpr int kItemNumberProperty = QTextFormat::UserProperty + 2;
 
 bool isTaskItemLine(QStringView rest) {
   // ^(?:[-+*]|\d+[.)])\s+\[(?: |x|X)\]
@@ -228,12 +237,13 @@ class DocumentBuilder {
   };
 
   // Gives the document that the text goes on in.
-  using NextDocument = std::function<QTextDocument*()>;
+  using NextDocument = std::function<MarkdownSegmentDocument*()>;
 
   DocumentBuilder(NextDocument nextDocument, const QString& text, const Look& look, int firstTaskIndex,
                   bool interactive)
       : _nextDocument(std::move(nextDocument)),
-        _cursor(_nextDocument()),
+        _document(_nextDocument()),
+        _cursor(_document),
         _text(text),
         _utf8(text.toUtf8()),
         _look(look),
@@ -262,14 +272,16 @@ class DocumentBuilder {
   // A long text goes on in a new document after every so many tables, between two blocks of the top
   // level: the layout of one document takes time that grows faster than its number of tables.
   void continueInNextDocumentWhenFull() {
-    if (_tablesInDocument < kMaxTablesPerDocument || _quoteDepth > 0 || _listDepth > 0 || _itemDepth > 0 ||
-        _pending || _table)
+    if ((_tablesInDocument < kMaxTablesPerDocument && _cellsInDocument < kMaxCellsPerDocument) ||
+        _quoteDepth > 0 || _listDepth > 0 || _itemDepth > 0 || _pending || _table)
       return;
     _cursor.endEditBlock();
-    _cursor = QTextCursor(_nextDocument());
+    _document = _nextDocument();
+    _cursor = QTextCursor(_document);
     _cursor.beginEditBlock();
     _reuseBlock = true;
     _tablesInDocument = 0;
+    _cellsInDocument = 0;
   }
 
  private:
@@ -277,8 +289,10 @@ class DocumentBuilder {
 
   struct ListLevel {
     bool ordered = false;
-    QTextList* list = nullptr;
-    int items = 0;
+    QTextList* list = nullptr;  // of the current run
+    int items = 0;              // of the whole list
+    int runItems = 0;
+    bool runOfTasks = false;  // a later run of a numbered list: its items' kind
   };
   struct PendingItem {
     bool task = false;
@@ -288,9 +302,7 @@ class DocumentBuilder {
 
   // md4c stops at a callback's non-zero answer but does not always report it: the flag does.
   bool overBudget() {
-    if (++_events > kMaxEvents || _blocks > kMaxBlocks || _listItems > kMaxAllListItems ||
-        _tableCells > _maxTableCells)
-      _aborted = true;
+    if (++_events > kMaxEvents || _blocks > kMaxBlocks || _tableCells > kMaxAllTableCells) _aborted = true;
     return _aborted;
   }
 
@@ -352,20 +364,34 @@ class DocumentBuilder {
     const PendingItem item = *_pending;
     _pending.reset();
     if (_lists.isEmpty()) return;
-    ++_listItems;
     ListLevel& level = _lists.last();
-    if (++level.items > kMaxListItems) _aborted = true;
+    ++level.items;
+    // A later run of a numbered list draws the numbers of its items itself, and leaves the check boxes of
+    // task items to Qt's lists: a run holds items of one kind.
+    const bool laterNumbered = level.ordered && level.items > kListRunItems;
+    if (level.list && (level.runItems >= kListRunItems || (laterNumbered && level.runOfTasks != item.task)))
+      level.list = nullptr;
     if (!level.list) {
       QTextListFormat lf;
       const int depth = int(_lists.size());
       lf.setIndent(depth);
-      lf.setStyle(level.ordered ? QTextListFormat::ListDecimal
+      lf.setStyle(level.ordered ? (laterNumbered && !item.task ? QTextListFormat::ListStyleUndefined
+                                                               : QTextListFormat::ListDecimal)
                                 : (depth == 1   ? QTextListFormat::ListDisc
                                    : depth == 2 ? QTextListFormat::ListCircle
                                                 : QTextListFormat::ListSquare));
       level.list = _cursor.createList(lf);
+      level.runItems = 1;
+      level.runOfTasks = item.task;
     } else {
       level.list->add(_cursor.block());
+      ++level.runItems;
+    }
+    if (laterNumbered && !item.task) {
+      QTextBlockFormat f = _cursor.blockFormat();
+      f.setProperty(kItemNumberProperty, level.items);
+      _cursor.setBlockFormat(f);
+      _document->setDrawsItemNumbers();
     }
     if (item.task) {
       QTextBlockFormat f = _cursor.blockFormat();
@@ -402,7 +428,7 @@ class DocumentBuilder {
       case MD_BLOCK_OL:
         flushOrDropPending();
         ++_listDepth;
-        if (_listDepth <= kMaxNesting) _lists.append({type == MD_BLOCK_OL, nullptr, 0});
+        if (_listDepth <= kMaxNesting) _lists.append(ListLevel{type == MD_BLOCK_OL});
         break;
       case MD_BLOCK_LI: {
         ensureBlock();
@@ -460,6 +486,7 @@ class DocumentBuilder {
         const int cols = int(t->col_count);
         const qint64 cells = qint64(rows) * cols;
         _tableCells += cells;
+        _cellsInDocument += cells;
         if (rows <= 0 || cols <= 0 || cells > kMaxTableCells || overBudget()) {
           _aborted = true;
           return 1;
@@ -599,10 +626,11 @@ class DocumentBuilder {
       // A table run is drawn by Qt's rich text, from the whitelisted rewrite only.
       startBlock(blockFormat(), _look.text);
       // Its cells are paid from the same budget as the pipe tables'.
-      int cellsLeft = int(std::clamp<qint64>(_maxTableCells - _tableCells, 0, kMaxTableCells));
+      int cellsLeft = int(std::clamp<qint64>(kMaxAllTableCells - _tableCells, 0, kMaxTableCells));
       const int before = cellsLeft;
       _cursor.insertHtml(sanitizeMarkdownHtmlTable(_html, cellsLeft));
       _tableCells += before - cellsLeft;
+      _cellsInDocument += before - cellsLeft;
       ++_tablesInDocument;
       return;
     }
@@ -851,6 +879,7 @@ class DocumentBuilder {
   }
 
   NextDocument _nextDocument;
+  MarkdownSegmentDocument* _document;  // the one the cursor writes in
   QTextCursor _cursor;
   const QString& _text;
   QByteArray _utf8;
@@ -870,9 +899,8 @@ class DocumentBuilder {
   int _events = 0;
   bool _aborted = false;
   int _blocks = 0;
-  int _listItems = 0;
   qint64 _tableCells = 0;
-  const qint64 _maxTableCells = std::max(kMinAllTableCells, _text.size() / kCharsPerTableCell);
+  qint64 _cellsInDocument = 0;
   int _quoteDepth = 0;
   int _listDepth = 0;
   int _itemDepth = 0;
@@ -928,7 +956,7 @@ BuiltSegment buildSegment(const QString& text, const DocumentBuilder::Look& look
                           bool interactive, QThread* home) {
   BuiltSegment built;
   if (!markdownFitsRenderer(text)) return built;
-  const auto nextDocument = [&]() -> QTextDocument* {
+  const auto nextDocument = [&]() -> MarkdownSegmentDocument* {
     auto doc = std::make_unique<MarkdownSegmentDocument>();
     doc->setDefaultFont(look.text.font());
     doc->setDocumentMargin(0);
@@ -1086,6 +1114,40 @@ int MarkdownSegmentView::taskIndexOf(const QTextBlock& block) {
   return f.intProperty(kTaskIndexProperty);
 }
 
+int MarkdownSegmentView::itemNumberOf(const QTextBlock& block) {
+  const QTextBlockFormat f = block.blockFormat();
+  if (f.marker() != QTextBlockFormat::MarkerType::NoMarker) return 0;
+  if (f.hasProperty(kItemNumberProperty)) return f.intProperty(kItemNumberProperty);
+  const QTextList* list = block.textList();
+  return list && list->format().style() == QTextListFormat::ListDecimal ? list->itemNumber(block) + 1 : 0;
+}
+
+void MarkdownSegmentView::drawItemNumbers(const QRect& exposed) {
+  // As Qt draws the number of a list item: right-aligned, a space before the first line of its text.
+  const auto* doc = qobject_cast<const MarkdownSegmentDocument*>(document());
+  if (!doc || !doc->drawsItemNumbers()) return;
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+  const int first = layout->hitTest(QPointF(0, exposed.top()) - offset, Qt::FuzzyHit);
+  QPainter painter(viewport());
+  painter.setPen(palette().color(QPalette::Text));
+  for (QTextBlock block = document()->findBlock(std::max(first, 0)); block.isValid(); block = block.next()) {
+    const QRectF rect = layout->blockBoundingRect(block).translated(offset);
+    if (rect.top() > exposed.bottom()) break;
+    const QTextBlockFormat f = block.blockFormat();
+    const QTextLayout* text = block.layout();
+    if (!f.hasProperty(kItemNumberProperty) || !text || text->lineCount() == 0) continue;
+    const QTextLine line = text->lineAt(0);
+    const QFont font(block.charFormat().font(), viewport());
+    const QFontMetricsF metrics(font);
+    const QString number = QString::number(f.intProperty(kItemNumberProperty)) + u'.';
+    const qreal x =
+        rect.left() + line.x() - metrics.horizontalAdvance(u' ') - metrics.horizontalAdvance(number);
+    painter.setFont(font);
+    painter.drawText(QPointF(x, rect.top() + line.y() + line.ascent()), number);
+  }
+}
+
 bool MarkdownSegmentView::clickMarkerAt(const QPointF& viewportPos) {
   const QPointF docPos = viewportPos + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
   const QTextBlock block = document()->documentLayout()->blockWithMarkerAt(docPos);
@@ -1112,6 +1174,7 @@ void MarkdownSegmentView::paintEvent(QPaintEvent* event) {
   // not within it.
   if (_unseen) QMetaObject::invokeMethod(this, &MarkdownSegmentView::adoptSeen, Qt::QueuedConnection);
   QTextBrowser::paintEvent(event);
+  drawItemNumbers(event->rect());
 }
 
 void MarkdownSegmentView::resizeEvent(QResizeEvent* event) {
@@ -1199,7 +1262,8 @@ void BroadcastMarkdownBody::clearSegments() {
 
 void BroadcastMarkdownBody::rebuild() {
   const int generation = ++_generation;
-  if (_text.size() > kBackgroundBuildChars) {
+  if (_text.size() > kBackgroundBuildChars ||
+      _text.count(u'|') + _text.count(u'<') > kBackgroundBuildCellMarks) {
     _building = true;
     // What is shown stays until the new parts are built: a long text edited keeps its place on screen.
     if (_segments.isEmpty()) {

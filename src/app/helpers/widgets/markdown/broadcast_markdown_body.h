@@ -46,8 +46,15 @@ class MarkdownSegmentDocument : public QTextDocument {
 
   static int resourceRequests();
 
+  // Whether items of a numbered list past its first run are in it, whose numbers the view draws.
+  bool drawsItemNumbers() const { return _drawsItemNumbers; }
+  void setDrawsItemNumbers() { _drawsItemNumbers = true; }
+
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
+
+ private:
+  bool _drawsItemNumbers = false;
 };
 
 // One alignment segment drawn as a read-only, selectable document whose height follows its content;
@@ -78,6 +85,9 @@ class MarkdownSegmentView : public QTextBrowser {
 
   // The task index of a check box block, or -1 when it is disabled or not a box.
   static int taskIndexOf(const QTextBlock& block);
+  // The number a block of a numbered list is drawn with, counted over the whole list; 0 for any other
+  // block (a bullet, a check box).
+  static int itemNumberOf(const QTextBlock& block);
   // Clicks a check box at a point of the viewport, as a press of the mouse does; true when it was one.
   bool clickMarkerAt(const QPointF& viewportPos);
   // Whether the view holds its document back until it is first drawn (see Options::layOutWhenSeen).
@@ -98,6 +108,7 @@ class MarkdownSegmentView : public QTextBrowser {
   void adoptSeen();
   int estimatedHeight() const;
   void fitHeight();
+  void drawItemNumbers(const QRect& exposed);
   void openLink(const QUrl& url);
 
   Options _options;

@@ -26,11 +26,9 @@ GenericTableColumn column(const char* field, const char* titleKey, double width,
 
 GenericTableRow rowOf(const AppNotification& item, bool checked) {
   const bool unread = !item.readAt;
-  QString title = notificationPlainText(item.title);
-  title.replace(u'\n', u' ');
   return GenericTableRow(
       {
-          {QStringLiteral("name"), title},
+          {QStringLiteral("name"), notificationTitleLine(item.title)},
           {QStringLiteral("status"), notificationStatusLabel(item)},
           {QStringLiteral("date"),
            formatIssueDate(item.createdAt ? std::optional(item.createdAt->toQDateTime()) : std::nullopt)},
@@ -97,12 +95,16 @@ void NotificationsTableBox::rebuild() {
   props.rowHeight = 48;
   props.pinCheckedRowsOnTop = false;
   props.selectionResetToken = list.selectionVersion;
-  auto* counter =
-      new QLabel(QString::number(shown.size()) + QStringLiteral(" / ") + QString::number(list.total));
-  counter->setObjectName(QStringLiteral("notificationsCounter"));
-  counter->setTextFormat(Qt::PlainText);
-  counter->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600;"));
-  props.toolbarTrailing = counter;
+  // One counter for the table's life: one made for each rebuild was drawn beside the one before it until
+  // that one's deferred deletion ran.
+  if (!_counter) {
+    _counter = new QLabel;
+    _counter->setObjectName(QStringLiteral("notificationsCounter"));
+    _counter->setTextFormat(Qt::PlainText);
+    _counter->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600;"));
+  }
+  _counter->setText(QString::number(shown.size()) + QStringLiteral(" / ") + QString::number(list.total));
+  props.toolbarTrailing = _counter;
   props.rowColorCallback = [](const GenericTableRow& row, int) {
     return notificationRowTint(row.value(u"unread").toBool());
   };

@@ -9,6 +9,7 @@
 
 class GenericTable;
 class GenericTableRow;
+class QLabel;
 class NotificationsListController;
 
 // The notifications of the list as a table: a check box, the title (bold while unread), the read state
@@ -30,4 +31,5 @@ class NotificationsTableBox : public QWidget {
   double _fallbackHeight;
   std::function<void(const AppNotification&)> _onOpen;
   GenericTable* _table;
+  QPointer<QLabel> _counter;  // the table's
 };

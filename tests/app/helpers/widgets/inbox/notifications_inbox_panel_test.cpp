@@ -20,6 +20,8 @@
 #include "support/inbox_view_fixture.h"
 #include "support/thread_cpu.h"
 #include "view/layouts/notifications_entry.h"
+#include "view/layouts/shell_actions.h"
+#include "widgets/custom_popup_menu.h"
 
 namespace test {
 namespace {
@@ -150,7 +152,7 @@ TEST_F(NotificationsInboxPanelTest, AnUnreadIssueNotificationOpensTheCardAndIsMa
 }
 
 // A title of one unbroken megabyte, as a service may send: laid out whole, the tile held the window for
-// 11.7 s and was as wide as the word. The tile lays out a bounded start that wraps inside the panel.
+// 11.7 s and was as wide as the word. The tile shows the start its one line holds, cut with an ellipsis.
 TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedTimeInsideThePanel) {
   // The bound is the time allowed on a quiet machine plus a few times an ordinary panel's, far below the
   // old whole layout.
@@ -170,7 +172,95 @@ TEST_F(NotificationsInboxPanelTest, AMegabyteTitleWithoutASpaceLaysOutInBoundedT
   const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
   EXPECT_LE(title->minimumSizeHint().width(), panel->width());
   EXPECT_LE(title->width(), panel->width());
-  EXPECT_TRUE(title->text().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
+  EXPECT_TRUE(title->text().startsWith(u"www"_qs) && title->text().endsWith(QChar(0x2026)));
+  delete panel;
+}
+
+// A broadcast with a title of 5,000 characters and a megabyte of text: the panel opened with its list
+// empty for seconds, then showed the title whole in some forty lines (the list and the notice's dialog
+// cut it with an ellipsis), and opened left of the bell. It shows the row as soon as it opens, the title
+// on one line cut as the list cuts it, and opens where it opens with an ordinary notice.
+TEST_F(NotificationsInboxPanelTest, ALongNoticeIsShownAtOnceCutOnOneLineUnderTheBell) {
+  // The bell at the right end of a top bar, its panel opened as the top bar opens it.
+  auto* bar = new QWidget(&window);
+  bar->setGeometry(0, 0, window.width(), 60);
+  CustomPopupMenu* menu = makePopupMenu(
+      buildNotificationsBellButton(20, 0),
+      [this] { return buildNotificationsInboxPanel([this] { ++closes; }); }, -160, 21, bar);
+  menu->setGeometry(window.width() - 180, 20, 20, 21);
+  bar->show();
+  settle();
+  struct Opened {
+    qint64 ms = -1;
+    QRect placed;
+    NotificationsInboxPanel* panel = nullptr;
+  };
+  // Opens the panel and lets the interface take one turn, as the first frame after the click is drawn.
+  const auto open = [&] {
+    Opened opened;
+    const qint64 started = threadCpuMs();
+    menu->openMenu();
+    QCoreApplication::processEvents();
+    (void)window.grab();
+    opened.ms = threadCpuMs() - started;
+    opened.placed = menu->menu() ? menu->menu()->geometry() : QRect();
+    opened.panel = qobject_cast<NotificationsInboxPanel*>(menu->content());
+    return opened;
+  };
+
+  const std::string ordinaryId =
+      inbox().notify(userId, {.type = "admin_broadcast", .title = "News", .body = "Body"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+  const Opened ordinary = open();
+  ASSERT_TRUE(ordinary.panel);
+  menu->closeMenu();
+  settle();
+  inbox().removeNotification(userId, ordinaryId);
+
+  std::string title;
+  while (title.size() < 5000) title += "Поставка на склад " + std::to_string(title.size()) + " ";
+  std::string body;
+  while (body.size() < 1024 * 1024) body += "The stock of **warehouse 1** was counted by the evening shift. ";
+  inbox().notify(userId, {.type = "admin_broadcast", .title = title, .body = body});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil(
+      [] { return poller().items().size() == 1 && poller().items().front().title.startsWith(u"Поставка"); }));
+  const Opened opened = open();
+  ASSERT_TRUE(opened.panel);
+  EXPECT_LT(opened.ms, 1000 + 4 * ordinary.ms)
+      << "the panel took " << opened.ms << " ms, one with an ordinary notice " << ordinary.ms << " ms";
+  EXPECT_EQ(opened.placed.topLeft(), ordinary.placed.topLeft()) << "where it opens with an ordinary notice";
+  EXPECT_EQ(opened.placed.width(), ordinary.placed.width());
+
+  ASSERT_EQ(opened.panel->tiles().size(), 1);
+  NotificationTile* tile = opened.panel->tiles().front();
+  QScrollArea* list = opened.panel->listArea();
+  EXPECT_GT(list->height(), 0);
+  const QRect shownInList =
+      QRect(tile->mapTo(list->viewport(), QPoint(0, 0)), tile->size()) & list->viewport()->rect();
+  EXPECT_GT(shownInList.height(), 2 * tile->fontMetrics().lineSpacing()) << "the row is in sight at once";
+  const auto* shownTitle = tile->findChild<QLabel*>(u"notificationTileTitle"_qs);
+  ASSERT_TRUE(shownTitle);
+  EXPECT_TRUE(shownTitle->text().startsWith(u"Поставка на склад 0"_qs));
+  EXPECT_TRUE(shownTitle->text().endsWith(QChar(0x2026))) << shownTitle->text().size();
+  EXPECT_LT(shownTitle->height(), 2 * shownTitle->fontMetrics().lineSpacing()) << "one line";
+  menu->closeMenu();
+}
+
+// A notice's body in markdown shows its first lines with text: the empty line after a heading took one
+// of the tile's three lines ("Что нового…" of the demo).
+TEST_F(NotificationsInboxPanelTest, ATileShowsTheBodysLinesWithoutEmptyOnes) {
+  inbox().notify(userId, {.type = "admin_broadcast",
+                          .title = "What is new",
+                          .body = "## Supply plans\n\n- export to **XLSX**\n\n\n- substitutions\n\nDetails"});
+  runTask(poller().refresh());
+  ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+  NotificationsInboxPanel* panel = openPanel();
+  ASSERT_EQ(panel->tiles().size(), 1);
+  const auto* body = panel->tiles().front()->findChild<QLabel*>(u"notificationTileBody"_qs);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(body->text(), u"Supply plans\nexport to XLSX\nsubstitutions\nDetails"_qs);
   delete panel;
 }
 

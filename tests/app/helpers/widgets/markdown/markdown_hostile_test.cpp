@@ -14,10 +14,12 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <iostream>
 
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
 #include "support/markdown_test_support.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 
 namespace {
@@ -174,8 +176,9 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
        },
        Drawn::markdown},
       {"many task items", [] { return repeat(QString::fromUtf8("- [ ] a\n"), 2900); }, Drawn::markdown},
-      {"many task items over the list budget", [] { return repeat(QString::fromUtf8("- [ ] a\n"), 10000); },
-       Drawn::source},
+      {"many task items, in runs of a list", [] { return repeat(QString::fromUtf8("- [ ] a\n"), 10000); },
+       Drawn::markdown},
+
       {"many paragraphs", [] { return repeat(QString::fromUtf8("a\n\n"), 15000); }, Drawn::markdown},
       {"one long word", [] { return repeat(QString::fromUtf8("w"), 99000); }, Drawn::markdown},
       {"many fences", [] { return repeat(QString::fromUtf8(":::center\n"), 20000) + QString::fromUtf8("x"); },
@@ -197,12 +200,14 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
       // Drawn as source while the cells of all its tables were counted against one budget of the text.
       {"an ordinary document of a megabyte, a small table in each of its 6,000 sections",
        [] { return test::ordinaryMarkdownDocument(6000); }, Drawn::markdown},
-      {"small tables only, over the cells of their length (256 KB)",
+      // Shown as source while a text denser in cells than one for 20 characters was taken as hostile.
+      {"small tables only (256 KB)",
        [] {
          return repeat(QString::fromUtf8("| a | b | c |\n|---|---|---|\n| 1 | 2 | 3 |\n| 4 | 5 | 6 |\n\n"),
                        4500);
        },
-       Drawn::source},
+       Drawn::markdown},
+
   };
   // The bound catches a drawing that grows without limit, not a constant factor: the sanitizers' own
   // checks make every drawing several times slower.
@@ -242,6 +247,115 @@ TEST(MarkdownHostileTest, EveryShapeIsDrawnInBoundedTime) {
     EXPECT_EQ(anySource, c.drawn == Drawn::source);
     delete area;
   }
+}
+
+// A segment drawn in the body: its views' documents in order, or its source.
+struct DrawnBody {
+  QList<QTextDocument*> documents;
+  QStringList sources;
+};
+
+DrawnBody drawnBody(const BroadcastMarkdownBody& body) {
+  DrawnBody drawn;
+  for (QWidget* w : body.segmentWidgets()) {
+    if (auto* view = qobject_cast<MarkdownSegmentView*>(w); view && view->rendered())
+      drawn.documents.append(view->document());
+    else if (auto* source = qobject_cast<QPlainTextEdit*>(w))
+      drawn.sources.append(source->toPlainText());
+  }
+  return drawn;
+}
+
+// The number an item is drawn with ("12."), "bullet" for an item of a list without numbers.
+QString itemMark(const QTextDocument& document, const QString& itemText) {
+  for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
+    if (b.text() != itemText) continue;
+    if (const int number = MarkdownSegmentView::itemNumberOf(b); number > 0)
+      return QString::number(number) + u'.';
+    return b.textList() ? QStringLiteral("bullet") : QString();
+  }
+  return {};
+}
+
+// Ordinary documents past a count of lists or tables were shown whole as their source: a list of 3,001
+// items (a changelog, a price list), or thousands of small tables. They are drawn as markdown, the list
+// within a second of the interface thread; each item keeps its number.
+TEST(MarkdownLongDocumentTest, LongListsAndManySmallTablesAreDrawnAsMarkdown) {
+  test::resetAppearance();
+  const auto items = [](const char* mark) {
+    QString text = QString::fromUtf8("## Price list\n\n");
+    for (int i = 1; i <= 3001; ++i)
+      text += QString::fromUtf8(mark).arg(i) + QStringLiteral(" bolts M%1, 12.50 a box\n").arg(i);
+    return text;
+  };
+  struct Case {
+    const char* name;
+    QString text;
+    qint64 boundMs;
+    QString lastItem;  // the text of an item and the mark it is drawn with
+    QString lastMark;
+  };
+  const Case cases[] = {
+      {"a list of 3,001 items", items("-"), 1000, QStringLiteral("bolts M3001, 12.50 a box"),
+       QStringLiteral("bullet")},
+      {"a numbered list of 3,001 items", items("%1."), 1000, QStringLiteral("bolts M3001, 12.50 a box"),
+       QStringLiteral("3001.")},
+      {"a numbered list of 12,000 items",
+       repeat(QString::fromUtf8("1. a\n"), 11999) + QString::fromUtf8("1. last\n"), test::kHostileBoundMs,
+       QStringLiteral("last"), QStringLiteral("12000.")},
+      {"6,500 small tables",
+       repeat(QString::fromUtf8("| item | count |\n|---|---|\n| bolts | 12 |\n| nuts | 7 |\n\n"), 6500),
+       test::kHostileBoundMs, QString(), QString()},
+  };
+  QWidget window;
+  test::showWindow(&window, QSize(640, 480));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qint64 started = test::threadCpuMs();
+    auto* area = new QScrollArea(&window);
+    area->setWidgetResizable(true);
+    area->resize(620, 400);
+    auto* body = new BroadcastMarkdownBody(
+        c.text, [](int) {}, &window);
+    area->setWidget(body);
+    area->show();
+    EXPECT_TRUE(test::waitUntil([body] { return !body->building(); }, std::chrono::seconds(60)));
+    area->grab();
+    QCoreApplication::processEvents();
+    area->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    std::cout << "  " << c.name << ": " << c.text.size() << " chars, " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, c.boundMs);
+    const DrawnBody drawn = drawnBody(*body);
+    EXPECT_TRUE(drawn.sources.isEmpty()) << "shown as its source";
+    EXPECT_EQ(drawn.documents.size(), body->segmentWidgets().size());
+    if (!c.lastItem.isEmpty() && !drawn.documents.isEmpty()) {
+      EXPECT_EQ(itemMark(*drawn.documents.back(), c.lastItem), c.lastMark);
+    }
+    delete area;
+  }
+}
+
+// A segment beyond what the parser handles in bounded time is shown as its source alone: the segments
+// before and after it are drawn as markdown.
+TEST(MarkdownLongDocumentTest, OnlyAHostileSegmentFallsBackToItsSource) {
+  test::resetAppearance();
+  const QString hostile = QString::fromUtf8("[a]: /u\n\n") + repeat(QString::fromUtf8("["), 40000) +
+                          repeat(QString::fromUtf8("]"), 40000);
+  const QString text =
+      QString::fromUtf8("- before\n\n:::center\n") + hostile + QString::fromUtf8("\n:::\n\n- after\n");
+  QWidget window;
+  test::showWindow(&window, QSize(640, 480));
+  BroadcastMarkdownBody body(
+      text, [](int) {}, &window);
+  EXPECT_TRUE(test::waitUntil([&body] { return !body.building(); }, std::chrono::seconds(60)));
+  const DrawnBody drawn = drawnBody(body);
+  ASSERT_EQ(drawn.sources.size(), 1);
+  EXPECT_TRUE(drawn.sources.front().startsWith(u"[a]: /u"_qs));
+  EXPECT_FALSE(drawn.sources.front().contains(u"before"_qs) || drawn.sources.front().contains(u"after"_qs));
+  ASSERT_EQ(drawn.documents.size(), 2);
+  EXPECT_EQ(drawn.documents.front()->toPlainText().trimmed(), u"before"_qs);
+  EXPECT_EQ(drawn.documents.back()->toPlainText().trimmed(), u"after"_qs);
 }
 
 // The deepest nesting of tables under a frame: Qt's layout time doubles with each level.

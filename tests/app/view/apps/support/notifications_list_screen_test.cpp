@@ -207,6 +207,29 @@ TEST_F(NotificationsListScreenTest, OpeningARowMarksItReadAndOpensABroadcast) {
   EXPECT_TRUE(poller().wasMarkedRead(QString::fromStdString(other)));
 }
 
+// The list's counter is drawn once while an opened notice is shown over the list: the counter of the
+// list before the notice was marked read stayed beside the new one ("9 / 9 9 / 9").
+TEST_F(NotificationsListScreenTest, TheCounterIsDrawnOnceUnderAnOpenNotice) {
+  for (int i = 0; i < 8; ++i) note("item " + std::to_string(i));
+  const std::string broadcast = inbox().notify(userId, {.type = "admin_broadcast",
+                                                        .entityType = "notification_broadcast",
+                                                        .title = "News",
+                                                        .body = "Body of the news"});
+  openList();
+  clickTableCell(table(), tableRowOf(table(), QString::fromStdString(broadcast)), u"name"_qs);
+  ASSERT_TRUE(
+      waitUntil([this] { return shownDialog(&window, u"broadcastNotificationModal"_qs) != nullptr; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return list()->itemOf(QString::fromStdString(broadcast))->readAt.has_value(); }));
+  settle();
+  (void)window.grab();
+  QStringList shown;
+  for (QWidget* counter : screen->findChildren<QWidget*>(u"notificationsCounter"_qs))
+    if (counter->isVisibleTo(screen)) shown.append(counter->property("text").toString());
+  EXPECT_EQ(shown, QStringList{u"9 / 9"_qs});
+  shownDialog(&window)->reject();
+}
+
 // A visible load that a newer one overtook keeps the loading state for the newer one, and its failure
 // is still shown.
 TEST_F(NotificationsListScreenTest, AnOvertakenLoadShowsItsFailureAndLeavesTheFlagToTheNewerOne) {
