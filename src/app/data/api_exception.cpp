@@ -64,3 +64,14 @@ QString pickLocalizedText(const QList<AppErrorText>& texts, const QString& local
   }
   return texts.isEmpty() ? QString() : texts.first().text;
 }
+
+std::optional<QString> refusalOf(const std::exception_ptr& failure, const QString& field) {
+  if (!failure) return std::nullopt;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ApiException& error) {
+    if (error.refuses(field)) return error.message;
+  } catch (...) {
+  }
+  return std::nullopt;
+}

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <functional>
@@ -26,6 +27,7 @@ class ApiException : public std::exception {
   std::optional<QList<AppErrorText>> texts;  // the service's localised texts, English first
   std::optional<QString> detail;             // free detail text of the service
   std::optional<QString> clientKey;          // message key of a client-side failure ("common.timeout")
+  QStringList refusedFields;                 // the request's fields the service refused as bad input
 
   ApiException() = default;
   ApiException(int http, QString message) : http(http), message(std::move(message)) {}
@@ -33,6 +35,8 @@ class ApiException : public std::exception {
   // "ApiException(http: 401, code: 20002, grpc: 16, clientKey: …): message [detail]"
   QString toString() const;
   const char* what() const noexcept override;
+  // Whether the service refused this field of the request (its name in the protocol, "price").
+  bool refuses(const QString& field) const { return refusedFields.contains(field); }
 
  private:
   mutable QByteArray _what;
@@ -64,3 +68,7 @@ QString defaultAppErrorLocale();
 void setAppErrorLanguageSource(std::function<QString()> languageCode);
 // The first non-empty text of the locale; else the English, the Russian or the first text; else empty.
 QString pickLocalizedText(const QList<AppErrorText>& texts, const QString& locale);
+
+// The service's text when the failure is its refusal of that field of the request ("amount"); none for
+// any other failure.
+std::optional<QString> refusalOf(const std::exception_ptr& failure, const QString& field);

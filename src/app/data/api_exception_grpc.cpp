@@ -77,6 +77,24 @@ std::optional<google::rpc::ErrorInfo> findZenmorErrorInfo(const google::rpc::Sta
   return std::nullopt;
 }
 
+QStringList refusedFieldsOf(const google::rpc::Status* details) {
+  // A handful of fields at most: a longer list is no form's and is not read further.
+  constexpr int kMaxFields = 32;
+  constexpr int kMaxFieldLength = 128;
+  QStringList fields;
+  if (!details) return fields;
+  for (const google::protobuf::Any& detail : details->details()) {
+    google::rpc::BadRequest request;
+    if (!detail.Is<google::rpc::BadRequest>() || !detail.UnpackTo(&request)) continue;
+    for (const auto& violation : request.field_violations()) {
+      if (fields.size() >= kMaxFields) return fields;
+      if (violation.field().empty() || violation.field().size() > kMaxFieldLength) continue;
+      fields.append(QString::fromStdString(violation.field()));
+    }
+  }
+  return fields;
+}
+
 std::optional<int> grpcErrorHttpStatus(const GrpcError& error) {
   for (const char* key : {":status", "status", "http-status"}) {
     const auto [first, last] = error.trailers().equal_range(key);
@@ -95,8 +113,10 @@ ApiException apiExceptionFromGrpc(const GrpcError& error) {
   const QString locale = defaultAppErrorLocale();
   const std::optional<QString> message = messageOf(error);
   if (const auto info = findZenmorErrorInfo(error.details())) {
-    if (auto converted = apiExceptionFromErrorInfo(*info, error.code(), message, locale))
+    if (auto converted = apiExceptionFromErrorInfo(*info, error.code(), message, locale)) {
+      converted->refusedFields = refusedFieldsOf(error.details());
       return std::move(*converted);
+    }
   }
   const int status = error.code();
   if (status == 4)

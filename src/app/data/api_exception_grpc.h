@@ -4,6 +4,7 @@
 // configured error domain, else a client message key chosen by the status.
 
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -29,6 +30,10 @@ std::optional<ApiException> apiExceptionFromErrorInfo(const google::rpc::ErrorIn
 
 // The first ErrorInfo among the rich status details whose domain is the service's error domain.
 std::optional<google::rpc::ErrorInfo> findZenmorErrorInfo(const google::rpc::Status* details);
+
+// The fields of the request named by the bad-request violations among the details, in their order
+// (at most 32; an empty or overlong name is passed over).
+QStringList refusedFieldsOf(const google::rpc::Status* details);
 
 // The HTTP status the error carries: trailers ":status", "status" and "http-status" (the first value
 // that is a number), else the number in "HTTP connection completed with N instead of 200".

@@ -291,6 +291,29 @@ TEST_F(DemoSeedAgreementTest, EveryMemberHasANameAndEveryStocksOrganisationIsThe
   }
 }
 
+// The journal names the organisation of each stock's INN as the workspace holds it (the receiving
+// organisation of every entry once stayed empty for ООО «Демо-Склад»).
+TEST_F(DemoSeedAgreementTest, TheJournalNamesTheOrganisationOfEveryStocksInn) {
+  ASSERT_FALSE(journal.isEmpty());
+  int named = 0;
+  for (const StockJournalFull& entry : journal) {
+    SCOPED_TRACE(entry.id.toStdString());
+    const struct {
+      std::optional<QString> inn;
+      std::optional<QString> org;
+    } sides[] = {{entry.stockDtInn, entry.stockDtOrgName}, {entry.stockKtInn, entry.stockKtOrgName}};
+    for (const auto& side : sides) {
+      if (!side.inn || side.inn->isEmpty()) continue;
+      const WsOrg org = test::runTask(orgs.getWsOrg(*side.inn));
+      EXPECT_EQ(side.org.value_or(QString()), org.shortName.value_or(org.fullName));
+      ++named;
+    }
+  }
+  EXPECT_GT(named, 0);
+  EXPECT_EQ(journal.front().stockDtOrgName.value_or(journal.front().stockKtOrgName.value_or(QString())),
+            QStringLiteral("ООО «Демо-Склад»"));
+}
+
 // What the member reads first (the bell, the issues, the converter's history) happened in the days before
 // the demo started, never on a fixed date of its own.
 TEST_F(DemoSeedAgreementTest, NoticesIssuesAndConversionsAreFromTheDaysBeforeTheDemo) {

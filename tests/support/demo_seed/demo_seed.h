@@ -53,6 +53,9 @@ inline constexpr const char* kDemoCompanyInn = "7725018625";
 // epoch. The history ends before today, so that the reports' default period (the last 30 days) holds it.
 int64_t demoDaysAgo(int days, int hour, int minute = 0);
 
+// The demo journal's waybill: a one-page PDF dated with its entry (`at`, seconds since the epoch).
+std::string demoWaybillPdf(int64_t at);
+
 // Fills the fake back end with every area's demo data.
 DemoSeed seedDemo(FakeBackend& backend);
 

@@ -8,7 +8,45 @@
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
 
+#include <QBuffer>
+#include <QDateTime>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
 namespace test {
+
+// The waybill of the hall's refill as a one-page PDF, dated with its entry (`at`, seconds since the
+// epoch, in local time): what the documents dialog previews.
+std::string demoWaybillPdf(int64_t at) {
+  const QString date = QDateTime::fromSecsSinceEpoch(at).toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setResolution(72);
+    writer.setTitle(QStringLiteral("Накладная от ") + date);
+    writer.setCreator(QStringLiteral("Зенмор"));
+    QPainter painter(&writer);
+    QFont font = painter.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QPointF(36, 60), QStringLiteral("Накладная № 1 от ") + date);
+    font.setPixelSize(12);
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(QPointF(36, 96), QStringLiteral("Отправитель: Главный склад"));
+    painter.drawText(QPointF(36, 114), QStringLiteral("Получатель: Торговый зал"));
+    painter.drawLine(QPointF(36, 140), QPointF(384, 140));
+    painter.drawText(QPointF(36, 160), QStringLiteral("Болт М6 (BM6-30)"));
+    painter.drawText(QPointF(300, 160), QStringLiteral("5 шт"));
+    painter.drawLine(QPointF(36, 172), QPointF(384, 172));
+    painter.drawText(QPointF(36, 206), QStringLiteral("Пополнение зала"));
+  }
+  return buffer.data().toStdString();
+}
 
 void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed) {
   auto& stocks = backend.state().area<FakeWsStocks>();
@@ -23,8 +61,9 @@ void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed) {
   // The entry's document is one the documents service holds and links to the entry, as an upload from
   // its documents dialog leaves it: the dialog lists what is linked, the journal counts the same.
   FakeDocuments& documents = backend.state().area<FakeDocuments>();
-  const std::string waybill = "%PDF-1.7 demo waybill of the hall";
-  const std::string waybillId = documents.addDocument("накладная.pdf", waybill, {}, {}, ws, user);
+  const int64_t refillAt = demoDaysAgo(5, 9, 30);
+  const std::string waybill = demoWaybillPdf(refillAt);
+  const std::string waybillId = documents.addDocument("накладная.pdf", waybill, {}, {}, ws, user, refillAt);
   const std::string refill =
       stocks.bookJournalEntry(ws, Entry{.productId = kDemoBoltId,
                                         .quantity = "5",
@@ -33,7 +72,7 @@ void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed) {
                                         .userId = user,
                                         .note = "Пополнение зала",
                                         .operationId = "op-demo-1",
-                                        .createdAt = demoDaysAgo(5, 9, 30),
+                                        .createdAt = refillAt,
                                         .documents = {{.id = waybillId,
                                                        .filename = "накладная.pdf",
                                                        .contentType = "application/pdf",

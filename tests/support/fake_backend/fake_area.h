@@ -151,7 +151,8 @@ FakeReply fakeNotFound(const std::string& what);
 // A record named in the English texts ("organisation 7709876543") as the Russian texts name it
 // ("организация 7709876543"): the service speaks one language per text.
 std::string russianRecordName(const std::string& what);
-// 40000 with the two texts.
-FakeReply fakeBadRequest(const std::string& en, const std::string& ru);
+// 40000 with the two texts; with `field`, also the bad request's violation of that field of the request
+// (its name in the protocol, "price"), as the service names the input it refuses.
+FakeReply fakeBadRequest(const std::string& en, const std::string& ru, const std::string& field = {});
 
 }  // namespace test

@@ -25,12 +25,31 @@ const std::string billingPrefix = "/zenmor.BillingService/";
 
 using decimal_text::Decimal;
 
-// An amount of money as the service takes it: a decimal number of roubles with at most two places, held
-// exactly whatever its size; none for a text that is no such number.
+// The digits the service's money columns hold: eighteen in all, two of them after the point.
+constexpr int kMoneyWholeDigits = 16;
+constexpr int kMoneyPlaces = 2;
+
+bool fitsMoney(const Decimal& amount) {
+  const int whole = std::max(0, static_cast<int>(amount.digits.size()) + amount.exponent);
+  return amount.exponent >= -kMoneyPlaces && whole <= kMoneyWholeDigits;
+}
+
+// An amount of money as the service stores it: a decimal number of roubles with at most two places and
+// at most sixteen digits before the point; none for a text that is no such number or does not fit.
 std::optional<Decimal> amountOf(const std::string& text) {
   const std::optional<Decimal> amount = decimal_text::parse(QString::fromStdString(text));
-  if (!amount || amount->exponent < -2) return std::nullopt;
+  if (!amount || !fitsMoney(*amount)) return std::nullopt;
   return amount;
+}
+
+// A movement of a balance: a positive amount the balance can still hold once moved by it.
+std::optional<Decimal> movementOf(const std::string& text, const Decimal& balance, bool down) {
+  const std::optional<Decimal> amount = amountOf(text);
+  if (!amount || amount->negative || amount->isZero()) return std::nullopt;
+  Decimal change = *amount;
+  if (down) change.negative = true;
+  if (!fitsMoney(decimal_text::add(balance, change))) return std::nullopt;
+  return change;
 }
 
 std::string moneyText(const Decimal& amount) {
@@ -43,12 +62,18 @@ Decimal negated(Decimal amount) {
 }
 
 FakeReply invalidAmount() {
-  return fakeBadRequest("Invalid amount", "Некорректная сумма");
+  return fakeBadRequest("Invalid amount", "Некорректная сумма", "amount");
 }
 
-// A plan's price is an amount of money as well; the service keeps no plan priced with anything else.
+// A plan's price is an amount of money as well, never below nothing (a free plan costs 0); the service
+// keeps no plan priced with anything else.
+bool validPrice(const std::string& text) {
+  const std::optional<Decimal> price = amountOf(text);
+  return price && !price->negative;
+}
+
 FakeReply invalidPrice() {
-  return fakeBadRequest("Invalid price", "Некорректная цена");
+  return fakeBadRequest("Invalid price", "Некорректная цена", "price");
 }
 
 FakeReply planNotFound() {
@@ -99,6 +124,10 @@ void FakeBilling::setNextConfirmationToken(const std::string& token) {
 
 void FakeBilling::setPaymentStatus(const std::string& paymentId, const std::string& status) {
   state.locked([&](FakeModel&) { _payments[paymentId].status = status; });
+}
+
+int FakeBilling::planCount() {
+  return state.locked([&](FakeModel&) { return static_cast<int>(_plans.size()); });
 }
 
 std::string FakeBilling::balance(const std::string& workspaceId) {
@@ -269,20 +298,21 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
       writeBalance(workspaceId, _workspaces[workspaceId], response.mutable_balance());
       return FakeReply::message(response);
     }
-    // A movement of the balance takes a positive amount of roubles and kopecks, of any size; anything
-    // else is refused as bad input and books nothing.
+    // A movement of the balance takes a positive amount of roubles and kopecks that the balance holds
+    // once moved; anything else is refused as bad input and books nothing.
     if (method == "TopUp") {
       const auto& request = call.requestAs<zenmor::TopUpRequest>();
-      const std::optional<Decimal> amount = amountOf(request.amount());
-      if (!amount || amount->negative || amount->isZero()) return invalidAmount();
-      return transactionReply(book(request.workspace_id(), "topup", *amount, request.description()));
+      const std::optional<Decimal> change =
+          movementOf(request.amount(), _workspaces[request.workspace_id()].balance, false);
+      if (!change) return invalidAmount();
+      return transactionReply(book(request.workspace_id(), "topup", *change, request.description()));
     }
     if (method == "TopDown") {
       const auto& request = call.requestAs<zenmor::TopDownRequest>();
-      const std::optional<Decimal> amount = amountOf(request.amount());
-      if (!amount || amount->negative || amount->isZero()) return invalidAmount();
-      return transactionReply(
-          book(request.workspace_id(), "topdown", negated(*amount), request.description()));
+      const std::optional<Decimal> change =
+          movementOf(request.amount(), _workspaces[request.workspace_id()].balance, true);
+      if (!change) return invalidAmount();
+      return transactionReply(book(request.workspace_id(), "topdown", *change, request.description()));
     }
     if (method == "ListTransactions") {
       const auto& request = call.requestAs<zenmor::ListTransactionsRequest>();
@@ -332,7 +362,7 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
     if (planChanges.count(method) && !isPrivileged(model, *caller)) return notPrivileged();
     if (method == "CreatePlan") {
       const auto& request = call.requestAs<zenmor::CreatePlanRequest>();
-      if (!amountOf(request.price())) return invalidPrice();
+      if (!validPrice(request.price())) return invalidPrice();
       zenmor::BillingPlan plan;
       plan.set_id(FakeModel::newId());
       plan.set_name(request.name());
@@ -347,7 +377,7 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
     }
     if (method == "UpdatePlan") {
       const auto& request = call.requestAs<zenmor::UpdatePlanRequest>();
-      if (!amountOf(request.price())) return invalidPrice();
+      if (!validPrice(request.price())) return invalidPrice();
       const auto it = _plans.find(request.id());
       if (it == _plans.end()) return fakeMessageReply("Plan updated");  // passed over, as the others do
       zenmor::BillingPlan& plan = it->second;
@@ -384,8 +414,8 @@ std::optional<FakeReply> FakeBilling::answer(const FakeCall& call, const FakeCal
     }
     if (method == "CreateYooKassaPayment") {
       const auto& request = call.requestAs<zenmor::CreateYooKassaPaymentRequest>();
-      const std::optional<Decimal> amount = amountOf(request.amount());
-      if (!amount || amount->negative || amount->isZero()) return invalidAmount();
+      if (!movementOf(request.amount(), _workspaces[request.workspace_id()].balance, false))
+        return invalidAmount();
       const std::string id = FakeModel::newId();
       _payments[id] = Payment{.workspaceId = request.workspace_id(), .amount = request.amount()};
       zenmor::CreateYooKassaPaymentResponse response;

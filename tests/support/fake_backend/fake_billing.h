@@ -20,9 +20,11 @@ namespace test {
 
 // BillingService per workspace: a subscription to one plan (Subscribe, of a plan it knows or not), a balance
 // (a decimal text with two places, "0.00" at first, held exactly) that TopUp and TopDown change by a
-// positive amount with at most two places (else 40000, nothing booked), each booking a transaction;
-// transactions listed newest first, paged; plans, created and changed only with a price that is a number with
-// at most two places (else 40000), whose batch replies count the plans changed and carry one
+// positive amount the service's money columns hold, eighteen digits with two after the point, the balance
+// holding it once moved (else 40000 with the violation of "amount", nothing booked), each booking a
+// transaction; transactions listed newest first, paged; plans, created and changed only with a price that
+// is such an amount and not negative (else 40000 with the violation of "price"; 0 is a free plan), whose
+// batch replies count the plans changed and carry one
 // error text per unknown id (GetPlan of an unknown id answers NOT_FOUND, the single commands pass over it);
 // the subscriptions a workspace has had (ListSubscriptions, the earlier ones cancelled) and its auto-renewal;
 // one plan, basicPlanId, from the start; YooKassa payments whose check answers the status the test sets
@@ -41,6 +43,8 @@ class FakeBilling : public FakeArea {
   void setNextConfirmationToken(const std::string& token);
   // The status CheckYooKassaPayment answers for the payment from now on.
   void setPaymentStatus(const std::string& paymentId, const std::string& status);
+  // How many plans the service keeps.
+  int planCount();
   // The workspace's balance as the service would send it.
   std::string balance(const std::string& workspaceId);
   // Books a movement of the workspace's balance ("topup" when positive), as TopUp and TopDown do.

@@ -61,8 +61,8 @@ FakeReply documentNotFound() {
 }  // namespace
 
 FakeDocuments::Document& FakeDocuments::_add(Document document, const std::string& entityType,
-                                             const std::string& entityId) {
-  fakeClockStep(_clock, 60);
+                                             const std::string& entityId, int64_t at) {
+  fakeClockAt(_clock, at, 60);
   document.id = FakeModel::newId();
   document.contentType = contentTypeOf(document.filename);
   document.createdAt = _clock;
@@ -74,14 +74,15 @@ FakeDocuments::Document& FakeDocuments::_add(Document document, const std::strin
 
 std::string FakeDocuments::addDocument(const std::string& filename, const std::string& data,
                                        const std::string& entityType, const std::string& entityId,
-                                       const std::string& workspaceId, const std::string& uploadedBy) {
+                                       const std::string& workspaceId, const std::string& uploadedBy,
+                                       int64_t createdAt) {
   return state.locked([&](FakeModel&) {
     Document document;
     document.filename = filename;
     document.data = data;
     document.workspaceId = workspaceId;
     document.uploadedBy = uploadedBy;
-    return _add(std::move(document), entityType, entityId).id;
+    return _add(std::move(document), entityType, entityId, createdAt).id;
   });
 }
 

@@ -38,17 +38,20 @@ class FakeDocuments : public FakeArea {
     std::vector<Link> links;
   };
 
-  // A document as Upload keeps it, linked to the entity when one is named; yields its id.
+  // A document as Upload keeps it, linked to the entity when one is named; yields its id. `createdAt`
+  // (seconds since the epoch) dates a document of seeded history; 0 dates it by the area's clock.
   std::string addDocument(const std::string& filename, const std::string& data,
                           const std::string& entityType = {}, const std::string& entityId = {},
-                          const std::string& workspaceId = {}, const std::string& uploadedBy = {});
+                          const std::string& workspaceId = {}, const std::string& uploadedBy = {},
+                          int64_t createdAt = 0);
   // Links a stored document to one more entity, as an upload for that entity would.
   void linkDocument(const std::string& id, const std::string& entityType, const std::string& entityId);
   // The stored document; none when there is no such document.
   std::optional<Document> document(const std::string& id);
 
  private:
-  Document& _add(Document document, const std::string& entityType, const std::string& entityId);
+  Document& _add(Document document, const std::string& entityType, const std::string& entityId,
+                 int64_t at = 0);
 
   std::vector<Document> _documents;  // in upload order, under the state's lock
   int64_t _clock = 1767225600;       // 2026-01-01

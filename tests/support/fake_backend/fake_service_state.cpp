@@ -25,6 +25,7 @@
 
 #include "api/pb/auth.pb.h"
 #include "api/pb/common.pb.h"
+#include "api/pb/google/rpc/error_details.pb.h"
 
 #include <QByteArray>
 #include <QUuid>
@@ -109,12 +110,20 @@ FakeReply fakeNotFound(const std::string& what) {
   return fakeNotFound(en.c_str(), ru.c_str());
 }
 
-FakeReply fakeBadRequest(const std::string& en, const std::string& ru) {
-  return FakeReply::serviceError({.code = 40000,
-                                  .http = 400,
-                                  .grpc = grpc::StatusCode::INVALID_ARGUMENT,
-                                  .messageEn = en,
-                                  .messageRu = ru});
+FakeReply fakeBadRequest(const std::string& en, const std::string& ru, const std::string& field) {
+  FakeReply reply = FakeReply::serviceError({.code = 40000,
+                                             .http = 400,
+                                             .grpc = grpc::StatusCode::INVALID_ARGUMENT,
+                                             .messageEn = en,
+                                             .messageRu = ru});
+  if (!field.empty()) {
+    google::rpc::BadRequest badRequest;
+    google::rpc::BadRequest::FieldViolation* violation = badRequest.add_field_violations();
+    violation->set_field(field);
+    violation->set_description(en);
+    reply.withDetail(badRequest);
+  }
+  return reply;
 }
 
 FakeReply fakePairReply(const FakeTokenPair& pair) {

@@ -128,6 +128,8 @@ struct Catalogue {
   const zenmor::WsProduct* product(const std::string& id) const {
     return products.findLocked(workspaceId, id);
   }
+  // The short name of the workspace's organisation with the INN (its full name when it has no short
+  // one), a manufacturer's or a stock's; empty when the workspace holds none.
   std::string manufacturerName(const std::string& inn) const {
     if (inn.empty()) return {};
     const zenmor::WsOrg* org = orgs.findLocked(workspaceId, inn);
@@ -201,12 +203,17 @@ void writeFullEntry(const FakeModel& model, const StocksStore& store, const Cata
     out->set_stock_dt_name(dt->second.name);
     out->set_stock_dt_path(dt->second.path);
     out->set_stock_dt_inn(dt->second.inn);
+    // The organisation of the stock's INN, as the workspace's organisations hold it.
+    if (const std::string org = catalogue.manufacturerName(dt->second.inn); !org.empty())
+      out->set_stock_dt_org_name(org);
   }
   if (const auto kt = store.stocks.find(entry.stockKtId); kt != store.stocks.end()) {
     out->set_stock_kt_id(kt->first);
     out->set_stock_kt_name(kt->second.name);
     out->set_stock_kt_path(kt->second.path);
     out->set_stock_kt_inn(kt->second.inn);
+    if (const std::string org = catalogue.manufacturerName(kt->second.inn); !org.empty())
+      out->set_stock_kt_org_name(org);
   }
 }
 
@@ -526,7 +533,8 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
   if (method == "CreateJournalEntry") {
     const auto& request = call.requestAs<zenmor::CreateJournalEntryRequest>();
     const auto quantity = FakeWsStocks::parseQuantity(request.quantity());
-    if (!quantity || *quantity <= 0) return fakeBadRequest("Invalid quantity", "Неверное количество");
+    if (!quantity || *quantity <= 0)
+      return fakeBadRequest("Invalid quantity", "Неверное количество", "quantity");
     if (!store.stocks.count(request.stock_dt_id())) return fakeNotFound("stock");
     moveBalance(store,
                 record(store, Entry{.productId = request.product_id(),
@@ -682,6 +690,9 @@ std::optional<int64_t> FakeWsStocks::parseQuantity(const std::string& text) {
   bool negative = false;
   std::size_t i = 0;
   if (i < value.size() && (value[i] == '-' || value[i] == '+')) negative = value[i++] == '-';
+  // The service's quantity columns hold eighteen digits, six of them after the point: a quantity with
+  // more is refused, never cut.
+  constexpr int64_t wholeLimit = 1000000000000LL;
   int64_t whole = 0, fraction = 0, scale = unit;
   bool digits = false, point = false;
   for (; i < value.size(); ++i) {
@@ -691,11 +702,13 @@ std::optional<int64_t> FakeWsStocks::parseQuantity(const std::string& text) {
     } else if (c >= '0' && c <= '9') {
       digits = true;
       if (!point) {
-        if (whole > 1000000000000LL) return std::nullopt;
         whole = whole * 10 + (c - '0');
+        if (whole >= wholeLimit) return std::nullopt;
       } else if (scale > 1) {
         scale /= 10;
         fraction += (c - '0') * scale;
+      } else if (c != '0') {
+        return std::nullopt;
       }
     } else {
       return std::nullopt;

@@ -73,7 +73,8 @@ class FakeWsStocks : public FakeArea {
   // has one. Only under the state's lock.
   const Store* storeOf(const std::string& workspaceId) const;
 
-  // Decimal texts as the store keeps them: parsed to millionths, written without trailing zeros.
+  // Decimal texts as the store keeps them: parsed to millionths (at most twelve digits before the point
+  // and six after it, else none), written without trailing zeros.
   static std::optional<int64_t> parseQuantity(const std::string& text);
   static std::string quantityText(int64_t millionths);
 

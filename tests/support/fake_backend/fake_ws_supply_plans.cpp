@@ -204,7 +204,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
     if (!names.hasStock(request.provider_id()) || !names.hasStock(request.target_id()))
       return fakeNotFound("stock");
     if (!positiveQuantity(request.planned_qty()))
-      return fakeBadRequest("Invalid quantity", "Неверное количество");
+      return fakeBadRequest("Invalid quantity", "Неверное количество", "planned_qty");
     Position position{.id = FakeModel::newId(),
                       .providerId = request.provider_id(),
                       .targetId = request.target_id(),
@@ -220,7 +220,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
     Position* position = findPosition(store, request.id());
     if (!position) return fakeNotFound("supply plan");
     if (!positiveQuantity(request.planned_qty()))
-      return fakeBadRequest("Invalid quantity", "Неверное количество");
+      return fakeBadRequest("Invalid quantity", "Неверное количество", "planned_qty");
     position->providerId = request.provider_id();
     position->targetId = request.target_id();
     if (position->productId != request.product_id()) {
@@ -261,8 +261,10 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
   if (method == "CreateSubstitution") {
     const auto& request = call.requestAs<zenmor::CreateSubstitutionRequest>();
     if (!findPosition(store, request.plan_id())) return fakeNotFound("supply plan");
-    if (!positiveQuantity(request.qty_planned()) || !positiveQuantity(request.qty_substitute()))
-      return fakeBadRequest("Invalid quantity", "Неверное количество");
+    if (!positiveQuantity(request.qty_planned()))
+      return fakeBadRequest("Invalid quantity", "Неверное количество", "qty_planned");
+    if (!positiveQuantity(request.qty_substitute()))
+      return fakeBadRequest("Invalid quantity", "Неверное количество", "qty_substitute");
     Substitution substitution{.id = FakeModel::newId(),
                               .planId = request.plan_id(),
                               .substituteProductId = request.substitute_product_id(),

@@ -368,22 +368,24 @@ TEST_F(UserTokenRepositoriesTest, ATopUpChangesTheBalanceAndIsBookedAsATransacti
   EXPECT_EQ(list.limit(), 50);
 }
 
-// Amounts travel as decimal texts of any length: the balance follows them exactly, and a text that is
-// no amount of roubles and kopecks is refused as bad input with nothing booked (a 23-digit top-up once
-// lowered the balance while answering success).
+// Amounts travel as decimal texts beyond what a double tells apart: the balance follows them exactly. A
+// text that is no amount of roubles and kopecks the service's money columns hold (sixteen digits before
+// the point, two after it), or a movement the balance could not hold, is refused as bad input naming the
+// amount, with nothing booked (a 23-digit top-up was once credited).
 TEST_F(UserTokenRepositoriesTest, TheBalanceMovesByTheExactAmountAndRefusesWhatIsNoAmount) {
   session.signIn(adminId);
   const QString workspace = QString::fromStdString(workspaceId);
-  const QString huge = QStringLiteral("12345678901234567890123");
-  EXPECT_EQ(test::runTask(billing.topUp(huge, workspace)).balanceAfter, huge + QStringLiteral(".00"));
+  const QString large = QStringLiteral("1234567890123456");
+  EXPECT_EQ(test::runTask(billing.topUp(large, workspace)).balanceAfter, large + QStringLiteral(".00"));
   EXPECT_EQ(test::runTask(billing.topUp(QStringLiteral("0.01"), workspace)).balanceAfter,
-            QStringLiteral("12345678901234567890123.01"));
-  EXPECT_EQ(test::runTask(billing.topDown(QStringLiteral("99999999999999999999999.99"), workspace)).amount,
-            QStringLiteral("99999999999999999999999.99"));
-  EXPECT_EQ(test::runTask(billing.getBalance(workspace)).amount,
-            QStringLiteral("-87654321098765432109876.98"));
+            QStringLiteral("1234567890123456.01"));
+  EXPECT_EQ(test::runTask(billing.topDown(QStringLiteral("9999999999999999.99"), workspace)).amount,
+            QStringLiteral("9999999999999999.99"));
+  const QString balance = QStringLiteral("-8765432109876543.98");
+  EXPECT_EQ(test::runTask(billing.getBalance(workspace)).amount, balance);
 
-  for (const char* amount : {"abc", "", "1.005", "-5", "0", "0.00", "1,50", "1e"}) {
+  for (const char* amount : {"abc", "", "1.005", "-5", "0", "0.00", "1,50", "1e", "99999999999999999999999",
+                             "10000000000000000", "1e16"}) {
     SCOPED_TRACE(amount);
     const std::string up = test::failureOf(billing.topUp(QString::fromLatin1(amount), workspace));
     EXPECT_NE(up.find("code: 40000"), std::string::npos) << up;
@@ -393,8 +395,11 @@ TEST_F(UserTokenRepositoriesTest, TheBalanceMovesByTheExactAmountAndRefusesWhatI
         QString::fromLatin1(amount), std::nullopt, QString(), QString(), workspace));
     EXPECT_NE(pay.find("code: 40000"), std::string::npos) << pay;
   }
-  EXPECT_EQ(test::runTask(billing.getBalance(workspace)).amount,
-            QStringLiteral("-87654321098765432109876.98"));
+  // Each amount fits, the balance once moved would not.
+  const std::string below =
+      test::failureOf(billing.topDown(QStringLiteral("1234567890123456.02"), workspace));
+  EXPECT_NE(below.find("code: 40000"), std::string::npos) << below;
+  EXPECT_EQ(test::runTask(billing.getBalance(workspace)).amount, balance);
   EXPECT_EQ(test::runTask(billing.listTransactions(workspace)).items.size(), 3);
 }
 

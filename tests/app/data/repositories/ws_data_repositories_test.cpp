@@ -171,6 +171,51 @@ TEST_F(WsDataRepositoriesTest, ReceiptTransferInventoryAndStornoMoveTheBalances)
   EXPECT_EQ(full.items.size(), 5);
 }
 
+// The service's quantity columns hold twelve digits before the point and six after it: a quantity with
+// more is refused as bad input (an entry, a transfer line, a supply plan), never cut to what fits (seven
+// places were once cut to six, thirteen digits wrapped the balance) nor booked.
+TEST_F(WsDataRepositoriesTest, AQuantityBeyondWhatTheServiceStoresIsRefusedNeverCut) {
+  auto& store = backend.state().area<test::FakeWsStocks>();
+  const QString a = QString::fromStdString(store.seedStock(workspaceId, "1", "Главный"));
+  const QString b = QString::fromStdString(store.seedStock(workspaceId, "2", "Магазин"));
+  store.seedProduct(workspaceId, bolt.toStdString(), "Болт");
+  const QString user = QString::fromStdString(userId);
+  const struct {
+    QString quantity;
+    std::optional<QString> booked;  // none: refused
+  } cases[] = {
+      {QStringLiteral("1.1234567"), std::nullopt},
+      {QStringLiteral("1000000000000"), std::nullopt},
+      {QStringLiteral("9999999999999"), std::nullopt},
+      {QStringLiteral("999999999999.999999"), QStringLiteral("999999999999.999999")},
+      {QStringLiteral("1.500000000"), QStringLiteral("1.5")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quantity.toStdString());
+    const int entries = int(store.store(workspaceId).journal.size());
+    if (!c.booked) {
+      const std::string entry =
+          test::failureOf(stocks.createJournalEntry(std::nullopt, std::nullopt, bolt, c.quantity, a, user));
+      EXPECT_NE(entry.find("code: 40000"), std::string::npos) << entry;
+      const std::string plan =
+          test::failureOf(plans.createSupplyPlan(std::nullopt, std::nullopt, c.quantity, bolt, b, a));
+      EXPECT_NE(plan.find("code: 40000"), std::string::npos) << plan;
+      OrderedMap<QString> lines;
+      lines.insert(bolt, c.quantity);
+      const MoveProductResult moved =
+          test::runTask(stocks.moveProduct(std::nullopt, a, std::nullopt, lines, b, user));
+      EXPECT_EQ(moved.count, 0);
+      ASSERT_EQ(moved.errors.size(), 1);
+      EXPECT_TRUE(moved.errors[0].startsWith(QStringLiteral("Неверное количество")));
+      EXPECT_EQ(int(store.store(workspaceId).journal.size()), entries) << "nothing booked";
+      continue;
+    }
+    test::runTask(stocks.createJournalEntry(std::nullopt, std::nullopt, bolt, c.quantity, b, user));
+    ASSERT_EQ(int(store.store(workspaceId).journal.size()), entries + 1);
+    EXPECT_EQ(QString::fromStdString(store.store(workspaceId).journal.back().quantity), *c.booked);
+  }
+}
+
 TEST_F(WsDataRepositoriesTest, ACheckedBatchAnsweredWithAnExpiredTokenReconnectsAndResendsOnce) {
   zenmor::MoveProductResponse expired;
   expired.add_errors("token expired");

@@ -1,5 +1,6 @@
 #include "controller/apps/admin/tariff_list_controller.h"
 
+#include "data/api_exception.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/billing_use_cases.h"
@@ -75,6 +76,23 @@ QCoro::Task<bool> TariffListController::runOnPlan(QString busyKey,
   co_return done;
 }
 
+std::function<QCoro::Task<QString>()> TariffListController::keepingPriceRefusal(
+    std::function<QCoro::Task<QString>()> request) {
+  _priceRefusal.reset();
+  const QPointer<TariffListController> self(this);
+  return [self, request]() -> QCoro::Task<QString> {
+    QString answer;
+    try {
+      auto step = request();
+      answer = co_await std::move(step);
+    } catch (const ApiException& refusal) {
+      if (self && refusal.refuses(QStringLiteral("price"))) self->_priceRefusal = refusal.message;
+      throw;
+    }
+    co_return answer;
+  };
+}
+
 QCoro::Task<bool> TariffListController::runPlanBatch(
     QStringList ids, std::function<QCoro::Task<BatchResult>(QStringList)> request, QString doneKey,
     QString fallbackKey) {
@@ -138,10 +156,9 @@ QCoro::Task<bool> TariffListController::createPlan(QString name, QString descrip
                                                    std::optional<qint64> periodDays,
                                                    std::optional<qint64> maxMembers) {
   return runOnPlan(
-      createMark,
-      [billing = _billing, name, description, price, periodDays, maxMembers] {
+      createMark, keepingPriceRefusal([billing = _billing, name, description, price, periodDays, maxMembers] {
         return billing->createPlan(description, maxMembers, name, periodDays, price);
-      },
+      }),
       QStringLiteral("root.tariff.create_failed"));
 }
 
@@ -149,9 +166,8 @@ QCoro::Task<bool> TariffListController::updatePlan(QString id, QString name, QSt
                                                    QString price, std::optional<qint64> periodDays,
                                                    std::optional<qint64> maxMembers) {
   return runOnPlan(
-      id,
-      [billing = _billing, id, name, description, price, periodDays, maxMembers] {
+      id, keepingPriceRefusal([billing = _billing, id, name, description, price, periodDays, maxMembers] {
         return billing->updatePlan(description, id, maxMembers, name, periodDays, price);
-      },
+      }),
       QStringLiteral("root.tariff.update_failed"));
 }

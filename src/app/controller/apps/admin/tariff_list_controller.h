@@ -63,6 +63,9 @@ class TariffListController : public PagedListController<BillingPlan, QString> {
                                std::optional<qint64> periodDays, std::optional<qint64> maxMembers);
   QCoro::Task<bool> updatePlan(QString id, QString name, QString description, QString price,
                                std::optional<qint64> periodDays, std::optional<qint64> maxMembers);
+  // The service's text when it refused the price of the last plan saved (shown at the dialog's field);
+  // none after a save that went through or failed for another reason.
+  std::optional<QString> priceRefusal() const { return _priceRefusal; }
 
  protected:
   QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
@@ -77,6 +80,9 @@ class TariffListController : public PagedListController<BillingPlan, QString> {
                                  std::function<QCoro::Task<BatchResult>(QStringList)> request,
                                  QString doneKey, QString fallbackKey);
   void endLoading();
+  // The plan's save, keeping the service's refusal of its price in priceRefusal.
+  std::function<QCoro::Task<QString>()> keepingPriceRefusal(std::function<QCoro::Task<QString>()> request);
 
   std::shared_ptr<BillingUseCases> _billing;
+  std::optional<QString> _priceRefusal;
 };

@@ -9,6 +9,7 @@
 #include "controller/paged_list_controller.h"
 #include "controller/select_all_keys.h"
 #include "core/dev_log.h"
+#include "data/api_exception.h"
 #include "di/service_locator.h"
 #include "domain/usecases/billing_use_cases.h"
 #include "domain/usecases/info_use_cases.h"
@@ -306,10 +307,12 @@ QCoro::Task<std::optional<QString>> WorkspaceListController::_changeBalance(Work
   // The amount goes as typed: the service judges it and its refusal is shown in the user's language.
   if (isWorkspaceBusy(workspace.id)) co_return std::nullopt;
   BusyMark busy(this, workspace.id);
+  _amountRefusal.reset();
   auto booking = _attempt(deduct ? _billingUseCases->topDown(amount, workspace.id)
                                  : _billingUseCases->topUp(amount, workspace.id));
   const Attempt<BalanceTransaction> booked = co_await std::move(booking);
   if (booked.failed()) {
+    _amountRefusal = refusalOf(booked.error, QStringLiteral("amount"));
     showError(booked.error, deduct ? QStringLiteral("root.deduct_workspace_balance.failed")
                                    : QStringLiteral("root.set_workspace_balance.failed"));
     co_return std::nullopt;

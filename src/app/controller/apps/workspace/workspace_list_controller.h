@@ -103,6 +103,9 @@ class WorkspaceListController : public MyController {
   // answered (an empty text when it showed none), so the dialog neither waits nor sends it again.
   QCoro::Task<std::optional<QString>> setWorkspaceBalance(Workspace workspace, QString amount);
   QCoro::Task<std::optional<QString>> deductWorkspaceBalance(Workspace workspace, QString amount);
+  // The service's text when it refused the amount of the last balance change (shown at the dialog's
+  // field); none after a change that went through or failed for another reason.
+  std::optional<QString> amountRefusal() const { return _amountRefusal; }
   // The payer's type, name and INN are sent only when not empty.
   QCoro::Task<std::optional<YooKassaPaymentSession>> createYooKassaPayment(
       Workspace workspace, QString amount, QString payerDisplayName, QString payerInn, QString payerType);
@@ -213,6 +216,7 @@ class WorkspaceListController : public MyController {
   std::shared_ptr<WsOrgsUseCases> _wsOrgsUseCases;
 
   QString _currentUserId;
+  std::optional<QString> _amountRefusal;
   QList<WorkspaceDetail> _workspaces;
   QList<WorkspaceDetail> _visibleWorkspaces;
   bool _isLoading = false;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "data/api_exception.h"
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/orgs_use_cases.h"
@@ -490,6 +491,7 @@ QCoro::Task<bool> WsStockListController::_productOperation(
     std::function<QCoro::Task<MoveProductResult>(QString userId)> call,
     std::function<void(const MoveProductResult&)> report, QString failedKey) {
   auto busy = busyWhile(_isBusy, kToolbarId);
+  _quantityRefusal.reset();
   // The user's id is read afresh for every operation.
   auto userRequest = _users->getCurrentUser();
   const Attempt<User> user = co_await settle(std::move(userRequest));
@@ -500,6 +502,7 @@ QCoro::Task<bool> WsStockListController::_productOperation(
   auto request = call(user.value->id);
   const Attempt<MoveProductResult> result = co_await settle(std::move(request));
   if (result.error) {
+    _quantityRefusal = refusalOf(result.error, QStringLiteral("quantity"));
     showStockFailure(result.error, failedKey);
     co_return false;
   }

@@ -115,6 +115,9 @@ class WsStockListController : public MyController {
   // --- product operations (true when done; a partial success counts) ------------------------------
   QCoro::Task<bool> addProductToStock(std::optional<QStringList> documentIds, std::optional<QString> note,
                                       QString productId, QString quantity, QString stockId);
+  // The service's text when it refused the quantity of the last product operation (shown at the
+  // receipt's field); none after one that went through or failed for another reason.
+  std::optional<QString> quantityRefusal() const { return _quantityRefusal; }
   QCoro::Task<bool> moveProduct(std::optional<QStringList> documentIds, QString fromStockId,
                                 std::optional<QString> note, OrderedMap<QString> quantities,
                                 QString toStockId);
@@ -219,4 +222,5 @@ class WsStockListController : public MyController {
   QStringList _checkedStockIds;
   QSet<QString> _checkedProductIds;
   bool _isBusy = false;
+  std::optional<QString> _quantityRefusal;
 };

@@ -60,12 +60,22 @@ QCoro::Task<> doSave(std::shared_ptr<TariffDialogState> s) {
   s->repaint();
   const TariffEditValues values = std::get<TariffEditValues>(read);
   auto onSave = s->onSave;
-  std::function<QCoro::Task<bool>()> call = [onSave, values] { return onSave(values); };
+  auto refusal = std::make_shared<std::optional<QString>>();
+  std::function<QCoro::Task<bool>()> call = [onSave, values, refusal]() -> QCoro::Task<bool> {
+    auto saving = onSave(values);
+    const TariffSaveAnswer answer = co_await std::move(saving);
+    *refusal = answer.priceRefusal;
+    co_return answer.saved;
+  };
   const bool saved = co_await org_form::answerOf(call, "tariff plan save");
   if (!s->dialog) co_return;
   s->saving = false;
   s->repaint();
-  if (saved) s->dialog->accept();
+  if (saved) {
+    s->dialog->accept();
+    co_return;
+  }
+  if (*refusal && s->price) s->price->showError(**refusal);
 }
 
 }  // namespace

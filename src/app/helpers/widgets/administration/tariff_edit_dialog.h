@@ -21,9 +21,15 @@ struct TariffEditValues {
   std::optional<qint64> maxMembers;  // absent: no member limit; 0 is a limit
 };
 
-// Saves the plan: true closes the dialog; false keeps it open with its values (the callback has told
-// the user why).
-using TariffSaveCallback = std::function<QCoro::Task<bool>(TariffEditValues values)>;
+// What a save answered: saved closes the dialog; otherwise it stays open with its values (the callback
+// has told the user why), and the service's refusal of the price, when it refused it, stands under the
+// price field until the price is edited.
+struct TariffSaveAnswer {
+  bool saved = false;
+  std::optional<QString> priceRefusal;
+};
+
+using TariffSaveCallback = std::function<QCoro::Task<TariffSaveAnswer>(TariffEditValues values)>;
 
 // The dialog's five texts checked and read: the values, or the key of the error text to show. Both
 // limits must fit the service's 32-bit fields; a number that does not is refused, never cut.

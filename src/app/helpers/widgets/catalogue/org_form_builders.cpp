@@ -226,6 +226,13 @@ std::optional<QString> FormTextField::validate() {
   return _errorText;
 }
 
+void FormTextField::showError(const QString& message) {
+  _errorText = message;
+  _error->setText(message);
+  _error->setVisible(true);
+  restyle();
+}
+
 void FormTextField::restyle() {
   const int fill = _options.readOnly ? 8 : 18;
   const QString border = _errorText ? QStringLiteral("1px solid %1").arg(formDestructiveColor().name())

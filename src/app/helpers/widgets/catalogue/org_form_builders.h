@@ -76,6 +76,9 @@ class FormTextField : public QWidget {
   // Runs the check now and shows its message, or clears it.
   std::optional<QString> validate();
   std::optional<QString> errorText() const { return _errorText; }
+  // Shows a message under the field as a check's would (the service's refusal of the value), until the
+  // next edit.
+  void showError(const QString& message);
 
  signals:
   void textChanged(const QString& text);

@@ -131,6 +131,19 @@ QCoro::Task<> _runSubmit(QPointer<AppModalDialog> dialog, std::function<QCoro::T
   _finishSubmitDialog(dialog, answer, clearBusy, repaint);
 }
 
+QCoro::Task<bool> _submitShowingRefusal(std::function<QCoro::Task<bool>()> submit,
+                                        std::function<std::optional<QString>()> refusal,
+                                        QPointer<QLabel> errorLine) {
+  auto submitting = submit();
+  const bool done = co_await std::move(submitting);
+  const std::optional<QString> refused = !done && refusal ? refusal() : std::nullopt;
+  if (refused && errorLine) {
+    errorLine->setText(*refused);
+    errorLine->show();
+  }
+  co_return done;
+}
+
 QWidget* _buildFilledBox(const ContentTheme& theme, QWidget* content, QWidget* trailing) {
   auto* box = new QWidget;
   box->setObjectName(QStringLiteral("filledBox"));

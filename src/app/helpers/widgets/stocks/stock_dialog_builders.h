@@ -68,6 +68,12 @@ void _finishSubmitDialog(const QPointer<AppModalDialog>& dialog, bool answer,
 QCoro::Task<> _runSubmit(QPointer<AppModalDialog> dialog, std::function<QCoro::Task<bool>()> submit,
                          std::function<void()> clearBusy, std::function<void()> repaint);
 
+// Awaits `submit` and answers what it answered; when that is false and `refusal` gives the service's
+// refusal of the field's value, shows it on `errorLine` (which the field's next edit hides).
+QCoro::Task<bool> _submitShowingRefusal(std::function<QCoro::Task<bool>()> submit,
+                                        std::function<std::optional<QString>()> refusal,
+                                        QPointer<QLabel> errorLine);
+
 // The filled box of a picked item or of its placeholder (the organisation and product fields).
 QWidget* _buildFilledBox(const ContentTheme& theme, QWidget* content, QWidget* trailing);
 

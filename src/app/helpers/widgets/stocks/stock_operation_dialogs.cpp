@@ -525,13 +525,14 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
   });
   QObject::connect(quantity, &QLineEdit::textChanged, quantityError, &QWidget::hide);
 
-  state->doSave = [guard, state, quantity, quantityError, note, onSave] {
+  state->doSave = [guard, state, quantity, quantityError, note, onSave, refusal = options.quantityRefusal] {
     const QString typed = quantity->text().trimmed();
     if (state->busy || !state->product || typed.isEmpty()) return;
     // Only a decimal number with a point, greater than 0, is a quantity; anything else stays in the
     // field for the user to correct.
     const std::optional<Decimal> amount = decimal_text::parse(typed);
     if (!amount || decimal_text::compare(*amount, Decimal{}) <= 0) {
+      quantityError->setText(tr_(QStringLiteral("ws_stock_quantity_invalid")));
       quantityError->show();
       return;
     }
@@ -543,9 +544,20 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
     receipt.documentIds = documentIdsOrNull(state->documentIds);
     state->busy = true;
     state->repaint();
+    // A quantity the service refuses (more digits than it stores) is shown at the field as well.
+    const QPointer<QLabel> errorLine(quantityError);
+    auto submit = [onSave, receipt, refusal, errorLine]() -> QCoro::Task<bool> {
+      auto saving = onSave(receipt);
+      const bool done = co_await std::move(saving);
+      const std::optional<QString> refused = !done && refusal ? refusal() : std::nullopt;
+      if (refused && errorLine) {
+        errorLine->setText(*refused);
+        errorLine->show();
+      }
+      co_return done;
+    };
     _runSubmit(
-        guard, [onSave, receipt] { return onSave(receipt); }, [state] { state->busy = false; },
-        [state] { state->repaint(); });
+        guard, submit, [state] { state->busy = false; }, [state] { state->repaint(); });
   };
   auto noteBlock = std::make_shared<NoteBlock>(note);
   state->repaint = [guard, state, productHolder, pick, unitSection, units, quantitySection, quantity,

@@ -47,6 +47,8 @@ struct AddProductToStockOptions {
   QString title = QStringLiteral("ws_stock_add_product");
   QList<QPair<QString, QString>> additionalInfo;  // label and value lines under the stock
   OperationDocumentsAttach documents;
+  // After a save that failed: the service's refusal of the quantity, shown under the quantity field.
+  std::function<std::optional<QString>()> quantityRefusal;
 };
 
 // The receipt: the product (picked through the product search), one of its units, a quantity in that

@@ -184,9 +184,11 @@ QCoro::Task<std::optional<QString>> runFieldDialog(AppModalDialog* dialog, QWidg
 }
 
 // The balance edit dialog: an amount (digits and "." only, starting "0") and OK; `submit` answers
-// whether the change was made, and the dialog closes on true.
+// whether the change was made, and the dialog closes on true. After a change that failed, the service's
+// refusal of the amount (`refusal`) stands under the field until the amount is edited.
 QCoro::Task<> showBalanceEditDialog(QWidget* context, QString titleKey,
-                                    std::function<QCoro::Task<bool>(QString amount)> submit) {
+                                    std::function<QCoro::Task<bool>(QString amount)> submit,
+                                    std::function<std::optional<QString>()> refusal) {
   auto* dialog = new AppModalDialog(context);
   dialog->setObjectName(QStringLiteral("wsBalanceEditDialog"));
   auto* body = new QWidget;
@@ -201,10 +203,21 @@ QCoro::Task<> showBalanceEditDialog(QWidget* context, QString titleKey,
   options.inputFilter = yooKassaAmountFilter;
   column->addWidget(stock_dialogs::_buildStyledField(amount, theme(), QString(), QString(), options));
   clearStartingZeroOnFocus(amount);
+  auto* error = new QLabel;
+  error->setObjectName(QStringLiteral("wsBalanceAmountError"));
+  error->setWordWrap(true);
+  error->setStyleSheet(QStringLiteral("color:%1;").arg(formDestructiveColor().name()));
+  error->hide();
+  column->addWidget(error);
+  QObject::connect(amount, &QLineEdit::textEdited, error, &QLabel::hide);
   column->addSpacing(20);
   auto* buttons = stock_dialogs::_buildSaveCancelButtons(theme(), {}, {}, false, QStringLiteral("ok"));
   column->addWidget(buttons);
-  co_await runFieldDialog(dialog, body, amount, buttons, frameOptions(titleKey, 360, 480, 300), submit);
+  const QPointer<QLabel> errorLine(error);
+  auto checked = [submit, refusal, errorLine](QString text) {
+    return stock_dialogs::_submitShowingRefusal([submit, text] { return submit(text); }, refusal, errorLine);
+  };
+  co_await runFieldDialog(dialog, body, amount, buttons, frameOptions(titleKey, 360, 480, 300), checked);
 }
 
 // Hands the workspace to another owner by e-mail; answers the new owner's e-mail once done.
@@ -421,9 +434,10 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
     if (!up && o.onTopDownDirect) return o.onTopDownDirect;
     auto change = up ? o.onTopUpBalance : o.onTopDownBalance;
     if (!change) return {};
+    auto refusal = o.amountRefusal;
     const QString title =
         up ? QStringLiteral("workspace_top_up_balance") : QStringLiteral("workspace_top_down_balance");
-    return [guard, state, change, title] {
+    return [guard, state, change, refusal, title] {
       if (!guard) return;
       auto submit = [guard, state, change](QString amount) -> QCoro::Task<bool> {
         const std::optional<QString> balance = co_await change(amount);
@@ -434,7 +448,7 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
         }
         co_return true;
       };
-      auto task = showBalanceEditDialog(guard.data(), title, submit);
+      auto task = showBalanceEditDialog(guard.data(), title, submit, refusal);
       launchIn(nullptr, std::move(task), QStringLiteral("workspace balance"));
     };
   };

@@ -45,6 +45,8 @@ struct WorkspaceEditOptions {
   // Direct balance changes: the new balance text, or nothing on failure.
   std::function<QCoro::Task<std::optional<QString>>(QString amount)> onTopUpBalance;
   std::function<QCoro::Task<std::optional<QString>>(QString amount)> onTopDownBalance;
+  // After a change that failed: the service's refusal of the amount, shown under the amount field.
+  std::function<std::optional<QString>()> amountRefusal;
   // The caller's own flows, run as they are; the balance shown stays.
   std::function<QCoro::Task<>()> onTopUpDirect;
   std::function<void()> onTopDownDirect;

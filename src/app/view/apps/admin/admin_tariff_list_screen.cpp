@@ -60,18 +60,23 @@ QCoro::Task<> askThenRun(QPointer<QWidget> parent, bool destructive, QString tit
   action();
 }
 
-// The dialog's save: an update of the plan with `id`, else a new plan.
-QCoro::Task<bool> savePlan(QPointer<TariffListController> list, std::optional<QString> id,
-                           TariffEditValues values) {
-  if (!list) co_return false;
+// The dialog's save: an update of the plan with `id`, else a new plan; a refused price goes back to the
+// dialog's field.
+QCoro::Task<TariffSaveAnswer> savePlan(QPointer<TariffListController> list, std::optional<QString> id,
+                                       TariffEditValues values) {
+  TariffSaveAnswer answer;
+  if (!list) co_return answer;
   if (id) {
     auto update = list->updatePlan(*id, values.name, values.description, values.price, values.periodDays,
                                    values.maxMembers);
-    co_return co_await std::move(update);
+    answer.saved = co_await std::move(update);
+  } else {
+    auto create =
+        list->createPlan(values.name, values.description, values.price, values.periodDays, values.maxMembers);
+    answer.saved = co_await std::move(create);
   }
-  auto create =
-      list->createPlan(values.name, values.description, values.price, values.periodDays, values.maxMembers);
-  co_return co_await std::move(create);
+  if (!answer.saved && list) answer.priceRefusal = list->priceRefusal();
+  co_return answer;
 }
 
 }  // namespace

@@ -345,6 +345,7 @@ QCoro::Task<> WorkspaceListPage::editFlow(Workspace workspace) {
     options.onTopDownBalance = [c, workspace](QString amount) {
       return c ? c->deductWorkspaceBalance(workspace, amount) : valueTask(std::optional<QString>());
     };
+    options.amountRefusal = [c] { return c ? c->amountRefusal() : std::nullopt; };
   }
   if (flavour.topUpDirect) {
     auto topUp = flavour.topUpDirect;

@@ -869,6 +869,7 @@ QCoro::Task<> WsStockListScreen::receiveProduct() {
   };
   AddProductToStockOptions options;
   options.documents = operationDocumentsAttach();
+  options.quantityRefusal = [c] { return c ? c->quantityRefusal() : std::nullopt; };
   auto receipt = showAddProductToStockDialog(this, *picked, create, onSave, loader, stock.name, options);
   co_await std::move(receipt);
 }

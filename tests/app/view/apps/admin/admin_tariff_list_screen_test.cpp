@@ -254,7 +254,10 @@ TEST_F(AdminTariffListScreenTest, AnOverlongNameGoesBackWholeFromTheEditDialog) 
 
 // A price that is no number is the service's bad input: the administrator reads its refusal and the
 // dialog keeps what was typed.
-TEST_F(AdminTariffListScreenTest, APriceThatIsNoNumberIsRefusedAsTheServiceRefusesIt) {
+// The service refuses a price that is no amount it stores: no number, below nothing, more places or more
+// digits than its money columns hold (a plan once listed at "-5"). The refusal stands under the price
+// field until the price is edited; a free plan is saved.
+TEST_F(AdminTariffListScreenTest, APriceTheServiceRefusesStandsAtThePriceFieldAndAFreePlanIsSaved) {
   openScreen();
   QTest::mouseClick(screen->findChild<QToolButton*>(QStringLiteral("tariffCreateButton")), Qt::LeftButton);
   QDialog* dialog = nullptr;
@@ -265,17 +268,41 @@ TEST_F(AdminTariffListScreenTest, APriceThatIsNoNumberIsRefusedAsTheServiceRefus
   typeInto(in<org_form::FormTextField>(dialog, QStringLiteral("tariffName")), QStringLiteral("Про"));
   int sent = 0;
   for (const QString& typed :
-       {QStringLiteral("дорого"), QStringLiteral("1.2.3"), QStringLiteral("990 руб.")}) {
+       {QStringLiteral("дорого"), QStringLiteral("1.2.3"), QStringLiteral("990 руб."), QStringLiteral("-5"),
+        QStringLiteral("-0.01"), QStringLiteral("0.001"), QStringLiteral("99999999999999999999999"),
+        QStringLiteral("10000000000000000")}) {
     SCOPED_TRACE(typed.toStdString());
     ASSERT_TRUE(shown);
     typeInto(price, typed);
+    EXPECT_FALSE(price->errorText().has_value()) << "an edit clears the refusal";
     test::click(save);
     ASSERT_TRUE(backend.waitForCalls(rpc::kBillingCreatePlan, ++sent));
     ASSERT_TRUE(test::waitUntil([&] { return shown && save->isEnabled(); }));
     EXPECT_TRUE(snackbarText().contains(QStringLiteral("Invalid price"))) << snackbarText().toStdString();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(price->text(), typed);
+    EXPECT_EQ(price->errorText().value_or(QString()), QStringLiteral("Invalid price"));
+    EXPECT_TRUE(price->errorLabel()->isVisible());
   }
+  EXPECT_EQ(backend.state().area<test::FakeBilling>().planCount(), 1) << "nothing refused was kept";
+
+  // The largest price the service stores, and a free plan.
+  QPointer<QDialog> current(dialog);
+  for (const QString& typed : {QStringLiteral("9999999999999999.99"), QStringLiteral("0")}) {
+    SCOPED_TRACE(typed.toStdString());
+    if (!current || !current->isVisible()) {
+      QTest::mouseClick(screen->findChild<QToolButton*>(QStringLiteral("tariffCreateButton")),
+                        Qt::LeftButton);
+      ASSERT_TRUE(
+          test::waitUntil([&] { return (current = shownDialog(QStringLiteral("tariffEditDialog"))); }));
+      typeInto(in<org_form::FormTextField>(current, QStringLiteral("tariffName")), QStringLiteral("Даром"));
+    }
+    typeInto(in<org_form::FormTextField>(current, QStringLiteral("tariffPrice")), typed);
+    test::click(in<FormPrimaryButton>(current, QStringLiteral("saveButton")));
+    ASSERT_TRUE(backend.waitForCalls(rpc::kBillingCreatePlan, ++sent));
+    ASSERT_TRUE(test::waitUntil([&] { return !current || !current->isVisible(); })) << "saved, it closes";
+  }
+  EXPECT_EQ(backend.state().area<test::FakeBilling>().planCount(), 3);
 }
 
 TEST_F(AdminTariffListScreenTest, AClickOnANameEditsThePlanAndABatchWithAnErrorTextWarns) {

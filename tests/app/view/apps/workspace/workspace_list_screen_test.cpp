@@ -510,6 +510,59 @@ TEST_F(WorkspaceListScreensTest, AnAdministratorBlocksBillingWithAReasonTopsUpAn
 // it. One of a megabyte without a break took a minute to open word-wrapped: it opens within the bound,
 // read-only, saying that it is too long to edit here. A short one is edited as ever; the field's own
 // reading of a CR LF (LF) and a no-break space (a space) does not reach the service.
+// An administrator's balance change the service refuses (an amount with more digits than its money
+// columns hold, once credited as 99999999999999999999999, or more places) books nothing, and the refusal
+// stands under the amount field until the amount is edited; an amount it holds goes through.
+TEST_F(WorkspaceListScreensTest, ABalanceChangeTheServiceRefusesStandsAtTheAmountField) {
+  signIn("olga@example.com");
+  auto* screen = openList<AdminWorkspaceListScreen>(QStringLiteral("/app/admin/workspace_list"), 2);
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 0));
+  AppModalDialog* editor = waitForDialog(QStringLiteral("wsAdminEditDialog"));
+  ASSERT_NE(editor, nullptr);
+  const QPointer<AppModalDialog> editShown(editor);
+  const struct {
+    const char* button;
+    const char* rpc;
+    QString amount;
+    bool refused;
+  } cases[] = {
+      {"wsTopUpButton", "/zenmor.BillingService/TopUp", QStringLiteral("99999999999999999999999"), true},
+      {"wsTopUpButton", "/zenmor.BillingService/TopUp", QStringLiteral("10000000000000000"), true},
+      {"wsTopUpButton", "/zenmor.BillingService/TopUp", QStringLiteral("0.001"), true},
+      {"wsTopDownButton", "/zenmor.BillingService/TopDown", QStringLiteral("99999999999999999"), true},
+      {"wsTopUpButton", "/zenmor.BillingService/TopUp", QStringLiteral("25"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.amount.toStdString());
+    ASSERT_TRUE(editShown);
+    const int before = backend.callCount(c.rpc);
+    test::click(editor->findChild<QWidget*>(QString::fromLatin1(c.button)));
+    const QPointer<AppModalDialog> balance = waitForDialog(QStringLiteral("wsBalanceEditDialog"));
+    ASSERT_NE(balance, nullptr);
+    auto* amount = balance->findChild<QLineEdit*>(QStringLiteral("wsBalanceAmountField"));
+    auto* error = balance->findChild<QLabel*>(QStringLiteral("wsBalanceAmountError"));
+    typeInto(amount, c.amount);
+    auto* save = balance->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton();
+    test::click(save);
+    ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(c.rpc) == before + 1; }));
+    if (!c.refused) {
+      ASSERT_TRUE(test::waitUntil([&] { return !balance || !balance->isVisible(); }));
+      continue;
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return balance && !save->isLoading() && error->isVisible(); }));
+    EXPECT_EQ(error->text(), QStringLiteral("Invalid amount"));
+    EXPECT_EQ(amount->text(), c.amount) << "the dialog keeps the amount";
+    typeInto(amount, QStringLiteral("1"));
+    EXPECT_FALSE(error->isVisible()) << "an edit clears the refusal";
+    balance->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !balance || !balance->isVisible(); }));
+  }
+  ASSERT_TRUE(test::waitUntil([&] {
+    return editShown && editor->findChild<QLabel*>(QStringLiteral("wsBalanceText"))->text() == u"125.00";
+  })) << "only the last change was booked";
+}
+
 TEST_F(WorkspaceListScreensTest, AnOutsideDescriptionOpensTheEditDialogInTimeAndGoesBackAsItCame) {
   const struct {
     const char* name;

@@ -164,6 +164,24 @@ class WsStockListScreenTest : public test::SignInPagesTest {
     AppModalDialog* d = dialog(dialogName);
     return d ? d->findChild<T*>(QString::fromLatin1(name)) : nullptr;
   }
+  // A bolt in the catalogue and the stocks: the screen on the first stock, its receipt opened and the
+  // bolt picked.
+  void openReceiptOfABolt(WsStockListScreen*& screen) {
+    zenmor::WsProduct bolt;
+    bolt.set_id("p1");
+    bolt.set_name("Болт");
+    bolt.set_is_active(true);
+    backend.state().area<test::FakeWsProducts>().seedProduct(workspace, bolt);
+    store().seedProduct(workspace, "p1", "Болт");
+    screen = openOnFirstStock();
+    ASSERT_NE(screen, nullptr);
+    test::click(find<QToolButton>(QStringLiteral("stockReceiptButton")));
+    auto* list = in<PagedPickerList>("productSearchDialog", "productSearchList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return list->isLoaded() && list->rows().size() == 1; }));
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
+                      list->view()->visualRect(list->view()->model()->index(0, 0)).center());
+  }
   void save(const char* dialogName) { test::click(in(dialogName, "dialogSaveButton")); }
   static void type(QLineEdit* field, const QString& text) {
     ASSERT_NE(field, nullptr);
@@ -702,21 +720,8 @@ TEST_F(WsStockListScreenTest, BalancesShowTheProductsModelArticleManufacturerAnd
 
 TEST_F(WsStockListScreenTest, AReceiptBooksTheChosenProductIntoTheSelectedStock) {
   const std::string a = store().seedStock(workspace, "1", "A");
-  zenmor::WsProduct bolt;
-  bolt.set_id("p1");
-  bolt.set_name("Болт");
-  bolt.set_is_active(true);
-  backend.state().area<test::FakeWsProducts>().seedProduct(workspace, bolt);
-  store().seedProduct(workspace, "p1", "Болт");
-  WsStockListScreen* screen = openOnFirstStock();
-  ASSERT_NE(screen, nullptr);
-
-  test::click(find<QToolButton>(QStringLiteral("stockReceiptButton")));
-  auto* list = in<PagedPickerList>("productSearchDialog", "productSearchList");
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(test::waitUntil([&] { return list->isLoaded() && list->rows().size() == 1; }));
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {},
-                    list->view()->visualRect(list->view()->model()->index(0, 0)).center());
+  WsStockListScreen* screen = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openReceiptOfABolt(screen));
   auto* quantity = in<QLineEdit>("addProductToStockDialog", "receiptQuantityField");
   ASSERT_NE(quantity, nullptr);
   type(quantity, QStringLiteral("2"));
@@ -728,6 +733,36 @@ TEST_F(WsStockListScreenTest, AReceiptBooksTheChosenProductIntoTheSelectedStock)
   EXPECT_EQ(receipt.stock_dt_id(), a);
   EXPECT_EQ(QString::fromStdString(receipt.quantity()).toDouble(), 2.0);
   ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->products().size() == 1; }));
+}
+
+// A quantity with more digits than the service stores is refused by it: the receipt stays open with the
+// refusal under the quantity field, nothing booked, until the quantity is edited and booked.
+TEST_F(WsStockListScreenTest, AReceiptTheServiceRefusesShowsTheRefusalAtTheQuantity) {
+  store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openReceiptOfABolt(screen));
+  auto* quantity = in<QLineEdit>("addProductToStockDialog", "receiptQuantityField");
+  ASSERT_NE(quantity, nullptr);
+  auto* error = in<QLabel>("addProductToStockDialog", "receiptQuantityError");
+  const char* entries = "/zenmor.WsStocksService/CreateJournalEntry";
+  int sent = 0;
+  for (const QString& typed : {QStringLiteral("1000000000000"), QStringLiteral("99999999999999999999999")}) {
+    SCOPED_TRACE(typed.toStdString());
+    type(quantity, typed);
+    EXPECT_FALSE(error->isVisible());
+    save("addProductToStockDialog");
+    ++sent;
+    ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(entries) == sent; }));
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    EXPECT_EQ(error->text(), QStringLiteral("Invalid quantity"));
+    EXPECT_TRUE(store().store(workspace).journal.empty());
+  }
+  type(quantity, QStringLiteral("2"));
+  save("addProductToStockDialog");
+  ++sent;
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(entries) == sent; }));
+  ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->products().size() == 1; }));
+  EXPECT_EQ(store().store(workspace).journal.size(), 1u);
 }
 
 TEST_F(WsStockListScreenTest, ExportWritesTheCheckedProducts) {
