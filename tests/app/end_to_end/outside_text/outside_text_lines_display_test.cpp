@@ -66,7 +66,8 @@ bool isIdField(const std::string& name) {
 }
 
 // Every string field of the message but the ids `value`, in the order met, while the budget lasts.
-void fillTexts(google::protobuf::Message& message, const std::string& value, std::size_t* budget, int depth = 0) {
+void fillTexts(google::protobuf::Message& message, const std::string& value, std::size_t* budget,
+               int depth = 0) {
   using google::protobuf::FieldDescriptor;
   if (depth > 6) return;
   const google::protobuf::Reflection* reflection = message.GetReflection();
@@ -133,8 +134,8 @@ std::vector<Case> casesOf(Opener opener) {
       const QString plans = QStringLiteral("/app/ws/supply-plans");
       const std::vector<Step> entry = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")}};
       const std::vector<std::string> entryOperations = {"/zenmor.WsStocksService/ListJournalFull"};
-      const std::vector<std::string> substitutionOperations = {"/zenmor.WsSupplyPlansService/ListSubstitutions",
-                                                               "/zenmor.WsProductsService/ListAnalogs"};
+      const std::vector<std::string> substitutionOperations = {
+          "/zenmor.WsSupplyPlansService/ListSubstitutions", "/zenmor.WsProductsService/ListAnalogs"};
       return {
           {"a journal entry", journal, entry, entryOperations, kLines},
           {"a journal entry", journal, entry, entryOperations, kBidi},
@@ -145,7 +146,8 @@ std::vector<Case> casesOf(Opener opener) {
     }
     case Opener::member: {
       const QString issues = QStringLiteral("/app/issues/mine");
-      const std::vector<Step> files = {kIssueCard, {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}};
+      const std::vector<Step> files = {
+          kIssueCard, {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}};
       return {
           {"the issue card", issues, {kIssueCard}, kIssueOperations, kLines},
           {"the issue card", issues, {kIssueCard}, kIssueOperations, kBidi},
@@ -156,8 +158,8 @@ std::vector<Case> casesOf(Opener opener) {
     case Opener::admin: {
       const QString orgs = QStringLiteral("/app/contact/org_list");
       const QString workspaces = QStringLiteral("/app/admin/workspace_list");
-      const std::vector<Step> branches = {kOrgEdit,
-                                          {QStringLiteral("orgBranchesButton"), QStringLiteral("orgBranchesDialog")}};
+      const std::vector<Step> branches = {
+          kOrgEdit, {QStringLiteral("orgBranchesButton"), QStringLiteral("orgBranchesDialog")}};
       const std::vector<Step> accounts = {
           kOrgEdit, {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}};
       const std::vector<Step> edit = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}};
@@ -192,8 +194,8 @@ class OutsideTextDialogs : public test::ProgramOnFakeTest, public ::testing::Wit
     switch (GetParam()) {
       case Opener::memberInWorkspace:
         startSignedIn(seed.member);
-        test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(seed.workspaceId),
-                                                                  QString::fromStdString(seed.workspaceName)));
+        test::runTask(WorkspaceSessionService::instance().connect(
+            QString::fromStdString(seed.workspaceId), QString::fromStdString(seed.workspaceName)));
         break;
       case Opener::member:
         startSignedIn(seed.member);
@@ -233,8 +235,8 @@ class OutsideTextDialogs : public test::ProgramOnFakeTest, public ::testing::Wit
     for (const Step& step : steps) {
       if (step.onPage) {
         QWidget* widget = nullptr;
-        if (!page || !test::waitUntil([&] { return (widget = shownWidgetNamedFrom(page, step.field)) != nullptr; },
-                                      10s)) {
+        if (!page || !test::waitUntil(
+                         [&] { return (widget = shownWidgetNamedFrom(page, step.field)) != nullptr; }, 10s)) {
           ADD_FAILURE() << "no " << step.field.toStdString() << " on the page";
           return false;
         }
@@ -271,7 +273,8 @@ class OutsideTextDialogs : public test::ProgramOnFakeTest, public ::testing::Wit
         test::click(opener);
       }
       AppModalDialog* dialog = nullptr;
-      if (!test::waitUntil([&] { return (dialog = test::shownDialog(window, step.dialog)) != nullptr; }, 20s)) {
+      if (!test::waitUntil([&] { return (dialog = test::shownDialog(window, step.dialog)) != nullptr; },
+                           20s)) {
         ADD_FAILURE() << step.dialog.toStdString() << " did not open";
         return false;
       }
@@ -295,10 +298,11 @@ class OutsideTextDialogs : public test::ProgramOnFakeTest, public ::testing::Wit
   qint64 measure(const Case& each) {
     const auto value = std::make_shared<const std::string>(each.shape.make(kTextBytes));
     for (const std::string& operation : each.operations) {
-      backend.setResponseMutator(operation, [value](google::protobuf::Message& answer, const test::FakeCall&) {
-        std::size_t budget = kAnswerBytes;
-        fillTexts(answer, *value, &budget);
-      });
+      backend.setResponseMutator(operation,
+                                 [value](google::protobuf::Message& answer, const test::FakeCall&) {
+                                   std::size_t budget = kAnswerBytes;
+                                   fillTexts(answer, *value, &budget);
+                                 });
     }
     qint64 ms = -1;
     if (go(each.route)) {
