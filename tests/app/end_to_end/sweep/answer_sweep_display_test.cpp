@@ -300,8 +300,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.WsSupplyPlansService/ListSubstitutions",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/supply-plans"),
-       .waitsFor = "issue 73: outside text bounded by its lines (the lines work on bounded_text and the "
-                   "dialogs it names)",
+       .waitsFor =
+           "texts shown bounded by their lines as well as their characters: measured again once they are",
        .dialogs = kPositionSubstitutions},
       {.operation = "/zenmor.WsProductsService/ListAnalogs",
        .opener = Opener::memberInWorkspace,
@@ -392,8 +392,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .waitsFor = "issue 73: outside text bounded by its lines (the lines work on bounded_text and the "
-                   "dialogs it names)",
+       .waitsFor =
+           "texts shown bounded by their lines as well as their characters: measured again once they are",
        .dialogs = {kReportIssueCard}},
       {.operation = "/zenmor.IssuesService/PollIssueComments",
        .opener = Opener::member,
@@ -406,8 +406,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .waitsFor = "issue 73: outside text bounded by its lines (the lines work on bounded_text and the "
-                   "dialogs it names)",
+       .waitsFor =
+           "texts shown bounded by their lines as well as their characters: measured again once they are",
        .dialogs = {kReportIssueCard,
                    {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}}},
       // The administration console.
@@ -446,8 +446,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.OrgsService/ListBankAccounts",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/org_list"),
-       .waitsFor = "issue 73: outside text bounded by its lines (the lines work on bounded_text and the "
-                   "dialogs it names)",
+       .waitsFor =
+           "texts shown bounded by their lines as well as their characters: measured again once they are",
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
                    {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}}},
       {"/zenmor.UnitsService/List", Opener::admin, QStringLiteral("/app/admin/unit_list")},
