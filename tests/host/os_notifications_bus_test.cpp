@@ -5,12 +5,15 @@
 
 #include <QDBusConnection>
 
+#include <algorithm>
 #include <memory>
 
 #include "app_delegate.h"
 #include "freedesktop_notification_center.h"
+#include "helpers/utils/bounded_text.h"
 #include "main_window.h"
 #include "support/fake_notification_server.h"
+#include "support/hostile_texts.h"
 #include "support/session_background_fixture.h"
 
 namespace {
@@ -67,6 +70,31 @@ TEST_F(OsNotificationsOnTheBusTest, TheNewestUnreadIsPostedOnceAndAClickMarksItR
   EXPECT_EQ(backend.lastCall(test::kMarkReadPath)->requestAs<zenmor::MarkNotificationReadRequest>().id(), d);
   ASSERT_TRUE(test::waitUntil([] { return poller().unreadCount().value() == 3; }));
   settle();
+}
+
+// A notice of many short lines or of bidirectional controls never closed reaches the desktop as the
+// program shows a text of its own: its start, within the bounds of lines and controls, ending with an
+// ellipsis (5,000 lines of one letter were posted whole).
+TEST_F(OsNotificationsOnTheBusTest, ANoticeOfManyLinesOrBidirectionalControlsIsPostedWithinTheBounds) {
+  auto server = startServer();
+  const std::string anna = addUser("anna@example.ru");
+  inbox().notify(anna, {.entityId = "issue-9",
+                        .title = test::bidiOverrides(256 * 1024),
+                        .body = test::manyShortLines(256 * 1024)});
+  signIn("anna@example.ru");
+  ASSERT_TRUE(test::waitUntil([&] { return storedSeen(anna).size() == 1; }));
+  settle();
+  ASSERT_EQ(server->notified.size(), 1);
+  const QChar ellipsis(0x2026);
+  EXPECT_EQ(server->notified[0].body,
+            QStringLiteral("x\n").repeated(kShownTextBound.lines - 1) + QStringLiteral("x") + ellipsis);
+  const QString& summary = server->notified[0].summary;
+  const auto controls = std::count_if(summary.cbegin(), summary.cend(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200F || u == 0x061C;
+  });
+  EXPECT_EQ(controls, kMaxShownBidiControls);
+  EXPECT_TRUE(summary.endsWith(ellipsis));
 }
 
 TEST_F(OsNotificationsOnTheBusTest, ANotificationTheDesktopRefusedIsPostedByALaterPoll) {

@@ -117,19 +117,15 @@ QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth) {
   return cutBefore(text, bound);
 }
 
-QString cutWithEllipsis(const QString& text, qsizetype maxLength) {
-  if (text.size() <= maxLength) return text;
-  return cutBefore(text, std::max<qsizetype>(maxLength - 1, 0)) + kEllipsis;
-}
-
 QString shownOutsideText(const QString& text, ShownBound bound) {
   const qsizetype end = boundEnd(text, bound);
   if (end == text.size()) return text;
   return text.left(end) + kEllipsis;
 }
 
-QString shownOneLine(const QString& text) {
-  QString shown = shownOutsideText(text, {kShownValueBound.length, std::numeric_limits<int>::max()});
+QString shownOneLine(const QString& text, qsizetype maxLength) {
+  QString shown =
+      shownOutsideText(text, {std::min(maxLength, kShownValueBound.length), std::numeric_limits<int>::max()});
   for (qsizetype at = 0; at < shown.size(); ++at) {
     if (shown.at(at) == u'\r' || isLineBreak(shown, at)) shown[at] = u' ';
   }

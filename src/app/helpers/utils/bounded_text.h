@@ -40,8 +40,8 @@ inline constexpr int kMaxShownMarkRun = 30;
 QString shownOutsideText(const QString& text, ShownBound bound = kShownTextBound);
 
 // A value shown on one line (a list row's subtitle joins several, one a line): shownOutsideText within
-// kShownValueBound with its line breaks read as spaces.
-QString shownOneLine(const QString& text);
+// kShownValueBound, or a shorter `maxLength` (a pill's code), with its line breaks read as spaces.
+QString shownOneLine(const QString& text, qsizetype maxLength = kShownValueBound.length);
 // The longest run of characters without a line break opportunity that a label keeps whole: longer than
 // a word, a name or most links (whose copy from a label stays exact). A longer run gets a place to break
 // after every kUnbrokenRunPiece characters, few enough for the narrowest label to hold.
@@ -52,10 +52,6 @@ inline constexpr qsizetype kUnbrokenRunPiece = 20;
 // wide (at most kMaxShownLineWidth), can show: every visible character is at least a pixel wide, so a
 // line never holds more characters than it has pixels. Texts within the bound come back whole.
 QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth = kMaxShownLineWidth);
-
-// The text, or when it is longer than `maxLength` code units its start ending with an ellipsis, as long
-// as that (a surrogate pair is never split).
-QString cutWithEllipsis(const QString& text, qsizetype maxLength);
 
 // A text of outside data as a word-wrapped label shows it: with a line limit the start those lines can
 // show, else shownOutsideText within `bound`; and in every run without a line break opportunity

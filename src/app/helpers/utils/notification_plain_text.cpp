@@ -536,10 +536,12 @@ QString stripNotificationMarkdown(const QString& text) {
 
 QString notificationPlainText(const QString& text) {
   if (text.isEmpty()) return text;
-  // Only a few lines of it are ever shown: the start a label can show is cleaned, not the whole.
-  const QString shown = cutWithEllipsis(text, kMaxNotificationTextLength);
+  // Only a few lines of it are ever shown: the start a label can show is cleaned, not the whole. Taking
+  // marks out can join what they kept apart (runs of combining marks around an emphasis), so the clean
+  // text is held to the same bounds.
+  const QString shown = shownOutsideText(text, kShownTextBound);
   if (!looksLikeNotificationMarkdown(shown)) return shown;
-  return stripNotificationMarkdown(shown);
+  return shownOutsideText(stripNotificationMarkdown(shown), kShownTextBound);
 }
 
 QString notificationTitleLine(const QString& title) {

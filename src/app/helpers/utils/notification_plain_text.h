@@ -16,10 +16,12 @@ QString stripNotificationMarkdown(const QString& text);
 
 // The most of a title or body that is cleaned and shown: a tile, a row of the list and a desktop
 // notification show a few lines of it.
-inline constexpr qsizetype kMaxNotificationTextLength = kMaxLabelTextLength;
+inline constexpr qsizetype kMaxNotificationTextLength = kShownTextBound.length;
 
-// The text unchanged when it is empty or does not look like markdown, else stripped; a text longer than
-// kMaxNotificationTextLength first cut to its start ending with an ellipsis.
+// The text unchanged when it is empty or does not look like markdown, else stripped; a text beyond the
+// bounds of a text of its own (kShownTextBound: characters, lines, bidirectional controls, combining
+// marks) first cut to its start within them, ending with an ellipsis, as shownOutsideText shows it. The
+// result is always within those bounds.
 QString notificationPlainText(const QString& text);
 
 // A title as one line: its plain text (see notificationPlainText) with line breaks as spaces, as the

@@ -170,6 +170,9 @@ TEST(BoundedTextTest, ALabelAndAOneLineValueShowTheirBoundedStart) {
   const QString one = shownOneLine(manyLines);
   EXPECT_EQ(one.size(), kShownValueBound.length);
   EXPECT_FALSE(one.contains(u'\n'));
+  // A shorter one (a pill's code) within its own length.
+  EXPECT_EQ(shownOneLine(manyLines, 6), QStringLiteral("x x x") + QChar(0x2026));
+  EXPECT_EQ(shownOneLine(QStringLiteral("ACTIVE"), 6), QStringLiteral("ACTIVE"));
 }
 
 }  // namespace

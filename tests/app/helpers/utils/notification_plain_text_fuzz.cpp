@@ -2,7 +2,8 @@
 // length, and for texts of every shape it must give what the earlier cleaner gave, which was written as
 // regular expressions (kept here as the reference; they are too slow for outside text, whose shapes cost
 // the square of their length, but exact for short texts). The output never holds a carriage return, a
-// table bar, a trailing blank or two empty lines in a row, and is never longer than the input.
+// table bar, a trailing blank or two empty lines in a row, and is never longer than the input; what is
+// shown of it stays within the bounds of a shown text.
 #include "helpers/utils/notification_plain_text.h"
 
 #include <QHash>
@@ -126,9 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(!plain.contains(u"\n\n\n") && !plain.contains(u" \n") && !plain.contains(u"\t\n"),
         "empty lines or trailing blanks left", text);
 
+  // What is shown stays within the bounds of a text of its own; a text within them is shown as cleaned.
   const QString shown = notificationPlainText(text);
   check(shown.size() <= kMaxNotificationTextLength, "longer than shown", text);
-  if (text.size() <= kMaxNotificationTextLength)
-    check(shown == (markdown ? plain : text), "shown otherwise", text);
+  check(shownOutsideText(shown) == shown, "beyond the bounds of a shown text", text);
+  if (shownOutsideText(text) == text)
+    check(shown == shownOutsideText(markdown ? plain : text), "shown otherwise", text);
   return 0;
 }

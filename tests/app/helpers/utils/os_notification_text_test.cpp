@@ -173,6 +173,32 @@ TEST(NotificationPlainTextTest, OnlyMarkdownIsStripped) {
   EXPECT_EQ(notificationPlainText(QStringLiteral("  a | b  ")), QStringLiteral("  a | b  "));
 }
 
+// What is shown of a title or body stays within the bounds of a text of its own, before and after its
+// marks are taken out: marks of emphasis between runs of combining marks kept them apart, and taking
+// them out made one cluster of them all.
+TEST(NotificationPlainTextTest, TheShownTextStaysWithinTheBoundsOfATextOfItsOwn) {
+  const QChar ellipsis(0x2026);
+  const QString marks(kMaxShownMarkRun, QChar(0x0301));
+  const QString joined = QStringLiteral("a") + marks + QStringLiteral("**") + marks + QStringLiteral("** b");
+  const struct {
+    const char* name;
+    QString text;
+    QString shown;
+  } cases[] = {
+      {"many short lines", QStringLiteral("x\n").repeated(5000),
+       QStringLiteral("x\n").repeated(kShownTextBound.lines - 1) + QStringLiteral("x") + ellipsis},
+      {"many short lines of markdown", QStringLiteral("- x\n").repeated(5000),
+       QStringLiteral("x\n").repeated(kShownTextBound.lines - 1) + QStringLiteral("x") + ellipsis},
+      {"controls never closed", QStringLiteral("\u202Eabc ").repeated(1000),
+       QStringLiteral("\u202Eabc ").repeated(kMaxShownBidiControls) + ellipsis},
+      {"runs of marks joined by taking out emphasis", joined, QStringLiteral("a") + marks + ellipsis},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(notificationPlainText(c.text), c.shown);
+  }
+}
+
 // Each form's opening mark repeated over 256 KB with nothing that closes it, and runs that almost make a
 // form: the cleaner looked from every opening mark to the end of the text (300 KB of unclosed spans took
 // 7.9 s, a megabyte 85 s). Every shape is stripped in one pass, and the first form's text still comes out.

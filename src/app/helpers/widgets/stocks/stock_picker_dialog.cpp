@@ -161,12 +161,12 @@ class StockPickerBody : public QWidget {
   QString pathNameOf(const StockTreeNodePtr& node) const {
     return _pathNames.value(node->stock.id, node->stock.name);
   }
-  // The path name of a child: its parent's, "/" and its own name, cut at a length no real path has. Every
-  // descendant repeats the names above it, so a deep chain of long names would otherwise hold them as
-  // many times as it is deep.
+  // The path name of a child: its parent's, "/" and its own name, as a value is shown (the reports show
+  // it in their headings). Every descendant repeats the names above it, so a deep chain of long names
+  // would otherwise hold them as many times as it is deep, and names of many lines or of bidirectional
+  // controls would add up past what one name may show.
   QString pathNameUnder(const StockTreeNodePtr& parent, const QString& name) const {
-    constexpr qsizetype kMaxPathName = 512;
-    return cutWithEllipsis(parent ? pathNameOf(parent) + u'/' + name : name, kMaxPathName);
+    return shownOutsideText(parent ? pathNameOf(parent) + u'/' + name : name, kShownValueBound);
   }
 
   // New nodes for the stocks, recording their path names under the parent's (none: top level).

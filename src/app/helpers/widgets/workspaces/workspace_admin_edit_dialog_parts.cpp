@@ -94,7 +94,7 @@ QLabel* badge(const QString& text, const QColor& color) {
   // bound (a megabyte of it laid out on one line held the window for seconds, and its line breaks made
   // the pill as tall as they were many).
   constexpr qsizetype kMaxBadgeLength = 64;
-  auto* pill = new QLabel(cutWithEllipsis(shownOneLine(text), kMaxBadgeLength));
+  auto* pill = new QLabel(shownOneLine(text, kMaxBadgeLength));
   pill->setTextFormat(Qt::PlainText);
   pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                      "border-radius: 10px; padding: 2px 10px; font-weight: 700; "

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "domain/entities/stock_tree.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/stocks/stock_picker_dialog.h"
 #include "helpers/widgets/stocks/stock_tree_view.h"
 #include "support/dialog_host.h"
+#include "support/hostile_texts.h"
 #include "support/model_tester.h"
 #include "support/text_fit.h"
 
@@ -210,6 +214,51 @@ TEST_F(StockPickerDialogTest, ThePathPickerNamesTheWholePathAndTheSelectionTestH
   const std::optional<Stock> allowed = test::runTask(std::move(second));
   ASSERT_TRUE(allowed);
   EXPECT_EQ(allowed->path, QStringLiteral("2"));
+}
+
+// A path joins names another user gave, and the reports show it in their headings: however the names
+// are made, it is shown as one value is, ending with an ellipsis where it reaches a bound.
+TEST_F(StockPickerDialogTest, APathOfHostileNamesIsShownWithinTheBoundsOfAValue) {
+  const QChar ellipsis(0x2026);
+  const auto count = [](const QString& text, auto&& test) {
+    return std::count_if(text.cbegin(), text.cend(), test);
+  };
+  const auto isBreak = [](QChar c) { return c == u'\n'; };
+  const auto isBidiControl = [](QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0x200F || u == 0x061C;
+  };
+  const struct {
+    const char* name;
+    QString stockName;
+  } cases[] = {
+      {"many short lines", QString::fromStdString(test::manyShortLines(64 * 1024))},
+      {"bidirectional controls", QString::fromStdString(test::bidiOverrides(64 * 1024))},
+      {"one long line", QString(64 * 1024, u'w')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stock named = stock("1.1", "");
+    named.name = c.stockName;
+    source.stocks = {stock("1", "Склад", "7700000001", true), named};
+    StockPathPickerOptions options;
+    options.loadChildren = source.children();
+    auto picking = showStockPickerDialogWithPath(&window, source.top(), options);
+    const char* d = "stockPickerDialog";
+    ASSERT_TRUE(waitForRows(d, 1));
+    clickExpander(d, QStringLiteral("1"));
+    ASSERT_TRUE(waitForRows(d, 2));
+    clickRow(d, QStringLiteral("1.1"));
+    test::click(ok(d));
+    const std::optional<StockWithPath> picked = test::runTask(std::move(picking));
+    ASSERT_TRUE(picked);
+    const QString& path = picked->fullPathName;
+    EXPECT_TRUE(path.startsWith(QStringLiteral("Склад/"))) << path.left(20).toStdString();
+    EXPECT_TRUE(path.endsWith(ellipsis));
+    EXPECT_LE(path.size(), kShownValueBound.length);
+    EXPECT_LT(count(path, isBreak), kShownValueBound.lines);
+    EXPECT_LE(count(path, isBidiControl), kMaxShownBidiControls);
+  }
 }
 
 TEST_F(StockPickerDialogTest, AFailedTopLevelLoadShowsAnEmptyTree) {
