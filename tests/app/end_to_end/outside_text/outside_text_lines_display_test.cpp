@@ -329,12 +329,6 @@ TEST_P(OutsideTextDialogs, OpenWithinTheBoundWhateverTheirTexts) {
     }
     std::cout << each.place << ", " << each.shape.name << ": " << ms << " ms" << std::endl;
     EXPECT_GE(ms, 0) << "did not open";
-    if (each.shape.make == kMarkdown.make) {
-      // Deep markdown in the substitutions still costs about 2.6 s of the sanitized tree, near its
-      // bound, and where it goes is not found yet: measured and shown, not held to the bound.
-      if (ms > kCpuBoundMs) std::cout << "  over the bound, known" << std::endl;
-      continue;
-    }
     EXPECT_LE(ms, kCpuBoundMs);
   }
 }

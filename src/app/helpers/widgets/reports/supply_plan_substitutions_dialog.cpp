@@ -15,6 +15,7 @@
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/decimal_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
@@ -38,6 +39,13 @@ const QByteArray kJournalGlyph = "<path d='M5 3h12a2 2 0 0 1 2 2v16H7a2 2 0 0 1-
 
 QString valueOr(const std::optional<QString>& text) {
   return text.value_or(QString());
+}
+
+// A value of a row or of the form (a product's name and model, quantities, who made a substitution and
+// when) shown as one value among many is; a reason is a text of its own. Each label of ten thousand
+// characters was shaped whole at every height its layout asked for.
+QLabel* valueLabel(const QString& text, int weight, bool small = false, bool muted = false) {
+  return _buildDataLabel(shownOutsideText(text, kShownValueBound), weight, small, muted);
 }
 
 // The texts of a quantity field as they are sent: trimmed, "," written as ".".
@@ -198,10 +206,10 @@ QCoro::Task<> showSubstitutionForm(SubstitutionsStatePtr state, SupplyPlanSubsti
   QList<QWidget*> fields;
   QString heading = row.name;
   if (!row.model.isEmpty()) heading += QStringLiteral(" · ") + row.model;
-  auto* title = _buildDataLabel(heading, 600);
+  auto* title = valueLabel(heading, 600);
   title->setObjectName(QStringLiteral("substitutionProductTitle"));
   fields << title;
-  fields << _buildDataLabel(
+  fields << valueLabel(
       tr_(QStringLiteral("ws_supply_plan_col_product")) + QStringLiteral(": ") + state->plan.productName, 400,
       true, true);
   auto* planned = new QLineEdit;
@@ -358,7 +366,7 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
   auto* column = new QVBoxLayout(texts);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
-  auto* title = _buildDataLabel(row.titleText(), 600);
+  auto* title = valueLabel(row.titleText(), 600);
   title->setObjectName(QStringLiteral("substitutionRowTitle"));
   if (!active) {
     QPalette palette = title->palette();
@@ -373,15 +381,15 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
   firstLine->setContentsMargins(0, 0, 0, 0);
   firstLine->setSpacing(6);
   if (row.ratio)
-    firstLine->addWidget(_buildDataLabel(
+    firstLine->addWidget(valueLabel(
         tr_(QStringLiteral("ws_analog_ratio")) + QStringLiteral(": ") + *row.ratio, 400, true, true));
   if (active) {
-    auto* quantities = _buildDataLabel(
-        tr_(QStringLiteral("ws_substitution_col_qty_planned")) + QStringLiteral(": ") +
-            decimal_text::shortText(row.active->substitution.qtyPlanned) + QStringLiteral(" → ") +
-            tr_(QStringLiteral("ws_substitution_col_qty_substitute")) + QStringLiteral(": ") +
-            decimal_text::shortText(row.active->substitution.qtySubstitute),
-        400, true, true);
+    auto* quantities =
+        valueLabel(tr_(QStringLiteral("ws_substitution_col_qty_planned")) + QStringLiteral(": ") +
+                       decimal_text::shortText(row.active->substitution.qtyPlanned) + QStringLiteral(" → ") +
+                       tr_(QStringLiteral("ws_substitution_col_qty_substitute")) + QStringLiteral(": ") +
+                       decimal_text::shortText(row.active->substitution.qtySubstitute),
+                   400, true, true);
     quantities->setObjectName(QStringLiteral("substitutionRowQuantities"));
     firstLine->addWidget(quantities);
   }
@@ -393,9 +401,9 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
   firstLine->addStretch(1);
   column->addWidget(first);
   if (active) {
-    column->addWidget(_buildDataLabel(row.active->userName + QStringLiteral(" · ") +
-                                          substitutionTimeText(row.active->substitution.createdAt),
-                                      400, true, true));
+    column->addWidget(valueLabel(row.active->userName + QStringLiteral(" · ") +
+                                     substitutionTimeText(row.active->substitution.createdAt),
+                                 400, true, true));
     if (!valueOr(row.active->substitution.reason).isEmpty())
       column->addWidget(_buildDataLabel(*row.active->substitution.reason, 400, true, true));
   } else if (write) {

@@ -13,6 +13,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/outside_text_edit.h"
@@ -201,7 +202,8 @@ QVBoxLayout* _buildColumnLayout(QWidget* widget) {
 }
 
 QLabel* _buildDataLabel(const QString& text, int weight, bool small, bool muted) {
-  auto* label = new QLabel(boundedLabelText(text));
+  // Its layout asks its height for one width several times: each is measured once.
+  auto* label = new MeasuredLabel(boundedLabelText(text));
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   QFont font = label->font();
