@@ -496,10 +496,11 @@ const std::vector<SweepRow>& sweepRows() {
                        "wsEventsDialog"),
       adminEditListRow("/zenmor.BillingService/ListTransactions", "workspace_transactions_btn",
                        "wsTransactionsDialog"),
+      // The subscriptions dialog builds tiles for the first hundred that match its search (2,000 tiles
+      // held the interface thread 16.6-24.8 s, +125 MiB, in the short form, the sanitized tree; now
+      // 1.6 s, +16 MiB).
       adminEditListRow("/zenmor.BillingService/ListSubscriptions", "workspace_subscriptions_btn",
-                       "wsSubscriptionsDialog",
-                       "a bound on the subscriptions dialog's tiles: 2,000 subscriptions held the interface "
-                       "thread 16.6 s (+125 MiB)"),
+                       "wsSubscriptionsDialog"),
       adminEditListRow("/zenmor.WorkspaceService/ListInvites", "workspace_invitations_btn",
                        "wsInvitationsDialog"),
       adminEditListRow("/zenmor.InfoService/GetAclWsInfo", "workspace_invitations_btn",
