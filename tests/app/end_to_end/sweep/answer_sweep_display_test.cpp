@@ -338,13 +338,18 @@ const std::vector<SweepRow>& sweepRows() {
       reportRow("GetUserActivity", "user_activity", true),
       reportRow("GetAbcAnalysis", "abc", true),
       // The products' page reads the organisations its products name from the registry, one request each
-      // (the demo's products name seven).
+      // (the demo's products name seven). No widget lays their texts out whole: sampled, the time is the
+      // answers' own, seven records of every text field at 256 KB (6 MB each, 42 MB in all) parsed,
+      // logged and decoded into whole records on the interface thread (the decoding the largest part,
+      // half of it the sanitizer's pages for the large strings), and the heap is the seven whole records
+      // the page keeps for its rows and for the manufacturer's edit from the product form.
       {.operation = "/zenmor.OrgsService/Get",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/products"),
        .waitsFor =
-           "not yet found: the products' page with the seven organisations of its products in 256 KB of "
-           "mixed texts each held the interface thread 4.9-5.0 s (+104 MiB)",
+           "the page decoding and keeping only what its rows show of a registry record (the whole record "
+           "read when the manufacturer is edited): seven records of 256 KB texts held the interface thread "
+           "2.5-4.3 s (+104-109 MiB)",
        .callBound = 7},
       // The member's own places.
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list")},
@@ -496,10 +501,11 @@ const std::vector<SweepRow>& sweepRows() {
                        "wsEventsDialog"),
       adminEditListRow("/zenmor.BillingService/ListTransactions", "workspace_transactions_btn",
                        "wsTransactionsDialog"),
+      // The subscriptions dialog builds tiles for the first hundred that match its search (2,000 tiles
+      // held the interface thread 16.6-24.8 s, +125 MiB, in the short form, the sanitized tree; now
+      // 1.6 s, +16 MiB).
       adminEditListRow("/zenmor.BillingService/ListSubscriptions", "workspace_subscriptions_btn",
-                       "wsSubscriptionsDialog",
-                       "a bound on the subscriptions dialog's tiles: 2,000 subscriptions held the interface "
-                       "thread 16.6 s (+125 MiB)"),
+                       "wsSubscriptionsDialog"),
       adminEditListRow("/zenmor.WorkspaceService/ListInvites", "workspace_invitations_btn",
                        "wsInvitationsDialog"),
       adminEditListRow("/zenmor.InfoService/GetAclWsInfo", "workspace_invitations_btn",

@@ -20,6 +20,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
@@ -230,10 +231,28 @@ const QByteArray kOtherTxGlyph = "<path d='M7 7h13l-3-3M17 17H4l3 3'/>";
 
 const QColor kSoftRed = QColor::fromRgb(0xEF5350);
 
-// Shows the list dialog and repaints its rows on every change of the search text.
+// How many subscriptions the dialog builds tiles for. A workspace has had dozens; the service lists them
+// all in one answer, and thousands (a broken or hostile service) held the window for many seconds with a
+// tile each. The rest are said by the note under the list and found by the search.
+constexpr qsizetype kListedSubscriptions = 100;
+
+// The rows of a list dialog for its search text: the tiles built and how many items matched (more than
+// the tiles when the list builds only the first of them).
+struct LocalRows {
+  QList<QWidget*> tiles;
+  qsizetype matched = 0;
+};
+
+LocalRows everyRow(QList<QWidget*> tiles) {
+  const qsizetype matched = tiles.size();
+  return {std::move(tiles), matched};
+}
+
+// Shows the list dialog and repaints its rows on every change of the search text. A list cut to its first
+// rows ends with the note that says how many matched.
 QCoro::Task<> runLocalListDialog(QWidget* context, const QString& name, const QString& titleKey, int total,
-                                 std::function<QList<QWidget*>(const QString& query)> rowsFor,
-                                 bool focusSearch, bool withCounter) {
+                                 std::function<LocalRows(const QString& query)> rowsFor, bool focusSearch,
+                                 bool withCounter) {
   auto* dialog = new AppModalDialog(context);
   dialog->setObjectName(name);
   const QPointer<AppModalDialog> guard(dialog);
@@ -242,11 +261,16 @@ QCoro::Task<> runLocalListDialog(QWidget* context, const QString& name, const QS
   frame.buttons->addWidget(cancelButton(guard), 0, Qt::AlignHCenter);
   const auto apply = [frame, rowsFor, total, withCounter](const QString& text) {
     const QString query = text.trimmed().toLower();
-    const QList<QWidget*> rows = rowsFor(query);
-    frame.setRows(rows);
+    LocalRows rows = rowsFor(query);
+    if (rows.matched > rows.tiles.size()) {
+      auto* note = listedFirstNote(QStringLiteral("ws_list_listed_first"), rows.tiles.size(), rows.matched);
+      note->setObjectName(QStringLiteral("wsListListedNote"));
+      rows.tiles << note;
+    }
+    frame.setRows(rows.tiles);
     if (withCounter) {
-      frame.counter->setText(rows.isEmpty() ? QStringLiteral("0")
-                                            : QStringLiteral("%1 / %2").arg(rows.size()).arg(total));
+      frame.counter->setText(rows.matched == 0 ? QStringLiteral("0")
+                                               : QStringLiteral("%1 / %2").arg(rows.matched).arg(total));
     }
   };
   QObject::connect(frame.search, &PickerSearchField::textChanged, dialog, apply);
@@ -309,7 +333,7 @@ QCoro::Task<> workspace_edit::showPlanPickerDialog(QList<BillingPlan> plans, QWi
       });
       rows << tile;
     }
-    return rows;
+    return everyRow(rows);
   };
   co_await runLocalListDialog(context, QStringLiteral("wsPlanPickerDialog"),
                               QStringLiteral("workspace_assign_plan"), int(visible.size()), rowsFor, true,
@@ -319,14 +343,15 @@ QCoro::Task<> workspace_edit::showPlanPickerDialog(QList<BillingPlan> plans, QWi
 QCoro::Task<> showWorkspaceSubscriptionsDialog(QList<BillingPlan> plans, QWidget* context,
                                                QList<BillingSubscription> subscriptions) {
   auto rowsFor = [plans, subscriptions](const QString& query) {
-    QList<QWidget*> rows;
+    LocalRows rows;
     for (const BillingSubscription& s : subscriptions) {
       if (!subscriptionMatches(s, plans, query)) continue;
+      if (++rows.matched > kListedSubscriptions) continue;
       const bool active = s.status == u"active";
       auto* tile = new WsListTile(active ? kActiveGlyph : kInactiveGlyph, active ? kGreen : kSoftRed,
                                   tileTitle(subscriptionTitle(s, plans)), subscriptionSubtitle(s));
       tile->setObjectName(QStringLiteral("subscriptionTile"));
-      rows << tile;
+      rows.tiles << tile;
     }
     return rows;
   };
@@ -345,7 +370,7 @@ QCoro::Task<> showWorkspaceEventsDialog(QWidget* context, QList<WorkspaceAuditEv
       tile->setObjectName(QStringLiteral("eventTile"));
       rows << tile;
     }
-    return rows;
+    return everyRow(rows);
   };
   co_await runLocalListDialog(context, QStringLiteral("wsEventsDialog"),
                               QStringLiteral("workspace_events_btn"), int(events.size()), rowsFor, false,
@@ -389,7 +414,7 @@ QCoro::Task<> showWorkspaceTransactionsDialog(QWidget* context, QList<BalanceTra
       tile->setObjectName(QStringLiteral("transactionTile"));
       rows << tile;
     }
-    return rows;
+    return everyRow(rows);
   };
   co_await runLocalListDialog(context, QStringLiteral("wsTransactionsDialog"),
                               QStringLiteral("workspace_transactions_btn"), int(transactions.size()), rowsFor,

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
@@ -407,6 +409,65 @@ TEST_F(WorkspaceEditDialogTest, ASubscriptionOfAnUnlistedPlanIsTitledAndFoundByI
   wait(30ms);
   EXPECT_EQ(titles(), QStringList({"gone-plan"}));
   EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("wsListCounter"))->text(), QStringLiteral("1 / 2"));
+  EXPECT_EQ(d->findChild<MyText*>(QStringLiteral("wsListListedNote")), nullptr) << "nothing is left out";
+  d->reject();
+  test::runTask(std::move(task));
+}
+
+// The service lists every subscription a workspace has had in one answer: thousands (a broken or hostile
+// service) held the window for many seconds with a tile each. The dialog builds tiles for the first
+// hundred that match the search and says how many matched, within the bound of the interface thread's
+// work; a search that matches fewer lists them all.
+TEST_F(WorkspaceEditDialogTest, ThousandsOfSubscriptionsListTheFirstHundredThatMatch) {
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+  QList<BillingSubscription> subscriptions;
+  for (int i = 0; i < 2000; ++i) {
+    BillingSubscription s;
+    s.planId = QStringLiteral("plan-%1").arg(i);
+    s.status = i % 2 ? QStringLiteral("expired") : QStringLiteral("active");
+    s.createdByEmail = QStringLiteral("admin%1@romashka.ru").arg(i);
+    subscriptions << s;
+  }
+  const qint64 started = test::threadCpuMs();
+  auto task = showWorkspaceSubscriptionsDialog({plan("p1", "Базовый")}, &window, subscriptions);
+  AppModalDialog* d = dialog("wsSubscriptionsDialog");
+  ASSERT_NE(d, nullptr);
+  (void)d->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  2,000 subscriptions: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kHostileBoundMs / 5);
+  // A search's rows replace those before it, which go at the next turn of the event loop.
+  const auto tiles = [&] {
+    const QList<WsListTile*> all = d->findChildren<WsListTile*>(QStringLiteral("subscriptionTile"));
+    return std::count_if(all.begin(), all.end(), [](WsListTile* tile) { return tile->isVisible(); });
+  };
+  const auto note = [&] {
+    for (MyText* shown : d->findChildren<MyText*>(QStringLiteral("wsListListedNote")))
+      if (shown->isVisible()) return shown->text();
+    return QString();
+  };
+  const auto counter = [&] { return d->findChild<QLabel*>(QStringLiteral("wsListCounter"))->text(); };
+  const struct {
+    const char* search;
+    qsizetype tiles;
+    const char* note;
+    const char* counter;
+  } cases[] = {
+      {"", 100, "The first 100 of 2000 are listed; the search finds the others", "2000 / 2000"},
+      // plan-19, plan-190 to plan-199, plan-1900 to plan-1999.
+      {"plan-19", 100, "The first 100 of 111 are listed; the search finds the others", "111 / 2000"},
+      {"plan-199", 11, "", "11 / 2000"},
+      {"nobody", 0, "", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    // The whole search at once (typed, each key would list its rows).
+    d->findChild<PickerSearchField*>()->edit()->setText(QString::fromLatin1(c.search));
+    wait(30ms);
+    EXPECT_EQ(tiles(), c.tiles);
+    EXPECT_EQ(note(), QString::fromLatin1(c.note));
+    EXPECT_EQ(counter(), QString::fromLatin1(c.counter));
+  }
   d->reject();
   test::runTask(std::move(task));
 }
