@@ -51,7 +51,7 @@ TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplate
       test::waitUntil([&] { return shown() >= 4 && shown() == size_t(screen->controller()->total); }));
   EXPECT_NE(screen->deleteButton(), nullptr);
   EXPECT_EQ(screen->table()->counterText(), QStringLiteral("%1 / %1").arg(shown()));
-  test::processEventsFor(400ms);
+  test::runUntilIdle(400ms);
   test::saveWindowShot(window, QStringLiteral("broadcasts_list.png"));
 
   // The create dialog with the audience menu open.
@@ -63,21 +63,21 @@ TEST_F(BroadcastsDisplayTest, RootSeesTheBroadcastsTheCreateDialogAndTheTemplate
   }));
   auto* audience = create->findChild<BroadcastSelectFieldBase*>(QStringLiteral("broadcastTargetPicker"));
   ASSERT_NE(audience, nullptr);
-  test::processEventsFor(200ms);
+  test::runUntilIdle(200ms);
   test::click(audience->box());
   ASSERT_TRUE(audience->isMenuOpen());
-  test::processEventsFor(300ms);
+  test::runUntilIdle(300ms);
   test::saveWindowShot(window, QStringLiteral("broadcasts_create_dialog.png"));
   audience->closeMenu();
   create->reject();
-  test::processEventsFor(100ms);
+  test::runUntilIdle(100ms);
 
   // The templates.
   auto* templates = qobject_cast<AdminBroadcastTemplateListScreen*>(
       test::openRouteOnScreen(QStringLiteral("/app/admin/broadcast-templates")));
   ASSERT_NE(templates, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return templates->table()->table()->gridRows().size() >= 3; }));
-  test::processEventsFor(400ms);
+  test::runUntilIdle(400ms);
   test::saveWindowShot(window, QStringLiteral("broadcast_templates_list.png"));
 }
 

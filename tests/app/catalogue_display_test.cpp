@@ -98,7 +98,7 @@ TEST_F(CatalogueDisplayTest, AnAdministratorOpensTheOrganisationsAndTheUnits) {
   // The add button's menu, open.
   test::click(units->fab()->mainButton());
   ASSERT_TRUE(test::waitUntil([&] { return units->fab()->value() >= 1.0; }));
-  test::processEventsFor(std::chrono::milliseconds(100));
+  test::runUntilIdle(std::chrono::milliseconds(100));
   test::saveWindowShot(window, QStringLiteral("admin_unit_list_menu.png"));
 
   test::runTask(AuthService::instance().logout());

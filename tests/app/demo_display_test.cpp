@@ -15,6 +15,7 @@
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
+#include "support/ui_test_support.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(DemoDisplayTest, EveryDemoAccountSignsInOntoItsLandingScreen) {
       return email && email->isVisible();
     }));
     if (&c == &cases[0]) {
-      test::processEventsFor(std::chrono::milliseconds(500));
+      test::runUntilIdle(std::chrono::milliseconds(500));
       test::saveWindowShot(window, QStringLiteral("demo_sign_in.png"));
     }
 

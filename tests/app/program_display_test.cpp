@@ -20,6 +20,7 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
+#include "support/ui_test_support.h"
 #include "view/layouts/left_bar.h"
 
 namespace {
@@ -127,7 +128,7 @@ TEST_F(SignedInDisplayTest, AnAdministratorsLeftBarShowsTheConsoleInOrder) {
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   ASSERT_TRUE(test::waitUntil(
       [] { return NavigationService::navigatorKey().currentRoute() == u"/app/contact/member_list"; }));
-  test::processEventsFor(std::chrono::milliseconds(600));
+  test::runUntilIdle(std::chrono::milliseconds(600));
 
   auto* bar = NavigationService::navigatorKey().currentPage()->findChild<LeftBar*>();
   ASSERT_NE(bar, nullptr);

@@ -19,6 +19,7 @@
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
+#include "support/ui_test_support.h"
 #include "view/apps/workspace/ws_reports_screen.h"
 
 namespace {
@@ -44,7 +45,7 @@ class ReportsDisplayTest : public test::ProgramOnFakeTest {
 TEST_F(ReportsDisplayTest, TheReportsScreenAndAReportWindowOverTheFakesAnswer) {
   auto* screen = qobject_cast<WsReportsScreen*>(openDemoWorkspaceRoute(QStringLiteral("/app/ws/reports")));
   ASSERT_NE(screen, nullptr);
-  test::processEventsFor(std::chrono::milliseconds(600));
+  test::runUntilIdle(std::chrono::milliseconds(600));
   EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("reportGroup")).size(), 5);
   test::saveWindowShot(window, QStringLiteral("reports_screen.png"));
 
@@ -54,7 +55,7 @@ TEST_F(ReportsDisplayTest, TheReportsScreenAndAReportWindowOverTheFakesAnswer) {
   QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
   AppModalDialog* period = shownDialog(QStringLiteral("reportPeriodDialog"));
   ASSERT_NE(period, nullptr);
-  test::processEventsFor(std::chrono::milliseconds(300));
+  test::runUntilIdle(std::chrono::milliseconds(300));
   test::saveWindowShot(window, QStringLiteral("reports_period_dialog.png"));
   auto* apply = period->findChild<QAbstractButton*>(QStringLiteral("dialogSaveButton"));
   ASSERT_NE(apply, nullptr);
@@ -65,18 +66,18 @@ TEST_F(ReportsDisplayTest, TheReportsScreenAndAReportWindowOverTheFakesAnswer) {
   auto* table = report->findChild<GenericTable*>();
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->props().rows.size(), 1u);
-  test::processEventsFor(std::chrono::milliseconds(600));
+  test::runUntilIdle(std::chrono::milliseconds(600));
   test::saveWindowShot(window, QStringLiteral("reports_user_activity.png"));
   report->reject();
 
   // The settlement summary of the demo: one row per plan position, no dialog.
-  test::processEventsFor(std::chrono::milliseconds(200));
+  test::runUntilIdle(std::chrono::milliseconds(200));
   row = screen->findChild<QWidget*>(QStringLiteral("reportItem:settlement_summary"));
   QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
   report = shownDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
   EXPECT_EQ(report->findChild<GenericTable*>()->props().rows.size(), 6u);
-  test::processEventsFor(std::chrono::milliseconds(600));
+  test::runUntilIdle(std::chrono::milliseconds(600));
   test::saveWindowShot(window, QStringLiteral("reports_settlement_summary.png"));
 }
 

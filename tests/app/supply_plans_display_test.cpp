@@ -42,11 +42,11 @@ TEST_F(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   const QString mainId = controller->roots().front()->stock.id;
   test::click(screen->findChild<QWidget*>(QStringLiteral("supplyPlanStockToggle:") + mainId));
   ASSERT_TRUE(test::waitUntil([&] { return controller->flatVisibleNodes().size() == 4; }));
-  test::processEventsFor(std::chrono::milliseconds(200));
+  test::runUntilIdle(std::chrono::milliseconds(200));
   test::click(screen->findChild<QWidget*>(QStringLiteral("supplyPlanStockRow:") + mainId));
   ASSERT_TRUE(
       test::waitUntil([&] { return controller->plans().size() == 4 && !controller->isPlansLoading(); }));
-  test::processEventsFor(std::chrono::milliseconds(800));
+  test::runUntilIdle(std::chrono::milliseconds(800));
 
   auto* table = screen->findChild<GenericTable*>(QStringLiteral("supplyPlanTable"));
   ASSERT_NE(table, nullptr);

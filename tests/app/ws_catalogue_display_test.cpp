@@ -72,12 +72,12 @@ TEST_F(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheF
   ASSERT_NE(products, nullptr);
   GenericTable* productRows = products->table()->table();
   ASSERT_TRUE(test::waitUntil([&] { return productRows->loadedRowCount() >= 16; }, std::chrono::seconds(15)));
-  test::processEventsFor(std::chrono::milliseconds(600));
+  test::runUntilIdle(std::chrono::milliseconds(600));
   EXPECT_EQ(cellWhere(productRows, "name", QStringLiteral("Болт М6"), "manufacturer"),
             QStringLiteral("ООО «Метиз-Про»"));
   saveShot(window, QStringLiteral("ws_products.png"));
   test::click(products->fab()->mainButton());
-  test::processEventsFor(std::chrono::milliseconds(600));
+  test::runUntilIdle(std::chrono::milliseconds(600));
   EXPECT_TRUE(products->fab()->fileEntry()->isVisible());
   saveShot(window, QStringLiteral("ws_products_fab.png"));
 
@@ -86,7 +86,7 @@ TEST_F(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheF
   ASSERT_NE(orgs, nullptr);
   GenericTable* orgRows = orgs->table()->table();
   ASSERT_TRUE(test::waitUntil([&] { return orgRows->loadedRowCount() >= 7; }, std::chrono::seconds(15)));
-  test::processEventsFor(std::chrono::milliseconds(600));
+  test::runUntilIdle(std::chrono::milliseconds(600));
   EXPECT_TRUE(cellWhere(orgRows, "short_name", QStringLiteral("ООО «Метиз-Про»"), "short_name").has_value());
   saveShot(window, QStringLiteral("ws_orgs.png"));
 
@@ -100,7 +100,7 @@ TEST_F(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheF
       if (member.hasAvatar() && !box->hasAvatarEntry(*member.avatarId)) return false;
     return true;
   }));
-  test::processEventsFor(std::chrono::milliseconds(600));
+  test::runUntilIdle(std::chrono::milliseconds(600));
   EXPECT_TRUE(cellWhere(box->table(), "name", QStringLiteral("Анна Демо"), "name").has_value());
   EXPECT_TRUE(
       box->counterText().endsWith(QStringLiteral(" / ") + QString::number(box->table()->loadedRowCount())))
@@ -116,7 +116,7 @@ TEST_F(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheF
       if (!card) card = top->findChild<WsMemberCardBody*>();
     return card && card->isVisible() && card->hasPicture();
   }));
-  test::processEventsFor(std::chrono::milliseconds(400));
+  test::runUntilIdle(std::chrono::milliseconds(400));
   // The card is a window of its own over the program's: the screen is photographed.
   const QString dir = qEnvironmentVariable("ZENMOR_SCREENSHOT_DIR");
   if (!dir.isEmpty())

@@ -20,6 +20,7 @@
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
+#include "support/ui_test_support.h"
 #include "view/apps/workspace/ws_stock_list_screen.h"
 #include "widgets/zenmor_text_field.h"
 
@@ -103,7 +104,7 @@ TEST_F(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
   ASSERT_TRUE(test::waitUntil([&] {
     return !screen->controller()->isProductsLoading() && !screen->controller()->products().isEmpty();
   }));
-  test::processEventsFor(std::chrono::milliseconds(500));
+  test::runUntilIdle(std::chrono::milliseconds(500));
 
   const std::vector<GenericTableRow>& rows = screen->productsTable()->gridRows();
   EXPECT_EQ(int(rows.size()), screen->controller()->productsTotal());
@@ -133,7 +134,7 @@ TEST_F(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
   EXPECT_EQ(journal->gridRows()[0].value(u"status").toString(), QStringLiteral("inventory"));
   EXPECT_EQ(journal->gridRows()[0].value(u"quantity").toString(), QStringLiteral("40"));
   EXPECT_EQ(journal->gridRows()[1].value(u"quantity").toString(), QStringLiteral("38"));
-  test::processEventsFor(std::chrono::milliseconds(500));
+  test::runUntilIdle(std::chrono::milliseconds(500));
   test::saveWindowShot(window, QStringLiteral("ws_stock_product_journal.png"));
   for (auto* d : window->findChildren<AppModalDialog*>(QStringLiteral("productJournalDialog"))) d->reject();
 

@@ -246,12 +246,13 @@ void EndToEndTest::settle() {
     return true;
   };
   EXPECT_TRUE(waitUntil(quiet, 15s)) << "the screen did not settle";
-  // The answers' follow-ups run on later turns of the event loop, and the window paints after them.
-  // Widgets let go with deleteLater (a closed menu, the previous screen) go as the program's own event
-  // loop lets them go; the test's loop alone would keep them, drawn in the photographs.
-  processEventsFor(300ms);
+  // The answers' follow-ups run on later turns of the event loop, and the window paints after them: the
+  // loop runs until it has nothing more to do. Widgets let go with deleteLater (a closed menu, the previous
+  // screen) go as the program's own event loop lets them go; the test's loop alone would keep them, drawn
+  // in the photographs.
+  runUntilIdle(300ms);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  processEventsFor(100ms);
+  runUntilIdle(100ms);
   EXPECT_TRUE(waitUntil(quiet, 15s)) << "the screen did not settle";
 }
 

@@ -1,8 +1,13 @@
 #include "ui_test_support.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
+#include "api/pb/grpc_unary_call.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -40,6 +45,62 @@ void showWindow(QWidget* window, QSize size) {
   window->show();
   if (!QTest::qWaitForWindowExposed(window))
     qWarning("window %s was not exposed", qPrintable(window->objectName()));
+}
+
+namespace {
+
+// Counts the events the application delivers, but those of one object (the wait's own wake-up timer).
+class EventCounter : public QObject {
+ public:
+  explicit EventCounter(const QObject* own) : _own(own) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  ~EventCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+  EventCounter(const EventCounter&) = delete;
+  EventCounter& operator=(const EventCounter&) = delete;
+  int count() const { return _count; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent*) override {
+    if (watched != _own) ++_count;
+    return false;
+  }
+
+ private:
+  const QObject* _own;
+  int _count = 0;
+};
+
+// Whether a widget's one-time timer is due within `within`.
+bool timerDueWithin(std::chrono::milliseconds within) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    for (const QTimer* timer : top->findChildren<QTimer*>())
+      if (timer->isActive() && timer->isSingleShot() && timer->remainingTime() <= within.count()) return true;
+  return false;
+}
+
+}  // namespace
+
+void runUntilIdle(std::chrono::milliseconds limit, std::chrono::milliseconds idle) {
+  QTimer wake;
+  wake.setSingleShot(true);
+  const EventCounter events(&wake);
+  const QDeadlineTimer deadline(limit);
+  QElapsedTimer quiet;
+  quiet.start();
+  int seen = events.count();
+  while (!deadline.hasExpired()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    wake.start(5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (events.count() != seen || GrpcPendingCall::callsInFlight() > 0 ||
+        timerDueWithin(std::chrono::milliseconds(deadline.remainingTime()))) {
+      seen = events.count();
+      quiet.restart();
+    } else if (quiet.elapsed() >= idle.count()) {
+      return;
+    }
+  }
 }
 
 void click(QWidget* widget, QPoint at) {

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "helpers/theme/theme_customizer.h"
@@ -28,6 +30,13 @@ void switchTheme(ThemeMode mode);
 
 // Shows a top-level window of the given size and waits until it is exposed.
 void showWindow(QWidget* window, QSize size);
+
+// Runs the event loop until the program has gone quiet for `idle`: no event delivered, no answer of the
+// service on its way to the interface thread, no one-time timer of a widget due within `limit` (a table
+// settling after a resize, a search's delay); at most `limit`. What the program does later than that
+// (a timer of seconds) is what a fixed wait of `limit` would not have seen either.
+void runUntilIdle(std::chrono::milliseconds limit,
+                  std::chrono::milliseconds idle = std::chrono::milliseconds(60));
 
 // A left click at a point of a widget (its centre by default), as press and release.
 void click(QWidget* widget, QPoint at = QPoint(-1, -1));
