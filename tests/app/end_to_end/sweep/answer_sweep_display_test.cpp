@@ -488,12 +488,12 @@ const std::vector<SweepRow>& sweepRows() {
        .route = QStringLiteral("/app/contact/org_list"),
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
                    {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}}},
-      // The roles a new user may be given, read again as the administrator opens the new user's dialog.
+      // The roles a new user may be given, read again as the administrator opens the new user's dialog: a
+      // tile for each bit of the rights (2,000 roles, a tile each, held the interface thread 22.6-30.7 s
+      // and +128 MiB in the short form, the sanitized tree).
       {.operation = "/zenmor.InfoService/GetAclInfo",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/member_list"),
-       .waitsFor = "a bound on the roles the new user's dialog lists: 2,000 roles held the interface thread "
-                   "22.6-30.7 s (+128 MiB) in the short form",
        .dialogs = {{.field = QStringLiteral("admin_create_user_fab"),
                     .dialog = QStringLiteral("createUserDialog"),
                     .onPage = true}}},
@@ -1158,6 +1158,7 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
         continue;
       SCOPED_TRACE(row.operation + " on " + placeName(row) + ", " + shape.name);
       std::vector<std::string> fields;
+      const auto rowStart = std::chrono::steady_clock::now();
       Measure measure = sweep(row, shape, &fields);
       const char* waitsFor = row.waitsFor             ? row.waitsFor
                              : form == Form::longForm ? row.longFormWaitsFor
@@ -1177,7 +1178,11 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
       std::cout << "sweep " << shape.name << " " << row.operation << " " << placeName(row) << ": "
                 << measure.cpuMs << " ms, heap +" << (measure.heapBytes >> 20) << " MiB, " << measure.calls
                 << " calls, " << measure.callsAfterLeaving << " after leaving, " << fields.size() << " fields"
-                << (within ? "" : " OVER") << std::endl;
+                << (within ? "" : " OVER") << "; "
+                << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                    rowStart)
+                       .count()
+                << " s in all" << std::endl;
       if (waitsFor) {
         std::cout << (within ? "  passes in this run; marked as waiting for \"" : "  known, waits for \"")
                   << waitsFor << "\"" << std::endl;
