@@ -701,35 +701,31 @@ const std::vector<NoRow>& operationsWithoutRows() {
       {"a write answered with the id of what it made or changed, which the screens do not show",
        {"RootService/CreateUser", "RootService/UpdateUser", "RootService/BlockUser",
         "RootService/UnblockUser", "RootService/DeleteUser"}},
-      {"sign-in and workspace tokens, or the address of an outside sign-in the browser opens: nothing of it "
-       "is shown",
+      {"sign-in and workspace tokens, or the address of an outside sign-in the browser opens: nothing of "
+       "it is shown",
        {"AuthService/Login", "AuthService/Register", "AuthService/RefreshToken",
         "AuthService/ValidAccessToken", "AuthService/OAuthStart", "AuthService/OAuthComplete",
         "WorkspaceService/CreateAndConnect", "WorkspaceService/Connect", "WorkspaceService/ConnectByInvite"}},
       {"ids only, for the select-all of a list: the rows' texts come from the list's own operation, which "
-       "has "
-       "a row",
+       "has a row",
        {"OrgsService/ListINNs", "UnitsService/ListID", "WsProductsService/ListIDs",
         "WsStocksService/ListJournalIDs", "WsUnitsService/ListID", "WorkspaceService/ListAllIDs",
         "RootService/ListUserIds"}},
-      {"an upload: the answer is the new picture's id; the picture shown comes through DownloadAvatar's rows",
+      {"an upload: the answer is the new picture's id; the picture shown comes through DownloadAvatar's "
+       "rows",
        {"UserService/UploadAvatar", "RootService/UploadUserAvatar"}},
       {"a download saved to a file the user picks: its bytes are written as they came, never parsed or "
-       "shown; "
-       "its file name is only the save dialog's suggestion, made plain, when the conversion has none",
+       "shown; its file name is only the save dialog's suggestion, made plain, when the conversion has none",
        {"TalvexService/DownloadSource", "TalvexService/DownloadResult"}},
       {"a batch over the selected rows: the screen shows its own text with the counts the answer gives "
-       "(done, "
-       "failed), never the answer's texts",
+       "(done, failed), never the answer's texts",
        {"BillingService/ActivatePlanBatch", "BillingService/DeActivatePlanBatch",
         "BillingService/DeletePlanBatch", "OrgsService/DeleteBatch", "UnitsService/DeleteBatch",
         "WsUnitsService/DeleteBatch", "WsProductsService/SetActiveBatch", "WsProductsService/DeleteBatch",
         "WsSupplyPlansService/DeleteBatch"}},
       {"shown, the answer's error texts in the notifier, only once an action on the selected rows is "
-       "confirmed "
-       "(a delete, a cancel, a resolve, a reopen, a comment, a purge, a refresh from the registry): the "
-       "sweep opens "
-       "places and dialogs, it does not change the demo data its later rows open",
+       "confirmed (a delete, a cancel, a resolve, a reopen, a comment, a purge, a refresh from the "
+       "registry): the sweep opens places and dialogs, it does not change the demo data its later rows open",
        {"WsOrgsService/DeleteBatch", "OrgsService/FetchUpdateBatch",
         "NotificationsService/DeleteBroadcastTemplatesBatch", "NotificationsService/CancelBroadcastsBatch",
         "NotificationsService/DeleteBroadcastsBatch", "IssuesService/CreateIssueCommentsBatch",
@@ -737,29 +733,33 @@ const std::vector<NoRow>& operationsWithoutRows() {
         "IssuesService/DeleteIssuesBatch", "NotificationsService/PurgeIssueInboxBatch"}},
       {"shown only after a write the sweep does not make: a workspace's plan or balance read back once the "
        "administrator has changed it, a user once created, a product once created from an operation's "
-       "picker, "
-       "the documents uploaded to a new operation (a "
-       "document's links before its delete are walked, not shown)",
-       {"BillingService/GetPlan", "BillingService/GetBalance", "RootService/GetUser",
+       "picker, the documents uploaded to a new operation (a document's links before its delete are walked, "
+       "not shown)",
+       {"BillingService/GetPlan", "BillingService/GetBalance", "RootService/GetUser", "WsProductsService/Get",
         "DocumentsService/Get"}},
       {"the legal documents' ids and versions go back with a sign-up as its acceptance: nothing of the "
-       "bundle is "
-       "shown",
+       "bundle is shown",
        {"LegalService/GetCurrentBundle"}},
       {"the selected units read whole to be written as JSON to a file the user picks: never shown",
        {"UnitsService/GetBatch", "WsUnitsService/GetBatch"}},
-      {"shown, waiting for its row: the analogs' dialog asks for the articles of analogs that name no model, "
-       "and "
-       "the demo's analogs all name theirs (the save of the selected products writes the answer to a file)",
+      {"shown, waiting for its row: the analogs' dialog asks for the articles of analogs that name no "
+       "model, and the demo's analogs all name theirs (the save of the selected products writes the answer "
+       "to a file)",
        {"WsProductsService/GetBatch"}},
-      {"shown, waiting for its row",
+      {"shown, waiting for its row: the organisations found for a query typed into a search field (a stock's "
+       "organisation, a product's manufacturer, the registry's), and the sweep does not type",
+       {"OrgsService/Search"}},
+      {"shown, waiting for its row: the preview of an issue's log archive, and the demo's issues carry none",
+       {"IssuesService/DownloadIssueLog"}},
+      {"shown, waiting for its row: the answers of writes reached only by typing, picking a file or changing "
+       "the demo data the later rows open; what each screen does with its answer is still to be read one by "
+       "one",
        {"BillingService/CreateYooKassaPayment",
         "BillingService/CheckYooKassaPayment",
         "DocumentsService/Upload",
         "DocumentsService/UpdateFilename",
         "IssuesService/CreateIssue",
         "IssuesService/CreateIssueComment",
-        "IssuesService/DownloadIssueLog",
         "NotificationsService/MarkNotificationsReadBatch",
         "NotificationsService/AdminPurgeRecipientsBatch",
         "NotificationsService/PurgeBroadcastRecipientsBatch",
@@ -767,7 +767,6 @@ const std::vector<NoRow>& operationsWithoutRows() {
         "NotificationsService/UpdateBroadcastTemplate",
         "NotificationsService/CreateBroadcast",
         "NotificationsService/CancelBroadcast",
-        "OrgsService/Search",
         "TalvexService/Convert",
         "TalvexService/UpdateName",
         "UnitsService/Create",
