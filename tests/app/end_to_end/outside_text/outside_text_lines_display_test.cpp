@@ -5,9 +5,7 @@
 // time from the first click to the settled dialog stays within a second (three in the sanitized tree,
 // the project's factor for its checks). Each case prints its figure.
 
-#include <QCoreApplication>
 #include <QPointer>
-#include <QWidget>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -15,28 +13,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "api/pb/grpc_unary_call.h"
-#include "helpers/navigation/navigator.h"
-#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
-#include "helpers/widgets/table/generic_table.h"
-#include "support/end_to_end_support.h"
 #include "support/hostile_texts.h"
-#include "support/program_on_fake_test.h"
-#include "support/run_task.h"
-#include "support/table_clicks.h"
+#include "support/screen_steps.h"
 #include "support/thread_cpu.h"
-#include "support/ui_test_support.h"
 
 namespace {
-
-using namespace std::chrono_literals;
 
 // The size of each text field, as the protocol carries it.
 constexpr int kTextBytes = 256 * 1024;
@@ -97,31 +84,22 @@ void fillTexts(google::protobuf::Message& message, const std::string& value, std
   }
 }
 
-// A click that opens a dialog: on a cell of the page's table (the first row, or the one whose `field`
-// reads `rowText`), on the page's first shown widget whose name begins with `field` (`onPage`, with no
-// dialog when it only fills the page), or on the widget named `field` of the dialog before.
-struct Step {
-  QString field;
-  QString dialog;
-  QString rowText = {};
-  bool onPage = false;
-};
-
-enum class Opener { memberInWorkspace, member, admin };
+using test::DialogStep;
+using test::Opener;
 
 struct Case {
   const char* place;
   QString route;
-  std::vector<Step> steps;
+  std::vector<DialogStep> steps;
   // The operations whose answers the dialogs show.
   std::vector<std::string> operations;
   TextShape shape;
 };
 
-const Step kOrgEdit{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")};
-const Step kIssueCard{QStringLiteral("summary"), QStringLiteral("issueCardDialog"),
-                      QStringLiteral("Отчёт по остаткам пустой")};
-const std::vector<Step> kSubstitutions = {
+const DialogStep kOrgEdit{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")};
+const DialogStep kIssueCard{QStringLiteral("summary"), QStringLiteral("issueCardDialog"),
+                            QStringLiteral("Отчёт по остаткам пустой")};
+const std::vector<DialogStep> kSubstitutions = {
     {.field = QStringLiteral("supplyPlanStockRow:"), .dialog = {}, .onPage = true},
     {QStringLiteral("product"), QStringLiteral("supplyPlanSubstitutionsDialog")}};
 
@@ -133,7 +111,8 @@ std::vector<Case> casesOf(Opener opener) {
     case Opener::memberInWorkspace: {
       const QString journal = QStringLiteral("/app/ws/journal");
       const QString plans = QStringLiteral("/app/ws/supply-plans");
-      const std::vector<Step> entry = {{QStringLiteral("product_name"), QStringLiteral("journalViewDialog")}};
+      const std::vector<DialogStep> entry = {
+          {QStringLiteral("product_name"), QStringLiteral("journalViewDialog")}};
       const std::vector<std::string> entryOperations = {"/zenmor.WsStocksService/ListJournalFull"};
       const std::vector<std::string> substitutionOperations = {
           "/zenmor.WsSupplyPlansService/ListSubstitutions", "/zenmor.WsProductsService/ListAnalogs"};
@@ -147,7 +126,7 @@ std::vector<Case> casesOf(Opener opener) {
     }
     case Opener::member: {
       const QString issues = QStringLiteral("/app/issues/mine");
-      const std::vector<Step> files = {
+      const std::vector<DialogStep> files = {
           kIssueCard, {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}};
       return {
           {"the issue card", issues, {kIssueCard}, kIssueOperations, kLines},
@@ -159,11 +138,11 @@ std::vector<Case> casesOf(Opener opener) {
     case Opener::admin: {
       const QString orgs = QStringLiteral("/app/contact/org_list");
       const QString workspaces = QStringLiteral("/app/admin/workspace_list");
-      const std::vector<Step> branches = {
+      const std::vector<DialogStep> branches = {
           kOrgEdit, {QStringLiteral("orgBranchesButton"), QStringLiteral("orgBranchesDialog")}};
-      const std::vector<Step> accounts = {
+      const std::vector<DialogStep> accounts = {
           kOrgEdit, {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}};
-      const std::vector<Step> edit = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}};
+      const std::vector<DialogStep> edit = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}};
       const std::vector<std::string> branchOperations = {"/zenmor.OrgsService/ListBranches"};
       const std::vector<std::string> accountOperations = {"/zenmor.OrgsService/ListBankAccounts"};
       const std::vector<std::string> editOperations = {"/zenmor.WorkspaceService/ListPaginatedRoot",
@@ -177,123 +156,15 @@ std::vector<Case> casesOf(Opener opener) {
           {"the administrator's workspace edit", workspaces, edit, editOperations, kBidi},
       };
     }
+    case Opener::root:
+      break;
   }
   return {};
 }
 
-QWidget* shownWidgetNamedFrom(QWidget* within, const QString& prefix) {
-  for (auto* each : within->findChildren<QWidget*>())
-    if (each->objectName().startsWith(prefix) && each->isVisible()) return each;
-  return nullptr;
-}
-
-class OutsideTextDialogs : public test::ProgramOnFakeTest, public ::testing::WithParamInterface<Opener> {
+class OutsideTextDialogs : public test::ScreenStepsTest, public ::testing::WithParamInterface<Opener> {
  protected:
-  OutsideTextDialogs() : ProgramOnFakeTest({.locale = QStringLiteral("en-US"), .demo = true}) {}
-
-  void start() {
-    switch (GetParam()) {
-      case Opener::memberInWorkspace:
-        startSignedIn(seed.member);
-        test::runTask(WorkspaceSessionService::instance().connect(
-            QString::fromStdString(seed.workspaceId), QString::fromStdString(seed.workspaceName)));
-        break;
-      case Opener::member:
-        startSignedIn(seed.member);
-        break;
-      case Opener::admin:
-        startSignedIn(seed.admin);
-        break;
-    }
-  }
-
-  // Every call answered and taken in by the program, the screen's follow-ups run.
-  void settle() {
-    const auto quiet = [this] {
-      for (const test::FakeCall& call : backend.calls())
-        if (!call.endedAt) return false;
-      return GrpcPendingCall::callsInFlight() == 0;
-    };
-    test::waitUntil(quiet, 30s);
-    test::processEventsFor(200ms);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    test::waitUntil(quiet, 30s);
-    test::processEventsFor(100ms);
-  }
-
-  bool go(const QString& route) {
-    Navigator& navigator = NavigationService::navigatorKey();
-    navigator.offAllNamed(route);
-    const bool opened =
-        test::waitUntil([&] { return navigator.currentRoute() == route && navigator.currentPage(); }, 20s);
-    settle();
-    return opened;
-  }
-
-  // Opens the steps' dialogs one from the other; false when one did not open.
-  bool open(const std::vector<Step>& steps, std::vector<QPointer<AppModalDialog>>* shown) {
-    QWidget* page = NavigationService::navigatorKey().currentPage();
-    for (const Step& step : steps) {
-      if (step.onPage) {
-        QWidget* widget = nullptr;
-        if (!page || !test::waitUntil(
-                         [&] { return (widget = shownWidgetNamedFrom(page, step.field)) != nullptr; }, 10s)) {
-          ADD_FAILURE() << "no " << step.field.toStdString() << " on the page";
-          return false;
-        }
-        test::click(widget);
-        if (step.dialog.isEmpty()) {
-          settle();
-          continue;
-        }
-      } else if (shown->empty()) {
-        GenericTable* table = nullptr;
-        if (!test::waitUntil([&] { return (table = test::shownTable(page, true)) != nullptr; }, 10s)) {
-          ADD_FAILURE() << "no table to open " << step.dialog.toStdString() << " from";
-          return false;
-        }
-        const int row = step.rowText.isEmpty() ? 0 : test::rowWith(table, step.field, step.rowText);
-        if (row < 0) {
-          ADD_FAILURE() << "no row to open " << step.dialog.toStdString() << " from";
-          return false;
-        }
-        test::clickTableCell(table, row, step.field);
-      } else {
-        QWidget* opener = nullptr;
-        const QPointer<AppModalDialog> within = shown->back();
-        test::waitUntil([&] {
-          if (!within) return false;
-          for (auto* each : within->findChildren<QWidget*>(step.field))
-            if (each->isVisible()) opener = each;
-          return opener != nullptr;
-        });
-        if (!opener) {
-          ADD_FAILURE() << "no " << step.field.toStdString() << " to open " << step.dialog.toStdString();
-          return false;
-        }
-        test::click(opener);
-      }
-      AppModalDialog* dialog = nullptr;
-      if (!test::waitUntil([&] { return (dialog = test::shownDialog(window, step.dialog)) != nullptr; },
-                           20s)) {
-        ADD_FAILURE() << step.dialog.toStdString() << " did not open";
-        return false;
-      }
-      shown->push_back(dialog);
-      settle();
-    }
-    return true;
-  }
-
-  void close(std::vector<QPointer<AppModalDialog>>& shown) {
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-      if (!*it) continue;
-      (*it)->reject();
-      test::waitUntil([&] { return !*it || !(*it)->isVisible(); });
-    }
-    shown.clear();
-    settle();
-  }
+  OutsideTextDialogs() : ScreenStepsTest({.locale = QStringLiteral("en-US"), .demo = true}) {}
 
   // The interface thread's CPU time of opening the case's dialogs with its answers in its shape.
   qint64 measure(const Case& each) {
@@ -309,8 +180,8 @@ class OutsideTextDialogs : public test::ProgramOnFakeTest, public ::testing::Wit
     if (go(each.route)) {
       std::vector<QPointer<AppModalDialog>> shown;
       const qint64 before = test::threadCpuMs();
-      if (open(each.steps, &shown)) ms = test::threadCpuMs() - before;
-      close(shown);
+      if (openDialogs(each.steps, &shown)) ms = test::threadCpuMs() - before;
+      closeDialogs(shown);
     }
     for (const std::string& operation : each.operations) backend.clearResponseMutator(operation);
     return ms;
@@ -318,7 +189,7 @@ class OutsideTextDialogs : public test::ProgramOnFakeTest, public ::testing::Wit
 };
 
 TEST_P(OutsideTextDialogs, OpenWithinTheBoundWhateverTheirTexts) {
-  start();
+  startAs(GetParam());
   for (const Case& each : casesOf(GetParam())) {
     SCOPED_TRACE(std::string(each.place) + ", " + each.shape.name);
     qint64 ms = measure(each);
@@ -343,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, OutsideTextDialogs,
                                return std::string("Member");
                              case Opener::admin:
                                return std::string("Admin");
+                             case Opener::root:
+                               break;
                            }
                            return std::string("Other");
                          });

@@ -60,6 +60,7 @@
 #include "support/hostile_answers.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
+#include "support/screen_steps.h"
 #include "support/table_clicks.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
@@ -68,39 +69,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Who opens the route: the account, and whether it is a place inside the demo workspace.
-enum class Opener { memberInWorkspace, member, admin, root };
-
-const char* openerName(Opener opener) {
-  switch (opener) {
-    case Opener::memberInWorkspace:
-      return "workspace";
-    case Opener::member:
-      return "member";
-    case Opener::admin:
-      return "admin";
-    case Opener::root:
-      return "root";
-  }
-  return "?";
-}
-
-// A dialog opened as the user opens it: from the route's page, a click on a cell of a row of its table
-// (the first row, or the one whose `field` reads `rowText`), or on button `action` (from the left) of the
-// row's action cell of `actions` buttons of the usual size, or, with `onPage`, on the page's first shown
-// widget whose object name begins with `field` (a report's tile); from the dialog before, a click on the
-// widget named `field`; from a menu of the window, a click on the widget named `menu` that opens it, then
-// on its entry named `field`. A step of the page without a `dialog` opens none: its click makes what the
-// next step opens from (a stock of a tree, whose positions then fill the page's table).
-struct DialogStep {
-  QString field;
-  QString dialog;  // the object name of the dialog it opens
-  QString rowText = {};
-  QString menu = {};
-  int action = -1;
-  int actions = 0;
-  bool onPage = false;
-};
+using test::DialogStep;
+using test::Opener;
+using test::openerName;
+using test::shownWidget;
+using test::shownWidgetNamedFrom;
+using test::TreeClick;
 
 struct SweepRow {
   std::string operation;  // the method's full path
@@ -204,6 +178,35 @@ SweepRow adminEditListRow(const std::string& operation, const char* button, cons
                       {QStringLiteral("button:") + QLatin1String(button), QLatin1String(dialog)}}};
 }
 
+// The main stock of the tree on the warehouses' page, clicked on that part of its row.
+DialogStep mainStock(TreeClick part) {
+  return {.field = QStringLiteral("stockTree"),
+          .dialog = {},
+          .rowText = QStringLiteral("Главный склад"),
+          .tree = part};
+}
+
+// The tile of a report of one product: its product picker.
+DialogStep productReportTile(const char* stem) {
+  return {.field = QStringLiteral("reportItem:") + QLatin1String(stem),
+          .dialog = QStringLiteral("productSearchDialog"),
+          .onPage = true};
+}
+
+// A report of one product: its tile, the first product of its picker (of the first stock of the tree,
+// when it asks one), the period and the window that shows the answer.
+SweepRow productReportRow(const std::string& operation, const char* stem) {
+  return {.operation = "/zenmor.WsReportsService/" + operation,
+          .opener = Opener::memberInWorkspace,
+          .route = QStringLiteral("/app/ws/reports"),
+          .dialogs = {productReportTile(stem),
+                      {.field = QStringLiteral("productSearchList"),
+                       .dialog = QStringLiteral("reportPeriodDialog"),
+                       .pickFirst = true},
+                      {QStringLiteral("dialogSaveButton"), QStringLiteral("reportWindow")}},
+          .pickFirstStocks = true};
+}
+
 const std::vector<SweepRow>& sweepRows() {
   static const std::vector<SweepRow> rows = {
       // Inside the demo workspace.
@@ -264,6 +267,12 @@ const std::vector<SweepRow>& sweepRows() {
                     .dialog = QStringLiteral("productAnalogsDialog"),
                     .action = 3,
                     .actions = 5}}},
+      // An organisation of the workspace refreshed from its edit: the fields filled from the answer.
+      {.operation = "/zenmor.WsOrgsService/Get",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
+                   {QStringLiteral("orgRefreshButton"), QString()}}},
       // The preview of the document of the hall's refill, opened from its entry's documents.
       {.operation = "/zenmor.DocumentsService/Download",
        .opener = Opener::memberInWorkspace,
@@ -296,12 +305,11 @@ const std::vector<SweepRow>& sweepRows() {
       // A position's substitutions and its product's analogs they are made from, opened by a click on its
       // row once a stock of the tree shows its positions: the main stock's first, the bolts, has one in
       // force. The dialog builds rows for the first hundred (2,000 analogs, a row each, held the interface
-      // thread 8.2-14.2 s in the short form, the sanitized tree; now 1.6-1.7 s).
+      // thread 8.2-14.2 s in the short form, the sanitized tree; now 0.9 s, and 2.7 s with texts of many
+      // lines, each held to its lines, on a loaded machine).
       {.operation = "/zenmor.WsSupplyPlansService/ListSubstitutions",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/supply-plans"),
-       .waitsFor =
-           "texts shown bounded by their lines as well as their characters: measured again once they are",
        .dialogs = kPositionSubstitutions},
       {.operation = "/zenmor.WsProductsService/ListAnalogs",
        .opener = Opener::memberInWorkspace,
@@ -319,6 +327,31 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/supply-plans"),
        .dialogs = {kPositionSubstitutions.front()}},
+      // A stock of the tree on the warehouses' page: its balances shown by a click on its row, its next
+      // level by its expander, its whole subtree checked by its check box (the balances of every stock
+      // checked then follow).
+      {.operation = "/zenmor.WsStocksService/GetStockBalances",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/warehouses"),
+       .dialogs = {mainStock(TreeClick::row)}},
+      {.operation = "/zenmor.WsStocksService/ListNextLevelStocks",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/warehouses"),
+       .dialogs = {mainStock(TreeClick::expander)}},
+      {.operation = "/zenmor.WsStocksService/ListStockSubtree",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/warehouses"),
+       .dialogs = {mainStock(TreeClick::checkBox)}},
+      // A product's card, of the first stock of the tree: the products of the stock to pick from, then the
+      // card of the first of them over a period.
+      {.operation = "/zenmor.WsStocksService/ListProductsPaginated",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/reports"),
+       .dialogs = {productReportTile("product_card")},
+       .pickFirstStocks = true},
+      productReportRow("GetProductCard", "product_card"),
+      // A product's movements: the product picked from the catalogue, the movements over a period.
+      productReportRow("GetProductMovements", "product_movements"),
       // The reports, each through its dialogs.
       reportRow("GetSupplyFulfillment", "supply_fulfillment", false),
       reportRow("GetOverSupply", "supply_over", false),
@@ -392,13 +425,14 @@ const std::vector<SweepRow>& sweepRows() {
       // The card of the member's issue that has a thread and files: the issue, the thread's poll, the
       // files. The support log wrote every comment of a thousand with all their files, on the interface
       // thread (59 % of the card's time); an entry now writes a thousand list items in all. The card opens
-      // in 0.9-1.3 s in the short form (2.3-2.5 s before) and in at most 1.9 s in the long form, in the
-      // sanitized tree.
+      // in 0.9 s with the short form's rows (2.3-2.5 s before), in the sanitized tree.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
        .waitsFor =
-           "texts shown bounded by their lines as well as their characters: measured again once they are",
+           "not yet found: with texts held to their lines the card alone still took 3.1-3.2 s of the short "
+           "form's texts on a loaded machine (bound 3 s), where the card and its files' dialog took 2.0-2.6 "
+           "s",
        .dialogs = {kReportIssueCard}},
       {.operation = "/zenmor.IssuesService/PollIssueComments",
        .opener = Opener::member,
@@ -407,14 +441,20 @@ const std::vector<SweepRow>& sweepRows() {
       // The dialog builds rows for the first files only (2,000 rows built at once cost 2.1-15.3 s in the
       // short form, in the sanitized tree); with a hundred rows, the files' kinds read from their names'
       // ends, the comments' hints from their fonts and the support log's entry bounded, the card and the
-      // dialog take 1.3-1.4 s there (2.4-2.6 s before) and at most 2.0 s in the long form.
+      // dialog take 0.9 s there with rows and 2.6 s with texts of many lines held to their lines, on a
+      // loaded machine (2.4-2.6 s before with texts bounded by characters alone).
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .waitsFor =
-           "texts shown bounded by their lines as well as their characters: measured again once they are",
        .dialogs = {kReportIssueCard,
                    {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")}}},
+      // The preview of the issue's picture, opened from its files: the bytes the service sends for it.
+      {.operation = "/zenmor.IssuesService/DownloadIssueFile",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/issues/mine"),
+       .dialogs = {kReportIssueCard,
+                   {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")},
+                   {QStringLiteral("issueFilePreview"), QStringLiteral("documentPreviewDialog")}}},
       // The administration console.
       {.operation = "/zenmor.UserService/DownloadAvatar",
        .opener = Opener::admin,
@@ -451,10 +491,17 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.OrgsService/ListBankAccounts",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/org_list"),
-       .waitsFor =
-           "texts shown bounded by their lines as well as their characters: measured again once they are",
        .dialogs = {{QStringLiteral("short_name"), QStringLiteral("orgEditDialog")},
                    {QStringLiteral("orgBankAccountsButton"), QStringLiteral("orgBankAccountsDialog")}}},
+      // The roles a new user may be given, read again as the administrator opens the new user's dialog: a
+      // tile for each bit of the rights (2,000 roles, a tile each, held the interface thread 22.6-30.7 s
+      // and +128 MiB in the short form, the sanitized tree).
+      {.operation = "/zenmor.InfoService/GetAclInfo",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/member_list"),
+       .dialogs = {{.field = QStringLiteral("admin_create_user_fab"),
+                    .dialog = QStringLiteral("createUserDialog"),
+                    .onPage = true}}},
       {"/zenmor.UnitsService/List", Opener::admin, QStringLiteral("/app/admin/unit_list")},
       {"/zenmor.WorkspaceService/ListPaginatedRoot", Opener::admin,
        QStringLiteral("/app/admin/workspace_list")},
@@ -517,6 +564,23 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/broadcast-templates"),
        .dialogs = {{QStringLiteral("name"), QStringLiteral("broadcastTemplateEditDialog")}}},
+      // The recipients of a sent broadcast, offered for the purge of their inboxes from its view (the root
+      // user's).
+      {.operation = "/zenmor.NotificationsService/ListBroadcastRecipients",
+       .opener = Opener::root,
+       .route = QStringLiteral("/app/admin/broadcasts"),
+       .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
+                      QStringLiteral("broadcastStatusChip_canceled")},
+       .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog"),
+                    QStringLiteral("Stock-taking reminder")},
+                   {QStringLiteral("broadcastViewPurge"), QStringLiteral("broadcastUserPickerDialog")}}},
+      // The delivery of a broadcast to its recipient, found in the broadcast's report from the root user's
+      // inbox.
+      {.operation = "/zenmor.NotificationsService/GetBroadcastReport",
+       .opener = Opener::root,
+       .route = QStringLiteral("/app/admin/inbox"),
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog"),
+                    QStringLiteral("What is new in the December release")}}},
       {"/zenmor.NotificationsService/AdminListNotifications", Opener::root,
        QStringLiteral("/app/admin/inbox")},
       {.operation = "/zenmor.NotificationsService/AdminListNotifications",
@@ -550,6 +614,9 @@ const std::vector<NoRow>& operationsWithoutRows() {
         "BillingService/DeletePlan",
         "BillingService/EnableAutoRenew",
         "BillingService/DisableAutoRenew",
+        "BillingService/Subscribe",
+        "BillingService/TopUp",
+        "BillingService/TopDown",
         "DocumentsService/Unlink",
         "DocumentsService/Delete",
         "IssuesService/ResolveIssue",
@@ -640,83 +707,79 @@ const std::vector<NoRow>& operationsWithoutRows() {
       {"a write answered with the id of what it made or changed, which the screens do not show",
        {"RootService/CreateUser", "RootService/UpdateUser", "RootService/BlockUser",
         "RootService/UnblockUser", "RootService/DeleteUser"}},
-      {"sign-in and workspace tokens, or the address of an outside sign-in the browser opens: nothing of it "
-       "is shown",
+      {"sign-in and workspace tokens, or the address of an outside sign-in the browser opens: nothing of "
+       "it is shown",
        {"AuthService/Login", "AuthService/Register", "AuthService/RefreshToken",
         "AuthService/ValidAccessToken", "AuthService/OAuthStart", "AuthService/OAuthComplete",
         "WorkspaceService/CreateAndConnect", "WorkspaceService/Connect", "WorkspaceService/ConnectByInvite"}},
       {"ids only, for the select-all of a list: the rows' texts come from the list's own operation, which "
-       "has "
-       "a row",
+       "has a row",
        {"OrgsService/ListINNs", "UnitsService/ListID", "WsProductsService/ListIDs",
         "WsStocksService/ListJournalIDs", "WsUnitsService/ListID", "WorkspaceService/ListAllIDs",
         "RootService/ListUserIds"}},
-      {"an upload: the answer is the new picture's id; the picture shown comes through DownloadAvatar's rows",
+      {"an upload: the answer is the new picture's id; the picture shown comes through DownloadAvatar's "
+       "rows",
        {"UserService/UploadAvatar", "RootService/UploadUserAvatar"}},
-      {"shown, waiting for its row",
-       {"WsStocksService/ListProductsPaginated",
-        "WsStocksService/GetStockBalances",
-        "WsStocksService/ListNextLevelStocks",
-        "BillingService/GetBalance",
-        "InfoService/GetAclInfo",
-        "BillingService/GetPlan",
-        "BillingService/ActivatePlanBatch",
-        "BillingService/DeActivatePlanBatch",
-        "BillingService/DeletePlanBatch",
-        "BillingService/Subscribe",
-        "BillingService/TopUp",
-        "BillingService/TopDown",
-        "BillingService/CreateYooKassaPayment",
+      {"a download saved to a file the user picks: its bytes are written as they came, never parsed or "
+       "shown; its file name is only the save dialog's suggestion, made plain, when the conversion has none",
+       {"TalvexService/DownloadSource", "TalvexService/DownloadResult"}},
+      {"a batch over the selected rows: the screen shows its own text with the counts the answer gives "
+       "(done, failed), never the answer's texts",
+       {"BillingService/ActivatePlanBatch", "BillingService/DeActivatePlanBatch",
+        "BillingService/DeletePlanBatch", "OrgsService/DeleteBatch", "UnitsService/DeleteBatch",
+        "WsUnitsService/DeleteBatch", "WsProductsService/SetActiveBatch", "WsProductsService/DeleteBatch",
+        "WsSupplyPlansService/DeleteBatch"}},
+      {"shown, the answer's error texts in the notifier, only once an action on the selected rows is "
+       "confirmed (a delete, a cancel, a resolve, a reopen, a comment, a purge, a refresh from the "
+       "registry): the sweep opens places and dialogs, it does not change the demo data its later rows open",
+       {"WsOrgsService/DeleteBatch", "OrgsService/FetchUpdateBatch",
+        "NotificationsService/DeleteBroadcastTemplatesBatch", "NotificationsService/CancelBroadcastsBatch",
+        "NotificationsService/DeleteBroadcastsBatch", "IssuesService/CreateIssueCommentsBatch",
+        "IssuesService/ResolveIssuesBatch", "IssuesService/DeleteIssueResolutionsBatch",
+        "IssuesService/DeleteIssuesBatch", "NotificationsService/PurgeIssueInboxBatch"}},
+      {"shown only after a write the sweep does not make: a workspace's plan or balance read back once the "
+       "administrator has changed it, a user once created, a product once created from an operation's "
+       "picker, the documents uploaded to a new operation (a document's links before its delete are walked, "
+       "not shown)",
+       {"BillingService/GetPlan", "BillingService/GetBalance", "RootService/GetUser", "WsProductsService/Get",
+        "DocumentsService/Get"}},
+      {"the legal documents' ids and versions go back with a sign-up as its acceptance: nothing of the "
+       "bundle is shown",
+       {"LegalService/GetCurrentBundle"}},
+      {"the selected units read whole to be written as JSON to a file the user picks: never shown",
+       {"UnitsService/GetBatch", "WsUnitsService/GetBatch"}},
+      {"shown, waiting for its row: the analogs' dialog asks for the articles of analogs that name no "
+       "model, and the demo's analogs all name theirs (the save of the selected products writes the answer "
+       "to a file)",
+       {"WsProductsService/GetBatch"}},
+      {"shown, waiting for its row: the organisations found for a query typed into a search field (a stock's "
+       "organisation, a product's manufacturer, the registry's), and the sweep does not type",
+       {"OrgsService/Search"}},
+      {"shown, waiting for its row: the preview of an issue's log archive, and the demo's issues carry none",
+       {"IssuesService/DownloadIssueLog"}},
+      {"shown, waiting for its row: the answers of writes reached only by typing, picking a file or changing "
+       "the demo data the later rows open; what each screen does with its answer is still to be read one by "
+       "one",
+       {"BillingService/CreateYooKassaPayment",
         "BillingService/CheckYooKassaPayment",
         "DocumentsService/Upload",
-        "DocumentsService/Get",
         "DocumentsService/UpdateFilename",
         "IssuesService/CreateIssue",
         "IssuesService/CreateIssueComment",
-        "IssuesService/CreateIssueCommentsBatch",
-        "IssuesService/ResolveIssuesBatch",
-        "IssuesService/DeleteIssueResolutionsBatch",
-        "IssuesService/DeleteIssuesBatch",
-        "IssuesService/DownloadIssueFile",
-        "IssuesService/DownloadIssueLog",
-        "LegalService/GetCurrentBundle",
         "NotificationsService/MarkNotificationsReadBatch",
         "NotificationsService/AdminPurgeRecipientsBatch",
-        "NotificationsService/PurgeIssueInboxBatch",
         "NotificationsService/PurgeBroadcastRecipientsBatch",
         "NotificationsService/CreateBroadcastTemplate",
         "NotificationsService/UpdateBroadcastTemplate",
-        "NotificationsService/DeleteBroadcastTemplatesBatch",
         "NotificationsService/CreateBroadcast",
         "NotificationsService/CancelBroadcast",
-        "NotificationsService/CancelBroadcastsBatch",
-        "NotificationsService/DeleteBroadcastsBatch",
-        "NotificationsService/ListBroadcastRecipients",
-        "NotificationsService/GetBroadcastReport",
-        "OrgsService/Search",
-        "OrgsService/DeleteBatch",
-        "OrgsService/FetchUpdateBatch",
-        "RootService/GetUser",
         "TalvexService/Convert",
         "TalvexService/UpdateName",
-        "TalvexService/DownloadSource",
-        "TalvexService/DownloadResult",
-        "UnitsService/GetBatch",
         "UnitsService/Create",
-        "UnitsService/DeleteBatch",
-        "WsOrgsService/Get",
         "WsOrgsService/CopyGlobal",
-        "WsOrgsService/DeleteBatch",
-        "WsProductsService/Get",
-        "WsProductsService/GetBatch",
         "WsProductsService/Create",
         "WsProductsService/CreateCSV",
-        "WsProductsService/SetActiveBatch",
-        "WsProductsService/DeleteBatch",
         "WsProductsService/CreateAnalog",
-        "WsReportsService/GetProductCard",
-        "WsReportsService/GetProductMovements",
-        "WsStocksService/ListStockSubtree",
         "WsStocksService/MoveProduct",
         "WsStocksService/InventoryStock",
         "WsStocksService/InventoryCSV",
@@ -724,11 +787,8 @@ const std::vector<NoRow>& operationsWithoutRows() {
         "WsStocksService/StornoJournalEntry",
         "WsStocksService/DeleteJournalBatch",
         "WsSupplyPlansService/CreateCSV",
-        "WsSupplyPlansService/DeleteBatch",
         "WsSupplyPlansService/CreateSubstitution",
-        "WsSupplyPlansService/CancelSubstitution",
-        "WsUnitsService/GetBatch",
-        "WsUnitsService/DeleteBatch"}},
+        "WsSupplyPlansService/CancelSubstitution"}},
   };
   return reasons;
 }
@@ -756,21 +816,6 @@ void renewPictureIds(google::protobuf::Message& message, int round, std::set<std
       renewed->insert(id);
     }
   }
-}
-
-// The shown widget of the name within: the shell's widgets rebuilt on a screen change linger hidden until
-// their deferred deletion.
-QWidget* shownWidget(QWidget* within, const QString& name) {
-  for (auto* each : within->findChildren<QWidget*>(name))
-    if (each->isVisible()) return each;
-  return nullptr;
-}
-
-// The first shown widget within, in the order of the widget tree, whose object name begins with `prefix`.
-QWidget* shownWidgetNamedFrom(QWidget* within, const QString& prefix) {
-  for (auto* each : within->findChildren<QWidget*>())
-    if (each->objectName().startsWith(prefix) && each->isVisible()) return each;
-  return nullptr;
 }
 
 // The route, and the dialogs opened over it (a click that opens none by what it clicks).
@@ -873,125 +918,13 @@ struct Measure {
   int callBound = kCallBound;
 };
 
-class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamInterface<Opener> {
+class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInterface<Opener> {
  protected:
-  AnswerSweep() : ProgramOnFakeTest({.locale = QStringLiteral("en-US"), .demo = true}) {}
+  AnswerSweep() : ScreenStepsTest({.locale = QStringLiteral("en-US"), .demo = true}) {}
 
   void start() {
-    switch (GetParam()) {
-      case Opener::memberInWorkspace:
-        startSignedIn(seed.member);
-        test::runTask(WorkspaceSessionService::instance().connect(
-            QString::fromStdString(seed.workspaceId), QString::fromStdString(seed.workspaceName)));
-        break;
-      case Opener::member:
-        startSignedIn(seed.member);
-        break;
-      case Opener::admin:
-        startSignedIn(seed.admin);
-        break;
-      case Opener::root:
-        startSignedIn(seed.root);
-        break;
-    }
+    startAs(GetParam());
     go(neutralRoutes(GetParam()).front());
-  }
-
-  // Every call answered and its answer taken in by the program (an answer of megabytes is still on its
-  // way to the client when the service has sent it), the screen's follow-ups run.
-  void settle() {
-    const auto quiet = [this] {
-      for (const test::FakeCall& call : backend.calls())
-        if (!call.endedAt) return false;
-      return GrpcPendingCall::callsInFlight() == 0;
-    };
-    test::waitUntil(quiet, 30s);
-    test::processEventsFor(200ms);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    test::waitUntil(quiet, 30s);
-    test::processEventsFor(100ms);
-  }
-
-  bool go(const QString& route) {
-    Navigator& navigator = NavigationService::navigatorKey();
-    navigator.offAllNamed(route);
-    const bool opened =
-        test::waitUntil([&] { return navigator.currentRoute() == route && navigator.currentPage(); }, 20s);
-    settle();
-    return opened;
-  }
-
-  // Opens the row's dialogs one from the other, each waited for and settled. False when one did not
-  // open; those that did are in `shown`.
-  bool openDialogs(const SweepRow& row, std::vector<QPointer<AppModalDialog>>* shown) {
-    QWidget* page = NavigationService::navigatorKey().currentPage();
-    for (const DialogStep& step : row.dialogs) {
-      if (step.onPage) {
-        QWidget* widget = nullptr;
-        if (!page || !test::waitUntil(
-                         [&] { return (widget = shownWidgetNamedFrom(page, step.field)) != nullptr; }, 10s)) {
-          ADD_FAILURE() << "no widget named from " << step.field.toStdString() << " on the page to click";
-          return false;
-        }
-        test::click(widget);
-        if (step.dialog.isEmpty()) {
-          settle();
-          continue;
-        }
-      } else if (!step.menu.isEmpty()) {
-        QWidget* entry = nullptr;
-        if (QWidget* menu = shownWidget(window, step.menu)) test::click(menu);
-        if (!test::waitUntil([&] { return (entry = shownWidget(window, step.field)) != nullptr; })) {
-          ADD_FAILURE() << "no menu entry " << step.field.toStdString() << " to open "
-                        << step.dialog.toStdString() << " from";
-          return false;
-        }
-        test::click(entry);
-      } else if (shown->empty()) {
-        GenericTable* table = nullptr;
-        if (!test::waitUntil([&] { return (table = test::shownTable(page, true)) != nullptr; }, 10s)) {
-          ADD_FAILURE() << "no table with rows to open " << step.dialog.toStdString() << " from";
-          return false;
-        }
-        const int index = step.rowText.isEmpty() ? 0 : test::rowWith(table, step.field, step.rowText);
-        if (index < 0) {
-          ADD_FAILURE() << "no row with " << step.rowText.toStdString() << " to open "
-                        << step.dialog.toStdString() << " from";
-          return false;
-        }
-        if (step.action >= 0) {
-          test::clickTableAction(table, index, step.action, std::vector<PagedTableAction>(step.actions));
-        } else {
-          test::clickTableCell(table, index, step.field);
-        }
-      } else {
-        QWidget* opener = nullptr;
-        const QPointer<AppModalDialog> within = shown->back();
-        test::waitUntil([&] {
-          if (!within) return false;
-          for (auto* each : within->findChildren<QWidget*>(step.field))
-            if (each->isVisible()) opener = each;
-          return opener != nullptr;
-        });
-        if (!opener) {
-          // A dialog the hostile answer does not offer is not measured: the row fails (its content
-          // fields keep what tells the screen to offer it).
-          ADD_FAILURE() << step.dialog.toStdString() << ": not offered by this answer (no "
-                        << step.field.toStdString() << " to click)";
-          return false;
-        }
-        test::click(opener);
-      }
-      AppModalDialog* dialog = nullptr;
-      if (!test::waitUntil([&] { return (dialog = test::shownDialog(window, step.dialog)) != nullptr; },
-                           20s)) {
-        ADD_FAILURE() << step.dialog.toStdString() << " did not open";
-        return false;
-      }
-      shown->push_back(dialog);
-      settle();
-    }
-    return true;
   }
 
   // Clicks the row's widgets of the page, each waited for and settled. False when one is not there.
@@ -1007,17 +940,6 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
       settle();
     }
     return true;
-  }
-
-  // Closes the dialogs as the user does, the last opened first.
-  void closeDialogs(std::vector<QPointer<AppModalDialog>>& shown) {
-    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
-      if (!*it) continue;
-      (*it)->reject();
-      test::waitUntil([&] { return !*it || !(*it)->isVisible(); });
-    }
-    shown.clear();
-    settle();
   }
 
   int callsSince(std::size_t mark, const std::string& path) const {
@@ -1086,7 +1008,7 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
     std::vector<QPointer<AppModalDialog>> shown;
     if (measure.opened && !row.dialogs.empty()) {
       cpuBefore = test::threadCpuMs();
-      measure.opened = openDialogs(row, &shown);
+      measure.opened = openDialogs(row.dialogs, &shown);
     }
     // Some places ask a moment after they open (a search field's pause, a dialog's poll): the answer is
     // waited for.
@@ -1197,7 +1119,7 @@ class AnswerSweep : public test::ProgramOnFakeTest, public ::testing::WithParamI
         WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
       const std::size_t mark = backend.calls().size();
       std::vector<QPointer<AppModalDialog>> shown;
-      const bool opened = openDialogs(row, &shown);
+      const bool opened = openDialogs(row.dialogs, &shown);
       test::processEventsFor(3500ms);
       WsReportsController::setStockPickersForTesting(nullptr);
       std::set<std::string> paths;
@@ -1241,10 +1163,15 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
         continue;
       SCOPED_TRACE(row.operation + " on " + placeName(row) + ", " + shape.name);
       std::vector<std::string> fields;
+      const auto rowStart = std::chrono::steady_clock::now();
       Measure measure = sweep(row, shape, &fields);
+      const char* waitsFor = row.waitsFor             ? row.waitsFor
+                             : form == Form::longForm ? row.longFormWaitsFor
+                                                      : nullptr;
       // A fault costs its time every run; a busy machine now and then makes one open slow. A time over
-      // the bound is measured once more, and the smaller counts.
-      if (measure.cpuMs > kCpuBoundMs) {
+      // the bound is measured once more, and the smaller counts (a known failure's figure is reported as
+      // it came: it fails nothing).
+      if (measure.cpuMs > kCpuBoundMs && !waitsFor) {
         const Measure again = sweep(row, shape, nullptr);
         std::cout << "  over the bound: " << measure.cpuMs << " ms, once more " << again.cpuMs << " ms"
                   << std::endl;
@@ -1256,10 +1183,11 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
       std::cout << "sweep " << shape.name << " " << row.operation << " " << placeName(row) << ": "
                 << measure.cpuMs << " ms, heap +" << (measure.heapBytes >> 20) << " MiB, " << measure.calls
                 << " calls, " << measure.callsAfterLeaving << " after leaving, " << fields.size() << " fields"
-                << (within ? "" : " OVER") << std::endl;
-      const char* waitsFor = row.waitsFor             ? row.waitsFor
-                             : form == Form::longForm ? row.longFormWaitsFor
-                                                      : nullptr;
+                << (within ? "" : " OVER") << "; "
+                << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                                    rowStart)
+                       .count()
+                << " s in all" << std::endl;
       if (waitsFor) {
         std::cout << (within ? "  passes in this run; marked as waiting for \"" : "  known, waits for \"")
                   << waitsFor << "\"" << std::endl;
@@ -1318,11 +1246,12 @@ TEST(AnswerSweepReach, EveryOperationOfTheProtocolHasARowOrAReason) {
     EXPECT_TRUE(protocol.count(path)) << "a row of " << path << ", not in the protocol";
   for (const auto& [path, reason] : reasons)
     EXPECT_TRUE(protocol.count(path)) << "a reason for " << path << ", not in the protocol";
-  int waiting = 0;
+  // The reasons of answers that are shown all begin so: shown, yet without a row.
+  int shown = 0;
   for (const NoRow& group : operationsWithoutRows())
-    if (std::string(group.reason) == "shown, waiting for its row") waiting = int(group.operations.size());
+    if (std::string(group.reason).rfind("shown", 0) == 0) shown += int(group.operations.size());
   std::cout << "the protocol: " << protocol.size() << " operations, " << rows.size() << " with rows, "
-            << reasons.size() << " with reasons (" << waiting << " waiting for their rows)" << std::endl;
+            << reasons.size() << " with reasons (" << shown << " shown, without a row yet)" << std::endl;
 }
 
 std::string openerParamName(const ::testing::TestParamInfo<Opener>& info) {

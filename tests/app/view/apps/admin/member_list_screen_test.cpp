@@ -321,6 +321,26 @@ TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheReque
   EXPECT_EQ(box->counterText().section(u'/', 1).trimmed(), QStringLiteral("46"));
 }
 
+// A service that lists thousands of roles, or roles of bits the rights mask has not, gets one tile per
+// bit that can be given (2,000 roles held the new user's dialog 22.6-30.7 s).
+TEST_F(MemberListScreenTest, TheRolesOfferEachBitOfTheRightsOnce) {
+  QList<AclRole> roles;
+  for (int copy = 0; copy < 2000; ++copy) {
+    roles.append({QStringLiteral("User"), 3});
+    roles.append({QStringLiteral("Admin"), 1});
+  }
+  roles.append({QStringLiteral("Below the mask"), -1});
+  roles.append({QStringLiteral("Beyond the mask"), 64});
+  roles.append({QStringLiteral("Last bit"), 63});
+  AclRolesSelectorBox box(roles, {3}, {}, QString(), nullptr);
+  EXPECT_EQ(box.findChildren<QCheckBox*>().size(), 3);
+  ASSERT_NE(box.checkBoxOf(3), nullptr);
+  EXPECT_TRUE(box.checkBoxOf(3)->isChecked());
+  EXPECT_NE(box.checkBoxOf(63), nullptr);
+  EXPECT_EQ(box.checkBoxOf(64), nullptr);
+  EXPECT_EQ(box.checkBoxOf(-1), nullptr);
+}
+
 TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture) {
   test::FileDialogsRestore restore;
   auto dialogs = test::FileDialogsDouble::install();
