@@ -22,6 +22,7 @@
 #include "helpers/widgets/inbox/inbox_count_badge.h"
 #include "helpers/widgets/issues/issue_card_dialog.h"
 #include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/my_text.h"
 
 namespace {
@@ -143,9 +144,10 @@ NotificationsInboxPanel::NotificationsInboxPanel(std::function<void()> onClose, 
   auto* header = new QHBoxLayout;
   MyTextOptions titleOptions;
   titleOptions.fontWeight = 700;
-  auto* title = new MyText(tr_(QStringLiteral("notifications_title")), MyTextType::titleSmall, titleOptions);
+  auto* title = new MyText(QStringLiteral("notifications_title"), MyTextType::titleSmall, titleOptions);
   header->addWidget(title, 1);
-  _readAll = new QPushButton(tr_(QStringLiteral("notifications_read_all")));
+  _readAll = new QPushButton;
+  setTranslatedText(_readAll, QStringLiteral("notifications_read_all"));
   _readAll->setObjectName(QStringLiteral("notificationsReadAll"));
   _readAll->setFlat(true);
   _readAll->setCursor(Qt::PointingHandCursor);
@@ -157,7 +159,7 @@ NotificationsInboxPanel::NotificationsInboxPanel(std::function<void()> onClose, 
   MyTextOptions emptyOptions;
   emptyOptions.xMuted = true;
   emptyOptions.textAlign = Qt::AlignCenter;
-  _empty = new MyText(tr_(QStringLiteral("no_notifications")), MyTextType::bodyMedium, emptyOptions);
+  _empty = new MyText(QStringLiteral("no_notifications"), MyTextType::bodyMedium, emptyOptions);
   _empty->setObjectName(QStringLiteral("notificationsPanelEmpty"));
   column->addWidget(_empty);
 
@@ -173,7 +175,8 @@ NotificationsInboxPanel::NotificationsInboxPanel(std::function<void()> onClose, 
   _scroll->setWidget(_listHost);
   column->addWidget(_scroll);
 
-  _showAll = new QPushButton(tr_(QStringLiteral("notifications_show_all")));
+  _showAll = new QPushButton;
+  setTranslatedText(_showAll, QStringLiteral("notifications_show_all"));
   _showAll->setObjectName(QStringLiteral("notificationsShowAll"));
   _showAll->setFlat(true);
   _showAll->setCursor(Qt::PointingHandCursor);
@@ -212,9 +215,13 @@ void NotificationsInboxPanel::rebuild() {
   const QPointer<NotificationsInboxPanel> self(this);
   for (const AppNotification& item : items) {
     anyUnread = anyUnread || !item.readAt;
-    _list->addWidget(new NotificationTile(item, [self, item] {
+    auto* tile = new NotificationTile(item, [self, item] {
       if (self) launchIn(nullptr, self->open(item), QStringLiteral("opening a notification"));
-    }));
+    });
+    _list->addWidget(tile);
+    // Added to an open panel, a row would be shown only on the next turn, and the list's height below
+    // is taken from the rows shown: the panel stood empty under its header until the next change.
+    tile->show();
   }
   _readAll->setEnabled(anyUnread);
   _empty->setVisible(items.isEmpty());

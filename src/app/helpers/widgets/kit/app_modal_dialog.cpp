@@ -1,5 +1,6 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,6 +91,20 @@ void AppModalDialog::showEvent(QShowEvent* event) {
   followHost();
   pictureHost();
   QDialog::showEvent(event);
+}
+
+void AppModalDialog::done(int result) {
+  // Asked before hiding: once hidden, the dialog is no longer the active window. A display without a
+  // window manager gives the activation back to no window, and a window manager that activates a window
+  // on a click may take the click for it: the click on the language flag after Escape did nothing. The
+  // activation goes to the dialog still open beneath, else to the window; a dialog that closes while
+  // the user is elsewhere leaves it where it is.
+  const bool wasActive = isActiveWindow();
+  QDialog::done(result);
+  if (!wasActive) return;
+  QWidget* next = QApplication::activeModalWidget();
+  if (!next && _host && _host->isVisible()) next = _host;
+  if (next) next->activateWindow();
 }
 
 bool AppModalDialog::eventFilter(QObject* watched, QEvent* event) {

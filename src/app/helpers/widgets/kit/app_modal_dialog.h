@@ -35,6 +35,9 @@ class AppModalDialog : public QDialog {
   }
   const std::any& resultValue() const { return _result; }
 
+  // Closing hands the keyboard and the pointer back to the window beneath when the dialog had them.
+  void done(int result) override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

@@ -11,12 +11,14 @@
 
 #include "fake_backend/fake_issues.h"
 #include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/notification_plain_text.h"
 #include "helpers/widgets/inbox/inbox_count_badge.h"
 #include "helpers/widgets/inbox/notifications_inbox_panel.h"
+#include "support/display_test_support.h"
 #include "support/inbox_view_fixture.h"
 #include "support/thread_cpu.h"
 #include "view/layouts/notifications_entry.h"
@@ -295,7 +297,10 @@ TEST_F(NotificationsInboxPanelTest, ATitleOfUnclosedSpansOpensInBoundedTime) {
 }
 
 // The service writes the notices in the language asked for. After a switch of language the panel shows
-// them in the new one: the one open meanwhile and one opened afterwards.
+// them in the new one, its rows in sight and its own texts in that language: the one open meanwhile and one
+// opened afterwards, also while the notices are still being asked for again (the rows that came while the
+// panel was open were laid out before they were shown, and the panel stood empty under its header until the
+// next change).
 TEST_F(NotificationsInboxPanelTest, AfterASwitchOfLanguageThePanelShowsTheNoticesInTheNewLanguage) {
   const auto switchTo = [](int index) {
     // As the program switches: the texts, then every part that shows one is told.
@@ -317,16 +322,48 @@ TEST_F(NotificationsInboxPanelTest, AfterASwitchOfLanguageThePanelShowsTheNotice
     return tiles.size() == 1 ? tiles.front()->findChild<QLabel*>(u"notificationTileTitle"_qs)->text()
                              : QString();
   };
+  // The row is drawn inside the list, which is tall enough to show it.
+  const auto rowInSight = [](NotificationsInboxPanel* panel) {
+    const QList<NotificationTile*> tiles = panel->tiles();
+    if (tiles.size() != 1 || !tiles.front()->isVisible()) return 0;
+    QScrollArea* list = panel->listArea();
+    const QRect shown = QRect(tiles.front()->mapTo(list->viewport(), QPoint(0, 0)), tiles.front()->size()) &
+                        list->viewport()->rect();
+    return list->isVisible() ? shown.height() : 0;
+  };
   NotificationsInboxPanel* open = openPanel();
   EXPECT_EQ(shownTitle(open), u"You were added to a workspace"_qs);
+  settle();
+  const int rowHeight = rowInSight(open);
+  EXPECT_GT(rowHeight, 2 * open->fontMetrics().lineSpacing());
 
   switchTo(1);
   EXPECT_TRUE(waitUntil([&] { return shownTitle(open) == u"Вас добавили в рабочее пространство"_qs; }))
       << shownTitle(open).toStdString();
+  settle();
+  EXPECT_GE(rowInSight(open), rowHeight) << "the panel open during the switch";
+  // Its own texts follow the switch too.
+  EXPECT_EQ(open->readAllButton()->text(), tr_(u"notifications_read_all"_qs));
+  EXPECT_EQ(open->showAllButton()->text(), tr_(u"notifications_show_all"_qs));
+  saveWindowShot(&window, u"bell_panel_after_switch_ru.png"_qs);
   delete open;
   NotificationsInboxPanel* reopened = openPanel();
   EXPECT_EQ(shownTitle(reopened), u"Вас добавили в рабочее пространство"_qs);
+  settle();
+  EXPECT_GE(rowInSight(reopened), rowHeight) << "the panel opened after the switch";
   delete reopened;
+
+  // Opened at once after a switch, while the notices are asked for again in the new language.
+  switchTo(0);
+  NotificationsInboxPanel* early = openPanel();
+  EXPECT_TRUE(waitUntil([&] { return shownTitle(early) == u"You were added to a workspace"_qs; }))
+      << shownTitle(early).toStdString();
+  settle();
+  EXPECT_GE(rowInSight(early), rowHeight) << "the panel opened during the new asking";
+  saveWindowShot(&window, u"bell_panel_after_switch_en.png"_qs);
+  delete early;
+  switchTo(1);
+  settle();
 
   // Closed during the switch back: the next opening shows the notice in English again.
   switchTo(0);

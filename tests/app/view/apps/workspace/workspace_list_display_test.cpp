@@ -4,8 +4,11 @@
 // the demo administrator opens "/app/admin/workspace_list". Screenshots go to $ZENMOR_SCREENSHOT_DIR.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include "support/workspace_table_clicks.h"
 #include "view/apps/admin/workspace_list_screen.h"
 #include "view/apps/workspace/workspace_list_screen.h"
+#include "widgets/custom_popup_menu.h"
 
 namespace {
 
@@ -109,7 +113,29 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
     ASSERT_TRUE(
         test::waitUntil([&] { return test::shownDialog(window)->objectName() == u"wsAdminEditDialog"; }));
   }
-  test::shownDialog(window)->reject();
+  // Escape closes the edit dialog, and the window beneath is active again: the very next click, on the
+  // language flag of the shown top bar, opens the language menu. A display without a window manager left
+  // no window active, and a window manager that activates a window on a click may take that click.
+  const QPointer<AppModalDialog> edit = test::shownDialog(window);
+  ASSERT_NE(edit, nullptr);
+  // The keyboard is the dialog's, as for the user who presses Escape in it.
+  edit->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(edit));
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus && focus->window() == edit ? focus : edit.data(), Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return !edit || !edit->isVisible(); }));
+  EXPECT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == window; }))
+      << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+  // The window holds the language menus of both arrangements; the narrow one's is hidden.
+  CustomPopupMenu* flag = nullptr;
+  for (auto* menu : window->findChildren<CustomPopupMenu*>(QStringLiteral("languageMenu")))
+    if (menu->isVisible()) flag = menu;
+  ASSERT_NE(flag, nullptr);
+  // Through the window system's path, as a pointer's click comes.
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                    flag->mapTo(window, flag->rect().center()));
+  EXPECT_TRUE(test::waitUntil([&] { return flag->isOpen(); }, std::chrono::milliseconds(1000)));
+  flag->closeMenu();
   test::processEventsFor(std::chrono::milliseconds(300));
 }
 
