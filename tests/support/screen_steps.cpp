@@ -86,10 +86,11 @@ void ScreenStepsTest::settle() {
     return GrpcPendingCall::callsInFlight() == 0;
   };
   waitUntil(quiet, 30s);
-  processEventsFor(200ms);
+  // The answers' follow-ups run on later turns of the loop: it runs until it has nothing more to do.
+  runUntilIdle(200ms);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   waitUntil(quiet, 30s);
-  processEventsFor(100ms);
+  runUntilIdle(100ms);
 }
 
 bool ScreenStepsTest::go(const QString& route) {
