@@ -5,6 +5,7 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 
 #include "helpers/theme/app_theme.h"
@@ -262,21 +263,27 @@ TEST_F(MyTextTest, AWrappedLabelMeasuresAWidthOnceUntilItsTextFontOrMarginsChang
 TEST_F(MyTextTest, TheHintsOfALongWrappedLabelCostAboutOneLayout) {
   QString text;
   for (int i = 0; text.size() < kMaxLabelTextLength; ++i) text += QChar(u'a' + i % 26);
-  DataLabel label(text, MyTextType::bodyMedium, {});
-  label.setWordWrap(true);
-  label.setTextInteractionFlags(Qt::TextSelectableByMouse);
-  qint64 started = layoutCpuMs();
-  const QSize hint = label.sizeHint();
-  const QSize minimum = label.minimumSizeHint();
-  const qint64 hintsMs = layoutCpuMs() - started;
-  started = layoutCpuMs();
-  for (const int width : {300, 400, 500}) (void)label.heightForWidth(width);
-  const qint64 widthsMs = layoutCpuMs() - started;
+  // A label measures a width once, so each run takes a new one; the smaller figure of three runs counts,
+  // as a run beside other programs may lose the processor's caches halfway through one measure.
+  qint64 hintsMs = std::numeric_limits<qint64>::max();
+  qint64 widthsMs = std::numeric_limits<qint64>::max();
+  for (int run = 0; run < 3; ++run) {
+    DataLabel label(text, MyTextType::bodyMedium, {});
+    label.setWordWrap(true);
+    label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    qint64 started = layoutCpuMs();
+    const QSize hint = label.sizeHint();
+    const QSize minimum = label.minimumSizeHint();
+    hintsMs = std::min(hintsMs, layoutCpuMs() - started);
+    started = layoutCpuMs();
+    for (const int width : {300, 400, 500}) (void)label.heightForWidth(width);
+    widthsMs = std::min(widthsMs, layoutCpuMs() - started);
+    EXPECT_EQ(hint.height(), label.heightForWidth(hint.width()));
+    EXPECT_LT(minimum.width(), hint.width());
+    EXPECT_LE(minimum.height(), 2 * label.fontMetrics().lineSpacing());
+  }
   std::cout << "  hints " << hintsMs << " ms, three more widths " << widthsMs << " ms" << std::endl;
   EXPECT_LE(hintsMs, std::max<qint64>(widthsMs * 3 / 2, 10));
-  EXPECT_EQ(hint.height(), label.heightForWidth(hint.width()));
-  EXPECT_LT(minimum.width(), hint.width());
-  EXPECT_LE(minimum.height(), 2 * label.fontMetrics().lineSpacing());
 }
 
 }  // namespace
