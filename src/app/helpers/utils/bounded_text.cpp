@@ -118,8 +118,11 @@ QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth) {
 }
 
 QString shownOutsideText(const QString& text, ShownBound bound) {
-  const qsizetype end = boundEnd(text, bound);
+  qsizetype end = boundEnd(text, bound);
   if (end == text.size()) return text;
+  // A carriage return and line feed are one break: a cut between them would leave a lone carriage
+  // return, a break of its own, before the ellipsis.
+  if (end > 0 && text.at(end - 1) == u'\r' && text.at(end) == u'\n') --end;
   return text.left(end) + kEllipsis;
 }
 

@@ -127,6 +127,9 @@ TEST(BoundedTextTest, AShownTextIsWholeUntilItReachesABound) {
       {"lines ending in CR LF", repeated(QStringLiteral("строка\r\n"), 199), kShownTextBound,
        repeated(QStringLiteral("строка\r\n"), 199)},
       {"a line more", lines199 + QStringLiteral("\nещё"), kShownTextBound, lines199 + ellipsis},
+      // Cut before the pair, not between its halves: a lone carriage return is a break of its own.
+      {"CR LF lines past the bound", repeated(QStringLiteral("x\r\n"), 300), kShownTextBound,
+       repeated(QStringLiteral("x\r\n"), 199) + QStringLiteral("x") + ellipsis},
       {"many short lines", repeated(QStringLiteral("x\n"), 100000), kShownTextBound,
        repeated(QStringLiteral("x\n"), 199) + QStringLiteral("x") + ellipsis},
       {"line separators", repeated(QStringLiteral("x\u2028"), 300), kShownTextBound,
