@@ -11,6 +11,7 @@
 #include <qcoro/qcorofuture.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace {
@@ -249,6 +250,8 @@ RefusedPictures& refusedPictures() {
   return refused;
 }
 
+std::atomic<qint64> decodedInBackground{0};
+
 }  // namespace
 
 OutsideImageWork outsideImageWork(const QByteArray& bytes) {
@@ -317,10 +320,15 @@ QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, 
       return QImage();  // out of memory: shown as no picture
     }
   };
+  decodedInBackground.fetch_add(1, std::memory_order_relaxed);
   QFuture<QImage> future = QtConcurrent::run(&picturePool(), std::move(decode));
   QImage image = co_await future;
   if (image.isNull()) refusedPictures().insert(key);
   co_return image;
+}
+
+qint64 outsidePicturesDecodedInBackground() {
+  return decodedInBackground.load(std::memory_order_relaxed);
 }
 
 void endOutsidePictureWork() {

@@ -77,6 +77,9 @@ QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectR
 inline constexpr int kRememberedRefusedPictures = 16384;
 QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, Qt::AspectRatioMode mode);
 
+// How many pictures this process has handed to the pool's decoders (remembered refusals are not).
+qint64 outsidePicturesDecodedInBackground();
+
 // The name of the pictures' pool, which its threads carry.
 inline constexpr char kOutsidePicturePoolName[] = "outside pictures";
 

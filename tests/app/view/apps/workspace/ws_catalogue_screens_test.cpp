@@ -1082,7 +1082,9 @@ TEST_F(WsMembersScreenTest, HostilePicturesShowAsThePlaceholderWithinTheInterfac
   EXPECT_TRUE(box->hasAvatarPicture("av-20"));
 
   // The refused pictures are remembered by their bytes: neither a refresh of the table nor the card of
-  // the member whose picture failed decodes one again.
+  // the member whose picture failed decodes one again. The refresh asks for every picture again and
+  // decodes the ordinary one again (its member may have changed it), nothing else.
+  const qint64 decodesBefore = outsidePicturesDecodedInBackground();
   const test::NamedThreadsCpu pictureThreadsAgain(kOutsidePicturePoolName);
   backend.clearCalls();
   test::click(screen->refreshButton());
@@ -1101,7 +1103,7 @@ TEST_F(WsMembersScreenTest, HostilePicturesShowAsThePlaceholderWithinTheInterfac
   const qint64 pictureThreadsRefreshed = pictureThreadsAgain.elapsedMs();
   std::cout << "  a refresh and a member's card: " << pictureThreadsRefreshed << " ms of the picture threads"
             << std::endl;
-  EXPECT_LT(pictureThreadsRefreshed, 10) << "decoded again";
+  EXPECT_EQ(outsidePicturesDecodedInBackground() - decodesBefore, 1) << "decoded again";
   heapProbe.stop();
   test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
   for (const QString& id : refused) EXPECT_FALSE(box->hasAvatarPicture(id)) << id.toStdString();
