@@ -141,7 +141,7 @@ bool ScreenStepsTest::clickPageStep(QWidget* page, const DialogStep& step) {
     ADD_FAILURE() << "no table with rows to open " << what << " from";
     return false;
   }
-  const int index = step.rowText.isEmpty() ? 0 : rowWith(table, step.field, step.rowText);
+  const int index = step.rowText.isEmpty() ? step.row : rowWith(table, step.field, step.rowText);
   if (index < 0) {
     ADD_FAILURE() << "no row with " << step.rowText.toStdString() << " to open " << what << " from";
     return false;
@@ -173,11 +173,24 @@ bool ScreenStepsTest::clickDialogStep(AppModalDialog* dialog, const DialogStep& 
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->rowRect(0).center());
     return true;
   }
+  if (!step.typed.isEmpty()) {
+    QWidget* field = nullptr;
+    if (!waitUntil([&] { return within && (field = shownWidget(within, step.field)) != nullptr; })) {
+      ADD_FAILURE() << "no field " << step.field.toStdString() << " to type into";
+      return false;
+    }
+    field->setFocus();
+    QTest::keyClicks(field, step.typed);
+    return true;
+  }
   QWidget* opener = nullptr;
   waitUntil([&] {
     if (!within) return false;
-    for (auto* each : within->findChildren<QWidget*>(step.field))
-      if (each->isVisible()) opener = each;
+    for (auto* each : within->findChildren<QWidget*>(step.field)) {
+      if (!each->isVisible()) continue;
+      opener = each;
+      if (step.first) break;
+    }
     return opener != nullptr;
   });
   if (!opener) {

@@ -34,14 +34,16 @@ const char* openerName(Opener opener);
 enum class TreeClick { none, row, expander, checkBox };
 
 // A dialog opened as the user opens it: from the route's page, a click on a cell of a row of its table
-// (the first row, or the one whose `field` reads `rowText`), or on button `action` (from the left) of the
-// row's action cell of `actions` buttons of the usual size, or, with `onPage`, on the page's first shown
-// widget whose object name begins with `field` (a report's tile), or, with `tree`, on that part of the
-// row of the page's stock tree named `field` (the first row, or the stock named `rowText`); from the
-// dialog before, a click on the widget named `field`, or, with `pickFirst`, on the first entry of its
-// picker list named `field` (a product picked); from a menu of the window, a click on the widget named
-// `menu` that opens it, then on its entry named `field`. A step without a `dialog` opens none: its click
-// makes what the next step opens from (a stock of a tree, whose positions then fill the page's table).
+// (the first row, the row of index `row`, or the one whose `field` reads `rowText`), or on button `action`
+// (from the left) of the row's action cell of `actions` buttons of the usual size, or, with `onPage`, on the
+// page's first shown widget whose object name begins with `field` (a report's tile), or, with `tree`, on that
+// part of the row of the page's stock tree named `field` (the first row, or the stock named `rowText`); from
+// the dialog before, a click on the widget named `field`, or, with `pickFirst`, on the first entry of its
+// picker list named `field` (a product picked), or, with `typed`, that text typed into its field named
+// `field` (a line or a text edit: a search's query, a comment, a new name); of several widgets of that
+// name, the last in the dialog, or with `first` the first; from a menu of the window, a click on the widget
+// named `menu` that opens it, then on its entry named `field`. A step without a `dialog` opens none: its
+// click makes what the next step opens from (a stock of a tree, whose positions then fill the page's table).
 struct DialogStep {
   QString field;
   QString dialog;  // the object name of the dialog it opens
@@ -52,6 +54,9 @@ struct DialogStep {
   bool onPage = false;
   TreeClick tree = TreeClick::none;
   bool pickFirst = false;
+  QString typed = {};
+  bool first = false;
+  int row = 0;
 };
 
 // The shown widget of the name within: the shell's widgets rebuilt on a screen change linger hidden until

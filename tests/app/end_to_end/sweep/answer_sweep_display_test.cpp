@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <mutex>
@@ -49,7 +50,9 @@
 #include "api/pb/documents.pb.h"
 #include "api/pb/grpc_unary_call.h"
 #include "api/pb/schema_files.h"
+#include "api/pb/ws_products.pb.h"
 #include "controller/apps/workspace/ws_reports_controller.h"
+#include "demo_seed/demo_seed.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -107,6 +110,10 @@ struct SweepRow {
   // The name and type the documents' list gives every document, when not the service's own: the preview
   // shows the operation's bytes as the kind of file they tell (a picture where the demo has a PDF).
   std::pair<std::string, std::string> documentsAs = {};
+  // Another operation whose answer, as the service sent it, is changed so that the screen comes to ask
+  // for the row's operation (analogs that name no model), outside the hostile shapes.
+  std::string givenOperation = {};
+  std::function<void(google::protobuf::Message&, const test::FakeCall&)> given = {};
   // The requests of the operation the screen makes for its own reasons while it opens, when more than
   // kCallBound (one for each organisation its rows name).
   int callBound = 0;
@@ -205,6 +212,34 @@ SweepRow productReportRow(const std::string& operation, const char* stem) {
                        .pickFirst = true},
                       {QStringLiteral("dialogSaveButton"), QStringLiteral("reportWindow")}},
           .pickFirstStocks = true};
+}
+
+// The product's analogs with one more, the demo's screws, named as a service that keeps no model for it
+// names it: the dialog asks for its article.
+void withAnalogOfNoModel(google::protobuf::Message& answer, const test::FakeCall& call) {
+  zenmor::ProductAnalog* analog = static_cast<zenmor::ListProductAnalogsResponse&>(answer).add_analogs();
+  analog->set_id("analog-of-no-model");
+  analog->set_product_id(call.requestAs<zenmor::ListProductAnalogsRequest>().product_id());
+  analog->set_analog_product_id(test::kDemoScrewId);
+  analog->set_analog_product_name("Screw");
+  analog->set_ratio("1");
+}
+
+// The first row of the route's table checked (or the first `checked`), then the selection's action clicked on
+// the page (its confirmation, when it asks one, confirmed): the answer's error texts go to the notifier. Each
+// such row is among the last of its opener's: what the action changes in the demo data no row after it opens.
+SweepRow selectionRow(const std::string& operation, Opener opener, const char* route, const char* action,
+                      const char* confirmDialog = nullptr, const char* confirmButton = nullptr,
+                      int checked = 1) {
+  std::vector<DialogStep> steps;
+  for (int row = 0; row < checked; ++row)
+    steps.push_back({.field = QStringLiteral("check"), .dialog = {}, .row = row});
+  steps.push_back({.field = QLatin1String(action),
+                   .dialog = confirmDialog ? QLatin1String(confirmDialog) : QString(),
+                   .onPage = true});
+  if (confirmButton) steps.push_back({QLatin1String(confirmButton), QString()});
+  return {
+      .operation = operation, .opener = opener, .route = QLatin1String(route), .dialogs = std::move(steps)};
 }
 
 const std::vector<SweepRow>& sweepRows() {
@@ -587,6 +622,104 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::root,
        .route = QStringLiteral("/app/admin/inbox"),
        .dialogs = {{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog")}}},
+      // The organisations of the registry found for a query typed into the search of the workspace's
+      // "add organisation" (the INNs of Moscow's, most of the demo's).
+      {.operation = "/zenmor.OrgsService/Search",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/orgs"),
+       .dialogs = {{.field = QStringLiteral("ws_create_org_fab"),
+                    .dialog = QStringLiteral("orgSearchDialog"),
+                    .onPage = true},
+                   {.field = QStringLiteral("pickerSearchEdit"),
+                    .dialog = {},
+                    .typed = QStringLiteral("77")}}},
+      // The writes whose answer the screen shows, each the last of its opener's rows: what it changes in
+      // the demo data no row after it opens.
+      // A conversion renamed from its row: the history shows the conversion the answer gives in its row
+      // (found by its id, which keeps the service's own).
+      {.operation = "/zenmor.TalvexService/UpdateName",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/tools/talvex-converter"),
+       .dialogs = {{.field = QStringLiteral("displayName"),
+                    .dialog = QStringLiteral("talvexEditNameModal"),
+                    .action = 0,
+                    .actions = 4},
+                   {.field = QStringLiteral("talvexNameField"), .dialog = {}, .typed = QStringLiteral(" 2")},
+                   {QStringLiteral("talvexNameSave"), QString()}},
+       .contentFields = {"zenmor.TalvexConversion.name", "zenmor.TalvexConversion.source_filename",
+                         "zenmor.TalvexConversion.result_filename", "zenmor.TalvexConversion.created_at",
+                         "zenmor.TalvexConversion.updated_at"}},
+      // A comment sent from the card of the member's issue: the card shows the issue the answer gives.
+      {.operation = "/zenmor.IssuesService/CreateIssueComment",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/issues/mine"),
+       .dialogs = {kReportIssueCard,
+                   {.field = QStringLiteral("issueCommentField"),
+                    .dialog = {},
+                    .typed = QStringLiteral("Thanks")},
+                   {QStringLiteral("issueCommentSend"), QString()}}},
+      // The articles of a product's analogs that name no model, asked by its analogs' dialog.
+      {.operation = "/zenmor.WsProductsService/GetBatch",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/products"),
+       .dialogs = {{.field = QStringLiteral("name"),
+                    .dialog = QStringLiteral("productAnalogsDialog"),
+                    .action = 3,
+                    .actions = 5}},
+       .givenOperation = "/zenmor.WsProductsService/ListAnalogs",
+       .given = withAnalogOfNoModel},
+      // The preview of the log archive of the member's issue, the first of its files.
+      {.operation = "/zenmor.IssuesService/DownloadIssueLog",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/issues/mine"),
+       .dialogs = {kReportIssueCard,
+                   {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")},
+                   {.field = QStringLiteral("issueFilePreview"),
+                    .dialog = QStringLiteral("documentPreviewDialog"),
+                    .first = true}}},
+      // The actions on the selected rows.
+      selectionRow("/zenmor.NotificationsService/MarkNotificationsReadBatch", Opener::member,
+                   "/app/notifications", "notificationsMarkReadButton"),
+      selectionRow("/zenmor.WsOrgsService/DeleteBatch", Opener::memberInWorkspace, "/app/ws/orgs",
+                   "orgsDeleteSelected", "reactiveDeleteConfirmDialog", "confirmDeleteButton", 2),
+      selectionRow("/zenmor.OrgsService/FetchUpdateBatch", Opener::admin, "/app/contact/org_list",
+                   "orgsRefreshSelected"),
+      selectionRow("/zenmor.NotificationsService/DeleteBroadcastTemplatesBatch", Opener::admin,
+                   "/app/admin/broadcast-templates", "broadcastTemplateDeleteSelected", "deleteConfirmDialog",
+                   "confirmDeleteButton"),
+      selectionRow("/zenmor.NotificationsService/CancelBroadcastsBatch", Opener::admin,
+                   "/app/admin/broadcasts", "broadcastCancelSelected", "actionConfirmDialog",
+                   "confirmOkButton"),
+      // A comment on the selected issues, then their resolve, each with its text typed.
+      {.operation = "/zenmor.IssuesService/CreateIssueCommentsBatch",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/issues"),
+       .dialogs = {{QStringLiteral("check"), QString()},
+                   {.field = QStringLiteral("issueBulkComment"),
+                    .dialog = QStringLiteral("issueComposeDialog"),
+                    .onPage = true},
+                   {.field = QStringLiteral("issueComposeField"),
+                    .dialog = {},
+                    .typed = QStringLiteral("Checked")},
+                   {QStringLiteral("issueComposeOk"), QString()}}},
+      {.operation = "/zenmor.IssuesService/ResolveIssuesBatch",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/issues"),
+       .dialogs = {{QStringLiteral("check"), QString()},
+                   {.field = QStringLiteral("issueBulkResolve"),
+                    .dialog = QStringLiteral("issueComposeDialog"),
+                    .onPage = true},
+                   {.field = QStringLiteral("issueComposeField"),
+                    .dialog = {},
+                    .typed = QStringLiteral("Fixed")},
+                   {QStringLiteral("issueComposeOk"), QString()}}},
+      selectionRow("/zenmor.NotificationsService/DeleteBroadcastsBatch", Opener::root,
+                   "/app/admin/broadcasts", "broadcastDeleteSelected", "deleteConfirmDialog",
+                   "confirmDeleteButton"),
+      selectionRow("/zenmor.NotificationsService/AdminPurgeRecipientsBatch", Opener::root, "/app/admin/inbox",
+                   "adminInboxPurge", "deleteConfirmDialog", "confirmDeleteButton"),
+      selectionRow("/zenmor.IssuesService/DeleteIssuesBatch", Opener::root, "/app/admin/issues",
+                   "issueBulkDelete", "deleteConfirmDialog", "confirmDeleteButton"),
   };
   return rows;
 }
@@ -624,10 +757,15 @@ const std::vector<NoRow>& operationsWithoutRows() {
         "IssuesService/WithdrawIssue",
         "IssuesService/DeleteIssue",
         "IssuesService/DeleteIssueComment",
+        "IssuesService/CreateIssue",
         "NotificationsService/MarkNotificationRead",
         "NotificationsService/MarkAllNotificationsRead",
         "NotificationsService/RegisterPushDevice",
         "NotificationsService/UnregisterPushDevice",
+        "NotificationsService/CreateBroadcastTemplate",
+        "NotificationsService/UpdateBroadcastTemplate",
+        "NotificationsService/CreateBroadcast",
+        "NotificationsService/CancelBroadcast",
         "OrgsService/Create",
         "OrgsService/FetchCreate",
         "OrgsService/Update",
@@ -654,6 +792,7 @@ const std::vector<NoRow>& operationsWithoutRows() {
         "UnitsService/CreateJSON",
         "UnitsService/Update",
         "UnitsService/Delete",
+        "UnitsService/Create",
         "UserService/UpdateName",
         "UserService/BlockSelf",
         "UserService/ChangePassword",
@@ -685,11 +824,13 @@ const std::vector<NoRow>& operationsWithoutRows() {
         "WsOrgsService/CreateEmail",
         "WsOrgsService/UpdateEmail",
         "WsOrgsService/DeleteEmail",
+        "WsOrgsService/CopyGlobal",
         "WsProductsService/Update",
         "WsProductsService/UpdateUnits",
         "WsProductsService/SetActive",
         "WsProductsService/Delete",
         "WsProductsService/DeleteAnalog",
+        "WsProductsService/CreateAnalog",
         "WsStocksService/CreateStock",
         "WsStocksService/UpdateStock",
         "WsStocksService/MoveStock",
@@ -698,15 +839,21 @@ const std::vector<NoRow>& operationsWithoutRows() {
         "WsStocksService/UnblockStock",
         "WsStocksService/CreateJournalEntry",
         "WsStocksService/DeleteJournalEntry",
+        "WsStocksService/StornoJournalEntry",
         "WsSupplyPlansService/Create",
         "WsSupplyPlansService/Update",
+        "WsSupplyPlansService/CreateSubstitution",
+        "WsSupplyPlansService/CancelSubstitution",
         "WsUnitsService/Create",
         "WsUnitsService/CreateJSON",
         "WsUnitsService/Update",
         "WsUnitsService/Delete"}},
       {"a write answered with the id of what it made or changed, which the screens do not show",
        {"RootService/CreateUser", "RootService/UpdateUser", "RootService/BlockUser",
-        "RootService/UnblockUser", "RootService/DeleteUser"}},
+        "RootService/UnblockUser", "RootService/DeleteUser", "WsProductsService/Create"}},
+      {"a payment's confirmation token and id: the token goes, percent-encoded, into the address the browser "
+       "opens for the payment, the id into its checks; nothing of it is shown",
+       {"BillingService/CreateYooKassaPayment"}},
       {"sign-in and workspace tokens, or the address of an outside sign-in the browser opens: nothing of "
        "it is shown",
        {"AuthService/Login", "AuthService/Register", "AuthService/RefreshToken",
@@ -723,20 +870,27 @@ const std::vector<NoRow>& operationsWithoutRows() {
       {"a download saved to a file the user picks: its bytes are written as they came, never parsed or "
        "shown; its file name is only the save dialog's suggestion, made plain, when the conversion has none",
        {"TalvexService/DownloadSource", "TalvexService/DownloadResult"}},
+      {"a conversion: its result's bytes saved as they came to a file the user picks, never parsed or shown; "
+       "the result's file name is only the save dialog's suggestion, made plain; the history shown after it "
+       "is ListConversions' answer, which has a row",
+       {"TalvexService/Convert"}},
       {"a batch over the selected rows: the screen shows its own text with the counts the answer gives "
        "(done, failed), never the answer's texts",
        {"BillingService/ActivatePlanBatch", "BillingService/DeActivatePlanBatch",
         "BillingService/DeletePlanBatch", "OrgsService/DeleteBatch", "UnitsService/DeleteBatch",
         "WsUnitsService/DeleteBatch", "WsProductsService/SetActiveBatch", "WsProductsService/DeleteBatch",
-        "WsSupplyPlansService/DeleteBatch"}},
-      {"shown, the answer's error texts in the notifier, only once an action on the selected rows is "
-       "confirmed (a delete, a cancel, a resolve, a reopen, a comment, a purge, a refresh from the "
-       "registry): the sweep opens places and dialogs, it does not change the demo data its later rows open",
-       {"WsOrgsService/DeleteBatch", "OrgsService/FetchUpdateBatch",
-        "NotificationsService/DeleteBroadcastTemplatesBatch", "NotificationsService/CancelBroadcastsBatch",
-        "NotificationsService/DeleteBroadcastsBatch", "IssuesService/CreateIssueCommentsBatch",
-        "IssuesService/ResolveIssuesBatch", "IssuesService/DeleteIssueResolutionsBatch",
-        "IssuesService/DeleteIssuesBatch", "NotificationsService/PurgeIssueInboxBatch"}},
+        "WsSupplyPlansService/DeleteBatch", "WsStocksService/DeleteJournalBatch"}},
+      {"a stock operation or an import from a file: the screen shows its own text with the counts the answer "
+       "gives (done, failed), never the answer's texts",
+       {"WsStocksService/MoveProduct", "WsStocksService/InventoryStock", "WsProductsService/CreateCSV",
+        "WsSupplyPlansService/CreateCSV"}},
+      {"shown, waiting for its row: the answer's error texts in the notifier once an action on the selected "
+       "rows is confirmed, which the sweep does not reach yet: a purge picks its users in a picker before "
+       "the confirmation (the sweep checks no rows of a picker), and the reopen asks a resolved issue "
+       "checked "
+       "where the sweep checks the list's first row, an open one",
+       {"NotificationsService/PurgeBroadcastRecipientsBatch", "IssuesService/DeleteIssueResolutionsBatch",
+        "NotificationsService/PurgeIssueInboxBatch"}},
       {"shown only after a write the sweep does not make: a workspace's plan or balance read back once the "
        "administrator has changed it, a user once created, a product once created from an operation's "
        "picker, the documents uploaded to a new operation (a document's links before its delete are walked, "
@@ -748,47 +902,17 @@ const std::vector<NoRow>& operationsWithoutRows() {
        {"LegalService/GetCurrentBundle"}},
       {"the selected units read whole to be written as JSON to a file the user picks: never shown",
        {"UnitsService/GetBatch", "WsUnitsService/GetBatch"}},
-      {"shown, waiting for its row: the analogs' dialog asks for the articles of analogs that name no "
-       "model, and the demo's analogs all name theirs (the save of the selected products writes the answer "
-       "to a file)",
-       {"WsProductsService/GetBatch"}},
-      {"shown, waiting for its row: the organisations found for a query typed into a search field (a stock's "
-       "organisation, a product's manufacturer, the registry's), and the sweep does not type",
-       {"OrgsService/Search"}},
-      {"shown, waiting for its row: the preview of an issue's log archive, and the demo's issues carry none",
-       {"IssuesService/DownloadIssueLog"}},
-      {"shown, waiting for its row: the answers of writes reached only by typing, picking a file or changing "
-       "the demo data the later rows open; what each screen does with its answer is still to be read one by "
-       "one",
-       {"BillingService/CreateYooKassaPayment",
-        "BillingService/CheckYooKassaPayment",
-        "DocumentsService/Upload",
-        "DocumentsService/UpdateFilename",
-        "IssuesService/CreateIssue",
-        "IssuesService/CreateIssueComment",
-        "NotificationsService/MarkNotificationsReadBatch",
-        "NotificationsService/AdminPurgeRecipientsBatch",
-        "NotificationsService/PurgeBroadcastRecipientsBatch",
-        "NotificationsService/CreateBroadcastTemplate",
-        "NotificationsService/UpdateBroadcastTemplate",
-        "NotificationsService/CreateBroadcast",
-        "NotificationsService/CancelBroadcast",
-        "TalvexService/Convert",
-        "TalvexService/UpdateName",
-        "UnitsService/Create",
-        "WsOrgsService/CopyGlobal",
-        "WsProductsService/Create",
-        "WsProductsService/CreateCSV",
-        "WsProductsService/CreateAnalog",
-        "WsStocksService/MoveProduct",
-        "WsStocksService/InventoryStock",
-        "WsStocksService/InventoryCSV",
-        "WsStocksService/AddProductCSV",
-        "WsStocksService/StornoJournalEntry",
-        "WsStocksService/DeleteJournalBatch",
-        "WsSupplyPlansService/CreateCSV",
-        "WsSupplyPlansService/CreateSubstitution",
-        "WsSupplyPlansService/CancelSubstitution"}},
+      {"shown, waiting for its row: the balance a payment's check reads back, in the wait dialog and the "
+       "workspaces' table, reached only once a payment is made from the top-up dialog (an amount typed, the "
+       "payer chosen, the payment's page opened in the browser): the sweep has no stand-in for the browser",
+       {"BillingService/CheckYooKassaPayment"}},
+      {"shown, waiting for its row: the answer reaches the screen only after a file is picked (the uploaded "
+       "document in the documents' list, and its new name there once renamed: the documents a user may "
+       "rename are those uploaded to a new operation, an entry's are only read; the import's error texts in "
+       "the notifier), and the sweep picks no files; the stock's imports would also add the file's rows to "
+       "the stock the later rows open",
+       {"DocumentsService/Upload", "DocumentsService/UpdateFilename", "WsStocksService/AddProductCSV",
+        "WsStocksService/InventoryCSV"}},
   };
   return reasons;
 }
@@ -997,6 +1121,9 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
             }
           });
     }
+    if (row.given) {
+      backend.setResponseMutator(row.givenOperation, row.given);
+    }
     if (row.pickFirstStocks)
       WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
     Measure measure;
@@ -1031,6 +1158,7 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     backend.clearResponseMutator(row.operation);
     if (!row.pictureList.empty()) backend.clearResponseMutator(row.pictureList);
     if (!row.documentsAs.first.empty()) backend.clearResponseMutator(kDocumentsList);
+    if (row.given) backend.clearResponseMutator(row.givenOperation);
     const std::size_t left = backend.calls().size();
     test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
     measure.callsAfterLeaving = callsSince(left, row.operation);
