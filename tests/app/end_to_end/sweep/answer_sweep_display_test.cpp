@@ -713,11 +713,43 @@ const std::vector<SweepRow>& sweepRows() {
                     .dialog = {},
                     .typed = QStringLiteral("Fixed")},
                    {QStringLiteral("issueComposeOk"), QString()}}},
+      // The purge of the inboxes of a sent broadcast's recipients, every one picked, from its view.
+      {.operation = "/zenmor.NotificationsService/PurgeBroadcastRecipientsBatch",
+       .opener = Opener::root,
+       .route = QStringLiteral("/app/admin/broadcasts"),
+       .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
+                      QStringLiteral("broadcastStatusChip_canceled")},
+       .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog"),
+                    QStringLiteral("Stock-taking reminder")},
+                   {QStringLiteral("broadcastViewPurge"), QStringLiteral("broadcastUserPickerDialog")},
+                   {QStringLiteral("broadcastUserTickAll"), QString()},
+                   {QStringLiteral("broadcastUserOk"), QStringLiteral("deleteConfirmDialog")},
+                   {QStringLiteral("confirmDeleteButton"), QString()}}},
       selectionRow("/zenmor.NotificationsService/DeleteBroadcastsBatch", Opener::root,
                    "/app/admin/broadcasts", "broadcastDeleteSelected", "deleteConfirmDialog",
                    "confirmDeleteButton"),
       selectionRow("/zenmor.NotificationsService/AdminPurgeRecipientsBatch", Opener::root, "/app/admin/inbox",
                    "adminInboxPurge", "deleteConfirmDialog", "confirmDeleteButton"),
+      // The reopen of a resolved issue: the list filtered to the resolved ones (and back after).
+      [] {
+        SweepRow row =
+            selectionRow("/zenmor.IssuesService/DeleteIssueResolutionsBatch", Opener::root,
+                         "/app/admin/issues", "issueBulkReopen", "actionConfirmDialog", "confirmOkButton");
+        row.pageClicks = {QStringLiteral("issueStatusChip_resolved"), QStringLiteral("issueStatusChip_open"),
+                          QStringLiteral("issueStatusChip_in_progress")};
+        return row;
+      }(),
+      // The purge of the inboxes of the checked issue, every user picked.
+      {.operation = "/zenmor.NotificationsService/PurgeIssueInboxBatch",
+       .opener = Opener::root,
+       .route = QStringLiteral("/app/admin/issues"),
+       .dialogs = {{QStringLiteral("check"), QString()},
+                   {.field = QStringLiteral("issueInboxPurge"),
+                    .dialog = QStringLiteral("broadcastUserPickerDialog"),
+                    .onPage = true},
+                   {QStringLiteral("broadcastUserTickAll"), QString()},
+                   {QStringLiteral("broadcastUserOk"), QStringLiteral("deleteConfirmDialog")},
+                   {QStringLiteral("confirmDeleteButton"), QString()}}},
       selectionRow("/zenmor.IssuesService/DeleteIssuesBatch", Opener::root, "/app/admin/issues",
                    "issueBulkDelete", "deleteConfirmDialog", "confirmDeleteButton"),
   };
@@ -884,13 +916,6 @@ const std::vector<NoRow>& operationsWithoutRows() {
        "gives (done, failed), never the answer's texts",
        {"WsStocksService/MoveProduct", "WsStocksService/InventoryStock", "WsProductsService/CreateCSV",
         "WsSupplyPlansService/CreateCSV"}},
-      {"shown, waiting for its row: the answer's error texts in the notifier once an action on the selected "
-       "rows is confirmed, which the sweep does not reach yet: a purge picks its users in a picker before "
-       "the confirmation (the sweep checks no rows of a picker), and the reopen asks a resolved issue "
-       "checked "
-       "where the sweep checks the list's first row, an open one",
-       {"NotificationsService/PurgeBroadcastRecipientsBatch", "IssuesService/DeleteIssueResolutionsBatch",
-        "NotificationsService/PurgeIssueInboxBatch"}},
       {"shown only after a write the sweep does not make: a workspace's plan or balance read back once the "
        "administrator has changed it, a user once created, a product once created from an operation's "
        "picker, the documents uploaded to a new operation (a document's links before its delete are walked, "
