@@ -59,6 +59,7 @@
 #include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
 #include "support/end_to_end_support.h"
+#include "support/file_dialogs_double.h"
 #include "support/heap_in_use.h"
 #include "support/hostile_answers.h"
 #include "support/program_on_fake_test.h"
@@ -110,6 +111,8 @@ struct SweepRow {
   // The name and type the documents' list gives every document, when not the service's own: the preview
   // shows the operation's bytes as the kind of file they tell (a picture where the demo has a PDF).
   std::pair<std::string, std::string> documentsAs = {};
+  // The file the open dialogs pick while the row runs (its name and bytes), when its screen asks one.
+  std::pair<QString, QByteArray> picked = {};
   // Another operation whose answer, as the service sent it, is changed so that the screen comes to ask
   // for the row's operation (analogs that name no model), outside the hostile shapes.
   std::string givenOperation = {};
@@ -223,6 +226,23 @@ void withAnalogOfNoModel(google::protobuf::Message& answer, const test::FakeCall
   analog->set_analog_product_id(test::kDemoScrewId);
   analog->set_analog_product_name("Screw");
   analog->set_ratio("1");
+}
+
+// An import of products into the main stock of the tree by its button: the documents of the operation
+// (none added), then the file picked.
+SweepRow csvImportRow(const std::string& operation, const char* button) {
+  return {.operation = operation,
+          .opener = Opener::memberInWorkspace,
+          .route = QStringLiteral("/app/ws/warehouses"),
+          .dialogs = {mainStock(TreeClick::row),
+                      {.field = QLatin1String(button),
+                       .dialog = QStringLiteral("documentsDialog"),
+                       .onPage = true},
+                      {QStringLiteral("documentsContinue"), QString()}},
+          .picked = {
+              QStringLiteral("products.csv"),
+              QByteArrayLiteral("name;full_name;model;article;description;inn_manufacturer;unit;planned_qty;"
+                                "note\nNo such part;;;;;;pcs;1;\n")}};
 }
 
 // The first row of the route's table checked (or the first `checked`), then the selection's action clicked on
@@ -635,6 +655,30 @@ const std::vector<SweepRow>& sweepRows() {
                     .typed = QStringLiteral("77")}}},
       // The writes whose answer the screen shows, each the last of its opener's rows: what it changes in
       // the demo data no row after it opens.
+      // The document of the hall's refill renamed from its entry's documents: the list shows the name and
+      // links the answer gives.
+      {.operation = "/zenmor.DocumentsService/UpdateFilename",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/journal"),
+       .dialogs =
+           {{QStringLiteral("note"), QStringLiteral("journalViewDialog"), QStringLiteral("Пополнение зала")},
+            {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
+            {QStringLiteral("documentRename"), QStringLiteral("renameDocumentDialog")},
+            {.field = QStringLiteral("renameDocumentField"), .dialog = {}, .typed = QStringLiteral(" 2")},
+            {QStringLiteral("renameDocumentSave"), QString()}}},
+      // A file uploaded to the same entry's documents: the list shows the document the answer gives.
+      {.operation = "/zenmor.DocumentsService/Upload",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/journal"),
+       .dialogs = {{QStringLiteral("note"), QStringLiteral("journalViewDialog"),
+                    QStringLiteral("Пополнение зала")},
+                   {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
+                   {QStringLiteral("documentsAdd"), QString()}},
+       .picked = {QStringLiteral("receipt.txt"), QByteArrayLiteral("Receipt of the hall's refill")}},
+      // The imports of the main stock from a file of a product the catalogue does not hold (the service
+      // takes nothing of it): the error texts of the answer go to the notifier.
+      csvImportRow("/zenmor.WsStocksService/AddProductCSV", "stockReceiptCsvButton"),
+      csvImportRow("/zenmor.WsStocksService/InventoryCSV", "stockInventoryCsvButton"),
       // A conversion renamed from its row: the history shows the conversion the answer gives in its row
       // (found by its id, which keeps the service's own).
       {.operation = "/zenmor.TalvexService/UpdateName",
@@ -931,13 +975,6 @@ const std::vector<NoRow>& operationsWithoutRows() {
        "workspaces' table, reached only once a payment is made from the top-up dialog (an amount typed, the "
        "payer chosen, the payment's page opened in the browser): the sweep has no stand-in for the browser",
        {"BillingService/CheckYooKassaPayment"}},
-      {"shown, waiting for its row: the answer reaches the screen only after a file is picked (the uploaded "
-       "document in the documents' list, and its new name there once renamed: the documents a user may "
-       "rename are those uploaded to a new operation, an entry's are only read; the import's error texts in "
-       "the notifier), and the sweep picks no files; the stock's imports would also add the file's rows to "
-       "the stock the later rows open",
-       {"DocumentsService/Upload", "DocumentsService/UpdateFilename", "WsStocksService/AddProductCSV",
-        "WsStocksService/InventoryCSV"}},
   };
   return reasons;
 }
@@ -1151,6 +1188,11 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     }
     if (row.pickFirstStocks)
       WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
+    std::shared_ptr<test::FileDialogsDouble> fileDialogs;
+    if (!row.picked.first.isEmpty()) {
+      fileDialogs = test::FileDialogsDouble::install();
+      fileDialogs->picked = {std::make_shared<test::BytesPickedFile>(row.picked.first, row.picked.second)};
+    }
     Measure measure;
     if (row.callBound > 0) measure.callBound = row.callBound;
     const std::size_t mark = backend.calls().size();
@@ -1184,6 +1226,7 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     if (!row.pictureList.empty()) backend.clearResponseMutator(row.pictureList);
     if (!row.documentsAs.first.empty()) backend.clearResponseMutator(kDocumentsList);
     if (row.given) backend.clearResponseMutator(row.givenOperation);
+    if (fileDialogs) FileDialogs::setSharedForTesting(nullptr);
     const std::size_t left = backend.calls().size();
     test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
     measure.callsAfterLeaving = callsSince(left, row.operation);
