@@ -156,10 +156,28 @@ const std::vector<DialogStep> kPositionSubstitutions = {
     {.field = QStringLiteral("supplyPlanStockRow:"), .dialog = {}, .onPage = true},
     {QStringLiteral("product"), QStringLiteral("supplyPlanSubstitutionsDialog")}};
 
+// The broadcasts' filter that lists every status: one of the service's own is listed only then (the
+// pending ones are, first).
+const QStringList kEveryBroadcastStatus = {QStringLiteral("broadcastStatusChip_sent"),
+                                           QStringLiteral("broadcastStatusChip_canceled")};
+
+// The view of the sent reminder, opened from the broadcasts listed with every status.
+const DialogStep kSentReminderView = {QStringLiteral("title"), QStringLiteral("broadcastViewDialog"),
+                                      QStringLiteral("Stock-taking reminder")};
+
 // The profile, opened from the account menu.
 const DialogStep kProfile = {.field = QStringLiteral("account_profile_label"),
                              .dialog = QStringLiteral("profileDialog"),
                              .menu = QStringLiteral("accountButton")};
+
+// The documents of the hall's refill, opened from its entry in the journal, then the steps from them.
+std::vector<DialogStep> hallRefillDocuments(std::vector<DialogStep> then) {
+  std::vector<DialogStep> steps = {
+      {QStringLiteral("note"), QStringLiteral("journalViewDialog"), QStringLiteral("Пополнение зала")},
+      {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")}};
+  steps.insert(steps.end(), then.begin(), then.end());
+  return steps;
+}
 
 // A report of the reports' page: its tile, the period dialog when it asks one, the stocks it asks picked
 // as the first of the tree, and the window that shows the answer.
@@ -262,6 +280,20 @@ SweepRow selectionRow(const std::string& operation, Opener opener, const char* r
       .operation = operation, .opener = opener, .route = QLatin1String(route), .dialogs = std::move(steps)};
 }
 
+// An action of the administrator on the first issue of the list checked, its text typed into the dialog
+// that asks it.
+SweepRow issueComposeRow(const std::string& operation, const char* button, const char* text) {
+  return {
+      .operation = operation,
+      .opener = Opener::admin,
+      .route = QStringLiteral("/app/admin/issues"),
+      .dialogs = {
+          {QStringLiteral("check"), QString()},
+          {.field = QLatin1String(button), .dialog = QStringLiteral("issueComposeDialog"), .onPage = true},
+          {.field = QStringLiteral("issueComposeField"), .dialog = {}, .typed = QLatin1String(text)},
+          {QStringLiteral("issueComposeOk"), QString()}}};
+}
+
 const std::vector<SweepRow>& sweepRows() {
   static const std::vector<SweepRow> rows = {
       // Inside the demo workspace.
@@ -332,19 +364,15 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.DocumentsService/Download",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
-       .dialogs = {{QStringLiteral("note"), QStringLiteral("journalViewDialog"),
-                    QStringLiteral("Пополнение зала")},
-                   {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
-                   {QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}}},
+       .dialogs = hallRefillDocuments(
+           {{QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}})},
       // The same document named a picture: the preview takes the bytes for one, and a progressive JPEG of a
       // thousand scans is refused for the work it announces before anything is decoded.
       {.operation = "/zenmor.DocumentsService/Download",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
-       .dialogs = {{QStringLiteral("note"), QStringLiteral("journalViewDialog"),
-                    QStringLiteral("Пополнение зала")},
-                   {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
-                   {QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}},
+       .dialogs = hallRefillDocuments(
+           {{QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}}),
        .documentsAs = {"scan.jpg", "image/jpeg"}},
       // An organisation's phones and e-mails, opened from its edit.
       {.operation = "/zenmor.WsOrgsService/GetPhones",
@@ -572,17 +600,14 @@ const std::vector<SweepRow>& sweepRows() {
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/broadcasts"),
        // A status of the service's own is listed only when every status is: the pending ones are, first.
-       .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
-                      QStringLiteral("broadcastStatusChip_canceled")},
+       .pageClicks = kEveryBroadcastStatus,
        .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog")}}},
       // The users a broadcast goes to, picked in its edit: the repeat of the one sent to a chosen member.
       {.operation = "/zenmor.RootService/ListUsers",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/broadcasts"),
-       .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
-                      QStringLiteral("broadcastStatusChip_canceled")},
-       .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog"),
-                    QStringLiteral("Stock-taking reminder")},
+       .pageClicks = kEveryBroadcastStatus,
+       .dialogs = {kSentReminderView,
                    {QStringLiteral("broadcastViewRepeat"), QStringLiteral("broadcastCreateDialog")},
                    {QStringLiteral("broadcastPickUsers"), QStringLiteral("broadcastUserPickerDialog")}}},
       // The administrator's edit of a workspace: its name a megabyte held the dialog 6.4 s in its
@@ -624,10 +649,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.NotificationsService/ListBroadcastRecipients",
        .opener = Opener::root,
        .route = QStringLiteral("/app/admin/broadcasts"),
-       .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
-                      QStringLiteral("broadcastStatusChip_canceled")},
-       .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog"),
-                    QStringLiteral("Stock-taking reminder")},
+       .pageClicks = kEveryBroadcastStatus,
+       .dialogs = {kSentReminderView,
                    {QStringLiteral("broadcastViewPurge"), QStringLiteral("broadcastUserPickerDialog")}}},
       // The delivery of a broadcast to its recipient, found in the broadcast's report from the root user's
       // inbox.
@@ -660,20 +683,15 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.DocumentsService/UpdateFilename",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
-       .dialogs =
-           {{QStringLiteral("note"), QStringLiteral("journalViewDialog"), QStringLiteral("Пополнение зала")},
-            {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
-            {QStringLiteral("documentRename"), QStringLiteral("renameDocumentDialog")},
+       .dialogs = hallRefillDocuments(
+           {{QStringLiteral("documentRename"), QStringLiteral("renameDocumentDialog")},
             {.field = QStringLiteral("renameDocumentField"), .dialog = {}, .typed = QStringLiteral(" 2")},
-            {QStringLiteral("renameDocumentSave"), QString()}}},
+            {QStringLiteral("renameDocumentSave"), QString()}})},
       // A file uploaded to the same entry's documents: the list shows the document the answer gives.
       {.operation = "/zenmor.DocumentsService/Upload",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
-       .dialogs = {{QStringLiteral("note"), QStringLiteral("journalViewDialog"),
-                    QStringLiteral("Пополнение зала")},
-                   {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")},
-                   {QStringLiteral("documentsAdd"), QString()}},
+       .dialogs = hallRefillDocuments({{QStringLiteral("documentsAdd"), QString()}}),
        .picked = {QStringLiteral("receipt.txt"), QByteArrayLiteral("Receipt of the hall's refill")}},
       // The imports of the main stock from a file of a product the catalogue does not hold (the service
       // takes nothing of it): the error texts of the answer go to the notifier.
@@ -735,36 +753,14 @@ const std::vector<SweepRow>& sweepRows() {
                    "/app/admin/broadcasts", "broadcastCancelSelected", "actionConfirmDialog",
                    "confirmOkButton"),
       // A comment on the selected issues, then their resolve, each with its text typed.
-      {.operation = "/zenmor.IssuesService/CreateIssueCommentsBatch",
-       .opener = Opener::admin,
-       .route = QStringLiteral("/app/admin/issues"),
-       .dialogs = {{QStringLiteral("check"), QString()},
-                   {.field = QStringLiteral("issueBulkComment"),
-                    .dialog = QStringLiteral("issueComposeDialog"),
-                    .onPage = true},
-                   {.field = QStringLiteral("issueComposeField"),
-                    .dialog = {},
-                    .typed = QStringLiteral("Checked")},
-                   {QStringLiteral("issueComposeOk"), QString()}}},
-      {.operation = "/zenmor.IssuesService/ResolveIssuesBatch",
-       .opener = Opener::admin,
-       .route = QStringLiteral("/app/admin/issues"),
-       .dialogs = {{QStringLiteral("check"), QString()},
-                   {.field = QStringLiteral("issueBulkResolve"),
-                    .dialog = QStringLiteral("issueComposeDialog"),
-                    .onPage = true},
-                   {.field = QStringLiteral("issueComposeField"),
-                    .dialog = {},
-                    .typed = QStringLiteral("Fixed")},
-                   {QStringLiteral("issueComposeOk"), QString()}}},
+      issueComposeRow("/zenmor.IssuesService/CreateIssueCommentsBatch", "issueBulkComment", "Checked"),
+      issueComposeRow("/zenmor.IssuesService/ResolveIssuesBatch", "issueBulkResolve", "Fixed"),
       // The purge of the inboxes of a sent broadcast's recipients, every one picked, from its view.
       {.operation = "/zenmor.NotificationsService/PurgeBroadcastRecipientsBatch",
        .opener = Opener::root,
        .route = QStringLiteral("/app/admin/broadcasts"),
-       .pageClicks = {QStringLiteral("broadcastStatusChip_sent"),
-                      QStringLiteral("broadcastStatusChip_canceled")},
-       .dialogs = {{QStringLiteral("title"), QStringLiteral("broadcastViewDialog"),
-                    QStringLiteral("Stock-taking reminder")},
+       .pageClicks = kEveryBroadcastStatus,
+       .dialogs = {kSentReminderView,
                    {QStringLiteral("broadcastViewPurge"), QStringLiteral("broadcastUserPickerDialog")},
                    {QStringLiteral("broadcastUserTickAll"), QString()},
                    {QStringLiteral("broadcastUserOk"), QStringLiteral("deleteConfirmDialog")},
