@@ -4,7 +4,9 @@
 // combining marks, key-like words; numbers and times at their limits; every list 20,000 rows where a page
 // of twenty was asked; pages that never end; every picture a progressive JPEG of a thousand scans or a GIF
 // whose screen dwarfs its frame), and its route, or the dialogs over the route that show it, opened as the
-// user opens them. For each operation and shape:
+// user opens them. A write whose answer is shown is made as the user makes it (a text typed, rows checked,
+// a file picked, the action confirmed), its row the last of its account's when it changes demo data that
+// a row after it would open. For each operation and shape:
 //   - the interface thread's CPU time while the screen opens and settles is within a second (the
 //     sanitized tree: three, the project's factor for its checks), the smaller of two runs when the
 //     first is over;
