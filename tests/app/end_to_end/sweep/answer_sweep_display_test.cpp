@@ -371,18 +371,15 @@ const std::vector<SweepRow>& sweepRows() {
       reportRow("GetUserActivity", "user_activity", true),
       reportRow("GetAbcAnalysis", "abc", true),
       // The products' page reads the organisations its products name from the registry, one request each
-      // (the demo's products name seven). No widget lays their texts out whole: sampled, the time is the
-      // answers' own, seven records of every text field at 256 KB (6 MB each, 42 MB in all) parsed,
-      // logged and decoded into whole records on the interface thread (the decoding the largest part,
-      // half of it the sanitizer's pages for the large strings), and the heap is the seven whole records
-      // the page keeps for its rows and for the manufacturer's edit from the product form.
+      // (the demo's products name seven), and keeps of each answer its heading: the INN and the names,
+      // of which only the start is decoded (the whole record is read when the manufacturer is edited).
+      // Seven records of every text field at 256 KB (6 MB each) took 1.3-1.4 s and +107 MiB kept as
+      // whole records; now 1.1-1.5 s on a machine loaded to 4-5, the time the answers' own (parsed and
+      // logged on the interface thread, the sanitizer's pages for their large strings), and +38-42 MiB,
+      // nearly all the fake service's record of the bytes it sent.
       {.operation = "/zenmor.OrgsService/Get",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/products"),
-       .waitsFor =
-           "the page decoding and keeping only what its rows show of a registry record (the whole record "
-           "read when the manufacturer is edited): seven records of 256 KB texts held the interface thread "
-           "2.5-4.3 s (+104-109 MiB)",
        .callBound = 7},
       // The member's own places.
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list")},
