@@ -422,14 +422,14 @@ const std::vector<SweepRow>& sweepRows() {
       // The card of the member's issue that has a thread and files: the issue, the thread's poll, the
       // files. The support log wrote every comment of a thousand with all their files, on the interface
       // thread (59 % of the card's time); an entry now writes a thousand list items in all. The card opens
-      // in 0.9 s with the short form's rows (2.3-2.5 s before), in the sanitized tree.
+      // in 0.9 s with the short form's rows (2.3-2.5 s before), in the sanitized tree. With its texts,
+      // sampled, a third of the card's time was the issue's id of 256 KB short lines cleaned by a regular
+      // expression, a match a line, for its number and the log's file name; read in one pass and held to
+      // its fragment, the card takes 0.9-1.2 s (1.3-1.7 s before, on a machine loaded to 3-6), the rest
+      // its word-wrapped bubbles measured at a few widths and the dialog's shadow painted.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .waitsFor =
-           "not yet found: with texts held to their lines the card alone still took 3.1-3.2 s of the short "
-           "form's texts on a loaded machine (bound 3 s), where the card and its files' dialog took 2.0-2.6 "
-           "s",
        .dialogs = {kReportIssueCard}},
       {.operation = "/zenmor.IssuesService/PollIssueComments",
        .opener = Opener::member,
