@@ -35,6 +35,8 @@ class OrgsApiClient {
                                                       std::optional<QString> sortOrder, QStringList status,
                                                       std::optional<QString> type) = 0;
   virtual QCoro::Task<OrgModel> getOrg(QString token, QString inn) = 0;
+  // The same answer converted into its heading alone (OrgModel::headingFromProto).
+  virtual QCoro::Task<OrgModel> getOrgHeading(QString token, QString inn) = 0;
   virtual QCoro::Task<QStringList> listINNs(QString token) = 0;
   // Sends the requisites; never the branches, bank accounts, source or times.
   virtual QCoro::Task<QString> createOrg(QString token, OrgModel org) = 0;

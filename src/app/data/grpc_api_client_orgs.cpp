@@ -118,6 +118,18 @@ QCoro::Task<OrgModel> GrpcOrgsApi::getOrg(QString token, QString inn) {
   co_return co_await std::move(call);
 }
 
+QCoro::Task<OrgModel> GrpcOrgsApi::getOrgHeading(QString token, QString inn) {
+  const GrpcCallOptions options = _grpc().bearer(token);
+  zenmor::GetOrgRequest request;
+  request.set_inn(utf8(inn));
+  auto convert = [inn](const zenmor::OrgResponse& reply) {
+    return OrgModel::headingFromProto(inn, reply.org());
+  };
+  auto call = _grpc().call(QStringLiteral("OrgsService.Get"), std::move(request),
+                           &zenmor::OrgsServiceClient::get, options, convert);
+  co_return co_await std::move(call);
+}
+
 QCoro::Task<QStringList> GrpcOrgsApi::listINNs(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
   auto convert = [](const zenmor::ListINNsResponse& reply) { return textList(reply.inns()); };

@@ -26,6 +26,10 @@ QCoro::Task<OrgModel> RefreshingOrgsApi::getOrg(QString, QString inn) {
   return user(&Api::getOrg, std::move(inn));
 }
 
+QCoro::Task<OrgModel> RefreshingOrgsApi::getOrgHeading(QString, QString inn) {
+  return user(&Api::getOrgHeading, std::move(inn));
+}
+
 QCoro::Task<QStringList> RefreshingOrgsApi::listINNs(QString) {
   return user(&Api::listINNs);
 }

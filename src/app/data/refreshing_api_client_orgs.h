@@ -18,6 +18,7 @@ class RefreshingOrgsApi : public virtual OrgsApiClient, protected RefreshingArea
                                               std::optional<QString> sortBy, std::optional<QString> sortOrder,
                                               QStringList status, std::optional<QString> type) override;
   QCoro::Task<OrgModel> getOrg(QString token, QString inn) override;
+  QCoro::Task<OrgModel> getOrgHeading(QString token, QString inn) override;
   QCoro::Task<QStringList> listINNs(QString token) override;
   QCoro::Task<QString> createOrg(QString token, OrgModel org) override;
   QCoro::Task<QString> updateOrg(QString token, OrgModel org) override;

@@ -192,6 +192,15 @@ OrgModel OrgModel::fromProto(const zenmor::Org& org) {
   return model;
 }
 
+OrgModel OrgModel::headingFromProto(const QString& inn, const zenmor::Org& org) {
+  OrgModel model;
+  model.inn = inn;
+  model.fullName = shownText(org.full_name(), ShownKind::name);
+  if (!org.short_name().empty()) model.shortName = shownText(org.short_name(), ShownKind::name);
+  model.source = QStringLiteral("db");
+  return model;
+}
+
 nlohmann::ordered_json OrgModel::toJson() const {
   JsonObjectWriter json;
   writeRegistryFields(json, *this);

@@ -86,6 +86,11 @@ struct OrgModel {
   std::optional<MicroDateTime> updatedAt{};
 
   static OrgModel fromProto(const zenmor::Org& org);
+  // What a list that names the organisation keeps of its record (a product's manufacturer): the INN
+  // asked for, the names under the shown rule (only their start is decoded), and source "db", which
+  // the registry's own answer means; every other field absent. Never to be saved back: the whole record
+  // is read for an edit.
+  static OrgModel headingFromProto(const QString& inn, const zenmor::Org& org);
   nlohmann::ordered_json toJson() const;
   Org toDomain() const;
 };

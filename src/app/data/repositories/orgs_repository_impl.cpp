@@ -69,6 +69,11 @@ QCoro::Task<Org> OrgsRepositoryImpl::getOrg(QString inn) {
   co_return org.toDomain();
 }
 
+QCoro::Task<Org> OrgsRepositoryImpl::getOrgHeading(QString inn) {
+  const OrgModel org = co_await _client->getOrgHeading(QString(), inn);
+  co_return org.toDomain();
+}
+
 QCoro::Task<SearchOrgsResult> OrgsRepositoryImpl::searchOrgs(QString query, QStringList statuses) {
   const SearchOrgsResultDto dto = co_await _client->searchOrgs(
       QString(), std::nullopt, std::nullopt, query, std::nullopt, std::nullopt, statuses, std::nullopt);

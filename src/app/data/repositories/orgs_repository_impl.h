@@ -14,6 +14,7 @@ class OrgsRepositoryImpl : public OrgsRepository {
   QCoro::Task<PaginatedOrgs> listOrgs(qint64 limit, qint64 page, std::optional<QString> search) override;
   QCoro::Task<QStringList> listINNs() override;
   QCoro::Task<Org> getOrg(QString inn) override;
+  QCoro::Task<Org> getOrgHeading(QString inn) override;
   QCoro::Task<SearchOrgsResult> searchOrgs(QString query, QStringList statuses) override;
   QCoro::Task<QString> createOrg(Org org) override;
   QCoro::Task<QString> updateOrg(Org org) override;

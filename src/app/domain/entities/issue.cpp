@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <limits>
 
@@ -83,10 +82,23 @@ QString issueLogArchiveFilename(const std::optional<MicroDateTime>& createdAt, c
 }
 
 QString issueLogIdFragment(const QString& issueId) {
-  static const QRegularExpression kRemoved(QStringLiteral("[^A-Za-z0-9._-]"));
-  QString cleaned = issueId.trimmed();
-  cleaned.remove(kRemoved);
-  if (cleaned.isEmpty()) return QStringLiteral("issue");
-  const qsizetype dash = cleaned.indexOf(u'-');
-  return dash > 0 ? cleaned.left(dash) : cleaned;
+  // One pass that stops where the fragment ends: an id the service sent as megabytes of characters
+  // that are dropped (a line break after every letter) took a regular expression's match for each.
+  QString fragment;
+  bool dashFirst = false;  // a fragment that starts with "-" keeps its later ones
+  for (const QChar c : issueId) {
+    const bool kept = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ||
+                      c == u'.' || c == u'_' || c == u'-';
+    if (!kept) continue;
+    if (c == u'-') {
+      if (fragment.isEmpty()) {
+        dashFirst = true;
+      } else if (!dashFirst) {
+        break;
+      }
+    }
+    fragment += c;
+    if (fragment.size() == kIssueLogIdFragmentLength) break;
+  }
+  return fragment.isEmpty() ? QStringLiteral("issue") : fragment;
 }

@@ -122,5 +122,6 @@ IssueFile issueLogAsFile(const UserIssue& issue);
 // "zenmor-logs-YYYYMMDD-<fragment>.zip", the date being the local date of `createdAt`, or today.
 QString issueLogArchiveFilename(const std::optional<MicroDateTime>& createdAt, const QString& issueId);
 // The id cleaned to Latin letters, digits, ".", "_" and "-", cut before its first inner "-" (the first
-// group of a UUID); "issue" when nothing is left.
+// group of a UUID) and to kIssueLogIdFragmentLength characters; "issue" when nothing is left.
+inline constexpr qsizetype kIssueLogIdFragmentLength = 64;
 QString issueLogIdFragment(const QString& issueId);

@@ -19,6 +19,9 @@ class OrgsRepository {
   virtual QCoro::Task<PaginatedOrgs> listOrgs(qint64 limit, qint64 page, std::optional<QString> search) = 0;
   virtual QCoro::Task<QStringList> listINNs() = 0;
   virtual QCoro::Task<Org> getOrg(QString inn) = 0;
+  // What a list naming the organisation keeps of its record: the INN, the names bounded as shown
+  // names and source "db", nothing else. Never saved back: an edit reads the whole record.
+  virtual QCoro::Task<Org> getOrgHeading(QString inn) = 0;
   virtual QCoro::Task<SearchOrgsResult> searchOrgs(QString query, QStringList statuses) = 0;
   // Branches and bank accounts of the organisation are not sent: they have operations of their own.
   virtual QCoro::Task<QString> createOrg(Org org) = 0;

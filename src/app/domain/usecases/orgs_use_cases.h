@@ -15,6 +15,7 @@ class OrgsUseCases {
   }
   QCoro::Task<QStringList> listINNs() { return _repository->listINNs(); }
   QCoro::Task<Org> getOrg(QString inn) { return _repository->getOrg(std::move(inn)); }
+  QCoro::Task<Org> getOrgHeading(QString inn) { return _repository->getOrgHeading(std::move(inn)); }
   QCoro::Task<SearchOrgsResult> searchOrgs(QString query, QStringList statuses) {
     return _repository->searchOrgs(std::move(query), std::move(statuses));
   }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/clock.h"
+#include "support/thread_cpu.h"
 #include "support/zoned_test.h"
 
 namespace {
@@ -189,11 +190,26 @@ TEST(IssueRulesTest, IdFragment) {
       {"a b/c-d", "abc"},
       {"ёж-1", "-1"},
       {"v1.2_x-y", "v1.2_x"},
+      {"-a\nb-c", "-ab-c"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(issueLogIdFragment(QString::fromUtf8(c.id)), QString::fromUtf8(c.expected));
   }
+}
+
+// An id the service sends as 256 KB of letters each on its own line: the card's title and the name of
+// the log's file take a fragment of a few dozen letters (a whole one made a file name no file system
+// takes, after a regular expression's match for every line).
+TEST(IssueRulesTest, AHostileIdGivesABoundedFragmentInOnePass) {
+  QString id;
+  while (id.size() < 256 * 1024) id += QStringLiteral("x\n");
+  const qint64 started = test::threadCpuMs();
+  const QString fragment = issueLogIdFragment(id);
+  const qint64 ms = test::threadCpuMs() - started;
+  EXPECT_EQ(fragment, QString(kIssueLogIdFragmentLength, u'x'));
+  EXPECT_LT(issueLogArchiveFilename(std::nullopt, id).toUtf8().size(), 255);
+  EXPECT_LT(ms, 50);
 }
 
 using IssueArchiveNameTest = test::ZonedTest;

@@ -456,18 +456,15 @@ const std::vector<SweepRow>& sweepRows() {
       reportRow("GetUserActivity", "user_activity", true),
       reportRow("GetAbcAnalysis", "abc", true),
       // The products' page reads the organisations its products name from the registry, one request each
-      // (the demo's products name seven). No widget lays their texts out whole: sampled, the time is the
-      // answers' own, seven records of every text field at 256 KB (6 MB each, 42 MB in all) parsed,
-      // logged and decoded into whole records on the interface thread (the decoding the largest part,
-      // half of it the sanitizer's pages for the large strings), and the heap is the seven whole records
-      // the page keeps for its rows and for the manufacturer's edit from the product form.
+      // (the demo's products name seven), and keeps of each answer its heading: the INN and the names,
+      // of which only the start is decoded (the whole record is read when the manufacturer is edited).
+      // Seven records of every text field at 256 KB (6 MB each) took 1.3-1.4 s and +107 MiB kept as
+      // whole records; now 1.1-1.5 s on a machine loaded to 4-5, the time the answers' own (parsed and
+      // logged on the interface thread, the sanitizer's pages for their large strings), and +38-42 MiB,
+      // nearly all the fake service's record of the bytes it sent.
       {.operation = "/zenmor.OrgsService/Get",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/products"),
-       .waitsFor =
-           "the page decoding and keeping only what its rows show of a registry record (the whole record "
-           "read when the manufacturer is edited): seven records of 256 KB texts held the interface thread "
-           "2.5-4.3 s (+104-109 MiB)",
        .callBound = 7},
       // The member's own places.
       {"/zenmor.WorkspaceService/ListPaginated", Opener::member, QStringLiteral("/app/workspace/list")},
@@ -510,14 +507,14 @@ const std::vector<SweepRow>& sweepRows() {
       // The card of the member's issue that has a thread and files: the issue, the thread's poll, the
       // files. The support log wrote every comment of a thousand with all their files, on the interface
       // thread (59 % of the card's time); an entry now writes a thousand list items in all. The card opens
-      // in 0.9 s with the short form's rows (2.3-2.5 s before), in the sanitized tree.
+      // in 0.9 s with the short form's rows (2.3-2.5 s before), in the sanitized tree. With its texts,
+      // sampled, a third of the card's time was the issue's id of 256 KB short lines cleaned by a regular
+      // expression, a match a line, for its number and the log's file name; read in one pass and held to
+      // its fragment, the card takes 0.9-1.2 s (1.3-1.7 s before, on a machine loaded to 3-6), the rest
+      // its word-wrapped bubbles measured at a few widths and the dialog's shadow painted.
       {.operation = "/zenmor.IssuesService/GetIssue",
        .opener = Opener::member,
        .route = QStringLiteral("/app/issues/mine"),
-       .waitsFor =
-           "not yet found: with texts held to their lines the card alone still took 3.1-3.2 s of the short "
-           "form's texts on a loaded machine (bound 3 s), where the card and its files' dialog took 2.0-2.6 "
-           "s",
        .dialogs = {kReportIssueCard}},
       {.operation = "/zenmor.IssuesService/PollIssueComments",
        .opener = Opener::member,

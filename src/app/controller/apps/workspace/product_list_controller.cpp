@@ -10,6 +10,7 @@
 #include "domain/usecases/units_use_cases.h"
 #include "domain/usecases/ws_orgs_use_cases.h"
 #include "domain/usecases/ws_units_use_cases.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/csv_io.h"
 #include "helpers/utils/format_exception.h"
 
@@ -29,6 +30,17 @@ bool lacksShortName(const Org& org) {
 QString innToFillIn(const Product& product) {
   if (!product.manufacturer || product.manufacturer->inn.isEmpty()) return {};
   return lacksShortName(*product.manufacturer) ? product.manufacturer->inn : QString();
+}
+
+// What the rows keep of a workspace's copy of a manufacturer, as of a registry record: the INN and the
+// names, as a value is shown; no other requisite.
+Org headingOf(const Org& org) {
+  Org heading;
+  heading.inn = org.inn;
+  heading.fullName = shownOutsideText(org.fullName, kShownValueBound);
+  if (org.shortName) heading.shortName = shownOutsideText(*org.shortName, kShownValueBound);
+  heading.source = org.source;
+  return heading;
 }
 
 // What a unit picker shows after a failure: no items on page 1 of 20.
@@ -91,9 +103,9 @@ QCoro::Task<QList<Product>> ProductListController::_enrichWithManufacturers(QLis
   }
   for (const QString& inn : wanted) {
     try {
-      auto registry = _orgsUseCases->getOrg(inn);
-      const Org org = co_await guard(std::move(registry));
-      _manufacturerCache.insert(inn, org);
+      auto registry = _orgsUseCases->getOrgHeading(inn);
+      const Org heading = co_await guard(std::move(registry));
+      _manufacturerCache.insert(inn, heading);
       continue;
     } catch (const ControllerClosed&) {
       throw;
@@ -103,7 +115,7 @@ QCoro::Task<QList<Product>> ProductListController::_enrichWithManufacturers(QLis
     try {
       auto workspace = _wsOrgsUseCases->getWsOrg(inn);
       const WsOrg org = co_await guard(std::move(workspace));
-      _manufacturerCache.insert(inn, org.toOrg());
+      _manufacturerCache.insert(inn, headingOf(org.toOrg()));
     } catch (const ControllerClosed&) {
       throw;
     } catch (...) {
@@ -284,6 +296,31 @@ QCoro::Task<QList<Org>> ProductListController::searchOrgsForManufacturer(QString
 
 QCoro::Task<std::optional<Org>> ProductListController::fetchOrgData(QString inn) {
   return org_registry::fetchRefreshed(*this, _orgsUseCases, std::move(inn));
+}
+
+QCoro::Task<std::optional<Org>> ProductListController::wholeManufacturer(Org org) {
+  if (!_manufacturerCache.contains(org.inn)) co_return org;
+  const QString inn = org.inn;
+  std::optional<Org> whole;
+  try {
+    auto registry = _orgsUseCases->getOrg(inn);
+    whole = co_await guard(std::move(registry));
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    // Not in the registry: the workspace may hold it, as when the rows were filled in.
+  }
+  if (whole) co_return whole;
+  try {
+    auto workspace = _wsOrgsUseCases->getWsOrg(inn);
+    const WsOrg copy = co_await guard(std::move(workspace));
+    whole = copy.toOrg();
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    list_messages::showError(std::current_exception(), QStringLiteral("root.fetch_org.failed"));
+  }
+  co_return whole;
 }
 
 QCoro::Task<bool> ProductListController::updateOrg(Org org) {

@@ -52,7 +52,8 @@ class ProductListController : public PagedListController<Product, QString>, publ
 
   const QList<Product>& products() const { return loadedItems(); }
   const QList<Product>& filteredProducts() const { return shownItems(); }
-  // Manufacturers looked up so far by INN; kept for the controller's life.
+  // Manufacturers looked up so far by INN, each as its heading (the INN and the names a row shows);
+  // kept for the controller's life.
   const QHash<QString, Org>& manufacturerCache() const { return _manufacturerCache; }
   bool isCreateProductSubmitting() const { return busyIds.contains(kCreateMark); }
   bool isProductBusy(const QString& id) const { return busyIds.contains(id); }
@@ -103,6 +104,10 @@ class ProductListController : public PagedListController<Product, QString>, publ
   // set no busy mark and touch no row.
   QCoro::Task<QList<Org>> searchOrgsForManufacturer(QString query);
   QCoro::Task<std::optional<Org>> fetchOrgData(QString inn);
+  // The whole record of a manufacturer before its edit: read from the registry, else the workspace,
+  // when the rows keep only its heading; the organisation as given otherwise. A failure is shown and
+  // answers nothing.
+  QCoro::Task<std::optional<Org>> wholeManufacturer(Org org);
   QCoro::Task<bool> updateOrg(Org org);
   // The sixteen sub-record callbacks come from OrgRegistryRecords.
 
@@ -113,7 +118,9 @@ class ProductListController : public PagedListController<Product, QString>, publ
 
  private:
   // The products with the manufacturers that carry only an INN filled in from the registry, else from
-  // the workspace; a manufacturer found in neither stays as it came and is asked for again next time.
+  // the workspace, with their headings alone: a record holds every requisite, megabytes where a service
+  // sends them so, and the rows show a name. A manufacturer found in neither stays as it came and is
+  // asked for again next time.
   QCoro::Task<QList<Product>> _enrichWithManufacturers(QList<Product> products);
   QCoro::Task<bool> setActive(Product product, bool active);
 

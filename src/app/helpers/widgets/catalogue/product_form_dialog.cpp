@@ -31,6 +31,7 @@ struct ProductFormState {
   std::optional<Org> manufacturer;
   std::optional<Unit> unit;
   bool saving = false;
+  bool readingManufacturer = false;  // the manufacturer's whole record is being read for its edit
   ManufacturerCallbacks manufacturerCallbacks;
   UnitCallbacks unitCallbacks;
   ProductSubmitCallback onSubmit;
@@ -169,8 +170,27 @@ QCoro::Task<bool> saveManufacturer(std::weak_ptr<ProductFormState> weak,
   co_return saved;
 }
 
+// The manufacturer as its edit takes it: whole, read first where the form holds its names alone.
+QCoro::Task<std::optional<Org>> manufacturerToEdit(FormStatePtr s) {
+  const auto read = s->manufacturerCallbacks.wholeRecord;
+  if (!read) co_return s->manufacturer;
+  s->readingManufacturer = true;
+  std::optional<Org> whole;
+  try {
+    auto reading = read(*s->manufacturer);
+    whole = co_await std::move(reading);
+  } catch (...) {
+    s->readingManufacturer = false;
+    throw;
+  }
+  s->readingManufacturer = false;
+  co_return whole;
+}
+
 QCoro::Task<> editManufacturer(FormStatePtr s) {
-  if (!s->dialog || !s->manufacturer) co_return;
+  if (!s->dialog || !s->manufacturer || s->readingManufacturer) co_return;
+  const std::optional<Org> org = co_await manufacturerToEdit(s);
+  if (!s->dialog || !org) co_return;
   const ManufacturerCallbacks& m = s->manufacturerCallbacks;
   const std::weak_ptr<ProductFormState> weak = s;
   const auto updateOrg = m.updateOrg;
@@ -178,7 +198,7 @@ QCoro::Task<> editManufacturer(FormStatePtr s) {
     return saveManufacturer(weak, updateOrg, std::move(org));
   };
   co_await showOrgEditDialog(s->dialog, m.fetchOrgData, onSave, m.openBankAccounts, m.openBranches,
-                             m.openEmails, m.openPhones, *s->manufacturer);
+                             m.openEmails, m.openPhones, *org);
 }
 
 // ----- the unit

@@ -54,6 +54,10 @@ struct ManufacturerCallbacks {
   OrgOpenContactsCallback openEmails;
   OrgOpenSubRecordsCallback openBranches;
   OrgOpenSubRecordsCallback openBankAccounts;
+  // The whole record of the manufacturer, read before its edit opens (a list keeps only the names of
+  // the organisations its rows show); none, or the organisation answered as given: the form's own is
+  // whole. Reports its own failures and answers nothing: the edit then does not open.
+  std::function<QCoro::Task<std::optional<Org>>(Org org)> wholeRecord;
 };
 
 struct UnitCallbacks {

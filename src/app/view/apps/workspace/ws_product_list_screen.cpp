@@ -92,6 +92,10 @@ QCoro::Task<std::optional<Org>> fetchOrgVia(QPointer<ProductListController> c, Q
   if (!c) co_return std::nullopt;
   co_return co_await c->fetchOrgData(std::move(inn));
 }
+QCoro::Task<std::optional<Org>> wholeManufacturerVia(QPointer<ProductListController> c, Org org) {
+  if (!c) co_return std::nullopt;
+  co_return co_await c->wholeManufacturer(std::move(org));
+}
 QCoro::Task<bool> updateOrgVia(QPointer<ProductListController> c, Org org) {
   if (!c) co_return false;
   co_return co_await c->updateOrg(std::move(org));
@@ -586,6 +590,7 @@ ManufacturerCallbacks ProductListScreen::manufacturerCallbacks() {
   callbacks.openEmails = openers.emails;
   callbacks.openBranches = openers.branches;
   callbacks.openBankAccounts = openers.bankAccounts;
+  callbacks.wholeRecord = [c](Org org) { return wholeManufacturerVia(c, org); };
   return callbacks;
 }
 

@@ -357,6 +357,31 @@ TEST_F(IssueCardDialogTest, AnUnbrokenMegabyteCommentOpensInBoundedTimeAndWrapsI
   close();
 }
 
+// An issue whose id the service sends as 256 KB of letters each on its own line: the card takes the
+// id's first group for the name of the issue's log, a name a file system takes (the whole id made one
+// of 128,000 letters, after a regular expression's match for every line on each build of the thread).
+TEST_F(IssueCardDialogTest, AnIdOfManyLinesGivesTheLogAFileNameAFileSystemTakes) {
+  const std::string id = memberIssue();
+  std::string lines;
+  while (lines.size() < 256 * 1024) lines += "x\n";
+  backend.setResponseMutator(kGetIssue, [lines](google::protobuf::Message& answer, const test::FakeCall&) {
+    static_cast<zenmor::IssueResponse&>(answer).mutable_issue()->set_id(lines);
+  });
+  const qint64 started = test::threadCpuMs();
+  IssueCardDialog* card = open(id, false);
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return !card->loading() && card->issue().has_value(); }));
+  (void)card->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  const QList<IssueFile> files = card->issue()->openingFiles();
+  ASSERT_FALSE(files.isEmpty());
+  EXPECT_LT(files.first().filename.toUtf8().size(), 255) << files.first().filename.size() << " characters";
+  EXPECT_TRUE(
+      files.first().filename.endsWith(QString(kIssueLogIdFragmentLength, u'x') + QStringLiteral(".zip")));
+  EXPECT_LT(ms, test::kHostileBoundMs / 5) << "opening the card took " << ms << " ms";
+  backend.clearResponseMutator(kGetIssue);
+}
+
 // ---- Long threads ---------------------------------------------------------------------------------
 
 // What the work on a long thread may cost the interface thread: a second, scaled as the project scales

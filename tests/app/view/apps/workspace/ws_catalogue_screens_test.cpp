@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <google/protobuf/descriptor.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,6 +33,7 @@
 #include "controller/apps/workspace/ws_members_controller.h"
 #include "controller/apps/workspace/ws_org_list_controller.h"
 #include "controller/page_overtaken.h"
+#include "data/models/model_rules.h"
 #include "fake_backend/fake_catalogue_records.h"
 #include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_root.h"
@@ -459,6 +461,159 @@ TEST_F(WsProductsScreenTest, AMegabyteDescriptionOpensTheEditFormInTimeAndGoesBa
   EXPECT_EQ(sent.id(), id);
   EXPECT_TRUE(sent.description() == description.toStdString())
       << sent.description().size() << " bytes sent of " << description.toStdString().size();
+}
+
+// Products that name their manufacturers by INN alone: the page reads each from the registry for its
+// rows. A registry record holds every requisite, and a broken or hostile service sends each of them as
+// 256 KB of short lines (6 MB a record, 12 MB once decoded): the page keeps what its rows show, the
+// name, and no more, and the edit of a manufacturer reads the whole record when it opens.
+class WsProductManufacturersTest : public WsProductsScreenTest {
+ protected:
+  std::string seedMadeBy(const std::string& name, const std::string& inn) {
+    zenmor::WsProduct p;
+    p.set_name(name);
+    p.set_is_active(true);
+    p.mutable_manufacturer()->set_inn(inn);
+    return backend.state().area<test::FakeWsProducts>().seedProduct(workspaceId, p);
+  }
+  // Every text of the record `text`, but its INN and short name.
+  static zenmor::Org registryRecord(const std::string& inn, const std::string& shortName,
+                                    const std::string& text) {
+    zenmor::Org org;
+    const auto* descriptor = org.GetDescriptor();
+    const auto* reflection = org.GetReflection();
+    for (int i = 0; i < descriptor->field_count(); ++i) {
+      const auto* field = descriptor->field(i);
+      if (field->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_STRING) continue;
+      if (field->is_repeated()) {
+        reflection->AddString(&org, field, text);
+      } else {
+        reflection->SetString(&org, field, text);
+      }
+    }
+    org.set_inn(inn);
+    org.set_short_name(shortName);
+    return org;
+  }
+  // The manufacturer's name as the product form's box shows it.
+  QString formManufacturerName() const {
+    QDialog* form = openDialog(QStringLiteral("productFormDialog"));
+    if (!form) return QStringLiteral("<no form>");
+    for (auto* widget : form->findChildren<QWidget*>(QStringLiteral("manufacturerName"))) {
+      if (!widget->isVisible()) continue;
+      if (auto* text = qobject_cast<MyText*>(widget)) return text->displayText();
+      if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    }
+    return QStringLiteral("<none>");
+  }
+  const Product* shown(ProductListScreen* screen, const std::string& id) const {
+    for (const Product& product : screen->controller()->products())
+      if (product.id == QString::fromStdString(id)) return &product;
+    return nullptr;
+  }
+};
+
+TEST_F(WsProductManufacturersTest, RowsKeepTheManufacturersNamesNotTheirWholeRecords) {
+  // The page once, and another, so that what any first opening makes (fonts, styles) is made.
+  ASSERT_NE(openProducts(), nullptr);
+  open(QStringLiteral("/app/ws/orgs"));
+  test::processEventsFor(50ms);
+  std::string lines;
+  while (lines.size() < 256 * 1024) lines += "x\n";
+  std::vector<std::string> made;
+  for (int i = 0; i < 4; ++i) {
+    const std::string inn = "77070838" + std::to_string(10 + i);
+    backend.state().area<test::FakeOrgs>().seedOrg(
+        registryRecord(inn, "Завод №" + std::to_string(i) + "\n" + lines, lines));
+    made.push_back(seedMadeBy("Станок " + std::to_string(i), inn));
+  }
+  const qint64 heapBefore = test::heapInUse();
+  const qint64 started = test::threadCpuMs();
+  ProductListScreen* screen = openScreen<ProductListScreen>(QStringLiteral("/app/ws/products"));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] {
+    const Product* last = shown(screen, made.back());
+    return last && last->manufacturer && last->manufacturer->shortName;
+  }));
+  test::processEventsFor(50ms);
+  const qint64 spent = test::threadCpuMs() - started;
+  EXPECT_EQ(backend.callCount("/zenmor.OrgsService/Get"), 4);
+  backend.clearCalls();  // the fake's record of every answer it sent is not the page's
+  const qint64 kept = test::heapInUse() - heapBefore;
+  std::cout << "  the products page with four manufacturers of 6 MB records: " << spent << " ms, heap +"
+            << kept / (1024 * 1024) << " MiB" << std::endl;
+  EXPECT_LT(spent, test::kOutsideFieldBoundMs);
+  // The four records decoded whole are 48 MB; the page itself, its rows and its table, a few.
+  EXPECT_LT(kept, qint64(12) << 20);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Product* product = shown(screen, made[i]);
+    ASSERT_TRUE(product && product->manufacturer && product->manufacturer->shortName);
+    const Org& maker = *product->manufacturer;
+    EXPECT_TRUE(maker.shortName->startsWith(QStringLiteral("Завод №%1\nx\n").arg(i)));
+    // A shown name's bound and its ellipsis.
+    EXPECT_LE(maker.shortName->size(), kShownNameLength + 1);
+    EXPECT_LE(maker.fullName.size(), kShownNameLength + 1);
+    EXPECT_FALSE(maker.addressFull || maker.okved || maker.phones || maker.branches) << "no other requisite";
+  }
+}
+
+// The product form's edit of a manufacturer shows the registry's whole record, read when it opens, and
+// its save sends the requisites as the registry holds them with the one change made.
+TEST_F(WsProductManufacturersTest, TheManufacturersEditShowsAndSavesTheWholeRecord) {
+  zenmor::Org record;
+  record.set_inn("7707083893");
+  record.set_ogrn("1027700132195");
+  record.set_full_name("ПУБЛИЧНОЕ АКЦИОНЕРНОЕ ОБЩЕСТВО «РОМАШКА»");
+  record.set_short_name("ПАО «Ромашка»");
+  record.set_address_full("г. Москва, ул. Вавилова, д. 19");
+  record.set_okved("25.94");
+  record.set_management_post("Генеральный директор");
+  backend.state().area<test::FakeOrgs>().seedOrg(record);
+  const std::string id = seedMadeBy("Анкер", "7707083893");
+  ProductListScreen* screen = openScreen<ProductListScreen>(QStringLiteral("/app/ws/products"));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] {
+    const Product* product = shown(screen, id);
+    return product && product->manufacturer && product->manufacturer->shortName;
+  }));
+  test::processEventsFor(50ms);
+  EXPECT_FALSE(shown(screen, id)->manufacturer->addressFull) << "the row keeps the names alone";
+  backend.clearCalls();
+
+  GenericTable* grid = screen->table()->table();
+  const int row = test::tableRowOf(grid, QString::fromStdString(id));
+  ASSERT_GE(row, 0);
+  test::clickTableAction(grid, row, 0, std::vector<PagedTableAction>(5));
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("productFormDialog")) != nullptr; }));
+  EXPECT_EQ(formManufacturerName(), QStringLiteral("ПАО «Ромашка»"));
+  test::click(inDialog<QWidget>("productFormDialog", "manufacturerEditButton"));
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("orgEditDialog")) != nullptr; }));
+  EXPECT_EQ(backend.callCount("/zenmor.OrgsService/Get"), 1);
+  const auto field = [this](const char* key) {
+    auto* f = inDialog<org_form::FormTextField>("orgEditDialog", QStringLiteral("orgField_") + key);
+    return f ? f->text() : QStringLiteral("<none>");
+  };
+  EXPECT_EQ(field("ogrn"), QStringLiteral("1027700132195"));
+  EXPECT_EQ(field("addressFull"), QStringLiteral("г. Москва, ул. Вавилова, д. 19"));
+  EXPECT_EQ(field("managementPost"), QStringLiteral("Генеральный директор"));
+  auto* shortName = inDialog<org_form::FormTextField>("orgEditDialog", "orgField_shortName");
+  ASSERT_NE(shortName, nullptr);
+  shortName->edit()->clear();
+  typeText(shortName->edit(), QStringLiteral("ПАО «Ромашка-2»"));
+  test::click(inDialog<QWidget>("orgEditDialog", "saveButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount("/zenmor.OrgsService/Update") == 1; }));
+  ASSERT_TRUE(test::waitUntil([this] { return openDialog(QStringLiteral("orgEditDialog")) == nullptr; }));
+  const auto sent = request<zenmor::UpdateOrgRequest>("/zenmor.OrgsService/Update");
+  EXPECT_EQ(sent.inn(), "7707083893");
+  EXPECT_EQ(sent.ogrn(), "1027700132195");
+  EXPECT_EQ(sent.full_name(), record.full_name());
+  EXPECT_EQ(sent.short_name(), "ПАО «Ромашка-2»");
+  EXPECT_EQ(sent.address_full(), record.address_full());
+  EXPECT_EQ(sent.okved(), "25.94");
+  EXPECT_EQ(sent.management_post(), record.management_post());
+  test::processEventsFor(20ms);
+  EXPECT_EQ(formManufacturerName(), QStringLiteral("ПАО «Ромашка-2»"));
 }
 
 TEST_F(WsProductsScreenTest, WhileAProductIsBusyTheToolbarRefreshAndSpeedDialFollowTheController) {
