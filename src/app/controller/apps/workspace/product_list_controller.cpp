@@ -103,19 +103,8 @@ QCoro::Task<QList<Product>> ProductListController::_enrichWithManufacturers(QLis
   }
   for (const QString& inn : wanted) {
     try {
-      auto registry = _orgsUseCases->getOrgHeading(inn);
-      const Org heading = co_await guard(std::move(registry));
-      _manufacturerCache.insert(inn, heading);
-      continue;
-    } catch (const ControllerClosed&) {
-      throw;
-    } catch (...) {
-      // Not in the registry: the workspace may hold it.
-    }
-    try {
-      auto workspace = _wsOrgsUseCases->getWsOrg(inn);
-      const WsOrg org = co_await guard(std::move(workspace));
-      _manufacturerCache.insert(inn, headingOf(org.toOrg()));
+      auto reading = _manufacturerByInn(inn, true);
+      _manufacturerCache.insert(inn, co_await std::move(reading));
     } catch (const ControllerClosed&) {
       throw;
     } catch (...) {
@@ -298,23 +287,28 @@ QCoro::Task<std::optional<Org>> ProductListController::fetchOrgData(QString inn)
   return org_registry::fetchRefreshed(*this, _orgsUseCases, std::move(inn));
 }
 
-QCoro::Task<std::optional<Org>> ProductListController::wholeManufacturer(Org org) {
-  if (!_manufacturerCache.contains(org.inn)) co_return org;
-  const QString inn = org.inn;
-  std::optional<Org> whole;
+QCoro::Task<Org> ProductListController::_manufacturerByInn(QString inn, bool headingOnly) {
+  std::optional<Org> found;
   try {
-    auto registry = _orgsUseCases->getOrg(inn);
-    whole = co_await guard(std::move(registry));
+    auto registry = headingOnly ? _orgsUseCases->getOrgHeading(inn) : _orgsUseCases->getOrg(inn);
+    found = co_await guard(std::move(registry));
   } catch (const ControllerClosed&) {
     throw;
   } catch (...) {
-    // Not in the registry: the workspace may hold it, as when the rows were filled in.
+    // Not in the registry: the workspace may hold it.
   }
-  if (whole) co_return whole;
+  if (found) co_return *found;
+  auto workspace = _wsOrgsUseCases->getWsOrg(std::move(inn));
+  const Org copy = (co_await guard(std::move(workspace))).toOrg();
+  co_return headingOnly ? headingOf(copy) : copy;
+}
+
+QCoro::Task<std::optional<Org>> ProductListController::wholeManufacturer(Org org) {
+  if (!_manufacturerCache.contains(org.inn)) co_return org;
+  std::optional<Org> whole;
   try {
-    auto workspace = _wsOrgsUseCases->getWsOrg(inn);
-    const WsOrg copy = co_await guard(std::move(workspace));
-    whole = copy.toOrg();
+    auto reading = _manufacturerByInn(org.inn, false);
+    whole = co_await std::move(reading);
   } catch (const ControllerClosed&) {
     throw;
   } catch (...) {

@@ -122,6 +122,9 @@ class ProductListController : public PagedListController<Product, QString>, publ
   // sends them so, and the rows show a name. A manufacturer found in neither stays as it came and is
   // asked for again next time.
   QCoro::Task<QList<Product>> _enrichWithManufacturers(QList<Product> products);
+  // A manufacturer by its INN: the registry's record, else the workspace's copy (its heading alone when
+  // `headingOnly`); throws when neither holds it.
+  QCoro::Task<Org> _manufacturerByInn(QString inn, bool headingOnly);
   QCoro::Task<bool> setActive(Product product, bool active);
 
   std::shared_ptr<ProductsUseCases> _productsUseCases;
