@@ -1,7 +1,10 @@
 #include "screen_steps.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <chrono>
@@ -56,6 +59,24 @@ int treeRow(const StockTreeView* tree, const QString& name) {
   for (int i = 0; i < int(rows.size()); ++i)
     if (name.isEmpty() || rows[i].node->stock.name == name) return i;
   return -1;
+}
+
+// The last of the dialogs that is still open: one a step closed (a picker closed by its pick, a form by
+// its save) is passed over.
+AppModalDialog* lastOpen(const std::vector<QPointer<AppModalDialog>>& shown) {
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it)
+    if (*it && (*it)->isVisible()) return *it;
+  return nullptr;
+}
+
+// Where typed keys go in the field: the field itself when it is an edit, else the line edit it holds (a
+// labelled form field).
+QWidget* typedInto(QWidget* field) {
+  if (qobject_cast<QLineEdit*>(field) || qobject_cast<QTextEdit*>(field) ||
+      qobject_cast<QPlainTextEdit*>(field))
+    return field;
+  QLineEdit* edit = field->findChild<QLineEdit*>();
+  return edit ? edit : field;
 }
 
 }  // namespace
@@ -179,6 +200,7 @@ bool ScreenStepsTest::clickDialogStep(AppModalDialog* dialog, const DialogStep& 
       ADD_FAILURE() << "no field " << step.field.toStdString() << " to type into";
       return false;
     }
+    field = typedInto(field);
     field->setFocus();
     QTest::keyClicks(field, step.typed);
     return true;
@@ -216,9 +238,9 @@ bool ScreenStepsTest::openDialogs(const std::vector<DialogStep>& steps,
         return false;
       }
       click(entry);
-    } else if (step.onPage || step.tree != TreeClick::none || shown->empty()) {
+    } else if (step.onPage || step.tree != TreeClick::none || !lastOpen(*shown)) {
       if (!clickPageStep(page, step)) return false;
-    } else if (!clickDialogStep(shown->back(), step)) {
+    } else if (!clickDialogStep(lastOpen(*shown), step)) {
       return false;
     }
     if (step.dialog.isEmpty()) {

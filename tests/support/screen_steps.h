@@ -38,9 +38,10 @@ enum class TreeClick { none, row, expander, checkBox };
 // (from the left) of the row's action cell of `actions` buttons of the usual size, or, with `onPage`, on the
 // page's first shown widget whose object name begins with `field` (a report's tile), or, with `tree`, on that
 // part of the row of the page's stock tree named `field` (the first row, or the stock named `rowText`); from
-// the dialog before, a click on the widget named `field`, or, with `pickFirst`, on the first entry of its
-// picker list named `field` (a product picked), or, with `typed`, that text typed into its field named
-// `field` (a line or a text edit: a search's query, a comment, a new name); of several widgets of that
+// the last dialog still open (one a step closed is passed over), a click on the widget named `field`, or,
+// with `pickFirst`, on the first entry of its picker list named `field` (a product picked), or, with
+// `typed`, that text typed into its field named `field` (a line or a text edit, or a form field that holds
+// one: a search's query, a comment, a new name); of several widgets of that
 // name, the last in the dialog, or with `first` the first; from a menu of the window, a click on the widget
 // named `menu` that opens it, then on its entry named `field`. A step without a `dialog` opens none: its
 // click makes what the next step opens from (a stock of a tree, whose positions then fill the page's table).

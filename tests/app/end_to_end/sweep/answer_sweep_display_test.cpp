@@ -5,8 +5,9 @@
 // of twenty was asked; pages that never end; every picture a progressive JPEG of a thousand scans or a GIF
 // whose screen dwarfs its frame), and its route, or the dialogs over the route that show it, opened as the
 // user opens them. A write whose answer is shown is made as the user makes it (a text typed, rows checked,
-// a file picked, the action confirmed), its row the last of its account's when it changes demo data that
-// a row after it would open. For each operation and shape:
+// a file picked, the action confirmed, a payment paid on the page a stand-in for the browser opens), its
+// row the last of its account's when it changes demo data that a row after it would open. For each
+// operation and shape:
 //   - the interface thread's CPU time while the screen opens and settles is within a second (the
 //     sanitized tree: three, the project's factor for its checks), the smaller of two runs when the
 //     first is over;
@@ -30,6 +31,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QPointer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QWidget>
 
 #include <google/protobuf/descriptor.h>
@@ -52,15 +55,18 @@
 #include "api/pb/documents.pb.h"
 #include "api/pb/grpc_unary_call.h"
 #include "api/pb/schema_files.h"
+#include "api/pb/workspaces.pb.h"
 #include "api/pb/ws_products.pb.h"
 #include "controller/apps/workspace/ws_reports_controller.h"
 #include "demo_seed/demo_seed.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/workspace_session_service.h"
+#include "helpers/services/url_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
 #include "support/end_to_end_support.h"
+#include "support/fake_backend/fake_billing.h"
 #include "support/file_dialogs_double.h"
 #include "support/heap_in_use.h"
 #include "support/hostile_answers.h"
@@ -125,6 +131,9 @@ struct SweepRow {
   // A report's stocks picked without the picker: the first stock of the tree, as the service has it, for
   // each stock the report asks (the picker itself has its row).
   bool pickFirstStocks = false;
+  // The payment's page the screen opens in the browser: a stand-in for the browser opens it, and the payer
+  // pays there, so that the payment's checks find it paid.
+  bool paysInBrowser = false;
 };
 
 // The stock pickers of the reports, each picking the first top-level stock.
@@ -294,6 +303,34 @@ SweepRow issueComposeRow(const std::string& operation, const char* button, const
           {.field = QLatin1String(button), .dialog = QStringLiteral("issueComposeDialog"), .onPage = true},
           {.field = QStringLiteral("issueComposeField"), .dialog = {}, .typed = QLatin1String(text)},
           {QStringLiteral("issueComposeOk"), QString()}}};
+}
+
+// The workspaces of the administrators' list, each listed without a plan: whichever plan is picked in the
+// edit is a change, made again on every run, and its subscription read back.
+void withoutPlans(google::protobuf::Message& answer, const test::FakeCall&) {
+  for (zenmor::WorkspaceDetail& detail :
+       *static_cast<zenmor::ListWorkspacesDetailResponse&>(answer).mutable_workspaces()) {
+    detail.clear_plan();
+    detail.clear_subscription();
+  }
+}
+
+// The administrator's edit of the first workspace of the list, then the steps in it.
+std::vector<DialogStep> adminWorkspaceEdit(std::vector<DialogStep> then) {
+  std::vector<DialogStep> steps = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}};
+  steps.insert(steps.end(), then.begin(), then.end());
+  return steps;
+}
+
+// A product received into the main stock of the tree: its button, the catalogue's picker, then the steps
+// from the picker.
+std::vector<DialogStep> mainStockReceipt(std::vector<DialogStep> then) {
+  std::vector<DialogStep> steps = {mainStock(TreeClick::row),
+                                   {.field = QStringLiteral("stockReceiptButton"),
+                                    .dialog = QStringLiteral("productSearchDialog"),
+                                    .onPage = true}};
+  steps.insert(steps.end(), then.begin(), then.end());
+  return steps;
 }
 
 const std::vector<SweepRow>& sweepRows() {
@@ -791,6 +828,76 @@ const std::vector<SweepRow>& sweepRows() {
                    {QStringLiteral("confirmDeleteButton"), QString()}}},
       selectionRow("/zenmor.IssuesService/DeleteIssuesBatch", Opener::root, "/app/admin/issues",
                    "issueBulkDelete", "deleteConfirmDialog", "confirmDeleteButton"),
+      // The documents of a new receipt: a file uploaded from its documents, which then close, and
+      // opened again: the dialog reads each document it was given and lists it as the answer gives it.
+      {.operation = "/zenmor.DocumentsService/Get",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/warehouses"),
+       .dialogs = mainStockReceipt(
+           {{.field = QStringLiteral("productSearchList"),
+             .dialog = QStringLiteral("addProductToStockDialog"),
+             .pickFirst = true},
+            {QStringLiteral("operationDocumentsAttach"), QStringLiteral("documentsDialog")},
+            {QStringLiteral("documentsAdd"), QString()},
+            {QStringLiteral("documentsContinue"), QString()},
+            {QStringLiteral("operationDocumentsAttach"), QStringLiteral("documentsDialog")}}),
+       .picked = {QStringLiteral("waybill.txt"), QByteArrayLiteral("Waybill of the receipt")}},
+      // A product created from the receipt's picker: the receipt shows the product as it is read back.
+      // The catalogue lists it last, after every product a row opens.
+      {.operation = "/zenmor.WsProductsService/Get",
+       .opener = Opener::memberInWorkspace,
+       .route = QStringLiteral("/app/ws/warehouses"),
+       .dialogs = mainStockReceipt(
+           {{QStringLiteral("productSearchAdd"), QStringLiteral("productFormDialog")},
+            {.field = QStringLiteral("productName"), .dialog = {}, .typed = QStringLiteral("Anchor bolt")},
+            {QStringLiteral("saveButton"), QStringLiteral("addProductToStockDialog")}})},
+      // The balance topped up from the top-up dialog of the member's workspace: the amount typed, the
+      // payer chosen, the payment's page opened in the browser; the wait dialog shows the balance each
+      // check of the payment reads back, and the workspaces' table takes it into the row.
+      {.operation = "/zenmor.BillingService/CheckYooKassaPayment",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/workspace/list"),
+       .dialogs = {{.field = QStringLiteral("name"),
+                    .dialog = QStringLiteral("wsAdminEditDialog"),
+                    .action = 1,
+                    .actions = 4},
+                   {QStringLiteral("wsTopUpSingleButton"), QStringLiteral("yooKassaTopUpDialog")},
+                   {.field = QStringLiteral("topUpAmountField"),
+                    .dialog = {},
+                    .typed = QStringLiteral("500")},
+                   {QStringLiteral("payerIndividual"), QString()},
+                   {QStringLiteral("dialogSaveButton"), QStringLiteral("browserPaymentWaitDialog")}},
+       .paysInBrowser = true},
+      // A user created by the administrator: the table puts the user, as read back, first.
+      {.operation = "/zenmor.RootService/GetUser",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/member_list"),
+       .dialogs = {{.field = QStringLiteral("admin_create_user_fab"),
+                    .dialog = QStringLiteral("createUserDialog"),
+                    .onPage = true},
+                   {.field = QStringLiteral("createUserName"), .dialog = {}, .typed = QStringLiteral("Nina")},
+                   {.field = QStringLiteral("createUserEmail"),
+                    .dialog = {},
+                    .typed = QStringLiteral("nina@zenmor.test")},
+                   {QStringLiteral("saveButton"), QString()}}},
+      // A workspace's plan set from its edit, then saved: the row takes the plan as read back.
+      {.operation = "/zenmor.BillingService/GetPlan",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/workspace_list"),
+       .dialogs = adminWorkspaceEdit(
+           {{QStringLiteral("wsPlanPickButton"), QStringLiteral("wsPlanPickerDialog")},
+            {QStringLiteral("planTile:") + QLatin1String(test::FakeBilling::basicPlanId), QString()},
+            {QStringLiteral("dialogSaveButton"), QString()}}),
+       .givenOperation = "/zenmor.WorkspaceService/ListPaginatedRoot",
+       .given = withoutPlans},
+      // A workspace's balance topped up from its edit: the edit and the row show the balance read back.
+      {.operation = "/zenmor.BillingService/GetBalance",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/admin/workspace_list"),
+       .dialogs = adminWorkspaceEdit(
+           {{QStringLiteral("wsTopUpButton"), QStringLiteral("wsBalanceEditDialog")},
+            {.field = QStringLiteral("wsBalanceAmountField"), .dialog = {}, .typed = QStringLiteral("250")},
+            {QStringLiteral("dialogSaveButton"), QString()}})},
   };
   return rows;
 }
@@ -955,21 +1062,11 @@ const std::vector<NoRow>& operationsWithoutRows() {
        "gives (done, failed), never the answer's texts",
        {"WsStocksService/MoveProduct", "WsStocksService/InventoryStock", "WsProductsService/CreateCSV",
         "WsSupplyPlansService/CreateCSV"}},
-      {"shown only after a write the sweep does not make: a workspace's plan or balance read back once the "
-       "administrator has changed it, a user once created, a product once created from an operation's "
-       "picker, the documents uploaded to a new operation (a document's links before its delete are walked, "
-       "not shown)",
-       {"BillingService/GetPlan", "BillingService/GetBalance", "RootService/GetUser", "WsProductsService/Get",
-        "DocumentsService/Get"}},
       {"the legal documents' ids and versions go back with a sign-up as its acceptance: nothing of the "
        "bundle is shown",
        {"LegalService/GetCurrentBundle"}},
       {"the selected units read whole to be written as JSON to a file the user picks: never shown",
        {"UnitsService/GetBatch", "WsUnitsService/GetBatch"}},
-      {"shown, waiting for its row: the balance a payment's check reads back, in the wait dialog and the "
-       "workspaces' table, reached only once a payment is made from the top-up dialog (an amount typed, the "
-       "payer chosen, the payment's page opened in the browser): the sweep has no stand-in for the browser",
-       {"BillingService/CheckYooKassaPayment"}},
   };
   return reasons;
 }
@@ -1123,6 +1220,25 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     return true;
   }
 
+  // The browser's stand-in: the payment whose page it opens is paid. The page's address carries the
+  // payment's confirmation token, which the service makes from the payment's id.
+  void payInBrowser() {
+    UrlService::setOpenerForTesting([this](const QUrl& url, UrlService::LaunchMode) {
+      const QString token = QUrlQuery(url).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
+      if (!token.startsWith(u"ct-")) return false;
+      backend.state().area<test::FakeBilling>().setPaymentStatus(token.mid(3).toStdString(), "succeeded");
+      return true;
+    });
+  }
+
+  // The file dialogs' stand-in that picks the row's file, when the row picks one.
+  static std::shared_ptr<test::FileDialogsDouble> pickOnOpen(const SweepRow& row) {
+    if (row.picked.first.isEmpty()) return nullptr;
+    std::shared_ptr<test::FileDialogsDouble> dialogs = test::FileDialogsDouble::install();
+    dialogs->picked = {std::make_shared<test::BytesPickedFile>(row.picked.first, row.picked.second)};
+    return dialogs;
+  }
+
   int callsSince(std::size_t mark, const std::string& path) const {
     const std::vector<test::FakeCall> all = backend.calls();
     int count = 0;
@@ -1183,11 +1299,8 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     }
     if (row.pickFirstStocks)
       WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
-    std::shared_ptr<test::FileDialogsDouble> fileDialogs;
-    if (!row.picked.first.isEmpty()) {
-      fileDialogs = test::FileDialogsDouble::install();
-      fileDialogs->picked = {std::make_shared<test::BytesPickedFile>(row.picked.first, row.picked.second)};
-    }
+    if (row.paysInBrowser) payInBrowser();
+    const std::shared_ptr<test::FileDialogsDouble> fileDialogs = pickOnOpen(row);
     Measure measure;
     if (row.callBound > 0) measure.callBound = row.callBound;
     const std::size_t mark = backend.calls().size();
@@ -1222,6 +1335,7 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     if (!row.documentsAs.first.empty()) backend.clearResponseMutator(kDocumentsList);
     if (row.given) backend.clearResponseMutator(row.givenOperation);
     if (fileDialogs) FileDialogs::setSharedForTesting(nullptr);
+    if (row.paysInBrowser) UrlService::setOpenerForTesting({});
     const std::size_t left = backend.calls().size();
     test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
     measure.callsAfterLeaving = callsSince(left, row.operation);
@@ -1308,11 +1422,15 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
       clickOnPage(row);  // the filters the row's dialogs open behind
       if (row.pickFirstStocks)
         WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
+      if (row.paysInBrowser) payInBrowser();
+      const std::shared_ptr<test::FileDialogsDouble> fileDialogs = pickOnOpen(row);
       const std::size_t mark = backend.calls().size();
       std::vector<QPointer<AppModalDialog>> shown;
       const bool opened = openDialogs(row.dialogs, &shown);
       test::processEventsFor(3500ms);
       WsReportsController::setStockPickersForTesting(nullptr);
+      if (row.paysInBrowser) UrlService::setOpenerForTesting({});
+      if (fileDialogs) FileDialogs::setSharedForTesting(nullptr);
       std::set<std::string> paths;
       const std::vector<test::FakeCall> all = backend.calls();
       for (std::size_t i = mark; i < all.size(); ++i) paths.insert(all[i].path);

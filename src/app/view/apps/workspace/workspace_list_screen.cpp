@@ -19,6 +19,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
 #include "helpers/widgets/kit/follow_language.h"
@@ -209,11 +210,11 @@ QCoro::Task<> BrowserPaymentWaitDialog::open(QWidget* parent, QString title, QSt
   auto* balance = new QLabel;
   balance->setObjectName(QStringLiteral("paymentWaitBalance"));
   balance->setTextFormat(Qt::PlainText);
+  balance->setWordWrap(true);
   QFont bold = balance->font();
   bold.setWeight(QFont::DemiBold);
   balance->setFont(bold);
-  balanceLayout->addWidget(balance);
-  balanceLayout->addStretch(1);
+  balanceLayout->addWidget(balance, 1);
   column->addWidget(balanceRow);
   column->addSpacing(20);
   FormPrimaryButtonOptions okOptions;
@@ -224,7 +225,11 @@ QCoro::Task<> BrowserPaymentWaitDialog::open(QWidget* parent, QString title, QSt
     if (guard) guard->accept();
   });
   column->addWidget(ok, 0, Qt::AlignHCenter);
-  const auto show = [state, balance] { balance->setText(state->balance.value_or(QStringLiteral("—"))); };
+  // The balance as the service's check sent it: a value, held to what its label lays out.
+  const auto show = [state, balance] {
+    balance->setText(
+        boundedLabelText(state->balance.value_or(QStringLiteral("—")), std::nullopt, kShownValueBound));
+  };
   show();
 
   // A poll is skipped while one runs; a failed or empty one changes nothing.

@@ -408,6 +408,36 @@ TEST_F(WorkspaceListScreensTest, ATopUpOpensThePaymentPageAndTheWaitDialogShowsT
   EXPECT_FALSE(log.contains(QStringLiteral("a%2Bb%2Fc")));
 }
 
+// A payment's check that answers the balance as 256 KB of one-letter lines held the wait dialog 3.0-4.6 s
+// in the sanitized tree, its label laying out every line: the dialog shows the balance within the bound,
+// held to the lines a value shows.
+TEST_F(WorkspaceListScreensTest, ABalanceOfManyLinesFromThePaymentsCheckShowsInTime) {
+  QString lines;
+  while (lines.size() < 256 * 1024) lines += QStringLiteral("7\n");
+  backend.setResponseMutator(
+      rpc::kBillingCheckYooKassaPayment,
+      [amount = lines.toStdString()](google::protobuf::Message& answer, const test::FakeCall&) {
+        auto& check = static_cast<zenmor::CheckYooKassaPaymentResponse&>(answer);
+        check.set_status("succeeded");
+        check.set_balance_updated(true);
+        check.mutable_balance()->set_amount(amount);
+      });
+  ASSERT_NO_FATAL_FAILURE(openTopUp(QStringLiteral("250.50")));
+  const qint64 started = test::threadCpuMs();
+  test::click(topUp->findChild<stock_dialogs::SaveCancelButtons*>()->saveButton());
+  const QPointer<AppModalDialog> wait = waitForDialog(QStringLiteral("browserPaymentWaitDialog"));
+  ASSERT_NE(wait, nullptr);
+  auto* balance = wait->findChild<QLabel*>(QStringLiteral("paymentWaitBalance"));
+  ASSERT_TRUE(test::waitUntil([&] { return wait && balance->text().startsWith(u'7'); }, 5s));
+  (void)wait->grab();
+  const qint64 ms = test::threadCpuMs() - started;
+  std::cout << "  the wait dialog with a balance of many lines: " << ms << " ms" << std::endl;
+  EXPECT_LT(ms, test::kOutsideFieldBoundMs);
+  EXPECT_LE(balance->text().count(u'\n'), kShownValueBound.lines);
+  EXPECT_LE(balance->text().size(), kShownValueBound.length);
+  test::click(wait->findChild<FormPrimaryButton*>(QStringLiteral("paymentWaitOk")));
+}
+
 TEST_F(WorkspaceListScreensTest, ABrowserThatDoesNotOpenShowsTheInfoTextAndNoWaitDialog) {
   openerAnswer = false;
   ASSERT_NO_FATAL_FAILURE(openTopUp(QStringLiteral("10")));
