@@ -156,10 +156,14 @@ bool render(QPdfDocument& document, const QByteArray& payload) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Ends with the program, whatever it is drawing when the program goes.
+  // Ends with the program, whatever it is drawing when the program goes (a program gone before this
+  // line closed the input, which ends the process at its first read).
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-  if (::getppid() == 1) return 0;
   ::signal(SIGPIPE, SIG_IGN);
+  // A drawn page and a document are megabytes: pipes of 1 MiB hand them over in a few reads and writes
+  // of the program instead of some sixty of the default 64 KiB, each a wake-up of the program's window.
+  ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1024 * 1024);
+  ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1024 * 1024);
   const long memoryMiB = argc > 1 ? std::strtol(argv[1], nullptr, 10) : kDefaultMemoryMiB;
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   std::thread(watchMemory, (memoryMiB > 0 ? memoryMiB : kDefaultMemoryMiB) * 1024 * 1024 / pageSize).detach();

@@ -11,12 +11,23 @@ namespace test {
 
 namespace {
 
-// Objects numbered from 1 in the order they are added; the first is the catalogue.
+// Objects numbered from 1 in the order they are added or reserved, each written out as it is given: a
+// hundred thousand pages take no time to make. The first is the catalogue.
 class PdfWriterByHand {
  public:
+  // A number for an object given later (set).
+  int reserve() {
+    _offsets.push_back(-1);
+    return int(_offsets.size());
+  }
+  void set(int number, const QByteArray& body) {
+    _offsets[size_t(number - 1)] = _pdf.size();
+    _pdf += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
+  }
   int add(const QByteArray& body) {
-    _objects.push_back(body);
-    return int(_objects.size());
+    const int number = reserve();
+    set(number, body);
+    return number;
   }
   // A stream object: `dictionary` holds the entries but /Length; deflated when asked.
   int addStream(QByteArray dictionary, const QByteArray& data, bool deflate) {
@@ -28,19 +39,13 @@ class PdfWriterByHand {
     return add("<< " + dictionary + " /Length " + QByteArray::number(stored.size()) + " >>\nstream\n" +
                stored + "\nendstream");
   }
-  void set(int number, const QByteArray& body) { _objects[size_t(number - 1)] = body; }
 
   QByteArray bytes() const {
-    QByteArray pdf = "%PDF-1.4\n";
-    std::vector<qsizetype> offsets;
-    for (size_t i = 0; i < _objects.size(); ++i) {
-      offsets.push_back(pdf.size());
-      pdf += QByteArray::number(qsizetype(i + 1)) + " 0 obj\n" + _objects[i] + "\nendobj\n";
-    }
+    QByteArray pdf = _pdf;
     const qsizetype xref = pdf.size();
-    const QByteArray size = QByteArray::number(qsizetype(offsets.size()) + 1);
+    const QByteArray size = QByteArray::number(qsizetype(_offsets.size()) + 1);
     pdf += "xref\n0 " + size + "\n0000000000 65535 f \n";
-    for (const qsizetype offset : offsets)
+    for (const qsizetype offset : _offsets)
       pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     pdf +=
         "trailer\n<< /Size " + size + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
@@ -48,7 +53,8 @@ class PdfWriterByHand {
   }
 
  private:
-  std::vector<QByteArray> _objects;
+  QByteArray _pdf = "%PDF-1.4\n";
+  std::vector<qsizetype> _offsets;
 };
 
 constexpr const char* kA4 = "[0 0 595 842]";
@@ -82,7 +88,7 @@ int addManyPathOperators(PdfWriterByHand& pdf, int operators) {
 PdfWriterByHand startedPdf() {
   PdfWriterByHand pdf;
   pdf.add("<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.add("");  // the page tree, set once its pages are known
+  pdf.reserve();  // the page tree, set once its pages are known
   return pdf;
 }
 

@@ -66,12 +66,46 @@ void PdfRenderProcess::start() {
   launch();
 }
 
-void PdfRenderProcess::launch() {
-  auto* process = new QProcess(this);
-  _process = process;
-  _incoming.clear();
+// A renderer started ahead and waiting for its document: the next preview takes it and skips the
+// start of a process (some 40 ms under the sanitizers, a tenth of a drawn page's way to the screen).
+// It is started once a preview has taken one, so a session that opens no PDF starts none.
+QPointer<QProcess>& spareRenderer() {
+  static QPointer<QProcess> spare;
+  return spare;
+}
+
+QProcess* startedRenderer() {
+  auto* process = new QProcess(QCoreApplication::instance());
   // The renderer's own warnings (and under the sanitizers their reports) go where the program's go.
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  process->start(PdfRenderProcess::rendererPath(), {QString::number(PdfRenderProcess::kMemoryMiB)});
+  return process;
+}
+
+void PdfRenderProcess::launch() {
+  const bool forTests = !rendererForTests().isEmpty();
+  QProcess* process = nullptr;
+  if (!forTests) {
+    QPointer<QProcess>& spare = spareRenderer();
+    if (spare && spare->state() != QProcess::NotRunning) {
+      process = spare.data();
+    } else if (spare) {
+      spare->deleteLater();
+    }
+    spare = nullptr;
+    // The next one, once this one is on its way.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+      if (!spareRenderer()) spareRenderer() = startedRenderer();
+    });
+  }
+  const bool running = process != nullptr;
+  if (!process) {
+    process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  }
+  process->setParent(this);
+  _process = process;
+  _incoming.clear();
   // Each handler first checks that the process is still the one running: an end already dealt with
   // (a kill past the bound) may still have its notices on their way.
   connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
@@ -86,19 +120,24 @@ void PdfRenderProcess::launch() {
         if (process == _process && error == QProcess::FailedToStart) onEnded();
       },
       Qt::QueuedConnection);
-  connect(process, &QProcess::started, this, [this, process] {
+  const auto sendDocument = [this, process] {
     if (process != _process) return;
     QByteArray payload;
     payload.reserve(_document.size() + 1);
     payload += pdf_render::kDocument;
     payload += _document;
     process->write(pdf_render::framed(payload));
-  });
+  };
   _busy = Request{};
   _bound.start(kOpenBound);
-  const bool forTests = !rendererForTests().isEmpty();
-  process->start(forTests ? rendererForTests() : rendererPath(),
-                 forTests ? rendererArgumentsForTests() : QStringList{QString::number(kMemoryMiB)});
+  if (running && process->state() == QProcess::Running) {
+    sendDocument();
+    return;
+  }
+  connect(process, &QProcess::started, this, sendDocument);
+  if (!running)
+    process->start(forTests ? rendererForTests() : rendererPath(),
+                   forTests ? rendererArgumentsForTests() : QStringList{QString::number(kMemoryMiB)});
 }
 
 void PdfRenderProcess::requestPages(const QList<PdfPageRequest>& pages) {

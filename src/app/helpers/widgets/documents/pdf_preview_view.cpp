@@ -92,7 +92,6 @@ void PdfPreviewView::onOpened(int pageCount, const QList<QSizeF>& sizes) {
 
 void PdfPreviewView::onDrawn(int page, const QImage& image) {
   _drawn.insert(page, image);
-  _asked.remove(page);
   forgetFarPages();
   viewport()->update();
 }
@@ -100,7 +99,6 @@ void PdfPreviewView::onDrawn(int page, const QImage& image) {
 void PdfPreviewView::onNotDrawn(int page) {
   // Not asked for again: a page past its bounds once is past them at every scroll.
   _notDrawn.insert(page);
-  _asked.remove(page);
   viewport()->update();
 }
 
@@ -197,7 +195,6 @@ void PdfPreviewView::requestInSight() {
     const QSize pixels = pixelsFor(placed.rect);
     if (_drawn.value(placed.page).size() == pixels) continue;
     wanted.append({placed.page, pixels});
-    _asked.insert(placed.page, pixels);
   }
   _renderer->requestPages(wanted);
 }
@@ -279,8 +276,9 @@ void PdfPreviewView::paintEvent(QPaintEvent*) {
     } else if (pageState(placed.page) == PageState::notDrawn) {
       painter.setFont(notDrawn.font);
       painter.setPen(notDrawn.color);
-      painter.drawText(rect.adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
-                       pageText(placed.page));
+      // In the middle of the page's part in sight: a page taller than the view has its middle out of it.
+      painter.drawText(rect.intersected(viewport()->rect()).adjusted(16, 16, -16, -16),
+                       Qt::AlignCenter | Qt::TextWordWrap, pageText(placed.page));
     }
   }
 }

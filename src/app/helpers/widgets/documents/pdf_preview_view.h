@@ -83,7 +83,6 @@ class PdfPreviewView : public QAbstractScrollArea {
   QList<int> _tops;  // each page's top, with its height after the last, in one column
   int _width = 0;    // a page's width on screen
   QHash<int, QImage> _drawn;
-  QHash<int, QSize> _asked;  // the size last asked of each page not yet answered
   QSet<int> _notDrawn;
   QSet<int> _sizesAsked;
   QTimer _request;
