@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -241,6 +242,48 @@ TEST_F(PdfPreviewTest, ARendererThatFailsOrLiesCostsThePageNotTheProgram) {
     });
     std::cout << "  " << c.name << ": closed in " << closing.wallMs << " ms" << std::endl;
     EXPECT_LT(closing.wallMs, kStepBoundMs);
+  }
+}
+
+// The renderer bounds its own memory, which an address-space limit cannot do under the sanitizers: past
+// its bound (300 MiB here) a page of forms nested six deep ends it at once, whatever the time bound,
+// while a scanned invoice draws within the same bound.
+TEST_F(PdfPreviewTest, TheRendererEndsItselfPastItsMemoryBound) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    bool drawn;
+  } cases[] = {{"a scanned invoice", test::scannedInvoicePdf(), true},
+               {"forms nested six deep", test::nestedFormsPdf(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QProcess renderer;
+    renderer.start(PdfRenderProcess::rendererPath(), {QStringLiteral("300")});
+    ASSERT_TRUE(renderer.waitForStarted());
+    renderer.write(pdf_render::framed(pdf_render::kDocument + c.bytes));
+    QByteArray request(1, pdf_render::kRender);
+    for (const quint32 n : {0u, 842u, 1191u}) pdf_render::appendNumber(request, n);
+    renderer.write(pdf_render::framed(request));
+    QElapsedTimer wall;
+    wall.start();
+    QByteArray answers;
+    // The opening's answer (21 bytes with its length) and the drawn page's.
+    const qsizetype drawnSize = 21 + 4 + 13 + 842 * 1191 * 4;
+    while (answers.size() < drawnSize && renderer.state() == QProcess::Running && wall.elapsed() < 30'000) {
+      renderer.waitForReadyRead(100);
+      answers += renderer.readAllStandardOutput();
+    }
+    if (c.drawn) {
+      EXPECT_EQ(answers.size(), drawnSize);
+      renderer.kill();
+      renderer.waitForFinished();
+      continue;
+    }
+    ASSERT_TRUE(renderer.state() == QProcess::NotRunning || renderer.waitForFinished(30'000));
+    std::cout << "  " << c.name << ": ended after " << wall.elapsed() << " ms" << std::endl;
+    EXPECT_EQ(renderer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(renderer.exitCode(), pdf_render::kExitOverMemory);
+    EXPECT_EQ(answers.size(), 21) << "the page was answered";
   }
 }
 
