@@ -92,8 +92,10 @@ QByteArray sizeOfPage(const QPdfDocument& document, int page) {
   return out;
 }
 
-bool open(QPdfDocument& document, QBuffer& buffer, const QByteArray& payload) {
-  buffer.setData(payload.mid(1));
+bool open(QPdfDocument& document, QBuffer& buffer, QByteArray& payload) {
+  // The document in place, without a second copy of it.
+  payload.remove(0, 1);
+  buffer.setData(payload);
   buffer.open(QIODevice::ReadOnly);
   QEventLoop loop;
   QObject::connect(&document, &QPdfDocument::statusChanged, &loop, &QEventLoop::quit);
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
   if (!open(document, buffer, payload)) return 1;
   if (document.status() != QPdfDocument::Status::Ready) return 0;
   // The library reads the document from the buffer as it draws: the buffer stays open.
-  payload.clear();
+  payload = QByteArray();
   // Requests follow one at a time until the program closes the input; anything else ends the process.
   while (readFrame(payload, 13)) {
     const bool answered = payload[0] == kSizes    ? sizes(document, payload)
