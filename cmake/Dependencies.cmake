@@ -1,5 +1,5 @@
 # Every library comes from Debian 12's packages (scripts/packages.txt).
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg DBus Concurrent Pdf PdfWidgets Test WebEngineWidgets)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Svg DBus Concurrent Pdf Test WebEngineWidgets)
 find_package(QCoro6 0.8 REQUIRED COMPONENTS Core Network DBus)
 find_package(Qt6Keychain REQUIRED)
 find_package(Protobuf REQUIRED)

@@ -1,16 +1,12 @@
 #include "helpers/widgets/documents/document_preview_dialog.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -36,6 +32,7 @@
 #include "helpers/utils/outside_image.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
+#include "helpers/widgets/documents/pdf_preview_view.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -56,15 +53,9 @@ const QByteArray kArchiveGlyph =
     "<rect x='3' y='4' width='18' height='5' rx='1'/><path d='M5 9v11h14V9'/><path d='M10 13h4'/>";
 const QByteArray kRotateCwGlyph = "<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>";
 const QByteArray kRotateCcwGlyph = "<path d='M4 11a8 8 0 1 1 2.3 5.7'/><path d='M4 4v7h7'/>";
-const QByteArray kPreviousPageGlyph = "<path d='M15 5l-7 7 7 7'/>";
-const QByteArray kNextPageGlyph = "<path d='M9 5l7 7-7 7'/>";
 
 // The longer side of a previewed image once decoded.
 constexpr int kMaxPreviewImageSide = 4096;
-
-// Above this many pages a PDF is shown one page at a time, with a row to turn them: the continuous view
-// lays out every page when it opens and at every resize, some 0.1 ms a page.
-constexpr int kMaxContinuousPdfPages = 1000;
 
 QString translated(const char* key) {
   return tr_(QString::fromLatin1(key));
@@ -479,79 +470,8 @@ void DocumentPreviewView::rebuild() {
 }
 
 QWidget* DocumentPreviewView::pdfBody() {
-  // The document is made before the view and beside it, so that it goes first: a document closing
-  // under a view that is already half destroyed would signal into it.
-  auto* box = new QWidget;
-  auto* layout = new QVBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* document = new QPdfDocument(box);
-  document->setObjectName(QStringLiteral("documentPreviewPdfDocument"));
-
-  // A row to turn the pages, shown only for a document too long to lay out whole.
-  auto* pages = new QWidget;
-  pages->setObjectName(QStringLiteral("documentPreviewPdfPages"));
-  auto* row = new QHBoxLayout(pages);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addStretch(1);
-  auto* previous = iconButton(kPreviousPageGlyph, translated("ws_document_preview_page_previous"),
-                              "documentPreviewPdfPrevious");
-  auto* pageText = new MyText(QString(), MyTextType::bodyMedium);
-  pageText->setObjectName(QStringLiteral("documentPreviewPdfPage"));
-  auto* next =
-      iconButton(kNextPageGlyph, translated("ws_document_preview_page_next"), "documentPreviewPdfNext");
-  row->addWidget(previous);
-  row->addWidget(pageText);
-  row->addWidget(next);
-  row->addStretch(1);
-  pages->hide();
-  layout->addWidget(pages);
-
-  auto* view = new QPdfView(box);
-  view->setObjectName(QStringLiteral("documentPreviewPdf"));
-  // One page at a time until the page count is known: the continuous mode lays out every page of the
-  // document, and again at every resize (100,000 pages took 14 s).
-  view->setPageMode(QPdfView::PageMode::SinglePage);
-  view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-  layout->addWidget(view, 1);
-
-  QPdfPageNavigator* navigator = view->pageNavigator();
-  const auto showPage = [document, navigator, pageText, previous, next] {
-    const int page = navigator->currentPage();
-    pageText->setText(tr_(QStringLiteral("ws_document_preview_page_of"),
-                          {{QStringLiteral("page"), QString::number(page + 1)},
-                           {QStringLiteral("count"), QString::number(document->pageCount())}}));
-    previous->setEnabled(page > 0);
-    next->setEnabled(page + 1 < document->pageCount());
-  };
-  const auto turn = [document, navigator](int step) {
-    const int page = std::clamp(navigator->currentPage() + step, 0, std::max(0, document->pageCount() - 1));
-    if (page != navigator->currentPage()) navigator->jump(page, QPointF(), navigator->currentZoom());
-  };
-  connect(previous, &QToolButton::clicked, box, [turn] { turn(-1); });
-  connect(next, &QToolButton::clicked, box, [turn] { turn(1); });
-  connect(navigator, &QPdfPageNavigator::currentPageChanged, box, showPage);
-  const auto choosePageMode = [document, view, pages, showPage] {
-    if (document->status() != QPdfDocument::Status::Ready) return;
-    if (document->pageCount() <= kMaxContinuousPdfPages) {
-      view->setPageMode(QPdfView::PageMode::MultiPage);
-      pages->hide();
-    } else {
-      pages->show();
-      showPage();
-    }
-  };
-  auto* buffer = new QBuffer(document);
-  buffer->setData(*_bytes);
-  buffer->open(QIODevice::ReadOnly);
-  connect(document, &QPdfDocument::statusChanged, view, [choosePageMode](QPdfDocument::Status status) {
-    if (status == QPdfDocument::Status::Error) {
-      AppTooltipNotifier::instance().showErrorText(translated("ws_document_preview_failed"));
-    }
-    choosePageMode();
-  });
-  document->load(buffer);
-  view->setDocument(document);
-  return box;
+  // Opened and drawn by the renderer process: the window never waits on the PDF library.
+  return pdfPreviewBody(*_bytes);
 }
 
 QWidget* DocumentPreviewView::imageBody() {

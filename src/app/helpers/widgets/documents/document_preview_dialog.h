@@ -20,8 +20,6 @@
 #include "helpers/widgets/kit/outside_text_view.h"
 
 class QGraphicsPixmapItem;
-class QPdfDocument;
-class QPdfView;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;

@@ -5,9 +5,6 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -32,6 +29,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
+#include "helpers/widgets/documents/pdf_preview_view.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/outside_text_view.h"
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
@@ -156,7 +154,7 @@ TEST_F(DocumentPreviewDialogTest, EmptyUnsupportedAndFailedLoadsShowTheirTexts) 
   test::ShownMessages messages;
   DocumentPreviewView* empty = open(QStringLiteral("Report.pdf"), {});
   EXPECT_EQ(textOf(empty, "documentPreviewEmpty"), tr_("ws_document_preview_empty"));
-  EXPECT_EQ(empty->findChild<QPdfView*>(), nullptr);
+  EXPECT_EQ(empty->findChild<PdfPreviewView*>(), nullptr);
 
   DocumentPreviewView* unsupported = open(QStringLiteral("setup.exe"), "MZ");
   EXPECT_EQ(textOf(unsupported, "documentPreviewUnsupported"), tr_("ws_document_preview_unsupported"));
@@ -174,15 +172,15 @@ TEST_F(DocumentPreviewDialogTest, EmptyUnsupportedAndFailedLoadsShowTheirTexts) 
 TEST_F(DocumentPreviewDialogTest, APdfOpensInThePdfViewAndGarbageIsReported) {
   test::ShownMessages messages;
   DocumentPreviewView* real = open(QStringLiteral("Report.PDF"), pdfBytes());
-  auto* view = real->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
+  auto* view = real->findChild<PdfPreviewView*>(QStringLiteral("documentPreviewPdf"));
   ASSERT_NE(view, nullptr);
-  ASSERT_NE(view->document(), nullptr);
-  test::waitUntil([&] { return view->document()->status() == QPdfDocument::Status::Ready; });
-  EXPECT_EQ(view->document()->pageCount(), 1);
+  ASSERT_TRUE(test::waitUntil([&] { return view->pageState(0) == PdfPreviewView::PageState::drawn; }));
+  EXPECT_EQ(view->pageCount(), 1);
   EXPECT_TRUE(messages.texts().isEmpty());
 
-  open(QStringLiteral("broken.pdf"), "this is no pdf");
+  DocumentPreviewView* broken = open(QStringLiteral("broken.pdf"), "this is no pdf");
   EXPECT_TRUE(test::waitUntil([&] { return messages.texts().contains(tr_("ws_document_preview_failed")); }));
+  EXPECT_TRUE(broken->findChild<PdfPreviewView*>(QStringLiteral("documentPreviewPdf"))->isUnreadable());
 }
 
 // A picture that needs far more work to decode than it has bytes or pixels (a progressive JPEG of
@@ -494,9 +492,9 @@ TEST_F(DocumentPreviewDialogTest, FilesAtTheLimitsReachTheScreenWithinASecondOfT
 TEST_F(DocumentPreviewDialogTest, APdfOfManyPagesShowsAPageAtATimeAndTurnsThem) {
   const qint64 started = test::threadCpuMs();
   DocumentPreviewView* preview = open(QStringLiteral("pages.pdf"), test::emptyPagesPdf(100'000));
-  auto* view = preview->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
+  auto* view = preview->findChild<PdfPreviewView*>(QStringLiteral("documentPreviewPdf"));
   ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(test::waitUntil([&] { return view->document()->status() == QPdfDocument::Status::Ready; }));
+  ASSERT_TRUE(test::waitUntil([&] { return view->isOpened(); }));
   preview->window()->grab();
   preview->window()->resize(preview->window()->size() + QSize(40, 30));
   preview->window()->grab();
@@ -504,8 +502,8 @@ TEST_F(DocumentPreviewDialogTest, APdfOfManyPagesShowsAPageAtATimeAndTurnsThem) 
   EXPECT_LT(ms, test::kHostileBoundMs);
   std::cout << "  100,000 pages: " << ms << " ms" << std::endl;
 
-  EXPECT_EQ(view->document()->pageCount(), 100'000);
-  EXPECT_EQ(view->pageMode(), QPdfView::PageMode::SinglePage);
+  EXPECT_EQ(view->pageCount(), 100'000);
+  EXPECT_FALSE(view->isContinuous());
   auto* page = preview->findChild<MyText*>(QStringLiteral("documentPreviewPdfPage"));
   auto* previous = preview->findChild<QToolButton*>(QStringLiteral("documentPreviewPdfPrevious"));
   auto* next = preview->findChild<QToolButton*>(QStringLiteral("documentPreviewPdfNext"));
@@ -516,19 +514,28 @@ TEST_F(DocumentPreviewDialogTest, APdfOfManyPagesShowsAPageAtATimeAndTurnsThem) 
   test::click(next);
   test::click(next);
   EXPECT_EQ(page->text(), QStringLiteral("Page 3 of 100000"));
-  EXPECT_EQ(view->pageNavigator()->currentPage(), 2);
+  EXPECT_EQ(view->currentPage(), 2);
   test::click(previous);
   EXPECT_EQ(page->text(), QStringLiteral("Page 2 of 100000"));
   EXPECT_TRUE(previous->isEnabled());
-  view->pageNavigator()->jump(99'999, QPointF());
+  // A page past the first thousand is drawn once its size has come.
+  view->showPage(99'999);
   EXPECT_EQ(page->text(), QStringLiteral("Page 100000 of 100000"));
   EXPECT_FALSE(next->isEnabled());
+  EXPECT_TRUE(test::waitUntil([&] { return view->pageState(99'999) == PdfPreviewView::PageState::drawn; }));
+  // The keys turn the pages too: Page Up at a page's top goes to the one before, Ctrl+Home to the first.
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home);
+  QTest::keyClick(view, Qt::Key_PageUp);
+  EXPECT_EQ(view->currentPage(), 99'998);
+  QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(page->text(), QStringLiteral("Page 1 of 100000"));
 
   DocumentPreviewView* shortOne = open(QStringLiteral("short.pdf"), test::emptyPagesPdf(3));
-  auto* whole = shortOne->findChild<QPdfView*>(QStringLiteral("documentPreviewPdf"));
-  ASSERT_TRUE(test::waitUntil([&] { return whole->document()->status() == QPdfDocument::Status::Ready; }));
-  EXPECT_EQ(whole->document()->pageCount(), 3);
-  EXPECT_EQ(whole->pageMode(), QPdfView::PageMode::MultiPage);
+  auto* whole = shortOne->findChild<PdfPreviewView*>(QStringLiteral("documentPreviewPdf"));
+  ASSERT_TRUE(test::waitUntil([&] { return whole->isOpened(); }));
+  EXPECT_EQ(whole->pageCount(), 3);
+  EXPECT_TRUE(whole->isContinuous());
   EXPECT_FALSE(shortOne->findChild<QWidget*>(QStringLiteral("documentPreviewPdfPages"))->isVisible());
 }
 

@@ -26,13 +26,16 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/widgets/documents/documents_attach_button.h"
+#include "helpers/widgets/documents/pdf_preview_view.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "support/archive_fixtures.h"
 #include "support/dialog_host.h"
 #include "support/file_dialogs_double.h"
 #include "support/hostile_files.h"
 #include "support/outside_field_text.h"
+#include "support/pdf_fixtures.h"
 #include "support/shown_messages.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -360,6 +363,55 @@ TEST_F(DocumentsDialogTest, WithoutWorkspaceRightsTheDialogOnlyShowsAndDownloads
   EXPECT_EQ(row->findChild<QWidget*>(QStringLiteral("documentDelete")), nullptr);
   EXPECT_NE(row->findChild<QWidget*>(QStringLiteral("documentDownload")), nullptr);
   EXPECT_NE(row->findChild<QWidget*>(QStringLiteral("documentPreview")), nullptr);
+}
+
+// A journal entry's PDF whose page draws without end (2 million path operators; forms drawing each other
+// ten times a level, six deep) previewed from the entry's documents: the preview opens, is resized and
+// closes within a second of the interface thread and of the clock each, and says the page could not be
+// drawn (its close waited 2.8 s and 536 s for the PDF library before).
+TEST_F(DocumentsDialogTest, AnEntrysPdfThatDrawsWithoutEndPreviewsWithoutHoldingTheWindow) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {{"2 million path operators", test::manyPathOperatorsPdf()},
+               {"forms nested six deep", test::nestedFormsPdf()}};
+  const qint64 bound = test::kHostileBoundMs / 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id =
+        store().addDocument("drawing.pdf", c.bytes.toStdString(), kJournal, kEntry, workspaceId, userId);
+    DocumentsDialog* d = openBound();
+    ASSERT_NE(d, nullptr);
+    QWidget* row = rowOf(d, QString::fromStdString(id));
+    ASSERT_NE(row, nullptr);
+    QElapsedTimer wall;
+    wall.start();
+    qint64 cpu = test::threadCpuMs();
+    test::click(row->findChild<QWidget*>(QStringLiteral("documentPreview")));
+    PdfPreviewView* view = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+      AppModalDialog* preview = test::shownDialog(&window, QStringLiteral("documentPreviewDialog"));
+      view = preview ? preview->findChild<PdfPreviewView*>(QStringLiteral("documentPreviewPdf")) : nullptr;
+      return view && view->isOpened();
+    }));
+    QPointer<QWidget> preview = view->window();
+    preview->resize(preview->size() - QSize(60, 40));
+    preview->grab();
+    EXPECT_LT(test::threadCpuMs() - cpu, bound);
+    EXPECT_LT(wall.elapsed(), bound);
+    ASSERT_TRUE(test::waitUntil([&] { return view->pageState(0) != PdfPreviewView::PageState::waiting; },
+                                std::chrono::seconds(30)));
+    EXPECT_EQ(view->pageText(0), tr_("ws_document_preview_page_not_drawn"));
+    wall.restart();
+    cpu = test::threadCpuMs();
+    preview->close();
+    EXPECT_TRUE(test::waitUntil([&] { return preview.isNull(); }));
+    EXPECT_LT(test::threadCpuMs() - cpu, bound);
+    EXPECT_LT(wall.elapsed(), bound);
+    if (AppModalDialog* documents = test::shownDialog(&window, QStringLiteral("documentsDialog")))
+      documents->close();
+    test::processEventsFor(std::chrono::milliseconds(50));
+  }
 }
 
 TEST_F(DocumentsDialogTest, ADraftLoadsItsTrimmedIdsAndContinueHandsThemBack) {

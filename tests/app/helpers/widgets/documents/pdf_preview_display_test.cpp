@@ -1,0 +1,65 @@
+// The PDF preview on a real (virtual) display, in Russian and in English: an ordinary scanned invoice
+// drawn, and a page past the renderer's bounds saying it could not be drawn. Window shots go to
+// $ZENMOR_SCREENSHOT_DIR when it is set.
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/widgets/documents/document_preview_dialog.h"
+#include "helpers/widgets/documents/pdf_preview_view.h"
+#include "support/dialog_host.h"
+#include "support/display_test_support.h"
+#include "support/pdf_fixtures.h"
+#include "support/run_task.h"
+#include "support/ui_test_support.h"
+
+namespace {
+
+class PdfPreviewDisplayTest : public test::DialogHostTest {
+ public:
+  std::vector<QCoro::Task<>> tasks;
+};
+
+TEST_F(PdfPreviewDisplayTest, AnOrdinaryPageIsDrawnAndAHostileOneSaysItCouldNotBe) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    PdfPreviewView::PageState state;
+  } documents[] = {{"invoice", test::scannedInvoicePdf(), PdfPreviewView::PageState::drawn},
+                   {"hostile", test::nestedFormsPdf(), PdfPreviewView::PageState::notDrawn}};
+  for (const Language& language : Language::languages()) {
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    for (const auto& document : documents) {
+      SCOPED_TRACE(document.name);
+      auto loader = [bytes = document.bytes]() -> QCoro::Task<QByteArray> { co_return bytes; };
+      tasks.push_back(showDocumentBytesPreviewDialog(&window, QStringLiteral("scan.pdf"), loader));
+      PdfPreviewView* view = nullptr;
+      ASSERT_TRUE(test::waitUntil(
+          [&] {
+            QWidget* dialog = test::shownDialog(&window);
+            view =
+                dialog ? dialog->findChild<PdfPreviewView*>(QStringLiteral("documentPreviewPdf")) : nullptr;
+            return view && view->pageState(0) != PdfPreviewView::PageState::waiting;
+          },
+          std::chrono::seconds(30)));
+      EXPECT_EQ(view->pageState(0), document.state);
+      if (document.state == PdfPreviewView::PageState::notDrawn) {
+        EXPECT_EQ(view->pageText(0), tr_("ws_document_preview_page_not_drawn"));
+      }
+      test::processEventsFor(std::chrono::milliseconds(300));
+      test::saveWindowShot(
+          &window,
+          QStringLiteral("pdf_preview_%1_%2.png").arg(QString::fromLatin1(document.name), language.code()));
+      QPointer<QWidget> dialog = view->window();
+      dialog->close();
+      EXPECT_TRUE(test::waitUntil([&] { return dialog.isNull(); }, std::chrono::seconds(3)));
+    }
+  }
+}
+
+}  // namespace
