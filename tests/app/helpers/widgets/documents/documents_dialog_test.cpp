@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <vector>
 
 #include "api/pb/documents.pb.h"
@@ -32,7 +33,9 @@
 #include "support/file_dialogs_double.h"
 #include "support/hostile_files.h"
 #include "support/outside_field_text.h"
+#include "support/preview_timing.h"
 #include "support/shown_messages.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -360,6 +363,29 @@ TEST_F(DocumentsDialogTest, WithoutWorkspaceRightsTheDialogOnlyShowsAndDownloads
   EXPECT_EQ(row->findChild<QWidget*>(QStringLiteral("documentDelete")), nullptr);
   EXPECT_NE(row->findChild<QWidget*>(QStringLiteral("documentDownload")), nullptr);
   EXPECT_NE(row->findChild<QWidget*>(QStringLiteral("documentPreview")), nullptr);
+}
+
+// A journal entry's archive of 49,999 empty files (a tar.gz of 235 KB; the reader stops at 50,000): its
+// preview built a row of five widgets, each with a style sheet of its own, per entry, and took 20 s of
+// the interface thread to open and minutes to close. From the entry's documents it opens and closes
+// each within a second of the interface thread (scaled as timing bounds are under the sanitizers).
+TEST_F(DocumentsDialogTest, ThePreviewOfAnArchiveOfManyEntriesOpensAndClosesWithinTheBound) {
+  const QByteArray archive = test::manyEmptyFilesArchive(49'999);
+  const std::string id =
+      store().addDocument("export.tar.gz", archive.toStdString(), kJournal, kEntry, workspaceId, userId);
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  QWidget* row = rowOf(d, QString::fromStdString(id));
+  ASSERT_NE(row, nullptr);
+  const test::ArchivePreviewTimes times =
+      test::timeArchivePreview(&window, row->findChild<QWidget*>(QStringLiteral("documentPreview")));
+  std::cout << "  " << archive.size() << " bytes, " << times.entries << " entries: opened in " << times.openMs
+            << " ms, closed in " << times.closeMs << " ms of the interface thread" << std::endl;
+  ASSERT_TRUE(times.shown);
+  EXPECT_EQ(times.entries, 49'999);
+  EXPECT_LT(times.openMs, test::kHostileBoundMs / 5);
+  EXPECT_LT(times.closeMs, test::kHostileBoundMs / 5);
+  EXPECT_NE(test::shownDialog(&window, QStringLiteral("documentsDialog")), nullptr) << "the documents stay";
 }
 
 TEST_F(DocumentsDialogTest, ADraftLoadsItsTrimmedIdsAndContinueHandsThemBack) {
