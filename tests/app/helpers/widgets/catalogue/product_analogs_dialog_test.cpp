@@ -26,6 +26,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/linked_items_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_view.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 #include "support/display_test_support.h"
@@ -258,6 +259,29 @@ TEST_F(ProductAnalogsDialogTest, PickingTheProductItselfOpensNoForm) {
   test::processEventsFor(50ms);
   EXPECT_EQ(messages.last(), tr_(QStringLiteral("ws_analog_same_product_error")));
   EXPECT_EQ(dialog("productAnalogFormDialog"), nullptr);
+  dialog("productAnalogsDialog")->reject();
+  test::runTask(std::move(task));
+}
+
+// A link's note is a text of its own: one of 3,001 lines shows its start on the tile, which opens the
+// whole note (past the label's 200 lines it was reachable nowhere).
+TEST_F(ProductAnalogsDialogTest, ALongNoteOpensWholeFromItsTile) {
+  std::string note;
+  for (int i = 1; i <= 3001; ++i) note += "замена " + std::to_string(i) + "\n";
+  const std::string link = seedLink(bolt, nut, "1", false, note.c_str());
+  auto task = open(productOf(bolt, "Болт", "М8х40"));
+  ASSERT_NE(tile(link), nullptr);
+  auto* more = tile(link)->findChild<QWidget*>(QStringLiteral("wholeTextOpen"));
+  ASSERT_NE(more, nullptr);
+  test::click(more);
+  OutsideTextView* view = nullptr;
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return (view = in<OutsideTextView>("wholeTextDialog", QStringLiteral("wholeTextView"))); }));
+  EXPECT_EQ(view->shownText(), QString::fromStdString(note));
+  EXPECT_NE(dialog("productAnalogsDialog"), nullptr) << "the list stays under it";
+  EXPECT_EQ(dialog("productAnalogFormDialog"), nullptr) << "the tile's own action did not run";
+  dialog("wholeTextDialog")->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog("wholeTextDialog") == nullptr; }));
   dialog("productAnalogsDialog")->reject();
   test::runTask(std::move(task));
 }
