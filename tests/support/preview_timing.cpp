@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <iostream>
 
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -42,6 +43,17 @@ ArchivePreviewTimes timeArchivePreview(QWidget* window, QWidget* previewAction) 
   waitUntil([&] { return dialog.isNull(); }, 600s);
   times.closeMs = threadCpuMs() - closing;
   return times;
+}
+
+::testing::AssertionResult openedAndClosedWithin(const ArchivePreviewTimes& times, qsizetype entries,
+                                                 qint64 boundMs) {
+  std::cout << "  " << times.entries << " entries: opened in " << times.openMs << " ms, closed in "
+            << times.closeMs << " ms of the interface thread" << std::endl;
+  if (!times.shown) return ::testing::AssertionFailure() << "the list never showed";
+  if (times.entries != entries) return ::testing::AssertionFailure() << times.entries << " entries listed";
+  if (times.openMs >= boundMs || times.closeMs >= boundMs)
+    return ::testing::AssertionFailure() << "past " << boundMs << " ms";
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace test

@@ -5,6 +5,8 @@
 
 #include <QtGlobal>
 
+#include <gtest/gtest.h>
+
 class QWidget;
 
 namespace test {
@@ -20,5 +22,10 @@ struct ArchivePreviewTimes {
 // draws it, then closes the preview and waits until it has gone: the CPU time of the interface thread
 // for each. The waits sleep between their looks, so that they add little of their own.
 ArchivePreviewTimes timeArchivePreview(QWidget* window, QWidget* previewAction);
+
+// The preview listed `entries` entries and opened and closed each within `boundMs` of the interface
+// thread; the figures are printed for the record.
+::testing::AssertionResult openedAndClosedWithin(const ArchivePreviewTimes& times, qsizetype entries,
+                                                 qint64 boundMs);
 
 }  // namespace test

@@ -437,6 +437,7 @@ QCoro::Task<> ArchivePreviewList::unlockWithPassword() {
 void ArchivePreviewList::rebuild() {
   if (_content) {
     _layout->removeWidget(_content);
+    _content->hide();
     _content->deleteLater();
   }
   if (_loading) {
@@ -581,6 +582,7 @@ QWidget* DocumentPreviewView::centredText(const QString& text, const char* objec
 void DocumentPreviewView::rebuild() {
   if (_body) {
     _layout->removeWidget(_body);
+    _body->hide();
     _body->deleteLater();
   }
   _markdownToggles.clear();

@@ -136,7 +136,7 @@ QCoro::Task<> showWholeTextDialog(QWidget* parent, QString title, QString text) 
   colours.setColor(QPalette::Text, AppTheme::theme().onSurface);
   view->setPalette(colours);
   ReportModalOptions frame;
-  frame.title = title;
+  frame.title = shownOneLine(title);
   frame.initialWidth = 760;
   frame.initialHeight = 640;
   frame.minWidth = 360;

@@ -33,6 +33,7 @@
 #include "support/run_task.h"
 #include "support/shown_messages.h"
 #include "support/ui_test_support.h"
+#include "support/whole_text_steps.h"
 #include "support/workspace_pages_test.h"
 
 using namespace std::chrono_literals;
@@ -271,12 +272,8 @@ TEST_F(ProductAnalogsDialogTest, ALongNoteOpensWholeFromItsTile) {
   const std::string link = seedLink(bolt, nut, "1", false, note.c_str());
   auto task = open(productOf(bolt, "Болт", "М8х40"));
   ASSERT_NE(tile(link), nullptr);
-  auto* more = tile(link)->findChild<QWidget*>(QStringLiteral("wholeTextOpen"));
-  ASSERT_NE(more, nullptr);
-  test::click(more);
-  OutsideTextView* view = nullptr;
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return (view = in<OutsideTextView>("wholeTextDialog", QStringLiteral("wholeTextView"))); }));
+  OutsideTextView* view = test::openWholeText(&window, tile(link));
+  ASSERT_NE(view, nullptr) << "no way to the rest";
   EXPECT_EQ(view->shownText(), QString::fromStdString(note));
   EXPECT_NE(dialog("productAnalogsDialog"), nullptr) << "the list stays under it";
   EXPECT_EQ(dialog("productAnalogFormDialog"), nullptr) << "the tile's own action did not run";

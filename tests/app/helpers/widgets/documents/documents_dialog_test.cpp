@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <vector>
 
 #include "api/pb/documents.pb.h"
@@ -379,12 +378,7 @@ TEST_F(DocumentsDialogTest, ThePreviewOfAnArchiveOfManyEntriesOpensAndClosesWith
   ASSERT_NE(row, nullptr);
   const test::ArchivePreviewTimes times =
       test::timeArchivePreview(&window, row->findChild<QWidget*>(QStringLiteral("documentPreview")));
-  std::cout << "  " << archive.size() << " bytes, " << times.entries << " entries: opened in " << times.openMs
-            << " ms, closed in " << times.closeMs << " ms of the interface thread" << std::endl;
-  ASSERT_TRUE(times.shown);
-  EXPECT_EQ(times.entries, 49'999);
-  EXPECT_LT(times.openMs, test::kHostileBoundMs / 5);
-  EXPECT_LT(times.closeMs, test::kHostileBoundMs / 5);
+  EXPECT_TRUE(test::openedAndClosedWithin(times, 49'999, test::kHostileBoundMs / 5));
   EXPECT_NE(test::shownDialog(&window, QStringLiteral("documentsDialog")), nullptr) << "the documents stay";
 }
 

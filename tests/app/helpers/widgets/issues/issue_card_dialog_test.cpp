@@ -44,6 +44,7 @@
 #include "support/shown_messages.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
+#include "support/whole_text_steps.h"
 #include "support/workspace_pages_test.h"
 
 namespace {
@@ -389,36 +390,20 @@ TEST_F(IssueCardDialogTest, ALongDescriptionIsReadToItsLastLineAndCopiedWholeInB
     ASSERT_NE(body, nullptr);
     EXPECT_FALSE(body->text().contains(QStringLiteral("item 3001:"))) << "the label holds a bounded start";
 
-    // The label's copy, by its shortcut, is the whole text.
-    QGuiApplication::clipboard()->clear();
-    body->setFocus();
-    body->setSelection(0, int(body->text().size()));
-    QTest::keyClick(body, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(QGuiApplication::clipboard()->text() == description) << "the label's copy";
-
-    // A part of it copies as it stands; a short comment shows whole, with nothing more to open.
-    body->setSelection(6, 4);
-    QTest::keyClick(body, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(": RE"));
+    // The label's copy, by its shortcut, is the whole text; a part of it copies as it stands. A short
+    // comment shows whole, with nothing more to open.
+    EXPECT_TRUE(test::copiedFromLabel(body) == description) << "the label's copy";
+    EXPECT_EQ(test::copiedFromLabel(body, 6, 4), QStringLiteral(": RE"));
     const QList<QWidget*> comments = bubbles(card, "comment");
     ASSERT_EQ(comments.size(), 1);
     EXPECT_EQ(comments[0]->findChild<QWidget*>(QStringLiteral("wholeTextOpen")), nullptr);
     auto* comment = comments[0]->findChild<QLabel*>(QStringLiteral("issueBubbleText"));
     ASSERT_NE(comment, nullptr);
-    comment->setFocus();
-    comment->setSelection(10, 7);
-    QTest::keyClick(comment, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("остатки"));
+    EXPECT_EQ(test::copiedFromLabel(comment, 10, 7), QStringLiteral("остатки"));
 
-    auto* whole = opening[0]->findChild<QWidget*>(QStringLiteral("wholeTextOpen"));
-    ASSERT_NE(whole, nullptr) << "no way to the rest";
-    EXPECT_TRUE(whole->isVisible());
-    test::click(whole);
-    AppModalDialog* reading = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (reading = test::shownDialog(&window, QStringLiteral("wholeTextDialog"))); }));
-    auto* view = reading->findChild<OutsideTextView*>(QStringLiteral("wholeTextView"));
-    ASSERT_NE(view, nullptr);
+    OutsideTextView* view = test::openWholeText(&window, opening[0]);
+    ASSERT_NE(view, nullptr) << "no way to the rest";
+    AppModalDialog* reading = test::shownDialog(&window, QStringLiteral("wholeTextDialog"));
     QTest::keyClick(reading->focusWidget(), Qt::Key_End, Qt::ControlModifier);
     (void)reading->grab();
     const QString last = view->cursorForPosition(QPoint(4, view->viewport()->height() - 8)).block().text();

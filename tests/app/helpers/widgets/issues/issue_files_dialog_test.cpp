@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <vector>
 
 #include "controller/apps/support/issue_dialog_services_setup.h"
@@ -269,12 +268,7 @@ TEST_F(IssueFilesDialogTest, ThePreviewOfAnArchiveOfManyEntriesOpensAndClosesWit
   auto* preview = d->findChild<QWidget*>(QStringLiteral("issueFilePreview"));
   ASSERT_NE(preview, nullptr);
   const test::ArchivePreviewTimes times = test::timeArchivePreview(&window, preview);
-  std::cout << "  " << archive.size() << " bytes, " << times.entries << " entries: opened in " << times.openMs
-            << " ms, closed in " << times.closeMs << " ms of the interface thread" << std::endl;
-  ASSERT_TRUE(times.shown);
-  EXPECT_EQ(times.entries, 49'999);
-  EXPECT_LT(times.openMs, test::kHostileBoundMs / 5);
-  EXPECT_LT(times.closeMs, test::kHostileBoundMs / 5);
+  EXPECT_TRUE(test::openedAndClosedWithin(times, 49'999, test::kHostileBoundMs / 5));
 }
 
 TEST_F(IssueFilesDialogTest, TheLogIsFetchedThroughTheLogDownloadAndItsFailureNamesTheLog) {

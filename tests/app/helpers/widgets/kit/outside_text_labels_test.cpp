@@ -26,6 +26,7 @@
 #include "support/dialog_host.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
+#include "support/whole_text_steps.h"
 
 namespace {
 
@@ -149,20 +150,9 @@ TEST_F(OutsideTextLabelsTest, ATextOfItsOwnBeyondTheBoundIsReadAndCopiedWhole) {
     QLabel* label = c.open();
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->text().contains(QStringLiteral("line 3001 "))) << "the label holds a bounded start";
-    QGuiApplication::clipboard()->clear();
-    label->setFocus();
-    label->setSelection(0, int(label->text().size()));
-    QTest::keyClick(label, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(QGuiApplication::clipboard()->text() == text) << "the label's copy";
-
-    auto* more = label->parentWidget()->findChild<QWidget*>(QStringLiteral("wholeTextOpen"));
-    ASSERT_NE(more, nullptr);
-    test::click(more);
-    AppModalDialog* reading = nullptr;
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return (reading = test::shownDialog(&window, QStringLiteral("wholeTextDialog"))); }));
-    auto* view = reading->findChild<OutsideTextView*>(QStringLiteral("wholeTextView"));
-    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(test::copiedFromLabel(label) == text) << "the label's copy";
+    OutsideTextView* view = test::openWholeText(&window, label->parentWidget());
+    ASSERT_NE(view, nullptr) << "no way to the rest";
     EXPECT_EQ(view->shownText(), text);
     view->selectAll();
     view->copy();
