@@ -3,12 +3,15 @@
 // their failure paths, the issue-gone rule above all.
 #include "helpers/widgets/issues/issue_card_dialog.h"
 
+#include <QAction>
 #include <QBoxLayout>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -394,6 +397,27 @@ TEST_F(IssueCardDialogTest, ALongDescriptionIsReadToItsLastLineAndCopiedWholeInB
     // comment shows whole, with nothing more to open.
     EXPECT_TRUE(test::copiedFromLabel(body) == description) << "the label's copy";
     EXPECT_EQ(test::copiedFromLabel(body, 6, 4), QStringLiteral(": RE"));
+    // And so is its menu's, after its "Select all".
+    const auto menuAction = [body](const char* key) {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), body->mapToGlobal(QPoint(4, 4)));
+      QCoreApplication::sendEvent(body, &event);
+      QAction* found = nullptr;
+      for (QMenu* menu : body->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions())
+          if (menu->isVisible() && action->text() == tr_(QString::fromLatin1(key))) found = action;
+      }
+      return found;
+    };
+    QAction* selectAll = menuAction("text_select_all");
+    ASSERT_NE(selectAll, nullptr);
+    selectAll->trigger();
+    QGuiApplication::clipboard()->clear();
+    QAction* copy = menuAction("copy_to_clipboard");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == description) << "the menu's copy";
+    for (QMenu* menu : body->findChildren<QMenu*>()) menu->close();
     const QList<QWidget*> comments = bubbles(card, "comment");
     ASSERT_EQ(comments.size(), 1);
     EXPECT_EQ(comments[0]->findChild<QWidget*>(QStringLiteral("wholeTextOpen")), nullptr);
