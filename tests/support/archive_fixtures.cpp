@@ -167,6 +167,20 @@ QByteArray writeArchive(const QByteArray& format, const QList<ArchiveFixtureFile
   return close(a, out);
 }
 
+QByteArray manyEmptyFilesArchive(int count, const QByteArray& format, const QByteArray& filter) {
+  QByteArray out;
+  archive* a = openWriter(format, filter, &out);
+  // Texts, pictures and programs in folders of a hundred: rows of every look.
+  const char* const extensions[] = {"txt", "png", "bin", "log"};
+  for (int i = 0; i < count; ++i)
+    writeEntry(a, {.name = QStringLiteral("export/part-%1/entry-%2.%3")
+                               .arg(i / 100, 3, 10, QLatin1Char('0'))
+                               .arg(i, 5, 10, QLatin1Char('0'))
+                               .arg(QLatin1String(extensions[i % 4])),
+                   .mtime = kArchiveTime});
+  return close(a, out);
+}
+
 QByteArray compressStream(const QByteArray& filter, const QByteArray& data) {
   QByteArray out;
   archive* a = openWriter("raw", filter, &out);

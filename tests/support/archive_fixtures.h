@@ -29,6 +29,11 @@ struct ArchiveFixtureFile {
 QByteArray writeArchive(const QByteArray& format, const QList<ArchiveFixtureFile>& files,
                         const QByteArray& filter = {});
 
+// An archive of `count` empty files in folders of a hundred, of several kinds (a 49,999-entry tar.gz is
+// some 235 KB).
+QByteArray manyEmptyFilesArchive(int count, const QByteArray& format = "ustar",
+                                 const QByteArray& filter = "gzip");
+
 // One compressed stream of the data ("gzip", "bzip2", "xz").
 QByteArray compressStream(const QByteArray& filter, const QByteArray& data);
 

@@ -10,7 +10,11 @@ void ensureFuzzApplication() {
   static int argc = 1;
   static char name[] = "fuzz";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
+  // Never ended: made on the first input, an application held in a static would end after the statics
+  // made since (the drawn icons' cache, the input devices of the first key event), and its cleanup
+  // would reach into them.
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
 }
 
 }  // namespace test

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr QChar kEllipsis(0x2026);
+constexpr QChar kEllipsis = kShownCutMark;
 constexpr QChar kZeroWidthSpace(0x200B);
 
 // The first `length` code units of the text, one less when that would split a surrogate pair.
@@ -124,6 +124,32 @@ QString shownOutsideText(const QString& text, ShownBound bound) {
   // return, a break of its own, before the ellipsis.
   if (end > 0 && text.at(end - 1) == u'\r' && text.at(end) == u'\n') --end;
   return text.left(end) + kEllipsis;
+}
+
+std::optional<ShownMarkRunCut> nextMarkRunCut(QStringView text, qsizetype from) {
+  const qsizetype size = text.size();
+  // The code point at `at`, and where the next one starts.
+  const auto codePoint = [&text, size](qsizetype at, qsizetype& next) {
+    char32_t c = text[at].unicode();
+    next = at + 1;
+    if (QChar::isHighSurrogate(c) && next < size && text[next].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text[at], text[next]);
+      ++next;
+    }
+    return c;
+  };
+  int markRun = 0;
+  qsizetype next = 0;
+  for (qsizetype at = std::max<qsizetype>(from, 0); at < size; at = next) {
+    if (!QChar::isMark(codePoint(at, next))) {
+      markRun = 0;
+    } else if (++markRun > kMaxShownMarkRun) {
+      qsizetype end = next;
+      for (qsizetype after = 0; end < size && QChar::isMark(codePoint(end, after));) end = after;
+      return ShownMarkRunCut{at, end};
+    }
+  }
+  return std::nullopt;
 }
 
 QString shownOneLine(const QString& text, qsizetype maxLength) {

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -38,6 +39,19 @@ inline constexpr int kMaxShownMarkRun = 30;
 
 // The text as a widget shows it within `bound` (see above).
 QString shownOutsideText(const QString& text, ShownBound bound = kShownTextBound);
+
+// What ends a shown text where it was cut.
+inline constexpr QChar kShownCutMark{0x2026};
+
+// A run of more than kMaxShownMarkRun combining marks on one character: where a label cuts the text (the
+// first mark past the bound) and where the run ends. A view that shows a text of any length whole shows
+// such a run as a label does, its first kMaxShownMarkRun marks and kShownCutMark, and goes on after it.
+struct ShownMarkRunCut {
+  qsizetype from;
+  qsizetype to;
+};
+// The first such run that passes the bound at or after `from` (counted from `from`), if any.
+std::optional<ShownMarkRunCut> nextMarkRunCut(QStringView text, qsizetype from = 0);
 
 // A value shown on one line (a list row's subtitle joins several, one a line): shownOutsideText within
 // kShownValueBound, or a shorter `maxLength` (a pill's code), with its line breaks read as spaces.

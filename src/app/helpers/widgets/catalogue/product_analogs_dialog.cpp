@@ -29,6 +29,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/linked_items_dialog.h"
 #include "helpers/widgets/kit/report_modal_template.h"
+#include "helpers/widgets/kit/whole_text.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 
 using stock_dialogs::_buildDataLabel;
@@ -333,7 +334,7 @@ QWidget* AnalogsState::buildTile(const ProductAnalog& link, bool write) {
   if (!valueOr(link.note).isEmpty()) {
     auto* note = _buildDataLabel(*link.note, 400, true, true);
     note->setObjectName(QStringLiteral("productAnalogNote"));
-    column->addWidget(note);
+    column->addWidget(withWayToWholeText(note, *link.note, tr_(QStringLiteral("ws_analog_note"))));
   }
   layout->addWidget(texts, 1);
 

@@ -1,17 +1,21 @@
 #include "helpers/widgets/documents/document_preview_dialog.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QLabel>
+#include <QKeyEvent>
+#include <QListView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -19,15 +23,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "core/background_work.h"
 #include "core/launch_in.h"
 #include "core/task_attempt.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/theme/style_notifier.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/outside_image.h"
 #include "helpers/utils/zenmor_log_format.h"
@@ -38,6 +46,7 @@
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/kit/outside_text_view.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
@@ -82,28 +91,194 @@ QToolButton* iconButton(const QByteArray& glyph, const QString& tooltip, const c
   return button;
 }
 
-// A row of the archive list: the whole row opens the entry when it can be previewed.
-class ArchiveEntryRow : public QWidget {
+// The entries of an archive as rows: the name and size of each are made when its row is drawn.
+class ArchiveEntriesModel : public QAbstractListModel {
  public:
-  ArchiveEntryRow(std::function<void()> open, QWidget* parent = nullptr)
-      : QWidget(parent), _open(std::move(open)) {
-    setAttribute(Qt::WA_Hover);
-    setAttribute(Qt::WA_StyledBackground);
-    setObjectName(QStringLiteral("archiveEntryRow"));
-    if (_open) setCursor(Qt::PointingHandCursor);
-    setStyleSheet(
-        QStringLiteral("#archiveEntryRow { border-radius: 8px; } #archiveEntryRow:hover { background: %1; }")
-            .arg(withAlpha(palette::kBlue600, 20).name(QColor::HexArgb)));
+  enum Role { kindRole = Qt::UserRole + 1, sizeRole, previewableRole };
+
+  ArchiveEntriesModel(QList<DocumentArchiveEntry> entries, QObject* parent)
+      : QAbstractListModel(parent), _entries(std::move(entries)) {}
+
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : int(_entries.size());
   }
 
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && _open && rect().contains(event->position().toPoint())) _open();
-    QWidget::mouseReleaseEvent(event);
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= _entries.size()) return {};
+    const DocumentArchiveEntry& entry = _entries[index.row()];
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::ToolTipRole:
+      case Qt::AccessibleTextRole:
+        // A path is a value of the list: one line, within a value's bound.
+        return shownOneLine(entry.path);
+      case kindRole: {
+        const std::optional<DocumentPreviewKind> kind = documentPreviewKind(entry.name());
+        return kind ? int(*kind) : -1;
+      }
+      case sizeRole:
+        return formatByteSize(entry.size);
+      case previewableRole:
+        return isDocumentPreviewable(entry.name());
+      default:
+        return {};
+    }
   }
 
  private:
-  std::function<void()> _open;
+  QList<DocumentArchiveEntry> _entries;
+};
+
+// A row of the archive list: the kind's icon, the path over its size, and, on a row that can be
+// previewed, the eye of the preview action while the row is under the pointer or selected.
+class ArchiveEntryDelegate : public QStyledItemDelegate {
+ public:
+  static constexpr int kPadding = 8;
+  static constexpr int kGap = 4;  // between two rows
+  static constexpr int kIcon = 20;
+
+  explicit ArchiveEntryDelegate(QObject* parent) : QStyledItemDelegate(parent) {
+    connect(AppStyle::notifier(), &StyleNotifier::restyled, this, [this] { _icons.clear(); });
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    const int texts = QFontMetrics(titleStyle().font).height() + QFontMetrics(sizeStyle().font).height();
+    return {option.rect.width(), std::max(texts, kIcon) + 2 * kPadding + kGap};
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRect row = option.rect.adjusted(0, 0, 0, -kGap);
+    const bool previewable = index.data(ArchiveEntriesModel::previewableRole).toBool();
+    const bool hovered = option.state & QStyle::State_MouseOver;
+    const bool selected = option.state & QStyle::State_Selected;
+    if (hovered || selected) {
+      p->setPen(Qt::NoPen);
+      p->setBrush(withAlpha(palette::kBlue600, selected ? 32 : 20));
+      p->drawRoundedRect(QRectF(row), 8, 8);
+    }
+    int x = row.left() + kPadding;
+    p->drawPixmap(x, row.center().y() - kIcon / 2, icon(index.data(ArchiveEntriesModel::kindRole).toInt()));
+    x += kIcon + 12;
+    int right = row.right() - kPadding;
+    if (previewable && (hovered || selected)) {
+      right -= kIcon;
+      p->drawPixmap(right, row.center().y() - kIcon / 2, icon(kEyeIcon));
+      right -= 12;
+    }
+    const int width = std::max(0, right - x);
+
+    const TextStyle title = titleStyle();
+    const TextStyle size = sizeStyle();
+    const QFontMetrics titleMetrics(title.font);
+    const QFontMetrics sizeMetrics(size.font);
+    const int top = row.center().y() - (titleMetrics.height() + sizeMetrics.height()) / 2;
+    p->setFont(title.font);
+    p->setPen(title.color);
+    p->drawText(QRect(x, top, width, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                elidedToWidth(titleMetrics, index.data(Qt::DisplayRole).toString(), width));
+    p->setFont(size.font);
+    p->setPen(size.color);
+    p->drawText(QRect(x, top + titleMetrics.height(), width, sizeMetrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, index.data(ArchiveEntriesModel::sizeRole).toString());
+    p->restore();
+  }
+
+ private:
+  static constexpr int kEyeIcon = -2;
+
+  static TextStyle titleStyle() {
+    MyTextOptions o;
+    o.fontWeight = 600;
+    return MyText::styleFor(MyTextType::bodyMedium, o);
+  }
+  static TextStyle sizeStyle() {
+    MyTextOptions o;
+    o.muted = true;
+    return MyText::styleFor(MyTextType::bodySmall, o);
+  }
+
+  // The icon of a kind (-1 none, kEyeIcon the preview action's), drawn once for the theme.
+  const QPixmap& icon(int kind) const {
+    auto found = _icons.find(kind);
+    if (found == _icons.end()) {
+      const QColor onSurface = AppTheme::theme().onSurface;
+      const QIcon drawn = kind == kEyeIcon ? strokeIcon(stroke_glyph::kEye, onSurface, kIcon)
+                          : kind < 0       ? documentKindIcon(std::nullopt, onSurface, kIcon)
+                                           : documentKindIcon(DocumentPreviewKind(kind), onSurface, kIcon);
+      found = _icons.emplace(kind, drawn.pixmap(kIcon, kIcon)).first;
+    }
+    return found->second;
+  }
+
+  mutable std::map<int, QPixmap> _icons;
+};
+
+// The view of the archive list: rows of one height, so that it never measures the entries; a click,
+// Enter or a double-click on a row asks for its entry; the page and end keys move through the list.
+class ArchiveEntriesView : public QListView {
+ public:
+  explicit ArchiveEntriesView(std::function<void(int)> open) : _open(std::move(open)) {
+    setUniformItemSizes(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    // A double-click opens the entry by its first click; its second is no click of its own.
+    connect(this, &QListView::clicked, this, [this](const QModelIndex& index) { openAt(index); });
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      openAt(currentIndex());
+      event->accept();
+      return;
+    }
+    QListView::keyPressEvent(event);
+  }
+
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const bool opens = previewable(indexAt(event->position().toPoint()));
+    viewport()->setCursor(opens ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QListView::mouseMoveEvent(event);
+  }
+
+ private:
+  static bool previewable(const QModelIndex& index) {
+    return index.isValid() && index.data(ArchiveEntriesModel::previewableRole).toBool();
+  }
+  void openAt(const QModelIndex& index) {
+    if (previewable(index)) _open(index.row());
+  }
+
+  std::function<void(int)> _open;
+};
+
+// Home and End (with or without Ctrl) take a scrolled view to its start and its end, as the preview's
+// text view does; the area itself turns its pages.
+class ScrollEndKeys : public QObject {
+ public:
+  explicit ScrollEndKeys(QAbstractScrollArea* area) : QObject(area), _area(area) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != _area || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier)) != Qt::NoModifier) return false;
+    if (key->key() != Qt::Key_Home && key->key() != Qt::Key_End) return false;
+    _area->verticalScrollBar()->triggerAction(key->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                                         : QAbstractSlider::SliderToMaximum);
+    return true;
+  }
+
+ private:
+  QAbstractScrollArea* _area;
 };
 
 }  // namespace
@@ -253,6 +428,7 @@ QCoro::Task<> ArchivePreviewList::unlockWithPassword() {
 void ArchivePreviewList::rebuild() {
   if (_content) {
     _layout->removeWidget(_content);
+    _content->hide();
     _content->deleteLater();
   }
   if (_loading) {
@@ -285,52 +461,22 @@ void ArchivePreviewList::rebuild() {
     layout->addStretch(1);
     _content = column;
   } else {
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("archivePreviewScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* list = new QWidget;
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    for (int i = 0; i < _entries.size(); ++i) layout->addWidget(entryRow(i));
-    layout->addStretch(1);
-    scroll->setWidget(list);
-    _content = scroll;
+    _content = entriesView();
   }
   _layout->addWidget(_content);
+  // Shown now, and taking the keys as soon as it is there, as a text view of the preview does.
+  if (isVisible()) _content->show();
+  if (!_loading && !_error) _content->setFocus(Qt::OtherFocusReason);
 }
 
-QWidget* ArchivePreviewList::entryRow(int index) {
-  const DocumentArchiveEntry& entry = _entries[index];
-  const bool previewable = isDocumentPreviewable(entry.name());
-  std::function<void()> open;
-  if (previewable) open = [this, index] { openEntry(index); };
-  auto* row = new ArchiveEntryRow(open);
-  row->setProperty("entryPath", entry.path);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(8, 4, 8, 4);
-  layout->setSpacing(12);
-  auto* icon = new QLabel;
-  icon->setPixmap(
-      documentKindIcon(documentPreviewKind(entry.name()), AppTheme::theme().onSurface).pixmap(20, 20));
-  layout->addWidget(icon);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(0);
-  MyTextOptions title;
-  title.fontWeight = 600;
-  texts->addWidget(new DataLabel(entry.path, MyTextType::bodyMedium, title));
-  MyTextOptions subtitle;
-  subtitle.muted = true;
-  texts->addWidget(new DataLabel(formatByteSize(entry.size), MyTextType::bodySmall, subtitle));
-  layout->addLayout(texts, 1);
-  if (previewable) {
-    auto* button =
-        iconButton(stroke_glyph::kEye, translated("ws_document_preview"), "archiveEntryPreviewButton");
-    connect(button, &QToolButton::clicked, row, [this, index] { openEntry(index); });
-    layout->addWidget(button);
-  }
-  return row;
+QWidget* ArchivePreviewList::entriesView() {
+  auto* view = new ArchiveEntriesView([this](int index) { openEntry(index); });
+  view->setObjectName(QStringLiteral("archivePreviewScroll"));
+  view->setModel(new ArchiveEntriesModel(_entries, view));
+  view->setItemDelegate(new ArchiveEntryDelegate(view));
+  // The keys move through the list from its first row; the row is marked once the user moves there.
+  view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+  return view;
 }
 
 void ArchivePreviewList::openEntry(int index) {
@@ -427,10 +573,12 @@ QWidget* DocumentPreviewView::centredText(const QString& text, const char* objec
 void DocumentPreviewView::rebuild() {
   if (_body) {
     _layout->removeWidget(_body);
+    _body->hide();
     _body->deleteLater();
   }
   _markdownToggles.clear();
   _markdownStack = nullptr;
+  QWidget* keys = nullptr;
   if (_loading) {
     auto* spinner = new BusySpinner(32, 3);
     spinner->setObjectName(QStringLiteral("documentPreviewSpinner"));
@@ -454,9 +602,11 @@ void DocumentPreviewView::rebuild() {
         break;
       case DocumentPreviewKind::markdown:
         _body = markdownBody();
+        keys = _markdownStack->currentWidget();
         break;
       case DocumentPreviewKind::text:
         _body = documentPreviewTextView(_preparedText);
+        keys = _body;
         break;
     }
   }
@@ -467,6 +617,8 @@ void DocumentPreviewView::rebuild() {
   // A body made after a wait off the interface thread is shown now, not an event later: the preview is
   // on screen once it no longer loads.
   if (isVisible()) _body->show();
+  // The keys go to the text at once: Page Down turns its first page without a click into it.
+  if (keys) keys->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DocumentPreviewView::pdfBody() {
@@ -551,6 +703,8 @@ QWidget* DocumentPreviewView::markdownBody() {
     auto* rendered = new BroadcastMarkdownBody(text);
     rendered->setObjectName(QStringLiteral("documentPreviewMarkdown"));
     scroll->setWidget(rendered);
+    scroll->setFocusPolicy(Qt::StrongFocus);
+    scroll->installEventFilter(new ScrollEndKeys(scroll));
     _markdownStack->addWidget(scroll);
   }
   _markdownStack->addWidget(documentPreviewTextView(_preparedText));
@@ -562,7 +716,10 @@ QWidget* DocumentPreviewView::markdownBody() {
 
 void DocumentPreviewView::setShowSource(bool source) {
   _showSource = source;
-  if (_markdownStack) _markdownStack->setCurrentIndex(std::min(source ? 1 : 0, _markdownStack->count() - 1));
+  if (_markdownStack) {
+    _markdownStack->setCurrentIndex(std::min(source ? 1 : 0, _markdownStack->count() - 1));
+    _markdownStack->currentWidget()->setFocus(Qt::OtherFocusReason);
+  }
   restyleMarkdownToggles();
 }
 

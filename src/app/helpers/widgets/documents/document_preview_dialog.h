@@ -20,6 +20,7 @@
 #include "helpers/widgets/kit/outside_text_view.h"
 
 class QGraphicsPixmapItem;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -58,7 +59,10 @@ class ImagePanZoomView : public QGraphicsView {
 };
 
 // The files of an archive, each opening a nested preview. An encrypted ZIP asks for its password at
-// once; a cancelled password dialog leaves the list locked with a button to try again.
+// once; a cancelled password dialog leaves the list locked with a button to try again. An archive holds
+// up to the reader's 50,000 entries: they are the rows of an item view, drawn as they come into sight
+// (a widget per entry took 20 s to open and minutes to close); a click, Enter or a double-click on a
+// row that can be previewed opens it.
 class ArchivePreviewList : public QWidget {
   Q_OBJECT
  public:
@@ -77,7 +81,7 @@ class ArchivePreviewList : public QWidget {
   QCoro::Task<> decode();
   QCoro::Task<> unlockWithPassword();
   void rebuild();
-  QWidget* entryRow(int index);
+  QWidget* entriesView();
 
   QString _name;
   QString _contentType;

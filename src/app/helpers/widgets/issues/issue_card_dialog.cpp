@@ -36,6 +36,7 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 #include "helpers/widgets/kit/shift_enter_text_field.h"
+#include "helpers/widgets/kit/whole_text.h"
 
 namespace {
 
@@ -108,9 +109,8 @@ QWidget* buildBubble(const BubbleSpec& spec) {
   first->addWidget(new PresenceSlot(spec.present, spec.supportSide), 0, Qt::AlignVCenter);
   MyTextOptions muted;
   muted.muted = true;
-  auto* label =
-      new ElidedDataLabel(spec.label + QStringLiteral(" · ") + formatIssueDate(localTime(spec.date)),
-                          MyTextType::bodySmall, muted);
+  const QString heading = spec.label + QStringLiteral(" · ") + formatIssueDate(localTime(spec.date));
+  auto* label = new ElidedDataLabel(heading, MyTextType::bodySmall, muted);
   label->setObjectName(QStringLiteral("issueBubbleLabel"));
   first->addWidget(label, 1);
   column->addLayout(first);
@@ -119,7 +119,8 @@ QWidget* buildBubble(const BubbleSpec& spec) {
     body->setObjectName(QStringLiteral("issueBubbleText"));
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    column->addWidget(body);
+    // A pasted log of thousands of lines is read and copied whole, beyond what the label shows.
+    column->addWidget(withWayToWholeText(body, spec.text, heading));
   }
   row->addLayout(column, 1);
 

@@ -1,14 +1,19 @@
 #include "helpers/widgets/kit/outside_text_view.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QPlainTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/zenmor_log_format.h"
 
 namespace {
@@ -27,13 +32,25 @@ bool endsLine(char16_t c) {
 }
 
 // Where a piece of a long line that starts at `from` ends: kMaxChars on, after the last space or tab
-// in the stretch before, and never inside a surrogate pair.
-qsizetype pieceEnd(const QChar* c, qsizetype from) {
+// in the stretch before, and always where one character as the user sees it ends and the next begins.
+// Only a single cluster longer than a piece (a chain of conjoining jamo or of joined pictographs) is cut
+// inside, between two code points.
+qsizetype pieceEnd(QStringView line, qsizetype from) {
   qsizetype end = from + kMaxChars;
+  // The boundary before a character depends on the one after it: the window reaches a little beyond.
+  const QStringView window = line.mid(from, std::min(line.size() - from, kMaxChars + 64));
+  QTextBoundaryFinder clusters(QTextBoundaryFinder::Grapheme, window.data(), window.size());
+  const auto boundary = [&clusters, from](qsizetype at) {
+    clusters.setPosition(at - from);
+    return clusters.isAtBoundary();
+  };
   for (qsizetype i = end - 1; i > end - kCutLookBack; --i) {
-    if (c[i] == u' ' || c[i] == u'\t') return i + 1;
+    if ((line[i] == u' ' || line[i] == u'\t') && boundary(i + 1)) return i + 1;
   }
-  if (c[end - 1].isHighSurrogate()) --end;
+  if (boundary(end)) return end;
+  const qsizetype before = clusters.toPreviousBoundary();
+  if (before > 0) return from + before;
+  if (line[end - 1].isHighSurrogate()) --end;
   return end;
 }
 
@@ -54,51 +71,105 @@ QString withoutCrBeforeLf(const QString& text) {
   return out;
 }
 
-// The document's text: every line end a paragraph end (LF) or a line separator, and the paragraph
-// ends added inside long lines, whose positions go into `cuts`. Apart from those, character for
-// character the text. Written in one pass into a string sized beforehand: a text of 25 MB is
-// copied once. `paragraphLines` gets the lines of each paragraph.
-QString documentText(const QString& text, std::vector<qsizetype>& cuts, std::vector<int>& paragraphLines) {
+// A line as the document holds it: the text's own line, or, when it holds runs of marks past the
+// bound, a copy in which each such run's cut-off marks are one ellipsis.
+class BoundedLine {
+ public:
+  BoundedLine(const QString& text, qsizetype start, qsizetype end) : _start(start) {
+    const QStringView line = QStringView(text).mid(start, end - start);
+    std::optional<ShownMarkRunCut> cut = nextMarkRunCut(line);
+    if (!cut) {
+      _line = line;
+      return;
+    }
+    qsizetype copied = 0;
+    for (; cut; cut = nextMarkRunCut(line, cut->to)) {
+      _copy.append(line.mid(copied, cut->from - copied));
+      _ellipses.push_back({_copy.size(), start + cut->from, cut->to - cut->from});
+      _copy.append(kShownCutMark);
+      copied = cut->to;
+    }
+    _copy.append(line.mid(copied));
+    _line = _copy;
+  }
+
+  QStringView chars() const { return _line; }
+  // The ellipses in order: `position` in chars(), `textStart` and `length` in the text.
+  const std::vector<OutsideTextView::Cut>& ellipses() const { return _ellipses; }
+  // The offset in the text of a place in chars() that is not inside an ellipsis.
+  qsizetype textOffset(qsizetype at) const {
+    const auto after =
+        std::lower_bound(_ellipses.cbegin(), _ellipses.cend(), at,
+                         [](const OutsideTextView::Cut& e, qsizetype place) { return e.position < place; });
+    if (after == _ellipses.cbegin()) return _start + at;
+    const OutsideTextView::Cut& last = *std::prev(after);
+    return last.textStart + last.length + (at - last.position - 1);
+  }
+
+ private:
+  qsizetype _start;
+  QString _copy;
+  QStringView _line;
+  std::vector<OutsideTextView::Cut> _ellipses;
+};
+
+// The document's text: every line end a paragraph end (LF) or a line separator, the paragraph ends
+// added inside long lines and the ellipses of cut runs of marks, both of which go into `cuts`. Apart
+// from those, character for character the text. Written in one pass into a string sized beforehand: a
+// text of 25 MB is copied once. `paragraphLines` gets the lines of each paragraph.
+QString documentText(const QString& text, std::vector<OutsideTextView::Cut>& cuts,
+                     std::vector<int>& paragraphLines) {
   const qsizetype n = text.size();
   const QChar* c = text.constData();
   QString out;
-  out.resize(n + n / (kMaxChars - kCutLookBack) + 1);
+  // Room for the paragraph ends the view adds: two pieces of a line in a row hold more than a paragraph
+  // less the look-back (a piece that ends early at a character's end leaves the next one no earlier end
+  // than its own stretch), and a long line may end with one piece more. An ellipsis stands for at least
+  // as many marks as it takes places.
+  out.resize(n + 4 * (n / (kMaxChars - kCutLookBack)) + 2);
   QChar* o = out.data();
-  const auto copy = [&o, c](qsizetype from, qsizetype to) {
-    std::copy(c + from, c + to, o);
-    o += to - from;
-  };
+  const auto position = [&o, &out] { return qsizetype(o - out.constData()); };
   qsizetype lines = 0;  // in the current paragraph
   qsizetype chars = 0;
   for (qsizetype start = 0;;) {
     qsizetype end = start;
     while (end < n && !endsLine(c[end].unicode())) ++end;
-    qsizetype from = start;
+    const BoundedLine bounded(text, start, end);
+    const QStringView line = bounded.chars();
+    const qsizetype length = line.size();
     if (start > 0) {
-      const bool paragraphEnd = lines >= kMaxLines || chars + (end - start) > kMaxChars;
+      const bool paragraphEnd = lines >= kMaxLines || chars + length > kMaxChars;
       *o++ = paragraphEnd ? QChar(u'\n') : QChar(QChar::LineSeparator);
       if (paragraphEnd) {
         paragraphLines.push_back(int(lines));
         lines = chars = 0;
       }
     }
-    while (end - from > kMaxChars) {
-      const qsizetype cut = pieceEnd(c, from);
+    auto ellipsis = bounded.ellipses().cbegin();
+    const auto copy = [&](qsizetype from, qsizetype to) {
+      const qsizetype at = position();
+      for (; ellipsis != bounded.ellipses().cend() && ellipsis->position < to; ++ellipsis)
+        cuts.push_back({at + ellipsis->position - from, ellipsis->textStart, ellipsis->length});
+      o = std::copy(line.begin() + from, line.begin() + to, o);
+    };
+    qsizetype from = 0;
+    while (length - from > kMaxChars) {
+      const qsizetype cut = pieceEnd(line, from);
       copy(from, cut);
-      cuts.push_back(o - out.constData());
+      cuts.push_back({position(), bounded.textOffset(cut), 0});
       *o++ = u'\n';
       from = cut;
       paragraphLines.push_back(int(lines) + 1);
       lines = chars = 0;
     }
-    copy(from, end);
+    copy(from, length);
     ++lines;
-    chars += end - from + 1;
+    chars += length - from + 1;
     if (end >= n) break;
     start = end + 1;
   }
   paragraphLines.push_back(int(lines));
-  out.truncate(o - out.constData());
+  out.truncate(position());
   return out;
 }
 
@@ -147,8 +218,8 @@ class OutsideTextLayout : public QPlainTextDocumentLayout {
   // span gets the text colour, so that it is painted once only.
   void colour(const QTextBlock& block) const {
     const qsizetype position = block.position();
-    const qsizetype from = position - cutsBefore(position);  // no cut inside a paragraph
-    const qsizetype to = from + block.length() - 1;
+    const qsizetype from = _cuts->textOffset(position);
+    const qsizetype to = _cuts->textOffset(position + block.length() - 1);
     QList<QTextLayout::FormatRange> ranges;
     for (qsizetype n = _lines->lineAt(from); n < _lines->lineCount() && _lines->lineStart(n) < to; ++n) {
       // Painting reads the whole line: a line longer than a paragraph would be read once per piece.
@@ -158,9 +229,12 @@ class OutsideTextLayout : public QPlainTextDocumentLayout {
         const qsizetype start = std::max(lineFrom + span.start, from);
         const qsizetype end = std::min(lineFrom + span.start + span.length, to);
         if (start >= end) continue;
+        // In the paragraph's own places, which its ellipses make differ from the text's.
+        const int length = block.length() - 1;
         QTextLayout::FormatRange range;
-        range.start = int(start - from);
-        range.length = int(end - start);
+        range.start = int(std::min<qsizetype>(_cuts->documentPosition(start) - position, length));
+        range.length =
+            int(std::min<qsizetype>(_cuts->documentPosition(end) - position, length)) - range.start;
         range.format.setForeground(span.color);
         if (span.weight) range.format.setFontWeight(*span.weight);
         ranges.append(range);
@@ -169,16 +243,11 @@ class OutsideTextLayout : public QPlainTextDocumentLayout {
     if (ranges.isEmpty()) {
       QTextLayout::FormatRange range;
       range.start = 0;
-      range.length = int(to - from);
+      range.length = block.length() - 1;
       range.format.setForeground(_textColor);
       ranges.append(range);
     }
     block.layout()->setFormats(ranges);
-  }
-
-  qsizetype cutsBefore(qsizetype position) const {
-    const std::vector<qsizetype>& cuts = _cuts->positions;
-    return std::lower_bound(cuts.begin(), cuts.end(), position) - cuts.begin();
   }
 
   std::shared_ptr<const Cuts> _cuts;
@@ -195,7 +264,7 @@ std::shared_ptr<const OutsideTextView::Prepared> OutsideTextView::prepare(const 
   auto cuts = std::make_shared<Cuts>();
   cuts->text = withoutCrBeforeLf(text);
   auto prepared = std::make_shared<Prepared>();
-  prepared->documentText = documentText(cuts->text, cuts->positions, prepared->paragraphLines);
+  prepared->documentText = documentText(cuts->text, cuts->cuts, prepared->paragraphLines);
   if (highlight) prepared->logLines = std::make_shared<const ZenmorLogLines>(cuts->text, palette);
   prepared->cuts = std::move(cuts);
   return prepared;
@@ -240,11 +309,36 @@ const QString& OutsideTextView::shownText() const {
   return _cuts->text;
 }
 
+qsizetype OutsideTextView::Cuts::textOffset(qsizetype documentPosition) const {
+  // The last change before the position: beyond it, the document and the text go on together.
+  const auto after = std::lower_bound(cuts.cbegin(), cuts.cend(), documentPosition,
+                                      [](const Cut& cut, qsizetype at) { return cut.position < at; });
+  qsizetype offset = documentPosition;
+  if (after != cuts.cbegin()) {
+    const Cut& last = *std::prev(after);
+    offset = last.textStart + last.length + (documentPosition - last.position - 1);
+  }
+  return std::clamp<qsizetype>(offset, 0, text.size());
+}
+
+qsizetype OutsideTextView::Cuts::documentPosition(qsizetype textOffset) const {
+  // The changes whose text lies wholly before the offset; a paragraph end at the offset stands before
+  // the character there.
+  const auto after =
+      std::upper_bound(cuts.cbegin(), cuts.cend(), textOffset,
+                       [](qsizetype at, const Cut& cut) { return at < cut.textStart + cut.length; });
+  qsizetype position = textOffset;
+  if (after != cuts.cbegin()) {
+    const Cut& last = *std::prev(after);
+    position = last.position + 1 + (textOffset - last.textStart - last.length);
+  }
+  // Inside the marks an ellipsis stands for: after the ellipsis.
+  if (after != cuts.cend() && after->textStart < textOffset) position = after->position + 1;
+  return position;
+}
+
 qsizetype OutsideTextView::textOffset(int documentPosition) const {
-  const std::vector<qsizetype>& cuts = _cuts->positions;
-  const qsizetype before =
-      std::lower_bound(cuts.begin(), cuts.end(), qsizetype(documentPosition)) - cuts.begin();
-  return std::clamp<qsizetype>(documentPosition - before, 0, _cuts->text.size());
+  return _cuts->textOffset(documentPosition);
 }
 
 QMimeData* OutsideTextView::createMimeDataFromSelection() const {
@@ -254,4 +348,16 @@ QMimeData* OutsideTextView::createMimeDataFromSelection() const {
   auto* data = new QMimeData;
   data->setText(_cuts->text.mid(from, to - from));
   return data;
+}
+
+void OutsideTextView::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  const bool ends = event->key() == Qt::Key_Home || event->key() == Qt::Key_End;
+  if (ends && !(modifiers & ~(Qt::ControlModifier | Qt::ShiftModifier))) {
+    moveCursor(event->key() == Qt::Key_Home ? QTextCursor::Start : QTextCursor::End,
+               modifiers & Qt::ShiftModifier ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }

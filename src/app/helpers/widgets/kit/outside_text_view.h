@@ -20,8 +20,12 @@ struct ZenmorLogPalette;
 // to its end for every row it fills: one line of a megabyte took a minute. The view's document
 // therefore holds the text in paragraphs of at most kMaxLinesPerParagraph lines and
 // kMaxParagraphChars characters; a longer line is cut into pieces of about that length (after a space
-// near the end when there is one), each a paragraph of its own. Only the paragraphs on screen are laid
-// out. The cuts are the view's own: copying gives the text as it stands, CR LF read as LF.
+// near the end when there is one), each a paragraph of its own, between two characters as the user sees
+// them (never inside a surrogate pair, nor between a letter and its marks). The shaper takes a
+// character with its marks whole, and a letter with thousands of them made every paragraph it fell in
+// cost a second: a run of more marks than a label shows is shown as a label shows it (nextMarkRunCut),
+// and the text goes on after it. Only the paragraphs on screen are laid out. The cuts are the view's
+// own: copying gives the text as it stands, CR LF read as LF, every mark included.
 class OutsideTextView : public QPlainTextEdit {
   Q_OBJECT
  public:
@@ -56,11 +60,23 @@ class OutsideTextView : public QPlainTextEdit {
   // The offset in shownText() of a position of the view's document.
   qsizetype textOffset(int documentPosition) const;
 
-  // Where the shown text and the document part: the text, and the document positions of the
-  // paragraph ends the view added.
+  // Where the shown text and the document part: the text, and the view's own changes in the order
+  // they stand. Each is one character of the document at `position`: a paragraph end the view added
+  // (for no character of the text) or the ellipsis of a cut run of marks (for the `length` marks of the
+  // text from `textStart` on).
+  struct Cut {
+    qsizetype position;
+    qsizetype textStart;
+    qsizetype length;
+  };
   struct Cuts {
     QString text;
-    std::vector<qsizetype> positions;
+    std::vector<Cut> cuts;
+
+    // The offset in `text` of a document position (an ellipsis's end stands after its marks).
+    qsizetype textOffset(qsizetype documentPosition) const;
+    // The document position of an offset in `text` (a mark cut away: after its ellipsis).
+    qsizetype documentPosition(qsizetype textOffset) const;
   };
 
   struct Prepared {
@@ -72,6 +88,9 @@ class OutsideTextView : public QPlainTextEdit {
 
  protected:
   QMimeData* createMimeDataFromSelection() const override;
+  // A viewer's keys: Home and End go to the start and the end of the text, as Ctrl+Home and Ctrl+End
+  // do (with Shift, selecting to there); Page Up and Page Down turn a page.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   std::shared_ptr<const Cuts> _cuts;

@@ -26,6 +26,7 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/report_modal_template.h"
+#include "helpers/widgets/kit/whole_text.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 
 using namespace stock_dialogs;
@@ -404,8 +405,10 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
     column->addWidget(valueLabel(row.active->userName + QStringLiteral(" · ") +
                                      substitutionTimeText(row.active->substitution.createdAt),
                                  400, true, true));
-    if (!valueOr(row.active->substitution.reason).isEmpty())
-      column->addWidget(_buildDataLabel(*row.active->substitution.reason, 400, true, true));
+    if (const QString reason = valueOr(row.active->substitution.reason); !reason.isEmpty()) {
+      column->addWidget(withWayToWholeText(_buildDataLabel(reason, 400, true, true), reason,
+                                           tr_(QStringLiteral("ws_substitution_reason"))));
+    }
   } else if (write) {
     auto* hint = _buildDataLabel(tr_(QStringLiteral("ws_substitution_tap_hint")), 400, true, true);
     hint->setObjectName(QStringLiteral("substitutionRowHint"));

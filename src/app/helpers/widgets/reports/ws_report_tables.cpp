@@ -12,6 +12,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/decimal_text.h"
+#include "helpers/widgets/kit/whole_text.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/table/generic_table.h"
 
@@ -428,7 +429,7 @@ ReportTable unknownKind(const UnknownReport& report) {
   font.setPixelSize(13);
   text->setFont(font);
   ReportTable built;
-  built.table.reset(text);
+  built.table.reset(withWayToWholeText(text, report.text, tr_(QStringLiteral("text_whole_title"))));
   return built;
 }
 

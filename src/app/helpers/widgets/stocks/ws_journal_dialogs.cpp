@@ -21,6 +21,7 @@
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
+#include "helpers/widgets/kit/whole_text.h"
 #include "helpers/widgets/table/paged_table_box.h"
 
 namespace {
@@ -52,11 +53,12 @@ FormTextActionButton* iconTextButton(const QByteArray& glyph, const QString& lab
   return button;
 }
 
-// One row of the view: the label in a 160 px box, 8 px, the value filling the rest, within `bound`: a
-// name, a code or an address is one value among the view's twenty (each laid out up to a label's bound
-// held the window for seconds), the note and the documents texts of their own.
-QWidget* field(const QString& labelKey, const QString& value, const QString& name,
-               ShownBound bound = kShownValueBound) {
+// One row of the view: the label in a 160 px box, 8 px, the value filling the rest, within a value's
+// bound: a name, a code or an address is one value among the view's twenty (each laid out up to a
+// label's bound held the window for seconds). The note and the documents are texts of their own,
+// within a text's bound and with a way to the rest.
+QWidget* field(const QString& labelKey, const QString& value, const QString& name, bool ownText = false) {
+  const ShownBound bound = ownText ? kShownTextBound : kShownValueBound;
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 8);
@@ -74,7 +76,7 @@ QWidget* field(const QString& labelKey, const QString& value, const QString& nam
   font.setWeight(QFont::Medium);
   shown->setFont(font);
   shown->setObjectName(name);
-  layout->addWidget(shown, 1);
+  layout->addWidget(ownText ? withWayToWholeText(shown, value, tr_(labelKey)) : shown, 1);
   return row;
 }
 
@@ -123,7 +125,7 @@ void showJournalViewDialog(QWidget* parent, const StockJournalFull& entry) {
     const char* label;
     QString value;
     const char* name;
-    ShownBound bound = kShownValueBound;
+    bool ownText = false;
   } rows[] = {
       {"admin_journal_created_at", journalDateTimeText(entry.createdAt), "journalViewCreatedAt"},
       {"admin_journal_storno", tr_(journalEntryStatusTextKey(status)), "journalViewStatus"},
@@ -146,13 +148,13 @@ void showJournalViewDialog(QWidget* parent, const StockJournalFull& entry) {
       {"admin_journal_stock_kt_inn", orEmpty(entry.stockKtInn), "journalViewStockKtInn"},
       {"admin_journal_user_name", entry.userName, "journalViewUserName"},
       {"admin_journal_user_email", entry.userEmail, "journalViewUserEmail"},
-      {"admin_journal_note", orEmpty(entry.note), "journalViewNote", kShownTextBound},
+      {"admin_journal_note", orEmpty(entry.note), "journalViewNote", true},
       {"ws_document_title", documents.isEmpty() ? QStringLiteral("-") : documents.join(u'\n'),
-       "journalViewDocuments", kShownTextBound},
+       "journalViewDocuments", true},
   };
   for (const auto& row : rows)
     column->addWidget(
-        field(QString::fromLatin1(row.label), row.value, QString::fromLatin1(row.name), row.bound));
+        field(QString::fromLatin1(row.label), row.value, QString::fromLatin1(row.name), row.ownText));
 
   if (entry.operationId && !entry.operationId->isEmpty()) {
     column->addSpacing(8);

@@ -26,12 +26,14 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/linked_items_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_view.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 #include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/shown_messages.h"
 #include "support/ui_test_support.h"
+#include "support/whole_text_steps.h"
 #include "support/workspace_pages_test.h"
 
 using namespace std::chrono_literals;
@@ -258,6 +260,25 @@ TEST_F(ProductAnalogsDialogTest, PickingTheProductItselfOpensNoForm) {
   test::processEventsFor(50ms);
   EXPECT_EQ(messages.last(), tr_(QStringLiteral("ws_analog_same_product_error")));
   EXPECT_EQ(dialog("productAnalogFormDialog"), nullptr);
+  dialog("productAnalogsDialog")->reject();
+  test::runTask(std::move(task));
+}
+
+// A link's note is a text of its own: one of 3,001 lines shows its start on the tile, which opens the
+// whole note (past the label's 200 lines it was reachable nowhere).
+TEST_F(ProductAnalogsDialogTest, ALongNoteOpensWholeFromItsTile) {
+  std::string note;
+  for (int i = 1; i <= 3001; ++i) note += "замена " + std::to_string(i) + "\n";
+  const std::string link = seedLink(bolt, nut, "1", false, note.c_str());
+  auto task = open(productOf(bolt, "Болт", "М8х40"));
+  ASSERT_NE(tile(link), nullptr);
+  OutsideTextView* view = test::openWholeText(&window, tile(link));
+  ASSERT_NE(view, nullptr) << "no way to the rest";
+  EXPECT_EQ(view->shownText(), QString::fromStdString(note));
+  EXPECT_NE(dialog("productAnalogsDialog"), nullptr) << "the list stays under it";
+  EXPECT_EQ(dialog("productAnalogFormDialog"), nullptr) << "the tile's own action did not run";
+  dialog("wholeTextDialog")->reject();
+  ASSERT_TRUE(test::waitUntil([&] { return dialog("wholeTextDialog") == nullptr; }));
   dialog("productAnalogsDialog")->reject();
   test::runTask(std::move(task));
 }

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QListView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
@@ -11,6 +12,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
@@ -27,6 +30,7 @@
 
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
 #include "helpers/widgets/documents/pdf_preview_view.h"
@@ -358,6 +362,183 @@ TEST_F(DocumentPreviewDialogTest, LongLinesOfEveryShapeOpenScrollAndCopyWithinAB
   }
 }
 
+// A megabyte of one letter and then 9,999 combining marks on its last one, three times: the view cut
+// the marks into paragraphs of their own, each a cluster of thousands the shaper took whole (1.2 to
+// 1.7 s to open, up to 1.2 s a page turn, optimised). The marks past a label's bound are shown as a
+// label shows them, and the text goes on; opening, going to each run of marks and turning the pages
+// around it stay within a second of the interface thread (scaled as timing bounds are under the
+// sanitizers), and the copy holds every mark.
+TEST_F(DocumentPreviewDialogTest, ALetterWithThousandsOfMarksOpensAndTurnsItsPagesWithinTheBound) {
+  constexpr int kRuns = 3;
+  QString text;
+  for (int r = 0; r < kRuns; ++r) text += QString(1'000'000, u'a') + QString(9'999, QChar(0x0301));
+  const qint64 bound = test::kHostileBoundMs / 5;
+  qint64 started = test::threadCpuMs();
+  DocumentPreviewView* preview = open(QStringLiteral("marks.txt"), text.toUtf8());
+  auto* view = preview->findChild<OutsideTextView*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(view, nullptr);
+  view->grab();
+  const qint64 openMs = test::threadCpuMs() - started;
+
+  qint64 worstTurn = 0;
+  QTextCursor run(view->document());
+  for (int r = 0; r < kRuns; ++r) {
+    run = view->document()->find(QString(QChar(0x0301)), run);
+    ASSERT_FALSE(run.isNull()) << "run " << r;
+    const QTextCursor at(view->document()->findBlock(run.position()));
+    const auto turn = [&](const std::function<void()>& step) {
+      const qint64 from = test::threadCpuMs();
+      step();
+      view->grab();
+      worstTurn = std::max(worstTurn, test::threadCpuMs() - from);
+    };
+    turn([&] {
+      view->setTextCursor(at);
+      view->ensureCursorVisible();
+    });
+    for (int page = 0; page < 3; ++page) turn([&] { QTest::keyClick(view, Qt::Key_PageDown); });
+    for (int page = 0; page < 4; ++page) turn([&] { QTest::keyClick(view, Qt::Key_PageUp); });
+    run.setPosition(run.position() + 1);
+    run = view->document()->find(QStringLiteral("a"), run);
+  }
+  std::cout << "  opened in " << openMs << " ms, the slowest page turn " << worstTurn
+            << " ms of the interface thread" << std::endl;
+  EXPECT_LT(openMs, bound);
+  EXPECT_LT(worstTurn, bound);
+
+  // Each run shows as much as a label does, and the copy is the text.
+  const QString shownRun = QString(kMaxShownMarkRun, QChar(0x0301)) + kShownCutMark + u'a';
+  EXPECT_EQ(view->document()->toRawText().count(shownRun), kRuns - 1);
+  EXPECT_FALSE(view->document()->toRawText().contains(QString(kMaxShownMarkRun + 1, QChar(0x0301))));
+  view->selectAll();
+  view->copy();
+  EXPECT_TRUE(QGuiApplication::clipboard()->text() == text) << "the copy holds every mark";
+}
+
+// Text with marks of ordinary shapes, on lines long enough to be cut into paragraphs: Vietnamese with
+// its tones as marks of their own, Hebrew with its points, a "zalgo" of thirty marks a letter, emoji with
+// skin tones and joined families. Each is shown as it stands, and a paragraph ends only where one
+// character as the user sees it ends (the view cut at 4,096 code units, between a letter and its marks
+// or inside a family); a selection of all of it copies the text.
+TEST_F(DocumentPreviewDialogTest, MarksOfOrdinaryTextAreShownWholeAndNoParagraphSplitsACharacter) {
+  const QString zalgoLetter = u'z' + QString(kMaxShownMarkRun, QChar(0x0336));
+  const struct {
+    const char* name;
+    QString word;
+  } cases[] = {
+      {"Vietnamese, decomposed",
+       QStringLiteral("Tiếng Việt có dấu ").normalized(QString::NormalizationForm_D)},
+      {"Vietnamese without spaces",
+       QStringLiteral("TiếngViệtcódấu").normalized(QString::NormalizationForm_D)},
+      {"Hebrew with points", QStringLiteral("בְּרֵאשִׁית")},
+      {"a zalgo of thirty marks a letter", zalgoLetter},
+      {"emoji with skin tones", QStringLiteral("👍🏽👋🏿")},
+      {"joined families", QStringLiteral("👩‍👩‍👧‍👦")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString text;
+    while (text.size() < 3 * OutsideTextView::kMaxParagraphChars) text += c.word;
+    DocumentPreviewView* preview = open(QStringLiteral("marks.txt"), text.toUtf8());
+    auto* view = preview->findChild<OutsideTextView*>(QStringLiteral("documentPreviewText"));
+    ASSERT_NE(view, nullptr);
+    view->grab();
+    QTextDocument* document = view->document();
+    ASSERT_GT(document->blockCount(), 2) << "the line is cut into paragraphs";
+    EXPECT_EQ(document->toPlainText().remove(u'\n'), text) << "shown as it stands";
+
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    int splits = 0;
+    for (QTextBlock block = document->firstBlock().next(); block.isValid(); block = block.next()) {
+      characters.setPosition(view->textOffset(block.position()));
+      if (!characters.isAtBoundary()) ++splits;
+    }
+    EXPECT_EQ(splits, 0) << "paragraphs that begin inside a character";
+
+    view->selectAll();
+    view->copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == text);
+    if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
+    test::processEventsFor(std::chrono::milliseconds(50));
+  }
+}
+
+// The preview takes the keys as soon as it opens, as a viewer does: Page Down and Page Up turn a page,
+// Home and Ctrl+Home go to the start, End and Ctrl+End to the end, of a text (its view had no focus,
+// and the keys went nowhere) and of an archive's list (the first and last entries).
+TEST_F(DocumentPreviewDialogTest, ThePageAndEndKeysMoveThroughATextAndAnArchiveAtOnce) {
+  QByteArray lines;
+  for (int i = 1; i <= 5000; ++i) lines += "line " + QByteArray::number(i) + "\n";
+  const struct {
+    const char* name;
+    const char* file;
+    QByteArray bytes;
+  } documents[] = {{"a text", "lines.txt", lines},
+                   {"an archive", "many.tar.gz", test::manyEmptyFilesArchive(500)}};
+  enum class Expect { start, end, onward, back };
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    Expect expect;
+  } presses[] = {
+      {Qt::Key_PageDown, Qt::NoModifier, Expect::onward}, {Qt::Key_PageDown, Qt::NoModifier, Expect::onward},
+      {Qt::Key_PageUp, Qt::NoModifier, Expect::back},     {Qt::Key_End, Qt::ControlModifier, Expect::end},
+      {Qt::Key_Home, Qt::ControlModifier, Expect::start}, {Qt::Key_End, Qt::NoModifier, Expect::end},
+      {Qt::Key_PageUp, Qt::NoModifier, Expect::back},     {Qt::Key_Home, Qt::NoModifier, Expect::start},
+  };
+  for (const auto& d : documents) {
+    SCOPED_TRACE(d.name);
+    DocumentPreviewView* preview = open(QString::fromLatin1(d.file), d.bytes);
+    ASSERT_NE(preview, nullptr);
+    if (ArchivePreviewList* list = preview->findChild<ArchivePreviewList*>()) {
+      ASSERT_TRUE(test::waitUntil([list] { return !list->loading(); }));
+    }
+    auto* area = preview->findChild<QAbstractScrollArea*>();
+    ASSERT_NE(area, nullptr);
+    QScrollBar* bar = area->verticalScrollBar();
+    // Where the view stands: its scroll bar, and for a list its current row; and whether its end is in
+    // sight (the last row or the text's last line).
+    auto* list = qobject_cast<QListView*>(area);
+    auto* text = qobject_cast<QPlainTextEdit*>(area);
+    const auto place = [&] { return list ? qint64(list->currentIndex().row()) : qint64(bar->value()); };
+    const auto endShown = [&] {
+      if (list)
+        return list->currentIndex().row() == list->model()->rowCount() - 1 && bar->value() == bar->maximum();
+      const QTextBlock bottom = text->cursorForPosition(QPoint(4, text->viewport()->height() - 4)).block();
+      return bottom.blockNumber() >= text->document()->blockCount() - 2;
+    };
+    QWidget* dialog = preview->window();
+    for (const auto& p : presses) {
+      SCOPED_TRACE(QKeySequence(p.key | p.modifiers).toString().toStdString());
+      const qint64 before = place();
+      // As the user presses it: to whatever has the keys in the preview's window.
+      QWidget* target = dialog->focusWidget();
+      ASSERT_NE(target, nullptr) << "nothing takes the keys";
+      QTest::keyClick(target, p.key, p.modifiers);
+      QCoreApplication::processEvents();
+      const qint64 after = place();
+      switch (p.expect) {
+        case Expect::start:
+          EXPECT_EQ(bar->value(), 0);
+          EXPECT_EQ(after, 0);
+          break;
+        case Expect::end:
+          EXPECT_TRUE(endShown());
+          EXPECT_GT(after, before);
+          break;
+        case Expect::onward:
+          EXPECT_GT(after, before);
+          break;
+        case Expect::back:
+          EXPECT_LT(after, before);
+          break;
+      }
+    }
+    if (QWidget* shown = test::shownDialog(&window)) shown->close();
+    test::processEventsFor(std::chrono::milliseconds(50));
+  }
+}
+
 // Blank lines with CR LF ends: the pairs were replaced with QString::replace, which moves the rest of the
 // text once for each batch of pairs it finds (25 MB took 16.4 s, the same lines with LF ends 1.7 s). A
 // text with CR LF ends opens in about the time of the same text with LF ends.
@@ -608,6 +789,9 @@ TEST_F(DocumentPreviewDialogTest, AMarkdownDocumentOfAMegabyteOpensDrawnWithinTh
   EXPECT_LT(laidOut, views.size() / 4) << "parts never in sight were laid out";
 }
 
+// The entries are rows of an item view: a click, Enter or a double-click on one that can be previewed
+// opens its nested preview, titled by the entry's last segment; one that cannot (a program) opens
+// nothing. A row that can be previewed shows the preview's eye while it is selected.
 TEST_F(DocumentPreviewDialogTest, ArchiveEntriesOpenNestedPreviewsTitledByTheirLastSegment) {
   const QByteArray zip = test::writeArchive(
       "zip", {{QStringLiteral("docs/a/plan.png"), pngBytes()}, {QStringLiteral("setup.exe"), "MZ"}});
@@ -615,29 +799,92 @@ TEST_F(DocumentPreviewDialogTest, ArchiveEntriesOpenNestedPreviewsTitledByTheirL
   ArchivePreviewList* list = settledList(preview);
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->entries().size(), 2);
-  QWidget* exeRow = nullptr;
-  QWidget* planRow = nullptr;
-  for (QWidget* row : list->findChildren<QWidget*>(QStringLiteral("archiveEntryRow"))) {
-    if (row->property("entryPath") == QStringLiteral("setup.exe")) exeRow = row;
-    if (row->property("entryPath") == QStringLiteral("docs/a/plan.png")) planRow = row;
+  auto* view = list->findChild<QListView*>(QStringLiteral("archivePreviewScroll"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->model()->rowCount(), 2);
+  int plan = -1;
+  int exe = -1;
+  for (int i = 0; i < list->entries().size(); ++i) {
+    if (list->entries()[i].path == QStringLiteral("docs/a/plan.png")) plan = i;
+    if (list->entries()[i].path == QStringLiteral("setup.exe")) exe = i;
   }
-  ASSERT_TRUE(exeRow && planRow);
-  EXPECT_EQ(exeRow->findChild<QToolButton*>(QStringLiteral("archiveEntryPreviewButton")), nullptr);
-  test::click(exeRow);
-  EXPECT_EQ(window.findChildren<DocumentPreviewView*>().size(), 1) << "nothing opens";
+  ASSERT_TRUE(plan >= 0 && exe >= 0);
+  EXPECT_EQ(view->model()->index(plan, 0).data().toString(), QStringLiteral("docs/a/plan.png"));
+  const auto rowCentre = [view](int row) { return view->visualRect(view->model()->index(row, 0)).center(); };
 
-  test::click(planRow);
-  DocumentPreviewView* nested = nullptr;
-  test::waitUntil([&] {
-    for (auto* v : window.findChildren<DocumentPreviewView*>()) {
-      if (v != preview && !v->loading()) nested = v;
-    }
-    return nested != nullptr;
-  });
-  ASSERT_NE(nested, nullptr);
-  EXPECT_EQ(nested->name(), QStringLiteral("plan.png"));
-  EXPECT_EQ(nested->kind(), DocumentPreviewKind::image);
-  EXPECT_NE(nested->findChild<ImagePanZoomView*>(), nullptr);
+  // The eye of the preview action on the selected row that opens, none on the one that does not: the
+  // row's right end is drawn over its background.
+  const auto eyeDrawn = [&](int row) {
+    view->setCurrentIndex(view->model()->index(row, 0));
+    const QRect rect = view->visualRect(view->model()->index(row, 0));
+    // Inside the row's rounded corners.
+    const QImage shot =
+        view->viewport()->grab(QRect(rect.right() - 34, rect.top() + 8, 26, rect.height() - 20)).toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) colours.insert(shot.pixel(x, y));
+    return colours.size() > 1;
+  };
+  EXPECT_TRUE(eyeDrawn(plan));
+  EXPECT_FALSE(eyeDrawn(exe));
+
+  const auto nestedPreviews = [&] {
+    QList<DocumentPreviewView*> nested;
+    for (auto* v : window.findChildren<DocumentPreviewView*>())
+      if (v != preview) nested.append(v);
+    return nested;
+  };
+  const auto closeNested = [&] {
+    AppModalDialog* top = test::shownDialog(&window);
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(top->findChild<DocumentPreviewView*>(), preview);
+    top->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return nestedPreviews().isEmpty(); }));
+  };
+
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(exe));
+  test::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(nestedPreviews().isEmpty()) << "nothing opens";
+  view->setCurrentIndex(view->model()->index(exe, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  test::processEventsFor(std::chrono::milliseconds(50));
+  EXPECT_TRUE(nestedPreviews().isEmpty()) << "nothing opens by Enter either";
+
+  const struct {
+    const char* name;
+    std::function<void()> act;
+  } ways[] = {
+      {"a click", [&] { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(plan)); }},
+      {"Enter",
+       [&] {
+         view->setCurrentIndex(view->model()->index(plan, 0));
+         QTest::keyClick(view, Qt::Key_Enter);
+       }},
+      {"a double-click",
+       [&] {
+         // As the window system sends it: press, release, the double-click, release.
+         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowCentre(plan));
+         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rowCentre(plan));
+         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rowCentre(plan));
+       }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.name);
+    way.act();
+    DocumentPreviewView* nested = nullptr;
+    test::waitUntil([&] {
+      const QList<DocumentPreviewView*> all = nestedPreviews();
+      nested = all.size() == 1 && !all[0]->loading() ? all[0] : nullptr;
+      return nested != nullptr;
+    });
+    test::processEventsFor(std::chrono::milliseconds(50));
+    ASSERT_EQ(nestedPreviews().size(), 1) << "one preview for one action";
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->name(), QStringLiteral("plan.png"));
+    EXPECT_EQ(nested->kind(), DocumentPreviewKind::image);
+    EXPECT_NE(nested->findChild<ImagePanZoomView*>(), nullptr);
+    closeNested();
+  }
 
   DocumentPreviewView* broken = open(QStringLiteral("x.tar"), QByteArray(600, 'x'));
   ArchivePreviewList* failed = settledList(broken);

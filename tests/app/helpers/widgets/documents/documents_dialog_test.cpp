@@ -34,6 +34,7 @@
 #include "support/hostile_files.h"
 #include "support/outside_field_text.h"
 #include "support/pdf_fixtures.h"
+#include "support/preview_timing.h"
 #include "support/shown_messages.h"
 #include "support/thread_cpu.h"
 
@@ -412,6 +413,24 @@ TEST_F(DocumentsDialogTest, AnEntrysPdfThatDrawsWithoutEndPreviewsWithoutHolding
       documents->close();
     test::processEventsFor(std::chrono::milliseconds(50));
   }
+}
+
+// A journal entry's archive of 49,999 empty files (a tar.gz of 235 KB; the reader stops at 50,000): its
+// preview built a row of five widgets, each with a style sheet of its own, per entry, and took 20 s of
+// the interface thread to open and minutes to close. From the entry's documents it opens and closes
+// each within a second of the interface thread (scaled as timing bounds are under the sanitizers).
+TEST_F(DocumentsDialogTest, ThePreviewOfAnArchiveOfManyEntriesOpensAndClosesWithinTheBound) {
+  const QByteArray archive = test::manyEmptyFilesArchive(49'999);
+  const std::string id =
+      store().addDocument("export.tar.gz", archive.toStdString(), kJournal, kEntry, workspaceId, userId);
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  QWidget* row = rowOf(d, QString::fromStdString(id));
+  ASSERT_NE(row, nullptr);
+  const test::ArchivePreviewTimes times =
+      test::timeArchivePreview(&window, row->findChild<QWidget*>(QStringLiteral("documentPreview")));
+  EXPECT_TRUE(test::openedAndClosedWithin(times, 49'999, test::kHostileBoundMs / 5));
+  EXPECT_NE(test::shownDialog(&window, QStringLiteral("documentsDialog")), nullptr) << "the documents stay";
 }
 
 TEST_F(DocumentsDialogTest, ADraftLoadsItsTrimmedIdsAndContinueHandsThemBack) {

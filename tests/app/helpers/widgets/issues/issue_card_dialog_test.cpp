@@ -3,13 +3,19 @@
 // their failure paths, the issue-gone rule above all.
 #include "helpers/widgets/issues/issue_card_dialog.h"
 
+#include <QAction>
 #include <QBoxLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QToolButton>
 
@@ -32,6 +38,7 @@
 #include "helpers/widgets/issues/issue_note_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_view.h"
 #include "helpers/widgets/kit/shift_enter_text_field.h"
 #include "support/heap_in_use.h"
 #include "support/qt_printers.h"
@@ -40,6 +47,7 @@
 #include "support/shown_messages.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
+#include "support/whole_text_steps.h"
 #include "support/workspace_pages_test.h"
 
 namespace {
@@ -355,6 +363,89 @@ TEST_F(IssueCardDialogTest, AnUnbrokenMegabyteCommentOpensInBoundedTimeAndWrapsI
   EXPECT_LE(body->text().size(), kMaxLabelTextLength + kMaxLabelTextLength / kUnbrokenRunPiece + 1);
   EXPECT_LE(body->window()->width(), window.width());
   close();
+}
+
+// A support request with a pasted log of 3,001 lines: its label holds 200 of them, and selecting and
+// copying gave only those, so items 197 to 3,001 were reachable nowhere, for the member and for support
+// staff alike. In both cards the label's copy is the whole description, and an action under it opens
+// the whole text in a view of any length: read to its last line and copied whole, within a second of
+// the interface thread (scaled as timing bounds are under the sanitizers).
+TEST_F(IssueCardDialogTest, ALongDescriptionIsReadToItsLastLineAndCopiedWholeInBothCards) {
+  std::string log;
+  for (int i = 1; i <= 3001; ++i) log += "item " + std::to_string(i) + ": REQ List [OK]\n";
+  log.pop_back();
+  const QString description = QString::fromStdString(log);
+  const struct {
+    const char* name;
+    std::optional<bool> adminMode;
+  } cards[] = {{"the member's card", false}, {"the support staff's card", true}};
+  for (const auto& c : cards) {
+    SCOPED_TRACE(c.name);
+    if (c.adminMode == true) viewAs({QStringLiteral("another-admin"), true, false});
+    const std::string id = memberIssue(log);
+    issues->addComment(id, adminId, "Проверьте остатки на складе");
+    const qint64 started = test::threadCpuMs();
+    IssueCardDialog* card = openLoaded(id, c.adminMode);
+    ASSERT_NE(card, nullptr);
+    const QList<QWidget*> opening = bubbles(card, "opening");
+    ASSERT_EQ(opening.size(), 1);
+    auto* body = opening[0]->findChild<QLabel*>(QStringLiteral("issueBubbleText"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->text().contains(QStringLiteral("item 3001:"))) << "the label holds a bounded start";
+
+    // The label's copy, by its shortcut, is the whole text; a part of it copies as it stands. A short
+    // comment shows whole, with nothing more to open.
+    EXPECT_TRUE(test::copiedFromLabel(body) == description) << "the label's copy";
+    EXPECT_EQ(test::copiedFromLabel(body, 6, 4), QStringLiteral(": RE"));
+    // And so is its menu's, after its "Select all".
+    const auto menuAction = [body](const char* key) {
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), body->mapToGlobal(QPoint(4, 4)));
+      QCoreApplication::sendEvent(body, &event);
+      QAction* found = nullptr;
+      for (QMenu* menu : body->findChildren<QMenu*>()) {
+        for (QAction* action : menu->actions())
+          if (menu->isVisible() && action->text() == tr_(QString::fromLatin1(key))) found = action;
+      }
+      return found;
+    };
+    QAction* selectAll = menuAction("text_select_all");
+    ASSERT_NE(selectAll, nullptr);
+    selectAll->trigger();
+    QGuiApplication::clipboard()->clear();
+    QAction* copy = menuAction("copy_to_clipboard");
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == description) << "the menu's copy";
+    for (QMenu* menu : body->findChildren<QMenu*>()) menu->close();
+    const QList<QWidget*> comments = bubbles(card, "comment");
+    ASSERT_EQ(comments.size(), 1);
+    EXPECT_EQ(comments[0]->findChild<QWidget*>(QStringLiteral("wholeTextOpen")), nullptr);
+    auto* comment = comments[0]->findChild<QLabel*>(QStringLiteral("issueBubbleText"));
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(test::copiedFromLabel(comment, 10, 7), QStringLiteral("остатки"));
+
+    OutsideTextView* view = test::openWholeText(&window, opening[0]);
+    ASSERT_NE(view, nullptr) << "no way to the rest";
+    AppModalDialog* reading = test::shownDialog(&window, QStringLiteral("wholeTextDialog"));
+    QTest::keyClick(reading->focusWidget(), Qt::Key_End, Qt::ControlModifier);
+    (void)reading->grab();
+    const QString last = view->cursorForPosition(QPoint(4, view->viewport()->height() - 8)).block().text();
+    EXPECT_TRUE(last.contains(QStringLiteral("item 3001:"))) << last.toStdString();
+    view->selectAll();
+    view->copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == description) << "the whole view's copy";
+    const qint64 ms = test::threadCpuMs() - started;
+    std::cout << "  " << c.name << ": opened, read to the end and copied in " << ms
+              << " ms of the interface thread" << std::endl;
+    EXPECT_LT(ms, test::kHostileBoundMs / 5);
+
+    reading->reject();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !test::shownDialog(&window, QStringLiteral("wholeTextDialog")); }));
+    test::shownDialog(&window, QStringLiteral("issueCardDialog"))->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return result->has_value(); }));
+  }
 }
 
 // An issue whose id the service sends as 256 KB of letters each on its own line: the card takes the

@@ -26,8 +26,10 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "support/archive_fixtures.h"
 #include "support/file_dialogs_double.h"
+#include "support/preview_timing.h"
 #include "support/run_task.h"
 #include "support/shown_messages.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "support/workspace_pages_test.h"
 
@@ -250,6 +252,23 @@ TEST_F(IssueFilesDialogTest, AListOfManyFilesShowsTheFirstAndDownloadsThemAll) {
     test::shownDialog(&window)->reject();
     ASSERT_TRUE(test::waitUntil([&] { return test::shownDialog(&window) == nullptr; }));
   }
+}
+
+// An issue's archive of 49,999 empty files: its preview built five widgets per entry and held the window
+// for 20 s to open and minutes to close. From the issue's files it opens and closes each within a second
+// of the interface thread (scaled as timing bounds are under the sanitizers).
+TEST_F(IssueFilesDialogTest, ThePreviewOfAnArchiveOfManyEntriesOpensAndClosesWithinTheBound) {
+  const QByteArray archive = test::manyEmptyFilesArchive(49'999);
+  const std::string issueId = backend.state().area<test::FakeIssues>().addIssue(
+      {.reporterId = userId, .summary = "S", .files = {{"export.tar.gz", archive.toStdString()}}});
+  const UserIssue issue = fetchIssue(issueId);
+  remoteTask.emplace(showIssueRemoteFilesDialog(&window, issue.files, issue.id));
+  IssueFilesDialog* d = shownBody();
+  ASSERT_NE(d, nullptr);
+  auto* preview = d->findChild<QWidget*>(QStringLiteral("issueFilePreview"));
+  ASSERT_NE(preview, nullptr);
+  const test::ArchivePreviewTimes times = test::timeArchivePreview(&window, preview);
+  EXPECT_TRUE(test::openedAndClosedWithin(times, 49'999, test::kHostileBoundMs / 5));
 }
 
 TEST_F(IssueFilesDialogTest, TheLogIsFetchedThroughTheLogDownloadAndItsFailureNamesTheLog) {

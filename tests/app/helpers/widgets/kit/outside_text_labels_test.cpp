@@ -2,6 +2,8 @@
 // unbroken megabyte: laid out whole, a label held the window for about eleven seconds and made its
 // dialog as wide as the word. Each lays out a bounded start that wraps inside the window.
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -15,12 +17,16 @@
 #include "domain/entities/workspace.h"
 #include "domain/entities/ws_stock.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/outside_text_view.h"
+#include "helpers/widgets/reports/ws_report_tables.h"
 #include "helpers/widgets/stocks/stock_dialogs.h"
 #include "helpers/widgets/stocks/ws_journal_dialogs.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
 #include "helpers/widgets/workspaces/ws_member_card_dialog.h"
 #include "support/dialog_host.h"
 #include "support/thread_cpu.h"
+#include "support/ui_test_support.h"
+#include "support/whole_text_steps.h"
 
 namespace {
 
@@ -105,6 +111,55 @@ TEST_F(OutsideTextLabelsTest, AMegabyteWithoutASpaceLaysOutInBoundedTimeInsideTh
     EXPECT_TRUE(label->text().startsWith(QString(kUnbrokenRunPiece, u'w') + QChar(0x200B)));
     EXPECT_LE(label->text().size(), kMaxLabelTextLength + kMaxLabelTextLength / kUnbrokenRunPiece + 1);
     close();
+  }
+}
+
+// Texts of their own held to a label's bound: a journal entry's note and the text of a report the client
+// does not know. Past the bound the rest was reachable nowhere; the label's copy is the whole text, and
+// an action under it opens the whole text, read to its end and copied whole.
+TEST_F(OutsideTextLabelsTest, ATextOfItsOwnBeyondTheBoundIsReadAndCopiedWhole) {
+  QString text;
+  for (int i = 1; i <= 3001; ++i) text += QStringLiteral("line %1 of the pasted log\n").arg(i);
+  text.chop(1);
+  std::unique_ptr<QWidget> report;
+  struct Case {
+    const char* name;
+    std::function<QLabel*()> open;  // the label that shows the text
+  };
+  const Case cases[] = {
+      {"the note of a journal entry",
+       [&] {
+         StockJournalFull entry;
+         entry.id = QStringLiteral("entry-1");
+         entry.quantity = QStringLiteral("1");
+         entry.note = text;
+         showJournalViewDialog(&window, entry);
+         return in<QLabel>("journalViewDialog", "journalViewNote");
+       }},
+      {"the text of a report of an unknown kind",
+       [&] {
+         report = std::move(buildReportTable(UnknownReport{text}, SupplyReportMode::fulfillment).table);
+         report->setParent(&window);
+         report->setGeometry(0, 0, 800, 600);
+         report->show();
+         return report->findChild<QLabel*>(QStringLiteral("reportUnknownText"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QLabel* label = c.open();
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->text().contains(QStringLiteral("line 3001 "))) << "the label holds a bounded start";
+    EXPECT_TRUE(test::copiedFromLabel(label) == text) << "the label's copy";
+    OutsideTextView* view = test::openWholeText(&window, label->parentWidget());
+    ASSERT_NE(view, nullptr) << "no way to the rest";
+    EXPECT_EQ(view->shownText(), text);
+    view->selectAll();
+    view->copy();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text() == text) << "the whole view's copy";
+    for (AppModalDialog* open : window.findChildren<AppModalDialog*>()) open->reject();
+    report.reset();
+    wait(std::chrono::milliseconds(50));
   }
 }
 
