@@ -47,7 +47,11 @@ inline QString textOf(const std::string& value) {
 enum class ShownKind { name, title, body };
 inline constexpr qsizetype kShownNameLength = 1000;
 inline constexpr qsizetype kShownTitleLength = 4000;
-inline constexpr qsizetype kShownBodyLength = 100000;
+// A body (an issue's description or comment, a notice's text) is read whole, selected and copied from
+// the view that lays out texts of any length: a pasted log or stack trace of some thousands of lines
+// (3,000 lines of a hundred characters, 300,000) stays whole, and only what passes a megabyte of text,
+// far beyond anything typed or pasted by hand, is cut.
+inline constexpr qsizetype kShownBodyLength = 1000000;
 qsizetype shownLength(ShownKind kind);
 QString shownText(const std::string& value, ShownKind kind);
 

@@ -372,7 +372,10 @@ TEST_F(IssueCardDialogTest, AnUnbrokenMegabyteCommentOpensInBoundedTimeAndWrapsI
 // the interface thread (scaled as timing bounds are under the sanitizers).
 TEST_F(IssueCardDialogTest, ALongDescriptionIsReadToItsLastLineAndCopiedWholeInBothCards) {
   std::string log;
-  for (int i = 1; i <= 3001; ++i) log += "item " + std::to_string(i) + ": REQ List [OK]\n";
+  // A pasted log of 3,001 lines of a hundred characters (300 KB), as support requests carry them.
+  for (int i = 1; i <= 3001; ++i)
+    log += "item " + std::to_string(i) +
+           ": REQ List [OK] 2026-12-24T12:00:00.123Z zenmor.data GrpcWsStocksApi::list took 42 ms of 5000\n";
   log.pop_back();
   const QString description = QString::fromStdString(log);
   const struct {
