@@ -164,7 +164,10 @@ const DialogStep kReportIssueCard = {QStringLiteral("summary"), QStringLiteral("
 
 // A supply plan's position, opened from the positions of the first stock of the tree.
 const std::vector<DialogStep> kPositionSubstitutions = {
-    {.field = QStringLiteral("supplyPlanStockRow:"), .dialog = {}, .onPage = true},
+    {.field = QStringLiteral("supplyPlanTree"),
+     .dialog = {},
+     .rowText = QStringLiteral("Главный склад"),
+     .tree = TreeClick::row},
     {QStringLiteral("product"), QStringLiteral("supplyPlanSubstitutionsDialog")}};
 
 // The broadcasts' filter that lists every status: one of the service's own is listed only then (the
