@@ -9,6 +9,7 @@
 
 #include "controller/apps/workspace/ws_supply_plan_list_controller.h"
 #include "helpers/navigation/navigator.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
 #include "support/program_on_fake_test.h"
@@ -18,13 +19,27 @@
 
 namespace {
 
-// The program in Russian, as a user of the demo sees it.
-class SupplyPlansDisplayTest : public test::ProgramOnFakeTest {
+// The program in Russian and in English, as a user of the demo sees it.
+class SupplyPlansDisplayTest : public test::ProgramOnFakeTest,
+                               public ::testing::WithParamInterface<const char*> {
  protected:
-  SupplyPlansDisplayTest() : ProgramOnFakeTest({.locale = QStringLiteral("ru-RU"), .demo = true}) {}
+  SupplyPlansDisplayTest() : ProgramOnFakeTest({.locale = QString::fromLatin1(GetParam()), .demo = true}) {}
 };
 
-TEST_F(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
+// Clicks that part of the stock's row in the screen's tree, as the pointer does.
+void clickStock(WsSupplyPlanListScreen* screen, const QString& stockId, bool expander) {
+  StockTreeView* tree = screen->tree();
+  const QList<StockTreeRow>& rows = tree->treeModel()->rows();
+  int row = -1;
+  for (int i = 1; i < int(rows.size()); ++i)
+    if (rows[i].node->stock.id == stockId) row = i;
+  ASSERT_GE(row, 0);
+  const QRect rect = expander ? tree->expanderRect(row) : tree->rowRect(row);
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    expander ? rect.center() : QPoint(rect.right() - 20, rect.center().y()));
+}
+
+TEST_P(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   ASSERT_NE(openDemoWorkspaceRoute(QStringLiteral("/app/ws/supply-plans")), nullptr);
   WsSupplyPlanListScreen* screen = nullptr;
   ASSERT_TRUE(test::waitUntil(
@@ -40,10 +55,10 @@ TEST_F(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
 
   // The main stock opened and selected, as a user clicks it.
   const QString mainId = controller->roots().front()->stock.id;
-  test::click(screen->findChild<QWidget*>(QStringLiteral("supplyPlanStockToggle:") + mainId));
+  clickStock(screen, mainId, true);
   ASSERT_TRUE(test::waitUntil([&] { return controller->flatVisibleNodes().size() == 4; }));
   test::runUntilIdle(std::chrono::milliseconds(200));
-  test::click(screen->findChild<QWidget*>(QStringLiteral("supplyPlanStockRow:") + mainId));
+  clickStock(screen, mainId, false);
   ASSERT_TRUE(
       test::waitUntil([&] { return controller->plans().size() == 4 && !controller->isPlansLoading(); }));
   test::runUntilIdle(std::chrono::milliseconds(800));
@@ -53,7 +68,9 @@ TEST_F(SupplyPlansDisplayTest, TheScreenShowsTheFakesTreeAndAStocksPositions) {
   EXPECT_TRUE(table->isVisible());
   EXPECT_EQ(table->gridRows().size(), 4u);
   EXPECT_GT(table->height(), 200);
-  test::saveWindowShot(window, QStringLiteral("supply_plans.png"));
+  test::saveWindowShot(window, QStringLiteral("supply_plans_%1.png").arg(QString::fromLatin1(GetParam())));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, SupplyPlansDisplayTest, ::testing::Values("ru-RU", "en-US"));
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/kit/tile_list_view.h"
 #include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "support/end_to_end_support.h"
@@ -203,6 +204,22 @@ bool ScreenStepsTest::clickDialogStep(AppModalDialog* dialog, const DialogStep& 
     field = typedInto(field);
     field->setFocus();
     QTest::keyClicks(field, step.typed);
+    return true;
+  }
+  if (!step.rowText.isEmpty()) {
+    TileListView* list = nullptr;
+    int row = -1;
+    if (!waitUntil(
+            [&] {
+              list = within ? qobject_cast<TileListView*>(shownWidget(within, step.field)) : nullptr;
+              return list && (row = list->tileModel()->rowOf(step.rowText)) >= 0;
+            },
+            10s)) {
+      ADD_FAILURE() << "no row " << step.rowText.toStdString() << " in " << step.field.toStdString();
+      return false;
+    }
+    list->scrollTo(list->tileModel()->index(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
     return true;
   }
   QWidget* opener = nullptr;

@@ -38,7 +38,8 @@ enum class TreeClick { none, row, expander, checkBox };
 // (from the left) of the row's action cell of `actions` buttons of the usual size, or, with `onPage`, on the
 // page's first shown widget whose object name begins with `field` (a report's tile), or, with `tree`, on that
 // part of the row of the page's stock tree named `field` (the first row, or the stock named `rowText`); from
-// the last dialog still open (one a step closed is passed over), a click on the widget named `field`, or,
+// the last dialog still open (one a step closed is passed over), a click on the widget named `field` (or,
+// with `rowText`, on the row of its tile list named `field` whose key is `rowText`), or,
 // with `pickFirst`, on the first entry of its picker list named `field` (a product picked), or, with
 // `typed`, that text typed into its field named `field` (a line or a text edit, or a form field that holds
 // one: a search's query, a comment, a new name); of several widgets of that

@@ -86,6 +86,7 @@ void fillTexts(google::protobuf::Message& message, const std::string& value, std
 
 using test::DialogStep;
 using test::Opener;
+using test::TreeClick;
 
 struct Case {
   const char* place;
@@ -100,7 +101,10 @@ const DialogStep kOrgEdit{QStringLiteral("short_name"), QStringLiteral("orgEditD
 const DialogStep kIssueCard{QStringLiteral("summary"), QStringLiteral("issueCardDialog"),
                             QStringLiteral("Отчёт по остаткам пустой")};
 const std::vector<DialogStep> kSubstitutions = {
-    {.field = QStringLiteral("supplyPlanStockRow:"), .dialog = {}, .onPage = true},
+    {.field = QStringLiteral("supplyPlanTree"),
+     .dialog = {},
+     .rowText = QStringLiteral("Главный склад"),
+     .tree = TreeClick::row},
     {QStringLiteral("product"), QStringLiteral("supplyPlanSubstitutionsDialog")}};
 
 const std::vector<std::string> kIssueOperations = {"/zenmor.IssuesService/GetIssue",

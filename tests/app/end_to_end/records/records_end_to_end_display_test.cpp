@@ -82,17 +82,18 @@ TEST_P(RecordsEndToEnd, AStornoAPlannedPositionAndTheCataloguesSaved) {
   {
     auto* plans = qobject_cast<WsSupplyPlanListScreen*>(clickNav(QStringLiteral("/app/ws/supply-plans")));
     ASSERT_NE(plans, nullptr);
-    QWidget* mainRow = nullptr;
+    StockTreeView* tree = plans->tree();
+    int mainRow = -1;
     ASSERT_TRUE(test::waitUntil([&] {
-      for (auto* each : plans->findChildren<QWidget*>())
-        if (each->objectName().startsWith(QStringLiteral("supplyPlanStockRow:"))) {
-          auto* label = each->findChild<QLabel*>(QStringLiteral("supplyPlanStockName"));
-          if (label && label->text() == QStringLiteral("Главный склад")) mainRow = each;
-        }
-      return mainRow != nullptr;
+      const QList<StockTreeRow>& rows = tree->treeModel()->rows();
+      for (int i = 1; i < int(rows.size()); ++i)
+        if (rows[i].node->stock.name == QStringLiteral("Главный склад")) mainRow = i;
+      return mainRow > 0 && tree->isVisible();
     }));
-    const QString mainId = mainRow->objectName().section(QLatin1Char(':'), 1);
-    test::click(mainRow);
+    const QString mainId = tree->treeModel()->rows()[mainRow].node->stock.id;
+    const QRect rowRect = tree->rowRect(mainRow);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(rowRect.right() - 20, rowRect.center().y()));
     WsSupplyPlanListController* controller = plans->controller();
     ASSERT_TRUE(test::waitUntil([&] {
       return controller->selectedNode() && controller->selectedNode()->stock.id == mainId &&

@@ -5,6 +5,8 @@
 // the run.
 
 #include <QLabel>
+#include <QListView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,15 +56,13 @@ TEST_P(RootEndToEnd, EveryPlaceOfTheRootsMenusAndABroadcastSent) {
   ASSERT_NE(templates, nullptr);
   test::click(templates->box());
   ASSERT_TRUE(test::waitUntil([&] { return templates->isMenuOpen(); }));
-  QList<QWidget*> options;
-  ASSERT_TRUE(test::waitUntil([&] {
-    options.clear();
-    for (auto* row : window->findChildren<QWidget*>(QStringLiteral("broadcastSelectRow")))
-      if (row->isVisible()) options.append(row);
-    return options.size() >= 2;
-  }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return templates->menuList() && templates->menuList()->model()->rowCount() >= 2; }));
   shot(kAccount, QStringLiteral("broadcast_create_templates_menu"));
-  test::click(options[1]);  // the first template; the first row is "none"
+  // The first template; the first row is "none".
+  QListView* options = templates->menuList();
+  QTest::mouseClick(options->viewport(), Qt::LeftButton, {},
+                    options->visualRect(options->model()->index(1, 0)).center());
   ASSERT_TRUE(backend.waitForCalls(rpc::kNotificationsGetBroadcastTemplate, 1));
   settle();
   shot(kAccount, QStringLiteral("broadcast_create_dialog"));

@@ -164,7 +164,10 @@ const DialogStep kReportIssueCard = {QStringLiteral("summary"), QStringLiteral("
 
 // A supply plan's position, opened from the positions of the first stock of the tree.
 const std::vector<DialogStep> kPositionSubstitutions = {
-    {.field = QStringLiteral("supplyPlanStockRow:"), .dialog = {}, .onPage = true},
+    {.field = QStringLiteral("supplyPlanTree"),
+     .dialog = {},
+     .rowText = QStringLiteral("Главный склад"),
+     .tree = TreeClick::row},
     {QStringLiteral("product"), QStringLiteral("supplyPlanSubstitutionsDialog")}};
 
 // The broadcasts' filter that lists every status: one of the service's own is listed only then (the
@@ -664,9 +667,8 @@ const std::vector<SweepRow>& sweepRows() {
                        "wsEventsDialog"),
       adminEditListRow("/zenmor.BillingService/ListTransactions", "workspace_transactions_btn",
                        "wsTransactionsDialog"),
-      // The subscriptions dialog builds tiles for the first hundred that match its search (2,000 tiles
-      // held the interface thread 16.6-24.8 s, +125 MiB, in the short form, the sanitized tree; now
-      // 1.6 s, +16 MiB).
+      // The subscriptions dialog draws its rows, never a tile of widgets each (2,000 tiles held the
+      // interface thread 16.6-24.8 s, +125 MiB, in the short form, the sanitized tree).
       adminEditListRow("/zenmor.BillingService/ListSubscriptions", "workspace_subscriptions_btn",
                        "wsSubscriptionsDialog"),
       adminEditListRow("/zenmor.WorkspaceService/ListInvites", "workspace_invitations_btn",
@@ -886,7 +888,7 @@ const std::vector<SweepRow>& sweepRows() {
        .route = QStringLiteral("/app/admin/workspace_list"),
        .dialogs = adminWorkspaceEdit(
            {{QStringLiteral("wsPlanPickButton"), QStringLiteral("wsPlanPickerDialog")},
-            {QStringLiteral("planTile:") + QLatin1String(test::FakeBilling::basicPlanId), QString()},
+            {QStringLiteral("wsList"), QString(), QLatin1String(test::FakeBilling::basicPlanId)},
             {QStringLiteral("dialogSaveButton"), QString()}}),
        .givenOperation = "/zenmor.WorkspaceService/ListPaginatedRoot",
        .given = withoutPlans},

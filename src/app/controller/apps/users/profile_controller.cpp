@@ -50,11 +50,11 @@ QCoro::Task<QList<AclRole>> loadAclRoles(std::chrono::milliseconds limit) {
   co_return co_await answer;
 }
 
-// The roles of the list, in its order, whose bit the user holds.
+// The roles of the list, in its order, whose bit the user holds: each bit once, by its first role.
 QList<ProfileAclItem> aclItemsOf(const User& user, const QList<AclRole>& roles) {
   QList<ProfileAclItem> items;
-  for (const AclRole& role : roles) {
-    if (role.bit < 0 || role.bit > 63 || !user.hasPermission(int(role.bit))) continue;
+  for (const AclRole& role : distinctRoleBits(roles)) {
+    if (!user.hasPermission(int(role.bit))) continue;
     items.append({AclPermissionLocalizer::resolveRoleName(role),
                   AclPermissionLocalizer::resolveRoleDescription(role)});
   }

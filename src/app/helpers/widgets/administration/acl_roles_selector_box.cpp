@@ -27,20 +27,6 @@ QString resolved(const AclRole& role, QString (*text)(qint64)) {
   return name.isEmpty() ? QString::number(role.bit) : name;
 }
 
-// The roles a user can be given: a role is a bit of the 64-bit rights mask, so a role of a bit outside
-// it cannot be chosen, and a second role of a bit already listed is the same choice. A service's list is
-// a handful; one of thousands is not laid out tile by tile.
-QList<AclRole> choosableRoles(const QList<AclRole>& roles) {
-  QList<AclRole> choosable;
-  QSet<qint64> listed;
-  for (const AclRole& role : roles) {
-    if (role.bit < 0 || role.bit > 63 || listed.contains(role.bit)) continue;
-    listed.insert(role.bit);
-    choosable.append(role);
-  }
-  return choosable;
-}
-
 }  // namespace
 
 QString AclRolesSelectorBox::roleTitle(const AclRole& role) {
@@ -56,7 +42,7 @@ AclRolesSelectorBox::AclRolesSelectorBox(QList<AclRole> roles, QSet<int> selecte
                                          std::shared_ptr<ScrollPosition> scroll, int maxHeight,
                                          QWidget* parent)
     : QFrame(parent),
-      _roles(choosableRoles(roles)),
+      _roles(distinctRoleBits(roles)),
       _selected(std::move(selected)),
       _onChanged(std::move(onChanged)) {
   setObjectName(QStringLiteral("aclRolesSelector"));

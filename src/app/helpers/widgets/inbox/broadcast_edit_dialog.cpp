@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -137,11 +138,11 @@ struct CreateDialogState {
     version->setValue(chosen.version, 0, 0);
   }
 
+  // The templates' names by id, the first of an id: the menu asks one label a template at every repaint.
+  QHash<QString, QString> templateNames;
   QString templateLabel(const QString& id) const {
     if (id.isEmpty()) return tr_(QStringLiteral("admin_broadcast_template_none"));
-    for (const BroadcastTemplate& offered : templates)
-      if (offered.id == id) return offered.name;
-    return id;
+    return templateNames.value(id, id);
   }
 };
 
@@ -327,6 +328,8 @@ QCoro::Task<> showBroadcastCreateDialog(QWidget* parent, std::optional<CreateBro
   s->loadTemplate = std::move(loadTemplate);
   s->create = std::move(create);
   s->templates = std::move(templates);
+  for (const BroadcastTemplate& offered : s->templates)
+    if (!s->templateNames.contains(offered.id)) s->templateNames.insert(offered.id, offered.name);
   auto* dialog = new AppModalDialog(parent);
   dialog->setObjectName(QStringLiteral("broadcastCreateDialog"));
   s->dialog = dialog;

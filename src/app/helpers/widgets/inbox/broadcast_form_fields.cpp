@@ -7,9 +7,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
-#include <QPushButton>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "core/launch_in.h"
@@ -21,6 +24,7 @@
 #include "helpers/widgets/inbox/broadcast_dialog_services.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/outside_text_edit.h"
+#include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/markdown/markdown_editor_dialog.h"
 #include "helpers/widgets/markdown/markdown_text_input.h"
 
@@ -33,6 +37,43 @@ const QByteArray kPencilGlyph = "<path d='M4 20h4L19 9l-4-4L4 16v4z'/><path d='M
 constexpr int kMenuRow = 44;
 constexpr int kMenuGap = 6;
 constexpr int kEdge = 8;
+
+// The rows of a select menu, drawn: the values' labels in one line each, the current one in the accent
+// with a check mark at its end, the row under the pointer tinted. A menu lists as many values as the
+// service offers (its templates), so its rows are never widgets.
+class SelectMenuDelegate : public QStyledItemDelegate {
+ public:
+  SelectMenuDelegate(int current, QFont font, QObject* parent)
+      : QStyledItemDelegate(parent), _current(current), _font(std::move(font)) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+    return QSize(option.rect.width(), kMenuRow);
+  }
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool current = index.row() == _current;
+    const QColor color = current ? AppTheme::primaryColor() : AppTheme::theme().onSurface;
+    p->save();
+    if (option.state & QStyle::State_MouseOver)
+      p->fillRect(option.rect, withAlpha(AppTheme::theme().onSurface, 14));
+    QRect text = option.rect.adjusted(14, 0, -14, 0);
+    if (current) {
+      constexpr int kMark = 16;
+      const qreal ratio = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+      p->drawPixmap(QPoint(text.right() + 1 - kMark, text.center().y() - kMark / 2 + 1),
+                    strokeIconPixmap(kCheckGlyph, color, kMark, ratio));
+      text.setRight(text.right() - kMark - 8);
+    }
+    p->setFont(_font);
+    p->setPen(color);
+    p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                elidedToWidth(QFontMetrics(_font), index.data().toString(), text.width()));
+    p->restore();
+  }
+
+ private:
+  int _current;
+  QFont _font;
+};
 
 const QStringList& platformOrder() {
   static const QStringList order{QStringLiteral("web"),   QStringLiteral("android"), QStringLiteral("ios"),
@@ -122,7 +163,9 @@ void bindLineEditToController(QLineEdit* edit, MarkdownTextController* controlle
 
 QRect broadcastSelectMenuRect(const QRect& box, const QSize& window, int rowCount) {
   const int width = box.width();
-  const int height = kMenuRow * rowCount + 2 * kMenuGap;
+  // A longer menu scrolls: it never reaches past the window.
+  const int height = std::min(kMenuRow * rowCount + 2 * kMenuGap,
+                              std::max(kMenuRow + 2 * kMenuGap, window.height() - 2 * kEdge));
   int left = box.x();
   if (box.x() + width > window.width() - kEdge) left = window.width() - kEdge - width;
   if (left < kEdge) left = kEdge;
@@ -161,6 +204,8 @@ BroadcastSelectFieldBase::~BroadcastSelectFieldBase() {
 }
 
 void BroadcastSelectFieldBase::setEntries(QStringList labels, int current) {
+  // A label may be the service's (a template's name): what a row or the box shows of it is bounded.
+  for (QString& label : labels) label = shownOneLine(label);
   _labels = std::move(labels);
   _current = current;
   _valueText->setText(current >= 0 ? _labels.value(current) : QString());
@@ -217,32 +262,28 @@ void BroadcastSelectFieldBase::openMenu() {
   rows->setContentsMargins(0, kMenuGap, 0, kMenuGap);
   MyTextOptions rowText;
   rowText.fontWeight = 600;
-  const QFont rowFont = MyText::styleFor(MyTextType::bodySmall, rowText).font;
-  for (int i = 0; i < _labels.size(); ++i) {
-    const bool current = i == _current;
-    const QColor color = current ? AppTheme::primaryColor() : AppTheme::theme().onSurface;
-    auto* row = new QPushButton(_labels[i]);
-    row->setObjectName(QStringLiteral("broadcastSelectRow"));
-    row->setProperty("index", i);
-    row->setFixedHeight(kMenuRow);
-    row->setFont(rowFont);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setFlat(true);
-    row->setLayoutDirection(Qt::RightToLeft);  // the check mark at the row's end
-    if (current) row->setIcon(strokeIcon(kCheckGlyph, color, 16));
-    row->setStyleSheet(
-        QStringLiteral("QPushButton { text-align: left; border: none; padding: 0 14px; color: %1; }"
-                       "QPushButton:hover { background: %2; }")
-            .arg(color.name(), withAlpha(AppTheme::theme().onSurface, 14).name(QColor::HexArgb)));
-    connect(row, &QPushButton::clicked, this, [this, i] {
-      closeMenu();  // first, so that the callback finds the menu gone
-      picked(i);
-    });
-    rows->addWidget(row);
-  }
+  auto* list = new QListView;
+  list->setObjectName(QStringLiteral("broadcastSelectList"));
+  setUpDelegateListView(list);
+  list->setUniformItemSizes(true);
+  list->setMouseTracking(true);
+  list->viewport()->setAttribute(Qt::WA_Hover);
+  list->viewport()->setCursor(Qt::PointingHandCursor);
+  list->setModel(new QStringListModel(_labels, list));
+  list->setItemDelegate(
+      new SelectMenuDelegate(_current, MyText::styleFor(MyTextType::bodySmall, rowText).font, list));
+  connect(list, &QListView::clicked, this, [this](const QModelIndex& index) {
+    if (!index.isValid()) return;
+    const int row = index.row();
+    closeMenu();  // first, so that the callback finds the menu gone
+    picked(row);
+  });
+  rows->addWidget(list);
+  _list = list;
   panel->setGeometry(place);
   panel->show();
   panel->raise();
+  if (_current >= 0) list->scrollTo(list->model()->index(_current, 0), QAbstractItemView::PositionAtCenter);
 
   // 3. Any scroll of the nearest scroll area closes the menu.
   for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
@@ -270,6 +311,7 @@ void BroadcastSelectFieldBase::closeMenu() {
   if (_barrier) _barrier->hide();
   _barrier = nullptr;
   _panel = nullptr;
+  _list = nullptr;
 }
 
 bool BroadcastSelectFieldBase::eventFilter(QObject* watched, QEvent* event) {

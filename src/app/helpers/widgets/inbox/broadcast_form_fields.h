@@ -7,6 +7,7 @@
 
 #include <QFrame>
 #include <QList>
+#include <QListView>
 #include <QPointer>
 #include <QRect>
 #include <QString>
@@ -58,8 +59,9 @@ LocaleTexts localeMapFromControllers(const MarkdownTextController* english,
 void bindLineEditToController(QLineEdit* edit, MarkdownTextController* controller);
 
 // Where a select field's menu goes, in the coordinates of the window: as wide as the box, 44 px a row
-// plus 6 px above and below; below the box, or above it when it would come closer than 8 px to the
-// bottom; moved left to keep 8 px from the right edge; never closer than 8 px to the left or top edge.
+// plus 6 px above and below, at most the window's height less 8 px at each edge (the menu scrolls); below the
+// box, or above it when it would come closer than 8 px to the bottom; moved left to keep 8 px from the right
+// edge; never closer than 8 px to the left or top edge.
 QRect broadcastSelectMenuRect(const QRect& box, const QSize& window, int rowCount);
 
 // A drop-down of the forms over values shown by their labels. The menu is a child of the top-level
@@ -74,6 +76,8 @@ class BroadcastSelectFieldBase : public QWidget {
   QWidget* box() const { return _box; }
   QWidget* menuPanel() const { return _panel; }
   QWidget* menuBarrier() const { return _barrier; }
+  // The menu's rows, while it is open: one a value, drawn.
+  QListView* menuList() const { return _list; }
   bool isMenuOpen() const { return _panel != nullptr; }
   void setFieldEnabled(bool enabled);
   bool isFieldEnabled() const { return _enabled; }
@@ -99,6 +103,7 @@ class BroadcastSelectFieldBase : public QWidget {
   bool _enabled = true;
   QPointer<QWidget> _barrier;
   QPointer<QWidget> _panel;
+  QPointer<QListView> _list;
   QPointer<QAbstractScrollArea> _scrollArea;
   QList<QMetaObject::Connection> _scrollConnections;
 };

@@ -1,15 +1,18 @@
 #include "helpers/widgets/stocks/stock_operation_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
@@ -202,6 +205,7 @@ struct TableState : QObject {
   QMap<QString, Decimal> balances;
   QMap<QString, QString> quantities;  // the text of every quantity cell
   QStringList documentIds;
+  std::set<int> cellRows;  // the rows whose quantity cell is made
   int revision = 0;
   bool busy = false;
   std::function<void()> repaint;
@@ -258,17 +262,52 @@ void styleCell(QLineEdit* cell, const TableState& state, const QString& productI
   cell->setStyleSheet(QStringLiteral("QLineEdit { %1 border-radius: 6px; padding: 0 6px; }").arg(look));
 }
 
-// The quantity cells lie over the grid's "qty" column, one line edit per listed product, bound to the
-// texts the state keeps (so a cell made again after a reset of the grid shows the same text).
+// The quantity cells lie over the grid's "qty" column: a line edit for each row in sight (and for the
+// one being typed in), bound to the texts the state keeps, so that a cell made again when its row comes
+// back into sight shows the same text. A stock lists as many products as it holds: thousands of line
+// edits, each with a style sheet of its own, held the window for many seconds to open and to close.
 void installQuantityCells(GenericTable* table, TableState* state) {
   QTableView* grid = table->gridView();
   auto* model = qobject_cast<GenericTableModel*>(grid->model());
   if (!model) return;
   const int column = model->columnOf(QStringLiteral("qty"));
-  if (column < 0) return;
-  for (int row = 0; row < model->rowCount() && row < state->rowProductIds.size(); ++row) {
+  const int rows = std::min(model->rowCount(), int(state->rowProductIds.size()));
+  if (column < 0 || rows == 0) return;
+  // The rows in sight and one more on each side, so that a scroll by a row never shows an empty cell.
+  // Before the grid is laid out, and below its last row, the rows are counted by their height.
+  const int top = std::max(0, grid->rowAt(0));
+  const int pitch = std::max(1, grid->rowHeight(top));
+  const int bottom = grid->rowAt(grid->viewport()->height() - 1);
+  const int first = std::max(0, top - 1);
+  const int last = std::min(rows - 1, (bottom < 0 ? top + grid->viewport()->height() / pitch : bottom) + 1);
+  // Out of sight: a cell goes, its text staying in the state; the cell being typed in stays.
+  for (auto it = state->cellRows.begin(); it != state->cellRows.end();) {
+    const int row = *it;
+    QWidget* shown = row < rows ? grid->indexWidget(model->index(row, column)) : nullptr;
+    if (shown && row >= first && row <= last) {
+      ++it;
+      continue;
+    }
+    if (shown && shown->isAncestorOf(QApplication::focusWidget())) {
+      ++it;
+      continue;
+    }
+    if (shown) {
+      const QPointer<QWidget> old(shown);
+      grid->setIndexWidget(model->index(row, column), nullptr);
+      if (old) {
+        old->hide();
+        old->deleteLater();
+      }
+    }
+    it = state->cellRows.erase(it);
+  }
+  for (int row = first; row <= last; ++row) {
     const QModelIndex index = model->index(row, column);
-    if (grid->indexWidget(index)) continue;
+    if (grid->indexWidget(index)) {
+      state->cellRows.insert(row);
+      continue;
+    }
     const QString productId = state->rowProductIds.at(row);
     auto* holder = new QWidget;
     auto* layout = new QHBoxLayout(holder);
@@ -294,6 +333,7 @@ void installQuantityCells(GenericTable* table, TableState* state) {
     });
     styleCell(cell, *state, productId);
     grid->setIndexWidget(index, holder);
+    state->cellRows.insert(row);
   }
 }
 
@@ -358,6 +398,10 @@ QCoro::Task<> showTableOperationDialog(QWidget* parent, TableOperation operation
   table->setFixedHeight(std::clamp(int(products.size() + 1) * 48, 288, 360));
   layout->addWidget(table);
   installQuantityCells(table, state);
+  // The cells follow the rows into sight.
+  const auto follow = [table, state] { installQuantityCells(table, state); };
+  QObject::connect(table->gridView()->verticalScrollBar(), &QScrollBar::valueChanged, table, follow);
+  QObject::connect(table, &GenericTable::metricsSettled, table, follow);
   layout->addSpacing(16);
 
   NoteBlock note = buildNoteBlock(theme);

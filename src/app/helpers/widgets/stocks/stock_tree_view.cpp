@@ -127,8 +127,9 @@ QRect StockTreeDelegate::checkBoxRect(const QRect& row, int level) const {
 StockTreeRowLook StockTreeDelegate::look(const StockTreeRow& row) const {
   const ContentTheme& theme = AdminTheme::theme().contentTheme;
   const Stock& stock = row.node->stock;
+  // A name of any length is shown as one value on one line, as far as its row holds it.
   StockTreeRowLook out{
-      .name = stock.name,
+      .name = shownOneLine(stock.name),
       .nameColor = theme.onBackground,
       .iconColor = row.highlighted ? AppTheme::primaryColor() : withAlpha(theme.onBackground, 150),
       .bold = row.highlighted};

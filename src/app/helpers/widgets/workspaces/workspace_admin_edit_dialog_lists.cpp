@@ -1,27 +1,22 @@
 // The read-only list dialogs of the workspace edit dialog: the plan picker, the subscriptions, the
 // activity journal and the balance transactions. Each filters locally on every change of its search.
 
-#include <QHBoxLayout>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <map>
 
 #include "helpers/services/localizations/translator.h"
-#include "helpers/theme/stroke_icon.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
-#include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/kit/tile_list_view.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
 
@@ -222,7 +217,6 @@ namespace {
 
 const QByteArray kPlanGlyph = "<path d='M4 7h16v12H4zM8 7V5h8v2M4 12h16'/>";
 const QByteArray kPlanOffGlyph = "<path d='M4 7h16v12H4zM8 7V5h8v2M4 4l16 16'/>";
-const QByteArray kCheckGlyph = "<path d='M5 12l5 5 9-10'/>";
 const QByteArray kActiveGlyph = "<path d='M12 21a9 9 0 1 0 0-18 9 9 0 0 0 0 18zM8 12l3 3 5-6'/>";
 const QByteArray kInactiveGlyph = "<path d='M12 21a9 9 0 1 0 0-18 9 9 0 0 0 0 18zM9 9l6 6M15 9l-6 6'/>";
 const QByteArray kEventGlyph = "<path d='M12 21a9 9 0 1 0 0-18 9 9 0 0 0 0 18zM12 7v5l3 3'/>";
@@ -231,28 +225,12 @@ const QByteArray kOtherTxGlyph = "<path d='M7 7h13l-3-3M17 17H4l3 3'/>";
 
 const QColor kSoftRed = QColor::fromRgb(0xEF5350);
 
-// How many subscriptions the dialog builds tiles for. A workspace has had dozens; the service lists them
-// all in one answer, and thousands (a broken or hostile service) held the window for many seconds with a
-// tile each. The rest are said by the note under the list and found by the search.
-constexpr qsizetype kListedSubscriptions = 100;
-
-// The rows of a list dialog for its search text: the tiles built and how many items matched (more than
-// the tiles when the list builds only the first of them).
-struct LocalRows {
-  QList<QWidget*> tiles;
-  qsizetype matched = 0;
-};
-
-LocalRows everyRow(QList<QWidget*> tiles) {
-  const qsizetype matched = tiles.size();
-  return {std::move(tiles), matched};
-}
-
-// Shows the list dialog and repaints its rows on every change of the search text. A list cut to its first
-// rows ends with the note that says how many matched.
-QCoro::Task<> runLocalListDialog(QWidget* context, const QString& name, const QString& titleKey, int total,
-                                 std::function<LocalRows(const QString& query)> rowsFor, bool focusSearch,
-                                 bool withCounter) {
+// Shows the list dialog and lists its rows again on every change of the search text. `onClick`, when
+// given, is what a click on a row does with the row's key.
+QCoro::Task<> runLocalListDialog(
+    QWidget* context, const QString& name, const QString& titleKey, int total,
+    std::function<std::vector<TileRow>(const QString& query)> rowsFor, bool focusSearch, bool withCounter,
+    std::function<void(AppModalDialog* dialog, const QString& key)> onClick = {}) {
   auto* dialog = new AppModalDialog(context);
   dialog->setObjectName(name);
   const QPointer<AppModalDialog> guard(dialog);
@@ -261,20 +239,24 @@ QCoro::Task<> runLocalListDialog(QWidget* context, const QString& name, const QS
   frame.buttons->addWidget(cancelButton(guard), 0, Qt::AlignHCenter);
   const auto apply = [frame, rowsFor, total, withCounter](const QString& text) {
     const QString query = text.trimmed().toLower();
-    LocalRows rows = rowsFor(query);
-    if (rows.matched > rows.tiles.size()) {
-      auto* note = listedFirstNote(QStringLiteral("ws_list_listed_first"), rows.tiles.size(), rows.matched);
-      note->setObjectName(QStringLiteral("wsListListedNote"));
-      rows.tiles << note;
-    }
-    frame.setRows(rows.tiles);
+    std::vector<TileRow> rows = rowsFor(query);
+    const qsizetype matched = qsizetype(rows.size());
+    frame.setRows(std::move(rows));
     if (withCounter) {
-      frame.counter->setText(rows.matched == 0 ? QStringLiteral("0")
-                                               : QStringLiteral("%1 / %2").arg(rows.matched).arg(total));
+      frame.counter->setText(matched == 0 ? QStringLiteral("0")
+                                          : QStringLiteral("%1 / %2").arg(matched).arg(total));
     }
   };
   QObject::connect(frame.search, &PickerSearchField::textChanged, dialog, apply);
   QObject::connect(frame.search, &PickerSearchField::cleared, dialog, [apply] { apply(QString()); });
+  if (onClick) {
+    frame.list->setClickable(true);
+    QObject::connect(frame.list, &TileListView::rowClicked, dialog,
+                     [guard, list = frame.list, onClick](int row) {
+                       if (guard && row >= 0 && row < int(list->tileModel()->rows().size()))
+                         onClick(guard.data(), list->tileModel()->rows()[std::size_t(row)].key);
+                     });
+  }
   apply(QString());
   if (!focusSearch) {
     // The search field asks for the focus when it is shown; these lists leave it alone.
@@ -292,12 +274,6 @@ QCoro::Task<> runLocalListDialog(QWidget* context, const QString& name, const QS
   co_await runModalDialog(dialog);
 }
 
-QLabel* tileTitle(const QString& text) {
-  QLabel* title = dataText(text, true);
-  title->setObjectName(QStringLiteral("tileTitle"));
-  return title;
-}
-
 }  // namespace
 
 QCoro::Task<> workspace_edit::showPlanPickerDialog(QList<BillingPlan> plans, QWidget* context,
@@ -307,51 +283,45 @@ QCoro::Task<> workspace_edit::showPlanPickerDialog(QList<BillingPlan> plans, QWi
                                                    bool restrict) {
   const QList<BillingPlan> visible =
       resolveVisiblePlansForPicker(plans, currentPlan, selectedPlanId, restrict);
-  auto holder = std::make_shared<QPointer<QWidget>>();
-  auto rowsFor = [visible, selectedPlanId, onPick, holder](const QString& query) {
-    QList<QWidget*> rows;
+  auto rowsFor = [visible, selectedPlanId](const QString& query) {
+    std::vector<TileRow> rows;
     for (const BillingPlan& plan : visible) {
       if (!query.isEmpty() && !plan.name.toLower().contains(query)) continue;
-      auto* tile = new WsListTile(plan.isActive ? kPlanGlyph : kPlanOffGlyph,
-                                  plan.isActive ? kBlue : QColor(0x9E, 0x9E, 0x9E, 200), tileTitle(plan.name),
-                                  planSubtitle(plan), plan.isActive ? std::nullopt : std::optional(kOrange));
-      tile->setObjectName(QStringLiteral("planTile:") + plan.id);
-      const bool selected = selectedPlanId && plan.id == *selectedPlanId;
-      tile->setSelectedTint(selected);
-      if (selected) {
-        auto* check = new QLabel;
-        check->setPixmap(strokeIcon(kCheckGlyph, kBlue, 20).pixmap(20, 20));
-        tile->setTrailing(check);
-      }
-      tile->setClickable(true);
-      const QString id = plan.id;
-      QObject::connect(tile, &WsListTile::clicked, tile, [tile, id, onPick] {
-        // The picker closes; the choice goes to the edit dialog.
-        auto* dialog = qobject_cast<AppModalDialog*>(tile->window());
-        if (onPick) onPick(id);
-        if (dialog) dialog->accept();
-      });
-      rows << tile;
+      TileRow row;
+      row.key = plan.id;
+      row.glyph = plan.isActive ? kPlanGlyph : kPlanOffGlyph;
+      row.iconColor = plan.isActive ? kBlue : QColor(0x9E, 0x9E, 0x9E, 200);
+      row.title = plan.name;
+      row.subtitle = planSubtitle(plan);
+      if (!plan.isActive) row.subtitleColor = kOrange;
+      row.selected = selectedPlanId && plan.id == *selectedPlanId;
+      rows.push_back(std::move(row));
     }
-    return everyRow(rows);
+    return rows;
+  };
+  // The picker closes; the choice goes to the edit dialog.
+  auto pick = [onPick](AppModalDialog* dialog, const QString& id) {
+    if (onPick) onPick(id);
+    dialog->accept();
   };
   co_await runLocalListDialog(context, QStringLiteral("wsPlanPickerDialog"),
                               QStringLiteral("workspace_assign_plan"), int(visible.size()), rowsFor, true,
-                              false);
+                              false, pick);
 }
 
 QCoro::Task<> showWorkspaceSubscriptionsDialog(QList<BillingPlan> plans, QWidget* context,
                                                QList<BillingSubscription> subscriptions) {
   auto rowsFor = [plans, subscriptions](const QString& query) {
-    LocalRows rows;
+    std::vector<TileRow> rows;
     for (const BillingSubscription& s : subscriptions) {
       if (!subscriptionMatches(s, plans, query)) continue;
-      if (++rows.matched > kListedSubscriptions) continue;
       const bool active = s.status == u"active";
-      auto* tile = new WsListTile(active ? kActiveGlyph : kInactiveGlyph, active ? kGreen : kSoftRed,
-                                  tileTitle(subscriptionTitle(s, plans)), subscriptionSubtitle(s));
-      tile->setObjectName(QStringLiteral("subscriptionTile"));
-      rows.tiles << tile;
+      TileRow row;
+      row.glyph = active ? kActiveGlyph : kInactiveGlyph;
+      row.iconColor = active ? kGreen : kSoftRed;
+      row.title = subscriptionTitle(s, plans);
+      row.subtitle = subscriptionSubtitle(s);
+      rows.push_back(std::move(row));
     }
     return rows;
   };
@@ -362,15 +332,17 @@ QCoro::Task<> showWorkspaceSubscriptionsDialog(QList<BillingPlan> plans, QWidget
 
 QCoro::Task<> showWorkspaceEventsDialog(QWidget* context, QList<WorkspaceAuditEvent> events) {
   auto rowsFor = [events](const QString& query) {
-    QList<QWidget*> rows;
+    std::vector<TileRow> rows;
     for (const WorkspaceAuditEvent& event : events) {
       if (!eventMatches(event, query)) continue;
-      auto* tile = new WsListTile(kEventGlyph, kBlue, tileTitle(localizeEventAction(event.action)),
-                                  eventSubtitle(event));
-      tile->setObjectName(QStringLiteral("eventTile"));
-      rows << tile;
+      TileRow row;
+      row.glyph = kEventGlyph;
+      row.iconColor = kBlue;
+      row.title = localizeEventAction(event.action);
+      row.subtitle = eventSubtitle(event);
+      rows.push_back(std::move(row));
     }
-    return everyRow(rows);
+    return rows;
   };
   co_await runLocalListDialog(context, QStringLiteral("wsEventsDialog"),
                               QStringLiteral("workspace_events_btn"), int(events.size()), rowsFor, false,
@@ -381,22 +353,11 @@ QCoro::Task<> showWorkspaceTransactionsDialog(QWidget* context, QList<BalanceTra
   QList<QString> index;
   for (const BalanceTransaction& t : transactions) index << transactionSearchIndex(t);
   auto rowsFor = [transactions, index](const QString& query) {
-    QList<QWidget*> rows;
+    std::vector<TileRow> rows;
     for (qsizetype i = 0; i < transactions.size(); ++i) {
       if (!query.isEmpty() && !index[i].contains(query)) continue;
       const BalanceTransaction& t = transactions[i];
       const bool topUp = t.type == u"topup";
-      const QColor color = topUp ? kGreen : kOrange;
-      auto* title = new QWidget;
-      auto* titleRow = new QHBoxLayout(title);
-      titleRow->setContentsMargins(0, 0, 0, 0);
-      titleRow->setSpacing(8);
-      QLabel* chip = badge(t.type, color);
-      chip->setObjectName(QStringLiteral("txType"));
-      titleRow->addWidget(chip);
-      QLabel* amount = tileTitle(t.amount);
-      amount->setObjectName(QStringLiteral("txAmount"));
-      titleRow->addWidget(amount, 1);
       QStringList lines;
       lines << tr_(QStringLiteral("tx_balance_label")) + QStringLiteral(": ") + t.balanceAfter;
       if (t.referenceId && !t.referenceId->isEmpty())
@@ -410,11 +371,17 @@ QCoro::Task<> showWorkspaceTransactionsDialog(QWidget* context, QList<BalanceTra
       const std::optional<QString> description = formatTxDescription(t.description, t.type);
       if (description && !description->isEmpty())
         lines << tr_(QStringLiteral("tx_description_label")) + QStringLiteral(": ") + *description;
-      auto* tile = new WsListTile(topUp ? kTopUpGlyph : kOtherTxGlyph, color, title, lines.join(u'\n'));
-      tile->setObjectName(QStringLiteral("transactionTile"));
-      rows << tile;
+      TileRow row;
+      row.key = t.id;
+      row.glyph = topUp ? kTopUpGlyph : kOtherTxGlyph;
+      row.iconColor = topUp ? kGreen : kOrange;
+      row.pill = t.type;
+      row.pillColor = row.iconColor;
+      row.title = t.amount;
+      row.subtitle = lines.join(u'\n');
+      rows.push_back(std::move(row));
     }
-    return everyRow(rows);
+    return rows;
   };
   co_await runLocalListDialog(context, QStringLiteral("wsTransactionsDialog"),
                               QStringLiteral("workspace_transactions_btn"), int(transactions.size()), rowsFor,

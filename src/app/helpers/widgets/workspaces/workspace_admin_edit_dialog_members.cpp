@@ -28,6 +28,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/kit/tile_list_view.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
@@ -105,7 +106,6 @@ using namespace workspace_edit;
 namespace {
 
 constexpr int kSearchDelayMs = 400;
-constexpr int kTileHeight = 72;
 constexpr int kTokenTileLength = 20;
 
 const QByteArray kUserGlyph = "<path d='M12 12a4 4 0 1 0 0-8 4 4 0 0 0 0 8zM4 21v-1a8 8 0 0 1 16 0v1'/>";
@@ -200,6 +200,8 @@ struct RemoteListState : QObject {
   bool loaded = false;
   bool loadFailed = false;
   QList<Item> items;
+  int revision = 0;  // of the items: a repaint lists them again only when they changed
+  int listed = -1;   // the revision the list shows; -1 when something else stands in its place
   int lastVisible = 0;
   std::optional<QString> queuedSearch;  // asked for while a load ran: run once more afterwards
   std::function<void()> repaint;
@@ -211,7 +213,9 @@ struct RemoteListSpec {
   QString dialogName;
   QString titleKey;
   std::function<QCoro::Task<QList<Item>>(std::optional<QString> search)> onFetch;
-  std::function<QWidget*(const Item& item)> tile;
+  std::function<TileRow(const Item& item)> tile;
+  // The item's own key, as its tile carries it.
+  std::function<QString(const Item& item)> key;
   // Opens the add dialog; true reloads with the field's text as it stands.
   std::function<QCoro::Task<bool>(QWidget* parent)> onAdd;
   // Opens an item's form; true reloads with the applied search.
@@ -238,14 +242,7 @@ QCoro::Task<> runRemoteListDialog(QWidget* context, RemoteListSpec<Item> spec) {
 
   const auto updateLastVisible = [state, frame]() -> bool {
     const int before = state->lastVisible;
-    if (state->items.isEmpty() || !frame.listArea->widget()) {
-      state->lastVisible = 0;
-    } else {
-      const int total = int(state->items.size());
-      const int offset = frame.listArea->verticalScrollBar()->value();
-      const int seen = (offset + frame.listArea->viewport()->height()) / kTileHeight;
-      state->lastVisible = std::clamp(seen, 1, total);
-    }
+    state->lastVisible = state->listed < 0 ? 0 : frame.list->lastVisibleRow();
     return before != state->lastVisible;
   };
   const auto paintCounter = [state, frame] {
@@ -261,6 +258,7 @@ QCoro::Task<> runRemoteListDialog(QWidget* context, RemoteListSpec<Item> spec) {
       auto* progress = new BusySpinner(28, 3);
       progress->setObjectName(QStringLiteral("wsListProgress"));
       frame.setRows({}, progress);
+      state->listed = -1;
     } else if (state->items.isEmpty() && state->loadFailed) {
       auto* failed = new QWidget;
       auto* column = new QVBoxLayout(failed);
@@ -272,27 +270,29 @@ QCoro::Task<> runRemoteListDialog(QWidget* context, RemoteListSpec<Item> spec) {
       retry->setOnPressed([state] { state->loadList(state->appliedSearch); });
       column->addWidget(retry, 0, Qt::AlignHCenter);
       frame.setRows({}, failed);
-    } else {
-      QList<QWidget*> rows;
-      for (const Item& item : state->items) {
-        QWidget* tile = spec.tile(item);
-        if (auto* clickable = qobject_cast<WsListTile*>(tile); clickable && spec.onOpen) {
-          clickable->setClickable(true);
-          QObject::connect(clickable, &WsListTile::clicked, clickable, [guard, state, spec, item] {
-            if (!guard) return;
-            auto open = spec.onOpen(guard.data(), item);
-            launchIn(guard.data(), std::move(open), QStringLiteral("workspace list form"),
-                     [state, guard](bool changed) {
-                       if (changed && isShown(guard)) state->loadList(state->appliedSearch);
-                     });
-          });
-        }
-        rows << tile;
-      }
-      frame.setRows(rows);
+      state->listed = -1;
+    } else if (state->listed != state->revision) {
+      std::vector<TileRow> rows;
+      rows.reserve(std::size_t(state->items.size()));
+      for (const Item& item : state->items) rows.push_back(spec.tile(item));
+      frame.setRows(std::move(rows));
+      state->listed = state->revision;
     }
     paintCounter();
   };
+  frame.list->setClickable(bool(spec.onOpen));
+  QObject::connect(frame.list, &TileListView::rowClicked, state, [guard, state, spec, frame](int row) {
+    if (!guard || !spec.onOpen || row < 0 || row >= int(frame.list->tileModel()->rows().size())) return;
+    const QString key = frame.list->tileModel()->rows()[std::size_t(row)].key;
+    const auto item = std::find_if(state->items.cbegin(), state->items.cend(),
+                                   [&](const Item& each) { return spec.key(each) == key; });
+    if (item == state->items.cend()) return;
+    auto open = spec.onOpen(guard.data(), *item);
+    launchIn(guard.data(), std::move(open), QStringLiteral("workspace list form"),
+             [state, guard](bool changed) {
+               if (changed && isShown(guard)) state->loadList(state->appliedSearch);
+             });
+  });
 
   state->loadList = [guard, state, spec, updateLastVisible](QString search) {
     if (state->loading) {
@@ -313,6 +313,7 @@ QCoro::Task<> runRemoteListDialog(QWidget* context, RemoteListSpec<Item> spec) {
       if (!guard) co_return;
       if (answer) {
         state->items = *answer;
+        ++state->revision;
       } else {
         state->loadFailed = true;
       }
@@ -320,6 +321,7 @@ QCoro::Task<> runRemoteListDialog(QWidget* context, RemoteListSpec<Item> spec) {
       state->loading = false;
       if (!isShown(guard)) co_return;
       state->repaint();
+      // How far the list shows is known once it is laid out.
       QTimer::singleShot(0, state, [state, updateLastVisible] {
         updateLastVisible();
         state->repaint();
@@ -332,7 +334,7 @@ QCoro::Task<> runRemoteListDialog(QWidget* context, RemoteListSpec<Item> spec) {
     launchIn(nullptr, runOwned(run), QStringLiteral("workspace list load"));
   };
 
-  QObject::connect(frame.listArea->verticalScrollBar(), &QScrollBar::valueChanged, state,
+  QObject::connect(frame.list->verticalScrollBar(), &QScrollBar::valueChanged, state,
                    [updateLastVisible, paintCounter](int) {
                      if (updateLastVisible()) paintCounter();
                    });
@@ -366,15 +368,6 @@ QCoro::Task<> runRemoteListDialog(QWidget* context, RemoteListSpec<Item> spec) {
   dialog->setContent(new FormSubmitScope(
       new FormModalTemplate(frame.body, frameOptions(spec.titleKey, 440, 600, 460)), doAdd));
   co_await runModalDialog(dialog);
-}
-
-QLabel* semiBold(const QString& text) {
-  QLabel* label = dataText(text);
-  QFont font = label->font();
-  font.setWeight(QFont::DemiBold);
-  label->setFont(font);
-  label->setObjectName(QStringLiteral("tileTitle"));
-  return label;
 }
 
 // ----- Members
@@ -470,16 +463,21 @@ QCoro::Task<bool> showMemberFormDialog(QWidget* context, WorkspaceMember member,
                                   frameOptions(QStringLiteral("workspace_member_edit_acl"), 420, 520, 460));
 }
 
-QWidget* memberTile(const WorkspaceMember& member) {
+TileRow memberTile(const WorkspaceMember& member) {
   QStringList lines;
   if (!member.name.isEmpty()) lines << member.name;
   lines << tr_(QStringLiteral("workspace_member_acl")) + QStringLiteral(": ") + resolveAclLabel(member.acl);
   if (member.joinedAt)
     lines << tr_(QStringLiteral("workspace_member_joined")) + QStringLiteral(": ") +
                  fmtIsoMinutes(*member.joinedAt);
-  auto* tile = new WsListTile(kUserGlyph, theme().onBackground, semiBold(member.email), lines.join(u'\n'));
-  tile->setObjectName(QStringLiteral("memberTile:") + member.userId);
-  return tile;
+  TileRow row;
+  row.key = member.userId;
+  row.glyph = kUserGlyph;
+  row.iconColor = theme().onBackground;
+  row.title = member.email;
+  row.titleWeight = QFont::DemiBold;
+  row.subtitle = lines.join(u'\n');
+  return row;
 }
 
 // ----- Invitations
@@ -710,7 +708,7 @@ QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,
   co_return resultTrue(result);
 }
 
-QWidget* inviteTile(const WorkspaceInvite& invite) {
+TileRow inviteTile(const WorkspaceInvite& invite) {
   const QString shownToken = invite.token.size() > kTokenTileLength
                                  ? invite.token.left(kTokenTileLength) + QStringLiteral("…")
                                  : invite.token;
@@ -723,10 +721,14 @@ QWidget* inviteTile(const WorkspaceInvite& invite) {
                  fmtIsoMinutes(*invite.expiresAt);
   lines << tr_(QStringLiteral("workspace_invite_is_active")) + QStringLiteral(": ") +
                (invite.isActive ? QStringLiteral("✓") : QStringLiteral("✗"));
-  auto* tile =
-      new WsListTile(kInviteGlyph, invite.isActive ? kBlue : kGrey, semiBold(shownToken), lines.join(u'\n'));
-  tile->setObjectName(QStringLiteral("inviteTile:") + invite.id);
-  return tile;
+  TileRow row;
+  row.key = invite.id;
+  row.glyph = kInviteGlyph;
+  row.iconColor = invite.isActive ? kBlue : kGrey;
+  row.title = shownToken;
+  row.titleWeight = QFont::DemiBold;
+  row.subtitle = lines.join(u'\n');
+  return row;
 }
 
 }  // namespace
@@ -738,6 +740,7 @@ QCoro::Task<> showWorkspaceMembersDialog(QWidget* context, WorkspaceMembersCallb
   spec.titleKey = QStringLiteral("workspace_members_btn");
   spec.onFetch = callbacks.onFetch;
   spec.tile = memberTile;
+  spec.key = [](const WorkspaceMember& member) { return member.userId; };
   spec.onAdd = [callbacks, roles](QWidget* parent) {
     return showAddWorkspaceMemberDialog(parent, callbacks, roles);
   };
@@ -754,6 +757,7 @@ QCoro::Task<> showWorkspaceInvitationsDialog(QWidget* context, WorkspaceInvitati
   spec.titleKey = QStringLiteral("workspace_invitations_btn");
   spec.onFetch = callbacks.onFetch;
   spec.tile = inviteTile;
+  spec.key = [](const WorkspaceInvite& invite) { return invite.id; };
   spec.onAdd = [callbacks, roles](QWidget* parent) {
     return showCreateInviteDialog(parent, callbacks, roles);
   };

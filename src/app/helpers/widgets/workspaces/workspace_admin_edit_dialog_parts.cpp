@@ -4,9 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -194,83 +194,39 @@ QWidget* iconButton(const QString& objectName, const QByteArray& glyph, const QC
   return button;
 }
 
-// ----- Tiles
-
-WsListTile::WsListTile(const QByteArray& glyph, const QColor& iconColor, QWidget* title,
-                       const QString& subtitle, const std::optional<QColor>& subtitleColor, QWidget* parent)
-    : QFrame(parent) {
-  setObjectName(QStringLiteral("wsListTile"));
-  setAttribute(Qt::WA_Hover);
-  setAttribute(Qt::WA_StyledBackground);
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(12, 8, 12, 8);
-  row->setSpacing(14);
-  auto* icon = new QLabel;
-  icon->setPixmap(strokeIcon(glyph, iconColor, 22).pixmap(22, 22));
-  icon->setFixedSize(22, 22);
-  row->addWidget(icon, 0, Qt::AlignVCenter);
-  auto* texts = new QVBoxLayout;
-  texts->setSpacing(2);
-  texts->addWidget(title);
-  if (!subtitle.isEmpty()) {
-    _subtitle = dataText(subtitle, false, true, true, subtitleColor);
-    _subtitle->setObjectName(QStringLiteral("tileSubtitle"));
-    texts->addWidget(_subtitle);
-  }
-  row->addLayout(texts, 1);
-  restyle(false);
-}
-
-void WsListTile::setTrailing(QWidget* trailing) {
-  _trailing = trailing;
-  static_cast<QHBoxLayout*>(layout())->addWidget(trailing, 0, Qt::AlignVCenter);
-}
-
-void WsListTile::setSelectedTint(bool selected) {
-  setProperty("selectedTile", selected);
-  restyle(selected);
-}
-
-void WsListTile::restyle(bool selected) {
-  const QColor hover = QColor(0x1E, 0x88, 0xE5, 28);
-  const QColor chosen = QColor(0x1E, 0x88, 0xE5, 40);
-  setStyleSheet(
-      QStringLiteral("#wsListTile { border-radius: 8px; background: %1; }"
-                     "#wsListTile:hover { background: %2; }")
-          .arg(selected ? argb(chosen) : QStringLiteral("transparent"), argb(selected ? chosen : hover)));
-  setCursor(_clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-}
-
-void WsListTile::mouseReleaseEvent(QMouseEvent* event) {
-  QFrame::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit clicked();
-}
-
 // ----- The list dialogs' frame
 
-void ListDialogFrame::setRows(const QList<QWidget*>& rows, QWidget* emptyView) const {
+void ListDialogFrame::setRows(std::vector<TileRow> rows, QWidget* emptyView) const {
+  // What stood in the list's place goes: a handler of it (a retry) may still be running.
+  while (listArea->count() > 1) {
+    QWidget* old = listArea->widget(1);
+    listArea->removeWidget(old);
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  if (!rows.empty()) {
+    list->setRows(std::move(rows));
+    listArea->setCurrentWidget(list);
+    return;
+  }
+  list->setRows({});
   auto* content = new QWidget;
   content->setObjectName(QStringLiteral("wsListContent"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 6, 0);
-  column->setSpacing(2);
-  if (rows.isEmpty()) {
-    column->addStretch(1);
-    if (emptyView) {
-      column->addWidget(emptyView, 0, Qt::AlignHCenter);
-    } else {
-      QLabel* empty = dataText(tr_(QStringLiteral("no_data")), false, false, true);
-      empty->setObjectName(QStringLiteral("wsListEmpty"));
-      empty->setAlignment(Qt::AlignCenter);
-      column->addWidget(empty);
-    }
-    column->addStretch(1);
+  column->addStretch(1);
+  if (emptyView) {
+    column->addWidget(emptyView, 0, Qt::AlignHCenter);
   } else {
-    for (QWidget* row : rows) column->addWidget(row);
-    column->addStretch(1);
+    QLabel* empty = dataText(tr_(QStringLiteral("no_data")), false, false, true);
+    empty->setObjectName(QStringLiteral("wsListEmpty"));
+    empty->setAlignment(Qt::AlignCenter);
+    column->addWidget(empty);
   }
-  if (QWidget* old = listArea->takeWidget()) old->deleteLater();
-  listArea->setWidget(content);
+  column->addStretch(1);
+  listArea->addWidget(content);
+  listArea->setCurrentWidget(content);
 }
 
 ListDialogFrame buildListDialogFrame(const QString& searchHint) {
@@ -286,12 +242,12 @@ ListDialogFrame buildListDialogFrame(const QString& searchHint) {
   frame.counter->setWordWrap(false);
   frame.search->setTrailing(frame.counter);
   column->addWidget(frame.search);
-  frame.listArea = new QScrollArea;
+  frame.listArea = new QStackedWidget;
   frame.listArea->setObjectName(QStringLiteral("wsListArea"));
-  frame.listArea->setWidgetResizable(true);
-  frame.listArea->setFrameShape(QFrame::NoFrame);
   frame.listArea->setFixedHeight(kListHeight);
-  frame.listArea->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+  frame.list = new TileListView;
+  frame.list->setObjectName(QStringLiteral("wsList"));
+  frame.listArea->addWidget(frame.list);
   column->addWidget(frame.listArea);
   frame.setRows({});
   frame.buttons = new QVBoxLayout;
@@ -316,7 +272,10 @@ FormOutlinedButton* cancelButton(const QPointer<AppModalDialog>& dialog) {
 
 WsRolesSelectorBox::WsRolesSelectorBox(QList<AclRole> roles, QSet<int> ticked,
                                        std::function<void(QSet<int>)> onChanged, QWidget* parent)
-    : QFrame(parent), _roles(std::move(roles)), _ticked(std::move(ticked)), _onChanged(std::move(onChanged)) {
+    : QFrame(parent),
+      _roles(distinctRoleBits(roles)),
+      _ticked(std::move(ticked)),
+      _onChanged(std::move(onChanged)) {
   setObjectName(QStringLiteral("wsRolesSelector"));
   setAttribute(Qt::WA_StyledBackground);
   setStyleSheet(QStringLiteral("#wsRolesSelector { background: %1; border-radius: 8px; }")

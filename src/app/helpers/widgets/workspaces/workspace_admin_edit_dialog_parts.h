@@ -11,18 +11,20 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
 #include "domain/entities/acl_role.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/tile_list_view.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
 
 class AppModalDialog;
 class QLabel;
 class QLineEdit;
-class QScrollArea;
+class QStackedWidget;
 class QTextEdit;
 class QVBoxLayout;
 class PickerSearchField;
@@ -57,42 +59,20 @@ QWidget* iconButton(const QString& objectName, const QByteArray& glyph, const QC
 QLabel* dataText(const QString& text, bool bold = false, bool small = false, bool muted = false,
                  const std::optional<QColor>& color = std::nullopt);
 
-// A list row: an icon, a title widget and a subtitle, rounded, tinted under the pointer, optionally
-// selected and clickable.
-class WsListTile : public QFrame {
-  Q_OBJECT
- public:
-  WsListTile(const QByteArray& glyph, const QColor& iconColor, QWidget* title, const QString& subtitle,
-             const std::optional<QColor>& subtitleColor = std::nullopt, QWidget* parent = nullptr);
-  void setSelectedTint(bool selected);
-  void setTrailing(QWidget* trailing);
-  void setClickable(bool clickable) { _clickable = clickable; }
-  QLabel* subtitleLabel() const { return _subtitle; }
-
- signals:
-  void clicked();
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override;
-
- private:
-  void restyle(bool selected);
-  QLabel* _subtitle = nullptr;
-  QWidget* _trailing = nullptr;
-  bool _clickable = false;
-};
-
 // The frame of the list dialogs: a search field 48 px high, a list area 340 px high and the buttons
-// under it. The list area's content is replaced on every repaint.
+// under it. The list's rows are drawn, never made into widgets: a list is as long as the service makes
+// it.
 struct ListDialogFrame {
   QWidget* body = nullptr;
   PickerSearchField* search = nullptr;
-  QScrollArea* listArea = nullptr;
+  // The list, or what stands in its place: the centred muted "no_data", a spinner, a failure.
+  QStackedWidget* listArea = nullptr;
+  TileListView* list = nullptr;
   QLabel* counter = nullptr;
   QVBoxLayout* buttons = nullptr;
 
-  // Replaces the list's content: the rows built, or the centred muted "no_data".
-  void setRows(const QList<QWidget*>& rows, QWidget* emptyView = nullptr) const;
+  // Shows the tiles, or when there are none the centred muted "no_data" (or `emptyView`).
+  void setRows(std::vector<TileRow> rows, QWidget* emptyView = nullptr) const;
 };
 ListDialogFrame buildListDialogFrame(const QString& searchHint);
 

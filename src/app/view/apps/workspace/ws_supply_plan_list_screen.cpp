@@ -1,12 +1,12 @@
 #include "view/apps/workspace/ws_supply_plan_list_screen.h"
 
-#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,17 +44,15 @@
 #include "helpers/widgets/kit/clear_layout.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
 #include "helpers/widgets/kit/follow_language.h"
-#include "helpers/widgets/kit/linked_items_dialog.h"
 #include "helpers/widgets/kit/my_card.h"
-#include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/reports/supply_plan_substitutions_dialog.h"
 #include "helpers/widgets/stocks/stock_dialogs.h"
 #include "helpers/widgets/stocks/stock_operation_dialogs.h"
 #include "helpers/widgets/stocks/stock_picker_dialog.h"
+#include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "view/apps/workspace/stock_catalogue_callbacks.h"
 #include "view/layouts/layout.h"
-#include "view/layouts/shell_icons.h"
 
 namespace {
 
@@ -74,10 +72,6 @@ const QByteArray kLockGlyph =
 const QByteArray kUnlockGlyph =
     "<rect x='5' y='11' width='14' height='10' rx='2'/><path d='M8 11V7a4 4 0 0 1 8 0'/>";
 const QByteArray kCsvGlyph = "<path d='M6 3h8l4 4v14H6zM14 3v4h4M12 11v6M9 14l3 3 3-3'/>";
-const QByteArray kExpandedGlyph = "<path d='M6 9l6 6 6-6'/>";
-const QByteArray kCollapsedGlyph = "<path d='M9 6l6 6-6 6'/>";
-const QByteArray kProviderGlyph =
-    "<path d='M3 17h11V6H3zM14 10h4l3 3v4h-7M7 20a2 2 0 1 0 0-.01M17 20a2 2 0 1 0 0-.01'/>";
 
 QColor mutedText(int alpha) {
   QColor color = AdminTheme::theme().contentTheme.onBackground;
@@ -100,50 +94,6 @@ QToolButton* toolbarButton(const QByteArray& glyph, const QString& label, const 
   if (action) QObject::connect(button, &QToolButton::clicked, button, std::move(action));
   return button;
 }
-
-// Empties a part before it is built again. The old widgets leave the screen at once (a handler of one
-// of them may still be running) and are deleted later.
-QLabel* plainLabel(const QString& text, int weight = 400, const std::optional<QColor>& color = std::nullopt) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = label->font();
-  font.setWeight(QFont::Weight(weight));
-  label->setFont(font);
-  if (color) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, *color);
-    label->setPalette(palette);
-  }
-  return label;
-}
-
-// A row of the tree: acts on a click, highlighted when it holds the target.
-class TreeTile : public QWidget {
- public:
-  TreeTile(bool selected, std::function<void()> onTap) : _selected(selected), _onTap(std::move(onTap)) {
-    setCursor(Qt::PointingHandCursor);
-    setFixedHeight(36);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    if (!_selected) return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor tint = AppTheme::primaryColor();
-    tint.setAlpha(30);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(tint);
-    painter.drawRoundedRect(rect(), 6, 6);
-  }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) _onTap();
-  }
-
- private:
-  bool _selected;
-  std::function<void()> _onTap;
-};
 
 // The 8 px strip between the card and the table: a short bar in its middle, dragged vertically.
 class SplitDivider : public QWidget {
@@ -269,23 +219,38 @@ WsSupplyPlanListScreen::WsSupplyPlanListScreen(QWidget* parent) : QWidget(parent
   toolbarRow->setSpacing(8);
   controller->subscribe(_toolbar, Controller::kToolbarId, [this] { rebuildToolbar(); });
 
-  _treePanel = new QWidget;
-  auto* treeColumn = new QVBoxLayout(_treePanel);
-  treeColumn->setContentsMargins(0, 0, 0, 0);
-  _treeScroll = new QScrollArea;
-  _treeScroll->setObjectName(QStringLiteral("supplyPlanTree"));
-  _treeScroll->setWidgetResizable(true);
-  _treeScroll->setFrameShape(QFrame::NoFrame);
-  auto* rows = new QWidget;
-  _treeRows = new QVBoxLayout(rows);
-  _treeRows->setContentsMargins(0, 0, 0, 0);
-  _treeRows->setSpacing(2);
-  _treeScroll->setWidget(rows);
-  // The tree lies on the card's own colour.
-  _treeScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-  _treeScroll->viewport()->setAutoFillBackground(false);
-  rows->setAutoFillBackground(false);
-  treeColumn->addWidget(_treeScroll);
+  _treePanel = new QStackedWidget;
+  _treePanel->setObjectName(QStringLiteral("supplyPlanTreeArea"));
+  _treeSpinner = new BusySpinner(24, 2.5);
+  _treeSpinner->setObjectName(QStringLiteral("supplyPlanTreeSpinner"));
+  auto* spinnerPage = new QWidget;
+  auto* spinnerColumn = new QVBoxLayout(spinnerPage);
+  spinnerColumn->addWidget(_treeSpinner, 0, Qt::AlignCenter);
+  _treePanel->addWidget(spinnerPage);
+  // The rows are drawn, never made into widgets: a stock name of any length costs what its row shows.
+  _tree = new StockTreeView(StockTreeViewOptions{
+      .expanders = true, .checkBoxes = true, .providerBadge = true, .blockedMark = true});
+  _tree->setObjectName(QStringLiteral("supplyPlanTree"));
+  _treePanel->addWidget(_tree);
+  const auto idAt = [this](int row) -> QString {
+    const QList<StockTreeRow>& rows = _tree->treeModel()->rows();
+    return row > 0 && row < rows.size() ? rows[row].node->stock.id : QString();
+  };
+  const QPointer<WsSupplyPlanListController> guarded(controller);
+  connect(_tree, &StockTreeView::rowClicked, this, [guarded, idAt](int row) {
+    if (!guarded) return;
+    if (row == 0) {
+      guarded->selectRoot();
+    } else if (const QString id = idAt(row); !id.isEmpty()) {
+      guarded->launch(guarded->selectNode(id));
+    }
+  });
+  connect(_tree, &StockTreeView::expanderClicked, this, [guarded, idAt](int row) {
+    if (const QString id = idAt(row); guarded && !id.isEmpty()) guarded->launch(guarded->toggleNode(id));
+  });
+  connect(_tree, &StockTreeView::checkBoxClicked, this, [guarded, idAt](int row) {
+    if (const QString id = idAt(row); guarded && !id.isEmpty()) guarded->launch(guarded->toggleCheck(id));
+  });
   controller->subscribe(_treePanel, Controller::kTreeId, [this] { rebuildTree(); });
 
   auto* cardContent = new QWidget;
@@ -412,92 +377,30 @@ void WsSupplyPlanListScreen::rebuildToolbar() {
 }
 
 void WsSupplyPlanListScreen::rebuildTree() {
-  clearLayout(_treeRows);
   if (_controller->isTreeLoading()) {
-    auto* spinner = new BusySpinner(24, 2.5);
-    spinner->setObjectName(QStringLiteral("supplyPlanTreeSpinner"));
-    _treeRows->addStretch(1);
-    _treeRows->addWidget(spinner, 0, Qt::AlignCenter);
-    _treeRows->addStretch(1);
+    _treePanel->setCurrentIndex(0);
     return;
   }
-  const QPointer<WsSupplyPlanListController> c(_controller);
-  const QColor primary = AppTheme::primaryColor();
-
-  // The root row: all stocks.
+  // The first row is the root, all stocks; the stocks follow in display order.
+  QList<StockTreeRow> rows;
+  Stock all;
+  all.name = tr_(QStringLiteral("ws_nav_warehouses"));
   const bool rootSelected = _controller->isRootSelected();
-  auto* root = new TreeTile(rootSelected, [c] {
-    if (c) c->selectRoot();
-  });
-  root->setObjectName(QStringLiteral("supplyPlanRootRow"));
-  auto* rootRow = new QHBoxLayout(root);
-  rootRow->setContentsMargins(8, 0, 8, 0);
-  rootRow->setSpacing(6);
-  rootRow->addSpacing(28);
-  auto* rootIcon = new QLabel;
-  rootIcon->setPixmap(shellIconPixmap(ShellIcon::warehouse, rootSelected ? primary : mutedText(160), 18));
-  rootRow->addWidget(rootIcon);
-  MyTextOptions rootText;
-  if (rootSelected) rootText.fontWeight = 700;
-  rootRow->addWidget(new MyText(QStringLiteral("ws_nav_warehouses"), MyTextType::bodyMedium, rootText), 1);
-  _treeRows->addWidget(root);
-
-  const SupplyPlanTreeNodePtr selected = _controller->selectedNode();
+  rows.append(StockTreeRow{.node = std::make_shared<StockTreeNode>(all),
+                           .highlighted = rootSelected,
+                           .checked = false,
+                           .checkBox = false});
+  const SupplyPlanTreeNodePtr selected = rootSelected ? nullptr : _controller->selectedNode();
   for (const SupplyPlanTreeNodePtr& node : _controller->flatVisibleNodes()) {
-    const QString id = node->stock.id;
-    const bool isSelected = !rootSelected && selected && selected->stock.id == id;
-    auto* tile = new TreeTile(isSelected, [c, id] {
-      if (c) c->launch(c->selectNode(id));
-    });
-    tile->setObjectName(QStringLiteral("supplyPlanStockRow:") + id);
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(8 + 24 * node->level(), 0, 8, 0);
-    row->setSpacing(6);
-    auto* slot = new QWidget;
-    slot->setFixedSize(28, 28);
-    auto* slotLayout = new QHBoxLayout(slot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
-    if (node->isLoading) {
-      slotLayout->addWidget(new BusySpinner(14, 2), 0, Qt::AlignCenter);
-    } else if (node->hasChildren()) {
-      auto* toggle = new QToolButton;
-      toggle->setObjectName(QStringLiteral("supplyPlanStockToggle:") + id);
-      toggle->setAutoRaise(true);
-      toggle->setIcon(strokeIcon(node->expanded ? kExpandedGlyph : kCollapsedGlyph, mutedText(200), 16));
-      connect(toggle, &QToolButton::clicked, toggle, [c, id] {
-        if (c) c->launch(c->toggleNode(id));
-      });
-      slotLayout->addWidget(toggle);
-    }
-    row->addWidget(slot);
-    auto* check = new QCheckBox;
-    check->setObjectName(QStringLiteral("supplyPlanStockCheck:") + id);
-    check->setChecked(_controller->isChecked(id));
-    connect(check, &QCheckBox::clicked, check, [c, id] {
-      if (c) c->launch(c->toggleCheck(id));
-    });
-    row->addWidget(check);
-    const Stock& stock = node->stock;
-    QColor iconColor = stock.isBlocked ? kRed600 : (isSelected ? primary : mutedText(160));
-    auto* icon = new QLabel;
-    icon->setPixmap(stock.isProvider ? strokeIconPixmap(kProviderGlyph, iconColor, 18)
-                                     : shellIconPixmap(ShellIcon::warehouse, iconColor, 18));
-    row->addWidget(icon);
-    QString name = stock.name;
-    if (stock.isBlocked) name += tr_(QStringLiteral("ws_stock_blocked_suffix"));
-    auto* label = plainLabel(name, isSelected ? 700 : 400,
-                             stock.isBlocked ? std::optional<QColor>(kRed600) : std::nullopt);
-    label->setObjectName(QStringLiteral("supplyPlanStockName"));
-    row->addWidget(label);
-    if (stock.isProvider) {
-      auto* badge = new LinkedItemBadge(tr_(QStringLiteral("ws_stock_provider")), kOrange700);
-      badge->setObjectName(QStringLiteral("supplyPlanProviderBadge"));
-      row->addWidget(badge);
-    }
-    row->addStretch(1);
-    _treeRows->addWidget(tile);
+    const bool isSelected = selected && selected->stock.id == node->stock.id;
+    rows.append(StockTreeRow{
+        .node = node, .highlighted = isSelected, .checked = _controller->isChecked(node->stock.id)});
   }
-  _treeRows->addStretch(1);
+  // A select, check or expand keeps the rows where the user left them.
+  const int scrolled = _tree->verticalScrollBar()->value();
+  _tree->treeModel()->setRows(std::move(rows));
+  _tree->verticalScrollBar()->setValue(scrolled);
+  _treePanel->setCurrentWidget(_tree);
 }
 
 QStringList WsSupplyPlanListScreen::searchWords() const {

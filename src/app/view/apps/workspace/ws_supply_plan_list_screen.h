@@ -15,9 +15,10 @@
 
 class GenericTable;
 class QLabel;
-class QScrollArea;
+class BusySpinner;
+class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
+class StockTreeView;
 class WsSupplyPlanListController;
 struct GenericTableRow;
 
@@ -34,6 +35,8 @@ class WsSupplyPlanListScreen : public QWidget {
   ~WsSupplyPlanListScreen() override;
 
   WsSupplyPlanListController* controller() const { return _controller; }
+  // The stock tree: the root row first, then the stocks in display order.
+  StockTreeView* tree() const { return _tree; }
   double splitRatio() const { return _splitRatio; }
   // Moves the divider by `dy` pixels of a body `bodyHeight` high.
   void dragDivider(double dy, double bodyHeight);
@@ -79,9 +82,9 @@ class WsSupplyPlanListScreen : public QWidget {
   QToolButton* _refresh = nullptr;
   QWidget* _card = nullptr;
   QWidget* _toolbar = nullptr;
-  QWidget* _treePanel = nullptr;
-  QScrollArea* _treeScroll = nullptr;
-  QVBoxLayout* _treeRows = nullptr;
+  QStackedWidget* _treePanel = nullptr;
+  BusySpinner* _treeSpinner = nullptr;
+  StockTreeView* _tree = nullptr;
   QWidget* _divider = nullptr;
   GenericTable* _table = nullptr;
   QWidget* _planActions = nullptr;

@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -82,7 +83,10 @@ class BroadcastDialogsTest : public test::DialogHostTest {
     ASSERT_NE(select, nullptr);
     test::click(select->box());
     ASSERT_TRUE(select->isMenuOpen());
-    select->menuPanel()->findChildren<QPushButton*>().at(row)->click();
+    QListView* rows = select->menuList();
+    ASSERT_NE(rows, nullptr);
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                      rows->visualRect(rows->model()->index(row, 0)).center());
     wait(20ms);
   }
 

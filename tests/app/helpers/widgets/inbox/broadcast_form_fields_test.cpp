@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -40,6 +41,8 @@ TEST(BroadcastSelectMenuPlacement, StaysEightPixelsInsideTheWindow) {
       {"bottom-right corner: above and shifted left", {650, 540, 200, 40}, 4, {592, 348, 200, 188}},
       {"wider than the window: pinned to the left edge", {0, 100, 900, 40}, 1, {8, 144, 900, 56}},
       {"no room above either: pinned to the top edge", {100, 60, 200, 40}, 12, {100, 8, 200, 540}},
+      // A hundred templates: as tall as the window lets it be, and it scrolls.
+      {"more rows than the window holds", {100, 100, 200, 40}, 100, {100, 8, 200, 584}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,7 +82,8 @@ TEST_F(BroadcastFormFieldsTest, SelectMenuNearTheCornerOpensAboveAndAScrollClose
   EXPECT_GE(menu.left(), 8);
   EXPECT_GE(menu.top(), 8);
   EXPECT_EQ(menu.height(), 44 * 5 + 12);  // "", all, users, admins, ids
-  EXPECT_EQ(panel->findChildren<QPushButton*>().size(), 5);
+  ASSERT_NE(field->menuList(), nullptr);
+  EXPECT_EQ(field->menuList()->model()->rowCount(), 5);
 
   scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->value() - 30);
   EXPECT_FALSE(field->isMenuOpen());
@@ -89,8 +93,9 @@ TEST_F(BroadcastFormFieldsTest, SelectMenuNearTheCornerOpensAboveAndAScrollClose
   // Opened again, a row click closes the menu first and reports its value; a second box click toggles.
   test::click(field->box());
   ASSERT_TRUE(field->isMenuOpen());
-  const QList<QPushButton*> rows = field->menuPanel()->findChildren<QPushButton*>();
-  rows.at(4)->click();
+  QListView* rows = field->menuList();
+  QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                    rows->visualRect(rows->model()->index(4, 0)).center());
   EXPECT_FALSE(field->isMenuOpen());
   EXPECT_EQ(chosen, QStringList{QStringLiteral("ids")});
   test::click(field->box());

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/stocks/stock_operation_dialogs.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/dialog_host.h"
 #include "support/task_gate.h"
 
@@ -347,6 +349,64 @@ TEST_F(TableOperationTest, InventorySubmitsEveryCountOnceOneChanged) {
   test::click(submit);
   test::runTask(std::move(task));
   EXPECT_EQ(submits.size(), 2u);
+}
+
+// A stock lists as many products as it holds: a quantity cell is made for the rows in sight, and a
+// row that comes into sight shows the text typed in it before; every count goes out, seen or not.
+TEST_F(TableOperationTest, QuantityCellsFollowTheRowsInSightAndKeepWhatWasTyped) {
+  std::vector<OrderedMap<QString>> submits;
+  StockOperationSubmitCallback onSubmit = [&](const OrderedMap<QString>& quantities,
+                                              const std::optional<QString>&,
+                                              const std::optional<QStringList>&) -> QCoro::Task<bool> {
+    submits.push_back(quantities);
+    co_return true;
+  };
+  QList<StockProductEntry> products;
+  for (int i = 0; i < 500; ++i) products << entry(QString::number(i), QStringLiteral("3"));
+  auto task = showInventoryDialog(&window, onSubmit, products, QStringLiteral("Главный"), {});
+  const char* d = "stockInventoryDialog";
+  AppModalDialog* shown = dialog(d);
+  ASSERT_NE(shown, nullptr);
+  wait(50ms);
+  // A cell out of sight is hidden at once and deleted at the next turn of the event loop.
+  const auto shownCell = [&](const char* id) -> QLineEdit* {
+    for (QLineEdit* each : shown->findChildren<QLineEdit*>(QStringLiteral("qtyCell_") + QLatin1String(id)))
+      if (each->isVisibleTo(shown)) return each;
+    return nullptr;
+  };
+  const auto cells = [&] {
+    int made = 0;
+    for (QLineEdit* each : shown->findChildren<QLineEdit*>())
+      if (each->objectName().startsWith(QStringLiteral("qtyCell_")) && each->isVisibleTo(shown)) ++made;
+    return made;
+  };
+  EXPECT_GT(cells(), 0);
+  EXPECT_LT(cells(), 40) << "a cell for each row in sight, not for each product";
+  type(shownCell("0"), QStringLiteral("7"));
+
+  QTableView* grid = shown->findChild<GenericTable*>(QStringLiteral("operationTable"))->gridView();
+  grid->scrollToBottom();
+  wait(50ms);
+  ASSERT_NE(shownCell("499"), nullptr) << "the last row's cell once it is in sight";
+  EXPECT_EQ(shownCell("499")->text(), QStringLiteral("3"));
+  EXPECT_EQ(shownCell("1"), nullptr) << "the first rows' cells went with them";
+  EXPECT_NE(shownCell("0"), nullptr) << "but the one being typed in";
+  EXPECT_LT(cells(), 40);
+  type(shownCell("499"), QStringLiteral("1"));
+
+  grid->scrollToTop();
+  wait(50ms);
+  ASSERT_NE(shownCell("0"), nullptr);
+  EXPECT_EQ(shownCell("0")->text(), QStringLiteral("7")) << "what was typed";
+  EXPECT_EQ(state(shownCell("0")), QStringLiteral("changed"));
+
+  test::click(in(d, "dialogSaveButton"));
+  test::runTask(std::move(task));
+  ASSERT_EQ(submits.size(), 1u);
+  EXPECT_EQ(submits[0].keys().size(), 500);
+  EXPECT_EQ(submits[0].value(QStringLiteral("0")), QStringLiteral("7"));
+  EXPECT_EQ(submits[0].value(QStringLiteral("250")), QStringLiteral("3")) << "a count never seen";
+  EXPECT_EQ(submits[0].value(QStringLiteral("499")), QStringLiteral("1"));
 }
 
 TEST_F(TableOperationTest, InventoryNeedsAChangedCount) {

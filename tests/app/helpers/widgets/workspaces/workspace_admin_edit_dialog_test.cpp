@@ -34,6 +34,7 @@
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/picker_list.h"
+#include "helpers/widgets/kit/tile_list_view.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
@@ -50,6 +51,26 @@ using namespace workspace_edit;
 
 MicroDateTime localAt(int year, int month, int day, int hour = 0, int minute = 0) {
   return MicroDateTime::fromCalendarFields(year, month, day, hour, minute, 0, 0, MicroDateTime::Zone::Local);
+}
+
+// The drawn list of a list dialog and what its tiles show.
+TileListView* tileList(AppModalDialog* d) {
+  return d ? d->findChild<TileListView*>(QStringLiteral("wsList")) : nullptr;
+}
+QStringList tileTitles(AppModalDialog* d) {
+  QStringList titles;
+  if (TileListView* list = tileList(d))
+    for (const TileRow& row : list->tileModel()->rows()) titles << row.title;
+  return titles;
+}
+// Clicks the tile of that key as the pointer does.
+void clickTile(AppModalDialog* d, const QString& key) {
+  TileListView* list = tileList(d);
+  ASSERT_NE(list, nullptr);
+  const int row = list->tileModel()->rowOf(key);
+  ASSERT_GE(row, 0) << key.toStdString();
+  list->scrollTo(list->tileModel()->index(row));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
 }
 
 BillingPlan plan(const QString& id, const QString& name, bool active = true) {
@@ -240,9 +261,7 @@ class WorkspaceEditDialogTest : public test::DialogHostTest {
   }
   void pickPlan(const QString& id) {
     test::click(in<QWidget>("wsAdminEditDialog", "wsPlanPickButton"));
-    QWidget* tile = in<QWidget>("wsPlanPickerDialog", ("planTile:" + id.toStdString()).c_str());
-    ASSERT_NE(tile, nullptr);
-    QTest::mouseClick(tile, Qt::LeftButton);
+    clickTile(dialog("wsPlanPickerDialog"), id);
     ASSERT_TRUE(test::waitUntil([&] { return !isOpen("wsPlanPickerDialog"); }));
   }
   void save() {
@@ -396,12 +415,7 @@ TEST_F(WorkspaceEditDialogTest, ASubscriptionOfAnUnlistedPlanIsTitledAndFoundByI
   unlisted.status = QStringLiteral("expired");
   auto task = showWorkspaceSubscriptionsDialog({plan("p1", "Базовый")}, &window, {listed, unlisted});
   AppModalDialog* d = dialog("wsSubscriptionsDialog");
-  const auto titles = [&] {
-    QStringList shown;
-    for (QLabel* title : d->findChildren<QLabel*>(QStringLiteral("tileTitle")))
-      if (title->isVisible()) shown << title->text();
-    return shown;
-  };
+  const auto titles = [&] { return tileTitles(d); };
   wait(30ms);
   EXPECT_EQ(titles(), QStringList({"Базовый", "gone-plan"}));
   EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("wsListCounter"))->text(), QStringLiteral("2 / 2"));
@@ -409,67 +423,75 @@ TEST_F(WorkspaceEditDialogTest, ASubscriptionOfAnUnlistedPlanIsTitledAndFoundByI
   wait(30ms);
   EXPECT_EQ(titles(), QStringList({"gone-plan"}));
   EXPECT_EQ(d->findChild<QLabel*>(QStringLiteral("wsListCounter"))->text(), QStringLiteral("1 / 2"));
-  EXPECT_EQ(d->findChild<MyText*>(QStringLiteral("wsListListedNote")), nullptr) << "nothing is left out";
   d->reject();
   test::runTask(std::move(task));
 }
 
 // The service lists every subscription a workspace has had in one answer: thousands (a broken or hostile
-// service) held the window for many seconds with a tile each. The dialog builds tiles for the first
-// hundred that match the search and says how many matched, within the bound of the interface thread's
-// work; a search that matches fewer lists them all.
-TEST_F(WorkspaceEditDialogTest, ThousandsOfSubscriptionsListTheFirstHundredThatMatch) {
+// service) held the window for many seconds with a tile each. The dialog lists every one that matches
+// the search, drawn, within the bound of the interface thread's work, and says how many matched.
+TEST_F(WorkspaceEditDialogTest, TwentyThousandSubscriptionsAreListedAndSearchedInTime) {
   test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
   QList<BillingSubscription> subscriptions;
-  for (int i = 0; i < 2000; ++i) {
+  for (int i = 0; i < 20000; ++i) {
     BillingSubscription s;
     s.planId = QStringLiteral("plan-%1").arg(i);
     s.status = i % 2 ? QStringLiteral("expired") : QStringLiteral("active");
     s.createdByEmail = QStringLiteral("admin%1@romashka.ru").arg(i);
     subscriptions << s;
   }
-  const qint64 started = test::threadCpuMs();
+  qint64 started = test::threadCpuMs();
   auto task = showWorkspaceSubscriptionsDialog({plan("p1", "Базовый")}, &window, subscriptions);
-  AppModalDialog* d = dialog("wsSubscriptionsDialog");
+  const QPointer<AppModalDialog> d = dialog("wsSubscriptionsDialog");
   ASSERT_NE(d, nullptr);
   (void)d->grab();
-  const qint64 ms = test::threadCpuMs() - started;
-  std::cout << "  2,000 subscriptions: " << ms << " ms" << std::endl;
-  EXPECT_LT(ms, test::kHostileBoundMs / 5);
-  // A search's rows replace those before it, which go at the next turn of the event loop.
-  const auto tiles = [&] {
-    const QList<WsListTile*> all = d->findChildren<WsListTile*>(QStringLiteral("subscriptionTile"));
-    return std::count_if(all.begin(), all.end(), [](WsListTile* tile) { return tile->isVisible(); });
-  };
-  const auto note = [&] {
-    for (MyText* shown : d->findChildren<MyText*>(QStringLiteral("wsListListedNote")))
-      if (shown->isVisible()) return shown->text();
-    return QString();
-  };
+  const qint64 opened = test::threadCpuMs() - started;
   const auto counter = [&] { return d->findChild<QLabel*>(QStringLiteral("wsListCounter"))->text(); };
+  const auto empty = [&] {
+    auto* label = d->findChild<QLabel*>(QStringLiteral("wsListEmpty"));
+    return label && label->isVisible();
+  };
   const struct {
     const char* search;
-    qsizetype tiles;
-    const char* note;
+    int rows;
+    const char* first;
     const char* counter;
   } cases[] = {
-      {"", 100, "The first 100 of 2000 are listed; the search finds the others", "2000 / 2000"},
-      // plan-19, plan-190 to plan-199, plan-1900 to plan-1999.
-      {"plan-19", 100, "The first 100 of 111 are listed; the search finds the others", "111 / 2000"},
-      {"plan-199", 11, "", "11 / 2000"},
+      {"", 20000, "plan-0", "20000 / 20000"},
+      // plan-19, plan-190 to plan-199, plan-1900 to plan-1999, plan-19000 to plan-19999.
+      {"plan-19", 1111, "plan-19", "1111 / 20000"},
+      {"plan-1999", 11, "plan-1999", "11 / 20000"},
       {"nobody", 0, "", "0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.search);
     // The whole search at once (typed, each key would list its rows).
+    started = test::threadCpuMs();
     d->findChild<PickerSearchField*>()->edit()->setText(QString::fromLatin1(c.search));
-    wait(30ms);
-    EXPECT_EQ(tiles(), c.tiles);
-    EXPECT_EQ(note(), QString::fromLatin1(c.note));
+    (void)d->grab();
+    const qint64 searched = test::threadCpuMs() - started;
+    EXPECT_LT(searched, test::kHostileBoundMs / 5);
+    const QStringList titles = tileTitles(d);
+    EXPECT_EQ(titles.size(), c.rows);
+    EXPECT_EQ(titles.value(0), QString::fromLatin1(c.first));
     EXPECT_EQ(counter(), QString::fromLatin1(c.counter));
+    EXPECT_EQ(empty(), c.rows == 0);
   }
+  // The list scrolls to its end like any other.
+  d->findChild<PickerSearchField*>()->edit()->clear();
+  TileListView* list = tileList(d);
+  wait(30ms);
+  list->scrollToBottom();
+  wait(30ms);
+  EXPECT_EQ(list->lastVisibleRow(), 20000);
+  started = test::threadCpuMs();
   d->reject();
   test::runTask(std::move(task));
+  ASSERT_TRUE(test::waitUntil([&] { return !d; }));
+  const qint64 closed = test::threadCpuMs() - started;
+  std::cout << "  20,000 subscriptions: open " << opened << " ms, close " << closed << " ms" << std::endl;
+  EXPECT_LT(opened, test::kHostileBoundMs / 5);
+  EXPECT_LT(closed, test::kHostileBoundMs / 5);
 }
 
 // ----- Invitations with recording callbacks
@@ -518,9 +540,8 @@ TEST_F(WorkspaceInvitationsDialogTest,
   ASSERT_TRUE(test::waitUntil([&] { return fetches == 1; }));
   wait(30ms);
   // The tile shows the first 20 characters of the token.
-  QLabel* title = in<QLabel>("wsInvitationsDialog", "tileTitle");
-  ASSERT_NE(title, nullptr);
-  EXPECT_EQ(title->text(), invite.token.left(20) + QStringLiteral("…"));
+  EXPECT_EQ(tileTitles(dialog("wsInvitationsDialog")),
+            QStringList{invite.token.left(20) + QStringLiteral("…")});
 
   test::click(in<QWidget>("wsInvitationsDialog", "wsListAdd"));
   AppModalDialog* create = dialog("wsCreateInviteDialog");
@@ -543,7 +564,7 @@ TEST_F(WorkspaceInvitationsDialogTest,
   EXPECT_EQ(created[0].expiresAt, picked.toString(Qt::ISODate) + QStringLiteral("T00:00:00.000"));
 
   // The form of the invitation copies the whole token.
-  QTest::mouseClick(in<QWidget>("wsInvitationsDialog", "inviteTile:i1"), Qt::LeftButton);
+  clickTile(dialog("wsInvitationsDialog"), QStringLiteral("i1"));
   QWidget* copy = in<QWidget>("wsInviteFormDialog", "wsInviteCopy");
   ASSERT_NE(copy, nullptr);
   QApplication::clipboard()->clear();
@@ -668,12 +689,7 @@ class WorkspaceMembersDialogTest : public test::DialogHostTest {
     };
     return m;
   }
-  QStringList shownEmails() {
-    QStringList emails;
-    for (QLabel* title : dialog("wsMembersDialog")->findChildren<QLabel*>(QStringLiteral("tileTitle")))
-      emails << title->text();
-    return emails;
-  }
+  QStringList shownEmails() { return tileTitles(dialog("wsMembersDialog")); }
   QList<AclRole> roles = {{QStringLiteral("manager"), 1}, {QStringLiteral("assistant"), 2}};
 
   test::FakeBackend backend;
@@ -712,7 +728,7 @@ TEST_F(WorkspaceMembersDialogTest, TickedRolesAreTheAclAndABitWithoutARoleSurviv
   EXPECT_EQ(added.acl(), (1 << 1) | (1 << 2));
 
   // Pavel holds bit 5, which no listed role carries: it stays when his roles change.
-  QTest::mouseClick(in<QWidget>("wsMembersDialog", ("memberTile:" + pavel).c_str()), Qt::LeftButton);
+  clickTile(dialog("wsMembersDialog"), QString::fromStdString(pavel));
   AppModalDialog* form = dialog("wsMemberFormDialog");
   EXPECT_TRUE(form->findChild<QCheckBox*>(QStringLiteral("roleBit:1"))->isChecked());
   form->findChild<QCheckBox*>(QStringLiteral("roleBit:1"))->click();

@@ -9,7 +9,9 @@
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -330,6 +332,76 @@ TEST_F(AdminBroadcastScreensTest, AMegabyteTemplateBodyOpensTheMarkdownEditorInT
 // A broadcast written from nothing: every text typed key by key, so each is heap data the call road must
 // keep alive until the request is written; the service gets them under their languages, and the list
 // and the opened row show them.
+// The templates a new broadcast may start from are the service's: twenty thousand of them were each
+// looked up among all the others for their labels at every repaint of the form, and their menu built a
+// button of 44 px for each, a panel as tall as all of them together, whose rows past the window's
+// height no one could reach. A template's name of a megabyte was laid out whole in its row. The form
+// and its menu open within the bound of the interface thread's work, the menu as tall as the window
+// lets it be, and its last template is picked as its first is.
+TEST_F(AdminBroadcastScreensTest, ThousandsOfTemplatesOrHostileNamesOpenTheFormAndItsMenuInTime) {
+  const struct {
+    const char* what;
+    test::HostileShape shape;
+  } shapes[] = {{"20,000 templates", test::HostileShape::manyRows},
+                {"hostile names", test::HostileShape::mixedText}};
+  fake().addTemplate({.name = "Профилактика", .titleEn = "Maintenance", .bodyEn = "Tonight."});
+  signIn(kAdminBit);
+  for (const auto& c : shapes) {
+    SCOPED_TRACE(c.what);
+    const test::HostileShape shape = c.shape;
+    backend.setResponseMutator(rpc::kNotificationsListBroadcastTemplates,
+                               [shape](google::protobuf::Message& answer, const test::FakeCall&) {
+                                 test::makeHostile(answer, shape);
+                               });
+    AdminBroadcastListScreen* screen = openBroadcasts();
+    ASSERT_NE(screen, nullptr);
+    qint64 started = test::threadCpuMs();
+    test::click(screen->findChild<QWidget*>(QStringLiteral("broadcastCreateButton")));
+    const QPointer<AppModalDialog> create = openDialog("broadcastCreateDialog");
+    ASSERT_NE(create, nullptr);
+    (void)window.grab();
+    const qint64 opened = test::threadCpuMs() - started;
+
+    auto* templates = create->findChild<BroadcastSelectFieldBase*>(QStringLiteral("broadcastTemplatePicker"));
+    ASSERT_NE(templates, nullptr);
+    started = test::threadCpuMs();
+    test::click(templates->box());
+    ASSERT_TRUE(templates->isMenuOpen());
+    (void)window.grab();
+    const qint64 menu = test::threadCpuMs() - started;
+    EXPECT_LE(templates->menuPanel()->geometry().bottom(), window.height());
+
+    // The last template is reached by scrolling the menu, and picked by a click as the first is.
+    QListView* rows = templates->menuList();
+    ASSERT_NE(rows, nullptr);
+    const QModelIndex last = rows->model()->index(rows->model()->rowCount() - 1, 0);
+    rows->scrollTo(last);
+    backend.clearCalls();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualRect(last).center());
+    EXPECT_FALSE(templates->isMenuOpen());
+    ASSERT_TRUE(backend.waitForCalls(rpc::kNotificationsGetBroadcastTemplate, 1));
+    auto* field = dynamic_cast<BroadcastSelectField<QString>*>(templates);
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->value().isEmpty());
+    EXPECT_EQ(QString::fromStdString(backend.lastCall(rpc::kNotificationsGetBroadcastTemplate)
+                                         ->requestAs<zenmor::GetBroadcastTemplateRequest>()
+                                         .id()),
+              field->value());
+    test::processEventsFor(50ms);
+
+    started = test::threadCpuMs();
+    create->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !create; }));
+    const qint64 closed = test::threadCpuMs() - started;
+    std::cout << "  " << c.what << ": form " << opened << " ms, menu " << menu << " ms, close " << closed
+              << " ms" << std::endl;
+    EXPECT_LT(opened, test::kHostileBoundMs);
+    EXPECT_LT(menu, test::kHostileBoundMs);
+    EXPECT_LT(closed, test::kHostileBoundMs);
+    backend.clearResponseMutator(rpc::kNotificationsListBroadcastTemplates);
+  }
+}
+
 TEST_F(AdminBroadcastScreensTest, ABroadcastWithTypedTextsReachesTheServiceAsTypedAndItsRowShowsThem) {
   signIn(kAdminBit);
   AdminBroadcastListScreen* screen = openBroadcasts();

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "api/pb/auth.pb.h"
 #include "api/pb/user.pb.h"
 #include "controller/apps/users/profile_controller.h"
@@ -31,10 +33,12 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "support/end_to_end_support.h"
+#include "support/hostile_answers.h"
 #include "support/outside_field_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/apps/users/profile_screen.h"
 #include "widgets/zenmor_text_field.h"
@@ -156,6 +160,33 @@ TEST_F(ProfileScreenTest, TheRightsListNamesTheRolesHeldInTheServicesOrder) {
     profile->reject();
     test::processEventsFor(50ms);
   }
+}
+
+// A role is a bit of the 64-bit rights: a service that lists twenty thousand roles (a role of one bit
+// listed again and again) built a name and a description for each held one, and the profile opened in
+// seconds. Each bit the user holds is listed once, by its first role, in the service's order.
+TEST_F(ProfileScreenTest, ThousandsOfListedRolesShowEachHeldRightOnce) {
+  backend.setResponseMutator(rpc::kInfoGetAclInfo,
+                             [](google::protobuf::Message& answer, const test::FakeCall&) {
+                               test::makeHostile(answer, test::HostileShape::manyRows);
+                             });
+  const std::string id = backend.state().addAccount({.email = "anna@example.ru",
+                                                     .password = "Secret-1",
+                                                     .name = "Анна",
+                                                     .acl = (int64_t{1} << 1) | (int64_t{1} << 3)});
+  signIn(id);
+  const qint64 started = test::threadCpuMs();
+  openProfile();
+  (void)profile->grab();
+  const qint64 opened = test::threadCpuMs() - started;
+  std::cout << "  the profile with 20,000 listed roles: " << opened << " ms" << std::endl;
+  EXPECT_LT(opened, test::kHostileBoundMs / 5);
+  QStringList shown;
+  for (const ProfileAclItem& item : controller->aclItems) shown << item.name;
+  EXPECT_EQ(shown, (QStringList{AclPermissionLocalizer::resolveRoleName({QStringLiteral("root"), 1}),
+                                AclPermissionLocalizer::resolveRoleName({QStringLiteral("user"), 3})}));
+  profile->reject();
+  test::processEventsFor(50ms);
 }
 
 // The address is the service's text: one of 200,000 characters without a break is shown as the start a

@@ -49,7 +49,8 @@ QStringList names(WorkspacesTableBox* table) {
 
 class WorkspaceListDisplayTest : public test::ProgramOnFakeTest {
  protected:
-  WorkspaceListDisplayTest() : ProgramOnFakeTest({.demo = true}) {}
+  explicit WorkspaceListDisplayTest(const QString& locale = QStringLiteral("en-US"))
+      : ProgramOnFakeTest({.locale = locale, .demo = true}) {}
   void SetUp() override {
     test::ProgramOnFakeTest::SetUp();
     if (HasFatalFailure()) return;
@@ -65,7 +66,17 @@ class WorkspaceListDisplayTest : public test::ProgramOnFakeTest {
   }
 };
 
-TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDialog) {
+// The member's road in Russian and in English: the lists are looked at in both.
+class WorkspaceListsInLanguagesTest : public WorkspaceListDisplayTest,
+                                      public ::testing::WithParamInterface<const char*> {
+ protected:
+  WorkspaceListsInLanguagesTest() : WorkspaceListDisplayTest(QString::fromLatin1(GetParam())) {}
+  QString shotName(const char* name) const {
+    return QString::fromLatin1(name) + u'_' + QString::fromLatin1(GetParam()) + QStringLiteral(".png");
+  }
+};
+
+TEST_P(WorkspaceListsInLanguagesTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDialog) {
   signIn(seed.member);
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
   ASSERT_TRUE(test::waitUntil(
@@ -80,7 +91,7 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
   EXPECT_EQ(names(screen->table()),
             QStringList({"Архив 2023", "Демо-склад", "Магазин на Ленина", "Оптовый склад «Север»"}));
   EXPECT_TRUE(screen->fab()->isVisible());
-  test::saveWindowShot(window, QStringLiteral("workspace_list_member.png"));
+  test::saveWindowShot(window, shotName("workspace_list_member"));
 
   // The edit dialog of the demo workspace, over the list: its row's second button (enter, edit, ...).
   test::clickWorkspaceAction(screen->table(), QStringLiteral("Демо-склад"), 1);
@@ -89,7 +100,7 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
     return dialog && dialog->objectName() == u"wsAdminEditDialog";
   }));
   test::processEventsFor(std::chrono::milliseconds(600));
-  test::saveWindowShot(window, QStringLiteral("workspace_edit_dialog.png"));
+  test::saveWindowShot(window, shotName("workspace_edit_dialog"));
 
   // Its sub-dialogs above it, each with the demo workspace's data.
   const struct {
@@ -97,18 +108,19 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
     const char* dialog;
     const char* shot;
   } subDialogs[] = {
-      {"button:workspace_members_btn", "wsMembersDialog", "workspace_members_dialog.png"},
-      {"button:workspace_invitations_btn", "wsInvitationsDialog", "workspace_invitations_dialog.png"},
-      {"button:workspace_events_btn", "wsEventsDialog", "workspace_events_dialog.png"},
-      {"button:workspace_subscriptions_btn", "wsSubscriptionsDialog", "workspace_subscriptions_dialog.png"},
-      {"button:workspace_transactions_btn", "wsTransactionsDialog", "workspace_transactions_dialog.png"},
+      {"button:workspace_members_btn", "wsMembersDialog", "workspace_members_dialog"},
+      {"button:workspace_invitations_btn", "wsInvitationsDialog", "workspace_invitations_dialog"},
+      {"button:workspace_events_btn", "wsEventsDialog", "workspace_events_dialog"},
+      {"button:workspace_subscriptions_btn", "wsSubscriptionsDialog", "workspace_subscriptions_dialog"},
+      {"button:workspace_transactions_btn", "wsTransactionsDialog", "workspace_transactions_dialog"},
+      {"wsPlanPickButton", "wsPlanPickerDialog", "workspace_plan_picker_dialog"},
   };
   for (const auto& sub : subDialogs) {
     SCOPED_TRACE(sub.dialog);
     ASSERT_TRUE(openFrom(window, QString::fromLatin1(sub.button), QString::fromLatin1(sub.dialog)));
     test::processEventsFor(std::chrono::milliseconds(700));
     EXPECT_EQ(test::shownDialog(window)->findChild<QWidget*>(QStringLiteral("wsListEmpty")), nullptr);
-    test::saveWindowShot(window, QString::fromLatin1(sub.shot));
+    test::saveWindowShot(window, shotName(sub.shot));
     test::shownDialog(window)->reject();
     ASSERT_TRUE(
         test::waitUntil([&] { return test::shownDialog(window)->objectName() == u"wsAdminEditDialog"; }));
@@ -138,6 +150,8 @@ TEST_F(WorkspaceListDisplayTest, AMemberLandsOnTheWorkspaceListAndOpensTheEditDi
   flag->closeMenu();
   test::processEventsFor(std::chrono::milliseconds(300));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkspaceListsInLanguagesTest, ::testing::Values("ru-RU", "en-US"));
 
 TEST_F(WorkspaceListDisplayTest, AnAdministratorOpensEveryWorkspace) {
   signIn(seed.admin);

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +46,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
+#include "support/hostile_answers.h"
 #include "support/outside_field_text.h"
 #include "support/preferences_fixture.h"
 #include "support/rpc_paths.h"
@@ -685,6 +688,137 @@ TEST_F(WorkspaceListScreensTest, AnOutsideNameOpensTheEditDialogInTimeAndGoesBac
   ASSERT_TRUE(test::waitUntil([&] { return !edit || !edit->isVisible(); }));
   backend.clearResponseMutator("/zenmor.WorkspaceService/ListPaginatedRoot");
   test::processEventsFor(50ms);
+}
+
+// The lists of a workspace that its edit dialog opens are as long as the service makes them and hold
+// what other members typed: twenty thousand members, invitations, events, subscriptions, payments or
+// plans built a tile of widgets each and held the window for many seconds, and a text of a megabyte of
+// short lines, bidirectional controls or marks in every field was laid out whole in every tile. Each
+// list opens and closes within the bound of the interface thread's work.
+TEST_F(WorkspaceListScreensTest, AWorkspacesListsOfOutsideLengthOpenAndCloseInTime) {
+  const struct {
+    const char* opener;
+    const char* dialog;
+    std::string operation;
+  } lists[] = {
+      {"button:workspace_members_btn", "wsMembersDialog", rpc::kWorkspaceListMembers},
+      {"button:workspace_invitations_btn", "wsInvitationsDialog", "/zenmor.WorkspaceService/ListInvites"},
+      {"button:workspace_events_btn", "wsEventsDialog", "/zenmor.WorkspaceService/ListActivityJournal"},
+      {"button:workspace_subscriptions_btn", "wsSubscriptionsDialog",
+       "/zenmor.BillingService/ListSubscriptions"},
+      {"button:workspace_transactions_btn", "wsTransactionsDialog",
+       "/zenmor.BillingService/ListTransactions"},
+      {"wsPlanPickButton", "wsPlanPickerDialog", rpc::kBillingListPlans},
+  };
+  const struct {
+    const char* what;
+    test::HostileShape shape;
+  } shapes[] = {{"20,000 rows", test::HostileShape::manyRows},
+                {"hostile texts", test::HostileShape::mixedText}};
+  // One of each for the service to list, and so to multiply.
+  backend.state().area<test::FakeWorkspaceAdmin>().addInvite(own, {.token = "invite-1", .acl = 1});
+  backend.state().area<test::FakeWorkspaceAdmin>().addEvent(own, "user_added", "by the owner",
+                                                            "anna@example.com");
+  backend.state().area<test::FakeBilling>().subscribe(own, test::FakeBilling::basicPlanId);
+  signIn("olga@example.com");
+  auto* screen = openList<AdminWorkspaceListScreen>(QStringLiteral("/app/admin/workspace_list"), 2);
+  ASSERT_NE(screen, nullptr);
+  for (const auto& shape : shapes) {
+    for (const auto& list : lists) {
+      SCOPED_TRACE(std::string(list.dialog) + ", " + shape.what);
+      const test::HostileShape applied = shape.shape;
+      backend.setResponseMutator(list.operation,
+                                 [applied](google::protobuf::Message& answer, const test::FakeCall&) {
+                                   test::makeHostile(answer, applied);
+                                 });
+      ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 0));
+      const QPointer<AppModalDialog> edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
+      ASSERT_NE(edit, nullptr);
+      test::processEventsFor(50ms);
+      backend.clearCalls();
+
+      qint64 started = test::threadCpuMs();
+      auto* opener = edit->findChild<QWidget*>(QString::fromLatin1(list.opener));
+      ASSERT_NE(opener, nullptr);
+      test::click(opener);
+      const QPointer<AppModalDialog> shown = waitForDialog(QString::fromLatin1(list.dialog));
+      ASSERT_NE(shown, nullptr);
+      // Listed: the counter counts the rows (the plan picker lists the plans the edit dialog holds).
+      const auto listed = [&] {
+        auto* counter = shown ? shown->findChild<QLabel*>(QStringLiteral("wsListCounter")) : nullptr;
+        return list.operation == rpc::kBillingListPlans || (counter && counter->text() != u"0");
+      };
+      ASSERT_TRUE(test::waitUntil(listed, 60s));
+      (void)shown->grab();
+      const qint64 opened = test::threadCpuMs() - started;
+
+      started = test::threadCpuMs();
+      shown->reject();
+      ASSERT_TRUE(test::waitUntil([&] { return !shown; }));
+      const qint64 closed = test::threadCpuMs() - started;
+      std::cout << "  " << list.dialog << " with " << shape.what << ": open " << opened << " ms, close "
+                << closed << " ms" << std::endl;
+      EXPECT_LT(opened, test::kHostileBoundMs);
+      EXPECT_LT(closed, test::kHostileBoundMs);
+
+      backend.clearResponseMutator(list.operation);
+      edit->reject();
+      ASSERT_TRUE(test::waitUntil([&] { return !edit || !edit->isVisible(); }));
+      test::processEventsFor(50ms);
+    }
+  }
+}
+
+// A workspace role is a bit of the member's 64-bit rights: a service that lists twenty thousand roles
+// (the same bits again and again) built a check box with its texts for each, and the forms that give
+// roles opened in seconds. Each bit is offered once, by its first role.
+TEST_F(WorkspaceListScreensTest, ThousandsOfListedRolesOfferEachBitOnce) {
+  backend.setResponseMutator(rpc::kInfoGetAclWsInfo,
+                             [](google::protobuf::Message& answer, const test::FakeCall&) {
+                               test::makeHostile(answer, test::HostileShape::manyRows);
+                             });
+  signIn("olga@example.com");
+  auto* screen = openList<AdminWorkspaceListScreen>(QStringLiteral("/app/admin/workspace_list"), 2);
+  ASSERT_NE(screen, nullptr);
+  const struct {
+    const char* list;
+    const char* listDialog;
+    const char* form;
+  } forms[] = {
+      {"button:workspace_members_btn", "wsMembersDialog", "wsAddMemberDialog"},
+      {"button:workspace_invitations_btn", "wsInvitationsDialog", "wsCreateInviteDialog"},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.form);
+    ASSERT_TRUE(test::clickWorkspaceAction(screen->table(), QStringLiteral("Склад Анны"), 0));
+    const QPointer<AppModalDialog> edit = waitForDialog(QStringLiteral("wsAdminEditDialog"));
+    ASSERT_NE(edit, nullptr);
+    test::click(edit->findChild<QWidget*>(QString::fromLatin1(f.list)));
+    const QPointer<AppModalDialog> list = waitForDialog(QString::fromLatin1(f.listDialog));
+    ASSERT_NE(list, nullptr);
+    test::processEventsFor(100ms);
+    const qint64 started = test::threadCpuMs();
+    test::click(list->findChild<QWidget*>(QStringLiteral("wsListAdd")));
+    const QPointer<AppModalDialog> form = waitForDialog(QString::fromLatin1(f.form));
+    ASSERT_NE(form, nullptr);
+    (void)form->grab();
+    const qint64 opened = test::threadCpuMs() - started;
+    std::cout << "  " << f.form << " with 20,000 listed roles: " << opened << " ms" << std::endl;
+    EXPECT_LT(opened, test::kHostileBoundMs / 5);
+    QSet<QString> bits;
+    int boxes = 0;
+    for (QCheckBox* box : form->findChildren<QCheckBox*>())
+      if (box->objectName().startsWith(QStringLiteral("roleBit:"))) {
+        ++boxes;
+        bits.insert(box->objectName());
+      }
+    EXPECT_GT(boxes, 0);
+    EXPECT_EQ(boxes, bits.size()) << "a bit offered twice";
+    for (AppModalDialog* open : {form.data(), list.data(), edit.data()}) {
+      open->reject();
+      test::processEventsFor(50ms);
+    }
+  }
 }
 
 // The payment page lies under the service's own host and port: a service on a port of its own (the

@@ -7,12 +7,15 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_stock_list_controller.h"
@@ -41,6 +44,7 @@
 #include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "support/file_dialogs_double.h"
+#include "support/hostile_texts.h"
 #include "support/model_tester.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
@@ -1045,6 +1049,61 @@ TEST_F(WsStockListScreenTest, AnUnreadableOrEmptyFileSendsNothing) {
     EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/InventoryCSV"), 0);
   }
   setReadRetryWaitForTesting({});
+}
+
+// A transfer or an inventory lists every checked product with a quantity to type: a stock of twenty
+// thousand products, all checked, built a line edit with a style sheet of its own for each, and the
+// dialog took many seconds to open and to close. Names of a quarter of a megabyte of short lines are
+// the table's to bound. Each dialog opens and closes within the bound of the interface thread's work.
+TEST_F(WsStockListScreenTest, TransferAndInventoryOfThousandsOfProductsOpenAndCloseInTime) {
+  const struct {
+    const char* what;
+    int products;
+    std::string (*name)(int index);
+  } cases[] = {
+      {"20,000 products", 20000, [](int i) { return "Болт М" + std::to_string(i); }},
+      {"five names of 256 KB of short lines", 5, [](int) { return test::manyShortLines(256 * 1024); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string stock = store().seedStock(workspace, std::to_string(c.products), c.what);
+    for (int i = 0; i < c.products; ++i) {
+      const std::string id = "p" + std::to_string(c.products) + "-" + std::to_string(i);
+      store().seedProduct(workspace, id, c.name(i));
+      store().seedReceipt(workspace, stock, id, "5");
+    }
+    WsStockListScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    clickStock(screen->treeView(), QString::fromUtf8(c.what));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return idle(screen) && screen->controller()->products().size() == qsizetype(c.products); },
+        std::chrono::seconds(60)));
+    QHeaderView* header = screen->productsTable()->gridView()->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, Qt::NoModifier,
+        QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+    ASSERT_EQ(screen->controller()->checkedProductIds().size(), qsizetype(c.products));
+    for (const char* operation : {"stockTransferButton", "stockInventoryButton"}) {
+      const QString dialogName = operation == std::string("stockTransferButton")
+                                     ? QStringLiteral("stockTransferDialog")
+                                     : QStringLiteral("stockInventoryDialog");
+      SCOPED_TRACE(dialogName.toStdString());
+      qint64 started = test::threadCpuMs();
+      test::click(find<QToolButton>(QString::fromLatin1(operation)));
+      const QPointer<AppModalDialog> shown = dialog(dialogName.toLatin1().constData());
+      ASSERT_NE(shown, nullptr);
+      (void)window.grab();
+      const qint64 opened = test::threadCpuMs() - started;
+      started = test::threadCpuMs();
+      shown->reject();
+      ASSERT_TRUE(test::waitUntil([&] { return !shown; }, std::chrono::seconds(60)));
+      const qint64 closed = test::threadCpuMs() - started;
+      std::cout << "  " << dialogName.toStdString() << " of " << c.what << ": open " << opened
+                << " ms, close " << closed << " ms" << std::endl;
+      EXPECT_LT(opened, test::kHostileBoundMs);
+      EXPECT_LT(closed, test::kHostileBoundMs);
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "fake_backend/fake_ws_supply_plans.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/files/file_dialogs.h"
 #include "helpers/utils/picked_file.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
@@ -43,6 +44,8 @@
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/stocks/stock_tree_view.h"
 #include "helpers/widgets/table/generic_table.h"
+#include "support/hostile_answers.h"
+#include "support/hostile_texts.h"
 #include "support/outside_field_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -84,6 +87,40 @@ class BytesDialogs : public FileDialogs {
   QByteArray _bytes;
 };
 
+// The stock tree of the screen on the route, drawn: its rows are found by their stock and clicked where
+// the pointer clicks them.
+enum class TreePart { row, checkBox, expander };
+
+WsSupplyPlanListScreen* shownScreen() {
+  return qobject_cast<WsSupplyPlanListScreen*>(NavigationService::navigatorKey().currentPage());
+}
+// The tree's row of the stock, or -1.
+int treeRowOf(const std::string& stockId) {
+  StockTreeView* tree = shownScreen() ? shownScreen()->tree() : nullptr;
+  if (!tree || !tree->isVisible()) return -1;
+  const QList<StockTreeRow>& rows = tree->treeModel()->rows();
+  for (int i = 1; i < int(rows.size()); ++i)
+    if (rows[i].node->stock.id == QString::fromStdString(stockId)) return i;
+  return -1;
+}
+void clickTree(int row, TreePart part) {
+  ASSERT_NE(shownScreen(), nullptr);
+  StockTreeView* tree = shownScreen()->tree();
+  ASSERT_GE(row, 0);
+  tree->scrollTo(tree->treeModel()->index(row));
+  const QRect rect = part == TreePart::expander   ? tree->expanderRect(row)
+                     : part == TreePart::checkBox ? tree->checkBoxRect(row)
+                                                  : tree->rowRect(row);
+  ASSERT_FALSE(rect.isEmpty());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                    part == TreePart::row ? QPoint(rect.right() - 20, rect.center().y()) : rect.center());
+}
+void clickStock(const std::string& stockId, TreePart part) {
+  const int row = treeRowOf(stockId);
+  ASSERT_GE(row, 0) << stockId;
+  clickTree(row, part);
+}
+
 class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
  protected:
   void SetUp() override {
@@ -114,7 +151,7 @@ class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
                                               .unitName = "шт",
                                               .plannedQty = "7"});
     open(QStringLiteral("/app/ws/supply-plans"));
-    ASSERT_TRUE(test::waitUntil([&] { return screen() && row(main); }))
+    ASSERT_TRUE(test::waitUntil([&] { return screen() && treeRowOf(main) > 0; }))
         << navigator().currentRoute().toStdString() << " "
         << (navigator().currentPage() ? navigator().currentPage()->metaObject()->className() : "none");
   }
@@ -128,9 +165,6 @@ class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
     WsSupplyPlanListScreen* s = screen();
     return s ? s->findChild<T*>(name) : nullptr;
   }
-  static QWidget* row(const std::string& stockId) {
-    return part<QWidget>(QStringLiteral("supplyPlanStockRow:") + QString::fromStdString(stockId));
-  }
   static QToolButton* button(const char* name) { return part<QToolButton>(QString::fromLatin1(name)); }
   static GenericTable* table() { return part<GenericTable>(QStringLiteral("supplyPlanTable")); }
   static QString counter() { return part<QLabel>(QStringLiteral("supplyPlanCounter"))->text(); }
@@ -140,8 +174,8 @@ class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
     return names;
   }
   void selectStock(const std::string& stockId) {
-    ASSERT_TRUE(test::waitUntil([&] { return row(stockId) != nullptr; }));
-    test::click(row(stockId));
+    ASSERT_TRUE(test::waitUntil([&] { return treeRowOf(stockId) > 0; }));
+    clickStock(stockId, TreePart::row);
     ASSERT_TRUE(test::waitUntil([&] {
       return controller()->selectedNode() &&
              controller()->selectedNode()->stock.id == QString::fromStdString(stockId) &&
@@ -201,7 +235,10 @@ class WsSupplyPlanListScreenTest : public test::WorkspacePagesTest {
 
 TEST_F(WsSupplyPlanListScreenTest, SelectingAStockShowsItsPositionsAndEnablesTheActionsThatFit) {
   // Nothing selected: the root row, the hint, no adding.
-  EXPECT_TRUE(part<QWidget>(QStringLiteral("supplyPlanRootRow")));
+  ASSERT_GE(screen()->tree()->treeModel()->rows().size(), 1);
+  EXPECT_EQ(screen()->tree()->rowLook(0).name, tr_(QStringLiteral("ws_nav_warehouses")));
+  EXPECT_TRUE(screen()->tree()->rowLook(0).bold) << "the root row is selected at first";
+  EXPECT_TRUE(screen()->tree()->checkBoxRect(0).isEmpty()) << "the root row has no check box";
   EXPECT_FALSE(button("supplyPlanAdd")->isEnabled());
   EXPECT_FALSE(button("supplyPlanImportCsv")->isEnabled());
   EXPECT_FALSE(button("supplyPlanMoveStock")->isEnabled());
@@ -218,7 +255,7 @@ TEST_F(WsSupplyPlanListScreenTest, SelectingAStockShowsItsPositionsAndEnablesThe
   EXPECT_FALSE(button("supplyPlanEdit")->isEnabled());
 
   // With a stock checked, adding is off even though a stock is selected.
-  test::click(part<QCheckBox>(QStringLiteral("supplyPlanStockCheck:") + QString::fromStdString(supplier)));
+  clickStock(supplier, TreePart::checkBox);
   ASSERT_TRUE(test::waitUntil([&] {
     return !controller()->checkedStockIds().isEmpty() && backend.callCount(kPlans + "ListPaginated") >= 2 &&
            !controller()->isPlansLoading();
@@ -531,6 +568,111 @@ TEST_F(WsSupplyPlanListScreenTest, TheMoveAndProviderRulesKeepToTheRightTrees) {
   EXPECT_TRUE(WsSupplyPlanListScreen::canProvide(stock("t", "5.2"), stock("p", "6")));
 }
 
+// The stock tree of a workspace whose stocks came from outside: their names are whatever a colleague
+// typed or a broken service sent, and their number whatever the service lists.
+struct OutsideStocks {
+  const char* what;
+  int stocks;
+  std::string (*name)(int index);
+  // The service lists its top-level stocks this many times over (copies with ids of their own).
+  bool manyRows = false;
+};
+void PrintTo(const OutsideStocks& stocks, std::ostream* out) {
+  *out << stocks.what;
+}
+
+class SupplyPlanTreeOutsideTest : public test::WorkspacePagesTest,
+                                  public ::testing::WithParamInterface<OutsideStocks> {
+ protected:
+  // The interface thread's work since `started`, with the window painted.
+  qint64 paintedSince(qint64 started) {
+    (void)window.grab();
+    return test::threadCpuMs() - started;
+  }
+};
+
+// Five stocks named with a quarter of a megabyte of short lines each took seconds to lay out at every
+// rebuild of the tree (a select, a check, an expand), one widget per stock; twenty thousand stocks built
+// a row of widgets each. Opening the screen, each step and leaving it stay within a second of the
+// interface thread, every name is shown as far as its row's one line holds it, and the stocks stay
+// selectable, checkable and expandable.
+TEST_P(SupplyPlanTreeOutsideTest, EveryRebuildOfTheTreeStaysWithinASecond) {
+  const OutsideStocks& c = GetParam();
+  auto& stocks = backend.state().area<test::FakeWsStocks>();
+  std::vector<std::string> ids;
+  for (int i = 0; i < c.stocks; ++i)
+    ids.push_back(stocks.seedStock(workspaceId, std::to_string(i + 1), c.name(i)));
+  const std::string child = stocks.seedStock(workspaceId, "1.1", c.name(0));
+  if (c.manyRows) {
+    backend.setResponseMutator("/zenmor.WsStocksService/ListTopLevelStocks",
+                               [](google::protobuf::Message& answer, const test::FakeCall&) {
+                                 test::makeHostile(answer, test::HostileShape::manyRows);
+                               });
+  }
+  const auto controller = [] { return shownScreen() ? shownScreen()->controller() : nullptr; };
+  constexpr qint64 kBoundMs = 1000;
+
+  qint64 started = test::threadCpuMs();
+  open(QStringLiteral("/app/ws/supply-plans"));
+  ASSERT_TRUE(test::waitUntil([&] { return treeRowOf(ids[0]) > 0 && !controller()->isTreeLoading(); }));
+  const qint64 opened = paintedSince(started);
+  StockTreeView* tree = shownScreen()->tree();
+  EXPECT_EQ(tree->treeModel()->rowCount(), 1 + (c.manyRows ? 20000 : c.stocks));
+
+  started = test::threadCpuMs();
+  clickStock(ids[0], TreePart::row);
+  ASSERT_TRUE(test::waitUntil([&] {
+    return controller()->selectedNode() &&
+           controller()->selectedNode()->stock.id == QString::fromStdString(ids[0]) &&
+           !controller()->isPlansLoading();
+  }));
+  const qint64 selected = paintedSince(started);
+
+  started = test::threadCpuMs();
+  clickStock(ids[1], TreePart::checkBox);
+  ASSERT_TRUE(test::waitUntil([&] {
+    return controller()->isChecked(QString::fromStdString(ids[1])) && !controller()->isPlansLoading();
+  }));
+  const qint64 checked = paintedSince(started);
+
+  started = test::threadCpuMs();
+  clickStock(ids[0], TreePart::expander);
+  ASSERT_TRUE(test::waitUntil([&] { return treeRowOf(child) > 0; }));
+  const qint64 expanded = paintedSince(started);
+  // What a row shows of a name is its start, as far as one line holds it.
+  const int row = treeRowOf(ids[0]);
+  const QString shown = tree->rowLook(row).name;
+  EXPECT_LE(shown.size(), kShownValueBound.length);
+  EXPECT_FALSE(shown.contains(u'\n'));
+  EXPECT_TRUE(tree->rowLook(row).bold) << "the selected stock";
+
+  started = test::threadCpuMs();
+  navigator().closeAll();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  const qint64 closed = test::threadCpuMs() - started;
+
+  std::cout << "  " << c.what << ": open " << opened << " ms, select " << selected << " ms, check " << checked
+            << " ms, expand " << expanded << " ms, close " << closed << " ms" << std::endl;
+  EXPECT_LT(opened, kBoundMs);
+  EXPECT_LT(selected, kBoundMs);
+  EXPECT_LT(checked, kBoundMs);
+  EXPECT_LT(expanded, kBoundMs);
+  EXPECT_LT(closed, kBoundMs);
+}
+
+const OutsideStocks kOutsideStocks[] = {
+    {"five names of 256 KB of short lines", 5, [](int) { return test::manyShortLines(256 * 1024); }},
+    {"five names of bidirectional controls and combining marks", 5,
+     [](int i) { return i % 2 ? test::bidiOverrides(256 * 1024) : test::combiningMarks(256 * 1024); }},
+    {"20,000 stocks", 2, [](int i) { return "Склад " + std::to_string(i + 1); }, true},
+};
+std::string outsideStocksName(const ::testing::TestParamInfo<OutsideStocks>& info) {
+  const char* const names[] = {"ShortLines", "BidiAndMarks", "TwentyThousand"};
+  return names[info.index];
+}
+INSTANTIATE_TEST_SUITE_P(Stocks, SupplyPlanTreeOutsideTest, ::testing::ValuesIn(kOutsideStocks),
+                         outsideStocksName);
+
 class SubstitutionsDialogTest : public WsSupplyPlanListScreenTest {
  protected:
   void SetUp() override {
@@ -750,7 +892,7 @@ TEST_F(SubstitutionsDialogTest, AMemberWithoutWriteRightsOnlyLooks) {
   serveMemberAcl(1 << 0);
   reconnect();
   open(QStringLiteral("/app/ws/supply-plans"));
-  ASSERT_TRUE(test::waitUntil([&] { return screen() && row(main); }));
+  ASSERT_TRUE(test::waitUntil([&] { return screen() && treeRowOf(main) > 0; }));
   selectStock(main);
   openBolt();
   EXPECT_EQ(inDialog<QWidget>(QStringLiteral("substitutionEdit")), nullptr);
