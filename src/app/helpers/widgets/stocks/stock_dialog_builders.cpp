@@ -90,6 +90,7 @@ QWidget* _buildStyledField(QLineEdit* field, const ContentTheme& theme, const QS
 
   // A field filled with a text too long to edit keeps the note that says so.
   if (!outsideTextTooLong(field)) field->setPlaceholderText(tr_(hint));
+  boundOneLineField(field);
   field->setEnabled(true);
   field->setFrame(false);
   field->setMinimumHeight(44);
