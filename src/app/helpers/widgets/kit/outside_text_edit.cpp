@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValidator>
 #include <QVariant>
@@ -91,6 +92,17 @@ class OneLineTooLongNote : public MyText {
     if (watched == _field && (event->type() == QEvent::Resize || event->type() == QEvent::StyleChange ||
                               event->type() == QEvent::LanguageChange))
       place();
+    // The field keeps showing the text's start: a focus by Tab selects the whole, and a dialog may
+    // select the field's text for editing as it focuses it, either taking it to the ellipsis at its end.
+    // The focus is handled here first, then the start is shown again, now and once the focusing is done.
+    if (watched == _field && event->type() == QEvent::FocusIn && !_focusing) {
+      _focusing = true;
+      static_cast<QObject*>(_field)->event(event);
+      _focusing = false;
+      showStart();
+      QTimer::singleShot(0, this, [this] { showStart(); });
+      return true;
+    }
     return MyText::eventFilter(watched, event);
   }
 
@@ -106,7 +118,6 @@ class OneLineTooLongNote : public MyText {
 
   // At most half the field, at the right of where the field lays out its text.
   void place() {
-    if (!_field) return;
     QStyleOptionFrame panel;
     panel.initFrom(_field);
     panel.rect = _field->rect();
@@ -120,7 +131,14 @@ class OneLineTooLongNote : public MyText {
     _field->setTextMargins(margins);
   }
 
-  QPointer<QLineEdit> _field;
+  void showStart() {
+    _field->deselect();
+    _field->setCursorPosition(0);
+  }
+
+  // The note is the field's child: the field outlives it.
+  QLineEdit* _field;
+  bool _focusing = false;
 };
 
 // Refuses a text longer than kMaxEditableLineLength, and remembers having done so until the field says

@@ -15,6 +15,7 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "support/outside_field_text.h"
+#include "support/run_task.h"
 #include "support/shown_messages.h"
 #include "support/ui_test_support.h"
 
@@ -106,6 +107,16 @@ TEST(OneLineFieldTest, ASavedTextTooLongToEditShowsItsStartWithANoteAndGoesBackW
   field->setFocus();
   QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
   EXPECT_TRUE(outsideFieldText(field) == overlong);
+  // Reached by Tab (which selects a field's whole text), or selected for editing as a dialog opens, it
+  // still shows its start.
+  field->clearFocus();
+  field->setFocus(Qt::TabFocusReason);
+  EXPECT_TRUE(test::showsTooLongToEdit(field));
+  field->clearFocus();
+  field->setFocus();
+  field->selectAll();
+  test::processEventsFor(std::chrono::milliseconds(5));
+  EXPECT_TRUE(test::showsTooLongToEdit(field));
 
   setOutsideText(field, QStringLiteral("Склад"));
   EXPECT_FALSE(field->isReadOnly());
