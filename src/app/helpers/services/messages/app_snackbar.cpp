@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/bounded_text.h"
@@ -383,14 +384,30 @@ void AppSnackbar::place() {
   }
   // In a dialog the message never covers the title bar (what the dialog is, and its close button) while
   // it has another place, and keeps off the buttons the user is about to press: at the bottom when the
-  // buttons leave room there, else at the top, else just under the title bars, else where it covers
-  // least.
+  // buttons leave room there, else at the top, else at the bottom beside the dialog's card where the
+  // window leaves room on its right or left, else just under the title bars, else where it covers least.
   const QList<QRect> keptClear = keptClearParts(_window, this);
   QList<QRect> places{bottom, QRect(kMargin, kMargin, width, height)};
-  int underTitle = -1;
-  for (const QRect& part : keptClear) underTitle = std::max(underTitle, part.bottom() + 1 + kMargin / 2);
-  if (underTitle >= 0 && underTitle + height <= _window->height())
-    places.append({kMargin, underTitle, width, height});
+  if (!keptClear.isEmpty()) {
+    // The title bars span their cards.
+    int cardLeft = _window->width();
+    int cardRight = 0;
+    int underTitle = 0;
+    for (const QRect& part : keptClear) {
+      cardLeft = std::min(cardLeft, part.left());
+      cardRight = std::max(cardRight, part.right() + 1);
+      underTitle = std::max(underTitle, part.bottom() + 1 + kMargin / 2);
+    }
+    const int rightWidth = _window->width() - cardRight - 2 * kMargin;
+    const int leftWidth = cardLeft - 2 * kMargin;
+    for (const auto& [x, sideWidth] :
+         {std::pair(cardRight + kMargin, rightWidth), std::pair(kMargin, leftWidth)}) {
+      if (sideWidth < kMinSideWidth) continue;
+      const int sideHeight = hasHeightForWidth() ? heightForWidth(sideWidth) : sizeHint().height();
+      places.append({x, _window->height() - kMargin - sideHeight, sideWidth, sideHeight});
+    }
+    if (underTitle + height <= _window->height()) places.append({kMargin, underTitle, width, height});
+  }
   QRect best = bottom;
   int bestCost = std::numeric_limits<int>::max();
   for (const QRect& place : places) {

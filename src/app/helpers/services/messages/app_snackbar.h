@@ -20,7 +20,8 @@ class QVBoxLayout;
 // Shown in a dialog, it moves to the window under the dialog when the dialog closes; shown in a window
 // over which a dialog opens, it moves up to the dialog, so that no barrier dims it. In a dialog it never
 // covers the title bar (the title and the close button) and keeps off the dialog's buttons: at the
-// bottom when they leave room there, else at the top, else just under the title bar.
+// bottom when they leave room there, else at the top, else beside the dialog's card, else just under
+// the title bar.
 //
 // Messages that come while it shows join it, one text a line, so that none hides another: each text
 // stays its own full time, and the most severe status among those shown gives the colour and the
@@ -34,6 +35,8 @@ class AppSnackbar : public QFrame {
 
  public:
   static constexpr int kMargin = 12;  // from the window's left, right and bottom edges
+  // The narrowest it stands beside a dialog's card, in the room the window leaves there.
+  static constexpr int kMinSideWidth = 240;
   static constexpr int kDisplayMsec = 3000;
   // What one snackbar holds at most: texts (the oldest of the mildest status go first), each as
   // kShownMessageBound shows it.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "data/api_exception.h"
 #include "helpers/services/localizations/language.h"
@@ -434,38 +435,54 @@ TEST_F(AppTooltipNotifierTest, AMessageStaysAboveEveryDialogOpenedOverItsWindow)
   for (const QPointer<AppModalDialog>& dialog : dialogs) delete dialog.data();
 }
 
-// A dialog's frame whose buttons stand at the bottom of the window (a large card, or one filling a
-// narrow window): the message would go to the top, over the frame's title and its close button. It
-// goes just under the title bar instead, covering neither the title bar nor the buttons.
+// A dialog's frame whose buttons stand at the bottom of the window (a tall card, or one filling a
+// narrow window): the message would go to the top, over the frame's title and its close button. Where
+// the window leaves room beside the card it goes there, at the bottom, covering nothing of the card;
+// else just under the title bar. Either way it covers neither the title bar nor the buttons.
 TEST_F(AppTooltipNotifierTest, AMessageInAFrameKeepsClearOfItsTitleBarAndButtons) {
+  const auto reportFrame = [](double width) {
+    return [width](QWidget* body) {
+      ReportModalOptions options;
+      options.title = "Issue #12";
+      options.initialWidth = width;
+      options.initialHeight = 2000;
+      return static_cast<QWidget*>(new ReportModalTemplate(body, options));
+    };
+  };
+  const auto formFrame = [](double width) {
+    return [width](QWidget* body) {
+      FormModalOptions options;
+      options.title = QStringLiteral("Organisation");
+      options.width = width;
+      options.maxWidth = width;
+      options.minHeight = 2000;
+      options.maxHeightFactor = 1;
+      return static_cast<QWidget*>(new FormModalTemplate(body, options));
+    };
+  };
+  const auto reportParts = [](QWidget* frame) {
+    auto* report = static_cast<ReportModalTemplate*>(frame);
+    return std::pair(report->titleBar(), report->window());
+  };
+  const auto formParts = [](QWidget* frame) {
+    return std::pair(frame->findChild<QWidget*>("formModalHeader"),
+                     frame->findChild<QWidget*>("formModalCard"));
+  };
   struct Case {
     const char* name;
+    QSize window;
     std::function<QWidget*(QWidget* body)> frame;
-    std::function<QWidget*(QWidget* frame)> titleBar;
+    std::function<std::pair<QWidget*, QWidget*>(QWidget* frame)> parts;  // the title bar and the card
+    bool beside;
   } cases[] = {
-      {"a report's frame",
-       [](QWidget* body) {
-         ReportModalOptions options;
-         options.title = "Issue #12";
-         options.initialWidth = 2000;
-         options.initialHeight = 2000;
-         return static_cast<QWidget*>(new ReportModalTemplate(body, options));
-       },
-       [](QWidget* frame) { return static_cast<ReportModalTemplate*>(frame)->titleBar(); }},
-      {"a form's frame",
-       [](QWidget* body) {
-         FormModalOptions options;
-         options.title = QStringLiteral("Organisation");
-         options.width = 2000;
-         options.maxWidth = 2000;
-         options.minHeight = 2000;
-         options.maxHeightFactor = 1;
-         return static_cast<QWidget*>(new FormModalTemplate(body, options));
-       },
-       [](QWidget* frame) { return frame->findChild<QWidget*>("formModalHeader"); }},
+      {"a report's frame filling the window", {800, 600}, reportFrame(2000), reportParts, false},
+      {"a form's frame filling the window", {800, 600}, formFrame(2000), formParts, false},
+      {"a tall report's frame in a wide window", {1280, 800}, reportFrame(640), reportParts, true},
+      {"a tall form's frame in a wide window", {1280, 800}, formFrame(560), formParts, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    window.resize(c.window);
     auto* dialog = new AppModalDialog(&window);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -478,25 +495,29 @@ TEST_F(AppTooltipNotifierTest, AMessageInAFrameKeepsClearOfItsTitleBarAndButtons
     dialog->open();
     ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible() && send->isVisible(); }));
     test::processEventsFor(std::chrono::milliseconds(5));
-    QWidget* titleBar = c.titleBar(frame);
-    ASSERT_NE(titleBar, nullptr);
+    const auto [titleBar, cardWidget] = c.parts(frame);
+    ASSERT_TRUE(titleBar && cardWidget);
     const QRect title(titleBar->mapTo(dialog, QPoint(0, 0)), titleBar->size());
+    const QRect card(cardWidget->mapTo(dialog, QPoint(0, 0)), cardWidget->size());
     const QRect button(send->mapTo(dialog, QPoint(0, 0)), send->size());
 
     notifier().showErrorText("Refused");
     AppSnackbar* snackbar = notifier().currentSnackbar();
     ASSERT_TRUE(snackbar);
     ASSERT_EQ(snackbar->window(), dialog);
-    const QRect atTheBottom(AppSnackbar::kMargin,
-                            dialog->height() - AppSnackbar::kMargin - snackbar->height(), snackbar->width(),
-                            snackbar->height());
+    const int fullWidth = dialog->width() - 2 * AppSnackbar::kMargin;
+    const int fullHeight = snackbar->heightForWidth(fullWidth);
+    const QRect atTheBottom(AppSnackbar::kMargin, dialog->height() - AppSnackbar::kMargin - fullHeight,
+                            fullWidth, fullHeight);
     ASSERT_TRUE(atTheBottom.intersects(button)) << "the buttons leave room at the bottom";
     EXPECT_FALSE(snackbar->geometry().intersects(title)) << "over the title bar";
     EXPECT_FALSE(snackbar->geometry().intersects(button)) << "over the button";
+    EXPECT_EQ(!snackbar->geometry().intersects(card), c.beside) << "beside the card";
     snackbar->dismiss();
     delete dialog;
     test::processEventsFor(std::chrono::milliseconds(5));
   }
+  window.resize(800, 600);
 }
 
 // The batch delete tells the service's reasons and then its count in one turn; a success after an

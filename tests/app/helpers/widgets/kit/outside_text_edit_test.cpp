@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "helpers/services/localizations/translator.h"
+#include "support/display_test_support.h"
 #include "support/outside_field_text.h"
 #include "support/run_task.h"
 #include "support/shown_messages.h"
@@ -96,6 +97,7 @@ TEST(OneLineFieldTest, ASavedTextTooLongToEditShowsItsStartWithANoteAndGoesBackW
 
   setOutsideText(field, overlong);
   EXPECT_TRUE(test::showsTooLongToEdit(field));
+  test::saveWindowShot(&host, QStringLiteral("one_line_field_too_long.png"));
   EXPECT_TRUE(outsideTextTooLong(field));
   EXPECT_TRUE(outsideFieldText(field) == overlong);
   EXPECT_EQ(field->toolTip(), tr_(QStringLiteral("outside_text_too_long")));
