@@ -116,6 +116,12 @@ class WorkspaceListScreensTest : public test::SignInPagesTest {
         screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
     return waitForDialog(QStringLiteral("workspaceCreateDialog"));
   }
+  // Signs Anna in and opens the create dialog over her list.
+  AppModalDialog* openAnnasCreateDialog() {
+    signIn("anna@example.com");
+    auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+    return screen ? openCreateDialog(screen) : nullptr;
+  }
   AppModalDialog* waitForDialog(const QString& name) {
     AppModalDialog* found = nullptr;
     test::waitUntil([&] {
@@ -196,10 +202,7 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
 // without a word, and that was created. The paste is refused whole with a message saying why, nothing is
 // created from it; a name up to the bound goes in whole and is created as pasted.
 TEST_F(WorkspaceListScreensTest, ANamePastedPastTheFieldsBoundIsRefusedWithAWordAndNothingCutIsSaved) {
-  signIn("anna@example.com");
-  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
-  ASSERT_NE(screen, nullptr);
-  QPointer<AppModalDialog> create = openCreateDialog(screen);
+  QPointer<AppModalDialog> create = openAnnasCreateDialog();
   ASSERT_NE(create, nullptr);
   auto* name = create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName"));
   auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
@@ -277,10 +280,7 @@ TEST_F(WorkspaceListScreensTest, ASlowServiceShowsABusySignFromSaveToTheNewRow) 
 // nothing; a refusal of the service leaves the dialog open with its texts, its message clear of the
 // dialog's buttons; the next save creates the workspace and closes the dialog.
 TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWorkspaceIsCreated) {
-  signIn("anna@example.com");
-  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
-  ASSERT_NE(screen, nullptr);
-  QPointer<AppModalDialog> create = openCreateDialog(screen);
+  QPointer<AppModalDialog> create = openAnnasCreateDialog();
   ASSERT_NE(create, nullptr);
   auto* name = create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName"));
   auto* description = create->findChild<QPlainTextEdit*>(QStringLiteral("workspaceCreateDescription"));
