@@ -780,9 +780,10 @@ TEST_F(WsStockListScreenTest, ARefusalAtTheQuantityIsShownWithinTheShownBounds) 
   auto* quantity = in<QLineEdit>("addProductToStockDialog", "receiptQuantityField");
   auto* error = in<QLabel>("addProductToStockDialog", "receiptQuantityError");
   ASSERT_TRUE(quantity && error);
-  // A refusal travels in the answer's metadata, which holds a few kilobytes (its texts and their
-  // details, escaped).
-  constexpr int kBytes = 1024;
+  // A refusal travels in the answer's metadata, of which gRPC takes 8 KiB for sure (past that it
+  // refuses a growing share of answers): its texts and their details, escaped, hold about seven times
+  // this.
+  constexpr int kBytes = 640;
   const struct {
     const char* name;
     std::string refusal;
