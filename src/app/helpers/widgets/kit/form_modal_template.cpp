@@ -16,6 +16,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/modal_keyboard_scroll.h"
 #include "helpers/widgets/kit/my_text_style.h"
 
@@ -42,7 +43,8 @@ class ModalCard : public QWidget {
 // The title: the theme's large title style (20 px) at weight 600, one line cut with an ellipsis.
 class ModalTitle : public QWidget {
  public:
-  explicit ModalTitle(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
+  // A title may name outside data: it is held as one bounded line, which its size hint measures whole.
+  explicit ModalTitle(const QString& text, QWidget* parent) : QWidget(parent), _text(shownOneLine(text)) {
     QFont f(MyTextStyle::fontFamily());
     f.setPixelSize(20);
     f.setWeight(QFont::DemiBold);
@@ -141,6 +143,7 @@ FormModalTemplate::FormModalTemplate(QWidget* child, const FormModalOptions& opt
   // 1. The title bar, which also carries the drag.
   _header = new QWidget(_card);
   _header->setObjectName(QStringLiteral("formModalHeader"));
+  keepClearOfMessages(_header);
   _header->setCursor(Qt::SizeAllCursor);
   _header->installEventFilter(this);
   auto* row = new QHBoxLayout(_header);

@@ -20,6 +20,7 @@
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "controller/documents_access.h"
+#include "fake_backend/fake_area.h"
 #include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
@@ -32,6 +33,7 @@
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/picked_file.h"
 #include "helpers/utils/platform_file_bytes.h"
@@ -47,6 +49,7 @@
 #include "support/hostile_texts.h"
 #include "support/model_tester.h"
 #include "support/run_task.h"
+#include "support/shown_bounds.h"
 #include "support/sign_in_pages_test.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
@@ -767,6 +770,58 @@ TEST_F(WsStockListScreenTest, AReceiptTheServiceRefusesShowsTheRefusalAtTheQuant
   ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(entries) == sent; }));
   ASSERT_TRUE(test::waitUntil([&] { return screen->controller()->products().size() == 1; }));
   EXPECT_EQ(store().store(workspace).journal.size(), 1u);
+}
+
+// The service's refusal is its own text, of any shape: the field shows it as written (markup as
+// text) and as far as a message is read, within the shown bounds, and the dialog answers at once.
+TEST_F(WsStockListScreenTest, ARefusalAtTheQuantityIsShownWithinTheShownBounds) {
+  store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openReceiptOfABolt(screen));
+  auto* quantity = in<QLineEdit>("addProductToStockDialog", "receiptQuantityField");
+  auto* error = in<QLabel>("addProductToStockDialog", "receiptQuantityError");
+  ASSERT_TRUE(quantity && error);
+  // A refusal travels in the answer's metadata, of which gRPC takes 8 KiB for sure (past that it
+  // refuses a growing share of answers): its texts and their details, escaped, hold about seven times
+  // this.
+  constexpr int kBytes = 640;
+  const struct {
+    const char* name;
+    std::string refusal;
+    const char* shown;  // the whole text shown, when it is short
+  } cases[] = {
+      {"markup", "<b>Invalid</b> <img src=\"file:///dev/zero\">",
+       "<b>Invalid</b> <img src=\"file:///dev/zero\">"},
+      {"many short lines", test::manyShortLines(kBytes), nullptr},
+      {"bidirectional controls", test::bidiOverrides(kBytes), nullptr},
+      {"combining marks", test::combiningMarks(kBytes), nullptr},
+      {"one word", std::string(kBytes, 'w'), nullptr},
+  };
+  const char* entries = "/zenmor.WsStocksService/CreateJournalEntry";
+  int sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.setHandler(entries, [refusal = c.refusal](const test::FakeCall&) {
+      return test::fakeBadRequest(refusal, refusal, "quantity");
+    });
+    type(quantity, QStringLiteral("2"));
+    const qint64 started = test::threadCpuMs();
+    save("addProductToStockDialog");
+    ++sent;
+    ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(entries) == sent; }));
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    (void)error->window()->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    std::cout << "  the refusal at the quantity with " << c.name << ": " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, test::kHostileBoundMs / 5);
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(test::withinShownBound(error->text(), kShownMessageBound));
+    if (c.shown) {
+      EXPECT_EQ(error->text(), QString::fromUtf8(c.shown));
+    }
+  }
+  backend.clearHandler(entries);
+  EXPECT_TRUE(store().store(workspace).journal.empty());
 }
 
 TEST_F(WsStockListScreenTest, ExportWritesTheCheckedProducts) {
