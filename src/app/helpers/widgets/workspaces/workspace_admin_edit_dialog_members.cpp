@@ -721,10 +721,14 @@ QWidget* inviteTile(const WorkspaceInvite& invite) {
   if (invite.expiresAt)
     lines << tr_(QStringLiteral("workspace_invite_expires")) + QStringLiteral(": ") +
                  fmtIsoMinutes(*invite.expiresAt);
-  lines << tr_(QStringLiteral("workspace_invite_is_active")) + QStringLiteral(": ") +
-               (invite.isActive ? QStringLiteral("✓") : QStringLiteral("✗"));
-  auto* tile =
-      new WsListTile(kInviteGlyph, invite.isActive ? kBlue : kGrey, semiBold(shownToken), lines.join(u'\n'));
+  // An invitation that has used up its uses or expired cannot be redeemed, whatever its flag says: it
+  // reads as inactive, with the reason.
+  const InviteStatus status = inviteStatus(invite, QDateTime::currentDateTime());
+  const bool active = status.key == QStringLiteral("workspace_invite_status_active");
+  QString activeText = active ? QStringLiteral("✓") : QStringLiteral("✗");
+  if (!active && invite.isActive) activeText += QStringLiteral(" (") + tr_(status.key) + u')';
+  lines << tr_(QStringLiteral("workspace_invite_is_active")) + QStringLiteral(": ") + activeText;
+  auto* tile = new WsListTile(kInviteGlyph, active ? kBlue : kGrey, semiBold(shownToken), lines.join(u'\n'));
   tile->setObjectName(QStringLiteral("inviteTile:") + invite.id);
   return tile;
 }
