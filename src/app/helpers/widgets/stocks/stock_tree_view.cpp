@@ -281,3 +281,16 @@ void StockTreeView::mouseReleaseEvent(QMouseEvent* event) {
   }
   emit rowClicked(row);
 }
+
+void StockTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListView::mouseDoubleClickEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (!index.isValid()) return;
+  const int row = index.row();
+  const QPoint at = event->position().toPoint();
+  if ((_options.expanders && expanderRect(row).contains(at)) ||
+      (_options.checkBoxes && checkBoxRect(row).contains(at)))
+    return;
+  emit rowDoubleClicked(row);
+}

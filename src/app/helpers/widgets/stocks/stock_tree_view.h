@@ -98,9 +98,12 @@ class StockTreeView : public QListView {
   void checkBoxClicked(int row);
   // Anywhere else on the row.
   void rowClicked(int row);
+  // A double click anywhere on the row but its expander and check box.
+  void rowDoubleClicked(int row);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   StockTreeViewOptions _options;
