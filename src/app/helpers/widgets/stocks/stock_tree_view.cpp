@@ -262,12 +262,16 @@ StockTreeRowLook StockTreeView::rowLook(int row) const {
   return _delegate->look(_model->rows().at(row));
 }
 
+int StockTreeView::leftButtonRow(const QMouseEvent* event) const {
+  if (event->button() != Qt::LeftButton) return -1;
+  const QModelIndex index = indexAt(event->position().toPoint());
+  return index.isValid() ? index.row() : -1;
+}
+
 void StockTreeView::mouseReleaseEvent(QMouseEvent* event) {
   QListView::mouseReleaseEvent(event);
-  if (event->button() != Qt::LeftButton) return;
-  const QModelIndex index = indexAt(event->position().toPoint());
-  if (!index.isValid()) return;
-  const int row = index.row();
+  const int row = leftButtonRow(event);
+  if (row < 0) return;
   const StockTreeNode& node = *_model->rows().at(row).node;
   const QPoint at = event->position().toPoint();
   if (_options.expanders && expanderRect(row).contains(at)) {
@@ -284,10 +288,8 @@ void StockTreeView::mouseReleaseEvent(QMouseEvent* event) {
 
 void StockTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
   QListView::mouseDoubleClickEvent(event);
-  if (event->button() != Qt::LeftButton) return;
-  const QModelIndex index = indexAt(event->position().toPoint());
-  if (!index.isValid()) return;
-  const int row = index.row();
+  const int row = leftButtonRow(event);
+  if (row < 0) return;
   const QPoint at = event->position().toPoint();
   if ((_options.expanders && expanderRect(row).contains(at)) ||
       (_options.checkBoxes && checkBoxRect(row).contains(at)))

@@ -106,6 +106,9 @@ class StockTreeView : public QListView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // The row a left-button event is on; -1 for another button or beside the rows.
+  int leftButtonRow(const QMouseEvent* event) const;
+
   StockTreeViewOptions _options;
   StockTreeModel* _model;
   StockTreeDelegate* _delegate;
