@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,16 +41,23 @@ class ModalCard : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 };
 
+constexpr int kCloseIconSide = 26;
+constexpr int kDesktopSpacing = 24;
+
+QFont modalTitleFont() {
+  QFont f(MyTextStyle::fontFamily());
+  f.setPixelSize(20);
+  f.setWeight(QFont::DemiBold);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 0.15);
+  return f;
+}
+
 // The title: the theme's large title style (20 px) at weight 600, one line cut with an ellipsis.
 class ModalTitle : public QWidget {
  public:
   // A title may name outside data: it is held as one bounded line, which its size hint measures whole.
   explicit ModalTitle(const QString& text, QWidget* parent) : QWidget(parent), _text(shownOneLine(text)) {
-    QFont f(MyTextStyle::fontFamily());
-    f.setPixelSize(20);
-    f.setWeight(QFont::DemiBold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.15);
-    setFont(f);
+    setFont(modalTitleFont());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setObjectName(QStringLiteral("formModalTitle"));
@@ -73,7 +81,7 @@ class ModalTitle : public QWidget {
 class CloseIcon : public QWidget {
  public:
   explicit CloseIcon(QWidget* parent) : QWidget(parent) {
-    setFixedSize(26, 26);
+    setFixedSize(kCloseIconSide, kCloseIconSide);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("formModalClose"));
@@ -107,6 +115,12 @@ class CloseIcon : public QWidget {
   }
 };
 }  // namespace
+
+double formModalWidthForTitle(const QString& title) {
+  // The title bar's margins (s on the left, s/2 on the right), the gap before the close icon and the icon.
+  const double chrome = kDesktopSpacing + kDesktopSpacing / 2 + 8 + kCloseIconSide;
+  return std::ceil(QFontMetricsF(modalTitleFont()).horizontalAdvance(title)) + 1 + chrome;
+}
 
 FormModalGeometry FormModalGeometry::compute(const ModalMetrics& metrics, const FormModalOptions& options) {
   FormModalGeometry g;

@@ -283,6 +283,41 @@ TEST_F(MemberListScreenTest, ASingleDeleteStaysOpenWhenRefusedAndAClickOnADataCe
   EXPECT_EQ(name->text(), cell(3, QStringLiteral("name")));
 }
 
+// An account the list marks verified (a tick by its address) read "E-mail verified -" in its edit
+// dialog: the demo's service kept no time of the verification. The edit shows when, or "-" for an
+// address not verified.
+TEST_F(MemberListScreenTest, TheEditSaysWhenAnAddressWasVerified) {
+  backend.state().addAccount(
+      {.email = "never@example.com", .name = "Never", .acl = 8, .emailVerified = false});
+  openScreen();
+  const struct {
+    const char* email;
+    bool verified;
+  } cases[] = {{"user07@example.com", true}, {"never@example.com", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.email);
+    QLineEdit* search = box->searchField();
+    search->setFocus();
+    search->selectAll();
+    QTest::keyClicks(search, QString::fromLatin1(c.email));
+    ASSERT_TRUE(test::waitUntil([&] {
+      return box->table()->loadedRowCount() == 1 &&
+             cell(0, QStringLiteral("email")) == QLatin1String(c.email);
+    }));
+    test::processEventsFor(50ms);
+    clickCell(0, QStringLiteral("name"));
+    ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("editUserDialog")) != nullptr; }));
+    QPointer<AppModalDialog> dialog = dialogNamed(QStringLiteral("editUserDialog"));
+    // Created, verified, updated, blocked.
+    const QList<MyText*> dates = dialog->findChildren<MyText*>(QStringLiteral("readonlyDateValue"));
+    ASSERT_EQ(dates.size(), 4);
+    EXPECT_EQ(dates[1]->displayText() != QStringLiteral("-"), c.verified)
+        << dates[1]->displayText().toStdString();
+    dialog->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+  }
+}
+
 TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheRequest) {
   openScreen();
   screen->addButton()->click();
