@@ -60,6 +60,8 @@ ZenmorTextField::ZenmorTextField(const QString& hint, const ZenmorTextFieldOptio
 
   MyTextOptions errorOptions;
   errorOptions.color = errorColor();
+  // A check's worded text or the service's refusal: shown as it is.
+  errorOptions.literal = true;
   _error = new MyText(QString(), MyTextType::bodySmall, errorOptions, this);
   _error->setObjectName(QStringLiteral("zenmorFieldError"));
   _error->hide();

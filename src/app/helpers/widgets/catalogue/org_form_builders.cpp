@@ -186,6 +186,8 @@ FormTextField::FormTextField(const ContentTheme& theme, const FieldOptions& opti
   }
   MyTextOptions errorOptions;
   errorOptions.color = formDestructiveColor();
+  // A check's worded text or the service's refusal: shown as it is.
+  errorOptions.literal = true;
   _error = new MyText(QString(), MyTextType::bodySmall, errorOptions);
   _error->setObjectName(QStringLiteral("fieldError"));
   _error->hide();
