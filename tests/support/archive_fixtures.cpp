@@ -177,6 +177,12 @@ QByteArray manyEmptyFilesArchive(int count, const QByteArray& format, const QByt
                                .arg(i / 100, 3, 10, QLatin1Char('0'))
                                .arg(i, 5, 10, QLatin1Char('0'))
                                .arg(QLatin1String(extensions[i % 4])),
+
+QByteArray tarGzOfEmptyFiles(int count) {
+  QByteArray out;
+  archive* a = openWriter("ustar", "gzip", &out);
+  for (int n = 0; n < count; ++n)
+    writeEntry(a, {.name = QStringLiteral("logs/part-%1.log").arg(n, 5, 10, QLatin1Char('0')),
                    .mtime = kArchiveTime});
   return close(a, out);
 }
