@@ -311,25 +311,14 @@ std::vector<DialogStep> hallRefillDocuments(std::vector<DialogStep> then) {
   return steps;
 }
 
-// The work the rows of documents and pictures from outside wait for.
-constexpr char kArchiveListWaits[] =
-    "the archive's entries in an item view: the preview builds five widgets an entry on the interface thread";
-constexpr char kPdfDrawingWaits[] =
-    "a PDF's pages drawn in a process of their own: the interface thread waits for the PDF library's lock "
-    "while a page draws";
 // The shown texts that skip the bounded place, each with its widget.
 constexpr char kReceiptUnitsWait[] =
     "the receipt's unit picker (receiptUnitField) filled through the bounded place: a unit's name is listed "
     "whole (116,003 characters)";
-constexpr char kSnackbarWait[] =
-    "the messages' texts (appSnackbarText) through the bounded place: the snackbar keeps a cut of its own "
-    "(600 characters, 8 lines) with no bound of bidirectional controls or marks";
-constexpr char kDeliveryWait[] =
-    "the delivery report's recipient label (adminInboxDeliveryRecipient) and push-state chip through the "
-    "bounded place";
 constexpr char kAdminEditValuesWait[] =
     "the read-only values of the administrator's workspace edit (wsPlanPrice) through the bounded place: "
     "lineLimitedText bounds their characters only";
+// The work the rows of pictures from outside wait for.
 constexpr char kPickedPictureWaits[] =
     "a picked picture decoded off the interface thread within the bounds of outside pictures";
 
@@ -439,8 +428,7 @@ SweepRow csvImportRow(const std::string& operation, const char* button) {
           .picked = {QStringLiteral("products.csv"),
                      QByteArrayLiteral(
                          "name;full_name;model;article;description;inn_manufacturer;unit;planned_qty;"
-                         "note\nNo such part;;;;;;pcs;1;\n")},
-          .shownTextWaitsFor = kSnackbarWait};
+                         "note\nNo such part;;;;;;pcs;1;\n")}};
 }
 
 // The first row of the route's table checked (or the first `checked`), then the selection's action clicked on
@@ -583,8 +571,8 @@ const std::vector<SweepRow>& sweepRows() {
            {{QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}}),
        .documentsAs = {"scan.jpg", "image/jpeg"}},
       // The same document as an archive, a PDF and a text, each as outside data makes them at their worst.
-      entryDocumentPreview(kHostileArchive, kArchiveListWaits),
-      entryDocumentPreview(kHostilePdf, kPdfDrawingWaits),
+      entryDocumentPreview(kHostileArchive, nullptr),
+      entryDocumentPreview(kHostilePdf, nullptr),
       entryDocumentPreview(kHostileText, nullptr),
       // An organisation's phones and e-mails, opened from its edit.
       {.operation = "/zenmor.WsOrgsService/GetPhones",
@@ -748,8 +736,8 @@ const std::vector<SweepRow>& sweepRows() {
                    {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")},
                    {QStringLiteral("issueFilePreview"), QStringLiteral("documentPreviewDialog")}}},
       // The same file as an archive, a PDF and a text.
-      issueFilePreview(kHostileArchive, kArchiveListWaits),
-      issueFilePreview(kHostilePdf, kPdfDrawingWaits),
+      issueFilePreview(kHostileArchive, nullptr),
+      issueFilePreview(kHostilePdf, nullptr),
       issueFilePreview(kHostileText, nullptr),
       // The administration console.
       {.operation = "/zenmor.UserService/DownloadAvatar",
@@ -877,15 +865,13 @@ const std::vector<SweepRow>& sweepRows() {
                          "zenmor.BroadcastReportResponse.version", "zenmor.BroadcastPlatformStat.platform",
                          "zenmor.BroadcastReportUser.email", "zenmor.BroadcastReportUser.push_status",
                          "zenmor.BroadcastReportUser.push_error", "zenmor.BroadcastReportDevice.platform",
-                         "zenmor.BroadcastReportDevice.app_version", "zenmor.BroadcastReportDevice.language"},
-       .shownTextWaitsFor = kDeliveryWait},
+                         "zenmor.BroadcastReportDevice.app_version", "zenmor.BroadcastReportDevice.language"}},
       {"/zenmor.NotificationsService/AdminListNotifications", Opener::root,
        QStringLiteral("/app/admin/inbox")},
       {.operation = "/zenmor.NotificationsService/AdminListNotifications",
        .opener = Opener::root,
        .route = QStringLiteral("/app/admin/inbox"),
-       .dialogs = {{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog")}},
-       .shownTextWaitsFor = kDeliveryWait},
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog")}}},
       // The organisations of the registry found for a query typed into the search of the workspace's
       // "add organisation" (the INNs of Moscow's, most of the demo's).
       {.operation = "/zenmor.OrgsService/Search",
@@ -976,7 +962,6 @@ const std::vector<SweepRow>& sweepRows() {
         SweepRow row =
             selectionRow("/zenmor.WsOrgsService/DeleteBatch", Opener::memberInWorkspace, "/app/ws/orgs",
                          "orgsDeleteSelected", "reactiveDeleteConfirmDialog", "confirmDeleteButton", 2);
-        row.shownTextWaitsFor = kSnackbarWait;
         return row;
       }(),
       selectionRow("/zenmor.OrgsService/FetchUpdateBatch", Opener::admin, "/app/contact/org_list",
