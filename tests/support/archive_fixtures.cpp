@@ -177,6 +177,9 @@ QByteArray manyEmptyFilesArchive(int count, const QByteArray& format, const QByt
                                .arg(i / 100, 3, 10, QLatin1Char('0'))
                                .arg(i, 5, 10, QLatin1Char('0'))
                                .arg(QLatin1String(extensions[i % 4])),
+                   .mtime = kArchiveTime});
+  return close(a, out);
+}
 
 QByteArray tarGzOfEmptyFiles(int count) {
   QByteArray out;
