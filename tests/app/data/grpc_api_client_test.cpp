@@ -291,7 +291,7 @@ TEST_F(GrpcApiClientTest, RefusesServersItCannotVerify) {
       ADD_FAILURE() << "the call went through";
     } catch (const ApiException& e) {
       EXPECT_EQ(e.grpc, 14);
-      EXPECT_EQ(e.clientKey, QStringLiteral("common.network_error"));
+      EXPECT_EQ(e.clientKey, QStringLiteral("common.server_not_verified"));
     }
   }
   EXPECT_EQ(backend.callCount(), 0);
