@@ -29,6 +29,7 @@
 #include "data/api_exception_grpc.h"
 #include "data/app_error_codes.h"
 #include "data/grpc_api_client_call.h"
+#include "data/jwt_access.h"
 #include "domain/entities/issue.h"
 #include "domain/entities/legal.h"
 #include "domain/entities/micro_date_time.h"
@@ -191,7 +192,8 @@ GrpcApiCalls::Stubs& GrpcApiCalls::_madeStubs() {
 }
 
 GrpcCallOptions GrpcApiCalls::bearer(const QString& token) const {
-  if (token.isEmpty()) {
+  // A token past its bound is never sent: refused as a missing one is (no renewal hands one on).
+  if (token.isEmpty() || !JwtAccess::isWithinBound(token)) {
     ApiException e(401, QStringLiteral("Необходима авторизация"));
     e.clientKey = QStringLiteral("auth.unauthorized");
     throw e;
