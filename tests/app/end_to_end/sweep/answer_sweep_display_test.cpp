@@ -318,9 +318,6 @@ constexpr char kReceiptUnitsWait[] =
 constexpr char kAdminEditValuesWait[] =
     "the read-only values of the administrator's workspace edit (wsPlanPrice) through the bounded place: "
     "lineLimitedText bounds their characters only";
-// The work the rows of pictures from outside wait for.
-constexpr char kPickedPictureWaits[] =
-    "a picked picture decoded off the interface thread within the bounds of outside pictures";
 
 // The preview of a document of outside data, opened from the documents of the hall's refill or from the
 // files of the member's issue (each listed under the document's name and type), as the user opens it.
@@ -1088,13 +1085,11 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.UserService/GetCurrentUser",
        .opener = Opener::member,
        .route = QStringLiteral("/app/tools/talvex-converter"),
-       .waitsFor = kPickedPictureWaits,
        .dialogs = {kProfile, {QStringLiteral("profileAvatarUpload"), QString()}},
        .picksPicture = true},
       {.operation = "/zenmor.RootService/ListUsers",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/contact/member_list"),
-       .waitsFor = kPickedPictureWaits,
        .dialogs = {{QStringLiteral("name"), QStringLiteral("editUserDialog")},
                    {QStringLiteral("editUserAvatarUpload"), QString()}},
        .picksPicture = true},
