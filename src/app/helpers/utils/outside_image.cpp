@@ -239,6 +239,10 @@ class RefusedPictures {
     const QMutexLocker lock(&_mutex);
     _keys.insert(key, new bool(true));
   }
+  void clear() {
+    const QMutexLocker lock(&_mutex);
+    _keys.clear();
+  }
 
  private:
   QMutex _mutex;
@@ -329,6 +333,10 @@ QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, 
 
 qint64 outsidePicturesDecodedInBackground() {
   return decodedInBackground.load(std::memory_order_relaxed);
+}
+
+void forgetRefusedOutsidePicturesForTesting() {
+  refusedPictures().clear();
 }
 
 void endOutsidePictureWork() {
