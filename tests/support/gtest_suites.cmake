@@ -8,6 +8,7 @@
 #   _prefix      the entries' prefix ("<dir_stem>.")
 #   _suites      the file the suites and their test counts are kept in
 #   _env         the tests' environment (a list)
+#   _listing_env the environment the program lists its tests in
 #   _cmake       the cmake program (its -E env runs the listing in the tests' environment)
 #   _base        seconds every entry may take (the program's start and its end with the leak check)
 #   _per_test    seconds each of its tests adds to that
@@ -15,7 +16,7 @@
 if(NOT EXISTS "${_suites}" OR NOT "${_suites}" IS_NEWER_THAN "${_exe}"
    OR NOT "${_suites}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_FILE}")
   execute_process(
-    COMMAND "${_cmake}" -E env ${_env} "${_exe}" --gtest_list_tests
+    COMMAND "${_cmake}" -E env ${_listing_env} "${_exe}" --gtest_list_tests
     TIMEOUT 60
     OUTPUT_VARIABLE _listing
     ERROR_VARIABLE _listing_errors

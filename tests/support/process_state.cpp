@@ -36,7 +36,6 @@
 #include "helpers/services/session/session_services.h"
 #include "helpers/services/session/system_info_service.h"
 #include "helpers/services/session/workspace_session_service.h"
-#include "helpers/services/session/ws_acl_info_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/services/url_service.h"
 #include "helpers/theme/theme_customizer.h"
@@ -84,39 +83,45 @@ QStringList leftoversOfTest() {
   return leftovers;
 }
 
-void resetProcessState() {
-  // 1. What is still open or running ends: the windows close, the routes with their screens and
-  // controllers go, the work on other threads is done, the calls in flight are cancelled and come back.
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible()) top->close();
+void forgetSession() {
   SessionCheckService::stop();
-  endPendingWork();
   NavigationService::navigatorKey().resetForTesting();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-  // 2. The session and the services that live with it.
   AuthService::instance().resetForTesting();
-  waitUntil([] { return finishing_work::unfinished() == 0; }, std::chrono::seconds(2));
+  // The stopped services leave the withdrawal of the desktop's notifications running, which a sign-out
+  // and the end of the program wait for: so does the end of the session here, before the next start or
+  // the end of the test's process.
+  waitUntil([] { return finishing_work::unfinished() == 0; });
   WorkspaceSessionService::instance().resetForTesting();
-  WsAclInfoService::instance().clear();
   SystemInfoService::instance().clear();
   SessionServices::instance().resetForTesting();
   SessionCheckService::setBackendForTesting({});
+  AclPermissionLocalizer::resetForTesting();
+  WsPermissionLocalizer::resetForTesting();
+  LegalBundleCache::instance().clear();
+  getIt().resetForTesting();
+  LocalStorage::resetForTesting();
+  ThemeCustomizer::resetForTesting();
+}
+
+void resetProcessState() {
+  // 1. What is still open or running ends: the windows close, the work on other threads is done, the
+  // calls in flight are cancelled and come back.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible()) top->close();
+  endPendingWork();
+
+  // 2. The session, and the services that live with it on their own.
+  forgetSession();
   NotificationsInboxService::instance().resetForTesting();
   AdminIssuesBadgeService::instance().resetForTesting();
   OsNotificationsService::instance().resetForTesting();
   PushRegistrationService::instance().resetForTesting();
   IssuesListSync::instance().resetForTesting();
-  AclPermissionLocalizer::resetForTesting();
-  WsPermissionLocalizer::resetForTesting();
-  LegalBundleCache::instance().clear();
   if (AppLifecycle::instance().state() != AppLifecycleState::resumed)
     AppLifecycle::instance().reportForTesting(AppLifecycleState::resumed);
-  getIt().resetForTesting();
 
-  // 3. Preferences, theme, texts and messages.
-  LocalStorage::resetForTesting();
-  ThemeCustomizer::resetForTesting();
+  // 3. Texts and messages.
   Translator::resetForTesting();
   AppMessageCatalog::setAssetManifestForTesting({});
   AppMessageCatalog::instance().resetForTesting();
