@@ -240,6 +240,10 @@ class RefusedPictures {
     const QMutexLocker lock(&_mutex);
     _keys.insert(key, new bool(true));
   }
+  void clear() {
+    const QMutexLocker lock(&_mutex);
+    _keys.clear();
+  }
 
  private:
   QMutex _mutex;
@@ -376,6 +380,10 @@ QCoro::Task<OutsideJpeg> encodeOutsideImageAsJpegInBackground(QByteArray bytes, 
 
 qint64 outsidePicturesDecodedInBackground() {
   return decodedInBackground.load(std::memory_order_relaxed);
+}
+
+void forgetRefusedOutsidePicturesForTesting() {
+  refusedPictures().clear();
 }
 
 void endOutsidePictureWork() {

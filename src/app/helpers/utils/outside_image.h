@@ -104,6 +104,8 @@ QCoro::Task<OutsideJpeg> encodeOutsideImageAsJpegInBackground(QByteArray bytes, 
 
 // How many pictures this process has handed to the pool's decoders (remembered refusals are not).
 qint64 outsidePicturesDecodedInBackground();
+// Test seam: forgets the bytes remembered as refused, as a new process has none.
+void forgetRefusedOutsidePicturesForTesting();
 
 // The name of the pictures' pool, which its threads carry.
 inline constexpr char kOutsidePicturePoolName[] = "outside pictures";
