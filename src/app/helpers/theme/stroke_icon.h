@@ -31,6 +31,9 @@ inline const QByteArray kEdit = QByteArrayLiteral("<path d='M4 20h4L19 9l-4-4L4 
 inline const QByteArray kFile = QByteArrayLiteral("<path d='M6 3h8l4 4v14H6z'/><path d='M14 3v4h4'/>");
 inline const QByteArray kEye = QByteArrayLiteral(
     "<path d='M2 12s4-7 10-7 10 7 10 7-4 7-10 7S2 12 2 12z'/><circle cx='12' cy='12' r='3'/>");
+// The eye struck through: a hidden password that a press shows.
+inline const QByteArray kEyeOff = QByteArrayLiteral(
+    "<path d='M2 12s4-7 10-7c2 0 3.8.7 5.3 1.7M22 12s-4 7-10 7c-2 0-3.8-.7-5.3-1.7'/><path d='M3 3l18 18'/>");
 inline const QByteArray kRefresh =
     QByteArrayLiteral("<path d='M20 11a8 8 0 1 0-2.3 5.7'/><path d='M20 4v7h-7'/>");
 inline const QByteArray kUpload =

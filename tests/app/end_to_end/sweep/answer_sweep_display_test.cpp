@@ -422,10 +422,10 @@ SweepRow csvImportRow(const std::string& operation, const char* button) {
                        .dialog = QStringLiteral("documentsDialog"),
                        .onPage = true},
                       {QStringLiteral("documentsContinue"), QString()}},
-          .picked = {QStringLiteral("products.csv"),
-                     QByteArrayLiteral(
-                         "name;full_name;model;article;description;inn_manufacturer;unit;planned_qty;"
-                         "note\nNo such part;;;;;;pcs;1;\n")}};
+          .picked = {
+              QStringLiteral("products.csv"),
+              QByteArrayLiteral("name;full_name;model;article;description;inn_manufacturer;unit;planned_qty;"
+                                "note\nNo such part;;;;;;pcs;1;\n")}};
 }
 
 // The first row of the route's table checked (or the first `checked`), then the selection's action clicked on
@@ -862,7 +862,8 @@ const std::vector<SweepRow>& sweepRows() {
                          "zenmor.BroadcastReportResponse.version", "zenmor.BroadcastPlatformStat.platform",
                          "zenmor.BroadcastReportUser.email", "zenmor.BroadcastReportUser.push_status",
                          "zenmor.BroadcastReportUser.push_error", "zenmor.BroadcastReportDevice.platform",
-                         "zenmor.BroadcastReportDevice.app_version", "zenmor.BroadcastReportDevice.language"}},
+                         "zenmor.BroadcastReportDevice.app_version",
+                         "zenmor.BroadcastReportDevice.language"}},
       {"/zenmor.NotificationsService/AdminListNotifications", Opener::root,
        QStringLiteral("/app/admin/inbox")},
       {.operation = "/zenmor.NotificationsService/AdminListNotifications",

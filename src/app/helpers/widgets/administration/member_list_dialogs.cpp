@@ -33,9 +33,6 @@ constexpr int kSideBySideFrom = 560;
 constexpr int kChipSize = 36;
 constexpr int kPasswordWidth = 260;
 
-const QByteArray kEyeOffGlyph =
-    "<path d='M2 12s4-7 10-7c2 0 3.8.7 5.3 1.7M22 12s-4 7-10 7c-2 0-3.8-.7-5.3-1.7'/><path d='M3 3l18 18'/>";
-
 // A two-part row that puts its parts side by side from a width on, one above the other below it.
 class AdaptiveRow : public QWidget {
  public:
@@ -470,14 +467,14 @@ QCoro::Task<> showAdminChangePasswordDialog(QWidget* parent, MemberListControlle
   ZenmorTextFieldOptions options;
   options.obscureText = true;
   options.autofocus = true;
-  options.suffixIcon = strokeIcon(kEyeOffGlyph, AppTheme::theme().onSurface, 20);
+  options.suffixIcon = strokeIcon(stroke_glyph::kEyeOff, AppTheme::theme().onSurface, 20);
   options.onSuffixTap = [weak] {
     auto state = weak.lock();
     if (!state || !state->field) return;
     state->obscure = !state->obscure;
     state->field->setObscureText(state->obscure);
-    state->field->suffixAction()->setIcon(
-        strokeIcon(state->obscure ? kEyeOffGlyph : stroke_glyph::kEye, AppTheme::theme().onSurface, 20));
+    state->field->suffixAction()->setIcon(strokeIcon(
+        state->obscure ? stroke_glyph::kEyeOff : stroke_glyph::kEye, AppTheme::theme().onSurface, 20));
   };
   s->field = new ZenmorTextField(tr_(QStringLiteral("admin_new_password")), options);
   s->field->setObjectName(QStringLiteral("adminPasswordField"));

@@ -17,13 +17,6 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "widgets/zenmor_text_field.h"
 
-namespace {
-
-const QByteArray kEyeOffGlyph =
-    "<path d='M2 12s4-7 10-7c2 0 3.8.7 5.3 1.7M22 12s-4 7-10 7c-2 0-3.8-.7-5.3-1.7'/><path d='M3 3l18 18'/>";
-
-}  // namespace
-
 ArchivePasswordDialog::ArchivePasswordDialog(AppModalDialog* dialog, ArchivePasswordDecode decode,
                                              QWidget* parent)
     : QWidget(parent), _dialog(dialog), _decode(std::move(decode)) {
@@ -36,12 +29,12 @@ ArchivePasswordDialog::ArchivePasswordDialog(AppModalDialog* dialog, ArchivePass
   ZenmorTextFieldOptions options;
   options.obscureText = true;
   options.autofocus = true;
-  options.suffixIcon = strokeIcon(kEyeOffGlyph, AppTheme::theme().onSurface, 20);
+  options.suffixIcon = strokeIcon(stroke_glyph::kEyeOff, AppTheme::theme().onSurface, 20);
   options.onSuffixTap = [this] {
     _obscure = !_obscure;
     _field->setObscureText(_obscure);
     _field->suffixAction()->setIcon(
-        strokeIcon(_obscure ? kEyeOffGlyph : stroke_glyph::kEye, AppTheme::theme().onSurface, 20));
+        strokeIcon(_obscure ? stroke_glyph::kEyeOff : stroke_glyph::kEye, AppTheme::theme().onSurface, 20));
   };
   _field = new ZenmorTextField(tr_(QStringLiteral("password")), options);
   _field->setObjectName(QStringLiteral("archivePasswordField"));
