@@ -39,7 +39,8 @@ class RendererChannel : public QObject {
   // Kills the renderer (SIGKILL) now and lets the event loop collect its end, after which the object
   // goes: nothing here waits for the process.
   void retire();
-  // Killed and its end collected now, when there is no event loop to collect it.
+  // At the program's end: the renderer killed and its end collected now, which takes no time a killed
+  // process needs (a process object destroyed running would wait for it and warn).
   void end();
 
  private:
@@ -85,9 +86,21 @@ std::optional<QList<QSizeF>> pdfPageSizesAt(const char* at, quint32 count) {
   return sizes;
 }
 
-// The renderers no preview holds: the spare, and those killed whose end is still to be collected.
+// The renderers no preview holds: the spare, and those killed whose end is still to be collected. At
+// the program's end each is ended before its process object goes.
+class RendererKeeper : public QObject {
+ public:
+  using QObject::QObject;
+  ~RendererKeeper() override {
+    for (RendererChannel* channel : findChildren<RendererChannel*>(Qt::FindDirectChildrenOnly))
+      channel->end();
+  }
+};
+
 QObject* rendererKeeper() {
-  return QCoreApplication::instance();
+  static QPointer<RendererKeeper> keeper;
+  if (!keeper && QCoreApplication::instance()) keeper = new RendererKeeper(QCoreApplication::instance());
+  return keeper;
 }
 
 // A renderer started ahead and waiting for its document: the next preview takes it and skips the
