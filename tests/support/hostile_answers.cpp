@@ -80,6 +80,19 @@ std::string cutUtf8(const std::string& text, std::size_t bytes) {
   return text.substr(0, bytes);
 }
 
+// What every mixed text begins with, in some 1,100 bytes (761 characters, fewer than the 1,000 a name is
+// cut to), so that whatever a widget keeps of a text's start passes every bound of shown text there:
+// 105 bidirectional controls, a letter of 40 marks, 205 lines, then a run of 100 characters without a
+// place to break. The controls and marks come first, for the widgets that keep the start of one line.
+std::string boundsHead() {
+  static const std::string head = [] {
+    std::string marks = "a";
+    for (int n = 0; n < 40; ++n) marks += "\u0301";
+    return bidiControlRun(105) + marks + manyShortLines(410) + unbrokenLine(100);
+  }();
+  return head;
+}
+
 }  // namespace
 
 std::string shapedText(HostileShape shape, int bytes, int lead) {
@@ -97,15 +110,22 @@ std::string shapedText(HostileShape shape, int bytes, int lead) {
     case HostileShape::mixedText: {
       constexpr HostileShape kParts[] = {HostileShape::shortLines, HostileShape::bidiMarks,
                                          HostileShape::markup, HostileShape::longText};
-      std::string text;
-      for (std::size_t n = 0; n < std::size(kParts); ++n)
-        text +=
-            shapedText(kParts[(std::size_t(lead) + n) % std::size(kParts)], bytes / int(std::size(kParts)));
+      std::string text = cutUtf8(boundsHead(), std::size_t(bytes));
+      const int part = (bytes - int(text.size())) / int(std::size(kParts));
+      for (std::size_t n = 0; n < std::size(kParts) && part > 0; ++n)
+        text += shapedText(kParts[(std::size_t(lead) + n) % std::size(kParts)], part);
       return text;
     }
     default:
       return {};
   }
+}
+
+std::string hostileTextDocument(int bytes) {
+  const int quarter = bytes / 4;
+  const std::string text = manyShortLines(quarter) + bidiOverrides(quarter) + combiningMarks(quarter) +
+                           lettersThenMarks(bytes - 3 * quarter, 64 * 1024, 9999);
+  return cutUtf8(text, std::size_t(bytes));
 }
 
 namespace {

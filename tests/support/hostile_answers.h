@@ -34,7 +34,9 @@ enum class HostileShape {
   keyLike,
   // Every string field `textBytes` of the text shapes above one after the other (short lines, controls
   // and marks, markup, a long line), each field starting with the next of them, so that whatever a
-  // widget keeps of a text's beginning, some field leads with each.
+  // widget keeps of a text's beginning, some field leads with each; and before them, in every field, a
+  // head of 761 characters that passes the bounds of lines, bidirectional controls and marks by itself
+  // (a name cut to a thousand characters still passes them all).
   mixedText,
   // Every repeated field `rows` entries (copies of the service's own, their ids made unique), where the
   // client asked for a page of twenty.
@@ -74,6 +76,11 @@ std::string progressiveJpeg(int scans);
 // The text shapes of `bytes` (at most; cut on a character's boundary), `lead` choosing which of the
 // mixed text's parts comes first.
 std::string shapedText(HostileShape shape, int bytes, int lead = 0);
+
+// A text document of about `bytes` (at most) in the shapes that cost its view the most: a quarter short
+// lines, a quarter bidirectional controls never closed, a quarter letters of fifty combining marks, and
+// the rest long lines of 64 KB each ending in a cluster of 9,999 marks.
+std::string hostileTextDocument(int bytes);
 
 // Changes the answer in place into the shape; only the fields named in `only` when it is given.
 // Returns the full names of the fields changed, each once, in the order met.

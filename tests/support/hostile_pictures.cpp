@@ -74,6 +74,22 @@ QByteArray pngCutShort(QSize size) {
   return png.left(png.size() * 9 / 10);
 }
 
+QByteArray svgOfStrokedPaths(int paths) {
+  QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="2000" height="2000">)";
+  for (int i = 0; i < paths; ++i) {
+    const QByteArray y = QByteArray::number(i % 2000);
+    svg += R"(<path stroke="#123" stroke-width="9" fill="none" d="M0 )" + y +
+           R"( L500 2000 L1000 0 L1500 2000 L2000 )" + y + R"("/>)";
+  }
+  return svg + "</svg>";
+}
+
+QByteArray svgNamingPicture(const QString& path) {
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+         R"(width="256" height="256"><image x="0" y="0" width="256" height="256" xlink:href=")" +
+         path.toHtmlEscaped().toUtf8() + R"(" href=")" + path.toHtmlEscaped().toUtf8() + R"("/></svg>)";
+}
+
 int jpegScanCount(const QByteArray& jpeg) {
   int scans = 0;
   for (const qsizetype at : segmentStarts(jpeg))

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <QString>
 
 namespace test {
 
@@ -23,5 +24,13 @@ QByteArray gifScreenDwarfingItsImage(QSize screen = {8000, 4000});
 // A PNG of `size` pixels of one colour (some kilobytes) whose bytes end inside its picture data: the
 // decoder inflates most of it before it fails (3000 × 3000: about a tenth of a second each time).
 QByteArray pngCutShort(QSize size);
+
+// An SVG of `paths` stroked paths, each a long zigzag across the whole picture: a few dozen bytes a
+// path, and for a renderer a stroke of every one (20,000 paths: some 900 KB, tens of seconds drawn).
+QByteArray svgOfStrokedPaths(int paths);
+
+// An SVG that draws the picture at `path` (a plain path, as Qt's SVG reader loads it) over the whole
+// canvas: what it shows is that file.
+QByteArray svgNamingPicture(const QString& path);
 
 }  // namespace test

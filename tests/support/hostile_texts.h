@@ -21,15 +21,28 @@ inline std::string manyShortLines(int bytes) {
 
 // Words in Latin and Hebrew letters, each after an embedding, override or isolate that is never closed:
 // every control opens a level the layout keeps to the end of the paragraph.
+inline constexpr const char* kBidiOpens[] = {
+    "\u202E", "\u202D", "\u202B", "\u202A", "\u2067", "\u2066", "\u2068", "\u200F", "\u061C",
+};
+
 inline std::string bidiOverrides(int bytes) {
-  static const char* const opens[] = {
-      "\u202E", "\u202D", "\u202B", "\u202A", "\u2067", "\u2066", "\u2068", "\u200F", "\u061C",
-  };
+  const auto& opens = kBidiOpens;
   std::string text;
   text.reserve(std::size_t(bytes) + 16);
   for (std::size_t i = 0; int(text.size()) < bytes; ++i) {
     text += opens[i % std::size(opens)];
     text += (i % 2) ? "\u05E9\u05DC\u05D5\u05DD " : "abc ";
+  }
+  return text;
+}
+
+// `controls` of the controls above, each before one letter (Latin and Hebrew in turn): the most controls
+// in the fewest characters.
+inline std::string bidiControlRun(int controls) {
+  std::string text;
+  for (int n = 0; n < controls; ++n) {
+    text += kBidiOpens[std::size_t(n) % std::size(kBidiOpens)];
+    text += (n % 2) ? "\u05E9" : "a";
   }
   return text;
 }
@@ -46,6 +59,19 @@ inline std::string combiningMarks(int bytes) {
     } else {
       text += marks[n % std::size(marks)];
     }
+  }
+  return text;
+}
+
+// A line of `letters` letters whose last carries `marks` combining marks, repeated to about `bytes`:
+// one cluster of thousands of marks that a view cutting its long lines into pieces may cut through.
+inline std::string lettersThenMarks(int bytes, int letters, int marks) {
+  static const char* const kinds[] = {"\u0301", "\u0300", "\u0303", "\u030A"};
+  std::string text;
+  text.reserve(std::size_t(bytes) + std::size_t(letters) + std::size_t(marks) * 2);
+  while (int(text.size()) < bytes) {
+    text.append(std::size_t(letters), 'a');
+    for (int n = 0; n < marks; ++n) text += kinds[n % std::size(kinds)];
   }
   return text;
 }

@@ -13,7 +13,9 @@
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/outside_text_view.h"
+#include "support/shown_bounds.h"
 #include "support/thread_cpu.h"
 
 namespace test {
@@ -55,15 +57,26 @@ inline ::testing::AssertionResult showsTooLongToEdit(const QPlainTextEdit* field
   return ::testing::AssertionSuccess();
 }
 
-// The one-line field shows nothing to edit, read-only, its placeholder saying that the text is too long
-// to edit here.
+// The one-line field shows the start of its text read-only, from its first character, as one line of
+// a value, with the note in the field that the text is too long to edit here.
 inline ::testing::AssertionResult showsTooLongToEdit(const QLineEdit* field) {
   if (!field) return ::testing::AssertionFailure() << "no field";
   if (!field->isReadOnly()) return ::testing::AssertionFailure() << "the field is editable";
-  if (!field->text().isEmpty())
-    return ::testing::AssertionFailure() << "the field lays out " << field->text().size() << " characters";
-  if (field->placeholderText() != tr_(QStringLiteral("outside_text_too_long")))
-    return ::testing::AssertionFailure() << "no note that the text is too long to edit here";
+  const QString shown = field->text();
+  if (shown.isEmpty() || !shown.endsWith(QChar(0x2026)))
+    return ::testing::AssertionFailure()
+           << "the field shows no start of the text but \"" << shown.left(80).toStdString() << "\"";
+  QString start = outsideFieldText(field).left(shown.size() - 1);
+  for (QChar& c : start)
+    if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+  if (!shown.startsWith(start)) return ::testing::AssertionFailure() << "the field shows another text";
+  if (::testing::AssertionResult one = withinOneShownLine(shown); !one) return one;
+  if (field->cursorPosition() != 0)
+    return ::testing::AssertionFailure()
+           << "the field shows its text from character " << field->cursorPosition();
+  const auto* note = field->findChild<MyText*>(QStringLiteral("outsideTextTooLongNote"));
+  if (!note || !note->isVisible() || note->displayText() != tr_(QStringLiteral("outside_text_too_long_here")))
+    return ::testing::AssertionFailure() << "no note in the field that the text is too long to edit here";
   return ::testing::AssertionSuccess();
 }
 

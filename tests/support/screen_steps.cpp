@@ -101,6 +101,29 @@ void ScreenStepsTest::startAs(Opener opener) {
   }
 }
 
+namespace {
+
+// The program has gone quiet once nothing has happened for this long: every answer on its way holds the
+// wait on its own (a call in flight), so what is left to wait for is the follow-up work of the last
+// events, which comes at once.
+constexpr std::chrono::milliseconds kQuiet{30};
+
+// Counts the objects deleted by the deletions posted so far, as it runs them.
+class DeletionCount : public QObject {
+ public:
+  DeletionCount() { QCoreApplication::instance()->installEventFilter(this); }
+  ~DeletionCount() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::DeferredDelete) ++count;
+    return false;
+  }
+};
+
+}  // namespace
+
 void ScreenStepsTest::settle() {
   const auto quiet = [this] {
     for (const FakeCall& call : backend.calls())
@@ -109,10 +132,15 @@ void ScreenStepsTest::settle() {
   };
   waitUntil(quiet, 30s);
   // The answers' follow-ups run on later turns of the loop: it runs until it has nothing more to do.
-  runUntilIdle(200ms);
+  const int calls = backend.callCount();
+  runUntilIdle(200ms, kQuiet);
+  // The widgets and dialogs let go run their ends, and what those start runs in turn; when nothing was
+  // deleted and nothing asked, the program was idle already.
+  DeletionCount deleted;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (deleted.count == 0 && backend.callCount() == calls) return;
   waitUntil(quiet, 30s);
-  runUntilIdle(100ms);
+  runUntilIdle(100ms, kQuiet);
 }
 
 bool ScreenStepsTest::go(const QString& route) {

@@ -1,11 +1,6 @@
 #include "session_harness.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-
 #include "core/app_paths.h"
-#include "core/finishing_work.h"
-#include "core/legal_bundle_cache.h"
 #include "core/secure_store.h"
 #include "core/token_storage.h"
 #include "data/grpc_api_client.h"
@@ -14,17 +9,11 @@
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/language.h"
-#include "helpers/services/localizations/translator.h"
-#include "helpers/services/messages/app_message_catalog.h"
-#include "helpers/services/permissions/acl_permission_localizer.h"
 #include "helpers/services/session/auth_service.h"
-#include "helpers/services/session/session_check_service.h"
-#include "helpers/services/session/session_services.h"
-#include "helpers/services/session/system_info_service.h"
-#include "helpers/services/session/workspace_session_service.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/theme/theme_customizer.h"
 #include "memory_secure_store.h"
+#include "process_state.h"
 #include "routes.h"
 #include "run_task.h"
 
@@ -57,24 +46,7 @@ void SessionHarness::restart() {
 
 void SessionHarness::forgetProcessState() {
   settleServiceCalls();
-  SessionCheckService::stop();
-  NavigationService::navigatorKey().resetForTesting();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  AuthService::instance().resetForTesting();
-  // The stopped services leave the withdrawal of the desktop's notifications running, which a sign-out
-  // and the end of the program wait for: so does the end of the session here, before the next start or
-  // the end of the test's process.
-  waitUntil([] { return finishing_work::unfinished() == 0; });
-  WorkspaceSessionService::instance().resetForTesting();
-  SystemInfoService::instance().clear();
-  SessionServices::instance().resetForTesting();
-  SessionCheckService::setBackendForTesting({});
-  AclPermissionLocalizer::resetForTesting();
-  WsPermissionLocalizer::resetForTesting();
-  LegalBundleCache::instance().clear();
-  getIt().resetForTesting();
-  LocalStorage::resetForTesting();
-  ThemeCustomizer::resetForTesting();
+  forgetSession();
 }
 
 void SessionHarness::wire() {

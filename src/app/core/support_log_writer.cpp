@@ -9,16 +9,23 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <pthread.h>
+
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
 
 #include "core/app_paths.h"
 #include "core/clock.h"
 #include "core/dev_log.h"
 #include "core/network_debug_log_store.h"
+#include "core/owner_only_files.h"
 
 SupportLogReadException::SupportLogReadException(const QString& message)
     : std::runtime_error(message.toStdString()) {}
@@ -45,36 +52,19 @@ QString supportLogBase() {
   return base;
 }
 
+QString supportLogDirectoryIn(const QString& base) {
+  return QDir(base).filePath(QStringLiteral("logs/support"));
+}
+
 QString supportLogDirectory() {
-  return QDir(supportLogBase()).filePath(QStringLiteral("logs/support"));
+  return supportLogDirectoryIn(supportLogBase());
 }
 
-// The log holds what the user did and saw: only its owner may read it. Folders and files made before
-// are closed as well.
-constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
-constexpr QFileDevice::Permissions kGroupOrOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                    QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                                                    QFileDevice::WriteOther | QFileDevice::ExeOther;
-
-// Takes group and others off; what the owner may do stays as it is.
-void closeToOthers(const QString& path) {
-  const QFileDevice::Permissions permissions = QFile::permissions(path);
-  if (permissions & kGroupOrOthers) QFile::setPermissions(path, permissions & ~kGroupOrOthers);
-}
-
-// "logs" and "logs/support" under the support directory, readable by their owner alone.
-bool ensureLogDirectory() {
-  const QString base = supportLogBase();
-  if (!QDir().mkpath(base)) return false;
-  for (const QString& path : {QDir(base).filePath(QStringLiteral("logs")), supportLogDirectory()}) {
-    if (QFileInfo(path).isDir()) {
-      closeToOthers(path);
-    } else if (!QDir().mkdir(path, kOwnerFolder)) {
-      return false;
-    }
-  }
-  return true;
+// "logs" and "logs/support" under `base`, readable by their owner alone. The base is made where the
+// entries are handed over: one gone since (a test's directory removed) is not made again.
+bool ensureLogDirectory(const QString& base, const QString& dir) {
+  if (!QFileInfo(base).isDir()) return false;
+  return ensureOwnerOnlyFolder(QDir(base).filePath(QStringLiteral("logs"))) && ensureOwnerOnlyFolder(dir);
 }
 
 QString fileNameFor(const QDateTime& time) {
@@ -144,17 +134,31 @@ std::optional<qint64> dropStartOf(const QString& path, qint64 bytes) {
     if (piece.isEmpty() || target.write(piece) != piece.size()) return std::nullopt;
   }
   if (!target.commit()) return std::nullopt;
-  QFile::setPermissions(path, kOwnerFile);
+  QFile::setPermissions(path, kOwnerOnlyFile);
   return start;
 }
 
-// Entries are written on the event loop, in the order they were appended, so that logging never
-// waits for the disk. Whatever is still queued when the application quits is written then.
+// Entries are written on a thread of the log's own, in the order they were appended, so that logging
+// never waits for the disk: neither for a write nor for the trim past the bound, which copies up to
+// three quarters of it. The interface thread hands the entries over a turn of its event loop after they
+// were appended (a burst goes as one batch), with the directory, the time and the bound they are
+// written against: the writer reads nothing the interface thread may change. A reading of the whole log
+// (the archive for support) is handed over the same way and runs between two batches, so that it sees
+// every entry appended before it and none after, and no trim meanwhile. Whatever is still to be written
+// when the application quits is written then.
 class WriteQueue {
  public:
   static WriteQueue& instance() {
     static WriteQueue queue;
     return queue;
+  }
+
+  ~WriteQueue() { stopWriter(); }
+
+  // Writes what is left and ends the writer's thread; an entry logged later starts it again.
+  void end() {
+    handOver();
+    stopWriter();
   }
 
   QFuture<void> enqueue(const QString& text, const QDateTime& loggedAt) {
@@ -166,46 +170,123 @@ class WriteQueue {
     return future;
   }
 
+  void runBetweenWrites(std::function<void()> read) {
+    handOver();
+    Batch batch;
+    batch.read = std::move(read);
+    submit(std::move(batch));
+  }
+
  private:
   struct Pending {
     QString text;
     QDateTime loggedAt;
     QPromise<void> done;
   };
+  // What the interface thread hands the writer: entries with what they are written against, or a read.
+  struct Batch {
+    QString base;
+    QDateTime now;
+    qint64 bound = 0;
+    std::deque<Pending> entries;
+    std::function<void()> read;
+  };
+
+  // --- on the interface thread
 
   void schedule() {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) {
-      drain();
+      handOver();
+      flush();
       return;
     }
     Q_ASSERT_X(QThread::currentThread() == app->thread(), "appendSupportLogLine", "call on the UI thread");
     if (!_quitHooked) {
       _quitHooked = true;
-      QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] { drain(); });
+      QObject::connect(app, &QCoreApplication::aboutToQuit, app, [this] {
+        handOver();
+        flush();
+      });
     }
     if (_scheduled) return;
     _scheduled = true;
     QMetaObject::invokeMethod(
-        app, [this] { drain(); }, Qt::QueuedConnection);
+        app, [this] { handOver(); }, Qt::QueuedConnection);
   }
 
-  void drain() {
+  void handOver() {
     _scheduled = false;
-    std::deque<Pending> batch;
-    batch.swap(_pending);
-    if (batch.empty()) return;
+    if (_pending.empty()) return;
+    Batch batch;
+    batch.base = supportLogBase();
+    QDir().mkpath(batch.base);
+    batch.now = Clock::now();
+    batch.bound = maxTotalBytes();
+    batch.entries.swap(_pending);
+    submit(std::move(batch));
+  }
 
-    const QString dir = supportLogDirectory();
-    const bool dirReady = ensureLogDirectory();
+  void submit(Batch batch) {
+    {
+      const std::lock_guard lock(_mutex);
+      _batches.push_back(std::move(batch));
+      if (!_thread.joinable()) _thread = std::thread([this] { run(); });
+    }
+    _wake.notify_one();
+  }
+
+  void stopWriter() {
+    {
+      const std::lock_guard lock(_mutex);
+      _stopping = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
+    const std::lock_guard lock(_mutex);
+    _stopping = false;
+  }
+
+  // Waits until everything handed over is written (at quit, or without an event loop to hand over on).
+  void flush() {
+    std::unique_lock lock(_mutex);
+    _idle.wait(lock, [this] { return _batches.empty() && !_working; });
+  }
+
+  // --- on the writer's thread
+
+  void run() {
+    pthread_setname_np(pthread_self(), "support log");
+    std::unique_lock lock(_mutex);
+    for (;;) {
+      _wake.wait(lock, [this] { return _stopping || !_batches.empty(); });
+      if (_batches.empty()) return;  // stopping, and everything written
+      Batch batch = std::move(_batches.front());
+      _batches.pop_front();
+      _working = true;
+      lock.unlock();
+      if (batch.read) {
+        batch.read();
+      } else {
+        writeBatch(batch);
+      }
+      lock.lock();
+      _working = false;
+      if (_batches.empty()) _idle.notify_all();
+    }
+  }
+
+  void writeBatch(Batch& batch) {
+    const QString dir = supportLogDirectoryIn(batch.base);
+    const bool dirReady = ensureLogDirectory(batch.base, dir);
     if (dirReady) {
-      pruneSupportLogFiles(Clock::now());
+      pruneSupportLogFilesIn(dir, batch.now);
       _totalBytes = 0;
       for (const QFileInfo& info : supportLogFilesIn(dir)) _totalBytes += info.size();
     }
-    for (Pending& entry : batch) {
+    for (Pending& entry : batch.entries) {
       if (dirReady) {
-        write(dir, entry);
+        write(dir, entry, batch);
       } else {
         reportFailure(dir, QStringLiteral("cannot create the directory"));
       }
@@ -213,10 +294,10 @@ class WriteQueue {
     }
   }
 
-  void write(const QString& dir, const Pending& entry) {
+  void write(const QString& dir, const Pending& entry, const Batch& batch) {
     QFile file(QDir(dir).filePath(fileNameFor(entry.loggedAt)));
     const QByteArray data = (entry.text + QStringLiteral("\n\n")).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerFile)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append, kOwnerOnlyFile)) {
       reportFailure(file.fileName(), file.errorString());
       return;
     }
@@ -228,13 +309,13 @@ class WriteQueue {
     file.close();
     _failing = false;
     _totalBytes += data.size();
-    if (_totalBytes > maxTotalBytes()) keepWithinBound(dir, file.fileName());
+    if (_totalBytes > batch.bound) keepWithinBound(dir, file.fileName(), batch);
   }
 
   // Drops the oldest entries until three quarters of the bound is left: whole files, oldest first, then
   // the start of `current`, the file just written to. The entry that says so ends `current`.
-  void keepWithinBound(const QString& dir, const QString& current) {
-    const qint64 bound = maxTotalBytes();
+  void keepWithinBound(const QString& dir, const QString& current, const Batch& batch) {
+    const qint64 bound = batch.bound;
     const qint64 target = bound / 4 * 3;
     const QFileInfoList files = supportLogFilesIn(dir);
     qint64 total = 0;
@@ -260,7 +341,7 @@ class WriteQueue {
     _totalBytes = total;
     if (dropped == 0) return;
     const QString note = NetworkDebugLogStore::formatEntry(
-        {Clock::now(), NetworkLogType::ui, QStringLiteral("LOG"), QStringLiteral("bound"), QString(),
+        {batch.now, NetworkLogType::ui, QStringLiteral("LOG"), QStringLiteral("bound"), QString(),
          QStringLiteral("The oldest entries were dropped to keep the support log within %1 bytes: %2 bytes, "
                         "%3 whole files")
              .arg(bound)
@@ -281,10 +362,20 @@ class WriteQueue {
     qCWarning(lcApp) << "Support log entry dropped:" << path << reason;
   }
 
+  // The interface thread's.
   std::deque<Pending> _pending;
-  qint64 _totalBytes = 0;  // of all the support log files
   bool _scheduled = false;
   bool _quitHooked = false;
+  // Shared, under the mutex.
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  std::condition_variable _idle;
+  std::deque<Batch> _batches;
+  bool _working = false;
+  bool _stopping = false;
+  std::thread _thread;
+  // The writer's.
+  qint64 _totalBytes = 0;  // of all the support log files
   bool _failing = false;
 };
 
@@ -303,7 +394,11 @@ QFuture<void> appendSupportLogLine(const QString& entryText) {
 }
 
 void pruneSupportLogFiles(const QDateTime& moment) {
-  const QDir dir(supportLogDirectory());
+  pruneSupportLogFilesIn(supportLogDirectory(), moment);
+}
+
+void pruneSupportLogFilesIn(const QString& directory, const QDateTime& moment) {
+  const QDir dir(directory);
   if (!dir.exists()) return;
   const QDateTime cutoff = moment.addSecs(-retentionSeconds);
   const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
@@ -315,10 +410,13 @@ void pruneSupportLogFiles(const QDateTime& moment) {
 }
 
 QList<SupportLogFileRef> listSupportLogFiles() {
-  namespace fs = std::filesystem;
-  pruneSupportLogFiles(Clock::now());
+  return listSupportLogFilesIn(supportLogDirectory(), Clock::now());
+}
 
-  const QString path = supportLogDirectory();
+QList<SupportLogFileRef> listSupportLogFilesIn(const QString& path, const QDateTime& moment) {
+  namespace fs = std::filesystem;
+  pruneSupportLogFilesIn(path, moment);
+
   const QFileInfo info(path);
   if (!info.exists()) return {};
   if (!info.isDir()) throw SupportLogReadException(path + QStringLiteral(" is not a directory"));
@@ -350,6 +448,33 @@ QList<SupportLogFileRef> listSupportLogFiles() {
     files.push_back(SupportLogFileRef{file.filePath(), name, file.size()});
   }
   return files;
+}
+
+void endSupportLogWork() {
+  WriteQueue::instance().end();
+}
+
+QFuture<void> whenSupportLogWritten() {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> future = promise->future();
+  WriteQueue::instance().runBetweenWrites([promise] { promise->finish(); });
+  return future;
+}
+
+QFuture<QByteArray> readSupportLogBetweenWrites(std::function<QByteArray(const QString& directory)> read) {
+  auto promise = std::make_shared<QPromise<QByteArray>>();
+  promise->start();
+  QFuture<QByteArray> future = promise->future();
+  WriteQueue::instance().runBetweenWrites([promise, read = std::move(read), dir = supportLogDirectory()] {
+    try {
+      promise->addResult(read(dir));
+    } catch (...) {
+      promise->setException(std::current_exception());
+    }
+    promise->finish();
+  });
+  return future;
 }
 
 QList<SupportLogFile> readSupportLogFiles() {

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 // The hourly support log files: "support_YYYYMMDD_HH.log" (local time) in "logs/support" under the
@@ -40,8 +41,10 @@ class SupportLogReadException : public std::runtime_error {
 };
 
 // Appends one entry's text, followed by an empty line, to the file of the hour of `loggedAt`.
-// Returns at once: the write runs on the event loop's one write queue, after every entry appended
-// before it. A failed write drops this entry only. The future finishes when the write was attempted.
+// Returns at once: the entry is handed to the log's writer thread a turn of the event loop later (at
+// once without an event loop) and written after every entry appended before it; the trim past the
+// bound runs there too. A failed write drops this entry only. The future finishes when the write was
+// attempted. Called on the interface thread.
 QFuture<void> appendSupportLogLine(const QString& entryText, const QDateTime& loggedAt);
 // The same, logged now.
 QFuture<void> appendSupportLogLine(const QString& entryText);
@@ -49,10 +52,29 @@ QFuture<void> appendSupportLogLine(const QString& entryText);
 // Deletes the support log files whose hour started 86400 seconds or more before `moment`. Other file
 // names are left alone; a failure ends the pruning silently.
 void pruneSupportLogFiles(const QDateTime& moment);
+// The same in the support log directory `directory`.
+void pruneSupportLogFilesIn(const QString& directory, const QDateTime& moment);
 
 // Prunes, then lists every file named "support_*.log", in ascending order of name (chronological).
 // An absent directory gives an empty list; any failure throws SupportLogReadException.
 QList<SupportLogFileRef> listSupportLogFiles();
+// The same in the support log directory `directory`, pruned at `moment`.
+QList<SupportLogFileRef> listSupportLogFilesIn(const QString& directory, const QDateTime& moment);
+
+// Writes every entry appended so far and ends the log's writer thread, as the event loop has ended and
+// the application object still exists: a thread still ending must not race the process's own end. An
+// entry appended later starts it again.
+void endSupportLogWork();
+
+// Finishes once every entry appended before the call is written (or its write has failed): what is
+// read of the files then holds them whole.
+QFuture<void> whenSupportLogWritten();
+
+// Runs `read` on the log's writer thread between two of its writes: every entry appended before the
+// call is written, none appended after it is, and no trim runs while it reads, so that what it reads is
+// the log as it stood then. `read` is given the support log directory of the moment of the call and
+// must touch nothing of the interface thread's. The future holds what it gives, or what it threw.
+QFuture<QByteArray> readSupportLogBetweenWrites(std::function<QByteArray(const QString& directory)> read);
 
 // The same files read whole.
 QList<SupportLogFile> readSupportLogFiles();

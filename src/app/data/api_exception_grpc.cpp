@@ -109,7 +109,34 @@ std::optional<int> grpcErrorHttpStatus(const GrpcError& error) {
   return std::nullopt;
 }
 
-ApiException apiExceptionFromGrpc(const GrpcError& error) {
+bool isRefusedServerCertificate(const std::string& message) {
+  // gRPC's words when the TLS handshake fails in OpenSSL itself (SSL_ERROR_SSL: the certificate's
+  // verification above all, whichever error of the chain OpenSSL names first, or a server that speaks no
+  // TLS it accepts) and when the certificate names another host. A connection cut during the handshake
+  // is SSL_ERROR_SYSCALL or a failed read: the network.
+  static const QRegularExpression pattern(
+      QStringLiteral(
+          "Ssl handshake failed: SSL_ERROR_SSL|certificate verify failed|is not in peer certificate"),
+      QRegularExpression::CaseInsensitiveOption);
+  return pattern.match(QString::fromStdString(message)).hasMatch();
+}
+
+namespace {
+
+// "Received message larger than max (N vs. M)": the side that received N bytes over its limit M. When
+// it is not the request the client sent, it is the service's answer to the client.
+bool isAnswerOverTheLimit(const GrpcError& error, std::optional<qint64> sentBytes) {
+  static const QRegularExpression pattern(
+      QStringLiteral("Received message larger than max \\((\\d+) vs\\. (\\d+)\\)"));
+  const QRegularExpressionMatch match = pattern.match(QString::fromStdString(error.message()));
+  if (!match.hasMatch()) return false;
+  if (sentBytes) return match.captured(1).toLongLong() != *sentBytes;
+  return match.captured(2).toLongLong() == kMaxReceivedAnswerBytes;
+}
+
+}  // namespace
+
+ApiException apiExceptionFromGrpc(const GrpcError& error, std::optional<qint64> sentBytes) {
   const QString locale = defaultAppErrorLocale();
   const std::optional<QString> message = messageOf(error);
   if (const auto info = findZenmorErrorInfo(error.details())) {
@@ -121,8 +148,13 @@ ApiException apiExceptionFromGrpc(const GrpcError& error) {
   const int status = error.code();
   if (status == 4)
     return clientFailure(408, status, QStringLiteral("common.timeout"), message.value_or(QString()));
+  if (status == 14 && isRefusedServerCertificate(error.message()))
+    return clientFailure(503, status, QStringLiteral("common.server_not_verified"),
+                         message.value_or(QString()));
   if (status == 14)
     return clientFailure(503, status, QStringLiteral("common.network_error"), message.value_or(QString()));
+  if (status == 8 && isAnswerOverTheLimit(error, sentBytes))
+    return clientFailure(0, status, QStringLiteral("common.answer_too_large"), message.value_or(QString()));
   if (status == 8 || grpcErrorHttpStatus(error) == 413) {
     return clientFailure(413, status, QStringLiteral("common.payload_too_large"),
                          message.value_or(QString()));

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>
+#include <string>
 
 #include "data/api_exception.h"
 
@@ -18,10 +19,24 @@ class ErrorInfo;
 class Status;
 }  // namespace google::rpc
 
+// The largest answer the client's channel receives: answers carry whole files (documents of up to
+// 25 MiB, issue attachments and log archives), and gRPC's default of 4 MiB would refuse them.
+inline constexpr int kMaxReceivedAnswerBytes = 64 * 1024 * 1024;
+
 // Never fails: the ErrorInfo of the service's domain when it yields an exception; else status 4 gives
-// http 408 "common.timeout", 14 http 503 "common.network_error", 8 or an HTTP 413 found in the error
-// http 413 "common.payload_too_large"; anything else http 0 "common.unknown_error".
-ApiException apiExceptionFromGrpc(const GrpcError& error);
+// http 408 "common.timeout"; 14 http 503 "common.server_not_verified" when the TLS handshake refused
+// the server (a certificate not issued by a trusted authority, for another host, out of its dates, of a
+// weak key …: the details stay in the message, which the support log keeps), else
+// "common.network_error"; 8 or an
+// HTTP 413 found in the error http 413 "common.payload_too_large", unless gRPC says it received a
+// message over the limit that is not the request (`sentBytes`, the request's size when known; else
+// a limit that is the client's own): then "common.answer_too_large"; anything else http 0
+// "common.unknown_error".
+ApiException apiExceptionFromGrpc(const GrpcError& error, std::optional<qint64> sentBytes = std::nullopt);
+
+// Whether a status 14's message says that the TLS handshake with the server failed, its certificate
+// refused above all.
+bool isRefusedServerCertificate(const std::string& message);
 
 // The exception of the service's detail; none when it holds neither a numeric reason nor a text.
 std::optional<ApiException> apiExceptionFromErrorInfo(const google::rpc::ErrorInfo& info, int grpcStatus,

@@ -1,14 +1,17 @@
 #include "data/avatar_cache.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
 
 #include "core/app_paths.h"
 #include "core/dev_log.h"
+#include "core/owner_only_files.h"
 
 namespace {
 
@@ -20,6 +23,8 @@ bool isLowerHex(QChar c) {
 
 // --- FileAvatarDiskStore ---
 
+FileAvatarDiskStore::FileAvatarDiskStore(qint64 maxBytes) : _maxBytes(maxBytes) {}
+
 QString FileAvatarDiskStore::filePath(const QString& id) {
   // Only a content id may name a file, so no id can reach outside the cache directory.
   if (!AvatarCache::isValidId(id)) return {};
@@ -28,8 +33,9 @@ QString FileAvatarDiskStore::filePath(const QString& id) {
     const QString support = AppPaths::supportDirectory();
     if (!support.isEmpty()) {
       const QString dir = QDir(support).filePath(directoryName);
-      if (QDir().mkpath(dir)) {
+      if (ensureOwnerOnlyFolder(dir)) {
         _directory = QDir(dir).absolutePath();
+        countKept();
       } else {
         qCWarning(lcData) << "Avatar cache directory unavailable; avatars are kept in memory only";
       }
@@ -37,6 +43,38 @@ QString FileAvatarDiskStore::filePath(const QString& id) {
   }
   if (_directory.isEmpty()) return {};
   return _directory + u'/' + id;
+}
+
+void FileAvatarDiskStore::countKept() {
+  // Oldest first by the time each was written; the name orders those of one moment.
+  QFileInfoList files = QDir(_directory).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
+  std::sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+    const QDateTime aTime = a.lastModified();
+    const QDateTime bTime = b.lastModified();
+    return aTime != bTime ? aTime < bTime : a.fileName() < b.fileName();
+  });
+  for (const QFileInfo& info : files) {
+    if (!AvatarCache::isValidId(info.fileName())) continue;  // not the store's (a write left aside)
+    closeToOthers(info.filePath());
+    _kept.push_back({info.fileName(), info.size()});
+    _keptBytes += info.size();
+  }
+  keepWithinBound();
+}
+
+void FileAvatarDiskStore::keepWithinBound() {
+  if (_keptBytes <= _maxBytes) return;
+  const qint64 target = _maxBytes / 4 * 3;
+  while (_keptBytes > target && !_kept.empty()) {
+    const Kept oldest = _kept.front();
+    // A file that will not go stays counted, and the next oldest goes in its place.
+    if (!QFile::remove(_directory + u'/' + oldest.id) && QFile::exists(_directory + u'/' + oldest.id)) {
+      qCWarning(lcData) << "Avatar cache: an old picture could not be removed";
+      return;
+    }
+    _kept.pop_front();
+    _keptBytes -= oldest.bytes;
+  }
 }
 
 std::optional<QByteArray> FileAvatarDiskStore::read(const QString& id) {
@@ -53,14 +91,26 @@ void FileAvatarDiskStore::write(const QString& id, const QByteArray& bytes) {
   const QString path = filePath(id);
   if (path.isEmpty()) return;
   // Written aside and renamed into place: an interrupted write never leaves a truncated image that
-  // later runs would take for the avatar.
+  // later runs would take for the avatar. The file is the owner's alone before a byte is in it.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return;
+  file.setPermissions(kOwnerOnlyFile);
   if (file.write(bytes) != bytes.size()) {
     file.cancelWriting();
     return;
   }
-  file.commit();
+  if (!file.commit()) return;
+  closeToOthers(path);
+  // The newest now, whether it replaced a picture of its id or not.
+  const auto same =
+      std::find_if(_kept.begin(), _kept.end(), [&id](const Kept& kept) { return kept.id == id; });
+  if (same != _kept.end()) {
+    _keptBytes -= same->bytes;
+    _kept.erase(same);
+  }
+  _kept.push_back({id, bytes.size()});
+  _keptBytes += bytes.size();
+  keepWithinBound();
 }
 
 std::shared_ptr<AvatarDiskStore> createAvatarDiskStore() {

@@ -26,8 +26,10 @@
 #include "core/dev_log.h"
 #include "core/log_redaction.h"
 #include "core/startup_timeline.h"
+#include "data/api_exception_grpc.h"
 #include "data/app_error_codes.h"
 #include "data/grpc_api_client_call.h"
+#include "data/jwt_access.h"
 #include "domain/entities/issue.h"
 #include "domain/entities/legal.h"
 #include "domain/entities/micro_date_time.h"
@@ -95,10 +97,8 @@ std::shared_ptr<grpc::Channel> tlsChannel(const QString& target, const std::stri
   const startup_timeline::Scope timed(startup_timeline::kChannel);
   grpc::SslCredentialsOptions tls;
   tls.pem_root_certs = rootCertificatesPem;
-  // Answers carry whole files (documents of up to 25 MiB, issue attachments and log archives): gRPC's
-  // default of 4 MiB per received message would refuse them.
   grpc::ChannelArguments arguments;
-  arguments.SetMaxReceiveMessageSize(64 * 1024 * 1024);
+  arguments.SetMaxReceiveMessageSize(kMaxReceivedAnswerBytes);
   return grpc::CreateCustomChannel(target.toStdString(), grpc::SslCredentials(tls), arguments);
 }
 
@@ -192,7 +192,8 @@ GrpcApiCalls::Stubs& GrpcApiCalls::_madeStubs() {
 }
 
 GrpcCallOptions GrpcApiCalls::bearer(const QString& token) const {
-  if (token.isEmpty()) {
+  // A token past its bound is never sent: refused as a missing one is (no renewal hands one on).
+  if (token.isEmpty() || !JwtAccess::isWithinBound(token)) {
     ApiException e(401, QStringLiteral("Необходима авторизация"));
     e.clientKey = QStringLiteral("auth.unauthorized");
     throw e;

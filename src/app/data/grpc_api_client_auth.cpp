@@ -2,6 +2,7 @@
 #include "data/grpc_api_client_auth.h"
 #include "api/pb/auth.client.h"
 #include "data/grpc_api_client_call.h"
+#include "data/jwt_access.h"
 #include "data/models/auth_models.h"
 #include "data/models/token_pair_model.h"
 #include "domain/entities/legal.h"
@@ -43,7 +44,8 @@ QCoro::Task<QString> GrpcAuthApi::registerUser(QString email, QString language, 
 QCoro::Task<TokenPairModel> GrpcAuthApi::refreshToken(QString accessToken, QString refreshToken) {
   zenmor::RefreshTokenRequest request;
   request.set_refresh_token(utf8(refreshToken));
-  request.set_access_token(utf8(accessToken));
+  // An access token past its bound is dropped, not sent: the refresh token is what renews the pair.
+  if (JwtAccess::isWithinBound(accessToken)) request.set_access_token(utf8(accessToken));
   auto convert = [](const zenmor::TokenPairResponse& reply) { return TokenPairModel::fromProto(reply); };
   auto call = _grpc().call(QStringLiteral("AuthService.RefreshToken"), std::move(request),
                            &zenmor::AuthServiceClient::refreshToken, _grpc().open(), convert);

@@ -250,6 +250,8 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
 
   // The rows a list request asks for: an answer keeps that many (step 5).
   const qint64 askedRows = asked_rows::of(request);
+  // What is sent: a message over a limit that is not this is the answer (step 3).
+  const qint64 sentBytes = qint64(request.ByteSizeLong());
 
   // 2. The call. A failure is kept and handled below, each kind in its own step.
   std::optional<Reply> reply;
@@ -268,7 +270,7 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
   if (grpcFailure) {
     log.logResponse(label, label, rawGrpcErrorLogPayload(*grpcFailure), transport, statusText(*grpcFailure),
                     true);
-    ApiException converted = apiExceptionFromGrpc(*grpcFailure);
+    ApiException converted = apiExceptionFromGrpc(*grpcFailure, sentBytes);
     logApiException(converted, {.transport = transport, .method = label});
     throw converted;
   }

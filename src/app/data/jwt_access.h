@@ -16,6 +16,10 @@ class JwtAccess {
   // all: parsing megabytes of nested JSON before every call took seconds and hundreds of megabytes.
   static constexpr qsizetype maxTokenChars = 16 * 1024;
 
+  // Whether the token is within maxTokenChars. A token past it (of either kind) is never sent, not even
+  // in a renewal, and a renewal that answers one ends the session.
+  static bool isWithinBound(const QString& token) { return token.size() <= maxTokenChars; }
+
   // True when the token carries a readable "exp" that is not later than now plus the margin, or is
   // longer than maxTokenChars: such a token is renewed before it is sent, never sent.
   // The empty token and another token whose expiry cannot be read count as not expired.

@@ -181,8 +181,11 @@ QCoro::Task<TokenPairModel> TokenModes::_refreshDeduplicated(TokenPairModel call
     throw signInRequired();
   }
   if (current && !current->refreshToken.isEmpty() && current->refreshToken != callerPair.refreshToken) {
-    logRefreshRequest(QStringLiteral("REFRESH_TOKEN_SKIP"), {{"reason", "tokens_already_refreshed"}});
-    co_return *current;
+    if (JwtAccess::isWithinBound(current->accessToken)) {
+      logRefreshRequest(QStringLiteral("REFRESH_TOKEN_SKIP"), {{"reason", "tokens_already_refreshed"}});
+      co_return *current;
+    }
+    callerPair = *current;  // the newer pair holds a token past its bound: it is the one renewed
   }
   // 3. Otherwise this caller starts the refresh that later callers join.
   // The task is made before it is awaited: GCC 12 destroys a lambda inside a co_await expression twice.
@@ -196,11 +199,25 @@ QCoro::Task<TokenPairModel> TokenModes::_refresh(TokenPairModel pair) {
     co_await _expireSession(QStringLiteral("Refresh token is missing"));
     throw SessionExpiredException();
   }
+  // A token past its bound is never sent: a refresh token of the kind ends the session here, an access
+  // token of the kind is left out of the refresh, which the refresh token alone makes.
+  if (!JwtAccess::isWithinBound(pair.refreshToken)) {
+    co_await _expireSession(QStringLiteral("Refresh token is longer than a token may be"));
+    throw SessionExpiredException();
+  }
+  const QString accessToken = JwtAccess::isWithinBound(pair.accessToken) ? pair.accessToken : QString();
   logRefreshRequest(QStringLiteral("REFRESH_TOKEN_START"),
-                    {{"has_access_token", !pair.accessToken.isEmpty()}, {"has_refresh_token", true}});
+                    {{"has_access_token", !accessToken.isEmpty()}, {"has_refresh_token", true}});
 
   Attempt<TokenPairModel> refreshed =
-      co_await attempt(_delegate->refreshToken(pair.accessToken, pair.refreshToken));
+      co_await attempt(_delegate->refreshToken(accessToken, pair.refreshToken));
+  // A service that answers tokens past their bound would be asked for a refresh before every call, and
+  // none of its tokens could be sent: they are not kept, and the session ends once.
+  if (!refreshed.failed() && !_withinBounds(*refreshed.value)) {
+    _expiredRefreshToken = pair.refreshToken;
+    co_await _expireSession(QStringLiteral("The renewed tokens are longer than a token may be"));
+    throw SessionExpiredException();
+  }
   Attempt<void> saved;
   if (!refreshed.failed()) saved = co_await attempt(_callbacks.saveTokens(*refreshed.value));
   if (!refreshed.failed() && !saved.failed()) {
@@ -250,8 +267,16 @@ QCoro::Task<TokenPairModel> TokenModes::_reconnectWsDeduplicated() {
 
 QCoro::Task<TokenPairModel> TokenModes::_reconnectWs() {
   const TokenPairModel fresh = co_await _callbacks.reconnectWs();
+  if (!_withinBounds(fresh)) {
+    co_await _expireSession(QStringLiteral("The workspace's tokens are longer than a token may be"));
+    throw SessionExpiredException();
+  }
   if (_callbacks.saveWsTokens) co_await _callbacks.saveWsTokens(fresh);
   co_return fresh;
+}
+
+bool TokenModes::_withinBounds(const TokenPairModel& pair) {
+  return JwtAccess::isWithinBound(pair.accessToken) && JwtAccess::isWithinBound(pair.refreshToken);
 }
 
 QCoro::Task<> TokenModes::_expireSession(QString reason) {

@@ -96,6 +96,8 @@ class TokenModes {
   QCoro::Task<TokenPairModel> _reconnectWsDeduplicated();
   QCoro::Task<TokenPairModel> _reconnectWs();
   QCoro::Task<> _expireSession(QString reason);
+  // Whether both tokens of a pair are within the bound of what is sent.
+  static bool _withinBounds(const TokenPairModel& pair);
   // Logs a failed refresh; the reason to end the session when the service refused the refresh token,
   // else none (the failure goes to the caller).
   static std::optional<QString> _refreshFailure(const std::exception_ptr& failure);

@@ -13,6 +13,7 @@
 
 #include "api/pb/grpc_unary_call.h"
 #include "core/finishing_work.h"
+#include "core/support_log_writer.h"
 #include "di/service_locator.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/session/session_services.h"
@@ -52,6 +53,9 @@ bool endPendingWork() {
     GrpcPendingCall::cancelAll();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
   }
+  // 4. The support log's entries, those of the cancelled calls among them, are written and its writer's
+  // thread joined.
+  endSupportLogWork();
   return settled;
 }
 

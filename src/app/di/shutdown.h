@@ -14,10 +14,10 @@ bool shutdownServices();
 // the routes still open are closed (their screens and controllers deleted, with what they hold of the
 // services), the work on other threads is done and their threads joined, every call in flight is cancelled
 // and its completion handled (its coroutine resumes with CANCELLED and lets its client go), work left to
-// finish (core/finishing_work.h) ends, and the objects queued for deletion are deleted. Without it a call
-// answered after the application object is gone resumes nothing and keeps its channel, and gRPC with it, up
-// to the exit. Waits at most two seconds for the calls and the work to finish; returns whether neither is
-// left.
+// finish (core/finishing_work.h) ends, the objects queued for deletion are deleted, and the support log is
+// written and its writer's thread joined. Without it a call answered after the application object is gone
+// resumes nothing and keeps its channel, and gRPC with it, up to the exit. Waits at most two seconds for the
+// calls and the work to finish; returns whether neither is left.
 bool endPendingWork();
 
 // Runs `End` when main's scope closes.

@@ -10,8 +10,10 @@
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 
 namespace {
 // The error colour of the light and dark schemes of the seed.
@@ -46,6 +48,7 @@ ZenmorTextField::ZenmorTextField(const QString& hint, const ZenmorTextFieldOptio
   _edit->setEchoMode(options.obscureText.value_or(false) ? QLineEdit::Password : QLineEdit::Normal);
   _edit->setMinimumHeight(48);
   _edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+  boundOneLineField(_edit);
   row->addWidget(_edit);
   if (!options.suffixIcon.isNull()) {
     _suffix = _edit->addAction(options.suffixIcon, QLineEdit::TrailingPosition);
@@ -57,6 +60,8 @@ ZenmorTextField::ZenmorTextField(const QString& hint, const ZenmorTextFieldOptio
 
   MyTextOptions errorOptions;
   errorOptions.color = errorColor();
+  // A check's worded text or the service's refusal: shown as it is.
+  errorOptions.literal = true;
   _error = new MyText(QString(), MyTextType::bodySmall, errorOptions, this);
   _error->setObjectName(QStringLiteral("zenmorFieldError"));
   _error->hide();
@@ -117,7 +122,8 @@ void ZenmorTextField::showEvent(QShowEvent* event) {
 }
 
 void ZenmorTextField::showError(const std::optional<QString>& error) {
-  _error->setText(error.value_or(QString()));
+  // The service's refusal of the field may be among the errors: shown as far as a message is read.
+  _error->setText(shownOutsideText(error.value_or(QString()), kShownMessageBound));
   _error->setVisible(error.has_value() && !error->isEmpty());
 }
 

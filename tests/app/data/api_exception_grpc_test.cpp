@@ -129,6 +129,11 @@ TEST_F(ApiExceptionGrpcTest, ConvertsTheServicesDetailAndFallsBackToClientKeys) 
        FakeReply::status(grpc::StatusCode::UNAVAILABLE),
        {503, std::nullopt, 14, QString(), std::nullopt, std::nullopt,
         QStringLiteral("common.network_error")}},
+      {"a connection cut in the handshake is the network's",
+       kRussian,
+       FakeReply::status(grpc::StatusCode::UNAVAILABLE, "Ssl handshake failed: SSL_ERROR_SYSCALL"),
+       {503, std::nullopt, 14, QStringLiteral("Ssl handshake failed: SSL_ERROR_SYSCALL"), std::nullopt,
+        std::nullopt, QStringLiteral("common.network_error")}},
       {"resource exhausted",
        kRussian,
        FakeReply::status(grpc::StatusCode::RESOURCE_EXHAUSTED, "too big"),
@@ -159,6 +164,40 @@ TEST_F(ApiExceptionGrpcTest, ConvertsTheServicesDetailAndFallsBackToClientKeys) 
     SCOPED_TRACE(c.name);
     ThemeCustomizer::instance().currentLanguage = c.language;
     expectException(apiExceptionFromGrpc(errorOf(c.reply)), c.expected);
+  }
+}
+
+// gRPC refuses a message over a limit with the same words on either side: "Received message larger than
+// max (N vs. M)". The client's own refusal of an answer is told as the answer being too large, the
+// service's refusal of the request (N bytes: what was sent) as too much sent; without the request's size,
+// a limit that is the client's own tells it.
+TEST_F(ApiExceptionGrpcTest, AMessageOverTheLimitIsTheAnswerUnlessItIsWhatWasSent) {
+  const auto overTheLimit = [](qint64 received, qint64 limit) {
+    return errorOf(FakeReply::status(grpc::StatusCode::RESOURCE_EXHAUSTED,
+                                     "Received message larger than max (" + std::to_string(received) +
+                                         " vs. " + std::to_string(limit) + ")"));
+  };
+  constexpr qint64 kOurs = kMaxReceivedAnswerBytes;
+  const struct {
+    const char* name;
+    GrpcError error;
+    std::optional<qint64> sentBytes;
+    QString key;
+  } cases[] = {
+      {"an answer of 70 MiB to a request of 40 bytes", overTheLimit(70 << 20, kOurs), 40,
+       QStringLiteral("common.answer_too_large")},
+      {"the request of 70 MiB refused by the service", overTheLimit(70 << 20, kOurs), 70 << 20,
+       QStringLiteral("common.payload_too_large")},
+      {"the request's size unknown, the client's limit", overTheLimit(70 << 20, kOurs), std::nullopt,
+       QStringLiteral("common.answer_too_large")},
+      {"the request's size unknown, another limit", overTheLimit(5 << 20, 4 << 20), std::nullopt,
+       QStringLiteral("common.payload_too_large")},
+      {"no such words", errorOf(FakeReply::status(grpc::StatusCode::RESOURCE_EXHAUSTED, "quota")), 40,
+       QStringLiteral("common.payload_too_large")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(apiExceptionFromGrpc(c.error, c.sentBytes).clientKey, c.key);
   }
 }
 

@@ -2,10 +2,13 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <iostream>
 #include <stdexcept>
 
 #include "core/app_paths.h"
@@ -237,6 +240,59 @@ TEST_F(AvatarCacheTest, WithoutAUsableDirectoryTheCacheWorksFromMemory) {
   EXPECT_EQ(test::runTask(cache.get(imageId)), image);
   EXPECT_EQ(fetcher.calls, 1);
   EXPECT_EQ(allFiles(), QStringList{QStringLiteral("support")});
+}
+
+// The pictures kept between runs are colleagues' faces, seen by the thousand over months: they take no
+// more than the disk's bound, the oldest going first, and only their owner may read them, as the
+// support log. A folder and files an older build made readable to others are closed at first use.
+TEST_F(AvatarCacheTest, TheDiskKeepsTheNewestWithinItsBoundReadableByTheOwnerAlone) {
+  const auto modeOf = [](const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+  };
+  // Made as an older build made them.
+  ASSERT_TRUE(QDir().mkpath(cacheDir()));
+  ASSERT_TRUE(QFile::setPermissions(cacheDir(), QFileDevice::Permissions(0x7755)));
+  const QByteArray old = QByteArray("an older build's").leftJustified(64 * 1024, '.');
+  {
+    QFile file(cacheDir() + u'/' + AvatarCache::contentId(old));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(old);
+  }
+  ASSERT_TRUE(QFile::setPermissions(cacheDir() + u'/' + AvatarCache::contentId(old),
+                                    QFileDevice::Permissions(0x6644)));
+  ASSERT_EQ(modeOf(cacheDir()), 0755);
+
+  AvatarCache cache;
+  constexpr int kCount = 2000;
+  QList<QByteArray> pictures;
+  for (int i = 0; i < kCount; ++i) {
+    pictures.append(QByteArray::number(i).leftJustified(64 * 1024, '.'));
+    test::runTask(cache.put(QString(), pictures.last()));
+  }
+  qint64 total = 0;
+  QStringList kept;
+  for (const QFileInfo& info : QDir(cacheDir()).entryInfoList(QDir::Files | QDir::Hidden)) {
+    total += info.size();
+    kept << info.fileName();
+    EXPECT_EQ(modeOf(info.filePath()), 0600) << info.fileName().toStdString();
+  }
+  std::cout << "  " << kCount << " avatars of 64 KB: " << total / 1024 / 1024 << " MiB in " << kept.size()
+            << " files" << std::endl;
+  EXPECT_LE(total, FileAvatarDiskStore::defaultMaxBytes);
+  EXPECT_GE(total, FileAvatarDiskStore::defaultMaxBytes / 2) << "the bound is used";
+  EXPECT_EQ(modeOf(cacheDir()), 0700);
+  EXPECT_FALSE(kept.contains(AvatarCache::contentId(old))) << "the oldest went first";
+  EXPECT_FALSE(kept.contains(AvatarCache::contentId(pictures.first())));
+  for (int i = kCount - 300; i < kCount; ++i)
+    ASSERT_TRUE(kept.contains(AvatarCache::contentId(pictures.at(i)))) << "picture " << i;
+
+  // A later run reads the newest from disk without a download.
+  AvatarCache later;
+  Fetcher fetcher;
+  EXPECT_EQ(test::runTask(later.getOrFetch(AvatarCache::contentId(pictures.last()), fetcher.fn())),
+            pictures.last());
+  EXPECT_EQ(fetcher.calls, 0);
 }
 
 }  // namespace

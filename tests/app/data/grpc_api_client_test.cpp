@@ -18,6 +18,7 @@
 #include "domain/entities/issue.h"
 #include "domain/entities/micro_date_time.h"
 #include "domain/entities/ws_stock.h"
+#include "fake_backend/authorized_client.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_client.h"
 #include "helpers/theme/theme_customizer.h"
@@ -52,28 +53,17 @@ class GrpcApiClientTest : public ::testing::Test {
     AppPaths::setSupportDirectoryForTesting(logDir.path());
   }
   void TearDown() override {
-    // The support log writes on a queue into whatever directory is set when a write runs: entries of this
-    // test still queued would land in the next test's log. A last entry behind them waits them out.
-    const QFuture<void> last = appendSupportLogLine(QString());
-    test::waitUntil([&] { return last.isFinished(); });
+    // The support log's entries go to the directory set when they are handed to its writer, a turn of the
+    // event loop after they were logged: entries of this test still queued would land in the next test's
+    // log. Waiting until they are written waits them out.
+    const QFuture<void> written = whenSupportLogWritten();
+    test::waitUntil([&] { return written.isFinished(); });
     AppPaths::resetForTesting();
     ThemeCustomizer::resetForTesting();
   }
 
   // Everything in the support log so far, once it holds `awaited`.
-  QString supportLog(const QString& awaited) {
-    QString text;
-    test::waitUntil([&] {
-      text.clear();
-      const QDir dir(logDir.path() + QStringLiteral("/logs/support"));
-      for (const QString& name : dir.entryList({QStringLiteral("support_*.log")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-      }
-      return text.contains(awaited);
-    });
-    return text;
-  }
+  QString supportLog(const QString& awaited) { return test::supportLogText(logDir.path(), awaited); }
   // The first two lines of each entry: "REQ <time>" and the call line, as "REQ <call line>".
   QStringList entryHeads(const QString& log) {
     QStringList heads;
@@ -291,7 +281,7 @@ TEST_F(GrpcApiClientTest, RefusesServersItCannotVerify) {
       ADD_FAILURE() << "the call went through";
     } catch (const ApiException& e) {
       EXPECT_EQ(e.grpc, 14);
-      EXPECT_EQ(e.clientKey, QStringLiteral("common.network_error"));
+      EXPECT_EQ(e.clientKey, QStringLiteral("common.server_not_verified"));
     }
   }
   EXPECT_EQ(backend.callCount(), 0);

@@ -15,6 +15,7 @@
 #include "api/pb/issues.pb.h"
 #include "api/pb/user.pb.h"
 #include "support/hostile_texts.h"
+#include "support/shown_text_net.h"
 
 namespace {
 
@@ -71,6 +72,14 @@ TEST(HostileAnswers, TextShapesFillEveryStringFieldAtEveryDepthWithinTheBudget) 
         << "cut on a character's boundary";
     if (c.shape == test::HostileShape::longText) {
       EXPECT_FALSE(hasBlankSpace(answer.issues(0).summary()));
+    }
+    if (c.shape == test::HostileShape::mixedText) {
+      // Whatever a widget keeps of its start, a field passes every bound of shown text there.
+      const QString start = QString::fromStdString(answer.issues(1).comments(0).body()).left(1000);
+      const std::optional<QString> over = test::shownTextOverBound(start);
+      ASSERT_TRUE(over.has_value());
+      for (const char* bound : {"lines", "bidirectional controls", "combining marks"})
+        EXPECT_TRUE(over->contains(QLatin1String(bound))) << over->toStdString();
     }
     // Numbers and paging are left as the service sent them.
     EXPECT_EQ(answer.total_pages(), 1);

@@ -19,6 +19,7 @@
 #include "data/api_exception.h"
 #include "data/auth_token_manager.h"
 #include "data/grpc_api_client.h"
+#include "data/jwt_access.h"
 #include "data/models/auth_models.h"
 #include "data/models/stock_models.h"
 #include "data/models/token_pair_model.h"
@@ -269,9 +270,58 @@ TEST_F(RefreshingApiClientTest, AnAccessTokenOfMegabytesIsRenewedBeforeTheCallWi
     std::vector<std::string> paths;
     for (const auto& call : backend.calls()) paths.push_back(call.path);
     EXPECT_EQ(paths, (std::vector<std::string>{rpc::kAuthRefreshToken, rpc::kUserGetCurrentUser}));
+    // The token past its bound went nowhere: the refresh token alone renewed the pair.
+    const auto refresh = backend.lastCall(rpc::kAuthRefreshToken)->requestAs<zenmor::RefreshTokenRequest>();
+    EXPECT_TRUE(refresh.access_token().empty()) << refresh.access_token().size() << " characters sent";
+    EXPECT_EQ(refresh.refresh_token(), pair.refreshToken);
     EXPECT_EQ(bearerOf(*backend.lastCall(rpc::kUserGetCurrentUser)), userAccess());
     EXPECT_LT(userAccess().size(), 2000u);
     EXPECT_EQ(session.sessionExpiredRuns, 0);
+  }
+}
+
+// A token past its bound is never sent, in a refresh nor with a call. A service whose renewal answers
+// such tokens would otherwise be asked for a refresh before every call and be sent what it answered; a
+// refresh token past the bound cannot renew anything. Either way the session ends once (the user is
+// asked to sign in again) and later calls send nothing.
+TEST_F(RefreshingApiClientTest, TokensPastTheirBoundAreNeverSentAndEndTheSessionOnce) {
+  const std::string past(std::size_t(JwtAccess::maxTokenChars) + 1, 'x');
+  struct Case {
+    const char* name;
+    bool refreshTokenPastTheBound;  // else the renewal answers an access token past it
+    int refreshes;
+  } cases[] = {{"the renewal answers an access token past the bound", false, 1},
+               {"the stored refresh token is past the bound", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const test::FakeTokenPair pair = session.signIn(userId);
+    const QString refreshToken =
+        c.refreshTokenPastTheBound ? QString::fromStdString(past) : QString::fromStdString(pair.refreshToken);
+    test::runTask(session.tokens->save({QString::fromStdString(past), refreshToken}));
+    if (!c.refreshTokenPastTheBound) {
+      backend.setResponseMutator(rpc::kAuthRefreshToken,
+                                 [past](google::protobuf::Message& response, const test::FakeCall&) {
+                                   static_cast<zenmor::TokenPairResponse&>(response).set_access_token(past);
+                                 });
+    }
+    session.sessionExpiredRuns = 0;
+    backend.clearCalls();
+
+    for (int call = 0; call < 3; ++call) {
+      EXPECT_NE(test::failureOf(client.getCurrentUser(QString())), "no failure") << "call " << call;
+    }
+    backend.clearResponseMutator(rpc::kAuthRefreshToken);
+    EXPECT_EQ(backend.callCount(rpc::kAuthRefreshToken), c.refreshes);
+    for (const test::FakeCall& call : backend.calls()) {
+      SCOPED_TRACE(call.path);
+      EXPECT_LE(bearerOf(call).size(), std::size_t(JwtAccess::maxTokenChars));
+      if (call.path == rpc::kAuthRefreshToken) {
+        EXPECT_TRUE(call.requestAs<zenmor::RefreshTokenRequest>().access_token().empty());
+      }
+    }
+    EXPECT_EQ(backend.callCount(rpc::kUserGetCurrentUser), 0);
+    EXPECT_EQ(session.sessionExpiredRuns, 1);
+    EXPECT_FALSE(session.tokens->cached().has_value());
   }
 }
 

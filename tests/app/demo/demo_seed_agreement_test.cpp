@@ -349,6 +349,29 @@ TEST_F(DemoSeedAgreementTest, NoticesIssuesAndConversionsAreFromTheDaysBeforeThe
     expectRecent(conversion.createdAt, conversion.name);
 }
 
+// The demo workspace's first subscription, which ended twenty days before the demo, began on the day
+// the demo started: it "ended" before it began. Every subscription of the member's workspaces begins
+// before it ends, and none begins later than now.
+TEST_F(DemoSeedAgreementTest, EverySubscriptionBeginsBeforeItEnds) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const PaginatedWorkspaceDetails mine = test::runTask(workspaces.listWorkspacesPaginated(1, std::nullopt));
+  ASSERT_GE(mine.items.size(), 3);
+  int seen = 0;
+  for (const WorkspaceDetail& detail : mine.items) {
+    const SubscriptionsList list = test::runTask(billing.listSubscriptions(detail.workspace.id));
+    for (const BillingSubscription& subscription : list.items) {
+      SCOPED_TRACE(detail.workspace.name.toStdString() + " " + subscription.planId.toStdString());
+      ASSERT_TRUE(subscription.startedAt && subscription.expiresAt);
+      EXPECT_LT(subscription.startedAt->toQDateTime(), subscription.expiresAt->toQDateTime())
+          << subscription.startedAt->toQDateTime().toString(Qt::ISODate).toStdString() << " to "
+          << subscription.expiresAt->toQDateTime().toString(Qt::ISODate).toStdString();
+      EXPECT_LE(subscription.startedAt->toQDateTime(), now);
+      ++seen;
+    }
+  }
+  EXPECT_GE(seen, 4);
+}
+
 // The demo's service runs on the real time once its data is seeded: an entry booked now is dated now,
 // after the history, not on the fake's fixed first day.
 TEST_F(DemoSeedAgreementTest, WhatTheMemberBooksOnTheDemosServiceIsDatedNow) {

@@ -75,6 +75,17 @@ void seedDemoAdminUsers(FakeBackend& backend, DemoSeed& seed) {
     });
     if (account.picture.isValid()) root.seedAvatar(*account.id, portrait(account.picture));
   }
+  // The other accounts the demo made so far (colleagues, members of the other workspaces) were made
+  // without dates: they joined in the months before the demo and verified their address at once.
+  state.locked([&](FakeModel& model) {
+    int joined = 0;
+    for (auto& [id, stored] : model.accounts) {
+      if (stored.createdAtSeconds != 0) continue;
+      stored.createdAtSeconds = now - (40 + 9 * joined++) * kDay;
+      stored.updatedAtSeconds = stored.createdAtSeconds + kDay;
+      if (stored.emailVerified) stored.vemailAtSeconds = stored.createdAtSeconds + 600;
+    }
+  });
 
   const DemoUser users[] = {
       {"Алексей Смирнов", "a.smirnov@stroymarket.ru", kUser, 210, 1, true, -1, QColor(0x1E, 0x88, 0xE5)},

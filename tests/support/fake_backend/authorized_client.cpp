@@ -1,8 +1,11 @@
 #include "fake_backend/authorized_client.h"
 
+#include "core/support_log_writer.h"
+
 #include <QDir>
 #include <QFile>
 
+#include "core/support_log_writer.h"
 #include "data/auth_token_manager.h"
 #include "data/grpc_api_client.h"
 #include "data/refreshing_api_client.h"
@@ -66,6 +69,9 @@ FakeTokenPair AuthorizedClientHarness::connectWorkspace(const std::string& userI
 QString supportLogText(const QString& supportDirectory, const QString& awaited) {
   QString text;
   waitUntil([&] {
+    // The log is written on a thread of its own: read once what was logged so far is written whole.
+    const QFuture<void> written = whenSupportLogWritten();
+    waitUntil([&] { return written.isFinished(); });
     text.clear();
     const QDir dir(supportDirectory + QStringLiteral("/logs/support"));
     for (const QString& name : dir.entryList({QStringLiteral("support_*.log")}, QDir::Files, QDir::Name)) {

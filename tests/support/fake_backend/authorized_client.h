@@ -45,7 +45,8 @@ class AuthorizedClientHarness {
 };
 
 // The text of every support log file under `supportDirectory`, once it contains `awaited` (or after a
-// time-out): the log is written on a queue, after the entry was logged.
+// time-out): the log is written on a thread of its own, after the entry was logged; what is read is
+// every entry logged until then, whole.
 QString supportLogText(const QString& supportDirectory, const QString& awaited);
 
 }  // namespace test

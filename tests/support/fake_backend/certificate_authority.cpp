@@ -38,6 +38,12 @@ KeyPtr newKey() {
   return key;
 }
 
+KeyPtr newWeakRsaKey() {
+  KeyPtr key(EVP_RSA_gen(1024));
+  if (!key) fail("key generation");
+  return key;
+}
+
 void addExtension(X509* cert, X509* issuer, int nid, const std::string& value) {
   X509V3_CTX ctx;
   X509V3_set_ctx_nodb(&ctx);
@@ -105,8 +111,9 @@ struct CertificateAuthority::Keys {
   CertPtr certificate;
 };
 
-CertificateAuthority::CertificateAuthority(const std::string& commonName) : _keys(std::make_unique<Keys>()) {
-  _keys->key = newKey();
+CertificateAuthority::CertificateAuthority(const std::string& commonName, bool weakKey)
+    : _keys(std::make_unique<Keys>()) {
+  _keys->key = weakKey ? newWeakRsaKey() : newKey();
   _keys->certificate = newCertificate(commonName, _keys->key.get());
   X509* cert = _keys->certificate.get();
   check(X509_set_issuer_name(cert, X509_get_subject_name(cert)), "issuer");
@@ -119,11 +126,33 @@ CertificateAuthority::CertificateAuthority(const std::string& commonName) : _key
 
 CertificateAuthority::~CertificateAuthority() = default;
 
-PemCertificate CertificateAuthority::issueServerCertificate(const std::vector<std::string>& names) const {
+PemCertificate CertificateAuthority::issueServerCertificate(const std::vector<std::string>& names,
+                                                            CertificateShape shape) const {
   if (names.empty()) throw std::invalid_argument("test certificate: a server certificate needs a name");
   KeyPtr key = newKey();
   CertPtr cert = newCertificate(names.front(), key.get());
-  X509* issuer = _keys->certificate.get();
+  if (shape == CertificateShape::expired) {
+    if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), -2 * 24 * 3600)) fail("validity");
+    if (!X509_gmtime_adj(X509_getm_notAfter(cert.get()), -3600)) fail("validity");
+  } else if (shape == CertificateShape::notYetValid) {
+    if (!X509_gmtime_adj(X509_getm_notBefore(cert.get()), 24 * 3600)) fail("validity");
+  }
+  // An intermediate authority signed by this one, which the server leaves out of its chain.
+  KeyPtr intermediateKey;
+  CertPtr intermediate;
+  if (shape == CertificateShape::noIntermediate) {
+    intermediateKey = newKey();
+    intermediate = newCertificate("Zenmor Test Intermediate CA", intermediateKey.get());
+    X509* root = _keys->certificate.get();
+    check(X509_set_issuer_name(intermediate.get(), X509_get_subject_name(root)), "issuer");
+    addExtension(intermediate.get(), root, NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(intermediate.get(), root, NID_key_usage, "critical,keyCertSign,cRLSign");
+    addExtension(intermediate.get(), intermediate.get(), NID_subject_key_identifier, "hash");
+    addExtension(intermediate.get(), root, NID_authority_key_identifier, "keyid:always");
+    if (X509_sign(intermediate.get(), _keys->key.get(), EVP_sha256()) <= 0) fail("signing an intermediate");
+  }
+  const bool selfSigned = shape == CertificateShape::selfSigned;
+  X509* issuer = selfSigned ? cert.get() : intermediate ? intermediate.get() : _keys->certificate.get();
   check(X509_set_issuer_name(cert.get(), X509_get_subject_name(issuer)), "issuer");
 
   std::string altNames;
@@ -132,11 +161,19 @@ PemCertificate CertificateAuthority::issueServerCertificate(const std::vector<st
     altNames += (isIpAddress(name) ? "IP:" : "DNS:") + name;
   }
   addExtension(cert.get(), issuer, NID_basic_constraints, "critical,CA:FALSE");
-  addExtension(cert.get(), issuer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
-  addExtension(cert.get(), issuer, NID_ext_key_usage, "serverAuth");
+  addExtension(cert.get(), issuer, NID_key_usage,
+               shape == CertificateShape::signingOnly ? "critical,keyCertSign"
+                                                      : "critical,digitalSignature,keyEncipherment");
+  addExtension(cert.get(), issuer, NID_ext_key_usage,
+               shape == CertificateShape::clientOnly ? "clientAuth" : "serverAuth");
   addExtension(cert.get(), issuer, NID_subject_alt_name, altNames);
-  addExtension(cert.get(), issuer, NID_authority_key_identifier, "keyid:always");
-  if (X509_sign(cert.get(), _keys->key.get(), EVP_sha256()) <= 0) fail("signing a server certificate");
+  if (!selfSigned) addExtension(cert.get(), issuer, NID_authority_key_identifier, "keyid:always");
+  KeyPtr forger = shape == CertificateShape::forgedSignature ? newKey() : nullptr;
+  EVP_PKEY* signer = selfSigned     ? key.get()
+                     : forger       ? forger.get()
+                     : intermediate ? intermediateKey.get()
+                                    : _keys->key.get();
+  if (X509_sign(cert.get(), signer, EVP_sha256()) <= 0) fail("signing a server certificate");
   return {toPem(cert.get()), toPem(key.get())};
 }
 

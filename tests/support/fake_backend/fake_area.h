@@ -115,6 +115,8 @@ struct FakeModel {
   int nextSession = 1;
   int nextTokenId = 1;
   int rotations = 0;
+  // Per user, the language ("en", "ru") the user's client last asked its notices in (see fakeText).
+  std::map<std::string, std::string> languages;
 };
 
 class FakeServiceState;
@@ -136,6 +138,13 @@ class FakeArea {
  protected:
   FakeServiceState& state;
 };
+
+// A text of an answer that carries one language (a batch answer's error per item): the English one when
+// the client of the call being answered asks its notices in English, else the Russian one. The service's
+// own refusals carry both languages and the client picks; these texts carry one, and the requests that
+// get them name no language, so the fake follows the language the caller's client shows its notices in
+// (the inbox is asked in the interface's language, and again after every switch).
+std::string fakeText(const std::string& en, const std::string& ru);
 
 // Replies that many areas give.
 FakeReply fakeMessageReply(const std::string& text);

@@ -95,7 +95,10 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   };
 
   explicit Impl(const FakeBackendOptions& options)
-      : serverCertificate(authority.issueServerCertificate(options.certificateNames)), port(options.port) {
+      : authority("Zenmor Test CA", options.certificateShape == CertificateShape::weakKey),
+        serverCertificate(
+            authority.issueServerCertificate(options.certificateNames, options.certificateShape)),
+        port(options.port) {
     for (const google::protobuf::FileDescriptor* file : protocolSchemaFiles()) {
       for (int s = 0; s < file->service_count(); ++s) {
         const google::protobuf::ServiceDescriptor* service = file->service(s);

@@ -50,6 +50,8 @@ struct FakeBackendOptions {
   // Names of the server certificate (IP addresses become IP names). The fake listens on 127.0.0.1
   // whatever they say, so other names make a certificate that the client must refuse.
   std::vector<std::string> certificateNames = {"localhost", "127.0.0.1"};
+  // What is wrong with it, for a client that must refuse it.
+  CertificateShape certificateShape = CertificateShape::valid;
 };
 
 class FakeGate;

@@ -187,12 +187,18 @@ void FakeBilling::_subscribe(const std::string& workspaceId, const std::string& 
                              std::optional<int64_t> expiresAtSeconds) {
   Workspace& workspace = _workspaces[workspaceId];
   workspace.planId = planId;
+  const auto plan = _plans.find(planId);
+  const int64_t period =
+      int64_t(plan != _plans.end() && plan->second.has_period_days() ? plan->second.period_days() : 30) *
+      86400;
+  // A subscription runs for its plan's period up to its end: one given an end (seeded history) began a
+  // period before it, and never later than now.
+  int64_t startedAt = nowSeconds();
   if (expiresAtSeconds) {
     workspace.expiresAtSeconds = *expiresAtSeconds;
+    if (*expiresAtSeconds != 0) startedAt = std::min(startedAt, *expiresAtSeconds - period);
   } else {
-    const auto plan = _plans.find(planId);
-    const int days = plan != _plans.end() && plan->second.has_period_days() ? plan->second.period_days() : 30;
-    workspace.expiresAtSeconds = nowSeconds() + int64_t(days) * 86400;
+    workspace.expiresAtSeconds = startedAt + period;
   }
   // The earlier subscription ends here; the new one is the active one.
   for (zenmor::Subscription& earlier : workspace.subscriptions) {
@@ -203,7 +209,7 @@ void FakeBilling::_subscribe(const std::string& workspaceId, const std::string& 
   subscription.set_workspace_id(workspaceId);
   subscription.set_plan_id(planId);
   subscription.set_status("active");
-  subscription.mutable_started_at()->set_seconds(nowSeconds());
+  subscription.mutable_started_at()->set_seconds(startedAt);
   if (workspace.expiresAtSeconds != 0)
     subscription.mutable_expires_at()->set_seconds(workspace.expiresAtSeconds);
   workspace.subscriptions.push_back(subscription);

@@ -139,10 +139,19 @@ std::vector<FakeNotifications::Item>& FakeNotifications::_inbox(const std::strin
   return _inboxes[userId];
 }
 
-void FakeNotifications::_deliver(const FakeModel& model, Sent& sent) {
+void FakeNotifications::_deliverDue(const FakeModel& model) {
+  const int64_t at = now();
+  for (Sent& sent : _broadcasts) {
+    const zenmor::Broadcast& broadcast = sent.message;
+    if (broadcast.status() == "pending" && broadcast.has_send_at() && broadcast.send_at().seconds() <= at)
+      _deliver(model, sent, broadcast.send_at().seconds());
+  }
+}
+
+void FakeNotifications::_deliver(const FakeModel& model, Sent& sent, int64_t at) {
   zenmor::Broadcast& broadcast = sent.message;
   broadcast.set_status("sent");
-  broadcast.mutable_sent_at()->set_seconds(_clock);
+  broadcast.mutable_sent_at()->set_seconds(at);
   broadcast.set_notification_id(FakeModel::newId());
   broadcast.set_recipient_count(static_cast<int32_t>(sent.recipients.size()));
   for (const std::string& userId : sent.recipients) {
@@ -158,7 +167,7 @@ void FakeNotifications::_deliver(const FakeModel& model, Sent& sent) {
     item.message.set_title(textOf(broadcast.title(), "en"));
     item.message.set_body(textOf(broadcast.body(), "en"));
     item.message.set_is_active(true);
-    item.message.mutable_created_at()->set_seconds(_clock);
+    item.message.mutable_created_at()->set_seconds(at);
     item.message.set_recipient_user_id(userId);
     item.message.set_recipient_email(emailOf(model, userId));
     item.titleRu = textOf(broadcast.title(), "ru");
@@ -213,7 +222,7 @@ std::string FakeNotifications::addBroadcast(const std::vector<std::string>& reci
       sent.message.set_status("pending");
       sent.message.mutable_send_at()->set_seconds(now() + 24 * 3600);
     } else {
-      _deliver(model, sent);
+      _deliver(model, sent, _clock);
     }
     _broadcasts.push_back(std::move(sent));
     return _broadcasts.back().message.id();
@@ -265,10 +274,10 @@ std::string FakeNotifications::addBroadcast(const NewBroadcast& spec) {
       for (const auto& [userId, account] : model.accounts) sent.recipients.push_back(userId);
     }
     if (spec.status == "sent") {
-      _deliver(model, sent);
+      _deliver(model, sent, _clock);
     } else {
       broadcast.set_status(spec.status);
-      broadcast.mutable_send_at()->set_seconds(now() + 24 * 3600);
+      broadcast.mutable_send_at()->set_seconds(spec.sendAt != 0 ? spec.sendAt : now() + 24 * 3600);
     }
     _broadcasts.push_back(std::move(sent));
     return _broadcasts.back().message.id();
@@ -321,7 +330,8 @@ void FakeNotifications::removeTemplate(const std::string& id) {
 }
 
 std::vector<zenmor::Broadcast> FakeNotifications::broadcasts() {
-  return state.locked([&](FakeModel&) {
+  return state.locked([&](FakeModel& model) {
+    _deliverDue(model);
     std::vector<zenmor::Broadcast> all;
     for (const Sent& sent : _broadcasts) all.push_back(sent.message);
     return all;
@@ -349,7 +359,8 @@ std::map<std::string, FakeNotifications::Device> FakeNotifications::devices() {
 }
 
 std::vector<zenmor::Notification> FakeNotifications::inbox(const std::string& userId) {
-  return state.locked([&](FakeModel&) {
+  return state.locked([&](FakeModel& model) {
+    _deliverDue(model);
     std::vector<zenmor::Notification> items;
     const std::vector<Item>& all = _inbox(userId);
     for (auto it = all.rbegin(); it != all.rend(); ++it) items.push_back(it->message);
@@ -385,6 +396,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
   if (!caller || call.path.rfind(notificationsPrefix, 0) != 0) return std::nullopt;
   const std::string method = call.path.substr(notificationsPrefix.size());
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
+    _deliverDue(model);
     if (isRootOnly(method) && !isRootAccount(model, caller->userId)) return rootRequired();
     // Scripted error texts join the answer of the next batch of that method.
     const auto withScripted = [&](std::vector<std::string> errors) {
@@ -440,13 +452,20 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       return static_cast<int>(before - inbox.size());
     };
 
+    // The language the caller's client shows its notices in: the other texts of the fake follow it.
+    const auto heard = [&](const std::string& language) {
+      if (!language.empty()) model.languages[caller->userId] = language;
+    };
+
     // --- the inbox
     if (method == "ListNotifications") {
       const auto& request = call.requestAs<zenmor::ListNotificationsRequest>();
+      heard(request.language());
       return listReply(newestFirst(mine, request.only_unread()), request.page(), request.limit(),
                        request.language());
     }
     if (method == "GetUnreadCount") {
+      heard(call.requestAs<zenmor::GetUnreadCountRequest>().language());
       zenmor::UnreadCountResponse response;
       response.set_count(static_cast<int64_t>(newestFirst(mine, true).size()));
       return FakeReply::message(response);
@@ -481,6 +500,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
     }
     if (method == "RegisterPushDevice") {
       const auto& request = call.requestAs<zenmor::RegisterPushDeviceRequest>();
+      heard(request.language());
       _devices[request.endpoint()] = Device{caller->userId, request.platform(), request.user_agent(),
                                             request.version(), request.language()};
       return fakeMessageReply("Device registered");
@@ -496,6 +516,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       return rootOnly();
     if (method == "AdminListNotifications") {
       const auto& request = call.requestAs<zenmor::AdminListNotificationsRequest>();
+      heard(request.language());
       std::vector<const Item*> items;
       for (const auto& [userId, inbox] : _inboxes) {
         if (!request.user_id().empty() && userId != request.user_id()) continue;
@@ -664,7 +685,7 @@ std::optional<FakeReply> FakeNotifications::answer(const FakeCall& call, const F
       if (request.has_send_at() && request.send_at().seconds() > now()) {
         broadcast.set_status("pending");
       } else {
-        _deliver(model, sent);
+        _deliver(model, sent, _clock);
       }
       _broadcasts.push_back(std::move(sent));
       return broadcastReply(_broadcasts.back());

@@ -110,6 +110,7 @@ class FakeNotifications : public FakeArea {
     std::string status = "sent";
     std::string createdBy{};  // an account id; its e-mail is the author's
     int64_t createdAt = 0;    // seconds since the epoch (sent then too); 0: the area's next moment
+    int64_t sendAt = 0;       // of a pending one, seconds since the epoch; 0: a day ahead
   };
   std::string addBroadcast(const NewBroadcast& broadcast);
   // A template with every field the templates screen shows; yields its id.
@@ -145,7 +146,11 @@ class FakeNotifications : public FakeArea {
   struct Sent;  // a broadcast with its recipients
 
   std::vector<Item>& _inbox(const std::string& userId);
-  void _deliver(const FakeModel& model, Sent& sent);
+  // Delivers the broadcast to its recipients' inboxes, sent at `at` (seconds since the epoch).
+  void _deliver(const FakeModel& model, Sent& sent, int64_t at);
+  // Delivers every pending broadcast whose send time has come, as the service does at that time; the fake
+  // looks whenever it is asked about its notifications.
+  void _deliverDue(const FakeModel& model);
 
   std::map<std::string, std::vector<Item>> _inboxes;  // oldest first, under the state's lock
   std::map<std::string, Device> _devices;

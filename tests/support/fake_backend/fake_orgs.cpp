@@ -183,7 +183,7 @@ std::optional<FakeReply> FakeOrgs::answer(const FakeCall& call, const FakeCaller
         const auto before = _registry.size();
         std::erase_if(_registry, [&](const zenmor::Org& o) { return o.inn() == inn; });
         if (_registry.size() == before) {
-          response.add_errors("Организация не найдена: " + inn);
+          response.add_errors(fakeText("Organisation not found: ", "Организация не найдена: ") + inn);
         } else {
           response.set_deleted(response.deleted() + 1);
         }
@@ -194,8 +194,9 @@ std::optional<FakeReply> FakeOrgs::answer(const FakeCall& call, const FakeCaller
     const auto refresh = [&](const std::string& inn) -> std::optional<std::string> {
       auto* org = catalogue::findBy(_registry, inn, innOf);
       const auto outside = _outside.find(inn);
-      if (!org) return "Организация не найдена: " + inn;
-      if (outside == _outside.end()) return "Нет данных во внешнем источнике: " + inn;
+      if (!org) return fakeText("Organisation not found: ", "Организация не найдена: ") + inn;
+      if (outside == _outside.end())
+        return fakeText("No data in the outside source: ", "Нет данных во внешнем источнике: ") + inn;
       zenmor::Org fresh = outside->second;
       *fresh.mutable_phones() = org->phones();
       *fresh.mutable_emails() = org->emails();

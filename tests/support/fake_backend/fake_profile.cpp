@@ -103,7 +103,10 @@ std::optional<FakeReply> FakeProfile::answer(const FakeCall& call, const FakeCal
       if (request.code() != expected)
         return fakeBadRequest("Invalid verification code", "Неверный код подтверждения");
       if (issued != _codes.end()) _codes.erase(issued);
-      if (FakeAccount* account = accountByEmail(model, request.email())) account->emailVerified = true;
+      if (FakeAccount* account = accountByEmail(model, request.email())) {
+        account->emailVerified = true;
+        account->vemailAtSeconds = nowSeconds();
+      }
       return fakeMessageReply("E-mail verified");
     });
   }

@@ -1,6 +1,7 @@
 #include "fake_backend/fake_service_state.h"
 
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
 
 #include "fake_backend/fake_accounts.h"
 #include "fake_backend/fake_billing.h"
@@ -75,6 +76,16 @@ FakeReply fakeWorkspaceContextRequired() {
 FakeReply fakeNotFound(const char* en, const char* ru) {
   return FakeReply::serviceError(
       {.code = 40400, .http = 404, .grpc = grpc::StatusCode::NOT_FOUND, .messageEn = en, .messageRu = ru});
+}
+
+namespace {
+// Whether the call this thread answers comes from a client that asks its notices in English. A call is
+// answered on one thread from start to end (FakeServiceState::answer).
+thread_local bool tAnswersInEnglish = false;
+}  // namespace
+
+std::string fakeText(const std::string& en, const std::string& ru) {
+  return tAnswersInEnglish ? en : ru;
 }
 
 FakeReply fakeMessageReply(const std::string& text) {
@@ -195,6 +206,9 @@ FakeServiceState::~FakeServiceState() = default;
 std::string FakeServiceState::addAccount(FakeAccount account) {
   std::lock_guard lock(_model.mutex);
   if (account.id.empty()) account.id = FakeModel::newId();
+  // The service knows when an address was verified: a verified account has that time.
+  if (account.emailVerified && account.vemailAtSeconds == 0)
+    account.vemailAtSeconds = account.createdAtSeconds != 0 ? account.createdAtSeconds : nowSeconds();
   const std::string id = account.id;
   _model.accounts[id] = std::move(account);
   return id;
@@ -314,6 +328,11 @@ std::variant<FakeCaller, FakeReply> FakeServiceState::authenticate(
 }
 
 std::optional<FakeReply> FakeServiceState::answer(const FakeCall& call, const FakeCaller* caller) {
+  {
+    std::lock_guard lock(_model.mutex);
+    const auto heard = caller ? _model.languages.find(caller->userId) : _model.languages.end();
+    tAnswersInEnglish = heard != _model.languages.end() && heard->second == "en";
+  }
   for (const auto& area : _areas) {
     if (auto reply = area->answer(call, caller)) return reply;
   }

@@ -163,7 +163,7 @@ std::optional<FakeReply> FakeUnits::answer(const FakeCall& call, const FakeCalle
       zenmor::DeleteUnitBatchResponse response;
       for (const int id : call.requestAs<zenmor::DeleteUnitBatchRequest>().ids()) {
         if (std::erase_if(_units, [&](const zenmor::Unit& u) { return u.id() == id; }) == 0) {
-          response.add_errors("Единица не найдена: " + std::to_string(id));
+          response.add_errors(fakeText("Unit not found: ", "Единица не найдена: ") + std::to_string(id));
         } else {
           response.set_deleted(response.deleted() + 1);
         }

@@ -109,7 +109,7 @@ std::optional<FakeReply> answerStore(std::vector<zenmor::WsOrg>& store, const st
       if (const auto refused = batchFailures.find(inn); refused != batchFailures.end()) {
         response.add_errors(refused->second);
       } else if (std::erase_if(store, [&](const zenmor::WsOrg& o) { return o.inn() == inn; }) == 0) {
-        response.add_errors("Организация не найдена: " + inn);
+        response.add_errors(fakeText("Organisation not found: ", "Организация не найдена: ") + inn);
       } else {
         response.set_deleted(response.deleted() + 1);
       }

@@ -30,7 +30,7 @@ zenmor::ProductBatchResponse forEach(const google::protobuf::RepeatedPtrField<st
     } else if (change(id)) {
       response.set_count(response.count() + 1);
     } else {
-      response.add_errors("Товар не найден: " + id);
+      response.add_errors(fakeText("Product not found: ", "Товар не найден: ") + id);
     }
   }
   return response;
@@ -195,7 +195,8 @@ std::optional<FakeReply> FakeWsProducts::answer(const FakeCall& call, const Fake
         ++line;
         const auto column = [&](std::size_t i) { return i < row.size() ? row[i] : std::string(); };
         if (column(0).empty()) {
-          response.add_errors("Строка " + std::to_string(line) + ": не указано наименование");
+          response.add_errors(fakeText("Line ", "Строка ") + std::to_string(line) +
+                              fakeText(": no name given", ": не указано наименование"));
           continue;
         }
         zenmor::WsProduct product;

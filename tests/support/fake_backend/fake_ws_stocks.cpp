@@ -254,11 +254,11 @@ Response moveLines(StocksStore& store, const Items& items, const std::string& fr
   for (const auto& item : items) {
     const auto quantity = FakeWsStocks::parseQuantity(item.quantity());
     if (!quantity || *quantity <= 0) {
-      response.add_errors("Неверное количество: " + item.product_id());
+      response.add_errors(fakeText("Invalid quantity: ", "Неверное количество: ") + item.product_id());
       continue;
     }
     if (balanceOf(store, from, item.product_id()) < *quantity) {
-      response.add_errors("Недостаточно остатка: " + item.product_id());
+      response.add_errors(fakeText("Not enough balance: ", "Недостаточно остатка: ") + item.product_id());
       continue;
     }
     Entry& entry = record(store, Entry{.productId = item.product_id(),
@@ -364,14 +364,14 @@ zenmor::InventoryStockResponse csvRows(StocksStore& store, const Catalogue& cata
   int count = 0;
   for (std::size_t i = 1; i < records.size(); ++i) {
     const StockCsvRecord& row = records[i];
-    const std::string where = "Строка " + std::to_string(row.line) + ": ";
+    const std::string where = fakeText("Line ", "Строка ") + std::to_string(row.line) + ": ";
     if (row.cells.size() != stockCsvColumns) {
-      response.add_errors(where + "неверные данные");
+      response.add_errors(where + fakeText("invalid data", "неверные данные"));
       continue;
     }
     const std::optional<std::string> productId = csvProduct(store, catalogue, row.cells);
     if (!productId) {
-      response.add_errors(where + "товар не найден");
+      response.add_errors(where + fakeText("product not found", "товар не найден"));
       continue;
     }
     const std::string& quantity = row.cells[7];
@@ -392,7 +392,7 @@ zenmor::InventoryStockResponse csvRows(StocksStore& store, const Catalogue& cata
     if (done) {
       ++count;
     } else {
-      response.add_errors(where + "неверные данные");
+      response.add_errors(where + fakeText("invalid data", "неверные данные"));
     }
   }
   response.set_count(count);
@@ -561,7 +561,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
                         request.note())) {
         ++count;
       } else {
-        response.add_errors("Неверное количество: " + item.product_id());
+        response.add_errors(fakeText("Invalid quantity: ", "Неверное количество: ") + item.product_id());
       }
     }
     response.set_count(count);
@@ -611,7 +611,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
     for (const std::string& id : ids) {
       // An id asked for twice is found the first time only.
       if (found.erase(id) == 0) {
-        response.add_errors("Запись не найдена: " + id);
+        response.add_errors(fakeText("Entry not found: ", "Запись не найдена: ") + id);
         continue;
       }
       ++count;

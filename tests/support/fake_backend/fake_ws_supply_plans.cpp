@@ -162,7 +162,8 @@ zenmor::SupplyPlanBatchResponse csvRows(PlansStore& store,
     if (line.empty()) continue;
     const std::vector<std::string> cells = csvCells(line);
     if (cells.size() != 9 || !positiveQuantity(cells[7])) {
-      response.add_errors("Строка " + std::to_string(row) + ": неверные данные");
+      response.add_errors(fakeText("Line ", "Строка ") + std::to_string(row) +
+                          fakeText(": invalid data", ": неверные данные"));
       continue;
     }
     Position position{.id = FakeModel::newId(),
@@ -242,7 +243,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
       const auto it = std::find_if(store.positions.begin(), store.positions.end(),
                                    [&](const Position& p) { return p.id == id; });
       if (it == store.positions.end()) {
-        response.add_errors("Позиция не найдена: " + id);
+        response.add_errors(fakeText("Position not found: ", "Позиция не найдена: ") + id);
         continue;
       }
       store.positions.erase(it);

@@ -125,7 +125,7 @@ std::optional<FakeReply> FakeWsUnits::answer(const FakeCall& call, const FakeCal
         if (erase(id)) {
           response.set_deleted(response.deleted() + 1);
         } else {
-          response.add_errors("Единица не найдена: " + std::to_string(id));
+          response.add_errors(fakeText("Unit not found: ", "Единица не найдена: ") + std::to_string(id));
         }
       }
       return FakeReply::message(response);

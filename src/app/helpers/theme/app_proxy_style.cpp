@@ -6,10 +6,16 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
+
 #include "helpers/theme/app_theme.h"
 
 namespace {
 constexpr int kSliderThumb = 20;
+// The scroll bar's track and thumb: the text colour at these alphas over the window's colour.
+constexpr int kScrollTrackAlpha = 14;
+constexpr int kScrollThumbAlpha = 110;
+constexpr int kScrollThumbActiveAlpha = 160;
 
 // One palette object for all palettes of the same colours. Fusion keeps the scroll bar's arrows in Qt's
 // pixmap cache under a name that holds the palette's cache key, and nearly every widget resolves a palette
@@ -149,9 +155,33 @@ void AppProxyStyle::drawComplexControl(ComplexControl control, const QStyleOptio
   }
   if (control == CC_ScrollBar) {
     if (const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option)) {
-      QStyleOptionSlider shared = *bar;
-      shared.palette = sharedPalette(bar->palette);
-      QProxyStyle::drawComplexControl(control, &shared, painter, widget);
+      // Fusion draws the thumb as a raised button lighter than its track, which on the light theme's
+      // white makes the empty part look like the part in view. The track is the window's colour a shade
+      // towards the text, the thumb the text's colour well mixed in: darker than the track on a light
+      // window, lighter on a dark one, and stronger under the pointer. The arrows stay Fusion's.
+      const ToolkitTheme& theme = AppTheme::theme();
+      const bool enabled = option->state & State_Enabled;
+      const bool active = bar->activeSubControls & SC_ScrollBarSlider;
+      const QRect groove = subControlRect(CC_ScrollBar, bar, SC_ScrollBarGroove, widget);
+      const QRect slider = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget);
+      painter->save();
+      painter->fillRect(groove, bar->palette.window());
+      painter->fillRect(groove, withAlpha(theme.onSurface, kScrollTrackAlpha));
+      if ((bar->subControls & SC_ScrollBarSlider) && enabled && bar->maximum > bar->minimum) {
+        const bool vertical = bar->orientation == Qt::Vertical;
+        const QRectF thumb = QRectF(slider).adjusted(vertical ? 3 : 1, vertical ? 1 : 3, vertical ? -3 : -1,
+                                                     vertical ? -1 : -3);
+        const qreal radius = std::min(thumb.width(), thumb.height()) / 2;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(withAlpha(theme.onSurface, active ? kScrollThumbActiveAlpha : kScrollThumbAlpha));
+        painter->drawRoundedRect(thumb, radius, radius);
+      }
+      painter->restore();
+      QStyleOptionSlider arrows = *bar;
+      arrows.palette = sharedPalette(bar->palette);
+      arrows.subControls = bar->subControls & (SC_ScrollBarAddLine | SC_ScrollBarSubLine);
+      if (arrows.subControls) QProxyStyle::drawComplexControl(control, &arrows, painter, widget);
       return;
     }
   }

@@ -34,6 +34,9 @@ struct ShownBound {
 inline constexpr ShownBound kShownTextBound{kMaxLabelTextLength, 200};
 // One value among many: a name, a code, an address, a file's name, a field of a view or a list's row.
 inline constexpr ShownBound kShownValueBound{1000, 20};
+// A message read at a glance: a snackbar's text, the service's refusal shown at a field (a service's
+// list of reasons can be of any length; its start says what went wrong).
+inline constexpr ShownBound kShownMessageBound{600, 8};
 inline constexpr int kMaxShownBidiControls = 100;
 inline constexpr int kMaxShownMarkRun = 30;
 

@@ -98,7 +98,9 @@ struct ZipBuilder::Writer {
   QSet<QString> used;
 };
 
-ZipBuilder::ZipBuilder() : _writer(std::make_unique<Writer>()) {
+ZipBuilder::ZipBuilder() : ZipBuilder(Clock::now()) {}
+
+ZipBuilder::ZipBuilder(const QDateTime& modified) : _writer(std::make_unique<Writer>()) {
   _writer->writer.reset(archive_write_new());
   archive* a = _writer->writer.get();
   check(a, archive_write_set_format_zip(a));
@@ -106,7 +108,7 @@ ZipBuilder::ZipBuilder() : _writer(std::make_unique<Writer>()) {
   check(a, archive_write_set_options(a, "zip:compression=deflate,zip:hdrcharset=UTF-8"));
   check(a, archive_write_set_bytes_in_last_block(a, 1));
   check(a, archive_write_open(a, &_writer->out, nullptr, writeToBuffer, nullptr));
-  _writer->mtime = Clock::now().toSecsSinceEpoch();
+  _writer->mtime = modified.toSecsSinceEpoch();
 }
 
 ZipBuilder::~ZipBuilder() = default;

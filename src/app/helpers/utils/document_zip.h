@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -25,7 +26,10 @@ QByteArray zipNamedFiles(const QList<ArchiveInputPair>& files);
 // packed without being held whole. Failures throw std::runtime_error.
 class ZipBuilder {
  public:
+  // Its entries modified now.
   ZipBuilder();
+  // Its entries modified at `modified`: for a builder off the interface thread, which reads no clock.
+  explicit ZipBuilder(const QDateTime& modified);
   ~ZipBuilder();
   ZipBuilder(const ZipBuilder&) = delete;
   ZipBuilder& operator=(const ZipBuilder&) = delete;

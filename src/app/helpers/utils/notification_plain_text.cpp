@@ -545,7 +545,5 @@ QString notificationPlainText(const QString& text) {
 }
 
 QString notificationTitleLine(const QString& title) {
-  QString line = notificationPlainText(title);
-  line.replace(u'\n', u' ');
-  return line;
+  return shownOneLine(notificationPlainText(title));
 }

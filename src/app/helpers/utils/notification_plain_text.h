@@ -24,6 +24,6 @@ inline constexpr qsizetype kMaxNotificationTextLength = kShownTextBound.length;
 // result is always within those bounds.
 QString notificationPlainText(const QString& text);
 
-// A title as one line: its plain text (see notificationPlainText) with line breaks as spaces, as the
+// A title as one line: its plain text (see notificationPlainText) as shownOneLine gives it, as the
 // notifications list and the bell's panel show it, cut to their width.
 QString notificationTitleLine(const QString& title);

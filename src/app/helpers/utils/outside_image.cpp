@@ -4,6 +4,7 @@
 #include <QCache>
 #include <QHashFunctions>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QMutex>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -239,6 +240,10 @@ class RefusedPictures {
     const QMutexLocker lock(&_mutex);
     _keys.insert(key, new bool(true));
   }
+  void clear() {
+    const QMutexLocker lock(&_mutex);
+    _keys.clear();
+  }
 
  private:
   QMutex _mutex;
@@ -278,12 +283,20 @@ OutsideImageWork outsideImageWork(const QByteArray& bytes) {
   return work;
 }
 
-QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectRatioMode mode) {
+QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectRatioMode mode,
+                          OutsideImageRefusal* refusal) {
+  OutsideImageRefusal unused = OutsideImageRefusal::none;
+  OutsideImageRefusal& why = refusal ? *refusal : unused;
+  why = OutsideImageRefusal::otherFormat;
   if (bytes.isEmpty() || box.isEmpty()) return {};
   // 1. The work the structure announces. Other decoders Qt carries (SVG above all, whose drawing time
   // no pixel count bounds) are never handed outside bytes.
   const OutsideImageWork work = outsideImageWork(bytes);
-  if (!work.withinBounds) return {};
+  if (work.format.isEmpty()) return {};
+  if (!work.withinBounds) {
+    why = OutsideImageRefusal::pastBounds;
+    return {};
+  }
   QBuffer buffer;
   buffer.setData(bytes);
   if (!buffer.open(QIODevice::ReadOnly)) return {};
@@ -292,8 +305,13 @@ QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectR
   // 2. The size the reader states, before a pixel is decoded, and what the decoder will make: never
   // more than that size (a GIF's screen that dwarfs its image, which the reader does not state).
   const QSize source = reader.size();
-  if (source.isEmpty() || !sizeWithinBounds(source)) return {};
-  if (work.canvas.width() > source.width() || work.canvas.height() > source.height()) return {};
+  why = OutsideImageRefusal::damaged;
+  if (source.isEmpty()) return {};
+  if (!sizeWithinBounds(source) || work.canvas.width() > source.width() ||
+      work.canvas.height() > source.height()) {
+    why = OutsideImageRefusal::pastBounds;
+    return {};
+  }
   // 3. The size shown, never larger than the picture (a thin one shrinks along its length alone): the
   // decoder scales while it reads where it can, else the picture is scaled once decoded.
   const QSize target = source.scaled(box, mode).expandedTo(QSize(1, 1));
@@ -301,12 +319,32 @@ QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectR
       target.width() <= source.width() && target.height() <= source.height() && target != source;
   if (scaled) reader.setScaledSize(target);
   QImage image = reader.read();
+  if (image.isNull()) return {};
   // 4. Nothing kept larger than asked for, whatever the decoder made.
   const QSize asked = scaled ? target : source;
   if (image.width() > asked.width() + kOutsideImageSizeMargin ||
-      image.height() > asked.height() + kOutsideImageSizeMargin)
+      image.height() > asked.height() + kOutsideImageSizeMargin) {
+    why = OutsideImageRefusal::pastBounds;
     return {};
+  }
+  why = OutsideImageRefusal::none;
   return image;
+}
+
+OutsideJpeg encodeOutsideImageAsJpeg(const QByteArray& bytes, const QSize& box, int quality) {
+  OutsideJpeg out;
+  QImage image = decodeOutsideImage(bytes, box, Qt::KeepAspectRatio, &out.refusal);
+  if (image.isNull()) return out;
+  image = image.convertToFormat(QImage::Format_RGBA8888);
+  QBuffer buffer(&out.bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(quality);
+  if (image.isNull() || !writer.write(image)) {
+    out.bytes.clear();
+    out.refusal = OutsideImageRefusal::damaged;
+  }
+  return out;
 }
 
 QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, Qt::AspectRatioMode mode) {
@@ -327,8 +365,25 @@ QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, 
   co_return image;
 }
 
+QCoro::Task<OutsideJpeg> encodeOutsideImageAsJpegInBackground(QByteArray bytes, QSize box, int quality) {
+  auto encode = [bytes = std::move(bytes), box, quality]() noexcept {
+    try {
+      return encodeOutsideImageAsJpeg(bytes, box, quality);
+    } catch (...) {
+      return OutsideJpeg{QByteArray(), OutsideImageRefusal::pastBounds};  // out of memory
+    }
+  };
+  decodedInBackground.fetch_add(1, std::memory_order_relaxed);
+  QFuture<OutsideJpeg> future = QtConcurrent::run(&picturePool(), std::move(encode));
+  co_return co_await future;
+}
+
 qint64 outsidePicturesDecodedInBackground() {
   return decodedInBackground.load(std::memory_order_relaxed);
+}
+
+void forgetRefusedOutsidePicturesForTesting() {
+  refusedPictures().clear();
 }
 
 void endOutsidePictureWork() {

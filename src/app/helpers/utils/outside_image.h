@@ -62,12 +62,33 @@ inline constexpr int kOutsideImageSizeMargin = 2;
 // One linear pass over the bytes' markers or chunks (at most one read of the bytes).
 OutsideImageWork outsideImageWork(const QByteArray& bytes);
 
+// The formats decodeOutsideImage reads, as Qt names them (which are also their files' extensions); of
+// these, only those Qt has a reader for are decoded. SVG above all is none of them: its drawing time
+// no pixel count bounds, and its reader loads the files and addresses a picture names.
+inline constexpr const char* kOutsideImageFormats[] = {"bmp", "gif", "jpeg", "jpg", "png", "webp"};
+
+// Why bytes gave no picture: they are in none of the formats above that Qt reads here, they are a
+// damaged picture of one (no size stated, the decoder failing), or one whose sizes or work are past
+// the bounds.
+enum class OutsideImageRefusal { none, otherFormat, damaged, pastBounds };
+
 // The first frame of PNG, JPEG, GIF, BMP or WebP bytes, scaled into `box` by `mode` and never
 // enlarged: Qt::KeepAspectRatioByExpanding covers the box (a picture cut to a circle),
 // Qt::KeepAspectRatio fits inside it. A null image when the bytes are in another format, state no size
 // or one over the bounds, would decode to more than the size their reader states, announce more work
-// than the bounds, do not decode, or decode larger than asked for. Safe on any thread.
-QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectRatioMode mode);
+// than the bounds, do not decode, or decode larger than asked for; `refusal`, when given, says which.
+// Safe on any thread.
+QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectRatioMode mode,
+                          OutsideImageRefusal* refusal = nullptr);
+
+// The same picture fitted into `box` (Qt::KeepAspectRatio) and encoded as a JPEG at `quality`, its
+// pixels taken as RGBA: a picked picture made into what is uploaded. Empty bytes with the refusal when
+// decodeOutsideImage gives none (or the encoder fails: damaged). Safe on any thread.
+struct OutsideJpeg {
+  QByteArray bytes;
+  OutsideImageRefusal refusal = OutsideImageRefusal::none;
+};
+OutsideJpeg encodeOutsideImageAsJpeg(const QByteArray& bytes, const QSize& box, int quality);
 
 // The same on the pictures' own pool of two threads, resumed on the caller's thread: the interface
 // never waits for a decoder. The caller's widget may be gone when it resumes (guard it). Bytes that
@@ -77,8 +98,14 @@ QImage decodeOutsideImage(const QByteArray& bytes, const QSize& box, Qt::AspectR
 inline constexpr int kRememberedRefusedPictures = 16384;
 QCoro::Task<QImage> decodeOutsideImageInBackground(QByteArray bytes, QSize box, Qt::AspectRatioMode mode);
 
+// encodeOutsideImageAsJpeg on the pictures' pool, resumed on the caller's thread. Nothing is remembered:
+// a picture is picked once, and its refusal is told to the one who picked it.
+QCoro::Task<OutsideJpeg> encodeOutsideImageAsJpegInBackground(QByteArray bytes, QSize box, int quality);
+
 // How many pictures this process has handed to the pool's decoders (remembered refusals are not).
 qint64 outsidePicturesDecodedInBackground();
+// Test seam: forgets the bytes remembered as refused, as a new process has none.
+void forgetRefusedOutsidePicturesForTesting();
 
 // The name of the pictures' pool, which its threads carry.
 inline constexpr char kOutsidePicturePoolName[] = "outside pictures";

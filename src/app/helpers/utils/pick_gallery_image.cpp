@@ -79,6 +79,9 @@ QCoro::Task<std::optional<PickedFilePair>> pickRaw(QWidget* parent) {
 QCoro::Task<std::optional<PickedFilePair>> pickGalleryImageBytes(QWidget* parent) {
   std::optional<PickedFilePair> raw = co_await pickRaw(parent);
   if (!raw) co_return std::nullopt;
-  co_return PickedFilePair{
-      normalizeImageBytesForPdf(raw->bytes, kAvatarMaxSide), withJpgExtension(raw->filename), {}};
+  // Decoded as every outside picture is: on the pictures' pool, within their bounds.
+  const QString name = withJpgExtension(raw->filename);
+  auto normalize = normalizeImageBytesForPdfInBackground(std::move(raw->bytes), kAvatarMaxSide);
+  QByteArray jpeg = co_await std::move(normalize);
+  co_return PickedFilePair{std::move(jpeg), name, {}};
 }

@@ -1,6 +1,9 @@
 #include "helpers/utils/support_log_archive.h"
 
 #include <QFile>
+#include <QFuture>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -30,8 +33,8 @@ QString logReadFailureText(const std::exception& error) {
 }
 
 // Packs one log file a piece at a time, with the marker line in front unless it starts with one. The
-// entry holds the bytes the file had when it was listed: the log is only written between turns of the
-// event loop, and none passes while this runs.
+// entry holds the bytes the file had when it was listed: this runs on the log's writer thread between
+// two of its writes, so nothing is appended or trimmed meanwhile.
 void packLog(ZipBuilder& zip, const SupportLogFileRef& log) {
   QFile file(log.path);
   const auto fail = [&file] {
@@ -63,12 +66,12 @@ QByteArray readmeText(const QString& failure) {
 // "client-info.txt", then the logs or "README.txt". An unreadable log must not keep the user from
 // reporting an issue: the archive goes out without logs, and its README says why, so that support does
 // not read it as a quiet day.
-QByteArray packDailyLogs(const QByteArray& clientInfo) {
+QByteArray packDailyLogs(const QByteArray& clientInfo, const QString& directory, const QDateTime& now) {
   QString failure;
   try {
-    const QList<SupportLogFileRef> logs = listSupportLogFiles();
+    const QList<SupportLogFileRef> logs = listSupportLogFilesIn(directory, now);
     if (!logs.isEmpty()) {
-      ZipBuilder zip;
+      ZipBuilder zip(now);
       zip.addFile(clientInfo, QStringLiteral("client-info.txt"));
       for (const SupportLogFileRef& log : logs) packLog(zip, log);
       return zip.finish();
@@ -76,7 +79,7 @@ QByteArray packDailyLogs(const QByteArray& clientInfo) {
   } catch (const SupportLogReadException& error) {
     failure = logReadFailureText(error);
   }
-  ZipBuilder zip;
+  ZipBuilder zip(now);
   zip.addFile(clientInfo, QStringLiteral("client-info.txt"));
   zip.addFile(readmeText(failure), QStringLiteral("README.txt"));
   return zip.finish();
@@ -92,10 +95,14 @@ QString buildClientInfoText(const QString& serverVersion) {
 QCoro::Task<SupportLogArchive> buildDailySupportLogZip(QString serverVersion) {
   // 1-3. One "now"; the files of the last 24 hours, in name order.
   const QDateTime now = Clock::now();
-  pruneSupportLogFiles(now);
   const QString fileName = QStringLiteral("zenmor-logs-") + now.date().toString(QStringLiteral("yyyyMMdd")) +
                            QStringLiteral(".zip");
 
-  // 4-7. "client-info.txt", then the logs or "README.txt", in one archive.
-  co_return SupportLogArchive{fileName, packDailyLogs(buildClientInfoText(serverVersion).toUtf8())};
+  // 4-7. "client-info.txt", then the logs or "README.txt", in one archive, packed off the interface
+  // thread (up to the log's 64 MiB deflated) between two writes of the log.
+  const QByteArray clientInfo = buildClientInfoText(serverVersion).toUtf8();
+  QFuture<QByteArray> packed = readSupportLogBetweenWrites(
+      [clientInfo, now](const QString& directory) { return packDailyLogs(clientInfo, directory, now); });
+  QByteArray bytes = co_await packed;
+  co_return SupportLogArchive{fileName, std::move(bytes)};
 }

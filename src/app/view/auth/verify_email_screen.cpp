@@ -43,6 +43,7 @@ VerifyEmailScreen::VerifyEmailScreen(QWidget* parent) : QWidget(parent) {
 
   MyTextOptions addressOptions;
   addressOptions.fontWeight = 700;
+  addressOptions.literal = true;
   auto* address = new MyText(controller->email().isEmpty() ? QStringLiteral("-") : controller->email(),
                              MyTextType::bodyLarge, addressOptions);
   address->setObjectName(QStringLiteral("verifyAddress"));

@@ -58,19 +58,7 @@ class WsDataRepositoriesTest : public test::FakeSessionTest {
       if (entry.productId == productId) return entry.balance;
     return QStringLiteral("none");
   }
-  QString supportLog(const QString& awaited) {
-    QString text;
-    test::waitUntil([&] {
-      text.clear();
-      const QDir dir(supportDir.path() + QStringLiteral("/logs/support"));
-      for (const QString& name : dir.entryList({QStringLiteral("support_*.log")}, QDir::Files, QDir::Name)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) text += QString::fromUtf8(file.readAll());
-      }
-      return text.contains(awaited);
-    });
-    return text;
-  }
+  QString supportLog(const QString& awaited) { return test::supportLogText(supportDir.path(), awaited); }
 
   std::string userId =
       backend.state().addAccount({.email = "anna@example.com", .password = "Secret-1", .name = "Анна"});

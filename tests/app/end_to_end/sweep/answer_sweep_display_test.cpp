@@ -6,30 +6,44 @@
 // whose screen dwarfs its frame), and its route, or the dialogs over the route that show it, opened as the
 // user opens them. A write whose answer is shown is made as the user makes it (a text typed, rows checked,
 // a file picked, the action confirmed, a payment paid on the page a stand-in for the browser opens), its
-// row the last of its account's when it changes demo data that a row after it would open. For each
-// operation and shape:
+// row the last of its account's when it changes demo data that a row after it would open. Documents and
+// pictures from outside have rows of their own: a document's preview of each kind it reads (an archive of
+// thousands of entries, a page that draws for seconds, a text of the shapes that cost its view most), from
+// a journal entry's documents and from an issue's files, and a picture the user picks as an avatar. For
+// each operation and shape:
 //   - the interface thread's CPU time while the screen opens and settles is within a second (the
-//     sanitized tree: three, the project's factor for its checks), the smaller of two runs when the
-//     first is over;
+//     sanitized tree: three, the project's factor for its checks), and so is the longest the window goes
+//     without answering, by the wall clock (work that waits, for a lock or a decoder, costs no CPU);
+//     both again while the place closes (its dialogs closed, its route left); the smaller of two runs
+//     when the first is over;
 //   - the screen asks for the operation a bounded number of times while it is shown, and never after
 //     it has been left (its dialogs closed first);
 //   - the heap grows by no more than kHeapBound while the screen shows the answer;
-//   - every dialog of the row opens (a hostile answer that no longer offers it fails the row).
+//   - every dialog of the row opens (a hostile answer that no longer offers it fails the row);
+//   - no shown widget holds more text than the bounded place gives (test::shownTextBreaches: a text of
+//     its own's characters and lines, the bidirectional controls and combining marks a text may carry),
+//     read once the place has opened; a row that fails names the widget, its parents and the bound.
 // A failure names the operation, the shape and the fields the answer carried; the long form tries them
 // one at a time and names those that cost the time. A new operation joins the sweep by its row in
 // sweepRows(); an operation of the protocol without a row has its reason in operationsWithoutRows(), and
-// a test fails for one that has neither. A known failure is marked in its row with the work it waits for.
+// a test fails for one that has neither. A known failure is marked in its row with the work it waits for
+// (`waitsFor`, or `shownTextWaitsFor` for the shown texts alone): the row still runs and reports its
+// figures, says when it passes, and fails nothing.
 //
-// In the test command the sweep runs its short form: every shape, in two answers (shapesOf()), the rows
-// given them in turn. The long form, each shape on its own at full size on every row, runs by hand:
+// In the test command the sweep runs its short form: every shape, in two answers (shapesOf()), each row
+// given both, one after the other, at sizes that still pass every bound the program has. The long form,
+// each shape on its own at full size on every row, runs by hand:
 //   ZENMOR_SWEEP=long build-test/bin/test_app_end_to_end_sweep_display
 // (through tests/support/with_virtual_display.sh, as CTest runs it). ZENMOR_SWEEP=discover prints, for
 // each route and dialog of the table, the operations it calls: where a new row's route and operation
 // come from. ZENMOR_SWEEP_ONLY=<text> runs the rows whose operation or place contains the text,
 // ZENMOR_SWEEP_SHAPE=<name> the one shape of that name (markup, say; texts or rows in the short form).
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -64,15 +78,21 @@
 #include "helpers/services/url_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/table/generic_table.h"
+#include "support/archive_fixtures.h"
 #include "support/display_test_support.h"
 #include "support/end_to_end_support.h"
 #include "support/fake_backend/fake_billing.h"
+#include "support/fake_backend/fake_notifications.h"
+#include "support/fake_backend/fake_service_state.h"
 #include "support/file_dialogs_double.h"
 #include "support/heap_in_use.h"
 #include "support/hostile_answers.h"
+#include "support/hostile_pictures.h"
+#include "support/pdf_fixtures.h"
 #include "support/program_on_fake_test.h"
 #include "support/run_task.h"
 #include "support/screen_steps.h"
+#include "support/shown_text_net.h"
 #include "support/table_clicks.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
@@ -116,11 +136,19 @@ struct SweepRow {
   // those the dialog shows rather than on the rows before the one it opens from, and the fields that
   // tell which dialog a row opens stay as the service sent them.
   std::set<std::string> contentFields = {};
-  // The name and type the documents' list gives every document, when not the service's own: the preview
-  // shows the operation's bytes as the kind of file they tell (a picture where the demo has a PDF).
+  // The name and type an entity's documents and an issue's files give every document and file, when not
+  // the service's own: the preview shows the operation's bytes as the kind of file they tell (a picture
+  // where the demo has a PDF, an archive where it has a picture).
   std::pair<std::string, std::string> documentsAs = {};
   // The file the open dialogs pick while the row runs (its name and bytes), when its screen asks one.
   std::pair<QString, QByteArray> picked = {};
+  // The open dialogs pick the shape's picture instead (the GIF whose screen dwarfs its image where the
+  // shape gives answers that one, else the progressive JPEG of many scans over a photo's pixels): the
+  // row of a picture the user picks.
+  bool picksPicture = false;
+  // The bytes every bytes field of the answer carries once the shape is made (the document a preview
+  // shows, of the kind `documentsAs` names it), when not the shape's own.
+  std::function<QByteArray()> document = {};
   // Another operation whose answer, as the service sent it, is changed so that the screen comes to ask
   // for the row's operation (analogs that name no model), outside the hostile shapes.
   std::string givenOperation = {};
@@ -134,7 +162,20 @@ struct SweepRow {
   // The payment's page the screen opens in the browser: a stand-in for the browser opens it, and the payer
   // pays there, so that the payment's checks find it paid.
   bool paysInBrowser = false;
+  // The demo data a write uses up, made again before each of its runs (a notice to mark read, a template
+  // to delete): every shape's run finds what the first found.
+  std::function<void(test::FakeServiceState&, const test::DemoSeed&)> prepare = {};
+  // A known failure of the shown text's net alone (a widget of the row holds more than the bounded place
+  // gives): the work that removes it. The row's other checks stand.
+  const char* shownTextWaitsFor = nullptr;
 };
+
+// The steps of a row's run: a text typed with "%1" in it gets the run's number there, so that a write
+// made again in another shape's run (a new name, a new user's e-mail) is a change again.
+std::vector<DialogStep> stepsOfRun(std::vector<DialogStep> steps, int run) {
+  for (DialogStep& step : steps) step.typed.replace(QStringLiteral("%1"), QString::number(run));
+  return steps;
+}
 
 // The stock pickers of the reports, each picking the first top-level stock.
 class FirstStockPickers : public ReportStockPickers {
@@ -184,6 +225,83 @@ const DialogStep kProfile = {.field = QStringLiteral("account_profile_label"),
                              .dialog = QStringLiteral("profileDialog"),
                              .menu = QStringLiteral("accountButton")};
 
+enum class Form { shortForm, longForm, discover };
+
+Form sweepForm() {
+  const QString form = qEnvironmentVariable("ZENMOR_SWEEP");
+  if (form == QStringLiteral("long")) return Form::longForm;
+  if (form == QStringLiteral("discover")) return Form::discover;
+  return Form::shortForm;
+}
+
+// The documents of outside data the preview reads, one of each kind, each made once: an archive of
+// empty files, each a text the preview would open (10,000 in the short form, 47 KB, where a widget an
+// entry holds the interface thread for many seconds; in the long form the most its reader lists,
+// 49,999, 235 KB); a page that strokes 100,000 lines (5 KB, many seconds to draw); a text of short
+// lines, open bidirectional controls, letters of fifty marks and long lines ending in clusters of 9,999
+// marks (2 MiB).
+struct HostileDocument {
+  const char* name;
+  const char* type;
+  QByteArray (*bytes)();
+};
+
+const HostileDocument kHostileArchive = {"logs.tar.gz", "application/gzip", [] {
+                                           static const QByteArray archive = test::tarGzOfEmptyFiles(
+                                               sweepForm() == Form::longForm ? 49999 : 10000);
+                                           return archive;
+                                         }};
+const HostileDocument kHostilePdf = {"drawing.pdf", "application/pdf", [] {
+                                       static const QByteArray pdf = test::strokedLinesPdf(100000);
+                                       return pdf;
+                                     }};
+const HostileDocument kHostileText = {"notes.txt", "text/plain", [] {
+                                        static const QByteArray text =
+                                            QByteArray::fromStdString(test::hostileTextDocument(2 << 20));
+                                        return text;
+                                      }};
+
+// The answer that names an issue's files, as kDocumentsList names an entity's documents.
+const std::string kIssueAnswer = "/zenmor.IssuesService/GetIssue";
+
+// Every file of an issue (its own and its comments'), named as the document.
+void nameIssueFiles(google::protobuf::Message& message, const std::pair<std::string, std::string>& as) {
+  const google::protobuf::Reflection* reflection = message.GetReflection();
+  if (message.GetDescriptor()->full_name() == "zenmor.IssueFile") {
+    const google::protobuf::Descriptor* type = message.GetDescriptor();
+    reflection->SetString(&message, type->FindFieldByName("filename"), as.first);
+    reflection->SetString(&message, type->FindFieldByName("content_type"), as.second);
+    return;
+  }
+  std::vector<const google::protobuf::FieldDescriptor*> fields;
+  reflection->ListFields(message, &fields);
+  for (const google::protobuf::FieldDescriptor* field : fields) {
+    if (field->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) continue;
+    if (!field->is_repeated()) {
+      nameIssueFiles(*reflection->MutableMessage(&message, field), as);
+      continue;
+    }
+    for (int i = 0; i < reflection->FieldSize(message, field); ++i)
+      nameIssueFiles(*reflection->MutableRepeatedMessage(&message, field, i), as);
+  }
+}
+
+// Every bytes field of the message, at any depth, the bytes given.
+void setBytesFields(google::protobuf::Message& message, const std::string& bytes) {
+  const google::protobuf::Reflection* reflection = message.GetReflection();
+  const google::protobuf::Descriptor* type = message.GetDescriptor();
+  for (int i = 0; i < type->field_count(); ++i) {
+    const google::protobuf::FieldDescriptor* field = type->field(i);
+    if (field->is_repeated()) continue;
+    if (field->type() == google::protobuf::FieldDescriptor::TYPE_BYTES) {
+      reflection->SetString(&message, field, bytes);
+    } else if (field->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE &&
+               reflection->HasField(message, field)) {
+      setBytesFields(*reflection->MutableMessage(&message, field), bytes);
+    }
+  }
+}
+
 // The documents of the hall's refill, opened from its entry in the journal, then the steps from them.
 std::vector<DialogStep> hallRefillDocuments(std::vector<DialogStep> then) {
   std::vector<DialogStep> steps = {
@@ -191,6 +309,39 @@ std::vector<DialogStep> hallRefillDocuments(std::vector<DialogStep> then) {
       {QStringLiteral("journalEntryDocuments"), QStringLiteral("documentsDialog")}};
   steps.insert(steps.end(), then.begin(), then.end());
   return steps;
+}
+
+// The shown texts that skip the bounded place, each with its widget.
+constexpr char kReceiptUnitsWait[] =
+    "the receipt's unit picker (receiptUnitField) filled through the bounded place: a unit's name is listed "
+    "whole (116,003 characters)";
+constexpr char kAdminEditValuesWait[] =
+    "the read-only values of the administrator's workspace edit (wsPlanPrice) through the bounded place: "
+    "lineLimitedText bounds their characters only";
+
+// The preview of a document of outside data, opened from the documents of the hall's refill or from the
+// files of the member's issue (each listed under the document's name and type), as the user opens it.
+SweepRow entryDocumentPreview(const HostileDocument& document, const char* waitsFor) {
+  return {.operation = "/zenmor.DocumentsService/Download",
+          .opener = Opener::memberInWorkspace,
+          .route = QStringLiteral("/app/ws/journal"),
+          .waitsFor = waitsFor,
+          .dialogs = hallRefillDocuments(
+              {{QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}}),
+          .documentsAs = {document.name, document.type},
+          .document = document.bytes};
+}
+
+SweepRow issueFilePreview(const HostileDocument& document, const char* waitsFor) {
+  return {.operation = "/zenmor.IssuesService/DownloadIssueFile",
+          .opener = Opener::member,
+          .route = QStringLiteral("/app/issues/mine"),
+          .waitsFor = waitsFor,
+          .dialogs = {kReportIssueCard,
+                      {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")},
+                      {QStringLiteral("issueFilePreview"), QStringLiteral("documentPreviewDialog")}},
+          .documentsAs = {document.name, document.type},
+          .document = document.bytes};
 }
 
 // A report of the reports' page: its tile, the period dialog when it asks one, the stocks it asks picked
@@ -271,10 +422,10 @@ SweepRow csvImportRow(const std::string& operation, const char* button) {
                        .dialog = QStringLiteral("documentsDialog"),
                        .onPage = true},
                       {QStringLiteral("documentsContinue"), QString()}},
-          .picked = {
-              QStringLiteral("products.csv"),
-              QByteArrayLiteral("name;full_name;model;article;description;inn_manufacturer;unit;planned_qty;"
-                                "note\nNo such part;;;;;;pcs;1;\n")}};
+          .picked = {QStringLiteral("products.csv"),
+                     QByteArrayLiteral(
+                         "name;full_name;model;article;description;inn_manufacturer;unit;planned_qty;"
+                         "note\nNo such part;;;;;;pcs;1;\n")}};
 }
 
 // The first row of the route's table checked (or the first `checked`), then the selection's action clicked on
@@ -416,6 +567,10 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = hallRefillDocuments(
            {{QStringLiteral("documentPreview"), QStringLiteral("documentPreviewDialog")}}),
        .documentsAs = {"scan.jpg", "image/jpeg"}},
+      // The same document as an archive, a PDF and a text, each as outside data makes them at their worst.
+      entryDocumentPreview(kHostileArchive, nullptr),
+      entryDocumentPreview(kHostilePdf, nullptr),
+      entryDocumentPreview(kHostileText, nullptr),
       // An organisation's phones and e-mails, opened from its edit.
       {.operation = "/zenmor.WsOrgsService/GetPhones",
        .opener = Opener::memberInWorkspace,
@@ -577,6 +732,10 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {kReportIssueCard,
                    {QStringLiteral("issueBubbleFiles"), QStringLiteral("issueFilesDialog")},
                    {QStringLiteral("issueFilePreview"), QStringLiteral("documentPreviewDialog")}}},
+      // The same file as an archive, a PDF and a text.
+      issueFilePreview(kHostileArchive, nullptr),
+      issueFilePreview(kHostilePdf, nullptr),
+      issueFilePreview(kHostileText, nullptr),
       // The administration console.
       {.operation = "/zenmor.UserService/DownloadAvatar",
        .opener = Opener::admin,
@@ -656,7 +815,8 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.WorkspaceService/ListPaginatedRoot",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
-       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}},
+       .shownTextWaitsFor = kAdminEditValuesWait},
       {.operation = "/zenmor.BillingService/ListPlans",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
@@ -691,12 +851,18 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = {kSentReminderView,
                    {QStringLiteral("broadcastViewPurge"), QStringLiteral("broadcastUserPickerDialog")}}},
       // The delivery of a broadcast to its recipient, found in the broadcast's report from the root user's
-      // inbox.
+      // inbox: the notice of the broadcast sent to every account (the service keeps its report).
+      // The recipient is found by the user id the report gives: the ids stay as the service sent them.
       {.operation = "/zenmor.NotificationsService/GetBroadcastReport",
        .opener = Opener::root,
        .route = QStringLiteral("/app/admin/inbox"),
        .dialogs = {{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog"),
-                    QStringLiteral("What is new in the December release")}}},
+                    QStringLiteral("Зенмор 1.8: отчёты по поставкам")}},
+       .contentFields = {"zenmor.BroadcastReportResponse.status", "zenmor.BroadcastReportResponse.platforms",
+                         "zenmor.BroadcastReportResponse.version", "zenmor.BroadcastPlatformStat.platform",
+                         "zenmor.BroadcastReportUser.email", "zenmor.BroadcastReportUser.push_status",
+                         "zenmor.BroadcastReportUser.push_error", "zenmor.BroadcastReportDevice.platform",
+                         "zenmor.BroadcastReportDevice.app_version", "zenmor.BroadcastReportDevice.language"}},
       {"/zenmor.NotificationsService/AdminListNotifications", Opener::root,
        QStringLiteral("/app/admin/inbox")},
       {.operation = "/zenmor.NotificationsService/AdminListNotifications",
@@ -721,10 +887,12 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.DocumentsService/UpdateFilename",
        .opener = Opener::memberInWorkspace,
        .route = QStringLiteral("/app/ws/journal"),
-       .dialogs = hallRefillDocuments(
-           {{QStringLiteral("documentRename"), QStringLiteral("renameDocumentDialog")},
-            {.field = QStringLiteral("renameDocumentField"), .dialog = {}, .typed = QStringLiteral(" 2")},
-            {QStringLiteral("renameDocumentSave"), QString()}})},
+       .dialogs =
+           hallRefillDocuments({{QStringLiteral("documentRename"), QStringLiteral("renameDocumentDialog")},
+                                {.field = QStringLiteral("renameDocumentField"),
+                                 .dialog = {},
+                                 .typed = QStringLiteral("waybill %1")},
+                                {QStringLiteral("renameDocumentSave"), QString()}})},
       // A file uploaded to the same entry's documents: the list shows the document the answer gives.
       {.operation = "/zenmor.DocumentsService/Upload",
        .opener = Opener::memberInWorkspace,
@@ -744,7 +912,7 @@ const std::vector<SweepRow>& sweepRows() {
                     .dialog = QStringLiteral("talvexEditNameModal"),
                     .action = 0,
                     .actions = 4},
-                   {.field = QStringLiteral("talvexNameField"), .dialog = {}, .typed = QStringLiteral(" 2")},
+                   {.field = QStringLiteral("talvexNameField"), .dialog = {}, .typed = QStringLiteral(" %1")},
                    {QStringLiteral("talvexNameSave"), QString()}},
        .contentFields = {"zenmor.TalvexConversion.name", "zenmor.TalvexConversion.source_filename",
                          "zenmor.TalvexConversion.result_filename", "zenmor.TalvexConversion.created_at",
@@ -777,11 +945,22 @@ const std::vector<SweepRow>& sweepRows() {
                    {.field = QStringLiteral("issueFilePreview"),
                     .dialog = QStringLiteral("documentPreviewDialog"),
                     .first = true}}},
-      // The actions on the selected rows.
-      selectionRow("/zenmor.NotificationsService/MarkNotificationsReadBatch", Opener::member,
-                   "/app/notifications", "notificationsMarkReadButton"),
-      selectionRow("/zenmor.WsOrgsService/DeleteBatch", Opener::memberInWorkspace, "/app/ws/orgs",
-                   "orgsDeleteSelected", "reactiveDeleteConfirmDialog", "confirmDeleteButton", 2),
+      // The actions on the selected rows. Each run marks a new notice read, the newest.
+      [] {
+        SweepRow row = selectionRow("/zenmor.NotificationsService/MarkNotificationsReadBatch", Opener::member,
+                                    "/app/notifications", "notificationsMarkReadButton");
+        row.prepare = [](test::FakeServiceState& state, const test::DemoSeed& seed) {
+          state.area<test::FakeNotifications>().notify(
+              seed.member.id, {.title = "Your issue was answered", .titleRu = "Ответ на обращение"});
+        };
+        return row;
+      }(),
+      [] {
+        SweepRow row =
+            selectionRow("/zenmor.WsOrgsService/DeleteBatch", Opener::memberInWorkspace, "/app/ws/orgs",
+                         "orgsDeleteSelected", "reactiveDeleteConfirmDialog", "confirmDeleteButton", 2);
+        return row;
+      }(),
       selectionRow("/zenmor.OrgsService/FetchUpdateBatch", Opener::admin, "/app/contact/org_list",
                    "orgsRefreshSelected"),
       selectionRow("/zenmor.NotificationsService/DeleteBroadcastTemplatesBatch", Opener::admin,
@@ -851,8 +1030,9 @@ const std::vector<SweepRow>& sweepRows() {
        .route = QStringLiteral("/app/ws/warehouses"),
        .dialogs = mainStockReceipt(
            {{QStringLiteral("productSearchAdd"), QStringLiteral("productFormDialog")},
-            {.field = QStringLiteral("productName"), .dialog = {}, .typed = QStringLiteral("Anchor bolt")},
-            {QStringLiteral("saveButton"), QStringLiteral("addProductToStockDialog")}})},
+            {.field = QStringLiteral("productName"), .dialog = {}, .typed = QStringLiteral("Anchor bolt %1")},
+            {QStringLiteral("saveButton"), QStringLiteral("addProductToStockDialog")}}),
+       .shownTextWaitsFor = kReceiptUnitsWait},
       // The balance topped up from the top-up dialog of the member's workspace: the amount typed, the
       // payer chosen, the payment's page opened in the browser; the wait dialog shows the balance each
       // check of the payment reads back, and the workspaces' table takes it into the row.
@@ -880,7 +1060,7 @@ const std::vector<SweepRow>& sweepRows() {
                    {.field = QStringLiteral("createUserName"), .dialog = {}, .typed = QStringLiteral("Nina")},
                    {.field = QStringLiteral("createUserEmail"),
                     .dialog = {},
-                    .typed = QStringLiteral("nina@zenmor.test")},
+                    .typed = QStringLiteral("nina%1@zenmor.test")},
                    {QStringLiteral("saveButton"), QString()}}},
       // A workspace's plan set from its edit, then saved: the row takes the plan as read back.
       {.operation = "/zenmor.BillingService/GetPlan",
@@ -900,6 +1080,19 @@ const std::vector<SweepRow>& sweepRows() {
            {{QStringLiteral("wsTopUpButton"), QStringLiteral("wsBalanceEditDialog")},
             {.field = QStringLiteral("wsBalanceAmountField"), .dialog = {}, .typed = QStringLiteral("250")},
             {QStringLiteral("dialogSaveButton"), QString()}})},
+      // A picture picked as the member's own avatar in the profile, and as a user's by the administrator in
+      // the user's edit: the upload that follows changes the account's picture.
+      {.operation = "/zenmor.UserService/GetCurrentUser",
+       .opener = Opener::member,
+       .route = QStringLiteral("/app/tools/talvex-converter"),
+       .dialogs = {kProfile, {QStringLiteral("profileAvatarUpload"), QString()}},
+       .picksPicture = true},
+      {.operation = "/zenmor.RootService/ListUsers",
+       .opener = Opener::admin,
+       .route = QStringLiteral("/app/contact/member_list"),
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("editUserDialog")},
+                   {QStringLiteral("editUserAvatarUpload"), QString()}},
+       .picksPicture = true},
   };
   return rows;
 }
@@ -1103,6 +1296,8 @@ std::string placeName(const SweepRow& row) {
   std::string place = row.route.toStdString();
   for (const DialogStep& step : row.dialogs)
     place += " > " + (step.dialog.isEmpty() ? step.field : step.dialog).toStdString();
+  if (!row.documentsAs.first.empty()) place += " (" + row.documentsAs.first + ")";
+  if (row.picksPicture) place += " (a picked picture)";
   return place;
 }
 
@@ -1119,15 +1314,6 @@ QStringList neutralRoutes(Opener opener) {
       return {QStringLiteral("/app/tools/talvex-converter"), QStringLiteral("/app/admin/tariffs")};
   }
   return {};
-}
-
-enum class Form { shortForm, longForm, discover };
-
-Form sweepForm() {
-  const QString form = qEnvironmentVariable("ZENMOR_SWEEP");
-  if (form == QStringLiteral("long")) return Form::longForm;
-  if (form == QStringLiteral("discover")) return Form::discover;
-  return Form::shortForm;
 }
 
 // One hostile answer: the shapes applied in order, at their sizes.
@@ -1149,17 +1335,19 @@ bool isContentShape(test::HostileShape shape) {
   }
 }
 
-// The short form: every shape, in two answers, each row given one of them in turn. The texts: every string
-// field a text of short lines, controls and marks, markup and a long line (256 KB in all), every number and
-// time at its limit, every picture a progressive JPEG; the rows: every list 2,000 rows on pages that never
-// end, every string field a key-like word, every picture a GIF whose screen dwarfs its frame. The long form:
-// each shape on its own at full size.
+// The short form: every shape, in two answers, each row given both. The texts: every string field a head
+// that passes the bounds of lines, controls and marks in its first thousand characters, then short lines,
+// controls and marks, markup and a long line (128 KB in all: 116,000 characters, past the longest text a
+// screen takes whole, 100,000, and each part past its own bound), every number and time at its limit,
+// every picture a progressive JPEG; the rows: every list 2,000 rows on pages that never end, every string
+// field a key-like word, every picture a GIF whose screen dwarfs its frame. The long form: each shape on
+// its own at full size.
 std::vector<Shape> shapesOf(Form form) {
   using test::HostileShape;
   if (form == Form::shortForm) {
     test::HostileSizes light;
-    light.textBytes = 256 * 1024;
-    light.markupBytes = 256 * 1024;
+    light.textBytes = 128 * 1024;
+    light.markupBytes = 128 * 1024;
     light.rows = 2000;
     light.answerBytes = 8u << 20;
     return {
@@ -1177,6 +1365,19 @@ std::vector<Shape> shapesOf(Form form) {
   return shapes;
 }
 
+// The picture a row that picks one picks in the shape: the GIF of a screen of 8000 x 4000 around one
+// pixel where the shape's answers carry that one, else a progressive JPEG of 1,000 scans over 4000 x 3000
+// pixels (seconds of decoding: ten times the scans an outside picture may have, fifteen times the scans'
+// pixels). Each is made once.
+std::pair<QString, QByteArray> pickedPicture(const Shape& shape) {
+  if (std::find(shape.steps.begin(), shape.steps.end(), test::HostileShape::gifScreen) != shape.steps.end()) {
+    static const QByteArray gif = test::gifScreenDwarfingItsImage({8000, 4000});
+    return {QStringLiteral("screen.gif"), gif};
+  }
+  static const QByteArray jpeg = test::progressiveJpeg(QSize(4000, 3000), 1000);
+  return {QStringLiteral("photo.jpg"), jpeg};
+}
+
 // The bound of the interface thread's CPU time: a second, times the project's factor for the sanitizers'
 // own checks (test::kHostileBoundMs is five seconds in the plain tree, fifteen in the sanitized one).
 constexpr qint64 kCpuBoundMs = 1000 * test::kHostileBoundMs / 5000;
@@ -1190,12 +1391,65 @@ constexpr int kCallBound = 6;
 
 struct Measure {
   qint64 cpuMs = 0;
+  // The longest the window went without answering while the place opened, by the wall clock: work
+  // that waits (for a lock, a decoder) holds the window without costing the interface thread's CPU.
+  qint64 heldMs = 0;
+  // The same while the place closed: its dialogs closed, its route left.
+  qint64 closeCpuMs = 0;
+  qint64 closeHeldMs = 0;
   qint64 heapBytes = 0;
   int calls = 0;
   int callsAfterLeaving = 0;
   bool opened = false;
   // A picture is asked for once: a row of pictures may ask once for each picture its list names.
   int callBound = kCallBound;
+  // The shown widgets that hold more than the bounded place gives, once the place has opened.
+  std::vector<test::ShownTextBreach> shownText;
+
+  bool withinTime() const {
+    return cpuMs <= kCpuBoundMs && heldMs <= kCpuBoundMs && closeCpuMs <= kCpuBoundMs &&
+           closeHeldMs <= kCpuBoundMs;
+  }
+};
+
+// The longest stretch, by the wall clock, in which the interface thread took no event while it was not
+// waiting for one: a handler's work or wait, which the window spends unanswering. Between two events
+// delivered (or the loop's waking) with no wait for events between them.
+class HeldWindowWatch : public QObject {
+ public:
+  HeldWindowWatch() {
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { mark(true); });
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
+            [this] { mark(false); });
+    QCoreApplication::instance()->installEventFilter(this);
+    restart();
+  }
+  ~HeldWindowWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+  void restart() {
+    _longest = 0;
+    _waiting = false;
+    _since.start();
+  }
+  qint64 longestMs() const { return _waiting ? _longest : std::max(_longest, _since.elapsed()); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent*) override {
+    mark(false);
+    return false;
+  }
+
+ private:
+  void mark(bool waiting) {
+    if (!_waiting) _longest = std::max(_longest, _since.elapsed());
+    _since.start();
+    _waiting = waiting;
+  }
+
+  qint64 _longest = 0;
+  bool _waiting = false;
+  QElapsedTimer _since;
 };
 
 class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInterface<Opener> {
@@ -1233,11 +1487,14 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     });
   }
 
-  // The file dialogs' stand-in that picks the row's file, when the row picks one.
-  static std::shared_ptr<test::FileDialogsDouble> pickOnOpen(const SweepRow& row) {
-    if (row.picked.first.isEmpty()) return nullptr;
+  // The file dialogs' stand-in that picks the row's file, when the row picks one: its own, or the
+  // shape's picture.
+  static std::shared_ptr<test::FileDialogsDouble> pickOnOpen(const SweepRow& row, const Shape& shape) {
+    std::pair<QString, QByteArray> file = row.picked;
+    if (row.picksPicture) file = pickedPicture(shape);
+    if (file.first.isEmpty()) return nullptr;
     std::shared_ptr<test::FileDialogsDouble> dialogs = test::FileDialogsDouble::install();
-    dialogs->picked = {std::make_shared<test::BytesPickedFile>(row.picked.first, row.picked.second)};
+    dialogs->picked = {std::make_shared<test::BytesPickedFile>(file.first, file.second)};
     return dialogs;
   }
 
@@ -1248,24 +1505,55 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     return count;
   }
 
+  // The place the sweep leaves the row's route for.
+  static QString awayFrom(const SweepRow& row) {
+    const QStringList neutral = neutralRoutes(row.opener);
+    return neutral.front() == row.route ? neutral.back() : neutral.front();
+  }
+
+  // The row's widgets of the page clicked on its route (its filters set before its runs, and set back
+  // after them), outside the measure.
+  void clickOnRoute(const SweepRow& row) {
+    if (row.pageClicks.isEmpty()) return;
+    if (go(row.route)) clickOnPage(row);
+    go(awayFrom(row));
+  }
+
+  // Every call recorded has been answered.
+  bool quietNow() const {
+    for (const test::FakeCall& call : backend.calls())
+      if (!call.endedAt) return false;
+    return true;
+  }
+
+  // Whether a preview still shows its spinner while its document is read.
+  bool loadingSpinnerShown() const {
+    for (const char* name : {"documentPreviewSpinner", "archivePreviewSpinner"})
+      if (test::shownWidget(window, QLatin1String(name))) return true;
+    return false;
+  }
+
+  // Closes the messages shown, as the user closes them: one shown at the end of a row is the row's, and
+  // the net holds it to its bounds there, not again at the rows after it.
+  void closeMessages() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      for (QWidget* close : top->findChildren<QWidget*>(QStringLiteral("appSnackbarClose")))
+        if (close->isVisible()) test::click(close);
+  }
+
   // Opens the row's route with its operation answered in the shape, measures, and leaves. With `only`,
   // the texts and pictures go into those fields alone (the rows and pages of a combined shape stay); a
   // shape of one step is limited to them whatever it is.
   Measure sweep(const SweepRow& row, const Shape& shape, std::vector<std::string>* changed,
                 std::optional<std::set<std::string>> only = std::nullopt) {
-    const QStringList neutral = neutralRoutes(row.opener);
-    const QString away = neutral.front() == row.route ? neutral.back() : neutral.front();
-    // The page set up with the service's own answer, outside the measure.
-    const auto clickOnRoute = [&] {
-      if (row.pageClicks.isEmpty()) return;
-      if (go(row.route)) clickOnPage(row);
-      go(away);
-    };
-    clickOnRoute();
+    const QString away = awayFrom(row);
+    if (row.prepare) row.prepare(backend.state(), seed);
+    const std::vector<DialogStep> steps = stepsOfRun(row.dialogs, ++_runs);
     auto fields = std::make_shared<std::set<std::string>>();
     auto fieldsMutex = std::make_shared<std::mutex>();
+    const std::string document = row.document ? row.document().toStdString() : std::string();
     backend.setResponseMutator(
-        row.operation, [shape, only, contentFields = row.contentFields, fields, fieldsMutex](
+        row.operation, [shape, only, contentFields = row.contentFields, document, fields, fieldsMutex](
                            google::protobuf::Message& answer, const test::FakeCall&) {
           for (test::HostileShape step : shape.steps) {
             const bool content = isContentShape(step);
@@ -1276,6 +1564,7 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
             std::lock_guard lock(*fieldsMutex);
             fields->insert(names.begin(), names.end());
           }
+          if (!document.empty()) setBytesFields(answer, document);
         });
     auto pictures = std::make_shared<std::set<std::string>>();
     if (!row.pictureList.empty()) {
@@ -1295,6 +1584,10 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
               document.set_content_type(as.second);
             }
           });
+      backend.setResponseMutator(
+          kIssueAnswer, [as = row.documentsAs](google::protobuf::Message& answer, const test::FakeCall&) {
+            nameIssueFiles(answer, as);
+          });
     }
     if (row.given) {
       backend.setResponseMutator(row.givenOperation, row.given);
@@ -1302,17 +1595,21 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     if (row.pickFirstStocks)
       WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
     if (row.paysInBrowser) payInBrowser();
-    const std::shared_ptr<test::FileDialogsDouble> fileDialogs = pickOnOpen(row);
+    const std::shared_ptr<test::FileDialogsDouble> fileDialogs = pickOnOpen(row, shape);
     Measure measure;
     if (row.callBound > 0) measure.callBound = row.callBound;
+    // The record of calls is the run's own: every wait for the program to go quiet reads it through.
+    if (quietNow()) backend.clearCalls();
     const std::size_t mark = backend.calls().size();
     const qint64 heapBefore = test::heapInUse();
     qint64 cpuBefore = test::threadCpuMs();
+    _held.restart();
     measure.opened = go(row.route);
     std::vector<QPointer<AppModalDialog>> shown;
     if (measure.opened && !row.dialogs.empty()) {
       cpuBefore = test::threadCpuMs();
-      measure.opened = openDialogs(row.dialogs, &shown);
+      _held.restart();
+      measure.opened = openDialogs(steps, &shown);
     }
     // Some places ask a moment after they open (a search field's pause, a dialog's poll): the answer is
     // waited for.
@@ -1320,28 +1617,49 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
         test::waitUntil([&] { return callsSince(mark, row.operation) > 0; }, 5s)) {
       settle();
     }
+    // A document is read off the interface thread while its preview shows a spinner: the preview is
+    // measured once the document is shown.
+    if (measure.opened && loadingSpinnerShown()) {
+      measure.opened = test::waitUntil([&] { return !loadingSpinnerShown(); }, 60s);
+      if (!measure.opened) ADD_FAILURE() << "the document was still loading after 60 s";
+      settle();
+    }
     measure.cpuMs = test::threadCpuMs() - cpuBefore;
+    measure.heldMs = _held.longestMs();
     measure.heapBytes = test::heapInUse() - heapBefore;
     measure.calls = callsSince(mark, row.operation);
     if (!row.pictureList.empty()) {
       std::lock_guard lock(*fieldsMutex);
       measure.callBound = std::max<int>(1, int(pictures->size()));
     }
+    measure.shownText = test::shownTextBreaches();
     // A screen may read its list again once its dialog has closed: what counts is what comes after it
     // has been left.
+    const qint64 closeBefore = test::threadCpuMs();
+    _held.restart();
     closeDialogs(shown);
+    // The requests after leaving count from the moment the route is left, its page going as the next
+    // one opens, for a second.
+    const std::size_t left = backend.calls().size();
+    QElapsedTimer sinceLeft;
+    sinceLeft.start();
     go(away);
+    measure.closeCpuMs = test::threadCpuMs() - closeBefore;
+    measure.closeHeldMs = _held.longestMs();
     WsReportsController::setStockPickersForTesting(nullptr);
     backend.clearResponseMutator(row.operation);
     if (!row.pictureList.empty()) backend.clearResponseMutator(row.pictureList);
-    if (!row.documentsAs.first.empty()) backend.clearResponseMutator(kDocumentsList);
+    if (!row.documentsAs.first.empty()) {
+      backend.clearResponseMutator(kDocumentsList);
+      backend.clearResponseMutator(kIssueAnswer);
+    }
     if (row.given) backend.clearResponseMutator(row.givenOperation);
     if (fileDialogs) FileDialogs::setSharedForTesting(nullptr);
     if (row.paysInBrowser) UrlService::setOpenerForTesting({});
-    const std::size_t left = backend.calls().size();
-    test::processEventsFor(sweepForm() == Form::longForm ? 3s : 1s);
+    const std::chrono::milliseconds afterLeaving = sweepForm() == Form::longForm ? 3s : 1s;
+    test::processEventsFor(std::max(0ms, afterLeaving - std::chrono::milliseconds(sinceLeft.elapsed())));
     measure.callsAfterLeaving = callsSince(left, row.operation);
-    clickOnRoute();  // the page as it was
+    closeMessages();
     if (changed) {
       std::lock_guard lock(*fieldsMutex);
       changed->assign(fields->begin(), fields->end());
@@ -1425,10 +1743,11 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
       if (row.pickFirstStocks)
         WsReportsController::setStockPickersForTesting(std::make_shared<FirstStockPickers>());
       if (row.paysInBrowser) payInBrowser();
-      const std::shared_ptr<test::FileDialogsDouble> fileDialogs = pickOnOpen(row);
+      const std::shared_ptr<test::FileDialogsDouble> fileDialogs =
+          pickOnOpen(row, shapesOf(Form::shortForm).front());
       const std::size_t mark = backend.calls().size();
       std::vector<QPointer<AppModalDialog>> shown;
-      const bool opened = openDialogs(row.dialogs, &shown);
+      const bool opened = openDialogs(stepsOfRun(row.dialogs, 0), &shown);
       test::processEventsFor(3500ms);
       WsReportsController::setStockPickersForTesting(nullptr);
       if (row.paysInBrowser) UrlService::setOpenerForTesting({});
@@ -1445,8 +1764,91 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     }
   }
 
+  // The row in the shape, measured and held to its bounds (a known failure reported, failing nothing).
+  void sweepAndCheck(const SweepRow& row, const Shape& shape, Form form) {
+    SCOPED_TRACE(row.operation + " on " + placeName(row) + ", " + shape.name);
+    std::vector<std::string> fields;
+    const auto rowStart = std::chrono::steady_clock::now();
+    Measure measure = sweep(row, shape, &fields);
+    const char* waitsFor = row.waitsFor             ? row.waitsFor
+                           : form == Form::longForm ? row.longFormWaitsFor
+                                                    : nullptr;
+    // A fault costs its time every run; a busy machine now and then makes one open slow. A time over
+    // the bound is measured once more, and the smaller of each counts (a known failure's figures are
+    // reported as they came: they fail nothing).
+    if (!measure.withinTime() && !waitsFor) {
+      const Measure again = sweep(row, shape, nullptr);
+      std::cout << "  over the bound: " << measure.cpuMs << " ms (held " << measure.heldMs << " ms), close "
+                << measure.closeCpuMs << " ms (held " << measure.closeHeldMs << " ms); once more "
+                << again.cpuMs << " ms (held " << again.heldMs << " ms), close " << again.closeCpuMs
+                << " ms (held " << again.closeHeldMs << " ms)" << std::endl;
+      measure.cpuMs = std::min(measure.cpuMs, again.cpuMs);
+      measure.heldMs = std::min(measure.heldMs, again.heldMs);
+      measure.closeCpuMs = std::min(measure.closeCpuMs, again.closeCpuMs);
+      measure.closeHeldMs = std::min(measure.closeHeldMs, again.closeHeldMs);
+    }
+    const bool shownTextWithin = measure.shownText.empty();
+    const bool within = measure.opened && measure.withinTime() && measure.heapBytes <= kHeapBound &&
+                        measure.calls >= 1 && measure.calls <= measure.callBound &&
+                        (row.polled || measure.callsAfterLeaving == 0) &&
+                        (shownTextWithin || row.shownTextWaitsFor);
+    std::cout << "sweep " << shape.name << " " << row.operation << " " << placeName(row) << ": "
+              << measure.cpuMs << " ms (held " << measure.heldMs << " ms), close " << measure.closeCpuMs
+              << " ms (held " << measure.closeHeldMs << " ms), heap +" << (measure.heapBytes >> 20)
+              << " MiB, " << measure.calls << " calls, " << measure.callsAfterLeaving << " after leaving, "
+              << fields.size() << " fields, " << measure.shownText.size() << " texts over the shown bounds"
+              << (within ? "" : " OVER") << "; "
+              << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - rowStart)
+                     .count()
+              << " s in all" << std::endl;
+    const std::string breaches = test::describeBreaches(measure.shownText);
+    if (!shownTextWithin && (waitsFor || row.shownTextWaitsFor))
+      std::cout << "  shown texts:" << breaches << std::endl;
+    if (row.shownTextWaitsFor) {
+      std::cout << (shownTextWithin
+                        ? "  shown texts within their bounds in this run; marked as waiting for \""
+                        : "  shown texts: known, wait for \"")
+                << row.shownTextWaitsFor << "\"" << std::endl;
+    }
+    if (waitsFor) {
+      std::cout << (within ? "  passes in this run; marked as waiting for \"" : "  known, waits for \"")
+                << waitsFor << "\"" << std::endl;
+      return;
+    }
+    EXPECT_TRUE(measure.opened) << "the route did not open";
+    EXPECT_GE(measure.calls, 1) << "the route did not ask for the operation: the row is wrong";
+    EXPECT_LE(measure.calls, measure.callBound) << "the screen read page after page";
+    if (!row.polled) {
+      EXPECT_EQ(measure.callsAfterLeaving, 0) << "requests after the screen was left";
+    }
+    EXPECT_LE(measure.heapBytes, kHeapBound);
+    if (!row.shownTextWaitsFor) {
+      EXPECT_TRUE(shownTextWithin) << "shown widgets hold more than the bounded place gives:" << breaches;
+    }
+    EXPECT_LE(measure.heldMs, kCpuBoundMs)
+        << "the window did not answer for " << measure.heldMs << " ms while the place opened";
+    EXPECT_LE(measure.closeCpuMs, kCpuBoundMs) << "closing the place held the interface thread";
+    EXPECT_LE(measure.closeHeldMs, kCpuBoundMs)
+        << "the window did not answer for " << measure.closeHeldMs << " ms while the place closed";
+    if (measure.cpuMs > kCpuBoundMs) {
+      // Trying the fields one by one takes a run each: the long form does it, the short one names
+      // the fields the answer carried.
+      std::ostringstream named;
+      if (form == Form::longForm) {
+        named << "; the fields that cost it:" << costlyFields(row, shape, fields);
+      } else {
+        named << "; the fields changed (ZENMOR_SWEEP=long tries them one by one):";
+        for (const std::string& field : fields) named << " " << field;
+      }
+      ADD_FAILURE() << measure.cpuMs << " ms of the interface thread (bound " << kCpuBoundMs << " ms)"
+                    << named.str();
+    }
+  }
+
  private:
   int _pictureRounds = 0;  // the runs whose pictures were given new ids
+  int _runs = 0;           // the runs of rows so far
+  HeldWindowWatch _held;
 };
 
 TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
@@ -1458,73 +1860,19 @@ TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {
     return;
   }
   const QString onlyShape = qEnvironmentVariable("ZENMOR_SWEEP_SHAPE");
-  const std::vector<Shape> shapes = shapesOf(form);
-  for (std::size_t shapeIndex = 0; shapeIndex < shapes.size(); ++shapeIndex) {
-    const Shape& shape = shapes[shapeIndex];
-    if (!onlyShape.isEmpty() && QString::fromStdString(shape.name) != onlyShape) continue;
-    const QString only = qEnvironmentVariable("ZENMOR_SWEEP_ONLY");
-    std::size_t rowIndex = 0;
-    for (const SweepRow& row : sweepRows()) {
-      if (row.opener != GetParam()) continue;
-      // The short form gives the rows its shapes in turn, the next row the next shape (each run of the
-      // program costs seconds of waiting, not of work); ZENMOR_SWEEP_SHAPE gives every row the one named.
-      if (form == Form::shortForm && onlyShape.isEmpty() && rowIndex++ % shapes.size() != shapeIndex)
-        continue;
-      if (!only.isEmpty() && !QString::fromStdString(row.operation + " " + placeName(row)).contains(only))
-        continue;
-      SCOPED_TRACE(row.operation + " on " + placeName(row) + ", " + shape.name);
-      std::vector<std::string> fields;
-      const auto rowStart = std::chrono::steady_clock::now();
-      Measure measure = sweep(row, shape, &fields);
-      const char* waitsFor = row.waitsFor             ? row.waitsFor
-                             : form == Form::longForm ? row.longFormWaitsFor
-                                                      : nullptr;
-      // A fault costs its time every run; a busy machine now and then makes one open slow. A time over
-      // the bound is measured once more, and the smaller counts (a known failure's figure is reported as
-      // it came: it fails nothing).
-      if (measure.cpuMs > kCpuBoundMs && !waitsFor) {
-        const Measure again = sweep(row, shape, nullptr);
-        std::cout << "  over the bound: " << measure.cpuMs << " ms, once more " << again.cpuMs << " ms"
-                  << std::endl;
-        measure.cpuMs = std::min(measure.cpuMs, again.cpuMs);
-      }
-      const bool within = measure.opened && measure.cpuMs <= kCpuBoundMs && measure.heapBytes <= kHeapBound &&
-                          measure.calls >= 1 && measure.calls <= measure.callBound &&
-                          (row.polled || measure.callsAfterLeaving == 0);
-      std::cout << "sweep " << shape.name << " " << row.operation << " " << placeName(row) << ": "
-                << measure.cpuMs << " ms, heap +" << (measure.heapBytes >> 20) << " MiB, " << measure.calls
-                << " calls, " << measure.callsAfterLeaving << " after leaving, " << fields.size() << " fields"
-                << (within ? "" : " OVER") << "; "
-                << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
-                                                                    rowStart)
-                       .count()
-                << " s in all" << std::endl;
-      if (waitsFor) {
-        std::cout << (within ? "  passes in this run; marked as waiting for \"" : "  known, waits for \"")
-                  << waitsFor << "\"" << std::endl;
-        continue;
-      }
-      EXPECT_TRUE(measure.opened) << "the route did not open";
-      EXPECT_GE(measure.calls, 1) << "the route did not ask for the operation: the row is wrong";
-      EXPECT_LE(measure.calls, measure.callBound) << "the screen read page after page";
-      if (!row.polled) {
-        EXPECT_EQ(measure.callsAfterLeaving, 0) << "requests after the screen was left";
-      }
-      EXPECT_LE(measure.heapBytes, kHeapBound);
-      if (measure.cpuMs > kCpuBoundMs) {
-        // Trying the fields one by one takes a run each: the long form does it, the short one names
-        // the fields the answer carried.
-        std::ostringstream named;
-        if (form == Form::longForm) {
-          named << "; the fields that cost it:" << costlyFields(row, shape, fields);
-        } else {
-          named << "; the fields changed (ZENMOR_SWEEP=long tries them one by one):";
-          for (const std::string& field : fields) named << " " << field;
-        }
-        ADD_FAILURE() << measure.cpuMs << " ms of the interface thread (bound " << kCpuBoundMs << " ms)"
-                      << named.str();
-      }
+  const QString only = qEnvironmentVariable("ZENMOR_SWEEP_ONLY");
+  // A row is given every shape before the next row runs: a row that changes demo data that a later row
+  // opens is the last of its account's, with all its shapes.
+  for (const SweepRow& row : sweepRows()) {
+    if (row.opener != GetParam()) continue;
+    if (!only.isEmpty() && !QString::fromStdString(row.operation + " " + placeName(row)).contains(only))
+      continue;
+    clickOnRoute(row);
+    for (const Shape& shape : shapesOf(form)) {
+      if (!onlyShape.isEmpty() && QString::fromStdString(shape.name) != onlyShape) continue;
+      sweepAndCheck(row, shape, form);
     }
+    clickOnRoute(row);  // the page as it was
   }
 }
 

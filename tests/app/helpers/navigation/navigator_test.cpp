@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "helpers/navigation/navigator.h"
 
 namespace {
@@ -37,7 +39,7 @@ class NavigatorTest : public ::testing::Test {
         page("/loop2", {std::make_shared<CountingGuard>(loopRuns, QStringLiteral("/loop1"))}),
         page("/error/404", {}),
     });
-    navigator.view();
+    view.reset(navigator.view());
   }
 
   GetPage page(const char* name, std::vector<std::shared_ptr<const RouteMiddleware>> guards) {
@@ -60,6 +62,8 @@ class NavigatorTest : public ::testing::Test {
   static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
   Navigator navigator;
+  // The navigator's view has no parent until a window takes it: the test's end deletes it.
+  std::unique_ptr<QStackedWidget> view;
   int bRuns = 0;
   int guardedRuns = 0;
   int loopRuns = 0;

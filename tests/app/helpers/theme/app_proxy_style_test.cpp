@@ -1,6 +1,6 @@
 // Scroll bars: every new scroll bar of the same colours hands Fusion the same palette, so that the arrows
 // Fusion keeps in Qt's pixmap cache under the palette's key are found again instead of piling up with
-// every table or dialog built; and they look exactly as Fusion draws them.
+// every table or dialog built; and the thumb stands out from its track in either theme.
 
 #include "helpers/theme/app_proxy_style.h"
 
@@ -11,9 +11,14 @@
 #include <QStyleOption>
 #include <QWidget>
 
+#include <cstdlib>
 #include <memory>
 
 #include <gtest/gtest.h>
+
+#include "helpers/theme/app_theme.h"
+#include "helpers/theme/theme_mode.h"
+#include "support/ui_test_support.h"
 
 namespace {
 
@@ -82,19 +87,49 @@ TEST(AppProxyStyleTest, ScrollBarsOfTheSameColoursHandFusionOnePalette) {
   }
 }
 
-TEST(AppProxyStyleTest, ScrollBarsLookAsFusionDrawsThem) {
+// How far a colour stands from another, as the eye reads light and dark.
+int lightnessApart(const QColor& a, const QColor& b) {
+  return std::abs(a.lightness() - b.lightness());
+}
+
+// Fusion drew the thumb as a raised button lighter than its track: on the light theme's white the part
+// in view read as the empty one. In either theme the thumb stands out from the window further than the
+// track does (darker than the track on a light window, lighter on a dark one), and more under the pointer.
+TEST(AppProxyStyleTest, TheThumbStandsOutFromItsTrackInEitherTheme) {
+  test::resetAppearance();
   AppProxyStyle style;
-  const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-  for (const QColor& window : {QColor(0xF5F5F5), QColor(0x202124)}) {
-    SCOPED_TRACE(window.name().toStdString());
-    const QPalette palette = paletteWithWindow(window);
-    // Twice, so that the second paint draws from what the first left in the pixmap cache.
-    for (int round = 0; round < 2; ++round) {
-      PaintedBar ours(palette, &style);
-      PaintedBar plain(palette, fusion.get());
-      EXPECT_EQ(ours.paint(), plain.paint());
-    }
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    test::switchTheme(mode);
+    const ToolkitTheme& theme = AppTheme::theme();
+    SCOPED_TRACE(theme.dark ? "dark" : "light");
+    const QPalette palette = theme.palette();
+    PaintedBar bar(palette, &style);
+    bar.bar->setPageStep(100);
+    bar.bar->setValue(0);
+    const QImage shown = bar.paint();
+    QStyleOptionSlider option;
+    option.initFrom(bar.bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar.bar->minimum();
+    option.maximum = bar.bar->maximum();
+    option.sliderPosition = option.sliderValue = bar.bar->value();
+    option.pageStep = bar.bar->pageStep();
+    option.singleStep = bar.bar->singleStep();
+    const QRect thumb =
+        style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar.bar);
+    const QRect groove =
+        style.subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar.bar);
+    ASSERT_TRUE(groove.contains(thumb.center()));
+    const QColor window = palette.color(QPalette::Window);
+    const QColor thumbColour = shown.pixelColor(thumb.center());
+    const QColor trackColour = shown.pixelColor(groove.center().x(), groove.bottom() - 4);
+    ASSERT_FALSE(thumb.contains(QPoint(groove.center().x(), groove.bottom() - 4)));
+    EXPECT_GT(lightnessApart(thumbColour, window), lightnessApart(trackColour, window) + 40)
+        << "thumb " << thumbColour.name().toStdString() << ", track " << trackColour.name().toStdString()
+        << ", window " << window.name().toStdString();
+    EXPECT_EQ(thumbColour.lightness() < trackColour.lightness(), !theme.dark);
   }
+  test::switchTheme(ThemeMode::light);
 }
 
 }  // namespace

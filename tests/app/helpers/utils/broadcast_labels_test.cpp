@@ -13,9 +13,7 @@ namespace {
 
 class BroadcastLabelsTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::english())));
-  }
+  void SetUp() override { ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::english()))); }
 };
 
 struct Case {

@@ -1,11 +1,14 @@
 #include "helpers/utils/support_log_archive.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iostream>
 #include <thread>
@@ -17,6 +20,7 @@
 #include "support/archive_fixtures.h"
 #include "support/heap_in_use.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 
 namespace {
 
@@ -113,6 +117,79 @@ TEST_F(SupportLogArchiveTest, LargeLogsArePackedWithoutBeingHeldWhole) {
     EXPECT_EQ(entries[i].bytes.size(), qsizetype(sizeof kZenmorLogMarkerLine) - 1 + kFileBytes);
     EXPECT_TRUE(entries[i].bytes.startsWith(QByteArray(kZenmorLogMarkerLine) + "RES 05.03.2026"));
   }
+}
+
+// The archive for support deflates the whole log (up to its bound of 64 MiB), and the trim past the
+// bound copies up to three quarters of it (48 MiB). Both run off the interface thread, which logs on
+// meanwhile: the archive holds the log as it stood when it was asked for, and the entries logged while
+// it was packed and while the log was trimmed are all written after it, in their order, whole.
+TEST_F(SupportLogArchiveTest, TheInterfaceThreadWaitsNeitherForTheArchiveNorForTheTrim) {
+  // 1. The current hour's file just under the bound, of entries as varied as a real log's.
+  const QString current = QStringLiteral("support_20260305_10.log");
+  QByteArray log;
+  log.reserve(supportLogMaxBytes);
+  for (quint64 i = 0; log.size() < supportLogMaxBytes - 4096; ++i)
+    log += "RES 05.03.2026 10:00:00.000000000\ngRPC inbox /zenmor.InboxService/List\n{\"n\": " +
+           QByteArray::number(i) + ", \"id\": \"" + QByteArray::number(i * 2654435761u % 1000000007u, 16) +
+           "\"}\n\n";
+  log.truncate(supportLogMaxBytes - 2048);
+  log += "\n\n";
+  createLog(current, log);
+
+  // 2. The archive asked for, and entries of a kilobyte logged every millisecond while it is packed.
+  //    What the interface thread spends besides logging them is what it waits for the log.
+  QStringList logged;
+  QTimer ticker;
+  qint64 logging = 0;
+  QElapsedTimer sinceTick;
+  qint64 longestGap = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longestGap = std::max(longestGap, sinceTick.restart());
+    const qint64 before = test::threadCpuMs();
+    logged << QStringLiteral("MSG live %1\n").arg(logged.size()) + QString(1000, u'l');
+    appendSupportLogLine(logged.last());
+    logging += test::threadCpuMs() - before;
+  });
+  const qint64 start = test::threadCpuMs();
+  sinceTick.start();
+  auto building = buildDailySupportLogZip(QStringLiteral("2.4.1"));
+  ticker.start(1);
+  const SupportLogArchive archive = test::runTask(std::move(building));
+  const qint64 archived = test::threadCpuMs() - start - logging;
+  const qsizetype loggedWhilePacked = logged.size();
+  // 3. The entries logged while it was packed pass the bound: the log is trimmed while more arrive.
+  test::processEventsFor(std::chrono::milliseconds(300));
+  ticker.stop();
+  QFuture<void> last = appendSupportLogLine(QStringLiteral("MSG last"));
+  ASSERT_TRUE(test::waitUntil([&] { return last.isFinished(); }, std::chrono::seconds(120)));
+  const qint64 ms = test::threadCpuMs() - start - logging;
+  std::cout << "  the archive of " << log.size() / 1024 / 1024 << " MiB: " << archived
+            << " ms of the interface thread; with the trim: " << ms << " ms (besides " << logging
+            << " ms logging " << logged.size()
+            << " entries); the longest the event loop was held: " << longestGap << " ms" << std::endl;
+  EXPECT_LT(ms, 300);
+  EXPECT_GT(loggedWhilePacked, 0) << "the interface went on while the archive was packed";
+
+  // 4. The archive: the log as it was, no entry logged after it was asked for.
+  const QList<test::ZipReadBack> entries = test::readZipWithLibarchive(archive.bytes);
+  ASSERT_EQ(namesOf(entries), QStringList({"client-info.txt", current}));
+  EXPECT_TRUE(entries[1].bytes == QByteArray(kZenmorLogMarkerLine) + log) << entries[1].bytes.size();
+  // 5. The log: within its bound, trimmed, every entry logged since whole and in its order.
+  qint64 total = 0;
+  QByteArray now;
+  for (const SupportLogFile& file : readSupportLogFiles()) {
+    total += file.bytes.size();
+    now += file.bytes;
+  }
+  EXPECT_LE(total, supportLogMaxBytes);
+  EXPECT_TRUE(now.contains("The oldest entries were dropped to keep the support log within"));
+  qsizetype at = 0;
+  for (const QString& entry : logged) {
+    const qsizetype found = now.indexOf((entry + QStringLiteral("\n\n")).toUtf8(), at);
+    ASSERT_GE(found, at) << entry.left(16).toStdString() << " lost or out of order";
+    at = found + 1;
+  }
+  EXPECT_TRUE(now.endsWith("MSG last\n\n"));
 }
 
 TEST_F(SupportLogArchiveTest, WithoutLogsTheArchiveSaysSo) {

@@ -129,6 +129,44 @@ QCoro::Task<std::optional<Org>> OrgListController::fetchOrgData(QString inn) {
   return org_registry::fetchRefreshed(*this, _orgsUseCases, std::move(inn));
 }
 
+QCoro::Task<QString> OrgListController::createBankAccount(OrgBankAccount bankAccount, QString inn) {
+  return thenReadRowBack(inn, OrgRegistryRecords::createBankAccount(std::move(bankAccount), inn));
+}
+
+QCoro::Task<QString> OrgListController::deleteBankAccount(QString inn, QString settlementAccount) {
+  return thenReadRowBack(inn, OrgRegistryRecords::deleteBankAccount(inn, std::move(settlementAccount)));
+}
+
+QCoro::Task<QString> OrgListController::createBranch(OrgBranch branch, QString inn) {
+  return thenReadRowBack(inn, OrgRegistryRecords::createBranch(std::move(branch), inn));
+}
+
+QCoro::Task<QString> OrgListController::deleteBranch(QString inn, QString kpp) {
+  return thenReadRowBack(inn, OrgRegistryRecords::deleteBranch(inn, std::move(kpp)));
+}
+
+QCoro::Task<QString> OrgListController::thenReadRowBack(QString inn, QCoro::Task<QString> change) {
+  const QString answer = co_await guard(std::move(change));
+  auto read = readRowBack(inn);
+  co_await std::move(read);
+  co_return answer;
+}
+
+QCoro::Task<> OrgListController::readRowBack(QString inn) {
+  if (!findItem(inn)) co_return;
+  try {
+    auto request = _orgsUseCases->getOrg(inn);
+    const Org org = co_await guard(std::move(request));
+    replaceItems(inn, org);
+    rowSyncRequested = true;
+    update({updateIds().table});
+  } catch (const ControllerClosed&) {
+    throw;
+  } catch (...) {
+    // The change went through; the row shows what it showed until the next load.
+  }
+}
+
 using Change = org_registry::ContactChange;
 
 QCoro::Task<bool> OrgListController::changeContact(QString inn, Change change) {

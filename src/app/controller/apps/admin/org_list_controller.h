@@ -42,6 +42,13 @@ class OrgListController : public PagedListController<Org, QString>, public OrgRe
   // The organisation refreshed from the outside source; nothing when the INN is blank or on failure.
   virtual QCoro::Task<std::optional<Org>> fetchOrgData(QString inn);
 
+  // A branch or bank account added or removed also changes its organisation's row (the branch count
+  // the service keeps, the accounts the edit dialog hands on): the row is read back after the change.
+  QCoro::Task<QString> createBankAccount(OrgBankAccount bankAccount, QString inn) override;
+  QCoro::Task<QString> deleteBankAccount(QString inn, QString settlementAccount) override;
+  QCoro::Task<QString> createBranch(OrgBranch branch, QString inn) override;
+  QCoro::Task<QString> deleteBranch(QString inn, QString kpp) override;
+
  protected:
   QCoro::Task<Page> requestPage(qint64 page, std::optional<QString> search) override;
   QCoro::Task<QList<QString>> requestAllKeys() override;
@@ -62,4 +69,9 @@ class OrgListController : public PagedListController<Org, QString>, public OrgRe
   // given) and asks the table to re-sync; nothing when no row with the INN is loaded.
   void _patchOrgContacts(const QString& inn, std::optional<QStringList> emails,
                          std::optional<QStringList> phones);
+  // Awaits a change of the organisation's sub-records (its failure reaches the caller), then reads the
+  // organisation's row back; the change's answer.
+  QCoro::Task<QString> thenReadRowBack(QString inn, QCoro::Task<QString> change);
+  // Puts the organisation as the service now holds it in place of its loaded rows; a failure keeps them.
+  virtual QCoro::Task<> readRowBack(QString inn);
 };

@@ -152,9 +152,10 @@ QCoro::Task<PaginatedBankAccounts> WsOrgListController::listBankAccounts(QString
 }
 
 QCoro::Task<QString> WsOrgListController::createBankAccount(OrgBankAccount a, QString inn) {
-  return _wsOrgsUseCases->createWsBankAccount(
-      a.bankName.value_or(QString()), a.bik.value_or(QString()), a.correspondentAccount.value_or(QString()),
-      std::move(inn), a.kpp.value_or(QString()), a.settlementAccount.value_or(QString()));
+  return thenReadRowBack(inn, _wsOrgsUseCases->createWsBankAccount(
+                                  a.bankName.value_or(QString()), a.bik.value_or(QString()),
+                                  a.correspondentAccount.value_or(QString()), inn, a.kpp.value_or(QString()),
+                                  a.settlementAccount.value_or(QString())));
 }
 
 QCoro::Task<QString> WsOrgListController::updateBankAccount(OrgBankAccount a, QString inn) {
@@ -164,7 +165,7 @@ QCoro::Task<QString> WsOrgListController::updateBankAccount(OrgBankAccount a, QS
 }
 
 QCoro::Task<QString> WsOrgListController::deleteBankAccount(QString inn, QString settlementAccount) {
-  return _wsOrgsUseCases->deleteWsBankAccount(std::move(inn), std::move(settlementAccount));
+  return thenReadRowBack(inn, _wsOrgsUseCases->deleteWsBankAccount(inn, std::move(settlementAccount)));
 }
 
 QCoro::Task<PaginatedBranches> WsOrgListController::listBranches(QString inn, std::optional<qint64> limit,
@@ -178,8 +179,8 @@ QCoro::Task<PaginatedBranches> WsOrgListController::listBranches(QString inn, st
 }
 
 QCoro::Task<QString> WsOrgListController::createBranch(OrgBranch branch, QString inn) {
-  return _wsOrgsUseCases->createWsBranch(branch.addressFull.value_or(QString()), std::move(inn),
-                                         branch.kpp.value_or(QString()));
+  return thenReadRowBack(inn, _wsOrgsUseCases->createWsBranch(branch.addressFull.value_or(QString()), inn,
+                                                              branch.kpp.value_or(QString())));
 }
 
 QCoro::Task<QString> WsOrgListController::updateBranch(OrgBranch branch, QString inn) {
@@ -188,7 +189,14 @@ QCoro::Task<QString> WsOrgListController::updateBranch(OrgBranch branch, QString
 }
 
 QCoro::Task<QString> WsOrgListController::deleteBranch(QString inn, QString kpp) {
-  return _wsOrgsUseCases->deleteWsBranch(std::move(inn), std::move(kpp));
+  return thenReadRowBack(inn, _wsOrgsUseCases->deleteWsBranch(inn, std::move(kpp)));
+}
+
+QCoro::Task<> WsOrgListController::readRowBack(QString inn) {
+  if (!findItem(inn)) co_return;
+  auto read = fetchOrgByInn(inn);
+  co_await std::move(read);
+  update({updateIds().table});
 }
 
 QCoro::Task<QStringList> WsOrgListController::getEmails(QString inn) {

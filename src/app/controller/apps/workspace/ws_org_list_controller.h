@@ -50,6 +50,7 @@ class WsOrgListController : public OrgListController {
   QCoro::Task<QString> sendDelete(QString inn) override;
   QCoro::Task<> sendContactChange(QString inn, org_registry::ContactChange change) override;
   QCoro::Task<> afterContactChange(QString inn, org_registry::ContactChange change) override;
+  QCoro::Task<> readRowBack(QString inn) override;
 
  private:
   std::shared_ptr<WsOrgsUseCases> _wsOrgsUseCases;

@@ -10,6 +10,7 @@
 #include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/utils/files/platform_file_read_exception.h"
+#include "helpers/utils/image_to_pdf.h"
 #include "helpers/utils/platform_call_exception.h"
 
 #include <QStringList>
@@ -22,6 +23,8 @@ namespace {
 const QString kUnknownErrorKey = QStringLiteral("common.unknown_error");
 const QString kFileAccessErrorKey = QStringLiteral("common.file_access_error");
 const QString kPayloadTooLargeKey = QStringLiteral("common.payload_too_large");
+const QString kPictureTooLargeKey = QStringLiteral("common.picture_too_large");
+const QString kPictureFormatKey = QStringLiteral("common.picture_format_refused");
 const QString kPlatformErrorKey = QStringLiteral("common.platform_error");
 const QString kPickerFailedKey = QStringLiteral("documents.picker.failed");
 const QString kOAuthNotConfiguredKey = QStringLiteral("auth.oauth.android_not_configured");
@@ -168,6 +171,11 @@ ResolvedAppMessage AppMessageResolver::resolveError(std::exception_ptr error,
     } catch (const PlatformFileReadException&) {
       const QString key = fallbackKey == kUnknownErrorKey ? kFileAccessErrorKey : fallbackKey;
       return resolveClientKey(key, fallbackKey, error, nullptr);
+    } catch (const PictureTooLargeException&) {
+      // A chosen picture refused as outside pictures past their bounds are: the reason, not "unreadable".
+      return resolveClientKey(kPictureTooLargeKey, fallbackKey, error, nullptr);
+    } catch (const ImageFormatRefusedException&) {
+      return resolveClientKey(kPictureFormatKey, fallbackKey, error, nullptr);
     } catch (const ApiException& e) {
       return resolveApiException(e, fallbackKey, error);
     } catch (const GrpcError& e) {

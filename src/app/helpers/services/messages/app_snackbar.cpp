@@ -1,6 +1,7 @@
 #include "helpers/services/messages/app_snackbar.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,18 +12,31 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
 
 namespace {
-QLabel* makeLabel(const QString& text, const QString& objectName, qreal pointSize, QFont::Weight weight,
+// A title as its label shows it: one value.
+QString shownTitle(const QString& title) {
+  return boundedLabelText(title, std::nullopt, kShownValueBound);
+}
+
+// The texts shown together, one a line: each within kShownMessageBound, and all of them within the
+// bounds of one label.
+QString shownTexts(const QStringList& texts) {
+  return boundedLabelText(texts.join(u'\n'));
+}
+
+// Service texts are shown as they are: markup in them is never interpreted, and they come bounded.
+QLabel* makeLabel(const QString& shown, const QString& objectName, qreal pointSize, QFont::Weight weight,
                   QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(objectName);
-  // Service texts are shown as they are: markup in them is never interpreted, and their length is bounded.
   label->setTextFormat(Qt::PlainText);
-  label->setText(boundedLabelText(text));
+  label->setText(shown);
   label->setWordWrap(true);
   QFont font = label->font();
   font.setPointSizeF(pointSize);
@@ -75,16 +89,42 @@ int severity(AppMessageStatus status) {
   return 0;
 }
 
-// The visible buttons of a dialog that the rect would cover; none outside a dialog.
-int coveredButtons(QWidget* window, const QWidget* snackbar, const QRect& rect) {
-  if (!window->inherits("AppModalDialog")) return 0;
-  int covered = 0;
+// Where a visible part of the window stands, in the window's coordinates.
+QRect placeIn(const QWidget* window, const QWidget* part) {
+  return {part->mapTo(window, QPoint(0, 0)), part->size()};
+}
+
+// The visible parts of a dialog that a message keeps clear of (its title bars).
+QList<QRect> keptClearParts(QWidget* window, const QWidget* snackbar) {
+  QList<QRect> parts;
+  for (const QWidget* part : window->findChildren<QWidget*>()) {
+    if (keptClearOfMessages(part) && part->isVisibleTo(window) && !snackbar->isAncestorOf(part))
+      parts.append(placeIn(window, part));
+  }
+  return parts;
+}
+
+// What a message at `rect` in a dialog would cover: the title bars first (each counts for more than
+// every button together), then the visible buttons.
+int coverCost(QWidget* window, const QWidget* snackbar, const QList<QRect>& keptClear, const QRect& rect) {
+  constexpr int kTitleBarCost = 1000;
+  int cost = 0;
+  for (const QRect& part : keptClear)
+    if (part.intersects(rect)) cost += kTitleBarCost;
   for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
     if (!button->isVisibleTo(window) || snackbar->isAncestorOf(button)) continue;
-    const QRect at(button->mapTo(window, QPoint(0, 0)), button->size());
-    if (at.intersects(rect)) ++covered;
+    if (placeIn(window, button).intersects(rect)) ++cost;
   }
-  return covered;
+  return cost;
+}
+
+// Whether `dialog` lies over `window`, directly or over dialogs that lie over it.
+bool liesOver(const QWidget* dialog, const QWidget* window) {
+  for (const QWidget* under = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr; under;
+       under = under->parentWidget() ? under->parentWidget()->window() : nullptr) {
+    if (under == window) return true;
+  }
+  return false;
 }
 }  // namespace
 
@@ -106,14 +146,14 @@ AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QS
   connect(_close, &QAbstractButton::clicked, this, &AppSnackbar::dismiss);
   row->addWidget(_close, 0, Qt::AlignTop);
   if (!title.isEmpty()) {
-    _title = makeLabel(title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
+    _title = makeLabel(shownTitle(title), QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
     _column->addWidget(_title);
   }
   _displayMsec = displayMsec;
-  const QString line = boundedText(text);
+  const QString line = shownOutsideText(text, kShownMessageBound);
   _shown.append(
       {status, title, line, QDeadlineTimer(displayMsecFor(status, line, displayMsec), Qt::PreciseTimer)});
-  _text = makeLabel(line, QStringLiteral("appSnackbarText"), 14, QFont::Light, this);
+  _text = makeLabel(shownTexts(texts()), QStringLiteral("appSnackbarText"), 14, QFont::Light, this);
   _column->addWidget(_text);
 
   _timer = new QTimer(this);
@@ -142,7 +182,7 @@ int AppSnackbar::displayMsecFor(AppMessageStatus status, const QString& text, in
 }
 
 void AppSnackbar::add(AppMessageStatus status, const QString& title, const QString& text) {
-  const QString line = boundedText(text);
+  const QString line = shownOutsideText(text, kShownMessageBound);
   const QDeadlineTimer until(displayMsecFor(status, line, _displayMsec), Qt::PreciseTimer);
   const auto known =
       std::find_if(_shown.begin(), _shown.end(), [&](const Shown& s) { return s.text == line; });
@@ -168,14 +208,14 @@ void AppSnackbar::refresh() {
     if (severity(shown.status) > severity(severest->status)) severest = &shown;
   _status = severest->status;
   if (!severest->title.isEmpty() && !_title) {
-    _title = makeLabel(severest->title, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
+    _title = makeLabel(QString(), QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
     _column->insertWidget(0, _title);
   }
   if (_title) {
-    _title->setText(severest->title);
+    _title->setText(shownTitle(severest->title));
     _title->setVisible(!severest->title.isEmpty());
   }
-  _text->setText(texts().join(u'\n'));
+  _text->setText(shownTexts(texts()));
   layout()->activate();
   arm();
   place();
@@ -233,24 +273,6 @@ void AppSnackbar::expire() {
   refresh();
 }
 
-QString AppSnackbar::boundedText(const QString& text) {
-  QStringList lines = text.split(u'\n');
-  bool cut = false;
-  if (lines.size() > kMaxTextLines) {
-    lines = lines.mid(0, kMaxTextLines);
-    cut = true;
-  }
-  QString bounded = lines.join(u'\n');
-  if (bounded.size() > kMaxTextChars) {
-    bounded.truncate(kMaxTextChars);
-    // A surrogate pair is not split in two.
-    if (bounded.back().isHighSurrogate()) bounded.chop(1);
-    cut = true;
-  }
-  if (cut) bounded += QStringLiteral("…");
-  return bounded;
-}
-
 QColor AppSnackbar::backgroundFor(AppMessageStatus status) {
   QColor color;
   switch (status) {
@@ -298,6 +320,9 @@ bool AppSnackbar::eventFilter(QObject* watched, QEvent* event) {
     }
     // A widget put on the window later (a new screen) would otherwise cover the message.
     if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child() != this) raise();
+    // A dialog opened over the window would show the message dimmed under its barrier, and under its
+    // card; the dialog is known as the modal one once it shows.
+    if (event->type() == QEvent::WindowBlocked) QTimer::singleShot(0, this, [this] { followDialogOpened(); });
   }
   return QFrame::eventFilter(watched, event);
 }
@@ -341,18 +366,57 @@ void AppSnackbar::moveTo(QWidget* window) {
   show();
 }
 
+void AppSnackbar::followDialogOpened() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!_window || !modal || modal == _window || !modal->isVisible() || !qobject_cast<AppModalDialog*>(modal))
+    return;
+  if (liesOver(modal, _window)) moveTo(modal);
+}
+
 void AppSnackbar::place() {
   if (!_window) return;
   const int width = qMax(0, _window->width() - 2 * kMargin);
   const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
   const QRect bottom(kMargin, _window->height() - kMargin - height, width, height);
-  const QRect top(kMargin, kMargin, width, height);
-  // In a dialog the message keeps off the buttons the user is about to press: at the bottom when the
-  // buttons leave room there, else at the top, else where it covers fewer of them.
-  const int coveredAtBottom = coveredButtons(_window, this, bottom);
-  if (coveredAtBottom == 0) {
+  if (!qobject_cast<AppModalDialog*>(_window.data())) {
     setGeometry(bottom);
     return;
   }
-  setGeometry(coveredButtons(_window, this, top) <= coveredAtBottom ? top : bottom);
+  // In a dialog the message never covers the title bar (what the dialog is, and its close button) while
+  // it has another place, and keeps off the buttons the user is about to press: at the bottom when the
+  // buttons leave room there, else at the top, else at the bottom beside the dialog's card where the
+  // window leaves room on its right or left, else just under the title bars, else where it covers least.
+  const QList<QRect> keptClear = keptClearParts(_window, this);
+  QList<QRect> places{bottom, QRect(kMargin, kMargin, width, height)};
+  if (!keptClear.isEmpty()) {
+    // The title bars span their cards.
+    int cardLeft = _window->width();
+    int cardRight = 0;
+    int underTitle = 0;
+    for (const QRect& part : keptClear) {
+      cardLeft = std::min(cardLeft, part.left());
+      cardRight = std::max(cardRight, part.right() + 1);
+      underTitle = std::max(underTitle, part.bottom() + 1 + kMargin / 2);
+    }
+    const int rightWidth = _window->width() - cardRight - 2 * kMargin;
+    const int leftWidth = cardLeft - 2 * kMargin;
+    for (const auto& [x, sideWidth] :
+         {std::pair(cardRight + kMargin, rightWidth), std::pair(kMargin, leftWidth)}) {
+      if (sideWidth < kMinSideWidth) continue;
+      const int sideHeight = hasHeightForWidth() ? heightForWidth(sideWidth) : sizeHint().height();
+      places.append({x, _window->height() - kMargin - sideHeight, sideWidth, sideHeight});
+    }
+    if (underTitle + height <= _window->height()) places.append({kMargin, underTitle, width, height});
+  }
+  QRect best = bottom;
+  int bestCost = std::numeric_limits<int>::max();
+  for (const QRect& place : places) {
+    const int cost = coverCost(_window, this, keptClear, place);
+    if (cost < bestCost) {
+      best = place;
+      bestCost = cost;
+    }
+    if (cost == 0) break;
+  }
+  setGeometry(best);
 }

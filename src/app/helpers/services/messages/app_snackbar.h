@@ -17,8 +17,11 @@ class QVBoxLayout;
 // A floating message at the bottom of a window: a bold title over the text, on a colour that tells the
 // status. It follows the window's size, closes itself after a while, when clicked or with its close
 // button, and deletes itself. While the pointer rests on it, nothing it shows goes.
-// Shown in a dialog, it moves to the window under the dialog when the dialog closes, and it keeps off
-// the dialog's buttons: at the bottom when they leave room there, else at the top.
+// Shown in a dialog, it moves to the window under the dialog when the dialog closes; shown in a window
+// over which a dialog opens, it moves up to the dialog, so that no barrier dims it. In a dialog it never
+// covers the title bar (the title and the close button) and keeps off the dialog's buttons: at the
+// bottom when they leave room there, else at the top, else beside the dialog's card, else just under
+// the title bar.
 //
 // Messages that come while it shows join it, one text a line, so that none hides another: each text
 // stays its own full time, and the most severe status among those shown gives the colour and the
@@ -32,12 +35,12 @@ class AppSnackbar : public QFrame {
 
  public:
   static constexpr int kMargin = 12;  // from the window's left, right and bottom edges
+  // The narrowest it stands beside a dialog's card, in the room the window leaves there.
+  static constexpr int kMinSideWidth = 240;
   static constexpr int kDisplayMsec = 3000;
-  // What one snackbar holds at most: texts (the oldest of the mildest status go first), and the
-  // characters and lines of one text (a service's list of reasons can be of any length).
+  // What one snackbar holds at most: texts (the oldest of the mildest status go first), each as
+  // kShownMessageBound shows it.
   static constexpr int kMaxTexts = 5;
-  static constexpr int kMaxTextChars = 600;
-  static constexpr int kMaxTextLines = 8;
   static constexpr int kReadingMsecPerChar = 50;
   static constexpr int kMaxErrorMsec = 30000;
 
@@ -63,10 +66,6 @@ class AppSnackbar : public QFrame {
   void moveTo(QWidget* window);
   QWidget* hostWindow() const { return _window; }
 
-  // The text as one snackbar line shows it: at most kMaxTextLines lines and kMaxTextChars characters,
-  // an ellipsis where it was cut.
-  static QString boundedText(const QString& text);
-
   // Hides and deletes the snackbar (later, so that it may be called from its own events).
   void dismiss();
 
@@ -87,6 +86,8 @@ class AppSnackbar : public QFrame {
   };
 
   void place();
+  // A dialog opened over the window: the snackbar goes up to it.
+  void followDialogOpened();
   // Shows the texts with the colour and title of the most severe, and waits for the first to expire.
   void refresh();
   // Waits for the first text to expire, unless the snackbar is held.

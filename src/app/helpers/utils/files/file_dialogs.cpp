@@ -1,6 +1,7 @@
 #include "helpers/utils/files/file_dialogs.h"
 
 #include "helpers/services/localizations/translator.h"
+#include "helpers/utils/outside_image.h"
 #include "helpers/utils/picked_file.h"
 
 #include <QDir>
@@ -113,9 +114,11 @@ QCoro::Task<std::shared_ptr<PickedFile>> FileDialogs::openFile(QWidget*, OpenFil
 }
 
 QCoro::Task<std::shared_ptr<PickedFile>> FileDialogs::pickImage(QWidget* parent) {
+  // Only what is decoded as outside pictures are: SVG and the other formats Qt reads are not offered.
+  const QList<QByteArray> readable = QImageReader::supportedImageFormats();
   QStringList patterns;
-  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
-    patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+  for (const char* format : kOutsideImageFormats) {
+    if (readable.contains(QByteArray(format))) patterns.append(QStringLiteral("*.") + QLatin1String(format));
   }
   OpenFileRequest request{QString(), Translator::translate(QStringLiteral("file_picker_images")) +
                                          QStringLiteral(" (") + patterns.join(u' ') + u')'};

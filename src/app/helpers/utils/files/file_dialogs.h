@@ -41,7 +41,7 @@ class FileDialogs {
   // The one file the user picked, or nullptr.
   virtual QCoro::Task<std::shared_ptr<PickedFile>> openFile(QWidget* parent, OpenFileRequest request);
   // The image picker. The desktop has no gallery: it is the open dialog for one file, filtered to the
-  // image types the program can decode.
+  // raster formats outside pictures are decoded in.
   virtual QCoro::Task<std::shared_ptr<PickedFile>> pickImage(QWidget* parent);
 
   // The process-wide dialogs: the platform's unless a test replaced them.

@@ -18,6 +18,7 @@
 #include "core/dev_log.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -169,6 +170,7 @@ FormTextField::FormTextField(const ContentTheme& theme, const FieldOptions& opti
     _edit = new QLineEdit;
     _edit->setPlaceholderText(options.hint);
     _edit->setMinimumHeight(40);
+    boundOneLineField(_edit);
     if (options.digitsMaxLength > 0) attachDigitsFilter(_edit, options.digitsMaxLength);
     if (options.phone) PhoneInputFormatter::attach(_edit);
     if (options.numericKeyboard || options.digitsMaxLength > 0) _edit->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -184,6 +186,8 @@ FormTextField::FormTextField(const ContentTheme& theme, const FieldOptions& opti
   }
   MyTextOptions errorOptions;
   errorOptions.color = formDestructiveColor();
+  // A check's worded text or the service's refusal: shown as it is.
+  errorOptions.literal = true;
   _error = new MyText(QString(), MyTextType::bodySmall, errorOptions);
   _error->setObjectName(QStringLiteral("fieldError"));
   _error->hide();
@@ -228,7 +232,8 @@ std::optional<QString> FormTextField::validate() {
 
 void FormTextField::showError(const QString& message) {
   _errorText = message;
-  _error->setText(message);
+  // The service's refusal of the field: shown as far as a message is read.
+  _error->setText(shownOutsideText(message, kShownMessageBound));
   _error->setVisible(true);
   restyle();
 }

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <any>
 #include <exception>
 #include <memory>
@@ -144,8 +145,9 @@ QCoro::Task<bool> runRecordForm(QWidget* parent, RecordFormSpec spec, std::funct
 
   FormModalOptions frame;
   frame.title = spec.title;
-  frame.width = 420;
+  // Wide enough for the whole title ("Редактирование банковского счета" is longer than the form).
   frame.maxWidth = 520;
+  frame.width = std::clamp(formModalWidthForTitle(spec.title), 420.0, frame.maxWidth);
   frame.minHeight = 460;
   // No Enter shortcut here: only the Save button submits.
   dialog->setContent(new FormModalTemplate(body, frame));

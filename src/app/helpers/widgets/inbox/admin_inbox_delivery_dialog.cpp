@@ -30,11 +30,17 @@ const QByteArray kOpenGlyph =
     "<path d='M14 4h6v6'/><path d='M20 4l-9 9'/><path d='M18 14v5a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1V7a1 1 0 0 1 "
     "1-1h5'/>";
 const QString kDash = QStringLiteral("—");
+// The widest the title and the recipient's address or id are laid out, and the longest a chip's state.
+constexpr int kRecipientWidth = 640;
+constexpr qsizetype kChipLength = 64;
 
+// A chip shows a state as the service sent it when it is not one the client knows: as plain text, one
+// line of a pill's length.
 void paintChip(QLabel* chip, const QString& text, const QColor& color) {
   QColor fill = color;
   fill.setAlpha(28);
-  chip->setText(text);
+  chip->setTextFormat(Qt::PlainText);
+  chip->setText(shownOneLine(text, kChipLength));
   chip->setStyleSheet(
       QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 6px; "
                      "font-weight: 600; }")
@@ -90,7 +96,7 @@ AdminInboxDeliveryDialog::AdminInboxDeliveryDialog(AppNotification notification,
   QFont titleFont = MyText::styleFor(MyTextType::bodyLarge, MyTextOptions()).font;
   titleFont.setWeight(QFont::Bold);
   title->setFont(titleFont);
-  title->setText(elidedToWidth(title->fontMetrics(), _notification.title, 640));
+  title->setText(elidedToWidth(title->fontMetrics(), shownOneLine(_notification.title), kRecipientWidth));
   setPlainToolTip(title, _notification.title);
   names->addWidget(title);
   _recipientText = new QLabel;
@@ -238,7 +244,8 @@ GenericTableProps AdminInboxDeliveryDialog::tableProps() {
 
 void AdminInboxDeliveryDialog::repaint() {
   const QString label = recipientLabel();
-  _recipientText->setText(label);
+  _recipientText->setText(elidedToWidth(_recipientText->fontMetrics(), shownOneLine(label), kRecipientWidth));
+  setPlainToolTip(_recipientText, label);
   _recipientText->setVisible(!label.trimmed().isEmpty());
   if (readAt())
     paintChip(_readChip, tr_(QStringLiteral("notifications_status_read")), palette::kGreen800);

@@ -90,8 +90,9 @@ NotificationTile::NotificationTile(const AppNotification& notification, std::fun
   if (!notification.body.isEmpty()) {
     MyTextOptions bodyOptions;
     bodyOptions.maxLines = 3;
+    bodyOptions.overflow = TextOverflow::ellipsis;
     // Its first lines with text (an empty line between paragraphs would take one of the three), cut to
-    // what they can show at the panel's width.
+    // what they can show at the panel's width, the third ending with "…" where the text goes on.
     auto* body = new DataLabel(lineLimitedText(withoutEmptyLines(notificationPlainText(notification.body)),
                                                *bodyOptions.maxLines, kPanelWidth),
                                MyTextType::bodySmall, bodyOptions);

@@ -22,6 +22,7 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/modal_keyboard_scroll.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/report_modal_template.h"
 #include "helpers/widgets/kit/shift_enter_text_field.h"
 
@@ -63,6 +64,7 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
   _summary->setObjectName(QStringLiteral("issueSummaryField"));
   _summary->setPlaceholderText(tr_("issue_summary_hint"));
   _summary->setMinimumHeight(40);
+  boundOneLineField(_summary);
   connect(_summary, &QLineEdit::textChanged, this, [this] { refresh(); });
   column->addWidget(_summary);
 

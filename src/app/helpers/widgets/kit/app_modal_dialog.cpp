@@ -157,6 +157,18 @@ void AppModalDialog::mouseReleaseEvent(QMouseEvent* event) {
   if (tap && _barrierDismissible) reject();
 }
 
+namespace {
+constexpr char kKeptClearOfMessages[] = "zenmorKeptClearOfMessages";
+}
+
+void keepClearOfMessages(QWidget* part) {
+  part->setProperty(kKeptClearOfMessages, true);
+}
+
+bool keptClearOfMessages(const QWidget* part) {
+  return part->property(kKeptClearOfMessages).toBool();
+}
+
 QCoro::Task<std::any> runModalDialog(AppModalDialog* dialog) {
   auto watcher = std::make_unique<DialogCloseWatcher>(dialog);
   dialog->open();

@@ -60,6 +60,11 @@ class AppModalDialog : public QDialog {
   std::any _result;
 };
 
+// Marks a part of a dialog's content that a message shown over the dialog never covers while it has
+// another place to go: a frame's title bar, with its title and its close button.
+void keepClearOfMessages(QWidget* part);
+bool keptClearOfMessages(const QWidget* part);
+
 // Opens the dialog window-modal and completes once it has closed, with the value given to
 // closeWith(), or an empty value when it closed otherwise (also when it was destroyed together with
 // its parent). The dialog is deleted afterwards. Resumption happens on a later turn of the event loop,

@@ -1,6 +1,7 @@
 #include "helpers/widgets/kit/data_label.h"
 
 #include <QResizeEvent>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -29,13 +30,47 @@ int MeasuredLabel::heightForWidth(int width) const {
 }
 
 DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
-    : MeasuredLabel(boundedLabelText(text, options.maxLines), parent), _type(type), _options(options) {
+    : MeasuredLabel(boundedLabelText(text, options.maxLines), parent),
+      _type(type),
+      _options(options),
+      _bounded(this->text()) {
   setTextFormat(Qt::PlainText);
   connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
   restyle();
 }
 
 namespace {
+// The first `maxLines` lines of the text as a label `width` wide wraps it, the last ending with an
+// ellipsis where the text goes on past them; the text itself when it fits. Each line fits the width,
+// so that the label breaks them nowhere else.
+QString linesWithEllipsis(const QString& text, const QFont& font, int width, int maxLines) {
+  QString laidOut = text;
+  laidOut.replace(u'\n', QChar::LineSeparator);
+  QTextLayout layout(laidOut, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QList<QTextLine> lines;
+  layout.beginLayout();
+  while (lines.size() <= maxLines) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    lines.append(line);
+  }
+  layout.endLayout();
+  if (lines.size() <= maxLines) return text;
+  QString shown;
+  for (int i = 0; i + 1 < maxLines; ++i) {
+    QString line = text.mid(lines[i].textStart(), lines[i].textLength());
+    while (!line.isEmpty() && (line.back() == u'\n' || line.back().isSpace())) line.chop(1);
+    shown += line + u'\n';
+  }
+  QString rest = text.mid(lines[maxLines - 1].textStart());
+  rest.replace(u'\n', u' ');
+  return shown + elidedToWidth(QFontMetrics(font), rest, width);
+}
+
 // Past this length a wrapped label's hints come from its font and its height for one width: QLabel lays
 // the whole text out three times for them, once at no width at all, where it breaks the text at every
 // character (0.1 s a label of ten thousand characters in the optimised build, and the issue card has
@@ -89,6 +124,20 @@ void DataLabel::restyle() {
   QPalette colours = palette();
   colours.setColor(QPalette::WindowText, style.color);
   setPalette(colours);
+  fitLines();
+}
+
+void DataLabel::resizeEvent(QResizeEvent* event) {
+  MeasuredLabel::resizeEvent(event);
+  fitLines();
+}
+
+void DataLabel::fitLines() {
+  if (!_options.maxLines || _options.overflow != TextOverflow::ellipsis || !wordWrap()) return;
+  const int width = contentsRect().width() - 2 * margin() - std::max(0, indent());
+  if (width <= 0) return;
+  const QString shown = linesWithEllipsis(_bounded, font(), width, std::max(*_options.maxLines, 1));
+  if (shown != text()) setText(shown);
 }
 
 ElidedDataLabel::ElidedDataLabel(const QString& text, MyTextType type, const MyTextOptions& options,

@@ -38,7 +38,8 @@ class MeasuredLabel : public QLabel {
 // boundedLabelText gives it: with a line limit in the options only the start that many lines can show,
 // and it asks for no more height than those lines; else a bounded length. Long unbroken runs wrap. A
 // long wrapped text asks for the width of eighty average characters (at least one break's piece) and
-// the height its layout needs there.
+// the height its layout needs there. A word-wrapped one with a line limit and the ellipsis overflow
+// shows the lines it has room for at its width, the last ending with "…" where the text goes on.
 class DataLabel : public MeasuredLabel {
   Q_OBJECT
  public:
@@ -48,14 +49,20 @@ class DataLabel : public MeasuredLabel {
   QSize minimumSizeHint() const override;
   int heightForWidth(int width) const override;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void restyle();
+  // Ends the last line with an ellipsis where the text goes on past the line limit (see above).
+  void fitLines();
   // Whether its size hints are taken from the font and one layout (see kEstimatedHintsLength).
   bool estimatesHints() const;
   // The height within the line limit, if there is one.
   int limitedHeight(int height) const;
   MyTextType _type;
   MyTextOptions _options;
+  QString _bounded;  // the text as the label holds it before its last line is cut
 };
 
 // One line of the user's own data cut with an ellipsis to the width it gets; the whole text is its

@@ -49,6 +49,7 @@ class FormButtonBase : public MyButton {
  protected:
   FormButtonBase(QWidget* label, const MyButtonOptions& options, QWidget* parent);
   bool wantsEnabled() const override { return hasOnPressed() && !_loading; }
+  bool looksDisabled() const override { return !isEnabled() && !_loading; }
   // With a fixed height the compact buttons show the spinner alone while busy.
   void setSpinnerAlone(bool alone) { _spinnerAlone = alone; }
   void setSpinnerColor(const QColor& color);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/modal_keyboard_scroll.h"
 #include "helpers/widgets/kit/my_text_style.h"
 
@@ -39,15 +41,23 @@ class ModalCard : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
 };
 
+constexpr int kCloseIconSide = 26;
+constexpr int kDesktopSpacing = 24;
+
+QFont modalTitleFont() {
+  QFont f(MyTextStyle::fontFamily());
+  f.setPixelSize(20);
+  f.setWeight(QFont::DemiBold);
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 0.15);
+  return f;
+}
+
 // The title: the theme's large title style (20 px) at weight 600, one line cut with an ellipsis.
 class ModalTitle : public QWidget {
  public:
-  explicit ModalTitle(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
-    QFont f(MyTextStyle::fontFamily());
-    f.setPixelSize(20);
-    f.setWeight(QFont::DemiBold);
-    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.15);
-    setFont(f);
+  // A title may name outside data: it is held as one bounded line, which its size hint measures whole.
+  explicit ModalTitle(const QString& text, QWidget* parent) : QWidget(parent), _text(shownOneLine(text)) {
+    setFont(modalTitleFont());
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setObjectName(QStringLiteral("formModalTitle"));
@@ -71,7 +81,7 @@ class ModalTitle : public QWidget {
 class CloseIcon : public QWidget {
  public:
   explicit CloseIcon(QWidget* parent) : QWidget(parent) {
-    setFixedSize(26, 26);
+    setFixedSize(kCloseIconSide, kCloseIconSide);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setObjectName(QStringLiteral("formModalClose"));
@@ -105,6 +115,12 @@ class CloseIcon : public QWidget {
   }
 };
 }  // namespace
+
+double formModalWidthForTitle(const QString& title) {
+  // The title bar's margins (s on the left, s/2 on the right), the gap before the close icon and the icon.
+  const double chrome = kDesktopSpacing + kDesktopSpacing / 2 + 8 + kCloseIconSide;
+  return std::ceil(QFontMetricsF(modalTitleFont()).horizontalAdvance(title)) + 1 + chrome;
+}
 
 FormModalGeometry FormModalGeometry::compute(const ModalMetrics& metrics, const FormModalOptions& options) {
   FormModalGeometry g;
@@ -141,6 +157,7 @@ FormModalTemplate::FormModalTemplate(QWidget* child, const FormModalOptions& opt
   // 1. The title bar, which also carries the drag.
   _header = new QWidget(_card);
   _header->setObjectName(QStringLiteral("formModalHeader"));
+  keepClearOfMessages(_header);
   _header->setCursor(Qt::SizeAllCursor);
   _header->installEventFilter(this);
   auto* row = new QHBoxLayout(_header);

@@ -23,6 +23,10 @@ struct FormModalOptions {
   double maxHeightFactor = 0.9;
 };
 
+// The card width at which a desktop title bar shows the whole title, its close icon and margins beside
+// it: a form whose title is longer than its usual width takes this one, up to its maximum.
+double formModalWidthForTitle(const QString& title);
+
 // Where and how large the card is drawn in a window of given metrics.
 struct FormModalGeometry {
   bool phone = false;

@@ -2,6 +2,7 @@
 
 #include <QEnterEvent>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -14,6 +15,8 @@
 
 namespace {
 constexpr int kPaddedTarget = 40;
+// The opacity of the border and content of a disabled outlined or text button.
+constexpr qreal kDisabledOpacity = 0.38;
 
 }  // namespace
 
@@ -80,7 +83,21 @@ void MyButton::refreshEnabled() {
   setEnabled(enabled);
   setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   updateShadow();
+  updateDisabledLook();
   update();
+}
+
+void MyButton::updateDisabledLook() {
+  if (!_child) return;
+  const bool dim = _options.buttonType != MyButtonType::elevated && looksDisabled();
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(_child->graphicsEffect());
+  if (dim && !effect) {
+    effect = new QGraphicsOpacityEffect(_child);
+    effect->setOpacity(kDisabledOpacity);
+    _child->setGraphicsEffect(effect);
+  } else if (!dim && effect) {
+    _child->setGraphicsEffect(nullptr);
+  }
 }
 
 void MyButton::setChild(QWidget* child) {
@@ -94,6 +111,7 @@ void MyButton::setChild(QWidget* child) {
     // Presses on the label belong to the button.
     _child->setAttribute(Qt::WA_TransparentForMouseEvents);
     _layout->addWidget(_child, 0, Qt::AlignCenter);
+    updateDisabledLook();
   }
 }
 
@@ -178,7 +196,10 @@ void MyButton::paintEvent(QPaintEvent*) {
   painter.fillPath(path, currentBackground());
   if (overlayShown() && _style.overlayColor.alpha() > 0) painter.fillPath(path, _style.overlayColor);
   if (bw > 0 && _style.border.color.alpha() > 0) {
-    painter.setPen(QPen(_style.border.color, bw));
+    QColor border = _style.border.color;
+    if (_options.buttonType != MyButtonType::elevated && looksDisabled())
+      border.setAlphaF(border.alphaF() * kDisabledOpacity);
+    painter.setPen(QPen(border, bw));
     painter.drawPath(path);
   }
 }
@@ -196,6 +217,7 @@ void MyButton::keyPressEvent(QKeyEvent* event) {
 void MyButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {
     updateShadow();
+    updateDisabledLook();
     update();
   }
   QAbstractButton::changeEvent(event);

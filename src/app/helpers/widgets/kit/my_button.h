@@ -91,6 +91,11 @@ class MyButton : public QAbstractButton {
   virtual bool wantsEnabled() const { return bool(_onPressed); }
   void refreshEnabled();
   virtual void restyle();
+  // Whether the button shows that it takes no press (a busy one shows its spinner instead).
+  virtual bool looksDisabled() const { return !isEnabled(); }
+  // Dims the border and the content of an outlined or text button that looks disabled: only a filled
+  // one has a look of its own for it (its lighter background).
+  void updateDisabledLook();
 
  private:
   void applyStyle();

@@ -60,8 +60,8 @@ void MyText::restyle() {
   const QString shownBefore = _display;
   const QFont fontBefore = font();
   _style = styleFor(_type, _options);
-  // A literal may be a name or a message from outside: it is bounded as a label's is.
-  _display = shownOutsideText(Translator::translate(_text));
+  // What is shown may be a name or a message from outside: it is bounded as a label's is.
+  _display = shownOutsideText(_options.literal ? _text : Translator::translate(_text));
   setFont(_style.font);
   updateGeometry();
   // A layout last run while its widget was hidden stays idle and passes no change up: a table's

@@ -19,10 +19,14 @@ struct MyTextOptions {
   std::optional<int> maxLines;
   TextOverflow overflow = TextOverflow::clip;
   bool softWrap = true;
+  // The text comes from outside (a name, an address, the service's message) or is already worded: it is
+  // shown as it is, never looked up as a key, even where it reads like one ("save").
+  bool literal = false;
 };
 
-// A text of the kit: shows its text after translation (a key gives its translation) in the style of
-// its role. Follows theme and language changes by itself.
+// A text of the kit: shows its text after translation (a key gives its translation), or as it is with the
+// `literal` option, in the style of its role, within the bounds of shown text. Follows theme and language
+// changes by itself.
 class MyText : public QWidget {
   Q_OBJECT
  public:

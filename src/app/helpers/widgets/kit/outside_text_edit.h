@@ -37,11 +37,19 @@ QString outsideFieldText(const QPlainTextEdit* field);
 
 // The same for a one-line field (a name, a quantity). A line edit lays out its whole text as one line (a
 // name of a megabyte held the window for seconds) and keeps at most 32,767 characters, cutting the rest
-// without a word. A text longer than kMaxEditableLineLength is not put in the field: the field stays
-// empty and read-only, its placeholder and tooltip saying that the text is too long to edit here, and
-// gives the text back unchanged; filled again with a shorter text it is as it was before. Every one-line
-// field filled from outside is filled through here and read through outsideFieldText, also by whoever
-// follows its changes while it is filled.
+// without a word. A text longer than kMaxEditableLineLength is therefore not put in the field to edit:
+// the field is read-only and shows the start of the text as one line of a value (shownOneLine), from
+// its first character, with a note in the field saying that the text is too long to edit here (its
+// tooltip says so too), and gives the text back unchanged; filled again with a shorter text it is as it
+// was before. A text the field can edit shows from its start as well. Every one-line field filled from
+// outside is filled through here and read through outsideFieldText, also by whoever follows its changes
+// while it is filled; filling a field bounds it (boundOneLineField).
 void setOutsideText(QLineEdit* field, const QString& text);
 bool outsideTextTooLong(const QLineEdit* field);
 QString outsideFieldText(const QLineEdit* field);
+
+// A one-line field whose text is saved takes at most kMaxEditableLineLength characters, so that what is
+// saved opens again to edit: a change that would make it longer (a paste, a key at the bound) is
+// refused whole, and a message says so. Nothing is cut and saved without a word. A field with a
+// validator of its own keeps it and is left as it is.
+void boundOneLineField(QLineEdit* field);

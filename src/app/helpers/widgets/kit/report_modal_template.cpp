@@ -16,6 +16,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/style_notifier.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/modal_keyboard_scroll.h"
 #include "helpers/widgets/kit/my_text_style.h"
 
@@ -187,7 +188,9 @@ class WindowCard : public QWidget {
 // The title: the large title style at weight 600, one line cut with an ellipsis.
 class WindowTitle : public QWidget {
  public:
-  WindowTitle(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
+  // A title may name outside data (a notice's title, a product): it is held as one bounded line, which
+  // its size hint measures whole.
+  WindowTitle(const QString& text, QWidget* parent) : QWidget(parent), _text(shownOneLine(text)) {
     setObjectName(QStringLiteral("reportModalTitle"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -203,7 +206,7 @@ class WindowTitle : public QWidget {
   }
   QString text() const { return _text; }
   void setText(const QString& text) {
-    _text = text;
+    _text = shownOneLine(text);
     updateGeometry();
     update();
   }
@@ -411,8 +414,8 @@ double reportModalWidthForTitle(const QString& title) {
   QFont font(MyTextStyle::fontFamily());
   font.setPixelSize(int(MyTextStyle::defaultTextSize(MyTextType::titleLarge)));
   font.setWeight(QFont::DemiBold);
-  return std::ceil(QFontMetricsF(font).horizontalAdvance(title)) + kDesktopTitleMargins.left() + kTitleGap +
-         2 * kTitleButtonSize + kTitleButtonGap + kDesktopTitleMargins.right();
+  return std::ceil(QFontMetricsF(font).horizontalAdvance(shownOneLine(title))) + kDesktopTitleMargins.left() +
+         kTitleGap + 2 * kTitleButtonSize + kTitleButtonGap + kDesktopTitleMargins.right();
 }
 
 ReportModalTemplate::ReportModalTemplate(QWidget* child, const ReportModalOptions& options, QWidget* parent)
@@ -429,6 +432,7 @@ ReportModalTemplate::ReportModalTemplate(QWidget* child, const ReportModalOption
 
   _titleBar = new TitleBar(card);
   _titleBar->setObjectName(QStringLiteral("reportModalTitleBar"));
+  keepClearOfMessages(_titleBar);
   _titleBar->installEventFilter(this);
   auto* row = new QHBoxLayout(_titleBar);
   row->setSpacing(0);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -52,9 +53,9 @@ constexpr int kMaxEvents = 1'500'000;
 constexpr int kMaxBlocks = 150'000;
 // Qt's lists slow down quadratically with their number of items: every item added marks all the others
 // for layout again, and the number of an item is looked up among all of them. A long list is drawn as
-// runs of this many items, each a list of its own that looks the same; the runs of a numbered list after
-// the first draw their numbers themselves (see MarkdownSegmentView::paintEvent). A list of any length is
-// drawn in time that grows with its length.
+// runs of this many items, each a list of its own that looks the same. The view draws the numbers of a
+// numbered list itself (see MarkdownSegmentView::paintEvent), every run alike, and widens the indent of
+// the document for the widest of them. A list of any length is drawn in time that grows with its length.
 constexpr int kListRunItems = 250;
 constexpr int kMaxTableCells = 5'000;  // in one table
 // In all tables of a segment, pipe tables and HTML ones alike. Building and laying out a table takes time
@@ -84,7 +85,7 @@ constexpr int kMaxNesting = 8;
 constexpr int kMaxHtmlBlockDepth = 32;
 
 constexpr int kTaskIndexProperty = QTextFormat::UserProperty + 1;
-// The number of an item of a numbered list that the view draws (see kListRunItems).
+// The number of an item of a numbered list, which the view draws (see kListRunItems).
 constexpr int kItemNumberProperty = QTextFormat::UserProperty + 2;
 
 bool isTaskItemLine(QStringView rest) {
@@ -292,7 +293,7 @@ class DocumentBuilder {
     QTextList* list = nullptr;  // of the current run
     int items = 0;              // of the whole list
     int runItems = 0;
-    bool runOfTasks = false;  // a later run of a numbered list: its items' kind
+    bool runOfTasks = false;  // a run of a numbered list: its items' kind
   };
   struct PendingItem {
     bool task = false;
@@ -366,17 +367,17 @@ class DocumentBuilder {
     if (_lists.isEmpty()) return;
     ListLevel& level = _lists.last();
     ++level.items;
-    // A later run of a numbered list draws the numbers of its items itself, and leaves the check boxes of
-    // task items to Qt's lists: a run holds items of one kind.
-    const bool laterNumbered = level.ordered && level.items > kListRunItems;
-    if (level.list && (level.runItems >= kListRunItems || (laterNumbered && level.runOfTasks != item.task)))
+    // The view draws the numbers of a numbered list's items, and leaves the check boxes of task items to
+    // Qt's lists: a run holds items of one kind.
+    const bool numbered = level.ordered;
+    if (level.list && (level.runItems >= kListRunItems || (numbered && level.runOfTasks != item.task)))
       level.list = nullptr;
     if (!level.list) {
       QTextListFormat lf;
       const int depth = int(_lists.size());
       lf.setIndent(depth);
-      lf.setStyle(level.ordered ? (laterNumbered && !item.task ? QTextListFormat::ListStyleUndefined
-                                                               : QTextListFormat::ListDecimal)
+      lf.setStyle(level.ordered ? (numbered && !item.task ? QTextListFormat::ListStyleUndefined
+                                                          : QTextListFormat::ListDecimal)
                                 : (depth == 1   ? QTextListFormat::ListDisc
                                    : depth == 2 ? QTextListFormat::ListCircle
                                                 : QTextListFormat::ListSquare));
@@ -387,11 +388,11 @@ class DocumentBuilder {
       level.list->add(_cursor.block());
       ++level.runItems;
     }
-    if (laterNumbered && !item.task) {
+    if (numbered && !item.task) {
       QTextBlockFormat f = _cursor.blockFormat();
       f.setProperty(kItemNumberProperty, level.items);
       _cursor.setBlockFormat(f);
-      _document->setDrawsItemNumbers();
+      _document->noteItemNumber(level.items);
     }
     if (item.task) {
       QTextBlockFormat f = _cursor.blockFormat();
@@ -1070,6 +1071,15 @@ MarkdownSegmentView::MarkdownSegmentView(Options options, MarkdownSegmentDocumen
 }
 
 void MarkdownSegmentView::adopt(MarkdownSegmentDocument* document) {
+  // The number of an item stands in its list's indent, left of the text: a number wider than the indent
+  // ("2994." in a list of thousands) would be drawn past the view's left edge. The indent of every level
+  // grows to the widest number of the document, a space on either side.
+  if (const int widest = document->widestItemNumber(); widest > 0) {
+    const QFontMetricsF metrics(document->defaultFont(), viewport());
+    const qreal needed =
+        metrics.horizontalAdvance(QString::number(widest) + u'.') + 2 * metrics.horizontalAdvance(u' ');
+    if (needed > document->indentWidth()) document->setIndentWidth(std::ceil(needed));
+  }
   // The built document comes last: each of the settings of the view lays out the document the view
   // holds again. Its first layout is at the view's width: a document that never had a width is laid out
   // on one endless line, which costs Qt time that grows with the square of a long word.
@@ -1125,7 +1135,7 @@ int MarkdownSegmentView::itemNumberOf(const QTextBlock& block) {
 void MarkdownSegmentView::drawItemNumbers(const QRect& exposed) {
   // As Qt draws the number of a list item: right-aligned, a space before the first line of its text.
   const auto* doc = qobject_cast<const MarkdownSegmentDocument*>(document());
-  if (!doc || !doc->drawsItemNumbers()) return;
+  if (!doc || doc->widestItemNumber() == 0) return;
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
   const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
   const int first = layout->hitTest(QPointF(0, exposed.top()) - offset, Qt::FuzzyHit);

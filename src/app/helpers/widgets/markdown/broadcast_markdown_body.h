@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,15 +47,15 @@ class MarkdownSegmentDocument : public QTextDocument {
 
   static int resourceRequests();
 
-  // Whether items of a numbered list past its first run are in it, whose numbers the view draws.
-  bool drawsItemNumbers() const { return _drawsItemNumbers; }
-  void setDrawsItemNumbers() { _drawsItemNumbers = true; }
+  // The largest number of an item of a numbered list in it (the view draws those numbers); 0 without one.
+  int widestItemNumber() const { return _widestItemNumber; }
+  void noteItemNumber(int number) { _widestItemNumber = std::max(_widestItemNumber, number); }
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
 
  private:
-  bool _drawsItemNumbers = false;
+  int _widestItemNumber = 0;
 };
 
 // One alignment segment drawn as a read-only, selectable document whose height follows its content;

@@ -591,6 +591,7 @@ QCoro::Task<> MarkdownTextInput::openLinkDialog() {
   auto* linkUrl = new QLineEdit;
   linkUrl->setObjectName(QStringLiteral("markdownLinkUrl"));
   linkUrl->setPlaceholderText(QStringLiteral("https://"));
+  boundOneLineField(linkUrl);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);

@@ -90,6 +90,7 @@ QWidget* _buildStyledField(QLineEdit* field, const ContentTheme& theme, const QS
 
   // A field filled with a text too long to edit keeps the note that says so.
   if (!outsideTextTooLong(field)) field->setPlaceholderText(tr_(hint));
+  boundOneLineField(field);
   field->setEnabled(true);
   field->setFrame(false);
   field->setMinimumHeight(44);
@@ -139,7 +140,9 @@ QCoro::Task<bool> _submitShowingRefusal(std::function<QCoro::Task<bool>()> submi
   const bool done = co_await std::move(submitting);
   const std::optional<QString> refused = !done && refusal ? refusal() : std::nullopt;
   if (refused && errorLine) {
-    errorLine->setText(*refused);
+    // The service's words, shown as written and as far as a message is read.
+    errorLine->setTextFormat(Qt::PlainText);
+    errorLine->setText(boundedLabelText(*refused, std::nullopt, kShownMessageBound));
     errorLine->show();
   }
   co_return done;

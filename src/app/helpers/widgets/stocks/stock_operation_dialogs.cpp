@@ -590,16 +590,8 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
     state->repaint();
     // A quantity the service refuses (more digits than it stores) is shown at the field as well.
     const QPointer<QLabel> errorLine(quantityError);
-    auto submit = [onSave, receipt, refusal, errorLine]() -> QCoro::Task<bool> {
-      auto saving = onSave(receipt);
-      const bool done = co_await std::move(saving);
-      const std::optional<QString> refused = !done && refusal ? refusal() : std::nullopt;
-      if (refused && errorLine) {
-        errorLine->setText(*refused);
-        errorLine->show();
-      }
-      co_return done;
-    };
+    auto save = [onSave, receipt] { return onSave(receipt); };
+    auto submit = [save, refusal, errorLine] { return _submitShowingRefusal(save, refusal, errorLine); };
     _runSubmit(
         guard, submit, [state] { state->busy = false; }, [state] { state->repaint(); });
   };

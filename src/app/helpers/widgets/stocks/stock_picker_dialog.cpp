@@ -20,6 +20,7 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
+#include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/kit/report_modal_template.h"
@@ -144,6 +145,15 @@ class StockPickerBody : public QWidget {
       }
     });
     QObject::connect(_view, &StockTreeView::checkBoxClicked, this, onCheck);
+    // In the single picker a double click picks the row, as its click and OK do.
+    QObject::connect(_view, &StockTreeView::rowDoubleClicked, this, [this](int row) {
+      if (_setup.mode != PickerMode::single) return;
+      if (StockTreeNodePtr node = rowNode(row)) {
+        _selected = node;
+        refresh();
+        confirm();
+      }
+    });
 
     refresh();
     launchIn(this, loadTopLevel(), QStringLiteral("stock picker"));
@@ -151,6 +161,21 @@ class StockPickerBody : public QWidget {
 
   std::function<void(const Stock& stock, const QString& fullPathName)> onSelected;
   std::function<void(const QList<StockWithPath>& stocks)> onConfirm;
+
+  // What OK does, when it is enabled (Enter).
+  void confirm() {
+    if (!canConfirm()) return;
+    if (_setup.mode == PickerMode::single) {
+      if (onSelected) onSelected(_selected->stock, pathNameOf(_selected));
+      return;
+    }
+    // In tree order, through every loaded branch, expanded or not.
+    QList<StockWithPath> chosen;
+    stock_tree::forEachLoaded(_roots, [&](const StockTreeNodePtr& node) {
+      if (_checkedIds.contains(node->stock.id)) chosen.append({pathNameOf(node), node->stock});
+    });
+    if (onConfirm) onConfirm(chosen);
+  }
 
  private:
   StockTreeNodePtr rowNode(int row) const {
@@ -305,20 +330,6 @@ class StockPickerBody : public QWidget {
     return _selected && (!_setup.canSelect || _setup.canSelect(_selected->stock));
   }
 
-  void confirm() {
-    if (!canConfirm()) return;
-    if (_setup.mode == PickerMode::single) {
-      if (onSelected) onSelected(_selected->stock, pathNameOf(_selected));
-      return;
-    }
-    // In tree order, through every loaded branch, expanded or not.
-    QList<StockWithPath> chosen;
-    stock_tree::forEachLoaded(_roots, [&](const StockTreeNodePtr& node) {
-      if (_checkedIds.contains(node->stock.id)) chosen.append({pathNameOf(node), node->stock});
-    });
-    if (onConfirm) onConfirm(chosen);
-  }
-
   void refresh() {
     QList<StockTreeRow> rows;
     for (const StockTreeNodePtr& node : stock_tree::flatVisible(_roots)) {
@@ -378,7 +389,10 @@ StockPickerBody* openPicker(AppModalDialog* dialog, PickerSetup setup, const QSt
   frame.minWidth = 280;
   frame.minHeight = 260;
   frame.fillPhoneScreen = true;
-  dialog->setContent(new ReportModalTemplate(body, frame));
+  const QPointer<StockPickerBody> picker(body);
+  dialog->setContent(new FormSubmitScope(new ReportModalTemplate(body, frame), [picker] {
+    if (picker) picker->confirm();
+  }));
   return body;
 }
 

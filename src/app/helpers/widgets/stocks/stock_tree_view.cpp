@@ -263,12 +263,16 @@ StockTreeRowLook StockTreeView::rowLook(int row) const {
   return _delegate->look(_model->rows().at(row));
 }
 
+int StockTreeView::leftButtonRow(const QMouseEvent* event) const {
+  if (event->button() != Qt::LeftButton) return -1;
+  const QModelIndex index = indexAt(event->position().toPoint());
+  return index.isValid() ? index.row() : -1;
+}
+
 void StockTreeView::mouseReleaseEvent(QMouseEvent* event) {
   QListView::mouseReleaseEvent(event);
-  if (event->button() != Qt::LeftButton) return;
-  const QModelIndex index = indexAt(event->position().toPoint());
-  if (!index.isValid()) return;
-  const int row = index.row();
+  const int row = leftButtonRow(event);
+  if (row < 0) return;
   const StockTreeNode& node = *_model->rows().at(row).node;
   const QPoint at = event->position().toPoint();
   if (_options.expanders && expanderRect(row).contains(at)) {
@@ -281,4 +285,15 @@ void StockTreeView::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   emit rowClicked(row);
+}
+
+void StockTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+  QListView::mouseDoubleClickEvent(event);
+  const int row = leftButtonRow(event);
+  if (row < 0) return;
+  const QPoint at = event->position().toPoint();
+  if ((_options.expanders && expanderRect(row).contains(at)) ||
+      (_options.checkBoxes && checkBoxRect(row).contains(at)))
+    return;
+  emit rowDoubleClicked(row);
 }

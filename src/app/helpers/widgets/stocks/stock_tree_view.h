@@ -98,11 +98,17 @@ class StockTreeView : public QListView {
   void checkBoxClicked(int row);
   // Anywhere else on the row.
   void rowClicked(int row);
+  // A double click anywhere on the row but its expander and check box.
+  void rowDoubleClicked(int row);
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  // The row a left-button event is on; -1 for another button or beside the rows.
+  int leftButtonRow(const QMouseEvent* event) const;
+
   StockTreeViewOptions _options;
   StockTreeModel* _model;
   StockTreeDelegate* _delegate;

@@ -719,12 +719,17 @@ TileRow inviteTile(const WorkspaceInvite& invite) {
   if (invite.expiresAt)
     lines << tr_(QStringLiteral("workspace_invite_expires")) + QStringLiteral(": ") +
                  fmtIsoMinutes(*invite.expiresAt);
-  lines << tr_(QStringLiteral("workspace_invite_is_active")) + QStringLiteral(": ") +
-               (invite.isActive ? QStringLiteral("✓") : QStringLiteral("✗"));
+  // An invitation that has used up its uses or expired cannot be redeemed, whatever its flag says: it
+  // reads as inactive, with the reason.
+  const InviteStatus status = inviteStatus(invite, QDateTime::currentDateTime());
+  const bool active = status.key == QStringLiteral("workspace_invite_status_active");
+  QString activeText = active ? QStringLiteral("✓") : QStringLiteral("✗");
+  if (!active && invite.isActive) activeText += QStringLiteral(" (") + tr_(status.key) + u')';
+  lines << tr_(QStringLiteral("workspace_invite_is_active")) + QStringLiteral(": ") + activeText;
   TileRow row;
   row.key = invite.id;
   row.glyph = kInviteGlyph;
-  row.iconColor = invite.isActive ? kBlue : kGrey;
+  row.iconColor = active ? kBlue : kGrey;
   row.title = shownToken;
   row.titleWeight = QFont::DemiBold;
   row.subtitle = lines.join(u'\n');

@@ -20,6 +20,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/picker_list.h"
 
 namespace workspace_edit {
@@ -169,6 +170,7 @@ QWidget* editableField(QLineEdit* field, const QString& label, bool autofocus) {
   field->setPlaceholderText(label);
   field->setMinimumHeight(44);
   field->setStyleSheet(filledFieldStyle());
+  boundOneLineField(field);
   column->addWidget(field);
   if (autofocus) {
     QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });

@@ -25,6 +25,7 @@
 #include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
 #include "helpers/widgets/workspaces/workspace_join_dialog.h"
 #include "helpers/widgets/workspaces/yookassa_top_up_dialog.h"
@@ -362,6 +363,7 @@ void WorkspaceListScreen::showCreateDialog() {
   name->setObjectName(QStringLiteral("workspaceCreateName"));
   name->setPlaceholderText(tr_(QStringLiteral("workspace_name")));
   name->setMinimumHeight(44);
+  boundOneLineField(name);
   name->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle));
   column->addWidget(name);
   // Where a refused name says why, under the field; the field's border turns red with it.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -194,6 +195,14 @@ class WsStockSplitBody : public QWidget {
     _handle->installEventFilter(this);
   }
 
+  // In a frame that scrolls the page (the narrow one) the body takes at least the height both panels
+  // need; in one that does not, it takes what is left, as the split rule shares it.
+  QSize minimumSizeHint() const override {
+    for (const QWidget* above = parentWidget(); above; above = above->parentWidget())
+      if (qobject_cast<const QScrollArea*>(above)) return {0, kSplitBodyMinHeight};
+    return {0, 0};
+  }
+
   void place() {
     const PanelHeights heights = splitPanelHeights(height(), _screen->_splitFraction);
     _treeCard->setGeometry(0, 0, width(), heights.tree);
@@ -310,7 +319,8 @@ WsStockListScreen::WsStockListScreen(QWidget* parent) : QWidget(parent) {
   _table->setObjectName(QStringLiteral("stockProductsTable"));
   panel->addWidget(_table);
 
-  column->addWidget(new WsStockSplitBody(this, _treeCard, _productsPanel), 1);
+  _splitBody = new WsStockSplitBody(this, _treeCard, _productsPanel);
+  column->addWidget(_splitBody, 1);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -593,8 +603,13 @@ void WsStockListScreen::showEvent(QShowEvent* event) {
 }
 
 bool WsStockListScreen::eventFilter(QObject* watched, QEvent* event) {
+  // After the frame has followed the new size (the narrow frame scrolls the page, the wide one does
+  // not): the margin, and the body's least height.
   if (watched == _watchedWindow && event->type() == QEvent::Resize)
-    QTimer::singleShot(0, this, [this] { applyGutter(); });
+    QTimer::singleShot(0, this, [this] {
+      applyGutter();
+      if (_splitBody) _splitBody->updateGeometry();
+    });
   return QWidget::eventFilter(watched, event);
 }
 

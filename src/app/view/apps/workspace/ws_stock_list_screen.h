@@ -35,6 +35,11 @@ struct PanelHeights {
 // The heights of the tree card and the products panel for an available height (the drag handle's 8
 // taken off first) and the tree's share of it.
 PanelHeights splitPanelHeights(double available, double fraction);
+// The least height of the tree card, the drag handle and the products panel together: the tree card's
+// preferred least height (its toolbar and some rows), the handle, and the products panel's toolbar,
+// header and a few rows. A shorter window scrolls the page (the narrow frame does) rather than leave
+// the balances no height at all.
+inline constexpr int kSplitBodyMinHeight = 148 + 8 + 240;
 
 // The page margin for a logical window width: 24 from 1200 (rounded to a multiple of 20), else 12.
 int gutterForWidth(double width);
@@ -128,6 +133,7 @@ class WsStockListScreen : public QWidget {
   int _gutter = 0;
   int _themeListener = 0;
   QWidget* _productsPanel = nullptr;
+  QWidget* _splitBody = nullptr;      // the tree card, the drag handle and the products panel
   QPointer<QWidget> _productActions;  // the panel header, owned by the table
   double _splitFraction = 0.4;
   QString _filterText;

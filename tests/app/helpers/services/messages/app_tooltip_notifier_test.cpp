@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,13 +13,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <optional>
+#include <utility>
 
 #include "data/api_exception.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/report_modal_template.h"
+#include "support/hostile_texts.h"
 #include "support/message_test_support.h"
+#include "support/shown_bounds.h"
 
 using msgtest::AssetDir;
 using msgtest::UiEntry;
@@ -138,7 +147,7 @@ TEST_F(AppTooltipNotifierTest, TextsAreWhiteWithTheirOwnWeights) {
 // character more, at most 30 seconds (a snackbar can hold five texts of 600 characters).
 TEST_F(AppTooltipNotifierTest, AnInformationStaysThreeSecondsAndAnErrorAsLongAsItTakesToReadIt) {
   using S = AppMessageStatus;
-  const QString longest(AppSnackbar::kMaxTextChars, u'x');
+  const QString longest(kShownMessageBound.length, u'x');
   struct Case {
     const char* name;
     AppMessageStatus status;
@@ -371,40 +380,144 @@ TEST_F(AppTooltipNotifierTest, ADialogsBarrierShowsTheWindowUnderItDimmed) {
   delete dialog;
 }
 
-// A message on the window when a dialog opens over it shows dimmed under the barrier, and only for its
-// own time: the barrier's picture of the window must not keep it while the dialog stays open.
-TEST_F(AppTooltipNotifierTest, AMessageUnderADialogGoesFromTheBarrierWhenItsTimeRunsOut) {
+// A message on the window when dialogs open over it, one over another, would show under each barrier,
+// dimmed again by each and half hidden by the cards: it goes up to the dialog on top as each opens, is
+// the topmost thing where it stands there, and the barrier's picture of the window no longer holds it.
+// As the dialogs close it comes down again, one by one.
+TEST_F(AppTooltipNotifierTest, AMessageStaysAboveEveryDialogOpenedOverItsWindow) {
   auto* page = new QWidget;
-  page->setObjectName("pageUnderDialog");
-  page->setStyleSheet("QWidget#pageUnderDialog { background: rgb(200, 200, 200); }");
+  page->setObjectName("pageUnderDialogs");
+  page->setStyleSheet("QWidget#pageUnderDialogs { background: rgb(200, 200, 200); }");
   page->setAttribute(Qt::WA_StyledBackground);
   window.setCentralWidget(page);
-  // Its time runs out when the test says so: a busy machine can take longer to open the dialog than
+  // Its time runs out when the test says so: a busy machine can take longer to open three dialogs than
   // a short message lasts.
-  QPointer<AppSnackbar> snackbar =
+  const QPointer<AppSnackbar> snackbar =
       new AppSnackbar(AppMessageStatus::info, "Information", "Saved", &window, 600000);
   test::processEventsFor(std::chrono::milliseconds(5));
   const QPoint onMessage = snackbar->geometry().center();
 
-  auto* dialog = new AppModalDialog(&window);
-  dialog->setBarrierColor(QColor(0, 0, 0, 128));
-  dialog->open();
-  ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible(); }));
-  const auto barrierAt = [&] { return dialog->grab().toImage().pixelColor(onMessage); };
-  const QColor whileShown = barrierAt();
-  EXPECT_GT(whileShown.green(), whileShown.red() + 20) << "the message shows, dimmed, under the barrier";
+  QList<QPointer<AppModalDialog>> dialogs;
+  QWidget* over = &window;
+  for (int depth = 1; depth <= 3; ++depth) {
+    SCOPED_TRACE(depth);
+    auto* dialog = new AppModalDialog(over);
+    dialog->setBarrierColor(QColor(0, 0, 0, 128));
+    dialog->open();
+    dialogs.append(dialog);
+    ASSERT_TRUE(test::waitUntil([&] {
+      return dialog->isVisible() && snackbar && snackbar->window() == dialog;
+    })) << "the message stays on "
+        << (snackbar ? snackbar->window()->metaObject()->className() : "nothing");
+    EXPECT_TRUE(snackbar->isVisible());
+    EXPECT_EQ(dialog->childAt(snackbar->geometry().center()), snackbar.data());
+    // Under the message the barrier (the dialog drawn without what it holds) shows the page dimmed, grey
+    // as the page, never the message's green.
+    const auto barrierAt = [&] {
+      QPixmap barrier(dialog->size());
+      dialog->render(&barrier, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+      return barrier.toImage().pixelColor(onMessage);
+    };
+    EXPECT_TRUE(test::waitUntil([&] {
+      const QColor barrier = barrierAt();
+      return std::abs(barrier.green() - barrier.red()) <= 2;
+    })) << "the barrier keeps the message's picture: "
+        << barrierAt().name().toStdString();
+    over = dialog;  // the next dialog opens from the one on top
+  }
+  for (int depth = 3; depth >= 1; --depth) {
+    SCOPED_TRACE(depth);
+    dialogs[depth - 1]->reject();
+    QWidget* expected = depth > 1 ? static_cast<QWidget*>(dialogs[depth - 2].data()) : &window;
+    ASSERT_TRUE(test::waitUntil([&] { return snackbar && snackbar->window() == expected; }));
+    EXPECT_TRUE(snackbar->isVisible());
+  }
+  for (const QPointer<AppModalDialog>& dialog : dialogs) delete dialog.data();
+}
 
-  QTimer* lifetime = snackbar->findChild<QTimer*>();
-  ASSERT_NE(lifetime, nullptr);
-  lifetime->start(0);
-  ASSERT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)));
-  EXPECT_TRUE(test::waitUntil([&] {
-    const QColor now = barrierAt();
-    return std::abs(now.red() - 100) <= 2 && std::abs(now.green() - 100) <= 2 &&
-           std::abs(now.blue() - 100) <= 2;
-  })) << "the barrier still shows "
-      << barrierAt().name().toStdString();
-  delete dialog;
+// A dialog's frame whose buttons stand at the bottom of the window (a tall card, or one filling a
+// narrow window): the message would go to the top, over the frame's title and its close button. Where
+// the window leaves room beside the card it goes there, at the bottom, covering nothing of the card;
+// else just under the title bar. Either way it covers neither the title bar nor the buttons.
+TEST_F(AppTooltipNotifierTest, AMessageInAFrameKeepsClearOfItsTitleBarAndButtons) {
+  const auto reportFrame = [](double width) {
+    return [width](QWidget* body) {
+      ReportModalOptions options;
+      options.title = "Issue #12";
+      options.initialWidth = width;
+      options.initialHeight = 2000;
+      return static_cast<QWidget*>(new ReportModalTemplate(body, options));
+    };
+  };
+  const auto formFrame = [](double width) {
+    return [width](QWidget* body) {
+      FormModalOptions options;
+      options.title = QStringLiteral("Organisation");
+      options.width = width;
+      options.maxWidth = width;
+      options.minHeight = 2000;
+      options.maxHeightFactor = 1;
+      return static_cast<QWidget*>(new FormModalTemplate(body, options));
+    };
+  };
+  const auto reportParts = [](QWidget* frame) {
+    auto* report = static_cast<ReportModalTemplate*>(frame);
+    return std::pair(report->titleBar(), report->window());
+  };
+  const auto formParts = [](QWidget* frame) {
+    return std::pair(frame->findChild<QWidget*>("formModalHeader"),
+                     frame->findChild<QWidget*>("formModalCard"));
+  };
+  struct Case {
+    const char* name;
+    QSize window;
+    std::function<QWidget*(QWidget* body)> frame;
+    std::function<std::pair<QWidget*, QWidget*>(QWidget* frame)> parts;  // the title bar and the card
+    bool beside;
+  } cases[] = {
+      {"a report's frame filling the window", {800, 600}, reportFrame(2000), reportParts, false},
+      {"a form's frame filling the window", {800, 600}, formFrame(2000), formParts, false},
+      {"a tall report's frame in a wide window", {1280, 800}, reportFrame(640), reportParts, true},
+      {"a tall form's frame in a wide window", {1280, 800}, formFrame(560), formParts, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window.resize(c.window);
+    auto* dialog = new AppModalDialog(&window);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->addStretch(1);
+    auto* send = new QPushButton("Send");
+    send->setMinimumHeight(44);
+    column->addWidget(send);
+    QWidget* frame = c.frame(body);
+    dialog->setContent(frame);
+    dialog->open();
+    ASSERT_TRUE(test::waitUntil([&] { return dialog->isVisible() && send->isVisible(); }));
+    test::processEventsFor(std::chrono::milliseconds(5));
+    const auto [titleBar, cardWidget] = c.parts(frame);
+    ASSERT_TRUE(titleBar && cardWidget);
+    const QRect title(titleBar->mapTo(dialog, QPoint(0, 0)), titleBar->size());
+    const QRect card(cardWidget->mapTo(dialog, QPoint(0, 0)), cardWidget->size());
+    const QRect button(send->mapTo(dialog, QPoint(0, 0)), send->size());
+
+    notifier().showErrorText("Refused");
+    AppSnackbar* snackbar = notifier().currentSnackbar();
+    ASSERT_TRUE(snackbar);
+    ASSERT_EQ(snackbar->window(), dialog);
+    const int fullWidth = dialog->width() - 2 * AppSnackbar::kMargin;
+    const int fullHeight = snackbar->heightForWidth(fullWidth);
+    const QRect atTheBottom(AppSnackbar::kMargin, dialog->height() - AppSnackbar::kMargin - fullHeight,
+                            fullWidth, fullHeight);
+    ASSERT_TRUE(atTheBottom.intersects(button)) << "the buttons leave room at the bottom";
+    EXPECT_FALSE(snackbar->geometry().intersects(title)) << "over the title bar";
+    EXPECT_FALSE(snackbar->geometry().intersects(button)) << "over the button";
+    EXPECT_EQ(!snackbar->geometry().intersects(card), c.beside) << "beside the card";
+    snackbar->dismiss();
+    delete dialog;
+    test::processEventsFor(std::chrono::milliseconds(5));
+  }
+  window.resize(800, 600);
 }
 
 // The batch delete tells the service's reasons and then its count in one turn; a success after an
@@ -518,28 +631,51 @@ TEST_F(AppTooltipNotifierTest, EachJoinedTextStaysItsOwnTime) {
   EXPECT_GE(sinceJoined.elapsed(), 950);
 }
 
-// A service's list of reasons can be of any length: a line of the snackbar holds a bounded part.
-TEST(AppSnackbarTextTest, ALongTextIsCutWithAnEllipsis) {
+// A service's list of reasons can be of any length and of any shape: each text shows as far as a
+// message is read (kShownMessageBound), and what the snackbar's label ends up holding, its texts joined,
+// lies within the shown bounds, also five hostile texts together.
+TEST_F(AppTooltipNotifierTest, WhatTheSnackbarHoldsIsWithinTheShownBounds) {
   const QString manyReasons = QStringList(400, QStringLiteral("Строка 2: неверные данные")).join(", ");
   const QString manyLines = QStringList(20, QStringLiteral("line")).join('\n');
+  const qsizetype most = kShownMessageBound.length;
+  constexpr int kBytes = 64 * 1024;
   struct Case {
     const char* name;
     QString text;
-    QString shown;
+    std::optional<QString> shown;  // the text as the snackbar keeps it, where it is known exactly
+    int times = 1;                 // the same shape sent again, each a text of its own
   } cases[] = {
-      {"short", "Deleted (4)", "Deleted (4)"},
-      {"exactly the limit", QString(AppSnackbar::kMaxTextChars, u'x'),
-       QString(AppSnackbar::kMaxTextChars, u'x')},
-      {"many reasons", manyReasons, manyReasons.left(AppSnackbar::kMaxTextChars) + "…"},
+      {"short", "Deleted (4)", QStringLiteral("Deleted (4)")},
+      {"exactly the limit", QString(most, u'x'), QString(most, u'x')},
+      {"many reasons", manyReasons, manyReasons.left(most - 1) + "…"},
       {"many lines", manyLines,
-       QStringList(AppSnackbar::kMaxTextLines, QStringLiteral("line")).join('\n') + "…"},
-      {"a pair of surrogates at the cut",
-       QString(AppSnackbar::kMaxTextChars - 1, u'x') + QString::fromUtf8("😀"),
-       QString(AppSnackbar::kMaxTextChars - 1, u'x') + "…"},
+       QStringList(kShownMessageBound.lines, QStringLiteral("line")).join('\n') + "…"},
+      {"a pair of surrogates at the cut", QString(most - 1, u'x') + QString::fromUtf8("😀"),
+       QString(most - 1, u'x') + "…"},
+      {"line separators", QString(kBytes, QChar::LineSeparator), std::nullopt},
+      {"many short lines", QString::fromStdString(test::manyShortLines(kBytes)), std::nullopt},
+      {"bidirectional controls", QString::fromStdString(test::bidiOverrides(kBytes)), std::nullopt},
+      {"combining marks", QString::fromStdString(test::combiningMarks(kBytes)), std::nullopt},
+      {"one word", QString(kBytes, u'w'), std::nullopt},
+      {"five texts of bidirectional controls", QString::fromStdString(test::bidiOverrides(kBytes)),
+       std::nullopt, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(AppSnackbar::boundedText(c.text), c.shown);
+    if (auto* previous = notifier().currentSnackbar()) previous->dismiss();
+    test::processEventsFor(std::chrono::milliseconds(5));
+    for (int i = 0; i < c.times; ++i)
+      notifier().showErrorText(c.times > 1 ? QString::number(i) + c.text : c.text);
+    AppSnackbar* snackbar = notifier().currentSnackbar();
+    ASSERT_TRUE(snackbar);
+    ASSERT_EQ(snackbar->texts().size(), c.times);
+    for (const QString& text : snackbar->texts())
+      EXPECT_TRUE(test::withinShownBound(text, kShownMessageBound));
+    if (c.shown) {
+      EXPECT_EQ(snackbar->texts().front(), *c.shown);
+    }
+    EXPECT_TRUE(test::withinShownBound(labelText(snackbar, "appSnackbarText")));
+    EXPECT_TRUE(test::withinShownBound(labelText(snackbar, "appSnackbarTitle"), kShownValueBound));
   }
 }
 

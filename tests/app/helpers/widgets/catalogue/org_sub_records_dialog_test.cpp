@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
 #include "helpers/widgets/catalogue/org_sub_records_dialog.h"
@@ -18,6 +20,7 @@
 #include "support/dialog_host.h"
 #include "support/shown_messages.h"
 #include "support/task_gate.h"
+#include "support/text_fit.h"
 
 namespace {
 
@@ -286,6 +289,58 @@ TEST_F(SubRecordsDialogTest, BranchKppIsRequiredOnlyWhenEditing) {
   EXPECT_EQ(updated.front().addressFull, QStringLiteral("Москва"));
   test::click(in<QWidget>(d, "subRecordCancel"));
   test::runTask(std::move(task));
+}
+
+// The bank account form's Russian title ("Редактирование банковского счета") was cut at the form's
+// width: every form of the two lists, adding or editing, reads its title and buttons whole.
+TEST_F(SubRecordsDialogTest, TheFormsReadTheirTitlesWholeInEitherLanguage) {
+  FakeAccounts fake;
+  fake.all.append(account(1));
+  OrgBranch stored;
+  stored.kpp = QStringLiteral("770101001");
+  OrgBranchListCallback listBranches = [&](QString, int, int,
+                                           std::optional<QString>) -> QCoro::Task<PaginatedBranches> {
+    co_return PaginatedBranches{{stored}, 1, 1, 1};
+  };
+  OrgBranchWriteCallback write = [](QString, OrgBranch) -> QCoro::Task<> { co_return; };
+  OrgBranchDeleteCallback remove = [](QString, QString) -> QCoro::Task<> { co_return; };
+  const struct {
+    const char* list;
+    const char* form;
+    std::function<QCoro::Task<>()> open;
+  } lists[] = {
+      {"orgBankAccountsDialog", "bankAccountFormDialog", [&] { return openAccounts(fake, 1); }},
+      {"orgBranchesDialog", "branchFormDialog",
+       [&] {
+         return showOrgBranchesDialog(&window, QStringLiteral("7701234567"), 1, write, remove, listBranches,
+                                      write);
+       }},
+  };
+  for (const Language& language : Language::languages()) {
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    for (const auto& l : lists) {
+      auto task = l.open();
+      ASSERT_TRUE(test::waitUntil([&] { return list(l.list) && list(l.list)->rows().size() == 1; }));
+      wait(20ms);
+      for (const bool editing : {true, false}) {
+        SCOPED_TRACE(language.code().toStdString() + " " + l.form + (editing ? " edit" : " add"));
+        if (editing) {
+          clickRow(l.list, 0);
+        } else {
+          test::click(in<QWidget>(l.list, "subRecordAdd"));
+        }
+        AppModalDialog* form = dialog(l.form);
+        ASSERT_NE(form, nullptr);
+        wait(30ms);
+        for (const test::CutText& cut : test::cutInterfaceTexts(form)) ADD_FAILURE() << cut.describe();
+        form->reject();
+        ASSERT_TRUE(test::waitUntil([&] { return !isOpen(l.form); }));
+      }
+      test::click(in<QWidget>(l.list, "subRecordCancel"));
+      test::runTask(std::move(task));
+    }
+  }
+  Translator::resetForTesting();
 }
 
 }  // namespace

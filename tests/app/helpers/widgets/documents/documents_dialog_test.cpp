@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
 #include <vector>
 
 #include "api/pb/documents.pb.h"
@@ -25,6 +28,7 @@
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_catalog.h"
+#include "helpers/theme/app_theme.h"
 #include "helpers/widgets/documents/documents_attach_button.h"
 #include "helpers/widgets/documents/pdf_preview_view.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -279,6 +283,50 @@ TEST_F(DocumentsDialogTest, AnOverlongNameSavedUntouchedRenamesNothing) {
   ASSERT_TRUE(test::waitUntil([&] { return !isOpen("renameDocumentDialog"); }));
   test::processEventsFor(std::chrono::milliseconds(50));
   EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/UpdateFilename"), 0);
+}
+
+// The pixels of a button drawn in the accent colour (or nearly): its border, icon and label while it
+// looks as if it takes a press.
+int accentPixels(QWidget* button) {
+  const QImage shown = button->grab().toImage();
+  const QColor accent = AppTheme::primaryColor();
+  int count = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x) {
+      const QColor c = shown.pixelColor(x, y);
+      if (std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+              std::abs(c.blue() - accent.blue()) <
+          60)
+        ++count;
+    }
+  return count;
+}
+
+// "Download all" of a dialog without files took no press but looked like "Add" beside it, which does:
+// an outlined button that takes no press looks faint, and like "Add" again once there are files.
+TEST_F(DocumentsDialogTest, DownloadAllLooksOffWithoutFilesAndOnWithThem) {
+  for (const bool withFile : {false, true}) {
+    SCOPED_TRACE(withFile ? "a file" : "no file");
+    if (withFile) store().addDocument("act.pdf", "first", kJournal, kEntry, workspaceId, userId);
+    DocumentsDialog* d = openBound();
+    ASSERT_NE(d, nullptr);
+    test::processEventsFor(std::chrono::milliseconds(30));
+    auto* all = d->findChild<QWidget*>(QStringLiteral("documentsDownloadAll"));
+    auto* add = d->findChild<QWidget*>(QStringLiteral("documentsAdd"));
+    ASSERT_TRUE(all && add);
+    EXPECT_EQ(all->isEnabled(), withFile);
+    const int addShown = accentPixels(add);
+    const int allShown = accentPixels(all);
+    std::cout << "  accent pixels, add: " << addShown << ", download all: " << allShown << std::endl;
+    ASSERT_GT(addShown, 100);
+    if (withFile) {
+      EXPECT_GT(allShown, addShown / 2);
+    } else {
+      EXPECT_LT(allShown, addShown / 10);
+    }
+    dialog("documentsDialog")->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !isOpen("documentsDialog"); }));
+  }
 }
 
 TEST_F(DocumentsDialogTest, DownloadAllSavesOneZipWithUniqueEntries) {

@@ -14,16 +14,21 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "api/pb/notifications.pb.h"
 #include "controller/apps/admin/broadcast_dialog_services_setup.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/table/generic_table.h"
+#include "support/hostile_texts.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
+#include "support/shown_bounds.h"
 #include "support/shown_messages.h"
 #include "support/sign_in_pages_test.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 
 using namespace std::chrono_literals;
@@ -198,6 +203,69 @@ TEST_F(AdminInboxDeliveryDialogTest, TheTitleAndItsTooltipShowMarkupAsText) {
   EXPECT_EQ(shown.toPlainText(), other.title);
   test::shownDialog(&window)->reject();
   test::runTask(std::move(*task));
+}
+
+// The recipient's address and the push state come from the service, the title from another
+// administrator: whatever their shape, the dialog opens within the interface thread's bound and its
+// labels and chips hold one line each within the shown bounds. A state the client does not know shows
+// as it came, a key of the program's texts too.
+TEST_F(AdminInboxDeliveryDialogTest, TheReportHoldsWhatTheServiceSentWithinTheShownBounds) {
+  constexpr int kBytes = 256 * 1024;
+  const struct {
+    const char* name;
+    std::string text;
+    const char* chip;  // the push chip's whole text, when it is that
+  } cases[] = {
+      {"many short lines", test::manyShortLines(kBytes), nullptr},
+      {"bidirectional controls", test::bidiOverrides(kBytes), nullptr},
+      {"combining marks", test::combiningMarks(kBytes), nullptr},
+      {"one word", std::string(kBytes, 'w'), nullptr},
+      {"a key of the program's texts", "save", "save"},
+      {"a state the client does not know", "delivered_late", "delivered_late"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.setHandler(rpc::kNotificationsGetBroadcastReport, [text = c.text](const test::FakeCall& call) {
+      zenmor::BroadcastReportResponse response;
+      response.set_broadcast_id(call.requestAs<zenmor::GetBroadcastReportRequest>().id());
+      zenmor::BroadcastReportUser* user = response.add_users();
+      user->set_user_id("u7");
+      user->set_email(text);
+      user->set_push_status(text);
+      user->add_devices()->set_platform(text);
+      response.set_total(1);
+      response.set_page(1);
+      response.set_limit(100);
+      response.set_total_pages(1);
+      return test::FakeReply::message(response);
+    });
+    AppNotification row = broadcastRow("b1", "u7");
+    row.title = QString::fromStdString(c.text);
+    const qint64 started = test::threadCpuMs();
+    AdminInboxDeliveryDialog* report = open(row);
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return report->recipient().has_value() && !report->isLoading(); }));
+    (void)test::shownDialog(&window)->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    std::cout << "  the delivery report with " << c.name << ": " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, test::kHostileBoundMs / 5);
+
+    for (const char* name : {"adminInboxDeliveryTitle", "adminInboxDeliveryRecipient"}) {
+      const auto* label = report->findChild<QLabel*>(QString::fromLatin1(name));
+      ASSERT_NE(label, nullptr) << name;
+      EXPECT_TRUE(test::withinOneShownLine(label->text())) << name;
+    }
+    const QStringList chips = report->chipTexts();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_TRUE(test::withinOneShownLine(chips[1], 64));
+    if (c.chip) {
+      EXPECT_EQ(chips[1], QString::fromLatin1(c.chip));
+    }
+    const auto* chip = report->findChild<QLabel*>(QStringLiteral("adminInboxPushChip"));
+    EXPECT_EQ(chip->textFormat(), Qt::PlainText);
+    test::shownDialog(&window)->reject();
+    test::runTask(std::move(*task));
+  }
 }
 
 TEST_F(AdminInboxDeliveryDialogTest, TheViewButtonOpensTheContentAndAFailureIsShown) {

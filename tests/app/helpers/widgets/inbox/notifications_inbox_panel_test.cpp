@@ -20,6 +20,7 @@
 #include "helpers/widgets/inbox/notifications_inbox_panel.h"
 #include "support/display_test_support.h"
 #include "support/inbox_view_fixture.h"
+#include "support/shown_bounds.h"
 #include "support/thread_cpu.h"
 #include "view/layouts/notifications_entry.h"
 #include "view/layouts/shell_actions.h"
@@ -267,6 +268,53 @@ TEST_F(NotificationsInboxPanelTest, ATileShowsTheBodysLinesWithoutEmptyOnes) {
       << body->text().toStdString();
   EXPECT_FALSE(body->text().contains(u"\n\n"_qs)) << body->text().toStdString();
   delete panel;
+}
+
+// A tile shows a title on one line, whatever breaks it carries, and the body in three lines at most,
+// each within the tile's width; the third ends with "…" where the body goes on (it ended mid-word, the
+// rest clipped away without a sign).
+TEST_F(NotificationsInboxPanelTest, ATileShowsOneTitleLineAndABodyCutWithAnEllipsis) {
+  std::string longBody;
+  while (longBody.size() < 3000) longBody += "The stock of warehouse 1 was counted by the evening shift. ";
+  const struct {
+    const char* name;
+    std::string title;
+    std::string body;
+    const char* shownBody;  // the body's text whole, when it fits
+  } cases[] = {
+      {"line feeds", "Поставка\nна склад", "Line one\nline two", "Line one\nline two"},
+      {"carriage returns", "Поставка\rна склад", "Короткий текст", "Короткий текст"},
+      {"line separators", "Поставка\u2028на\u2029склад", longBody, nullptr},
+      {"vertical tabs and form feeds", "Поставка\vна\fсклад", longBody, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = inbox().notify(userId, {.title = c.title, .body = c.body});
+    runTask(poller().refresh());
+    ASSERT_TRUE(waitUntil([] { return poller().items().size() == 1; }));
+    NotificationsInboxPanel* panel = nullptr;
+    (void)openLaidOut(panel);
+    ASSERT_EQ(panel->tiles().size(), 1);
+    const auto* title = panel->tiles().front()->findChild<QLabel*>(u"notificationTileTitle"_qs);
+    EXPECT_TRUE(withinOneShownLine(title->text())) << title->text().toStdString();
+    EXPECT_EQ(title->text(), u"Поставка на склад"_qs);
+    const auto* body = panel->tiles().front()->findChild<QLabel*>(u"notificationTileBody"_qs);
+    ASSERT_NE(body, nullptr);
+    if (c.shownBody) {
+      EXPECT_EQ(body->text(), QString::fromUtf8(c.shownBody));
+    } else {
+      const QStringList lines = body->text().split(u'\n');
+      ASSERT_EQ(lines.size(), 3) << body->text().toStdString();
+      EXPECT_TRUE(lines.last().endsWith(QChar(0x2026))) << lines.last().toStdString();
+      for (const QString& line : lines)
+        EXPECT_LE(body->fontMetrics().horizontalAdvance(line), body->contentsRect().width())
+            << line.toStdString();
+    }
+    delete panel;
+    inbox().removeNotification(userId, id);
+    runTask(poller().refresh());
+    ASSERT_TRUE(waitUntil([] { return poller().items().empty(); }));
+  }
 }
 
 // A title of 300 KB of opening styled spans that never close, as a colleague may write: the cleaner of

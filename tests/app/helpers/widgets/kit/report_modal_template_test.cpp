@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 
 #include "core/app_paths.h"
@@ -11,8 +12,11 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/storage/local_storage.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/form_modal_template.h"
+#include "support/hostile_texts.h"
 #include "support/preferences_fixture.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 
 namespace {
@@ -273,6 +277,66 @@ TEST_F(ReportModalTest, OpensCentredAndMovesResizesAndMaximises) {
   window.resize(700, 500);
   QCoreApplication::processEvents();
   EXPECT_EQ(frame->window()->geometry(), QRect(3, 16, 684, 484));
+}
+
+// A frame's title may be another user's text (a notice's title, a product's name): the frame measured
+// it whole at every layout, and a window dragged wider lays the frame out at each step. Whatever its
+// shape, the dialog opens and follows a drag of its window in about the time it takes with an ordinary
+// title, the title on one line.
+TEST_F(ReportModalTest, ATitleFromOutsideOpensAndFollowsItsWindowInBoundedTime) {
+  // Opens the frame titled so over the window and drags the window wider in twenty steps: the
+  // interface thread's time of it.
+  const auto openAndDrag = [this](const QString& title, bool form) {
+    test::showWindow(&window, {880, 700});
+    const qint64 started = test::threadCpuMs();
+    auto* opened = new AppModalDialog(&window);
+    if (form) {
+      FormModalOptions o;
+      o.title = title;
+      opened->setContent(new FormModalTemplate(new QWidget, o));
+    } else {
+      ReportModalOptions o = options(800, 560, 480, 420);
+      o.title = title;
+      opened->setContent(new ReportModalTemplate(new QWidget, o));
+    }
+    auto running = runModalDialog(opened);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened));
+    for (int step = 1; step <= 20; ++step) {
+      window.resize(880 + 2 * step, 700);
+      QCoreApplication::processEvents();
+    }
+    (void)opened->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    QWidget* shownTitle = opened->findChild<QWidget*>(form ? "formModalTitle" : "reportModalTitle");
+    EXPECT_NE(shownTitle, nullptr);
+    if (shownTitle) {
+      EXPECT_LE(shownTitle->sizeHint().height(), shownTitle->fontMetrics().height());
+    }
+    opened->reject();
+    test::runTask(std::move(running));
+    return ms;
+  };
+  constexpr int kBytes = 4 * 1024 * 1024;
+  const struct {
+    const char* name;
+    QString title;
+  } cases[] = {
+      {"many short lines", QString::fromStdString(test::manyShortLines(kBytes))},
+      {"bidirectional controls", QString::fromStdString(test::bidiOverrides(kBytes))},
+      {"combining marks", QString::fromStdString(test::combiningMarks(kBytes))},
+      {"one word", QString(kBytes, u'w')},
+  };
+  for (const bool form : {false, true}) {
+    SCOPED_TRACE(form ? "a form's frame" : "a report's frame");
+    const qint64 ordinary = openAndDrag(QStringLiteral("Issue #12"), form);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const qint64 ms = openAndDrag(c.title, form);
+      std::cout << "  " << (form ? "a form" : "a report") << " titled with " << c.name << ": " << ms
+                << " ms, with an ordinary title " << ordinary << " ms" << std::endl;
+      EXPECT_LT(ms, 1000 + 4 * ordinary);
+    }
+  }
 }
 
 TEST_F(ReportModalTest, CloseButtonClosesWithoutResult) {

@@ -1,4 +1,5 @@
 #include <QAbstractTextDocumentLayout>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,6 +13,9 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 #include "helpers/services/url_service.h"
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
@@ -117,6 +121,76 @@ TEST_F(MarkdownBodyTest, OnlyALongTextIsShapedPlainlyWithUncollapsedTables_AndSt
     auto* table = frames.isEmpty() ? nullptr : qobject_cast<QTextTable*>(frames.first());
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->format().borderCollapse(), !c.plain);
+  }
+}
+
+// Where the ink of a drawn text lies in an image: its leftmost, rightmost and lowest dark pixel in the
+// columns [from, to).
+struct DrawnInk {
+  int left = -1;
+  int right = -1;
+  int bottom = -1;
+};
+DrawnInk drawnInkOf(const QImage& image, int from, int to) {
+  DrawnInk ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = std::max(0, from); x < std::min(to, image.width()); ++x) {
+      if (qGray(image.pixel(x, y)) >= 128) continue;
+      ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+      ink.right = std::max(ink.right, x);
+      ink.bottom = std::max(ink.bottom, y);
+    }
+  return ink;
+}
+
+// The numbers of a numbered list of thousands: "2994." was drawn past the view's left edge as "994.",
+// and the numbers from the 251st item on stood elsewhere than those before. Every number is drawn whole
+// inside the view, as wide as the number alone is drawn, and the same way beside its text: the same gap
+// before the text, on the text's baseline.
+TEST_F(MarkdownBodyTest, EveryNumberOfALongListIsDrawnWholeAndAlikeBesideItsText) {
+  QString text;
+  for (int i = 1; i <= 3001; ++i) text += QStringLiteral("%1. item\n").arg(i);
+  show(text);
+  MarkdownSegmentView* view = segment();
+  ASSERT_NE(view, nullptr);
+  // No caret beside an item's text.
+  view->clearFocus();
+  QAbstractTextDocumentLayout* layout = view->document()->documentLayout();
+  std::optional<int> firstGap;
+  for (const int n : {1, 9, 10, 99, 100, 249, 250, 251, 252, 999, 1000, 2994, 3001}) {
+    SCOPED_TRACE(n);
+    const QTextBlock block = view->document()->findBlockByNumber(n - 1);
+    ASSERT_EQ(block.text(), QStringLiteral("item"));
+    ASSERT_EQ(MarkdownSegmentView::itemNumberOf(block), n);
+    const QRectF rect = layout->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineAt(0);
+    const int textLeft = int(rect.left() + line.x());
+    const QRect row(0, int(rect.top() + line.y()), view->viewport()->width(), int(std::ceil(line.height())));
+    // The view draws on whatever is behind it: here white.
+    QImage shown(row.size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    view->viewport()->render(&shown, QPoint(), QRegion(row), QWidget::DrawChildren);
+    const DrawnInk number = drawnInkOf(shown, 0, textLeft);
+    const DrawnInk words = drawnInkOf(shown, textLeft + 2, shown.width());
+    ASSERT_GE(number.left, 0) << "no number drawn";
+
+    // The number alone, in the font it is drawn in, on a white ground.
+    const QFont font(block.charFormat().font(), view->viewport());
+    QImage alone(400, row.height() + 20, QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+      QPainter painter(&alone);
+      painter.setFont(font);
+      painter.setPen(Qt::black);
+      painter.drawText(QPointF(100, QFontMetricsF(font).ascent() + 4), QString::number(n) + u'.');
+    }
+    const DrawnInk whole = drawnInkOf(alone, 0, alone.width());
+    EXPECT_GT(number.left, 0) << "at the view's edge";
+    EXPECT_NEAR(number.right - number.left, whole.right - whole.left, 1) << "cut";
+    EXPECT_NEAR(number.bottom, words.bottom, 1) << "off the text's baseline";
+    const int gap = textLeft - number.right;
+    if (!firstGap) firstGap = gap;
+    EXPECT_NEAR(gap, *firstGap, 1) << "another gap before the text than item 1 has";
   }
 }
 

@@ -576,6 +576,65 @@ TEST_F(WorkspaceInvitationsDialogTest,
   test::runTask(std::move(task));
 }
 
+// A used-up invitation ("1/1") read "Active: ✓" in the list, its flag alone: the tile reads as active
+// only what can still be redeemed, and says why one cannot.
+TEST_F(WorkspaceInvitationsDialogTest, AUsedUpOrExpiredInvitationDoesNotReadAsActive) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const auto invite = [](const char* id, bool active, std::optional<qint64> maxUses, qint64 used,
+                         std::optional<QDateTime> expires) {
+    WorkspaceInvite i;
+    i.id = QString::fromLatin1(id);
+    i.token = QStringLiteral("TOKEN-") + i.id;
+    i.acl = 1 << 1;
+    i.isActive = active;
+    i.maxUses = maxUses;
+    i.usedCount = used;
+    if (expires) i.expiresAt = MicroDateTime::fromQDateTime(*expires);
+    return i;
+  };
+  const QString yes = QStringLiteral("✓");
+  const QString no = QStringLiteral("✗");
+  const auto why = [](const char* key) {
+    return QStringLiteral(" (") + tr_(QString::fromLatin1(key)) + u')';
+  };
+  const struct {
+    WorkspaceInvite invite;
+    QString shown;  // after "Active: "
+  } cases[] = {
+      {invite("open", true, 5, 1, now.addDays(3)), yes},
+      {invite("unlimited", true, std::nullopt, 40, std::nullopt), yes},
+      {invite("usedup", true, 1, 1, std::nullopt), no + why("workspace_invite_status_exhausted")},
+      {invite("expired", true, 5, 0, now.addDays(-1)), no + why("workspace_invite_status_expired")},
+      {invite("off", false, 1, 1, std::nullopt), no},
+  };
+  QList<WorkspaceInvite> all;
+  for (const auto& c : cases) all.append(c.invite);
+  WorkspaceInvitationsCallbacks callbacks;
+  int fetches = 0;
+  callbacks.onFetch = [&](std::optional<QString>) -> QCoro::Task<QList<WorkspaceInvite>> {
+    ++fetches;
+    co_return all;
+  };
+  callbacks.onCreate = [](qint64, std::optional<QString>, std::optional<qint64>) -> QCoro::Task<bool> {
+    co_return false;
+  };
+  callbacks.onDeactivate = [](QString) -> QCoro::Task<bool> { co_return false; };
+  auto task = showWorkspaceInvitationsDialog(&window, callbacks, {{QStringLiteral("manager"), 1}});
+  ASSERT_TRUE(test::waitUntil([&] { return fetches == 1; }));
+  wait(30ms);
+  const QString label = tr_(QStringLiteral("workspace_invite_is_active")) + QStringLiteral(": ");
+  TileListView* list = tileList(dialog("wsInvitationsDialog"));
+  ASSERT_NE(list, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.invite.id.toStdString());
+    const int row = list->tileModel()->rowOf(c.invite.id);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list->tileModel()->rows()[std::size_t(row)].subtitle.split(u'\n').last(), label + c.shown);
+  }
+  dialog("wsInvitationsDialog")->reject();
+  test::runTask(std::move(task));
+}
+
 // Letters in the limit once meant "no limit", and no ticked role an invitation without rights: the
 // dialog refuses each at its entry, sends nothing and keeps what was typed; fixed, it sends.
 TEST_F(WorkspaceInvitationsDialogTest, ALimitThatIsNoNumberAndNoRoleAreRefusedAtTheirEntries) {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QFontMetricsF>
 #include <QLabel>
@@ -202,6 +203,39 @@ TEST_F(AdminBroadcastScreensTest, OutsideStatusesAndAuthorsAreListedAndViewedInT
                                                         QString::fromStdString(outside.substr(0, 20)));
   EXPECT_TRUE(startShown);
   backend.clearResponseMutator(rpc::kNotificationsListBroadcasts);
+}
+
+// A broadcast scheduled for later stayed pending for ever on the demo's service and never reached its
+// recipients: when its time comes it is sent, and its recipient holds it in the inbox.
+TEST_F(AdminBroadcastScreensTest, AScheduledBroadcastIsSentWhenItsTimeComes) {
+  signIn(kAdminBit);
+  const qint64 sendAt = QDateTime::currentSecsSinceEpoch() + 2;
+  const QString id = QString::fromStdString(fake().addBroadcast({.titleEn = "Stock-taking at noon",
+                                                                 .target = "ids",
+                                                                 .userIds = {adminId},
+                                                                 .status = "pending",
+                                                                 .createdBy = adminId,
+                                                                 .sendAt = sendAt}));
+  AdminBroadcastListScreen* screen = openBroadcasts();
+  ASSERT_NE(screen, nullptr);
+  GenericTable* table = screen->table()->table();
+  const auto statusShown = [&] {
+    const int row = test::tableRowOf(table, id);
+    return row < 0 ? QString() : table->gridRows()[size_t(row)].value(u"status").toString();
+  };
+  // The pending ones are listed from the start.
+  ASSERT_TRUE(test::waitUntil([&] {
+    return statusShown() == broadcastStatusLabel(QStringLiteral("pending"));
+  })) << statusShown().toStdString();
+
+  ASSERT_TRUE(test::waitUntil([&] { return QDateTime::currentSecsSinceEpoch() > sendAt; }, 5s));
+  test::click(screen->chip(QStringLiteral("sent")));
+  EXPECT_TRUE(test::waitUntil([&] { return statusShown() == broadcastStatusLabel(QStringLiteral("sent")); }))
+      << statusShown().toStdString();
+  const std::vector<zenmor::Notification> inbox = fake().inbox(adminId);
+  ASSERT_EQ(inbox.size(), 1u);
+  EXPECT_EQ(inbox.front().title(), "Stock-taking at noon");
+  EXPECT_EQ(inbox.front().created_at().seconds(), sendAt);
 }
 
 TEST_F(AdminBroadcastScreensTest, TheDeleteConfirmationCountsTicksTheSearchHides) {

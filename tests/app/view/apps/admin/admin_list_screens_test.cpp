@@ -325,6 +325,45 @@ TEST_F(AdminListScreensTest, TheEditDialogReachesTheOrganisationsContactsAndBank
   for (auto* d : window->findChildren<AppModalDialog*>()) d->reject();
 }
 
+// The registry keeps an organisation's branch count, and its row said "0" after a branch was added
+// until the page was loaded again; a branch added or deleted in the edit dialog shows in the row at once.
+TEST_F(AdminListScreensTest, ABranchAddedOrDeletedInTheEditDialogCountsInTheRowAtOnce) {
+  seedOrgs(1);
+  OrgListScreen* screen = openScreen<OrgListScreen>(QStringLiteral("/app/contact/org_list"));
+  ASSERT_NE(screen, nullptr);
+  ASSERT_EQ(cellText(0, QStringLiteral("branches")), QStringLiteral("0"));
+  const int pagesBefore = backend.callCount(kOrgs + "List");
+  clickCell(0, QStringLiteral("inn"));
+  ASSERT_TRUE(waitShown("orgEditDialog"));
+  test::click(in("orgEditDialog", "orgBranchesButton"));
+  ASSERT_TRUE(waitShown("orgBranchesDialog"));
+  auto* rows = in<PagedPickerList>("orgBranchesDialog", "subRecordList");
+  ASSERT_TRUE(test::waitUntil([&] { return rows->isLoaded(); }));
+
+  test::click(in("orgBranchesDialog", "subRecordAdd"));
+  ASSERT_TRUE(waitShown("branchFormDialog"));
+  QTest::keyClicks(in<org_form::FormTextField>("branchFormDialog", "branchKppField")->edit(),
+                   QStringLiteral("770101001"));
+  test::click(in("branchFormDialog", "saveButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return visibleDialog("branchFormDialog") == nullptr; }));
+  EXPECT_TRUE(test::waitUntil([&] { return cellText(0, QStringLiteral("branches")) == u"1"; }))
+      << cellText(0, QStringLiteral("branches")).toStdString();
+
+  ASSERT_TRUE(test::waitUntil([&] { return rows->rows().size() == 1; }));
+  test::processEventsFor(20ms);
+  PickerListView* view = rows->view();
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->rowRect(0).center());
+  ASSERT_TRUE(waitShown("branchFormDialog"));
+  test::click(in("branchFormDialog", "deleteButton"));
+  ASSERT_TRUE(waitShown("deleteConfirmDialog"));
+  test::click(in("deleteConfirmDialog", "confirmDeleteButton"));
+  ASSERT_TRUE(test::waitUntil([&] { return visibleDialog("branchFormDialog") == nullptr; }));
+  EXPECT_TRUE(test::waitUntil([&] { return cellText(0, QStringLiteral("branches")) == u"0"; }))
+      << cellText(0, QStringLiteral("branches")).toStdString();
+  EXPECT_EQ(backend.callCount(kOrgs + "List"), pagesBefore) << "the page was not loaded again";
+  for (auto* d : window->findChildren<AppModalDialog*>()) d->reject();
+}
+
 // A text the service holds longer than a one-line field keeps (32,767 characters) goes back whole from
 // a form saved without touching it: the bank name was sent cut to the field's length, and so were a
 // branch's address, an organisation's requisites and a unit's name. Each form opens within the bound

@@ -23,6 +23,7 @@
 #include "fake_backend/fake_root.h"
 #include "fake_backend/fake_service_state.h"
 #include "helpers/services/localizations/language.h"
+#include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
@@ -283,6 +284,41 @@ TEST_F(MemberListScreenTest, ASingleDeleteStaysOpenWhenRefusedAndAClickOnADataCe
   EXPECT_EQ(name->text(), cell(3, QStringLiteral("name")));
 }
 
+// An account the list marks verified (a tick by its address) read "E-mail verified -" in its edit
+// dialog: the demo's service kept no time of the verification. The edit shows when, or "-" for an
+// address not verified.
+TEST_F(MemberListScreenTest, TheEditSaysWhenAnAddressWasVerified) {
+  backend.state().addAccount(
+      {.email = "never@example.com", .name = "Never", .acl = 8, .emailVerified = false});
+  openScreen();
+  const struct {
+    const char* email;
+    bool verified;
+  } cases[] = {{"user07@example.com", true}, {"never@example.com", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.email);
+    QLineEdit* search = box->searchField();
+    search->setFocus();
+    search->selectAll();
+    QTest::keyClicks(search, QString::fromLatin1(c.email));
+    ASSERT_TRUE(test::waitUntil([&] {
+      return box->table()->loadedRowCount() == 1 &&
+             cell(0, QStringLiteral("email")) == QLatin1String(c.email);
+    }));
+    test::processEventsFor(50ms);
+    clickCell(0, QStringLiteral("name"));
+    ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("editUserDialog")) != nullptr; }));
+    QPointer<AppModalDialog> dialog = dialogNamed(QStringLiteral("editUserDialog"));
+    // Created, verified, updated, blocked.
+    const QList<MyText*> dates = dialog->findChildren<MyText*>(QStringLiteral("readonlyDateValue"));
+    ASSERT_EQ(dates.size(), 4);
+    EXPECT_EQ(dates[1]->displayText() != QStringLiteral("-"), c.verified)
+        << dates[1]->displayText().toStdString();
+    dialog->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !dialog || !dialog->isVisible(); }));
+  }
+}
+
 TEST_F(MemberListScreenTest, TheCreateDialogKeepsBadInputAndClosesBeforeTheRequest) {
   openScreen();
   screen->addButton()->click();
@@ -395,6 +431,46 @@ TEST_F(MemberListScreenTest, TheEditDialogSavesHiddenRightsAndChangesThePicture)
   EXPECT_EQ(backend.lastCall("/zenmor.RootService/UpdateUser")->requestAs<zenmor::UpdateUserRequest>().acl(),
             (qint64(1) << 40) | 4);
   ASSERT_TRUE(test::waitUntil([this] { return cell(0, QStringLiteral("role")) == QStringLiteral("admin"); }));
+}
+
+// The administrator's pick of a user's picture is decoded as outside pictures are: a progressive JPEG
+// of 10,000 scans and an SVG of 20,000 stroked paths are refused with their reasons while the window
+// answers, and nothing goes up.
+TEST_F(MemberListScreenTest, TheEditDialogRefusesAPicturePastTheBoundsWhileTheWindowAnswers) {
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  backend.state().addAccount({.email = "aaa@example.com", .name = "Olga", .acl = 8});
+  openScreen();
+  ASSERT_EQ(cell(0, QStringLiteral("email")), QStringLiteral("aaa@example.com"));
+  clickAction(0, 0);
+  ASSERT_TRUE(test::waitUntil([this] { return dialogNamed(QStringLiteral("editUserDialog")) != nullptr; }));
+  QPointer<AppModalDialog> dialog = dialogNamed(QStringLiteral("editUserDialog"));
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* shownKey;
+  } cases[] = {
+      {"a progressive JPEG of 8000 x 5000 with 10,000 scans", test::progressiveJpeg({8000, 5000}, 10000),
+       "common.picture_too_large"},
+      {"an SVG of 20,000 stroked paths", test::svgOfStrokedPaths(20000), "common.picture_format_refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    snackbars.clear();
+    dialogs->picked = {std::make_shared<test::BytesPickedFile>(QStringLiteral("olga.png"), c.bytes)};
+    const qint64 start = test::threadCpuMs();
+    ASSERT_TRUE(dialog);
+    dialog->findChild<FormOutlinedButton*>(QStringLiteral("editUserAvatarUpload"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !snackbars.isEmpty(); }, 60s));
+    const qint64 ms = test::threadCpuMs() - start;
+    std::cout << "  " << c.name << ": " << ms << " ms of the interface thread" << std::endl;
+    EXPECT_LT(ms, 1000);
+    EXPECT_TRUE(snackbars.last().endsWith(
+        AppMessageCatalog::instance().textByErrorKey(QString::fromLatin1(c.shownKey)).value_or("?")))
+        << snackbars.last().toStdString();
+  }
+  EXPECT_EQ(backend.callCount("/zenmor.RootService/UploadUserAvatar"), 0);
+  EXPECT_TRUE(dialog && dialog->isVisible());
 }
 
 // A user's name longer than a one-line field keeps (32,767 characters) goes back whole from the edit

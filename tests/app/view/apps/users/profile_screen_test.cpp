@@ -1,10 +1,14 @@
 // The profile modal against the fake service, as a signed-in user uses it: the rights held, setting a
-// password, the avatar when the session has ended, a refused name, deleting the own account and the
-// verification of the e-mail address; and what of it reaches the support log.
+// password, the picture picked as the avatar, the avatar when the session has ended, a refused name,
+// deleting the own account and the verification of the e-mail address; and what of it reaches the
+// support log.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
+#include <QFile>
 #include <QFutureWatcher>
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -33,7 +37,9 @@
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "support/end_to_end_support.h"
+#include "support/file_dialogs_double.h"
 #include "support/hostile_answers.h"
+#include "support/hostile_pictures.h"
 #include "support/outside_field_text.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -354,6 +360,95 @@ TEST_F(ProfileScreenTest, AnEndedSessionDuringAnUploadIsHandedOverAndARefusedNam
     EXPECT_FALSE(shown.startsWith(QStringLiteral("[ERROR]"))) << shown.toStdString();
   EXPECT_TRUE(
       test::waitUntil([] { return NavigationService::navigatorKey().currentRoute() == u"/auth/login"; }));
+}
+
+const std::string kUploadAvatar = "/zenmor.UserService/UploadAvatar";
+
+QByteArray encodedPicture(QSize size, const QColor& colour, const char* format) {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(colour);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format);
+  return bytes;
+}
+
+// A picture picked as the avatar is decoded as every outside picture is, off the interface thread and
+// within the same bounds: one past them (a progressive JPEG of 10,000 scans) or in no raster format (an
+// SVG of 20,000 stroked paths, one that would draw a local picture it names) is refused with its reason
+// while the window goes on answering, and nothing goes up; an ordinary photo goes up as a JPEG.
+TEST_F(ProfileScreenTest, APickedPictureIsRefusedWithItsReasonWhileTheWindowAnswers) {
+  const std::string id = backend.state().addAccount(
+      {.email = "anna@example.ru", .password = "Secret-1", .name = "Анна", .acl = 8});
+  // A local picture a stranger's SVG names by its path: a colour no other case has.
+  QTemporaryDir local;
+  ASSERT_TRUE(local.isValid());
+  const QString scan = local.filePath(QStringLiteral("passport.png"));
+  {
+    QFile file(scan);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encodedPicture({256, 256}, QColor(0xC0, 0x10, 0xE0), "PNG"));
+  }
+  struct Case {
+    const char* name;
+    QString picked;
+    QByteArray bytes;
+    const char* shownKey;  // nothing: uploaded
+  };
+  const Case cases[] = {
+      {"a progressive JPEG of 8000 x 5000 with 10,000 scans", QStringLiteral("scans.jpg"),
+       test::progressiveJpeg({8000, 5000}, 10000), "common.picture_too_large"},
+      {"an SVG of 20,000 stroked paths", QStringLiteral("paths.svg"), test::svgOfStrokedPaths(20000),
+       "common.picture_format_refused"},
+      {"an SVG naming a local picture", QStringLiteral("stranger.svg"), test::svgNamingPicture(scan),
+       "common.picture_format_refused"},
+      {"an SVG renamed as a PNG", QStringLiteral("stranger.png"), test::svgNamingPicture(scan),
+       "common.picture_format_refused"},
+      {"a photo of 4000 x 3000", QStringLiteral("photo.jpg"),
+       encodedPicture({4000, 3000}, QColor(0x20, 0x60, 0x30), "JPEG"), nullptr},
+  };
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  signIn(id);
+  openProfile();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    snackbars.clear();
+    backend.clearCalls();
+    dialogs->picked = {std::make_shared<test::BytesPickedFile>(c.picked, c.bytes)};
+    const qint64 start = test::threadCpuMs();
+    test::click(in<FormOutlinedButton>(profile, QStringLiteral("profileAvatarUpload")));
+    const bool uploaded = c.shownKey == nullptr;
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          return uploaded ? backend.callCount(kUploadAvatar) > 0 && !controller->isAvatarBusy
+                          : !snackbars.isEmpty();
+        },
+        60s));
+    const qint64 ms = test::threadCpuMs() - start;
+    std::cout << "  " << c.name << ": " << ms << " ms of the interface thread" << std::endl;
+    EXPECT_LT(ms, 1000);
+    if (uploaded) {
+      const auto upload = backend.lastCall(kUploadAvatar)->requestAs<zenmor::UploadAvatarRequest>();
+      QImage sent;
+      ASSERT_TRUE(sent.loadFromData(QByteArray::fromStdString(upload.data()), "JPEG"));
+      EXPECT_EQ(sent.size(), QSize(1024, 768));
+      EXPECT_EQ(upload.filename(), "photo.jpg");
+      continue;
+    }
+    EXPECT_EQ(backend.callCount(kUploadAvatar), 0);
+    EXPECT_TRUE(lastSnackbar().startsWith(QStringLiteral("[ERROR]"))) << lastSnackbar().toStdString();
+    EXPECT_TRUE(lastSnackbar().endsWith(
+        AppMessageCatalog::instance().textByErrorKey(QString::fromLatin1(c.shownKey)).value_or("?")))
+        << lastSnackbar().toStdString();
+  }
+  // The picker offers the raster formats only.
+  ASSERT_FALSE(dialogs->openRequests.isEmpty());
+  const QString filter = dialogs->openRequests.last().nameFilter;
+  EXPECT_TRUE(filter.contains(QStringLiteral("*.png"))) << filter.toStdString();
+  EXPECT_TRUE(filter.contains(QStringLiteral("*.jpg"))) << filter.toStdString();
+  EXPECT_FALSE(filter.contains(QStringLiteral("svg"))) << filter.toStdString();
 }
 
 TEST_F(ProfileScreenTest, DeletingTheOwnAccountBlocksItSignsOutAndLeavesOnlyTheSignInPage) {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
@@ -45,6 +46,7 @@
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "support/hostile_answers.h"
 #include "support/outside_field_text.h"
@@ -52,6 +54,7 @@
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
+#include "support/shown_messages.h"
 #include "support/sign_in_pages_test.h"
 #include "support/text_fit.h"
 #include "support/thread_cpu.h"
@@ -115,6 +118,12 @@ class WorkspaceListScreensTest : public test::SignInPagesTest {
     test::click(
         screen->fab()->createEntry()->findChild<QToolButton*>(QStringLiteral("workspace_fab_create:button")));
     return waitForDialog(QStringLiteral("workspaceCreateDialog"));
+  }
+  // Signs Anna in and opens the create dialog over her list.
+  AppModalDialog* openAnnasCreateDialog() {
+    signIn("anna@example.com");
+    auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
+    return screen ? openCreateDialog(screen) : nullptr;
   }
   AppModalDialog* waitForDialog(const QString& name) {
     AppModalDialog* found = nullptr;
@@ -192,6 +201,43 @@ TEST_F(WorkspaceListScreensTest, TheFloatingButtonCreatesAWorkspaceAndTheListFet
   ASSERT_TRUE(test::waitUntil([&] { return screen->table()->table()->loadedRowCount() == 2; }));
 }
 
+// A name pasted into the new workspace's field past what a field keeps was cut at 32,767 characters
+// without a word, and that was created. The paste is refused whole with a message saying why, nothing is
+// created from it; a name up to the bound goes in whole and is created as pasted.
+TEST_F(WorkspaceListScreensTest, ANamePastedPastTheFieldsBoundIsRefusedWithAWordAndNothingCutIsSaved) {
+  QPointer<AppModalDialog> create = openAnnasCreateDialog();
+  ASSERT_NE(create, nullptr);
+  auto* name = create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName"));
+  auto* save = create->findChild<FormPrimaryButton*>(QStringLiteral("workspaceCreateSave"));
+  ASSERT_TRUE(name && save);
+  const auto paste = [name](const QString& text) {
+    QApplication::clipboard()->setText(text);
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+  };
+  test::ShownMessages shown;
+  backend.clearCalls();
+
+  paste(test::overlongName());
+  EXPECT_EQ(name->text(), QString()) << name->text().size() << " characters went in";
+  EXPECT_EQ(shown.last(), tr_(QStringLiteral("outside_text_field_full"),
+                              {{QStringLiteral("max"), QString::number(kMaxEditableLineLength)}}));
+  test::click(save);
+  test::processEventsFor(100ms);
+  EXPECT_EQ(backend.callCount(rpc::kWorkspaceCreateAndConnect), 0);
+
+  const QString longest = test::overlongName().left(kMaxEditableLineLength - 1) + u'Я';
+  paste(longest);
+  EXPECT_EQ(name->text(), longest);
+  test::click(save);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kWorkspaceCreateAndConnect) == 1; }));
+  EXPECT_TRUE(
+      backend.lastCall(rpc::kWorkspaceCreateAndConnect)->requestAs<zenmor::CreateWorkspaceRequest>().name() ==
+      longest.toStdString());
+  ASSERT_TRUE(test::waitUntil([&] { return !create || !create->isVisible(); }));
+}
+
 // A service that takes its time: from the press of Save to the new workspace's row something on screen
 // says the work goes on. Save turns round while the workspace is made, Cancel waits, and once the
 // dialog has gone the list shows its loading sign until the page with the new row is in.
@@ -237,10 +283,7 @@ TEST_F(WorkspaceListScreensTest, ASlowServiceShowsABusySignFromSaveToTheNewRow) 
 // nothing; a refusal of the service leaves the dialog open with its texts, its message clear of the
 // dialog's buttons; the next save creates the workspace and closes the dialog.
 TEST_F(WorkspaceListScreensTest, TheCreateDialogStaysOpenWithItsTextsUntilTheWorkspaceIsCreated) {
-  signIn("anna@example.com");
-  auto* screen = openList<WorkspaceListScreen>(QStringLiteral("/app/workspace/list"), 1);
-  ASSERT_NE(screen, nullptr);
-  QPointer<AppModalDialog> create = openCreateDialog(screen);
+  QPointer<AppModalDialog> create = openAnnasCreateDialog();
   ASSERT_NE(create, nullptr);
   auto* name = create->findChild<QLineEdit*>(QStringLiteral("workspaceCreateName"));
   auto* description = create->findChild<QPlainTextEdit*>(QStringLiteral("workspaceCreateDescription"));
@@ -672,8 +715,7 @@ TEST_F(WorkspaceListScreensTest, AnOutsideNameOpensTheEditDialogInTimeAndGoesBac
   const qint64 ms = test::threadCpuMs() - started;
   std::cout << "  the edit dialog with a megabyte name and price: " << ms << " ms" << std::endl;
   EXPECT_LT(ms, test::kOutsideFieldBoundMs);
-  EXPECT_TRUE(field->isReadOnly());
-  EXPECT_EQ(field->placeholderText(), tr_(QStringLiteral("outside_text_too_long")));
+  EXPECT_TRUE(test::showsTooLongToEdit(field));
   auto* price = edit->findChild<QLineEdit*>(QStringLiteral("wsPlanPrice"));
   ASSERT_NE(price, nullptr);
   EXPECT_TRUE(name.startsWith(price->text()));

@@ -831,8 +831,11 @@ TEST_F(WsOrgsScreenTest, ABatchDeleteShowsTheServicesReasonsTogetherWithTheNumbe
   const QString reasons = QStringLiteral(
       "Организация используется в журнале: 7701000001, Организация используется в журнале: 7701000002");
   const QString count = tr_(QStringLiteral("admin_org_deleted")) + QStringLiteral(" (2)");
+  // The message shown over the confirmation moves to the window a turn after the confirmation has
+  // closed, hidden meanwhile.
   ASSERT_TRUE(test::waitUntil([&] {
-    return snackbarText().contains(tr_(QStringLiteral("admin_org_deleted")));
+    const AppSnackbar* now = AppTooltipNotifier::instance().currentSnackbar();
+    return snackbarText().contains(tr_(QStringLiteral("admin_org_deleted"))) && now->isVisible();
   })) << snackbarText().toStdString();
   AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
   ASSERT_NE(shown, nullptr);

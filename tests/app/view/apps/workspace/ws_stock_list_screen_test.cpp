@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "controller/documents_access.h"
+#include "fake_backend/fake_area.h"
 #include "fake_backend/fake_orgs.h"
 #include "fake_backend/fake_ws_orgs.h"
 #include "fake_backend/fake_ws_products.h"
@@ -28,10 +30,12 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
+#include "helpers/services/notifications_inbox_service.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/csv_header_controller.h"
 #include "helpers/utils/picked_file.h"
 #include "helpers/utils/platform_file_bytes.h"
@@ -47,6 +51,7 @@
 #include "support/hostile_texts.h"
 #include "support/model_tester.h"
 #include "support/run_task.h"
+#include "support/shown_bounds.h"
 #include "support/sign_in_pages_test.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
@@ -517,6 +522,27 @@ TEST_F(WsStockListScreenTest, TheMarginFollowsTheWindowWidthAndTheRootRowHasNoCh
   EXPECT_TRUE(screen->treeView()->checkBoxRect(0).isNull());
 }
 
+// In the smallest window (400 × 300) the tree card took all the height and the balances none: the page
+// scrolls, and below the tree the balances table has room for its rows.
+TEST_F(WsStockListScreenTest, TheSmallestWindowLeavesTheBalancesTheirRoom) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  store().seedProduct(workspace, "p1", "Болт");
+  store().seedReceipt(workspace, a, "p1", "5");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  window.resize(400, 300);
+  test::processEventsFor(std::chrono::milliseconds(200));
+  auto* table = screen->findChild<GenericTable*>(QStringLiteral("stockProductsTable"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return table->height() >= 200; })) << table->height();
+  QTableView* grid = table->gridView();
+  ASSERT_TRUE(test::waitUntil([&] { return table->gridRows().size() == 1; }));
+  EXPECT_GE(grid->viewport()->height(), 48) << "no room for a row of balances";
+  // The tree card keeps its own room above it.
+  EXPECT_GE(screen->treeView()->height(), 48);
+  window.resize(1200, 900);
+}
+
 TEST_F(WsStockListScreenTest, ARowClickOpensTheProductJournalOfThePanelStock) {
   const std::string s = store().seedStock(workspace, "1", "S");
   store().seedProduct(workspace, "p1", "Болт");
@@ -597,6 +623,52 @@ TEST_F(WsStockListScreenTest, TransferAndInventoryActOnTheCheckedStockNotTheSele
   ASSERT_TRUE(
       test::waitUntil([&] { return backend.callCount("/zenmor.WsStocksService/InventoryStock") == 1; }));
   EXPECT_EQ(lastRequest<zenmor::InventoryStockRequest>("InventoryStock").stock_id(), a);
+}
+
+// In the stock picker of a transfer only the OK button picked: a double click on a stock, or Enter after
+// clicking it, did nothing. Each picks the stock as OK does, and the transfer goes to it.
+TEST_F(WsStockListScreenTest, ADoubleClickOrEnterInTheTransfersPickerPicksTheStock) {
+  const std::string a = store().seedStock(workspace, "1", "A");
+  const std::string target = store().seedStock(workspace, "2", "C");
+  store().seedProduct(workspace, "p1", "Болт");
+  store().seedReceipt(workspace, a, "p1", "9");
+  const struct {
+    const char* way;
+    std::function<void(StockTreeView*, int)> pick;
+  } ways[] = {
+      {"a double click",
+       [](StockTreeView* tree, int row) {
+         const QRect rect = tree->rowRect(row);
+         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {},
+                            QPoint(rect.right() - 20, rect.center().y()));
+       }},
+      {"a click, then Enter",
+       [](StockTreeView* tree, int row) {
+         clickRow(tree, row);
+         QTest::keyClick(tree, Qt::Key_Return);
+       }},
+  };
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  int moves = 0;
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.way);
+    screen->controller()->setCheckedProductIds({QStringLiteral("p1")});
+    test::click(find<QToolButton>(QStringLiteral("stockTransferButton")));
+    type(in<QLineEdit>("stockTransferDialog", "qtyCell_p1"), QStringLiteral("1"));
+    save("stockTransferDialog");
+    auto* tree = in<StockTreeView>("stockPickerDialog", "stockPickerTree");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return treeNames(tree).contains(QStringLiteral("C")); }));
+    w.pick(tree, int(treeNames(tree).indexOf(QStringLiteral("C"))));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return backend.callCount("/zenmor.WsStocksService/MoveProduct") == moves + 1; }));
+    ++moves;
+    EXPECT_EQ(lastRequest<zenmor::MoveProductRequest>("MoveProduct").to_stock_id(), target);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !isOpen("stockTransferDialog") && !isOpen("stockPickerDialog"); }));
+    waitIdle(screen);
+  }
 }
 
 TEST_F(WsStockListScreenTest, StockMaintenanceDialogsSendWhatWasEntered) {
@@ -769,6 +841,58 @@ TEST_F(WsStockListScreenTest, AReceiptTheServiceRefusesShowsTheRefusalAtTheQuant
   EXPECT_EQ(store().store(workspace).journal.size(), 1u);
 }
 
+// The service's refusal is its own text, of any shape: the field shows it as written (markup as
+// text) and as far as a message is read, within the shown bounds, and the dialog answers at once.
+TEST_F(WsStockListScreenTest, ARefusalAtTheQuantityIsShownWithinTheShownBounds) {
+  store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openReceiptOfABolt(screen));
+  auto* quantity = in<QLineEdit>("addProductToStockDialog", "receiptQuantityField");
+  auto* error = in<QLabel>("addProductToStockDialog", "receiptQuantityError");
+  ASSERT_TRUE(quantity && error);
+  // A refusal travels in the answer's metadata, of which gRPC takes 8 KiB for sure (past that it
+  // refuses a growing share of answers): its texts and their details, escaped, hold about seven times
+  // this.
+  constexpr int kBytes = 640;
+  const struct {
+    const char* name;
+    std::string refusal;
+    const char* shown;  // the whole text shown, when it is short
+  } cases[] = {
+      {"markup", "<b>Invalid</b> <img src=\"file:///dev/zero\">",
+       "<b>Invalid</b> <img src=\"file:///dev/zero\">"},
+      {"many short lines", test::manyShortLines(kBytes), nullptr},
+      {"bidirectional controls", test::bidiOverrides(kBytes), nullptr},
+      {"combining marks", test::combiningMarks(kBytes), nullptr},
+      {"one word", std::string(kBytes, 'w'), nullptr},
+  };
+  const char* entries = "/zenmor.WsStocksService/CreateJournalEntry";
+  int sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.setHandler(entries, [refusal = c.refusal](const test::FakeCall&) {
+      return test::fakeBadRequest(refusal, refusal, "quantity");
+    });
+    type(quantity, QStringLiteral("2"));
+    const qint64 started = test::threadCpuMs();
+    save("addProductToStockDialog");
+    ++sent;
+    ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(entries) == sent; }));
+    ASSERT_TRUE(test::waitUntil([&] { return error->isVisible(); }));
+    (void)error->window()->grab();
+    const qint64 ms = test::threadCpuMs() - started;
+    std::cout << "  the refusal at the quantity with " << c.name << ": " << ms << " ms" << std::endl;
+    EXPECT_LT(ms, test::kHostileBoundMs / 5);
+    EXPECT_EQ(error->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(test::withinShownBound(error->text(), kShownMessageBound));
+    if (c.shown) {
+      EXPECT_EQ(error->text(), QString::fromUtf8(c.shown));
+    }
+  }
+  backend.clearHandler(entries);
+  EXPECT_TRUE(store().store(workspace).journal.empty());
+}
+
 TEST_F(WsStockListScreenTest, ExportWritesTheCheckedProducts) {
   const std::string a = store().seedStock(workspace, "1", "A");
   store().seedProduct(workspace, "p1", "Болт; М6");
@@ -859,6 +983,47 @@ TEST_F(WsStockListScreenTest, CsvImportsSendTheCanonicalFileOrRefuseAWrongHeader
   ASSERT_TRUE(test::waitUntil([&] { return shownBars().contains(expected); }))
       << shownBars().join(u'|').toStdString();
   EXPECT_EQ(backend.callCount("/zenmor.WsStocksService/InventoryCSV"), 0);
+}
+
+// The demo's service told a refused row in Russian in the English interface: the reasons of a receipt's
+// refused rows come in the language the client shows its notices in (the inbox is asked in it as the
+// session starts and after every switch).
+TEST_F(WsStockListScreenTest, TheReasonOfARefusedRowIsInTheInterfacesLanguage) {
+  store().seedStock(workspace, "1", "A");
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  test::FileDialogsRestore restore;
+  auto dialogs = test::FileDialogsDouble::install();
+  const struct {
+    const char* language;
+    QString reason;
+  } cases[] = {
+      {"en", QStringLiteral("Line 2: product not found")},
+      {"ru", QStringLiteral("Строка 2: товар не найден")},
+  };
+  int uploads = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    test::runTask(
+        ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QString::fromLatin1(c.language))));
+    test::runTask(NotificationsInboxService::instance().refresh());
+    delete AppTooltipNotifier::instance().currentSnackbar();
+    dialogs->picked = {std::make_shared<test::BytesPickedFile>(
+        QStringLiteral("in.csv"),
+        (kStockAndPlanCsvHeaders.englishHeaders().join(u';') + QStringLiteral("\nВинт;;;;;;шт;1;\n"))
+            .toUtf8())};
+    test::click(find<QToolButton>(QStringLiteral("stockReceiptCsvButton")));
+    QWidget* next = in("documentsDialog", "documentsContinue");
+    ASSERT_NE(next, nullptr);
+    test::click(next);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return backend.callCount("/zenmor.WsStocksService/AddProductCSV") == uploads + 1; }));
+    ++uploads;
+    waitIdle(screen);
+    AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->texts().first(), c.reason) << shown->texts().join(" | ").toStdString();
+  }
 }
 
 // A stock's own export comes back in: saved from one stock, the file books every product into another
