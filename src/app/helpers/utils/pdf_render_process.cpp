@@ -2,11 +2,57 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSocketNotifier>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "renderer/pdf_render_protocol.h"
+
+// A renderer process with the program's end of its socket and the memory it draws pages into, which
+// the program maps for reading only. The pixels' file is sealed at its size, so the renderer can
+// neither grow nor shrink what the program reads.
+class RendererChannel : public QObject {
+ public:
+  // The program started with its end of the socket as pdf_render::kSocketFile; null when the socket
+  // or the memory cannot be had.
+  static RendererChannel* start(const QString& program, const QStringList& arguments);
+  ~RendererChannel() override;
+
+  QProcess* process() const { return _process; }
+  QSocketNotifier* readable() const { return _readable; }
+  int socket() const { return _socket; }
+  const uchar* pixels() const { return _pixels; }
+  bool alive() const { return _process->state() != QProcess::NotRunning; }
+
+  // A message, sent at once: false when the renderer has closed its end.
+  bool send(const QByteArray& message);
+  // The first message: the document's length, and its file and the pixels' handed over.
+  bool sendDocument(int documentFile, quint32 length);
+  // Kills the renderer (SIGKILL) now and lets the event loop collect its end, after which the object
+  // goes: nothing here waits for the process.
+  void retire();
+  // At the program's end: the renderer killed and its end collected now, which takes no time a killed
+  // process needs (a process object destroyed running would wait for it and warn).
+  void end();
+
+ private:
+  RendererChannel(int socket, int pixelsFile, const uchar* pixels)
+      : _socket(socket), _pixelsFile(pixelsFile), _pixels(pixels) {}
+
+  QProcess* _process = nullptr;
+  QSocketNotifier* _readable = nullptr;
+  int _socket = -1;
+  int _pixelsFile = -1;
+  const uchar* _pixels = nullptr;
+};
 
 namespace {
 
@@ -40,7 +86,183 @@ std::optional<QList<QSizeF>> pdfPageSizesAt(const char* at, quint32 count) {
   return sizes;
 }
 
+// The renderers no preview holds: the spare, and those killed whose end is still to be collected. At
+// the program's end each is ended before its process object goes.
+class RendererKeeper : public QObject {
+ public:
+  using QObject::QObject;
+  ~RendererKeeper() override {
+    for (RendererChannel* channel : findChildren<RendererChannel*>(Qt::FindDirectChildrenOnly))
+      channel->end();
+  }
+};
+
+QObject* rendererKeeper() {
+  static QPointer<RendererKeeper> keeper;
+  if (!keeper && QCoreApplication::instance()) keeper = new RendererKeeper(QCoreApplication::instance());
+  return keeper;
+}
+
+// A renderer started ahead and waiting for its document: the next preview takes it and skips the
+// start of a process. It is started a moment after a preview's first page is answered, so that its
+// start competes neither with that page's way to the screen nor with the next pages, and a session
+// that opens no PDF starts none.
+QPointer<RendererChannel>& spareRenderer() {
+  static QPointer<RendererChannel> spare;
+  return spare;
+}
+
+QStringList rendererArguments() {
+  return {QString::number(PdfRenderProcess::kMemoryMiB)};
+}
+
+constexpr std::chrono::milliseconds kSpareDelay{50};
+
+void startSpareSoon() {
+  if (!rendererForTests().isEmpty() || !QCoreApplication::instance()) return;
+  QTimer::singleShot(kSpareDelay, QCoreApplication::instance(), [] {
+    QPointer<RendererChannel>& spare = spareRenderer();
+    if (spare) return;
+    spare = RendererChannel::start(PdfRenderProcess::rendererPath(), rendererArguments());
+    if (spare) spare->setParent(rendererKeeper());
+  });
+}
+
+RendererChannel* takenSpare() {
+  RendererChannel* spare = std::exchange(spareRenderer(), nullptr);
+  if (spare && !spare->alive()) {
+    spare->retire();
+    return nullptr;
+  }
+  return spare;
+}
+
+// The document in a memory file sealed against any change: each renderer started for it reads the
+// same bytes, whatever one broken by it did. -1 when it cannot be made or is past what is read.
+int sealedDocumentFile(const QByteArray& document) {
+  if (document.isEmpty() || quint64(document.size()) > pdf_render::kMaxDocumentBytes) return -1;
+  const int file = ::memfd_create("zenmor-pdf-document", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (file < 0) return -1;
+  const char* at = document.constData();
+  qsizetype left = document.size();
+  while (left > 0) {
+    const ssize_t put = ::write(file, at, size_t(left));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      ::close(file);
+      return -1;
+    }
+    at += put;
+    left -= put;
+  }
+  if (::fcntl(file, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE) != 0) {
+    ::close(file);
+    return -1;
+  }
+  return file;
+}
+
 }  // namespace
+
+RendererChannel* RendererChannel::start(const QString& program, const QStringList& arguments) {
+  int ends[2] = {-1, -1};
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
+  const int pixelsFile = ::memfd_create("zenmor-pdf-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  void* pixels = MAP_FAILED;
+  if (pixelsFile >= 0 && ::ftruncate(pixelsFile, pdf_render::kPixelBytes) == 0 &&
+      ::fcntl(pixelsFile, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW) == 0)
+    pixels = ::mmap(nullptr, size_t(pdf_render::kPixelBytes), PROT_READ, MAP_SHARED, pixelsFile, 0);
+  if (pixels == MAP_FAILED) {
+    if (pixelsFile >= 0) ::close(pixelsFile);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return nullptr;
+  }
+  auto* channel = new RendererChannel(ends[0], pixelsFile, static_cast<const uchar*>(pixels));
+  channel->_readable = new QSocketNotifier(ends[0], QSocketNotifier::Read, channel);
+  channel->_readable->setEnabled(false);
+  auto* process = new QProcess(channel);
+  channel->_process = process;
+  // The renderer's own warnings (and under the sanitizers their reports) go where the program's go.
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  const int childEnd = ends[1];
+  process->setChildProcessModifier([childEnd] {
+    // In the new process before it runs the renderer: its end of the socket where the renderer reads
+    // it, kept open across the program's start.
+    if (childEnd == pdf_render::kSocketFile) {
+      ::fcntl(childEnd, F_SETFD, 0);
+    } else {
+      ::dup2(childEnd, pdf_render::kSocketFile);
+    }
+  });
+  process->start(program, arguments);
+  // The renderer's end is the renderer's alone: once it goes, the program reads the socket's end.
+  ::close(childEnd);
+  return channel;
+}
+
+RendererChannel::~RendererChannel() {
+  delete _readable;
+  if (_socket >= 0) ::close(_socket);
+  ::munmap(const_cast<uchar*>(_pixels), size_t(pdf_render::kPixelBytes));
+  ::close(_pixelsFile);
+}
+
+bool RendererChannel::send(const QByteArray& message) {
+  for (;;) {
+    const ssize_t put =
+        ::send(_socket, message.constData(), size_t(message.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put < 0 && errno == EINTR) continue;
+    return put == message.size();
+  }
+}
+
+bool RendererChannel::sendDocument(int documentFile, quint32 length) {
+  QByteArray text = pdf_render::message(pdf_render::kDocument, {length});
+  iovec part{text.data(), size_t(text.size())};
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+  msghdr header{};
+  header.msg_iov = &part;
+  header.msg_iovlen = 1;
+  header.msg_control = control;
+  header.msg_controllen = sizeof control;
+  cmsghdr* files = CMSG_FIRSTHDR(&header);
+  files->cmsg_level = SOL_SOCKET;
+  files->cmsg_type = SCM_RIGHTS;
+  files->cmsg_len = CMSG_LEN(2 * sizeof(int));
+  const int both[2] = {documentFile, _pixelsFile};
+  std::memcpy(CMSG_DATA(files), both, sizeof both);
+  for (;;) {
+    const ssize_t put = ::sendmsg(_socket, &header, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (put < 0 && errno == EINTR) continue;
+    return put == text.size();
+  }
+}
+
+void RendererChannel::retire() {
+  // The program's end closed first: a renderer not yet killed ends at its next read.
+  delete std::exchange(_readable, nullptr);
+  ::close(std::exchange(_socket, -1));
+  QObject* keeper = rendererKeeper();
+  if (!keeper) {
+    end();
+    return;
+  }
+  setParent(keeper);
+  if (_process->state() == QProcess::NotRunning) {
+    deleteLater();
+    return;
+  }
+  _process->kill();
+  connect(_process, &QProcess::finished, this, &QObject::deleteLater);
+}
+
+void RendererChannel::end() {
+  if (_process->state() == QProcess::NotRunning) return;
+  _process->kill();
+  _process->waitForFinished(1000);
+}
 
 PdfRenderProcess::PdfRenderProcess(QByteArray document, QObject* parent)
     : QObject(parent), _document(std::move(document)) {
@@ -50,6 +272,7 @@ PdfRenderProcess::PdfRenderProcess(QByteArray document, QObject* parent)
 
 PdfRenderProcess::~PdfRenderProcess() {
   retire();
+  if (_documentFile >= 0) ::close(_documentFile);
 }
 
 void PdfRenderProcess::setProgramForTests(const QString& program, const QStringList& arguments) {
@@ -62,82 +285,84 @@ QString PdfRenderProcess::rendererPath() {
 }
 
 void PdfRenderProcess::start() {
-  if (_process || _broken || _pageCount >= 0) return;
+  if (_renderer || _broken || _pageCount >= 0 || !_sent.isEmpty()) return;
   launch();
-}
-
-// A renderer started ahead and waiting for its document: the next preview takes it and skips the
-// start of a process (some 40 ms under the sanitizers, a tenth of a drawn page's way to the screen).
-// It is started once a preview has taken one, so a session that opens no PDF starts none.
-QPointer<QProcess>& spareRenderer() {
-  static QPointer<QProcess> spare;
-  return spare;
-}
-
-QProcess* startedRenderer() {
-  auto* process = new QProcess(QCoreApplication::instance());
-  // The renderer's own warnings (and under the sanitizers their reports) go where the program's go.
-  process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process->start(PdfRenderProcess::rendererPath(), {QString::number(PdfRenderProcess::kMemoryMiB)});
-  return process;
 }
 
 void PdfRenderProcess::launch() {
   const bool forTests = !rendererForTests().isEmpty();
-  QProcess* process = nullptr;
-  if (!forTests) {
-    QPointer<QProcess>& spare = spareRenderer();
-    if (spare && spare->state() != QProcess::NotRunning) {
-      process = spare.data();
-    } else if (spare) {
-      spare->deleteLater();
-    }
-    spare = nullptr;
-    // The next one, once this one is on its way.
-    QTimer::singleShot(0, QCoreApplication::instance(), [] {
-      if (!spareRenderer()) spareRenderer() = startedRenderer();
-    });
-  }
-  const bool running = process != nullptr;
-  if (!process) {
-    process = new QProcess;
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  }
-  process->setParent(this);
-  _process = process;
-  _incoming.clear();
-  // Each handler first checks that the process is still the one running: an end already dealt with
-  // (a kill past the bound) may still have its notices on their way.
-  connect(process, &QProcess::readyReadStandardOutput, this, [this, process] {
-    if (process == _process) readAnswers();
-  });
-  connect(process, &QProcess::finished, this, [this, process] {
-    if (process == _process) onEnded();
-  });
-  connect(
-      process, &QProcess::errorOccurred, this,
-      [this, process](QProcess::ProcessError error) {
-        if (process == _process && error == QProcess::FailedToStart) onEnded();
-      },
-      Qt::QueuedConnection);
-  const auto sendDocument = [this, process] {
-    if (process != _process) return;
-    QByteArray payload;
-    payload.reserve(_document.size() + 1);
-    payload += pdf_render::kDocument;
-    payload += _document;
-    process->write(pdf_render::framed(payload));
+  const auto fresh = [forTests] {
+    return RendererChannel::start(forTests ? rendererForTests() : rendererPath(),
+                                  forTests ? rendererArgumentsForTests() : rendererArguments());
   };
-  _busy = Request{};
+  _sent = {Request{}};
   _bound.start(kOpenBound);
-  if (running && process->state() == QProcess::Running) {
-    sendDocument();
+  if (_documentFile < 0) {
+    _documentFile = sealedDocumentFile(_document);
+    _documentBytes = quint32(_document.size());
+    // The file holds the document for every renderer started for it.
+    if (_documentFile >= 0) _document = QByteArray();
+  }
+  RendererChannel* channel = nullptr;
+  if (_documentFile >= 0) {
+    const auto given = [this](RendererChannel* renderer) {
+      if (renderer && !renderer->sendDocument(_documentFile, _documentBytes)) {
+        renderer->retire();
+        return static_cast<RendererChannel*>(nullptr);
+      }
+      return renderer;
+    };
+    // A spare that ended while it waited gives way to a new renderer.
+    channel = forTests ? nullptr : given(takenSpare());
+    if (!channel) channel = given(fresh());
+  }
+  if (!channel) {
+    // Answered as the event loop goes on, not inside the caller's start.
+    QTimer::singleShot(0, this, [this] {
+      if (!_renderer && !_sent.isEmpty() && _sent.first().kind == Request::Kind::open) fail();
+    });
     return;
   }
-  connect(process, &QProcess::started, this, sendDocument);
-  if (!running)
-    process->start(forTests ? rendererForTests() : rendererPath(),
-                   forTests ? rendererArgumentsForTests() : QStringList{QString::number(kMemoryMiB)});
+  channel->setParent(this);
+  _renderer = channel;
+  // Each handler first checks that the channel is still the one running: an end already dealt with
+  // (a kill past the bound) may still have its notices on their way.
+  connect(channel->readable(), &QSocketNotifier::activated, this, [this, channel] {
+    if (channel == _renderer) readAnswers();
+  });
+  connect(channel->process(), &QProcess::finished, this, [this, channel] {
+    if (channel == _renderer) fail();
+  });
+  connect(
+      channel->process(), &QProcess::errorOccurred, this,
+      [this, channel](QProcess::ProcessError error) {
+        if (channel == _renderer && error == QProcess::FailedToStart) fail();
+      },
+      Qt::QueuedConnection);
+  channel->readable()->setEnabled(true);
+  if (!channel->alive()) {
+    QTimer::singleShot(0, this, [this, channel] {
+      if (channel == _renderer) fail();
+    });
+  }
+}
+
+void PdfRenderProcess::send(const Request& request) {
+  _sent.append(request);
+  if (_sent.size() == 1) _bound.start(kRequestBound);
+  const QByteArray message =
+      request.kind == Request::Kind::sizes
+          ? pdf_render::message(pdf_render::kSizes, {quint32(request.page), quint32(request.count)})
+          : pdf_render::message(pdf_render::kRender, {quint32(request.page), quint32(request.pixels.width()),
+                                                      quint32(request.pixels.height())});
+  // A renderer that has closed its end is ending: its end, or the bound, answers the request.
+  _renderer->send(message);
+}
+
+void PdfRenderProcess::requestFirstPage(int width) {
+  if (_firstPageAsked || _pageCount >= 0 || _broken || !_renderer || width <= 0) return;
+  _firstPageAsked = true;
+  send(Request{Request::Kind::render, 0, 1, QSize(std::min(width, int(pdf_render::kMaxImageSide)), 0)});
 }
 
 void PdfRenderProcess::requestPages(const QList<PdfPageRequest>& pages) {
@@ -155,15 +380,22 @@ void PdfRenderProcess::requestPages(const QList<PdfPageRequest>& pages) {
         Qt::QueuedConnection);
     return;
   }
+  const auto beingDrawn = [this](const PdfPageRequest& page) {
+    for (const Request& sent : _sent)
+      if (sent.kind == Request::Kind::render && sent.page == page.page && sent.pixels == page.pixels)
+        return true;
+    return false;
+  };
   QList<Request> kept;
   for (const Request& request : _pending)
     if (request.kind == Request::Kind::sizes) kept.append(request);
   for (const PdfPageRequest& page : pages) {
-    if (page.page < 0 || (_pageCount >= 0 && page.page >= _pageCount) || page.pixels.isEmpty()) continue;
-    if (_busy && _busy->kind == Request::Kind::render && _busy->page == page.page &&
-        _busy->pixels == page.pixels)
+    const QSize pixels = page.pixels;
+    if (page.page < 0 || (_pageCount >= 0 && page.page >= _pageCount) || pixels.isEmpty() ||
+        pixels.width() > int(pdf_render::kMaxImageSide) || pixels.height() > int(pdf_render::kMaxImageSide) ||
+        quint64(pixels.width()) * quint64(pixels.height()) > pdf_render::kMaxImagePixels || beingDrawn(page))
       continue;
-    kept.append(Request{Request::Kind::render, page.page, 1, page.pixels});
+    kept.append(Request{Request::Kind::render, page.page, 1, pixels});
   }
   _pending = kept;
   sendNext();
@@ -187,97 +419,77 @@ void PdfRenderProcess::requestSizes(int first, int count) {
 }
 
 void PdfRenderProcess::sendNext() {
-  if (_busy || _broken || _pageCount < 0 || _pending.isEmpty()) return;
-  if (!_process) {
+  if (!_sent.isEmpty() || _broken || _pageCount < 0 || _pending.isEmpty()) return;
+  if (!_renderer) {
     // The renderer ended with the request before: a new one opens the document again first.
     ++_restarts;
     launch();
     return;
   }
-  const Request request = _pending.takeFirst();
-  QByteArray payload;
-  if (request.kind == Request::Kind::sizes) {
-    payload += pdf_render::kSizes;
-    pdf_render::appendNumber(payload, quint32(request.page));
-    pdf_render::appendNumber(payload, quint32(request.count));
-  } else {
-    payload += pdf_render::kRender;
-    pdf_render::appendNumber(payload, quint32(request.page));
-    pdf_render::appendNumber(payload, quint32(request.pixels.width()));
-    pdf_render::appendNumber(payload, quint32(request.pixels.height()));
-  }
-  _busy = request;
-  _bound.start(kRequestBound);
-  _process->write(pdf_render::framed(payload));
+  send(_pending.takeFirst());
 }
 
 void PdfRenderProcess::readAnswers() {
   const QPointer<PdfRenderProcess> self(this);
-  _incoming += _process->readAllStandardOutput();
-  while (self && _process && _incoming.size() >= 4) {
-    // The longest answer that the request waited for may have.
-    quint64 limit = 0;
-    if (_busy) {
-      switch (_busy->kind) {
-        case Request::Kind::open:
-          limit = 9 + 8ull * pdf_render::kSizesWhenOpened;
-          break;
-        case Request::Kind::sizes:
-          limit = 9 + 8ull * quint64(_busy->count);
-          break;
-        case Request::Kind::render:
-          limit = 13 + 4ull * quint64(_busy->pixels.width()) * quint64(_busy->pixels.height());
-          break;
-      }
-    }
-    const quint32 length = pdf_render::numberAt(_incoming.constData());
-    if (length == 0 || length > limit) {
+  if (_answer.isEmpty()) _answer.resize(pdf_render::kMaxMessageBytes);
+  while (self && _renderer) {
+    // A message longer than any answer is told by its whole length (MSG_TRUNC) and is not one.
+    const ssize_t got =
+        ::recv(_renderer->socket(), _answer.data(), size_t(_answer.size()), MSG_DONTWAIT | MSG_TRUNC);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    // The renderer's end closed, a broken socket, or an answer to nothing asked.
+    if (got <= 0 || got > _answer.size() || _sent.isEmpty()) {
       fail();
       return;
     }
-    if (quint64(_incoming.size()) < 4ull + length) return;
-    const QByteArray payload = _incoming.mid(4, qsizetype(length));
-    _incoming.remove(0, qsizetype(length) + 4);
-    if (!takeAnswer(payload)) {
+    if (!takeAnswer(_answer.constData(), qsizetype(got))) {
       if (self) fail();
       return;
     }
   }
 }
 
-bool PdfRenderProcess::takeAnswer(const QByteArray& payload) {
-  const Request request = *_busy;
-  const char kind = payload[0];
-  const qsizetype size = payload.size();
-  const char* data = payload.constData();
-  const QPointer<PdfRenderProcess> self(this);
-  const auto answered = [this] {
-    _busy.reset();
+void PdfRenderProcess::answered() {
+  _sent.removeFirst();
+  if (_sent.isEmpty()) {
     _bound.stop();
-  };
+  } else {
+    _bound.start(kRequestBound);
+  }
+}
+
+bool PdfRenderProcess::takeAnswer(const char* data, qsizetype size) {
+  const Request request = _sent.first();
+  const char kind = data[0];
+  const QPointer<PdfRenderProcess> self(this);
   switch (request.kind) {
     case Request::Kind::open: {
       if (kind == pdf_render::kUnreadable && size == 1 && _pageCount < 0) {
-        answered();
+        _sent.clear();
+        _pending.clear();
+        _bound.stop();
         _broken = true;
         retire();
         emit unreadable();
         return true;
       }
-      if (kind != pdf_render::kOpened || size < 9) return false;
+      if (kind != pdf_render::kOpened || size != 13) return false;
       const quint32 count = pdf_render::numberAt(data + 1);
-      const quint32 sent = pdf_render::numberAt(data + 5);
-      if (count == 0 || count > kMostPdfPages || sent != std::min(count, pdf_render::kSizesWhenOpened) ||
-          quint64(size) != 9 + 8ull * sent)
-        return false;
+      const std::optional<QList<QSizeF>> first = pdfPageSizesAt(data + 5, 1);
+      if (count == 0 || count > kMostPdfPages || !first) return false;
+      const QSizeF firstPage = first->first();
       // A renderer started again must find the document it found before.
-      if (_pageCount >= 0 && int(count) != _pageCount) return false;
-      const std::optional<QList<QSizeF>> sizes = pdfPageSizesAt(data + 9, sent);
-      if (!sizes) return false;
+      if (_pageCount >= 0 && (int(count) != _pageCount || firstPage != _firstPage)) return false;
+      // The first page asked for with the document: its height follows from its size.
+      for (Request& sent : _sent)
+        if (sent.kind == Request::Kind::render && sent.pixels.height() == 0)
+          sent.pixels = pdf_render::pagePixels(sent.pixels.width(), firstPage);
       answered();
-      const bool first = _pageCount < 0;
+      const bool opening = _pageCount < 0;
       _pageCount = int(count);
-      if (first) emit opened(_pageCount, *sizes);
+      _firstPage = firstPage;
+      if (opening) emit opened(_pageCount, _firstPage);
       break;
     }
     case Request::Kind::sizes: {
@@ -292,6 +504,7 @@ bool PdfRenderProcess::takeAnswer(const QByteArray& payload) {
       break;
     }
     case Request::Kind::render: {
+      if (!std::exchange(_spareAsked, true)) startSpareSoon();
       if (kind == pdf_render::kNotRendered && size == 5 &&
           pdf_render::numberAt(data + 1) == quint32(request.page)) {
         answered();
@@ -300,7 +513,7 @@ bool PdfRenderProcess::takeAnswer(const QByteArray& payload) {
       }
       const int width = request.pixels.width();
       const int height = request.pixels.height();
-      if (kind != pdf_render::kRender || quint64(size) != 13 + 4ull * quint64(width) * quint64(height) ||
+      if (kind != pdf_render::kRender || size != 13 ||
           pdf_render::numberAt(data + 1) != quint32(request.page) ||
           pdf_render::numberAt(data + 5) != quint32(width) ||
           pdf_render::numberAt(data + 9) != quint32(height))
@@ -311,8 +524,10 @@ bool PdfRenderProcess::takeAnswer(const QByteArray& payload) {
         emit pageNotDrawn(request.page);
         break;
       }
-      for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), data + 13 + qsizetype(y) * width * 4, size_t(width) * 4);
+      // One copy out of the pixels' memory, which the next page is drawn into. The request's size is
+      // within the bounds of a drawn page, which the memory holds, and rows of 32-bit pixels have no
+      // padding.
+      std::memcpy(image.bits(), _renderer->pixels(), size_t(width) * size_t(height) * 4);
       emit pageDrawn(request.page, image);
       break;
     }
@@ -321,21 +536,17 @@ bool PdfRenderProcess::takeAnswer(const QByteArray& payload) {
   return true;
 }
 
-void PdfRenderProcess::onEnded() {
-  fail();
-}
-
 void PdfRenderProcess::fail() {
   _bound.stop();
   retire();
-  const std::optional<Request> request = _busy;
-  _busy.reset();
-  if (!request) return;  // ended between requests: the next one starts it again
-  if (request->kind == Request::Kind::open) {
+  if (!std::exchange(_spareAsked, true)) startSpareSoon();
+  const QList<Request> sent = std::exchange(_sent, {});
+  if (sent.isEmpty()) return;  // ended between requests: the next one starts it again
+  const QPointer<PdfRenderProcess> self(this);
+  if (sent.first().kind == Request::Kind::open) {
     // Not opened, or not opened again as before: no page of it is drawn.
     _broken = true;
-    const QList<Request> pending = std::exchange(_pending, {});
-    const QPointer<PdfRenderProcess> self(this);
+    const QList<Request> pending = sent.mid(1) + std::exchange(_pending, {});
     if (_pageCount < 0) {
       emit unreadable();
       return;
@@ -346,8 +557,9 @@ void PdfRenderProcess::fail() {
     }
     return;
   }
-  const QPointer<PdfRenderProcess> self(this);
-  failRequest(*request);
+  // What was sent after the request that failed goes to the renderer started for it.
+  _pending = sent.mid(1) + _pending;
+  failRequest(sent.first());
   if (self) sendNext();
 }
 
@@ -357,18 +569,10 @@ void PdfRenderProcess::failRequest(const Request& request) {
 }
 
 void PdfRenderProcess::retire() {
-  QProcess* process = _process;
-  _process = nullptr;
-  _incoming.clear();
-  if (!process) return;
-  QObject::disconnect(process, nullptr, this, nullptr);
-  if (process->state() == QProcess::NotRunning) {
-    process->deleteLater();
-    return;
-  }
-  // Killed now; the object goes once the end is collected, which the event loop does, so nothing here
-  // waits for the process (QProcess's destructor would). Held by the application meanwhile.
-  process->kill();
-  connect(process, &QProcess::finished, process, &QObject::deleteLater);
-  process->setParent(QCoreApplication::instance());
+  RendererChannel* channel = _renderer;
+  _renderer = nullptr;
+  if (!channel) return;
+  QObject::disconnect(channel->process(), nullptr, this, nullptr);
+  QObject::disconnect(channel->readable(), nullptr, this, nullptr);
+  channel->retire();
 }

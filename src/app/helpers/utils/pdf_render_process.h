@@ -11,9 +11,8 @@
 #include <QTimer>
 
 #include <chrono>
-#include <optional>
 
-class QProcess;
+class RendererChannel;
 
 // One page to draw at a size in pixels.
 struct PdfPageRequest {
@@ -46,9 +45,13 @@ class PdfRenderProcess : public QObject {
 
   // Starts the renderer with the document; answers with opened() or unreadable().
   void start();
+  // The first page drawn `width` pixels wide and as tall as its shape makes it, asked for before the
+  // document is open: it draws as soon as the document opens, without waiting for its size to come
+  // and go. Ignored once the document is open.
+  void requestFirstPage(int width);
   // The pages to draw, in the order given, in place of any asked for before and not yet begun.
   void requestPages(const QList<PdfPageRequest>& pages);
-  // The sizes of `count` pages from `first` (a document of more pages than opened() gave).
+  // The sizes of `count` pages from `first`.
   void requestSizes(int first, int count);
 
   int pageCount() const { return _pageCount; }
@@ -61,8 +64,8 @@ class PdfRenderProcess : public QObject {
   static QString rendererPath();
 
  signals:
-  // The page count and the sizes in points of the first pages (all of them up to 1,000).
-  void opened(int pageCount, const QList<QSizeF>& sizes);
+  // The page count and the first page's size in points; the others' sizes come as asked for.
+  void opened(int pageCount, QSizeF firstPage);
   // The document could not be opened, or the renderer could not be started or kept.
   void unreadable();
   void sizesArrived(int first, const QList<QSizeF>& sizes);
@@ -74,26 +77,37 @@ class PdfRenderProcess : public QObject {
     enum class Kind { open, sizes, render } kind = Kind::open;
     int page = 0;  // the first page of sizes
     int count = 0;
-    QSize pixels;
+    QSize pixels;  // the first page asked for before the opening: its height 0 until then
   };
 
   void launch();
+  bool sendDocument();
+  void send(const Request& request);
   void sendNext();
   void readAnswers();
-  bool takeAnswer(const QByteArray& payload);
-  void onEnded();
+  bool takeAnswer(const char* data, qsizetype size);
+  // The request answered: the next one sent, if any, gets its time.
+  void answered();
   void fail();
+  void failRequest(const Request& request);
   // Ends the running renderer (SIGKILL) and lets its end be collected by the event loop.
   void retire();
-  void failRequest(const Request& request);
 
   QByteArray _document;
-  QPointer<QProcess> _process;
-  QByteArray _incoming;
-  std::optional<Request> _busy;
+  // The document in a sealed memory file, handed to each renderer started for it.
+  int _documentFile = -1;
+  quint32 _documentBytes = 0;
+  QPointer<RendererChannel> _renderer;
+  // Sent and not yet answered, oldest first: the opening and the first page, then one at a time.
+  QList<Request> _sent;
   QList<Request> _pending;
+  QByteArray _answer;
   QTimer _bound;
   int _pageCount = -1;  // -1 until opened
+  QSizeF _firstPage;
   int _restarts = 0;
   bool _broken = false;
+  bool _firstPageAsked = false;
+  // Whether this document has had the spare renderer started for the next one.
+  bool _spareAsked = false;
 };

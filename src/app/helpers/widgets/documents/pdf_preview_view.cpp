@@ -23,12 +23,11 @@ namespace {
 
 constexpr int kPdfPageMargin = 12;
 constexpr int kPdfPageSpacing = 10;
+// A page is never laid out narrower, however narrow the view.
+constexpr int kPdfNarrowestPage = 40;
 // The pixels of drawn pages kept: some ten pages of a large screen's width.
 constexpr qint64 kKeptPixelBytes = 160ll * 1024 * 1024;
-// A page taller or wider than this many times its other side is laid out at this ratio: it is drawn
-// whole, only smaller.
-constexpr double kLongestPdfAspect = 20;
-// The size of a page not yet known: A4.
+// The shape of a page whose size is not yet known when the first page's is not either: A4.
 constexpr double kUnknownPdfPageAspect = 842.0 / 595.0;
 // A new width settles before its pages are asked for again: a drag of the window's edge asks once.
 constexpr int kPdfResizeSettleMs = 150;
@@ -81,11 +80,18 @@ PdfPreviewView::PdfPreviewView(QByteArray bytes, QWidget* parent)
   _renderer->start();
 }
 
-void PdfPreviewView::onOpened(int pageCount, const QList<QSizeF>& sizes) {
+void PdfPreviewView::onOpened(int pageCount, QSizeF firstPage) {
   _pageCount = pageCount;
-  for (int i = 0; i < sizes.size(); ++i) _sizes.insert(i, sizes[i]);
+  _sizes.insert(0, firstPage);
+  // The column's other pages are laid out with the first page's shape until their sizes come, which
+  // are asked for after the first page (unless it is on its way already): they take some
+  // milliseconds a hundred pages to read, and the first page waits for nothing.
+  const bool column = isContinuous() && pageCount > 1;
+  if (column)
+    for (int page = 1; page < pageCount; ++page) _sizesAsked.insert(page);
   relayout();
   requestInSight();
+  if (column) _renderer->requestSizes(1, pageCount - 1);
   emit opened();
   emit currentPageChanged(0);
 }
@@ -103,9 +109,9 @@ void PdfPreviewView::onNotDrawn(int page) {
 }
 
 double PdfPreviewView::aspectOf(int page) const {
-  const auto size = _sizes.constFind(page);
-  if (size == _sizes.cend()) return kUnknownPdfPageAspect;
-  return std::clamp(size->height() / size->width(), 1 / kLongestPdfAspect, kLongestPdfAspect);
+  auto size = _sizes.constFind(page);
+  if (size == _sizes.cend()) size = _sizes.constFind(0);
+  return size == _sizes.cend() ? kUnknownPdfPageAspect : pdf_render::pageAspect(*size);
 }
 
 void PdfPreviewView::relayout() {
@@ -116,7 +122,7 @@ void PdfPreviewView::relayout() {
   const int first = isContinuous() ? 0 : _current;
   const int last = isContinuous() ? _pageCount : _current + 1;
   const auto layOut = [&](int width) {
-    _width = std::max(40, width - 2 * kPdfPageMargin);
+    _width = std::max(kPdfNarrowestPage, width - 2 * kPdfPageMargin);
     _tops.clear();
     qint64 top = kPdfPageMargin;
     for (int page = first; page < last; ++page) {
@@ -168,14 +174,18 @@ QList<PdfPreviewView::Placed> PdfPreviewView::pagesNear() const {
   return near;
 }
 
-QSize PdfPreviewView::pixelsFor(const QRect& rect) const {
-  const double ratio = devicePixelRatioF();
-  double width = std::max(1.0, std::round(rect.width() * ratio));
-  double height = std::max(1.0, std::round(rect.height() * ratio));
-  const double side = pdf_render::kMaxImageSide;
-  const double scale = std::min(
-      {1.0, side / width, side / height, std::sqrt(double(pdf_render::kMaxImagePixels) / (width * height))});
-  return QSize(std::max(1, int(width * scale)), std::max(1, int(height * scale)));
+QSize PdfPreviewView::pixelsFor(const Placed& placed) const {
+  // The renderer's own rule from the width, so that the first page asked for before its size was
+  // known is the one the layout wants.
+  return pdf_render::pagePixels(int(std::lround(placed.rect.width() * devicePixelRatioF())),
+                                QSizeF(1, aspectOf(placed.page)));
+}
+
+int PdfPreviewView::firstPageWidth() const {
+  // Beside the scroll bar, which a page of a usual shape at the view's width needs.
+  const int beside =
+      viewport()->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
+  return int(std::lround(std::max(kPdfNarrowestPage, beside - 2 * kPdfPageMargin) * devicePixelRatioF()));
 }
 
 void PdfPreviewView::requestInSight() {
@@ -192,7 +202,7 @@ void PdfPreviewView::requestInSight() {
       }
       continue;
     }
-    const QSize pixels = pixelsFor(placed.rect);
+    const QSize pixels = pixelsFor(placed);
     if (_drawn.value(placed.page).size() == pixels) continue;
     wanted.append({placed.page, pixels});
   }
@@ -250,6 +260,9 @@ QString PdfPreviewView::pageText(int page) const {
 }
 
 void PdfPreviewView::paintEvent(QPaintEvent*) {
+  // The view on screen at its size: the first page is asked for at its width while the document
+  // opens, and draws without waiting for its size.
+  if (!isOpened() && !_unreadable) _renderer->requestFirstPage(firstPageWidth());
   QPainter painter(viewport());
   const ToolkitTheme& theme = AppTheme::theme();
   painter.fillRect(viewport()->rect(), theme.scaffoldBackground);
@@ -271,7 +284,7 @@ void PdfPreviewView::paintEvent(QPaintEvent*) {
     painter.drawRect(rect.adjusted(0, 0, -1, -1));
     const QImage image = _drawn.value(placed.page);
     if (!image.isNull()) {
-      painter.setRenderHint(QPainter::SmoothPixmapTransform, image.size() != pixelsFor(placed.rect));
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, image.size() != pixelsFor(placed));
       painter.drawImage(rect, image);
     } else if (pageState(placed.page) == PageState::notDrawn) {
       painter.setFont(notDrawn.font);

@@ -63,14 +63,17 @@ class PdfPreviewView : public QAbstractScrollArea {
     QRect rect;  // in the document's coordinates
   };
 
-  void onOpened(int pageCount, const QList<QSizeF>& sizes);
+  void onOpened(int pageCount, QSizeF firstPage);
   void onDrawn(int page, const QImage& image);
   void onNotDrawn(int page);
   void relayout();
   // The pages in sight (and one on either side), nearest the view's middle first.
   QList<Placed> pagesNear() const;
   QRect placedRect(int page) const;
-  QSize pixelsFor(const QRect& rect) const;
+  // The pixels a page laid out there is drawn at.
+  QSize pixelsFor(const Placed& placed) const;
+  // The first page's width in pixels before its size is known.
+  int firstPageWidth() const;
   void requestInSight();
   void forgetFarPages();
   double aspectOf(int page) const;

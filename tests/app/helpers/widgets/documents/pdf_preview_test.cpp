@@ -2,6 +2,7 @@
 // bounds shown as not drawn while the window answers, and a renderer that fails, crashes or answers
 // garbage costing a page, never the program.
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
@@ -15,6 +16,12 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
@@ -58,22 +65,19 @@ bool settle(const std::function<bool()>& done, std::chrono::milliseconds limit =
 // The bound of one step of the window: a second, scaled as the timing bounds are under the sanitizers.
 constexpr qint64 kStepBoundMs = test::kHostileBoundMs / 5;
 
-// A shell command that writes `bytes`, as printf's octal escapes.
+// A shell command that sends `bytes` as one message on the renderer's socket, as printf's octal
+// escapes (the shell's printf writes its output at once).
 QString printed(const QByteArray& bytes) {
   QString format;
   for (const char c : bytes) format += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
-  return QStringLiteral("printf '%1'").arg(format);
+  return QStringLiteral("printf '%1' >&%2").arg(format).arg(pdf_render::kSocketFile);
 }
 
-QByteArray openedFrame(quint32 count, QList<std::pair<float, float>> sizes) {
-  QByteArray payload(1, pdf_render::kOpened);
-  pdf_render::appendNumber(payload, count);
-  pdf_render::appendNumber(payload, quint32(sizes.size()));
-  for (const auto& [w, h] : sizes) {
-    pdf_render::appendSize(payload, w);
-    pdf_render::appendSize(payload, h);
-  }
-  return pdf_render::framed(payload);
+QByteArray openedMessage(quint32 count, float width, float height) {
+  QByteArray message = pdf_render::message(pdf_render::kOpened, {count});
+  pdf_render::appendSize(message, width);
+  pdf_render::appendSize(message, height);
+  return message;
 }
 
 class PdfPreviewTest : public test::DialogHostTest {
@@ -191,10 +195,7 @@ TEST_F(PdfPreviewTest, TheRestOfTheDocumentIsDrawnAndAFailedPageIsNotTriedAgain)
 // A renderer that cannot start, ends, writes garbage, crashes or answers what was not asked: the
 // document or its page is shown as not drawn, and the program goes on.
 TEST_F(PdfPreviewTest, ARendererThatFailsOrLiesCostsThePageNotTheProgram) {
-  const QByteArray onePage = openedFrame(1, {{595, 842}});
-  QByteArray wrongSize(1, pdf_render::kRender);
-  for (quint32 n : {0u, 1u, 1u}) pdf_render::appendNumber(wrongSize, n);
-  wrongSize += QByteArray(4, '\xff');
+  const QByteArray onePage = openedMessage(1, 595, 842);
   const QString opensThen = printed(onePage) + QStringLiteral("; sleep 0.5; ");
   const struct {
     const char* name;
@@ -205,19 +206,25 @@ TEST_F(PdfPreviewTest, ARendererThatFailsOrLiesCostsThePageNotTheProgram) {
       {"no renderer", QStringLiteral("/nonexistent/zenmor-renderer"), {}, true},
       {"ends at once", QStringLiteral("/bin/sh"), QStringLiteral("exit 3"), true},
       {"garbage at once", QStringLiteral("/bin/sh"),
-       QStringLiteral("printf 'not a frame at all'; exec sleep 30"), true},
-      {"a page count with no sizes", QStringLiteral("/bin/sh"),
-       printed(openedFrame(5, {{595, 842}})) + QStringLiteral("; exec sleep 30"), true},
+       printed("not an answer at all") + QStringLiteral("; exec sleep 30"), true},
+      {"a page count with no size", QStringLiteral("/bin/sh"),
+       printed(pdf_render::message(pdf_render::kOpened, {5})) + QStringLiteral("; exec sleep 30"), true},
       {"a page of no size", QStringLiteral("/bin/sh"),
-       printed(openedFrame(1, {{std::numeric_limits<float>::quiet_NaN(), 842}})) +
+       printed(openedMessage(1, std::numeric_limits<float>::quiet_NaN(), 842)) +
            QStringLiteral("; exec sleep 30"),
        true},
       {"garbage for a page", QStringLiteral("/bin/sh"),
-       opensThen + QStringLiteral("printf '\\377\\377\\377\\377junk'; exec sleep 30"), false},
+       opensThen + printed("\xff\xff\xff\xffjunk") + QStringLiteral("; exec sleep 30"), false},
       {"a crash while drawing", QStringLiteral("/bin/sh"), opensThen + QStringLiteral("kill -SEGV $$"),
        false},
       {"a page of another size", QStringLiteral("/bin/sh"),
-       opensThen + printed(pdf_render::framed(wrongSize)) + QStringLiteral("; exec sleep 30"), false},
+       opensThen + printed(pdf_render::message(pdf_render::kRender, {0, 1, 1})) +
+           QStringLiteral("; exec sleep 30"),
+       false},
+      {"a page nobody asked for", QStringLiteral("/bin/sh"),
+       opensThen + printed(pdf_render::message(pdf_render::kRender, {7, 595, 842})) +
+           QStringLiteral("; exec sleep 30"),
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,9 +252,85 @@ TEST_F(PdfPreviewTest, ARendererThatFailsOrLiesCostsThePageNotTheProgram) {
   }
 }
 
+// The renderer started by hand and spoken to as the program speaks to it: its socket at the agreed
+// descriptor, the document and the pixels in memory files handed over with the first message.
+class RendererByHand {
+ public:
+  RendererByHand(const QByteArray& document, int memoryMiB) {
+    int ends[2] = {-1, -1};
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
+    _socket = ends[0];
+    const int documentFile = ::memfd_create("document", MFD_CLOEXEC);
+    EXPECT_EQ(::write(documentFile, document.constData(), size_t(document.size())), document.size());
+    _pixelsFile = ::memfd_create("pixels", MFD_CLOEXEC);
+    EXPECT_EQ(::ftruncate(_pixelsFile, pdf_render::kPixelBytes), 0);
+    const int child = ends[1];
+    _process.setChildProcessModifier([child] { ::dup2(child, pdf_render::kSocketFile); });
+    _process.start(PdfRenderProcess::rendererPath(), {QString::number(memoryMiB)});
+    ::close(child);
+
+    QByteArray text = pdf_render::message(pdf_render::kDocument, {quint32(document.size())});
+    iovec part{text.data(), size_t(text.size())};
+    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+    msghdr header{};
+    header.msg_iov = &part;
+    header.msg_iovlen = 1;
+    header.msg_control = control;
+    header.msg_controllen = sizeof control;
+    cmsghdr* files = CMSG_FIRSTHDR(&header);
+    files->cmsg_level = SOL_SOCKET;
+    files->cmsg_type = SCM_RIGHTS;
+    files->cmsg_len = CMSG_LEN(2 * sizeof(int));
+    const int both[2] = {documentFile, _pixelsFile};
+    std::memcpy(CMSG_DATA(files), both, sizeof both);
+    EXPECT_EQ(::sendmsg(_socket, &header, MSG_NOSIGNAL), text.size());
+    ::close(documentFile);
+  }
+  ~RendererByHand() {
+    _process.kill();
+    _process.waitForFinished();
+    ::close(_socket);
+    ::close(_pixelsFile);
+  }
+
+  void send(const QByteArray& message) {
+    EXPECT_EQ(::send(_socket, message.constData(), size_t(message.size()), MSG_NOSIGNAL), message.size());
+  }
+  // The next answer within `limit`; empty at the renderer's end or past the limit.
+  QByteArray answer(std::chrono::milliseconds limit) {
+    pollfd readable{_socket, POLLIN, 0};
+    if (::poll(&readable, 1, int(limit.count())) != 1) return {};
+    QByteArray message(pdf_render::kMaxMessageBytes, Qt::Uninitialized);
+    const ssize_t got = ::recv(_socket, message.data(), size_t(message.size()), 0);
+    message.truncate(std::max<ssize_t>(got, 0));
+    return message;
+  }
+  // The pixels drawn: rows of `width` 32-bit pixels.
+  QImage pixels(int width, int height) const {
+    QImage image(width, height, QImage::Format_RGB32);
+    EXPECT_EQ(::pread(_pixelsFile, image.bits(), size_t(image.sizeInBytes()), 0), image.sizeInBytes());
+    return image;
+  }
+  QProcess& process() { return _process; }
+
+ private:
+  QProcess _process;
+  int _socket = -1;
+  int _pixelsFile = -1;
+};
+
+// Dark pixels among every fourth row and column: the text of a page, not a blank sheet.
+int inkOn(const QImage& page) {
+  int ink = 0;
+  for (int y = 0; y < page.height(); y += 4)
+    for (int x = 0; x < page.width(); x += 4) ink += qGray(page.pixel(x, y)) < 128;
+  return ink;
+}
+
 // The renderer bounds its own memory, which an address-space limit cannot do under the sanitizers: past
 // its bound (300 MiB here) a page of forms nested six deep ends it at once, whatever the time bound,
-// while a scanned invoice draws within the same bound.
+// while a scanned invoice draws within the same bound, asked for before the document is open, at the
+// width given and the height its shape makes it.
 TEST_F(PdfPreviewTest, TheRendererEndsItselfPastItsMemoryBound) {
   const struct {
     const char* name;
@@ -257,38 +340,67 @@ TEST_F(PdfPreviewTest, TheRendererEndsItselfPastItsMemoryBound) {
                {"forms nested six deep", test::nestedFormsPdf(), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QProcess renderer;
-    renderer.start(PdfRenderProcess::rendererPath(), {QStringLiteral("300")});
-    ASSERT_TRUE(renderer.waitForStarted());
-    renderer.write(pdf_render::framed(pdf_render::kDocument + c.bytes));
-    QByteArray request(1, pdf_render::kRender);
-    for (const quint32 n : {0u, 842u, 1191u}) pdf_render::appendNumber(request, n);
-    renderer.write(pdf_render::framed(request));
+    RendererByHand renderer(c.bytes, 300);
+    renderer.send(pdf_render::message(pdf_render::kRender, {0, 842, 0}));
     QElapsedTimer wall;
     wall.start();
-    QByteArray answers;
-    // The opening's answer (21 bytes with its length) and the drawn page's.
-    const qsizetype drawnSize = 21 + 4 + 13 + 842 * 1191 * 4;
-    while (answers.size() < drawnSize && renderer.state() == QProcess::Running && wall.elapsed() < 30'000) {
-      renderer.waitForReadyRead(100);
-      answers += renderer.readAllStandardOutput();
-    }
+    EXPECT_EQ(renderer.answer(std::chrono::seconds(30)), openedMessage(1, 595, 842));
+    const QByteArray drawn = renderer.answer(std::chrono::seconds(30));
     if (c.drawn) {
-      EXPECT_EQ(answers.size(), drawnSize);
-      renderer.kill();
-      renderer.waitForFinished();
+      // 842 x 842 / 595 = 1191.5
+      EXPECT_EQ(drawn, pdf_render::message(pdf_render::kRender, {0, 842, 1192}));
+      EXPECT_GT(inkOn(renderer.pixels(842, 1192)), 20);
       continue;
     }
-    ASSERT_TRUE(renderer.state() == QProcess::NotRunning || renderer.waitForFinished(30'000));
+    EXPECT_TRUE(drawn.isEmpty()) << "the page was answered";
+    ASSERT_TRUE(renderer.process().state() == QProcess::NotRunning ||
+                renderer.process().waitForFinished(30'000));
     std::cout << "  " << c.name << ": ended after " << wall.elapsed() << " ms" << std::endl;
-    EXPECT_EQ(renderer.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(renderer.exitCode(), pdf_render::kExitOverMemory);
-    EXPECT_EQ(answers.size(), 21) << "the page was answered";
+    EXPECT_EQ(renderer.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(renderer.process().exitCode(), pdf_render::kExitOverMemory);
   }
 }
 
+// The renderer gets the memory the window reads its pages from, and the document: a renderer broken
+// by the document can neither shrink nor grow the pixels' memory under the program's reading (a
+// shrunk file would end the program with SIGBUS), nor change the document that a renderer started
+// again reads.
+TEST_F(PdfPreviewTest, TheMemoryTheRendererIsGivenKeepsItsSizeAndTheDocumentItsBytes) {
+  PdfPreviewView* view = open(test::scannedInvoicePdf());
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(settle([&] { return view->pageState(0) == PdfPreviewView::PageState::drawn; }));
+  // The program's own descriptors of the two files, opened again for writing as the renderer has them.
+  QHash<QString, int> files;
+  const QString folder = QStringLiteral("/proc/self/fd/");
+  for (const QString& descriptor :
+       QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    const QByteArray link = (folder + descriptor).toLocal8Bit();
+    char target[256] = {};
+    if (::readlink(link.constData(), target, sizeof target - 1) <= 0) continue;
+    for (const char* name : {"zenmor-pdf-pixels", "zenmor-pdf-document"})
+      if (std::strstr(target, name) && !files.contains(QLatin1String(name)))
+        files.insert(QLatin1String(name), ::open(link.constData(), O_RDWR | O_CLOEXEC));
+  }
+  ASSERT_EQ(files.size(), 2);
+  const int pixels = files.value(QStringLiteral("zenmor-pdf-pixels"));
+  const int document = files.value(QStringLiteral("zenmor-pdf-document"));
+  ASSERT_GE(pixels, 0);
+  EXPECT_NE(::ftruncate(pixels, 4096), 0) << "shrunk";
+  EXPECT_NE(::ftruncate(pixels, 2 * pdf_render::kPixelBytes), 0) << "grown";
+  EXPECT_EQ(::lseek(pixels, 0, SEEK_END), pdf_render::kPixelBytes);
+  ASSERT_GE(document, 0);
+  const qint64 length = ::lseek(document, 0, SEEK_END);
+  EXPECT_LT(::pwrite(document, "%PDF", 4, 0), 0) << "written";
+  EXPECT_NE(::ftruncate(document, 1), 0) << "cut";
+  EXPECT_EQ(::lseek(document, 0, SEEK_END), length);
+  for (const int file : std::as_const(files))
+    if (file >= 0) ::close(file);
+}
+
 // Ordinary documents draw as they come into sight: a scanned invoice at once, a manual of 300 pages
-// at its first page and, with the keys a reader uses, at its last and back.
+// at its first page and, with the keys a reader uses, at its last and back. The first page is asked
+// for while the document opens and comes within the bound of a step of the window, drawn once, at the
+// size the layout gives it (drawn at another, it would be drawn again and come twice as late).
 TEST_F(PdfPreviewTest, OrdinaryDocumentsDrawAsTheyComeIntoSightAndScrollByTheKeys) {
   const struct {
     const char* name;
@@ -303,17 +415,20 @@ TEST_F(PdfPreviewTest, OrdinaryDocumentsDrawAsTheyComeIntoSightAndScrollByTheKey
     PdfPreviewView* view = open(c.bytes);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(settle([&] { return view->pageState(0) == PdfPreviewView::PageState::drawn; }));
-    std::cout << "  " << c.name << " (" << c.bytes.size() << " bytes): first page drawn after "
-              << firstPage.elapsed() << " ms" << std::endl;
+    const qint64 firstPageMs = firstPage.elapsed();
+    const QSize firstDrawn = view->pageImage(0).size();
+    std::cout << "  " << c.name << " (" << c.bytes.size() << " bytes): first page drawn after " << firstPageMs
+              << " ms" << std::endl;
+    EXPECT_LT(firstPageMs, kStepBoundMs);
     EXPECT_EQ(view->pageCount(), c.pages);
     EXPECT_TRUE(view->isContinuous());
+    test::processEventsFor(std::chrono::milliseconds(200));
     const QImage page = view->pageImage(0);
-    EXPECT_EQ(page.width(), int(std::lround((view->viewport()->width() - 24) * view->devicePixelRatioF())));
-    // Ink on the paper: the text of the page, not a blank sheet.
-    int ink = 0;
-    for (int y = 0; y < page.height(); y += 4)
-      for (int x = 0; x < page.width(); x += 4) ink += qGray(page.pixel(x, y)) < 128;
-    EXPECT_GT(ink, 20);
+    const int width = int(std::lround((view->viewport()->width() - 24) * view->devicePixelRatioF()));
+    EXPECT_EQ(page.width(), width);
+    EXPECT_EQ(page.height(), int(std::lround(width * 842.0 / 595.0)));
+    EXPECT_EQ(firstDrawn, page.size()) << "drawn first at another size";
+    EXPECT_GT(inkOn(page), 20);
     if (c.pages == 1) continue;
 
     view->setFocus();
