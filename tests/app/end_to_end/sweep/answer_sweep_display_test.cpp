@@ -235,11 +235,11 @@ Form sweepForm() {
 }
 
 // The documents of outside data the preview reads, one of each kind, each made once: an archive of
-// empty files, each a text the preview would open (10,000 in the short form, 47 KB, where a widget an
-// entry holds the interface thread for many seconds; in the long form the most its reader lists,
-// 49,999, 235 KB); a page that strokes 100,000 lines (5 KB, many seconds to draw); a text of short
-// lines, open bidirectional controls, letters of fifty marks and long lines ending in clusters of 9,999
-// marks (2 MiB).
+// empty files in folders of a hundred (10,000 in the short form, where a widget an entry held the
+// interface thread for many seconds; in the long form the most its reader lists, 49,999, some 235 KB);
+// a page of two million path operators (some 90 KB, minutes to draw); a text of short lines, open
+// bidirectional controls, letters of fifty marks and long lines ending in clusters of 9,999 marks
+// (2 MiB).
 struct HostileDocument {
   const char* name;
   const char* type;
@@ -247,12 +247,12 @@ struct HostileDocument {
 };
 
 const HostileDocument kHostileArchive = {"logs.tar.gz", "application/gzip", [] {
-                                           static const QByteArray archive = test::tarGzOfEmptyFiles(
+                                           static const QByteArray archive = test::manyEmptyFilesArchive(
                                                sweepForm() == Form::longForm ? 49999 : 10000);
                                            return archive;
                                          }};
 const HostileDocument kHostilePdf = {"drawing.pdf", "application/pdf", [] {
-                                       static const QByteArray pdf = test::strokedLinesPdf(100000);
+                                       static const QByteArray pdf = test::manyPathOperatorsPdf();
                                        return pdf;
                                      }};
 const HostileDocument kHostileText = {"notes.txt", "text/plain", [] {
