@@ -311,14 +311,6 @@ std::vector<DialogStep> hallRefillDocuments(std::vector<DialogStep> then) {
   return steps;
 }
 
-// The shown texts that skip the bounded place, each with its widget.
-constexpr char kReceiptUnitsWait[] =
-    "the receipt's unit picker (receiptUnitField) filled through the bounded place: a unit's name is listed "
-    "whole (116,003 characters)";
-constexpr char kAdminEditValuesWait[] =
-    "the read-only values of the administrator's workspace edit (wsPlanPrice) through the bounded place: "
-    "lineLimitedText bounds their characters only";
-
 // The preview of a document of outside data, opened from the documents of the hall's refill or from the
 // files of the member's issue (each listed under the document's name and type), as the user opens it.
 SweepRow entryDocumentPreview(const HostileDocument& document, const char* waitsFor) {
@@ -815,8 +807,7 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.WorkspaceService/ListPaginatedRoot",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
-       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}},
-       .shownTextWaitsFor = kAdminEditValuesWait},
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
       {.operation = "/zenmor.BillingService/ListPlans",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
@@ -1032,8 +1023,7 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = mainStockReceipt(
            {{QStringLiteral("productSearchAdd"), QStringLiteral("productFormDialog")},
             {.field = QStringLiteral("productName"), .dialog = {}, .typed = QStringLiteral("Anchor bolt %1")},
-            {QStringLiteral("saveButton"), QStringLiteral("addProductToStockDialog")}}),
-       .shownTextWaitsFor = kReceiptUnitsWait},
+            {QStringLiteral("saveButton"), QStringLiteral("addProductToStockDialog")}})},
       // The balance topped up from the top-up dialog of the member's workspace: the amount typed, the
       // payer chosen, the payment's page opened in the browser; the wait dialog shows the balance each
       // check of the payment reads back, and the workspaces' table takes it into the row.
