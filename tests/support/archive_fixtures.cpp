@@ -181,15 +181,6 @@ QByteArray manyEmptyFilesArchive(int count, const QByteArray& format, const QByt
   return close(a, out);
 }
 
-QByteArray tarGzOfEmptyFiles(int count) {
-  QByteArray out;
-  archive* a = openWriter("ustar", "gzip", &out);
-  for (int n = 0; n < count; ++n)
-    writeEntry(a, {.name = QStringLiteral("logs/part-%1.log").arg(n, 5, 10, QLatin1Char('0')),
-                   .mtime = kArchiveTime});
-  return close(a, out);
-}
-
 QByteArray compressStream(const QByteArray& filter, const QByteArray& data) {
   QByteArray out;
   archive* a = openWriter("raw", filter, &out);

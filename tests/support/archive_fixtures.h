@@ -34,10 +34,6 @@ QByteArray writeArchive(const QByteArray& format, const QList<ArchiveFixtureFile
 QByteArray manyEmptyFilesArchive(int count, const QByteArray& format = "ustar",
                                  const QByteArray& filter = "gzip");
 
-// A gzipped tar of `count` empty files ("logs/part-00000.log" on), each a text the preview opens: 49,999
-// of them are some 235 KB.
-QByteArray tarGzOfEmptyFiles(int count);
-
 // One compressed stream of the data ("gzip", "bzip2", "xz").
 QByteArray compressStream(const QByteArray& filter, const QByteArray& data);
 

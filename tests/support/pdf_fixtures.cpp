@@ -104,18 +104,6 @@ QByteArray emptyPagesPdf(int pages) {
   return pdf.bytes();
 }
 
-QByteArray strokedLinesPdf(int lines) {
-  QByteArray content;
-  content.reserve(qsizetype(lines) * 21);
-  for (int i = 0; i < lines; ++i) content += "10 10 m 600 780 l S\n";
-  PdfWriterByHand pdf = startedPdf();
-  const int contents = pdf.addStream("", content, true);
-  const int page = pdf.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
-                           QByteArray::number(contents) + " 0 R >>");
-  pdf.set(2, "<< /Type /Pages /Count 1 /Kids [" + QByteArray::number(page) + " 0 R] >>");
-  return pdf.bytes();
-}
-
 QByteArray manyPathOperatorsPdf(int operators) {
   PdfWriterByHand pdf = startedPdf();
   const int contents = addManyPathOperators(pdf, operators);

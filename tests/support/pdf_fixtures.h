@@ -25,9 +25,4 @@ QByteArray scannedInvoicePdf();
 // A manual of `pages` A4 pages, each with a heading and forty lines of text in the standard fonts.
 QByteArray textManualPdf(int pages = 300);
 
-// A PDF of one page that strokes `lines` lines, each a path of its own (three path operators), in one
-// deflated content stream: 100,000 lines are some 5 KB and seconds to draw (about 17 s on a loaded
-// machine), whatever size the page is drawn at.
-QByteArray strokedLinesPdf(int lines);
-
 }  // namespace test

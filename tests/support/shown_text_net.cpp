@@ -37,21 +37,6 @@ constexpr int kMaxColumnsRead = 64;
 // The start of a text a breach quotes.
 constexpr qsizetype kQuotedStart = 48;
 
-constexpr char16_t kZeroWidthSpace = 0x200B;
-
-bool isBidiControl(char32_t c) {
-  return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
-         c == 0x061C;
-}
-
-// A line break as a plain text's layout takes it: a carriage return and line feed count as one.
-bool isLineBreak(const QString& text, qsizetype at) {
-  const QChar c = text.at(at);
-  if (c == u'\r') return at + 1 >= text.size() || text.at(at + 1) != u'\n';
-  return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' ||
-         c == u'\f';
-}
-
 QString counted(qsizetype n) {
   return QLocale(QLocale::English).toString(qlonglong(n));
 }
@@ -213,37 +198,16 @@ class Net {
 }  // namespace
 
 std::optional<QString> shownTextOverBound(const QString& text) {
-  qsizetype zeroWidthSpaces = 0;
-  qsizetype lines = 1;
-  qsizetype controls = 0;
-  qsizetype markRun = 0;
-  qsizetype longestMarkRun = 0;
-  for (qsizetype at = 0; at < text.size(); ++at) {
-    char32_t c = text.at(at).unicode();
-    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
-      ++at;
-    }
-    if (QChar::isMark(c)) {
-      longestMarkRun = std::max(longestMarkRun, ++markRun);
-      continue;
-    }
-    markRun = 0;
-    if (c == kZeroWidthSpace) ++zeroWidthSpaces;
-    if (isBidiControl(c)) ++controls;
-    if (c < 0x10000 && isLineBreak(text, at)) ++lines;
-  }
-  // The bounded place gives a label's unbroken runs a zero-width space to break at after every
-  // kUnbrokenRunPiece characters: those are not the text's own.
-  const qsizetype own = text.size() - zeroWidthSpaces;
-  const qsizetype length = own + std::max<qsizetype>(0, zeroWidthSpaces - (own / kUnbrokenRunPiece + 1));
+  const ShownTextMeasure measure = measureShownText(text);
   QStringList passed;
-  if (length > kShownTextBound.length) passed.append(over(length, "characters", kShownTextBound.length));
-  if (lines > kShownTextBound.lines) passed.append(over(lines, "lines", kShownTextBound.lines));
-  if (controls > kMaxShownBidiControls)
-    passed.append(over(controls, "bidirectional controls", kMaxShownBidiControls));
-  if (longestMarkRun > kMaxShownMarkRun)
-    passed.append(over(longestMarkRun, "combining marks on one character", kMaxShownMarkRun));
+  if (measure.length > kShownTextBound.length)
+    passed.append(over(measure.length, "characters", kShownTextBound.length));
+  if (measure.lines > kShownTextBound.lines)
+    passed.append(over(measure.lines, "lines", kShownTextBound.lines));
+  if (measure.bidiControls > kMaxShownBidiControls)
+    passed.append(over(measure.bidiControls, "bidirectional controls", kMaxShownBidiControls));
+  if (measure.longestMarkRun > kMaxShownMarkRun)
+    passed.append(over(measure.longestMarkRun, "combining marks on one character", kMaxShownMarkRun));
   if (passed.isEmpty()) return std::nullopt;
   return passed.join(QStringLiteral(", "));
 }

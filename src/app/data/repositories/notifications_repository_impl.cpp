@@ -1,14 +1,19 @@
 #include "data/repositories/notifications_repository_impl.h"
 
+#include <QSet>
+
 #include "core/config.h"
+#include "core/paging_progress.h"
 #include "data/api_client_notifications.h"
 #include "data/models/model_rules.h"
 #include "data/models/notifications_models.h"
 
 namespace {
-// The delivery report is read 100 recipients a page, at most 500 pages.
+// The delivery report is read 100 recipients a page, at most 500 pages and as many recipients as those
+// pages hold (a service may answer with longer pages than asked).
 constexpr qint64 kReportPageSize = 100;
 constexpr qint64 kReportPageLimit = 500;
+constexpr qsizetype kReportMostRecipients = kReportPageSize * kReportPageLimit;
 
 std::optional<QString> configured(const QString& value) {
   if (value.isEmpty()) return std::nullopt;
@@ -156,23 +161,32 @@ QCoro::Task<BroadcastBatchDeletedResult> NotificationsRepositoryImpl::purgeBroad
 }
 
 QCoro::Task<std::optional<BroadcastReportRecipient>> NotificationsRepositoryImpl::findBroadcastRecipient(
-    QString broadcastId, QString userId) {
+    QString broadcastId, QString userId, std::function<bool()> stopped) {
   const QString wanted = userId.trimmed();
   if (wanted.isEmpty() || broadcastId.trimmed().isEmpty()) co_return std::nullopt;
+  const auto isStopped = [&stopped] { return stopped && stopped(); };
   // Every page goes through the authorised client, which checks the user's token before each: a sign-out
-  // during the walk fails it.
-  for (qint64 page = 1; page <= kReportPageLimit; ++page) {
+  // during the walk fails it. The page count is the service's claim: the walk also ends, as a list's
+  // paging does, after a few pages in a row of recipients met already, and at the most recipients its
+  // pages hold.
+  QSet<QString> met;
+  PagingProgress progress;
+  for (qint64 page = 1; page <= kReportPageLimit && !isStopped(); ++page) {
     QCoro::Task<BroadcastReportPageDto> pending =
         _client->getBroadcastReport(QString(), broadcastId, kReportPageSize, page);
     const BroadcastReportPageDto report = co_await std::move(pending);
+    if (isStopped()) break;
+    const qsizetype before = met.size();
     for (const BroadcastReportRecipient& recipient : report.recipients) {
       if (recipient.userId == wanted) co_return recipient;
+      if (met.size() < kReportMostRecipients) met.insert(recipient.userId);
     }
     // Recipients without a user id are dropped from a page, so a short page ends the walk only when the
     // service gives no page count.
     if (report.recipients.isEmpty()) break;
     if (report.totalPages > 0 && page >= report.totalPages) break;
     if (report.totalPages <= 0 && report.recipients.size() < kReportPageSize) break;
+    if (!progress.record(met.size() - before) || met.size() >= kReportMostRecipients) break;
   }
   co_return std::nullopt;
 }

@@ -49,8 +49,8 @@ class NotificationsRepositoryImpl : public NotificationsRepository {
                                                                     std::optional<QString> search) override;
   QCoro::Task<BroadcastBatchDeletedResult> purgeBroadcastRecipients(QString broadcastId,
                                                                     QStringList userIds) override;
-  QCoro::Task<std::optional<BroadcastReportRecipient>> findBroadcastRecipient(QString broadcastId,
-                                                                              QString userId) override;
+  QCoro::Task<std::optional<BroadcastReportRecipient>> findBroadcastRecipient(
+      QString broadcastId, QString userId, std::function<bool()> stopped = {}) override;
 
  private:
   // "ru" or "en": the language of the current UI language.

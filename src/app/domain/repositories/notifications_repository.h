@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 #include "domain/entities/broadcast.h"
@@ -58,7 +59,8 @@ class NotificationsRepository {
   virtual QCoro::Task<BroadcastBatchDeletedResult> purgeBroadcastRecipients(QString broadcastId,
                                                                             QStringList userIds) = 0;
   // The user's row of the broadcast's delivery report, looked for page by page; none without a user id
-  // or a broadcast id, and when no page holds the user.
-  virtual QCoro::Task<std::optional<BroadcastReportRecipient>> findBroadcastRecipient(QString broadcastId,
-                                                                                      QString userId) = 0;
+  // or a broadcast id, and when no page holds the user. No page is asked for once `stopped` answers true
+  // (whoever asked is gone); nothing is found then.
+  virtual QCoro::Task<std::optional<BroadcastReportRecipient>> findBroadcastRecipient(
+      QString broadcastId, QString userId, std::function<bool()> stopped = {}) = 0;
 };

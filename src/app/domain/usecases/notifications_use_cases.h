@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "domain/repositories/notifications_repository.h"
@@ -91,9 +92,9 @@ class NotificationsUseCases {
                                                                     QStringList userIds) {
     return _repository->purgeBroadcastRecipients(std::move(broadcastId), std::move(userIds));
   }
-  QCoro::Task<std::optional<BroadcastReportRecipient>> findBroadcastRecipient(QString broadcastId,
-                                                                              QString userId) {
-    return _repository->findBroadcastRecipient(std::move(broadcastId), std::move(userId));
+  QCoro::Task<std::optional<BroadcastReportRecipient>> findBroadcastRecipient(
+      QString broadcastId, QString userId, std::function<bool()> stopped = {}) {
+    return _repository->findBroadcastRecipient(std::move(broadcastId), std::move(userId), std::move(stopped));
   }
 
  private:

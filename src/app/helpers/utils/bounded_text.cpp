@@ -60,39 +60,65 @@ bool isBidiControl(char32_t c) {
 }
 
 // A line break of a plain text label: a carriage return and line feed count as one.
-bool isLineBreak(const QString& text, qsizetype at) {
-  const QChar c = text.at(at);
-  if (c == u'\r') return at + 1 >= text.size() || text.at(at + 1) != u'\n';
+bool isLineBreak(QStringView text, qsizetype at) {
+  const QChar c = text[at];
+  if (c == u'\r') return at + 1 >= text.size() || text[at + 1] != u'\n';
   return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\v' ||
          c == u'\f';
 }
 
-// Where the text reaches a bound (the start of the character that would exceed it), or its size when
-// it stays within all of them. `length` counts the ellipsis that follows a cut.
-qsizetype boundEnd(const QString& text, ShownBound bound) {
-  const qsizetype size = text.size();
-  const qsizetype lastWhole = bound.length >= size ? size : std::max<qsizetype>(bound.length - 1, 0);
-  int breaks = 0;
-  int controls = 0;
-  int markRun = 0;
-  qsizetype at = 0;
-  while (at < size) {
-    char32_t c = text.at(at).unicode();
+// What the bounds count of a text, taken a character at a time (a surrogate pair is one character).
+class ShownCount {
+ public:
+  // Counts the character at `at`; answers where the next one starts.
+  qsizetype take(QStringView text, qsizetype at) {
+    char32_t c = text[at].unicode();
     qsizetype next = at + 1;
-    if (QChar::isHighSurrogate(c) && next < size && text.at(next).isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(text.at(at), text.at(next));
+    if (QChar::isHighSurrogate(c) && next < text.size() && text[next].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text[at], text[next]);
       ++next;
     }
     if (QChar::isMark(c)) {
-      if (++markRun > kMaxShownMarkRun) return at;
-    } else {
-      markRun = 0;
-      if (isBidiControl(c)) {
-        if (++controls > kMaxShownBidiControls) return at;
-      } else if (isLineBreak(text, at)) {
-        if (++breaks >= bound.lines) return at;
-      }
+      _longestMarkRun = std::max(_longestMarkRun, ++_markRun);
+      return next;
     }
+    _markRun = 0;
+    if (isBidiControl(c)) {
+      ++_bidiControls;
+    } else if (isLineBreak(text, at)) {
+      ++_lines;
+    } else if (c == kZeroWidthSpace.unicode()) {
+      ++_zeroWidthSpaces;
+    }
+    return next;
+  }
+
+  // The marks on the last character taken, when it is one.
+  qsizetype markRun() const { return _markRun; }
+  qsizetype longestMarkRun() const { return _longestMarkRun; }
+  qsizetype bidiControls() const { return _bidiControls; }
+  qsizetype lines() const { return _lines; }
+  qsizetype zeroWidthSpaces() const { return _zeroWidthSpaces; }
+
+ private:
+  qsizetype _markRun = 0;
+  qsizetype _longestMarkRun = 0;
+  qsizetype _bidiControls = 0;
+  qsizetype _lines = 1;
+  qsizetype _zeroWidthSpaces = 0;
+};
+
+// Where the text reaches a bound (the start of the character that would exceed it), or its size when
+// it stays within all of them. `length` counts the ellipsis that follows a cut.
+qsizetype boundEnd(QStringView text, ShownBound bound) {
+  const qsizetype size = text.size();
+  const qsizetype lastWhole = bound.length >= size ? size : std::max<qsizetype>(bound.length - 1, 0);
+  ShownCount count;
+  for (qsizetype at = 0; at < size;) {
+    const qsizetype next = count.take(text, at);
+    if (count.markRun() > kMaxShownMarkRun || count.bidiControls() > kMaxShownBidiControls ||
+        count.lines() > bound.lines)
+      return at;
     if (next > lastWhole && size > bound.length) return at;
     at = next;
   }
@@ -126,28 +152,29 @@ QString shownOutsideText(const QString& text, ShownBound bound) {
   return text.left(end) + kEllipsis;
 }
 
+ShownTextMeasure measureShownText(QStringView text) {
+  ShownCount count;
+  for (qsizetype at = 0; at < text.size();) at = count.take(text, at);
+  const qsizetype own = text.size() - count.zeroWidthSpaces();
+  const qsizetype placesToBreak = std::min(count.zeroWidthSpaces(), own / kUnbrokenRunPiece + 1);
+  return {text.size() - placesToBreak, count.lines(), count.bidiControls(), count.longestMarkRun()};
+}
+
 std::optional<ShownMarkRunCut> nextMarkRunCut(QStringView text, qsizetype from) {
   const qsizetype size = text.size();
-  // The code point at `at`, and where the next one starts.
-  const auto codePoint = [&text, size](qsizetype at, qsizetype& next) {
-    char32_t c = text[at].unicode();
-    next = at + 1;
-    if (QChar::isHighSurrogate(c) && next < size && text[next].isLowSurrogate()) {
-      c = QChar::surrogateToUcs4(text[at], text[next]);
-      ++next;
-    }
-    return c;
-  };
-  int markRun = 0;
-  qsizetype next = 0;
-  for (qsizetype at = std::max<qsizetype>(from, 0); at < size; at = next) {
-    if (!QChar::isMark(codePoint(at, next))) {
-      markRun = 0;
-    } else if (++markRun > kMaxShownMarkRun) {
+  ShownCount count;
+  for (qsizetype at = std::max<qsizetype>(from, 0); at < size;) {
+    const qsizetype next = count.take(text, at);
+    if (count.markRun() > kMaxShownMarkRun) {
       qsizetype end = next;
-      for (qsizetype after = 0; end < size && QChar::isMark(codePoint(end, after));) end = after;
+      while (end < size) {
+        const qsizetype after = count.take(text, end);
+        if (count.markRun() == 0) break;
+        end = after;
+      }
       return ShownMarkRunCut{at, end};
     }
+    at = next;
   }
   return std::nullopt;
 }

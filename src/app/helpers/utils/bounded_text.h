@@ -43,6 +43,21 @@ inline constexpr int kMaxShownMarkRun = 30;
 // The text as a widget shows it within `bound` (see above).
 QString shownOutsideText(const QString& text, ShownBound bound = kShownTextBound);
 
+// What a text carries of what the bounds above count: its code units, its lines (a carriage return and
+// line feed are one break; a lone carriage return, a line or paragraph separator, a vertical tab and a
+// form feed one each), its bidirectional controls and its longest run of combining marks on one
+// character. The zero-width spaces a label's long runs get as places to break (boundedLabelText: at most
+// one for each kUnbrokenRunPiece characters) are not the text's own and are not counted in its length.
+// What a widget holds is within a bound when its length and lines are at most the bound's, and its
+// controls and mark run at most kMaxShownBidiControls and kMaxShownMarkRun.
+struct ShownTextMeasure {
+  qsizetype length = 0;
+  qsizetype lines = 1;
+  qsizetype bidiControls = 0;
+  qsizetype longestMarkRun = 0;
+};
+ShownTextMeasure measureShownText(QStringView text);
+
 // What ends a shown text where it was cut.
 inline constexpr QChar kShownCutMark{0x2026};
 

@@ -235,11 +235,11 @@ Form sweepForm() {
 }
 
 // The documents of outside data the preview reads, one of each kind, each made once: an archive of
-// empty files, each a text the preview would open (10,000 in the short form, 47 KB, where a widget an
-// entry holds the interface thread for many seconds; in the long form the most its reader lists,
-// 49,999, 235 KB); a page that strokes 100,000 lines (5 KB, many seconds to draw); a text of short
-// lines, open bidirectional controls, letters of fifty marks and long lines ending in clusters of 9,999
-// marks (2 MiB).
+// empty files in folders of a hundred (10,000 in the short form, where a widget an entry held the
+// interface thread for many seconds; in the long form the most its reader lists, 49,999, some 235 KB);
+// a page of two million path operators (some 90 KB, minutes to draw); a text of short lines, open
+// bidirectional controls, letters of fifty marks and long lines ending in clusters of 9,999 marks
+// (2 MiB).
 struct HostileDocument {
   const char* name;
   const char* type;
@@ -247,12 +247,12 @@ struct HostileDocument {
 };
 
 const HostileDocument kHostileArchive = {"logs.tar.gz", "application/gzip", [] {
-                                           static const QByteArray archive = test::tarGzOfEmptyFiles(
+                                           static const QByteArray archive = test::manyEmptyFilesArchive(
                                                sweepForm() == Form::longForm ? 49999 : 10000);
                                            return archive;
                                          }};
 const HostileDocument kHostilePdf = {"drawing.pdf", "application/pdf", [] {
-                                       static const QByteArray pdf = test::strokedLinesPdf(100000);
+                                       static const QByteArray pdf = test::manyPathOperatorsPdf();
                                        return pdf;
                                      }};
 const HostileDocument kHostileText = {"notes.txt", "text/plain", [] {
@@ -310,14 +310,6 @@ std::vector<DialogStep> hallRefillDocuments(std::vector<DialogStep> then) {
   steps.insert(steps.end(), then.begin(), then.end());
   return steps;
 }
-
-// The shown texts that skip the bounded place, each with its widget.
-constexpr char kReceiptUnitsWait[] =
-    "the receipt's unit picker (receiptUnitField) filled through the bounded place: a unit's name is listed "
-    "whole (116,003 characters)";
-constexpr char kAdminEditValuesWait[] =
-    "the read-only values of the administrator's workspace edit (wsPlanPrice) through the bounded place: "
-    "lineLimitedText bounds their characters only";
 
 // The preview of a document of outside data, opened from the documents of the hall's refill or from the
 // files of the member's issue (each listed under the document's name and type), as the user opens it.
@@ -815,8 +807,7 @@ const std::vector<SweepRow>& sweepRows() {
       {.operation = "/zenmor.WorkspaceService/ListPaginatedRoot",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
-       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}},
-       .shownTextWaitsFor = kAdminEditValuesWait},
+       .dialogs = {{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}},
       {.operation = "/zenmor.BillingService/ListPlans",
        .opener = Opener::admin,
        .route = QStringLiteral("/app/admin/workspace_list"),
@@ -1032,8 +1023,7 @@ const std::vector<SweepRow>& sweepRows() {
        .dialogs = mainStockReceipt(
            {{QStringLiteral("productSearchAdd"), QStringLiteral("productFormDialog")},
             {.field = QStringLiteral("productName"), .dialog = {}, .typed = QStringLiteral("Anchor bolt %1")},
-            {QStringLiteral("saveButton"), QStringLiteral("addProductToStockDialog")}}),
-       .shownTextWaitsFor = kReceiptUnitsWait},
+            {QStringLiteral("saveButton"), QStringLiteral("addProductToStockDialog")}})},
       // The balance topped up from the top-up dialog of the member's workspace: the amount typed, the
       // payer chosen, the payment's page opened in the browser; the wait dialog shows the balance each
       // check of the payment reads back, and the workspaces' table takes it into the row.

@@ -18,9 +18,9 @@ void installBroadcastDialogServices() {
     return getIt().get<NotificationsUseCases>()->listBroadcastRecipients(std::move(broadcastId), limit, page,
                                                                          std::move(search));
   };
-  services.findBroadcastRecipient = [](QString broadcastId, QString userId) {
-    return getIt().get<NotificationsUseCases>()->findBroadcastRecipient(std::move(broadcastId),
-                                                                        std::move(userId));
+  services.findBroadcastRecipient = [](QString broadcastId, QString userId, std::function<bool()> stopped) {
+    return getIt().get<NotificationsUseCases>()->findBroadcastRecipient(
+        std::move(broadcastId), std::move(userId), std::move(stopped));
   };
   services.holdsRoot = [] { return AuthService::instance().hasPermissionSync(AclRoleBits::root()); };
 }

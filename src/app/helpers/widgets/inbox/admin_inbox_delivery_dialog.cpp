@@ -178,7 +178,8 @@ QCoro::Task<> AdminInboxDeliveryDialog::load() {
   try {
     const auto& find = BroadcastDialogServices::instance().findBroadcastRecipient;
     if (!find) throw std::runtime_error("delivery report not available");
-    auto asking = find(broadcastId, userId);
+    // The report's pages are read while the dialog is open: none once it is closed.
+    auto asking = find(broadcastId, userId, [self] { return !self; });
     std::optional<BroadcastReportRecipient> found = co_await std::move(asking);
     if (self) self->_recipient = std::move(found);
   } catch (...) {

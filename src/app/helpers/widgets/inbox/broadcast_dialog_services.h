@@ -23,7 +23,9 @@ struct BroadcastDialogServices {
                                                           std::optional<QString> search)>
       listBroadcastRecipients;
   // The user's entry in the broadcast's delivery report; none when the user is not among its recipients.
-  std::function<QCoro::Task<std::optional<BroadcastReportRecipient>>(QString broadcastId, QString userId)>
+  // The report's pages are read until `stopped` answers true.
+  std::function<QCoro::Task<std::optional<BroadcastReportRecipient>>(QString broadcastId, QString userId,
+                                                                     std::function<bool()> stopped)>
       findBroadcastRecipient;
   // Whether the signed-in user holds the root role bit.
   std::function<bool()> holdsRoot;

@@ -17,6 +17,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/admin_theme.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/decimal_text.h"
 #include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -565,7 +566,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
                             createProduct);
   };
   QObject::connect(units, &QComboBox::activated, state, [state, units](int index) {
-    if (index >= 0) state->selectedUnit = units->itemText(index);
+    if (index >= 0) state->selectedUnit = units->itemData(index).toString();
   });
   QObject::connect(quantity, &QLineEdit::textChanged, quantityError, &QWidget::hide);
 
@@ -604,7 +605,9 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
     {
       const QSignalBlocker block(units);
       units->clear();
-      units->addItems(names);
+      // A unit is named by whoever made the product: each listed as one line as far as a value is
+      // shown, and picked by its whole name, which two units may share up to where they are cut.
+      for (const QString& name : names) units->addItem(shownOneLine(name), name);
       units->setCurrentIndex(state->selectedUnit ? int(names.indexOf(*state->selectedUnit)) : -1);
     }
     units->setEnabled(!state->busy);

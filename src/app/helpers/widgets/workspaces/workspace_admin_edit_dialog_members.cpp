@@ -629,8 +629,8 @@ QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,
   auto* tokenRow = new QWidget;
   auto* tokenLayout = new QHBoxLayout(tokenRow);
   tokenLayout->setContentsMargins(0, 0, 0, 0);
-  // Shown as far as its line can show it; the copy takes it whole.
-  auto* token = new QLineEdit(lineLimitedText(invite.token, 1));
+  // Shown as one line as far as a value is shown; the copy takes it whole.
+  auto* token = new QLineEdit(shownOneLine(invite.token));
   token->setObjectName(QStringLiteral("wsInviteTokenField"));
   token->setReadOnly(true);
   token->setMinimumHeight(40);

@@ -147,9 +147,10 @@ QWidget* readonlyField(const QString& label, const QString& value, const QString
   column->setContentsMargins(0, 4, 0, 4);
   column->setSpacing(6);
   column->addWidget(boldLabel(label));
-  // The field is disabled: it shows the start of the value, never scrolls, and is never sent back. A
-  // value from the service is laid out only as far as one line can show, not whole at every change.
-  auto* field = new QLineEdit(lineLimitedText(value, 1));
+  // The field is disabled: it shows the start of the value as one line, never scrolls, and is never
+  // sent back. A value from the service is laid out only as far as a value is shown, not whole at
+  // every change.
+  auto* field = new QLineEdit(shownOneLine(value));
   field->setObjectName(objectName);
   field->setReadOnly(true);
   field->setEnabled(false);

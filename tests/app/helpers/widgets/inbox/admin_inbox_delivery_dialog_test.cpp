@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <limits>
+#include <string>
 
 #include "api/pb/notifications.pb.h"
 #include "controller/apps/admin/broadcast_dialog_services_setup.h"
@@ -266,6 +268,80 @@ TEST_F(AdminInboxDeliveryDialogTest, TheReportHoldsWhatTheServiceSentWithinTheSh
     test::shownDialog(&window)->reject();
     test::runTask(std::move(*task));
   }
+}
+
+// A report whose pages never end (a page count at its largest) and never hold the recipient: the walk
+// stops where the other page walks stop, after a few pages that bring no recipient not met already, and
+// at the pages of the largest report read (500 of 100: longer pages are cut to the 100 asked), and the
+// dialog, left without a recipient, says it is loaded. Pages of the same recipients were read 500
+// times before, seconds of the interface thread.
+TEST_F(AdminInboxDeliveryDialogTest, AReportOfEndlessPagesIsReadWithinItsBounds) {
+  const struct {
+    const char* name;
+    int perPage;
+    bool fresh;  // each page's recipients new, else every page the first's
+    int mostPages;
+  } cases[] = {
+      {"the same page again and again", 100, false, 4},
+      {"pages of 200 new recipients", 200, true, 500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.setHandler(rpc::kNotificationsGetBroadcastReport, [c](const test::FakeCall& call) {
+      const auto& request = call.requestAs<zenmor::GetBroadcastReportRequest>();
+      zenmor::BroadcastReportResponse response;
+      response.set_broadcast_id(request.id());
+      for (int i = 0; i < c.perPage; ++i) {
+        const std::string id = "p" + std::to_string(c.fresh ? request.page() : 1) + "-" + std::to_string(i);
+        zenmor::BroadcastReportUser* user = response.add_users();
+        user->set_user_id(id);
+        user->set_email(id + "@example.com");
+      }
+      response.set_page(request.page());
+      response.set_limit(request.limit());
+      response.set_total(std::numeric_limits<int64_t>::max());
+      response.set_total_pages(std::numeric_limits<int32_t>::max());
+      return test::FakeReply::message(response);
+    });
+    backend.clearCalls();
+    const qint64 started = test::threadCpuMs();
+    AdminInboxDeliveryDialog* report = open(broadcastRow("b1", "u7"));
+    ASSERT_NE(report, nullptr);
+    const bool loaded = test::waitUntil([&] { return !report->isLoading(); }, 60s);
+    const qint64 ms = test::threadCpuMs() - started;
+    const int pages = backend.callCount(rpc::kNotificationsGetBroadcastReport);
+    std::cout << "  " << c.name << ": " << pages << " pages, " << ms << " ms" << std::endl;
+    EXPECT_TRUE(loaded);
+    EXPECT_LE(pages, c.mostPages);
+    EXPECT_FALSE(report->recipient().has_value());
+    test::shownDialog(&window)->reject();
+    test::runTask(std::move(*task));
+  }
+}
+
+// Closing the dialog ends its walk of the report: no page is asked for after the one in flight. The
+// walk of a report of endless new pages went on for some 500 pages after its dialog had closed.
+TEST_F(AdminInboxDeliveryDialogTest, ClosingEndsTheWalkOfTheReport) {
+  backend.setHandler(rpc::kNotificationsGetBroadcastReport, [](const test::FakeCall& call) {
+    const auto& request = call.requestAs<zenmor::GetBroadcastReportRequest>();
+    zenmor::BroadcastReportResponse response;
+    for (int i = 0; i < 100; ++i)
+      response.add_users()->set_user_id("p" + std::to_string(request.page()) + "-" + std::to_string(i));
+    response.set_page(request.page());
+    response.set_limit(request.limit());
+    response.set_total_pages(std::numeric_limits<int32_t>::max());
+    return test::FakeReply::message(response);
+  });
+  AdminInboxDeliveryDialog* report = open(broadcastRow("b1", "u7"));
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return backend.callCount(rpc::kNotificationsGetBroadcastReport) >= 3; }));
+  test::shownDialog(&window)->reject();
+  test::runTask(std::move(*task));
+  const int atClose = backend.callCount(rpc::kNotificationsGetBroadcastReport);
+  test::processEventsFor(1s);
+  const int after = backend.callCount(rpc::kNotificationsGetBroadcastReport) - atClose;
+  std::cout << "  pages asked for after the dialog closed: " << after << std::endl;
+  EXPECT_LE(after, 1);
 }
 
 TEST_F(AdminInboxDeliveryDialogTest, TheViewButtonOpensTheContentAndAFailureIsShown) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/app_paths.h"
@@ -20,6 +21,10 @@
 #include "helpers/widgets/stocks/stock_operation_dialogs.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "support/dialog_host.h"
+#include "support/hostile_answers.h"
+#include "support/hostile_texts.h"
+#include "support/shown_bounds.h"
+#include "support/shown_text_net.h"
 #include "support/task_gate.h"
 
 namespace {
@@ -181,6 +186,53 @@ TEST_F(ReceiptTest, ClearingTheProductEmptiesTheQuantityAndDisablesSave) {
   EXPECT_NE(in(kDialog, "boxAddButton"), nullptr);
   test::click(in(kDialog, "dialogCancelButton"));
   test::runTask(std::move(task));
+}
+
+// Units are named by another user of the workspace: whatever their names, the picker lists each as one
+// line within a value's bound, and the unit picked is the one whose whole name it is, though two names
+// show alike (they differ past what is shown).
+TEST_F(ReceiptTest, TheUnitPickerListsOutsideNamesAsOneLineAndPicksTheWholeOne) {
+  constexpr int kBytes = 128 * 1024;
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"a long line", test::unbrokenLine(kBytes)},
+      {"many short lines", test::manyShortLines(kBytes)},
+      {"bidirectional controls", test::bidiOverrides(kBytes)},
+      {"combining marks", test::combiningMarks(kBytes)},
+      {"every shape", test::shapedText(test::HostileShape::mixedText, kBytes)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString name = QString::fromStdString(c.text);
+    Product product = boxedProduct(3);
+    product.units->base.name = name + QStringLiteral(" шт");
+    product.units->additional.insert(
+        QStringLiteral("pack"),
+        UnitItem{name + QStringLiteral(" уп"), QStringLiteral("упаковка"), QStringLiteral("12")});
+    std::vector<ReceiptSave> receipts;
+    ReceiptSaveCallback onSave = [&](const ReceiptSave& receipt) -> QCoro::Task<bool> {
+      receipts.push_back(receipt);
+      co_return true;
+    };
+    auto task = showAddProductToStockDialog(&window, product, {}, onSave, {}, QStringLiteral("Склад 1"));
+    ASSERT_NE(units(), nullptr);
+    ASSERT_EQ(units()->count(), 2);
+    for (int i = 0; i < units()->count(); ++i)
+      EXPECT_TRUE(test::withinOneShownLine(units()->itemText(i))) << "item " << i;
+    EXPECT_TRUE(test::withinOneShownLine(units()->currentText()));
+    EXPECT_EQ(units()->currentIndex(), 0) << "the base unit first";
+    const std::vector<test::ShownTextBreach> breaches = test::shownTextBreaches({dialog(kDialog)});
+    EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
+
+    chooseUnit(1);
+    type(quantity(), QStringLiteral("2"));
+    test::click(save());
+    test::runTask(std::move(task));
+    ASSERT_EQ(receipts.size(), 1u);
+    EXPECT_EQ(receipts[0].quantity, QStringLiteral("24.000")) << "a pack holds twelve";
+  }
 }
 
 // ----- Transfer and inventory

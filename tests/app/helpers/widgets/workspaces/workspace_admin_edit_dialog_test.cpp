@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "api/pb/workspaces.pb.h"
@@ -39,8 +40,12 @@
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog_parts.h"
 #include "support/dialog_host.h"
+#include "support/hostile_answers.h"
+#include "support/hostile_texts.h"
 #include "support/preferences_fixture.h"
 #include "support/session_harness.h"
+#include "support/shown_bounds.h"
+#include "support/shown_text_net.h"
 #include "support/task_gate.h"
 #include "support/thread_cpu.h"
 
@@ -81,6 +86,24 @@ BillingPlan plan(const QString& id, const QString& name, bool active = true) {
   p.periodDays = 30;
   p.isActive = active;
   return p;
+}
+
+// Values as a broken service or another administrator may give them, each past a shown bound of its
+// own: the read-only fields show them as one line within a value's bound.
+struct OutsideValue {
+  const char* name;
+  QString text;
+};
+std::vector<OutsideValue> outsideValues() {
+  constexpr int kBytes = 128 * 1024;
+  const auto of = [](const std::string& utf8) { return QString::fromStdString(utf8); };
+  return {
+      {"a long line", of(test::unbrokenLine(kBytes))},
+      {"many short lines", of(test::manyShortLines(kBytes))},
+      {"bidirectional controls", of(test::bidiOverrides(kBytes))},
+      {"combining marks", of(test::combiningMarks(kBytes))},
+      {"every shape", of(test::shapedText(test::HostileShape::mixedText, kBytes))},
+  };
 }
 
 // ----- Texts and rules
@@ -282,6 +305,25 @@ TEST_F(WorkspaceEditDialogTest, SavingWithAnotherPlanSavesFirstAndThenAssignsThe
   save();
   test::runTask(std::move(task));
   EXPECT_EQ(calls, QStringList({"save Склад 2|", "plan p2"}));
+}
+
+TEST_F(WorkspaceEditDialogTest, ThePlansPriceFromTheServiceShowsAsOneBoundedLine) {
+  for (const OutsideValue& value : outsideValues()) {
+    SCOPED_TRACE(value.name);
+    WorkspaceDetail workspace = detail();
+    workspace.plan->price = value.text;
+    auto task = showWorkspaceAdminEditDialog({*workspace.plan}, &window, workspace, recording());
+    auto* price = in<QLineEdit>("wsAdminEditDialog", "wsPlanPrice");
+    ASSERT_NE(price, nullptr);
+    EXPECT_TRUE(test::withinOneShownLine(price->text()));
+    // Its start, the line breaks read as spaces.
+    EXPECT_EQ(price->text().left(20), value.text.left(20).replace(u'\n', u' ')) << "its start";
+    const std::vector<test::ShownTextBreach> breaches =
+        test::shownTextBreaches({dialog("wsAdminEditDialog")});
+    EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
+    dialog("wsAdminEditDialog")->reject();
+    test::runTask(std::move(task));
+  }
 }
 
 TEST_F(WorkspaceEditDialogTest, ARefusedSaveKeepsTheDialogAndAnUnchangedPlanIsNotSent) {
@@ -574,6 +616,38 @@ TEST_F(WorkspaceInvitationsDialogTest,
   ASSERT_TRUE(test::waitUntil([&] { return !isOpen("wsInviteFormDialog"); }));
   dialog("wsInvitationsDialog")->reject();
   test::runTask(std::move(task));
+}
+
+// An invitation's token as the service gave it: its form shows it as one bounded line, and the copy
+// takes it whole.
+TEST_F(WorkspaceInvitationsDialogTest, AnOutsideTokenShowsAsOneBoundedLineAndIsCopiedWhole) {
+  for (const OutsideValue& value : outsideValues()) {
+    SCOPED_TRACE(value.name);
+    WorkspaceInvite invite;
+    invite.id = QStringLiteral("i1");
+    invite.token = value.text;
+    invite.isActive = true;
+    WorkspaceInvitationsCallbacks callbacks;
+    callbacks.onFetch = [&](std::optional<QString>) -> QCoro::Task<QList<WorkspaceInvite>> {
+      co_return QList<WorkspaceInvite>{invite};
+    };
+    auto task = showWorkspaceInvitationsDialog(&window, callbacks, {{QStringLiteral("manager"), 1}});
+    ASSERT_TRUE(test::waitUntil([&] { return tileTitles(dialog("wsInvitationsDialog")).size() == 1; }));
+    clickTile(dialog("wsInvitationsDialog"), QStringLiteral("i1"));
+    auto* token = in<QLineEdit>("wsInviteFormDialog", "wsInviteTokenField");
+    ASSERT_NE(token, nullptr);
+    EXPECT_TRUE(test::withinOneShownLine(token->text()));
+    const std::vector<test::ShownTextBreach> breaches =
+        test::shownTextBreaches({dialog("wsInviteFormDialog")});
+    EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
+    QApplication::clipboard()->clear();
+    test::click(in<QWidget>("wsInviteFormDialog", "wsInviteCopy"));
+    EXPECT_TRUE(QApplication::clipboard()->text() == invite.token) << "the copy is whole";
+    dialog("wsInviteFormDialog")->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !isOpen("wsInviteFormDialog"); }));
+    dialog("wsInvitationsDialog")->reject();
+    test::runTask(std::move(task));
+  }
 }
 
 // A used-up invitation ("1/1") read "Active: ✓" in the list, its flag alone: the tile reads as active
