@@ -32,6 +32,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include <sys/socket.h>
+
 namespace pdf_render {
 
 inline constexpr char kDocument = 'D';
@@ -106,6 +108,29 @@ inline QByteArray message(char name, std::initializer_list<quint32> numbers) {
   QByteArray out(1, name);
   for (const quint32 n : numbers) appendNumber(out, n);
   return out;
+}
+
+// The first message's size.
+inline constexpr ssize_t kDocumentMessageBytes = 5;
+
+// Sends the first message: the document's length, with the document's and the pixels' files. Answers
+// what sendmsg answers.
+inline ssize_t sendDocument(int socket, quint32 length, int documentFile, int pixelsFile, int flags) {
+  QByteArray text = message(kDocument, {length});
+  iovec part{text.data(), size_t(text.size())};
+  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
+  msghdr header{};
+  header.msg_iov = &part;
+  header.msg_iovlen = 1;
+  header.msg_control = control;
+  header.msg_controllen = sizeof control;
+  cmsghdr* files = CMSG_FIRSTHDR(&header);
+  files->cmsg_level = SOL_SOCKET;
+  files->cmsg_type = SCM_RIGHTS;
+  files->cmsg_len = CMSG_LEN(2 * sizeof(int));
+  const int both[2] = {documentFile, pixelsFile};
+  std::memcpy(CMSG_DATA(files), both, sizeof both);
+  return ::sendmsg(socket, &header, flags);
 }
 
 }  // namespace pdf_render

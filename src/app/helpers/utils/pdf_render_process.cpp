@@ -219,24 +219,11 @@ bool RendererChannel::send(const QByteArray& message) {
 }
 
 bool RendererChannel::sendDocument(int documentFile, quint32 length) {
-  QByteArray text = pdf_render::message(pdf_render::kDocument, {length});
-  iovec part{text.data(), size_t(text.size())};
-  alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-  msghdr header{};
-  header.msg_iov = &part;
-  header.msg_iovlen = 1;
-  header.msg_control = control;
-  header.msg_controllen = sizeof control;
-  cmsghdr* files = CMSG_FIRSTHDR(&header);
-  files->cmsg_level = SOL_SOCKET;
-  files->cmsg_type = SCM_RIGHTS;
-  files->cmsg_len = CMSG_LEN(2 * sizeof(int));
-  const int both[2] = {documentFile, _pixelsFile};
-  std::memcpy(CMSG_DATA(files), both, sizeof both);
   for (;;) {
-    const ssize_t put = ::sendmsg(_socket, &header, MSG_NOSIGNAL | MSG_DONTWAIT);
+    const ssize_t put =
+        pdf_render::sendDocument(_socket, length, documentFile, _pixelsFile, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (put < 0 && errno == EINTR) continue;
-    return put == text.size();
+    return put == pdf_render::kDocumentMessageBytes;
   }
 }
 

@@ -269,21 +269,9 @@ class RendererByHand {
     _process.start(PdfRenderProcess::rendererPath(), {QString::number(memoryMiB)});
     ::close(child);
 
-    QByteArray text = pdf_render::message(pdf_render::kDocument, {quint32(document.size())});
-    iovec part{text.data(), size_t(text.size())};
-    alignas(cmsghdr) char control[CMSG_SPACE(2 * sizeof(int))] = {};
-    msghdr header{};
-    header.msg_iov = &part;
-    header.msg_iovlen = 1;
-    header.msg_control = control;
-    header.msg_controllen = sizeof control;
-    cmsghdr* files = CMSG_FIRSTHDR(&header);
-    files->cmsg_level = SOL_SOCKET;
-    files->cmsg_type = SCM_RIGHTS;
-    files->cmsg_len = CMSG_LEN(2 * sizeof(int));
-    const int both[2] = {documentFile, _pixelsFile};
-    std::memcpy(CMSG_DATA(files), both, sizeof both);
-    EXPECT_EQ(::sendmsg(_socket, &header, MSG_NOSIGNAL), text.size());
+    EXPECT_EQ(
+        pdf_render::sendDocument(_socket, quint32(document.size()), documentFile, _pixelsFile, MSG_NOSIGNAL),
+        pdf_render::kDocumentMessageBytes);
     ::close(documentFile);
   }
   ~RendererByHand() {

@@ -718,7 +718,9 @@ TEST_F(WorkspaceListScreensTest, AnOutsideNameOpensTheEditDialogInTimeAndGoesBac
   EXPECT_TRUE(test::showsTooLongToEdit(field));
   auto* price = edit->findChild<QLineEdit*>(QStringLiteral("wsPlanPrice"));
   ASSERT_NE(price, nullptr);
-  EXPECT_TRUE(name.startsWith(price->text()));
+  QString shownPrice = price->text();
+  if (shownPrice.endsWith(kShownCutMark)) shownPrice.chop(1);
+  EXPECT_TRUE(name.startsWith(shownPrice)) << "the price's start";
   EXPECT_LE(price->text().size(), lineLimitedText(name, 1).size()) << "the price was laid out whole";
 
   test::click(edit->findChild<QWidget*>(QStringLiteral("dialogSaveButton")));
