@@ -215,8 +215,8 @@ TEST_F(PdfPreviewTest, ARendererThatFailsOrLiesCostsThePageNotTheProgram) {
        true},
       {"garbage for a page", QStringLiteral("/bin/sh"),
        opensThen + printed("\xff\xff\xff\xffjunk") + QStringLiteral("; exec sleep 30"), false},
-      {"a crash while drawing", QStringLiteral("/bin/sh"), opensThen + QStringLiteral("kill -SEGV $$"),
-       false},
+      {"a crash while drawing", QStringLiteral("/bin/sh"),
+       opensThen + QStringLiteral("ulimit -c 0; kill -SEGV $$"), false},
       {"a page of another size", QStringLiteral("/bin/sh"),
        opensThen + printed(pdf_render::message(pdf_render::kRender, {0, 1, 1})) +
            QStringLiteral("; exec sleep 30"),
