@@ -448,6 +448,83 @@ class HostileWalk {
 
 }  // namespace
 
+namespace {
+
+class WireRows {
+ public:
+  void varint(std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7) bytes += char((value & 0x7f) | 0x80);
+    bytes += char(value);
+  }
+  void tag(int number, int wireType) { varint(std::uint64_t(number) << 3 | std::uint64_t(wireType)); }
+  void delimited(int number, const std::string& value) {
+    tag(number, 2);
+    varint(value.size());
+    bytes += value;
+  }
+  std::string bytes;
+};
+
+// The row's id: the field "id", else its first text field ending in "_id".
+const FieldDescriptor* idFieldOf(const google::protobuf::Descriptor* type) {
+  if (const FieldDescriptor* id = type->FindFieldByName("id");
+      id && !id->is_repeated() && id->type() == FieldDescriptor::TYPE_STRING)
+    return id;
+  for (int i = 0; i < type->field_count(); ++i) {
+    const FieldDescriptor* field = type->field(i);
+    if (!field->is_repeated() && field->type() == FieldDescriptor::TYPE_STRING &&
+        isIdFieldName(field->name()))
+      return field;
+  }
+  return nullptr;
+}
+
+// "<prefix><n in base 36>"
+std::string rowId(const std::string& prefix, int n) {
+  std::string digits;
+  do {
+    digits += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+    n /= 36;
+  } while (n > 0);
+  return prefix + std::string(digits.rbegin(), digits.rend());
+}
+
+// Every list of the message `type`, `rows` more each, written to `out`.
+void rowsOfLists(const google::protobuf::Descriptor* type, int rows, const std::string& idPrefix,
+                 WireRows& out) {
+  for (int i = 0; i < type->field_count(); ++i) {
+    const FieldDescriptor* field = type->field(i);
+    if (!field->is_repeated()) continue;
+    const std::string prefix = idPrefix + field->name() + "-";
+    if (field->type() == FieldDescriptor::TYPE_STRING) {
+      for (int n = 0; n < rows; ++n) out.delimited(field->number(), rowId(prefix, n));
+    } else if (field->type() == FieldDescriptor::TYPE_MESSAGE && !field->is_map()) {
+      const FieldDescriptor* id = idFieldOf(field->message_type());
+      WireRows row;
+      for (int n = 0; n < rows; ++n) {
+        row.bytes.clear();
+        if (id) row.delimited(id->number(), rowId(prefix, n));
+        out.delimited(field->number(), row.bytes);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string tinyRows(const google::protobuf::Descriptor* answer, int rows, const std::string& idPrefix) {
+  WireRows out;
+  rowsOfLists(answer, rows, idPrefix, out);
+  for (int i = 0; i < answer->field_count(); ++i) {
+    const FieldDescriptor* field = answer->field(i);
+    if (field->is_repeated() || field->type() != FieldDescriptor::TYPE_MESSAGE) continue;
+    WireRows part;
+    rowsOfLists(field->message_type(), rows, idPrefix + field->name() + ".", part);
+    if (!part.bytes.empty()) out.delimited(field->number(), part.bytes);
+  }
+  return std::move(out.bytes);
+}
+
 std::vector<std::string> makeHostile(Message& answer, HostileShape shape, const HostileSizes& sizes,
                                      const std::set<std::string>* only) {
   HostileWalk walk(shape, sizes, only);

@@ -82,6 +82,14 @@ std::string shapedText(HostileShape shape, int bytes, int lead = 0);
 // the rest long lines of 64 KB each ending in a cluster of 9,999 marks.
 std::string hostileTextDocument(int bytes);
 
+// Rows of an answer's lists in their wire form, to append to its encoding (FakeBackend::setResponseAppender:
+// joined encodings merge, so each list grows by them) without making a message of each: `rows` more in
+// every list at the top of the answer, and in every list of each part of it that holds one message (an
+// issue's comments in the answer that holds the issue). Each row is as small as its type allows: its own
+// id (the field "id", else its first text field ending in "_id") `idPrefix` and a number, nothing else;
+// a list of texts gets such texts. Three million rows take some 30 MB.
+std::string tinyRows(const google::protobuf::Descriptor* answer, int rows, const std::string& idPrefix = "r");
+
 // Changes the answer in place into the shape; only the fields named in `only` when it is given.
 // Returns the full names of the fields changed, each once, in the order met.
 std::vector<std::string> makeHostile(google::protobuf::Message& answer, HostileShape shape,
