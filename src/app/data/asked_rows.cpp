@@ -56,20 +56,36 @@ namespace {
 // The wire types of the encoding.
 enum WireType : int { varint = 0, fixed64 = 1, delimited = 2, groupStart = 3, groupEnd = 4, fixed32 = 5 };
 
-// As deep as the library's parser goes by default: an encoding nested deeper does not parse anyway.
-constexpr int kMaxDepth = 100;
+// Deeper than the library's parser goes by default (100): an encoding the parser reads is never refused
+// here for its depth, and one nested deeper does not parse anyway.
+constexpr int kMaxDepth = 128;
 
 using Byte = std::uint8_t;
 
-bool readVarint(const Byte*& at, const Byte* end, std::uint64_t& value) {
+// A number of at most `most` bytes (ten for any number; the bits past 64 are dropped, as the parser drops
+// them).
+bool readVarint(const Byte*& at, const Byte* end, std::uint64_t& value, int most = 10) {
   value = 0;
-  for (int shift = 0; shift < 70; shift += 7) {
+  for (int shift = 0; shift < 7 * most; shift += 7) {
     if (at == end) return false;
     const Byte byte = *at++;
-    value |= std::uint64_t(byte & 0x7f) << shift;
+    if (shift < 64) value |= std::uint64_t(byte & 0x7f) << shift;
     if ((byte & 0x80) == 0) return true;
   }
-  return false;  // more than ten bytes
+  return false;
+}
+
+// A tag is read as the parser reads it: at most five bytes, its value cut to 32 bits.
+bool readTag(const Byte*& at, const Byte* end, std::uint32_t& tag) {
+  std::uint64_t value = 0;
+  if (!readVarint(at, end, value, 5)) return false;
+  tag = std::uint32_t(value);
+  return true;
+}
+
+// A length: at most five bytes, below 2^31.
+bool readLength(const Byte*& at, const Byte* end, std::uint64_t& length) {
+  return readVarint(at, end, length, 5) && length < 0x80000000u;
 }
 
 void writeVarint(std::uint64_t value, std::string& out) {
@@ -102,14 +118,14 @@ int wireTypeOf(const FieldDescriptor* field) {
   }
 }
 
-// A field's number is from 1 to 2^29 - 1.
-bool validTag(std::uint64_t tag) {
-  return (tag >> 3) != 0 && (tag >> 3) <= 0x1fffffff;
+// A field's number is not 0.
+bool validTag(std::uint32_t tag) {
+  return (tag >> 3) != 0;
 }
 
-// One field's value after its tag: past it, or false when it is not well formed. A group is passed
-// with everything in it, up to its end.
-bool skipValue(int wireType, const Byte*& at, const Byte* end, int depth) {
+// One field's value after its tag (of field `number`): past it, or false when it is not well formed. A
+// group is passed with everything in it, up to the end of the same field, as the parser reads it.
+bool skipValue(int number, int wireType, const Byte*& at, const Byte* end, int depth) {
   std::uint64_t value = 0;
   switch (wireType) {
     case varint:
@@ -123,16 +139,16 @@ bool skipValue(int wireType, const Byte*& at, const Byte* end, int depth) {
       at += 4;
       return true;
     case delimited:
-      if (!readVarint(at, end, value) || value > std::uint64_t(end - at)) return false;
+      if (!readLength(at, end, value) || value > std::uint64_t(end - at)) return false;
       at += value;
       return true;
     case groupStart:
       if (depth >= kMaxDepth) return false;
       for (;;) {
-        std::uint64_t tag = 0;
-        if (!readVarint(at, end, tag) || !validTag(tag)) return false;
-        if (int(tag & 7) == groupEnd) return true;
-        if (!skipValue(int(tag & 7), at, end, depth + 1)) return false;
+        std::uint32_t tag = 0;
+        if (!readTag(at, end, tag) || !validTag(tag)) return false;
+        if (int(tag & 7) == groupEnd) return int(tag >> 3) == number;
+        if (!skipValue(int(tag >> 3), int(tag & 7), at, end, depth + 1)) return false;
       }
     default:
       return false;
@@ -161,12 +177,12 @@ class Walk {
   // Counts the rows of every list at the top of the answer (the newest are the last of them).
   bool countTop(const Byte* at, const Byte* end, const Descriptor* type) {
     while (at < end) {
-      std::uint64_t tag = 0;
-      if (!readVarint(at, end, tag) || !validTag(tag)) return false;
+      std::uint32_t tag = 0;
+      if (!readTag(at, end, tag) || !validTag(tag)) return false;
       const int number = int(tag >> 3);
       const int wireType = int(tag & 7);
       const Byte* value = at;
-      if (!skipValue(wireType, at, end, 0)) return false;
+      if (!skipValue(number, wireType, at, end, 0)) return false;
       const FieldDescriptor* field = type->FindFieldByNumber(number);
       if (!field || !field->is_repeated()) continue;
       if (wireType == wireTypeOf(field)) {
@@ -186,13 +202,13 @@ class Walk {
     if (depth > kMaxDepth) return false;
     while (at < end) {
       const Byte* start = at;
-      std::uint64_t tag = 0;
-      if (!readVarint(at, end, tag) || !validTag(tag)) return false;
+      std::uint32_t tag = 0;
+      if (!readTag(at, end, tag) || !validTag(tag)) return false;
       const int number = int(tag >> 3);
       const int wireType = int(tag & 7);
       if (wireType == groupEnd) return false;
       const Byte* value = at;
-      if (!skipValue(wireType, at, end, depth)) return false;
+      if (!skipValue(number, wireType, at, end, depth)) return false;
       const FieldDescriptor* field = type->FindFieldByNumber(number);
       const int expected = field ? wireTypeOf(field) : -1;
       const bool packed = field && field->is_repeated() && field->is_packable() && wireType == delimited;
@@ -323,8 +339,9 @@ void logDropped(const Carried& carried, qint64 asked, const QString& label) {
     qCWarning(lcData).noquote() << label << "answered" << carried.most() << "rows where" << asked
                                 << "were asked; the rows beyond those were dropped";
   } else {
-    qCWarning(lcData).noquote() << label << "answered lists past their bounds (" << carried.most()
-                                << "rows at the top); " << carried.dropped << "rows were dropped";
+    qCWarning(lcData).noquote() << label << "answered lists past their bounds, the longest of"
+                                << carried.most() << "rows at the top;" << carried.dropped
+                                << "rows were dropped";
   }
 }
 

@@ -23,11 +23,13 @@ class Message;
 namespace asked_rows {
 
 // The most rows a list keeps where no count is asked, at any depth: a report of every product of a
-// large workspace, the thread of an issue of years, the select-all of a registry stay far below it.
-inline constexpr qint64 kListRowsBound = 100000;
+// large workspace, the thread of an issue of years, the select-all of a registry stay far below it, and so
+// does the bound a place holds a list to itself (a stock's subtree of 100,000 stocks, past which it is
+// refused with a message): such a place still sees a list past its own bound as one.
+inline constexpr qint64 kListRowsBound = 200000;
 // The most rows an answer keeps in all its lists together (rows within rows counted too), so that a page
 // of rows each carrying a list of thousands stays bounded as a whole.
-inline constexpr qint64 kAnswerRowsBound = 200000;
+inline constexpr qint64 kAnswerRowsBound = 400000;
 
 // The rows `request` asks for: its integer field "limit" when that is above 0, else 0 (no bound).
 qint64 of(const google::protobuf::Message& request);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
 #include <exception>

@@ -140,8 +140,8 @@ TEST(AskedRowsTest, AnAnswerKeepsTheRowsOfItsBoundsAndSaysWhatItsListsCarried) {
        [] {
          const std::string part = Wire().delimited(zenmor::Issue::kIdFieldNumber, "i1").bytes;
          return Wire()
-             .delimited(zenmor::IssueResponse::kIssueFieldNumber, part + commentRows(60000, "a"))
-             .delimited(zenmor::IssueResponse::kIssueFieldNumber, commentRows(60000, "b"))
+             .delimited(zenmor::IssueResponse::kIssueFieldNumber, part + commentRows(120000, "a"))
+             .delimited(zenmor::IssueResponse::kIssueFieldNumber, commentRows(120000, "b"))
              .bytes;
        },
        zenmor::IssueResponse::descriptor(),
@@ -149,16 +149,16 @@ TEST(AskedRowsTest, AnAnswerKeepsTheRowsOfItsBoundsAndSaysWhatItsListsCarried) {
        [](const Kept& kept) {
          const auto answer = parsed<zenmor::IssueResponse>(kept);
          ASSERT_EQ(answer.issue().comments_size(), asked_rows::kListRowsBound);
-         EXPECT_EQ(answer.issue().comments(59999).id(), "a59999");
-         EXPECT_EQ(answer.issue().comments(60000).id(), "b0");
+         EXPECT_EQ(answer.issue().comments(119999).id(), "a119999");
+         EXPECT_EQ(answer.issue().comments(120000).id(), "b0");
          EXPECT_EQ(answer.issue().id(), "i1");
-         EXPECT_EQ(kept.carried.dropped, 20000);
+         EXPECT_EQ(kept.carried.dropped, 40000);
        }},
       {"the rows of an answer's lists keep the answer's bound in all",
        [] {
          Wire wire;
          for (int issue = 0; issue < 3; ++issue)
-           wire.delimited(zenmor::IssuesListResponse::kIssuesFieldNumber, commentRows(90000, "c"));
+           wire.delimited(zenmor::IssuesListResponse::kIssuesFieldNumber, commentRows(150000, "c"));
          return wire.bytes;
        },
        zenmor::IssuesListResponse::descriptor(),
@@ -166,15 +166,15 @@ TEST(AskedRowsTest, AnAnswerKeepsTheRowsOfItsBoundsAndSaysWhatItsListsCarried) {
        [](const Kept& kept) {
          const auto answer = parsed<zenmor::IssuesListResponse>(kept);
          ASSERT_EQ(answer.issues_size(), 3);
-         EXPECT_EQ(answer.issues(0).comments_size(), 90000);
-         EXPECT_EQ(answer.issues(1).comments_size(), 90000);
+         EXPECT_EQ(answer.issues(0).comments_size(), 150000);
+         EXPECT_EQ(answer.issues(1).comments_size(), 150000);
          // The three issues are rows too.
-         EXPECT_EQ(answer.issues(2).comments_size(), asked_rows::kAnswerRowsBound - 3 - 180000);
+         EXPECT_EQ(answer.issues(2).comments_size(), asked_rows::kAnswerRowsBound - 3 - 300000);
        }},
       {"a list of texts keeps the bound of a list",
        [] {
          zenmor::UUIDArrayResponse ids;
-         for (int n = 0; n < 150000; ++n) ids.add_ids(std::to_string(n));
+         for (int n = 0; n < 250000; ++n) ids.add_ids(std::to_string(n));
          return ids.SerializeAsString();
        },
        zenmor::UUIDArrayResponse::descriptor(),
@@ -182,13 +182,13 @@ TEST(AskedRowsTest, AnAnswerKeepsTheRowsOfItsBoundsAndSaysWhatItsListsCarried) {
        [](const Kept& kept) {
          const auto ids = parsed<zenmor::UUIDArrayResponse>(kept);
          ASSERT_EQ(ids.ids_size(), asked_rows::kListRowsBound);
-         EXPECT_EQ(ids.ids(99999), "99999");
-         EXPECT_EQ(kept.carried.rowsOf(zenmor::UUIDArrayResponse::kIdsFieldNumber), 150000);
+         EXPECT_EQ(ids.ids(199999), "199999");
+         EXPECT_EQ(kept.carried.rowsOf(zenmor::UUIDArrayResponse::kIdsFieldNumber), 250000);
        }},
       {"a packed list of numbers keeps the bound of a list",
        [] {
          zenmor::ListUnitIDResponse ids;
-         for (int n = 0; n < 150000; ++n) ids.add_ids(n % 100);
+         for (int n = 0; n < 250000; ++n) ids.add_ids(n % 100);
          return ids.SerializeAsString();
        },
        zenmor::ListUnitIDResponse::descriptor(),
@@ -196,13 +196,13 @@ TEST(AskedRowsTest, AnAnswerKeepsTheRowsOfItsBoundsAndSaysWhatItsListsCarried) {
        [](const Kept& kept) {
          const auto ids = parsed<zenmor::ListUnitIDResponse>(kept);
          ASSERT_EQ(ids.ids_size(), asked_rows::kListRowsBound);
-         EXPECT_EQ(ids.ids(99999), 99);
-         EXPECT_EQ(kept.carried.rowsOf(zenmor::ListUnitIDResponse::kIdsFieldNumber), 150000);
+         EXPECT_EQ(ids.ids(199999), 99);
+         EXPECT_EQ(kept.carried.rowsOf(zenmor::ListUnitIDResponse::kIdsFieldNumber), 250000);
        }},
       {"a list of numbers sent unpacked keeps the bound of a list",
        [] {
          Wire wire;
-         for (int n = 0; n < 150000; ++n) wire.number(zenmor::ListUnitIDResponse::kIdsFieldNumber, 7);
+         for (int n = 0; n < 250000; ++n) wire.number(zenmor::ListUnitIDResponse::kIdsFieldNumber, 7);
          return wire.bytes;
        },
        zenmor::ListUnitIDResponse::descriptor(),
@@ -228,16 +228,21 @@ TEST(AskedRowsTest, AnAnswerKeepsTheRowsOfItsBoundsAndSaysWhatItsListsCarried) {
          EXPECT_EQ(page.total(), 2);
          EXPECT_TRUE(page.GetReflection()->GetUnknownFields(page).empty());
        }},
+      {"a tag of five bytes past 32 bits is read as the parser reads it, cut to 32 bits",
+       [] { return usersPage(1).SerializeAsString() + std::string("\xe0\xa7\xe0\xa7\x12\x01", 6); },
+       zenmor::UsersListResponse::descriptor(),
+       {},
+       [](const Kept& kept) { EXPECT_EQ(parsed<zenmor::UsersListResponse>(kept).users_size(), 1); }},
       {"rows appended to an answer in their wire form lengthen its lists",
        [] {
          return usersPage(2).SerializeAsString() +
-                test::tinyRows(zenmor::UsersListResponse::descriptor(), 3000000);
+                test::tinyRows(zenmor::UsersListResponse::descriptor(), 300000);
        },
        zenmor::UsersListResponse::descriptor(),
        {.top = 20},
        [](const Kept& kept) {
          EXPECT_EQ(parsed<zenmor::UsersListResponse>(kept).users_size(), 20);
-         EXPECT_EQ(kept.carried.rowsOf(zenmor::UsersListResponse::kUsersFieldNumber), 3000002);
+         EXPECT_EQ(kept.carried.rowsOf(zenmor::UsersListResponse::kUsersFieldNumber), 300002);
        }},
   };
   for (const Case& c : cases) {
@@ -261,9 +266,12 @@ TEST(AskedRowsTest, WhatIsNotAWellFormedEncodingIsRefused) {
                                                          "ab"},
       {"a number never ended", Wire().tag(2, 0).bytes + "\x80\x80"},
       {"a number of eleven bytes", Wire().tag(2, 0).bytes + std::string(10, '\x80') + "\x01"},
+      {"a tag of six bytes", std::string(5, '\x80') + "\x01\x01"},
+      {"a length of six bytes", Wire().tag(900, 2).bytes + std::string(5, '\x80') + "\x00"},
       {"field number 0", Wire().tag(0, 0).bytes + "\x01"},
       {"a group's end without its start", Wire().tag(900, 4).bytes},
       {"a group never closed", Wire().tag(900, 3).number(1, 1).bytes},
+      {"a group closed as another field", Wire().tag(900, 3).number(1, 1).tag(901, 4).bytes},
       {"an unknown wire type", Wire().tag(900, 6).bytes},
       {"a fixed number cut short", Wire().tag(900, 1).bytes + "\x01\x02"},
       {"a row kept whose own encoding is broken",
