@@ -489,38 +489,70 @@ std::string rowId(const std::string& prefix, int n) {
   return prefix + std::string(digits.rbegin(), digits.rend());
 }
 
-// Every list of the message `type`, `rows` more each, written to `out`.
-void rowsOfLists(const google::protobuf::Descriptor* type, int rows, const std::string& idPrefix,
-                 WireRows& out) {
+// The lists of the message `type` that grow (of those named in `lists`, when it names any).
+std::vector<const FieldDescriptor*> growingLists(const google::protobuf::Descriptor* type,
+                                                 const std::set<std::string>& lists) {
+  std::vector<const FieldDescriptor*> fields;
   for (int i = 0; i < type->field_count(); ++i) {
     const FieldDescriptor* field = type->field(i);
-    if (!field->is_repeated()) continue;
-    const std::string prefix = idPrefix + field->name() + "-";
+    if (!field->is_repeated() || (!lists.empty() && !lists.count(field->name()))) continue;
+    if (field->type() == FieldDescriptor::TYPE_STRING ||
+        (field->type() == FieldDescriptor::TYPE_MESSAGE && !field->is_map()))
+      fields.push_back(field);
+  }
+  return fields;
+}
+
+// The list, `rows` more rows within `bytes`, written to `out`.
+void rowsOfList(const FieldDescriptor* field, int rows, const std::string& idPrefix, std::size_t bytes,
+                WireRows& out) {
+  const std::string prefix = idPrefix + std::to_string(field->number()) + "-";
+  const std::size_t end = out.bytes.size() + bytes;
+  const FieldDescriptor* id =
+      field->type() == FieldDescriptor::TYPE_MESSAGE ? idFieldOf(field->message_type()) : nullptr;
+  WireRows row;
+  for (int n = 0; n < rows && out.bytes.size() < end; ++n) {
     if (field->type() == FieldDescriptor::TYPE_STRING) {
-      for (int n = 0; n < rows; ++n) out.delimited(field->number(), rowId(prefix, n));
-    } else if (field->type() == FieldDescriptor::TYPE_MESSAGE && !field->is_map()) {
-      const FieldDescriptor* id = idFieldOf(field->message_type());
-      WireRows row;
-      for (int n = 0; n < rows; ++n) {
-        row.bytes.clear();
-        if (id) row.delimited(id->number(), rowId(prefix, n));
-        out.delimited(field->number(), row.bytes);
-      }
+      out.delimited(field->number(), rowId(prefix, n));
+      continue;
     }
+    row.bytes.clear();
+    if (id) row.delimited(id->number(), rowId(prefix, n));
+    out.delimited(field->number(), row.bytes);
   }
 }
 
 }  // namespace
 
-std::string tinyRows(const google::protobuf::Descriptor* answer, int rows, const std::string& idPrefix) {
-  WireRows out;
-  rowsOfLists(answer, rows, idPrefix, out);
-  for (int i = 0; i < answer->field_count(); ++i) {
+std::string tinyRowId(const std::string& idPrefix, int list, int n) {
+  return rowId(idPrefix + std::to_string(list) + "-", n);
+}
+
+std::string tinyRows(const google::protobuf::Descriptor* answer, int rows, const std::string& idPrefix,
+                     const std::set<std::string>& lists, std::size_t maxBytes) {
+  // The lists at the top, and those of each part that holds one message (none when `lists` names some).
+  struct Part {
+    const FieldDescriptor* field;  // none for the top
+    std::vector<const FieldDescriptor*> lists;
+  };
+  std::vector<Part> parts = {{nullptr, growingLists(answer, lists)}};
+  std::size_t growing = parts.front().lists.size();
+  for (int i = 0; i < answer->field_count() && lists.empty(); ++i) {
     const FieldDescriptor* field = answer->field(i);
     if (field->is_repeated() || field->type() != FieldDescriptor::TYPE_MESSAGE) continue;
-    WireRows part;
-    rowsOfLists(field->message_type(), rows, idPrefix + field->name() + ".", part);
-    if (!part.bytes.empty()) out.delimited(field->number(), part.bytes);
+    parts.push_back({field, growingLists(field->message_type(), {})});
+    growing += parts.back().lists.size();
+  }
+  if (growing == 0) return {};
+  // Each list its share of the bytes.
+  const std::size_t share = maxBytes / growing;
+  WireRows out;
+  for (const Part& part : parts) {
+    WireRows rowsOfPart;
+    WireRows& into = part.field ? rowsOfPart : out;
+    const std::string prefix = part.field ? idPrefix + part.field->name() + "." : idPrefix;
+    for (const FieldDescriptor* list : part.lists) rowsOfList(list, rows, prefix, share, into);
+    if (part.field && !rowsOfPart.bytes.empty()) out.delimited(part.field->number(), rowsOfPart.bytes);
   }
   return std::move(out.bytes);
 }

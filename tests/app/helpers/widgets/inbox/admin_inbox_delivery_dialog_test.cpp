@@ -312,7 +312,7 @@ TEST_F(AdminInboxDeliveryDialogTest, AReportOfEndlessPagesIsReadWithinItsBounds)
       if (c.perPage <= 100) return std::string();
       const int page = call.requestAs<zenmor::GetBroadcastReportRequest>().page();
       return test::tinyRows(zenmor::BroadcastReportResponse::descriptor(), c.perPage - 100,
-                            "p" + std::to_string(page) + "-more-");
+                            "p" + std::to_string(page) + "-more-", {"users"});
     });
     backend.clearCalls();
     const qint64 started = test::threadCpuMs();
