@@ -101,7 +101,9 @@ QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> o
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(QIcon(languageFlag(language.code(), 14, 18)));
     button->setIconSize(QSize(18, 14));
-    button->setText(language.languageName());
+    // Named in the interface's language, as the rest of the menu reads: the flag beside it tells the
+    // language apart for a reader of the other one.
+    button->setText(tr_(QStringLiteral("language_name_") + language.code()));
     QObject::connect(button, &QPushButton::clicked, panel, [language, onChosen] {
       if (onChosen) onChosen();
       chooseLanguage(language);
