@@ -86,7 +86,7 @@ QString documentsDialogTitle(const std::optional<QString>& title, const std::opt
                              const std::optional<QString>& productArticle,
                              const std::optional<QString>& productName) {
   const QString base = title ? *title : tr_("ws_document_title");
-  const QString product = productDisplayLabel(productArticle, productModel, productName);
+  const QString product = productTitleLabel(productArticle, productModel, productName);
   return product.isEmpty() ? base : base + QStringLiteral(" — ") + product;
 }
 

@@ -111,7 +111,9 @@ class DocumentsDialogTest : public test::DialogHostTest {
   std::vector<QCoro::Task<std::optional<QStringList>>> tasks;
 };
 
-TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankText) {
+// The product is named by its first non-blank text, and by its name after it: two products of one model
+// ("DIN 933") had the same title.
+TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankTextAndItsName) {
   const QString title = QStringLiteral("T");
   EXPECT_EQ(documentsDialogTitle(title, QStringLiteral(" M-1 "), QStringLiteral("A"), std::nullopt),
             QStringLiteral("T — M-1"));
@@ -119,6 +121,14 @@ TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankText) {
             QStringLiteral("T — Bolt"));
   EXPECT_EQ(documentsDialogTitle(title, QStringLiteral(" "), QStringLiteral(""), QStringLiteral("  ")),
             title);
+  EXPECT_EQ(documentsDialogTitle(title, QStringLiteral("DIN 933"), std::nullopt, QStringLiteral(" Bolt M8 ")),
+            QStringLiteral("T — DIN 933 · Bolt M8"));
+  EXPECT_EQ(documentsDialogTitle(title, QStringLiteral("DIN 933"), std::nullopt, QStringLiteral("Bolt M10")),
+            QStringLiteral("T — DIN 933 · Bolt M10"));
+  EXPECT_EQ(documentsDialogTitle(title, std::nullopt, QStringLiteral("A-7"), QStringLiteral("Nut")),
+            QStringLiteral("T — A-7 · Nut"));
+  EXPECT_EQ(documentsDialogTitle(title, QStringLiteral("Nut"), std::nullopt, QStringLiteral("Nut")),
+            QStringLiteral("T — Nut"));
   EXPECT_EQ(documentsDialogTitle(std::nullopt, std::nullopt, std::nullopt, std::nullopt),
             tr_("ws_document_title"));
   EXPECT_EQ(documentIdsOrNull({}), std::nullopt);
