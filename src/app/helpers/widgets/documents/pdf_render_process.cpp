@@ -371,9 +371,16 @@ void PdfRenderProcess::fail() {
     }
     return;
   }
-  // What was sent after the request that failed goes to the renderer started for it.
+  // What was sent after the request that failed goes to the renderer started for it. Sizes lost with a
+  // renderer go to it too, once: up to kMaxSizesAsked pages hang on them, where a drawing costs one.
   _pending = sent.mid(1) + _pending;
-  failRequest(sent.first());
+  Request failed = sent.first();
+  if (failed.kind == Request::Kind::sizes && !failed.askedAgain) {
+    failed.askedAgain = true;
+    _pending.prepend(failed);
+  } else {
+    failRequest(failed);
+  }
   if (self) sendNext();
 }
 

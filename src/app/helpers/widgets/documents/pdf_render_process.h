@@ -26,8 +26,9 @@ struct PdfPageRequest {
 // work one page can make endless, and a document that takes the library over finds no way out of that
 // process. Each request has a bound of time, the process one of memory; a request past its bound, or a
 // renderer that crashes or answers what was not asked, ends the process at once, and the request is
-// answered as not drawn. The process starts again with the document for the requests that follow.
-// Every answer is checked against the request it answers before it is used.
+// answered as not drawn. The process starts again with the document for the requests that follow; the
+// sizes of pages lost with a renderer are asked of the next one once more before those pages are given
+// up. Every answer is checked against the request it answers before it is used.
 class PdfRenderProcess : public QObject {
   Q_OBJECT
  public:
@@ -76,6 +77,8 @@ class PdfRenderProcess : public QObject {
     int page = 0;  // the first page of sizes
     int count = 0;
     QSize pixels;  // the first page asked for before the opening: its height 0 until then
+    // Sizes asked of a renderer started again after the one asked first was lost with them.
+    bool askedAgain = false;
   };
 
   void launch();
