@@ -56,8 +56,10 @@ struct Rule {
   std::initializer_list<scmp_arg_cmp> where = {};
 };
 
-scmp_arg_cmp argumentIs(unsigned argument, scmp_datum_t value) {
-  return scmp_arg_cmp{argument, SCMP_CMP_EQ, value, 0};
+// An argument of type int: the filter sees the whole register, whose upper half the caller need not
+// have cleared.
+scmp_arg_cmp intArgumentIs(unsigned argument, scmp_datum_t value) {
+  return scmp_arg_cmp{argument, SCMP_CMP_MASKED_EQ, 0xffffffffu, value};
 }
 
 scmp_arg_cmp argumentMasked(unsigned argument, scmp_datum_t mask, scmp_datum_t value) {
@@ -158,7 +160,7 @@ bool confineRenderer() {
       {SCMP_SYS(sched_getaffinity)},
       {SCMP_SYS(gettid)},
       {SCMP_SYS(getpid)},
-      {SCMP_SYS(prctl), {argumentIs(0, PR_SET_NAME)}},
+      {SCMP_SYS(prctl), {intArgumentIs(0, PR_SET_NAME)}},
       {SCMP_SYS(exit)},
       {SCMP_SYS(exit_group)},
       // Time.
@@ -173,8 +175,8 @@ bool confineRenderer() {
       {SCMP_SYS(rt_sigreturn)},
       {SCMP_SYS(sigaltstack)},
       {SCMP_SYS(restart_syscall)},
-      {SCMP_SYS(tgkill), {argumentIs(0, self)}},
-      {SCMP_SYS(kill), {argumentIs(0, self)}},
+      {SCMP_SYS(tgkill), {intArgumentIs(0, self)}},
+      {SCMP_SYS(kill), {intArgumentIs(0, self)}},
       // What the machine has, read by the allocator and the thread pool.
       {SCMP_SYS(sysinfo)},
       {SCMP_SYS(getrandom)},
