@@ -383,7 +383,7 @@ void GenericTable::layoutColumns() {
 void GenericTable::keepActionsInSight(std::vector<int>& widths, int room) const {
   int actions = -1;
   for (size_t i = 0; i < _gridColumns.size(); ++i)
-    if (!_gridColumns[i].isCheckColumn && isControlField(_gridColumns[i].field)) actions = int(i);
+    if (_gridColumns[i].field == u"action") actions = int(i);
   if (actions < 0) return;
   const int end = std::accumulate(widths.begin(), widths.begin() + actions + 1, 0);
   if (end <= room) return;
