@@ -110,6 +110,21 @@ class SignInScreensTest : public test::SignInPagesTest {
     ASSERT_TRUE(switched);
     QCoreApplication::processEvents();
   }
+  // Fills the sign-in form and presses its button.
+  void submitSignIn(const QString& email, const QString& password) {
+    type(QStringLiteral("emailField"), email);
+    type(QStringLiteral("passwordField"), password);
+    press(QStringLiteral("loginButton"));
+  }
+  // Accepts the terms, fills the registration form and presses its button.
+  void submitRegistration(const QString& confirmation) {
+    press(QStringLiteral("legalCheckBox"));
+    type(QStringLiteral("nameField"), QStringLiteral("Anna"));
+    type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
+    type(QStringLiteral("passwordField"), QStringLiteral("12345678"));
+    type(QStringLiteral("confirmPasswordField"), confirmation);
+    press(QStringLiteral("registerButton"));
+  }
   static QString catalogText(const char* key) {
     return AppMessageCatalog::instance()
         .textByErrorKey(QString::fromLatin1(key))
@@ -215,28 +230,17 @@ TEST_F(SignInScreensTest, FieldErrorsReadInTheLanguageChosenAfterThem) {
     };
   };
   const auto literal = [](const char* text) { return [text] { return QString::fromUtf8(text); }; };
+  const auto wrongPassword = [this] {
+    submitSignIn(QStringLiteral("anna@example.ru"), QStringLiteral("wrong-pass"));
+  };
   const Case cases[] = {
-      {"a wrong password, under the address", "/auth/login",
-       [this] {
-         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
-         type(QStringLiteral("passwordField"), QStringLiteral("wrong-pass"));
-         press(QStringLiteral("loginButton"));
-       },
-       "emailField", literal("Invalid e-mail or password"), literal("Неверный e-mail или пароль")},
-      {"a wrong password, under the password", "/auth/login",
-       [this] {
-         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
-         type(QStringLiteral("passwordField"), QStringLiteral("wrong-pass"));
-         press(QStringLiteral("loginButton"));
-       },
-       "passwordField", literal("Invalid e-mail or password"), literal("Неверный e-mail или пароль")},
+      {"a wrong password, under the address", "/auth/login", wrongPassword, "emailField",
+       literal("Invalid e-mail or password"), literal("Неверный e-mail или пароль")},
+      {"a wrong password, under the password", "/auth/login", wrongPassword, "passwordField",
+       literal("Invalid e-mail or password"), literal("Неверный e-mail или пароль")},
       {"no address at all", "/auth/login",
-       [this] {
-         type(QStringLiteral("emailField"), QStringLiteral("anna@"));
-         type(QStringLiteral("passwordField"), QStringLiteral("secret-pass"));
-         press(QStringLiteral("loginButton"));
-       },
-       "emailField", translated("invalid_email", "en"), translated("invalid_email", "ru")},
+       [this] { submitSignIn(QStringLiteral("anna@"), QStringLiteral("secret-pass")); }, "emailField",
+       translated("invalid_email", "en"), translated("invalid_email", "ru")},
       {"the service refuses a registration", "/auth/register_account",
        [this] {
          backend.queueReply(
@@ -247,24 +251,12 @@ TEST_F(SignInScreensTest, FieldErrorsReadInTheLanguageChosenAfterThem) {
              {QStringLiteral("b1"),
               QStringLiteral("2024-01"),
               {{QStringLiteral("offer"), QStringLiteral("1"), QStringLiteral("Offer")}}});
-         press(QStringLiteral("legalCheckBox"));
-         type(QStringLiteral("nameField"), QStringLiteral("Anna"));
-         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
-         type(QStringLiteral("passwordField"), QStringLiteral("12345678"));
-         type(QStringLiteral("confirmPasswordField"), QStringLiteral("12345678"));
-         press(QStringLiteral("registerButton"));
+         submitRegistration(QStringLiteral("12345678"));
        },
        "emailField", literal("Address taken"), literal("Адрес занят")},
       {"two passwords that differ", "/auth/register_account",
-       [this] {
-         press(QStringLiteral("legalCheckBox"));
-         type(QStringLiteral("nameField"), QStringLiteral("Anna"));
-         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
-         type(QStringLiteral("passwordField"), QStringLiteral("12345678"));
-         type(QStringLiteral("confirmPasswordField"), QStringLiteral("12345679"));
-         press(QStringLiteral("registerButton"));
-       },
-       "confirmPasswordField", [] { return catalogText("auth.password.mismatch"); },
+       [this] { submitRegistration(QStringLiteral("12345679")); }, "confirmPasswordField",
+       [] { return catalogText("auth.password.mismatch"); },
        [] { return catalogText("auth.password.mismatch"); }},
       {"the service refuses a reset", "/auth/forgot_password",
        [this] {
@@ -321,36 +313,21 @@ TEST_F(SignInScreensTest, AFailedConnectionIsToldAloneAndMarksNoField) {
        rpc::kAuthLogin,
        test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "connection refused"),
        "common.network_error",
-       [this] {
-         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
-         type(QStringLiteral("passwordField"), QStringLiteral("secret-pass"));
-         press(QStringLiteral("loginButton"));
-       },
+       [this] { submitSignIn(QStringLiteral("anna@example.ru"), QStringLiteral("secret-pass")); },
        {QStringLiteral("emailField"), QStringLiteral("passwordField")}},
       {"signing in without an answer in time",
        "/auth/login",
        rpc::kAuthLogin,
        test::FakeReply::deadlineExceeded(),
        "common.timeout",
-       [this] {
-         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
-         type(QStringLiteral("passwordField"), QStringLiteral("secret-pass"));
-         press(QStringLiteral("loginButton"));
-       },
+       [this] { submitSignIn(QStringLiteral("anna@example.ru"), QStringLiteral("secret-pass")); },
        {QStringLiteral("emailField"), QStringLiteral("passwordField")}},
       {"registering without a connection",
        "/auth/register_account",
        rpc::kAuthRegister,
        test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "connection refused"),
        "common.network_error",
-       [this] {
-         press(QStringLiteral("legalCheckBox"));
-         type(QStringLiteral("nameField"), QStringLiteral("Anna"));
-         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
-         type(QStringLiteral("passwordField"), QStringLiteral("12345678"));
-         type(QStringLiteral("confirmPasswordField"), QStringLiteral("12345678"));
-         press(QStringLiteral("registerButton"));
-       },
+       [this] { submitRegistration(QStringLiteral("12345678")); },
        {QStringLiteral("emailField")}},
       {"asking for a reset without a connection",
        "/auth/forgot_password",
