@@ -12,8 +12,8 @@
 #include "helpers/widgets/documents/pdf_render_process.h"
 
 // The pages of an outside PDF, fitted to the view's width and drawn by the renderer process as they
-// come into sight (PdfRenderProcess): a page on its way is a blank sheet, one past its bounds says it
-// could not be drawn, and the rest of the document stays readable. Up to 1,000 pages scroll as one
+// come into sight (PdfRenderProcess): a page on its way says it is being drawn, one past its bounds says
+// it could not be drawn, and the rest of the document stays readable. Up to 1,000 pages scroll as one
 // column; a longer document shows one page at a time (showPage). Page Up and Page Down scroll a
 // screen (and turn the page at its end when one page is shown), Home and End go to the top and the
 // end, Ctrl+Home and Ctrl+End to the first and the last page.
@@ -35,7 +35,8 @@ class PdfPreviewView : public QAbstractScrollArea {
   void showPage(int page);
 
   PageState pageState(int page) const;
-  // What a page says in place of its drawing ("" when it is drawn or on its way).
+  // What a page says in place of its drawing: that it is being drawn, or that it could not be ("" once
+  // it is drawn).
   QString pageText(int page) const;
   // A page as drawn, at the size drawn (a null image when it is not).
   QImage pageImage(int page) const { return _drawn.value(page); }

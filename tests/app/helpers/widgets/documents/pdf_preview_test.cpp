@@ -95,6 +95,32 @@ TEST_F(PdfPreviewTest, APageThatDrawsWithoutEndIsStoppedAndSaysSoWhileTheWindowA
   }
 }
 
+// A page on its way was a plain white sheet for up to the renderer's bound: it says that it is being
+// drawn, in the language shown, until it is drawn or said not to be.
+TEST_F(PdfPreviewTest, APageOnItsWaySaysItIsBeingDrawn) {
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    PdfPreviewView* view = open(test::manyPathOperatorsPdf());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isOpened());
+    ASSERT_EQ(view->pageState(0), PdfPreviewView::PageState::waiting);
+    EXPECT_EQ(view->pageText(0), tr_("ws_document_preview_page_drawing"));
+    // The words stand in the middle of the sheet in sight.
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect middle(shot.width() / 2 - 120, shot.height() / 2 - 20, 240, 40);
+    int ink = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+      for (int x = middle.left(); x <= middle.right(); ++x)
+        if (qGray(shot.pixel(x, y)) < 180) ++ink;
+    EXPECT_GT(ink, 50) << "the sheet is blank where the words should be";
+    QPointer<QWidget> dialog = view->window();
+    dialog->close();
+    settle([&] { return dialog.isNull(); });
+  }
+  ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::english())));
+}
+
 // The other pages of a document with such a page are drawn by a renderer started again, and the page
 // that failed is not asked for again as the reader scrolls over it.
 TEST_F(PdfPreviewTest, TheRestOfTheDocumentIsDrawnAndAFailedPageIsNotTriedAgain) {
