@@ -9,7 +9,7 @@
 #include <QSizeF>
 #include <QTimer>
 
-#include "helpers/utils/pdf_render_process.h"
+#include "helpers/widgets/documents/pdf_render_process.h"
 
 // The pages of an outside PDF, fitted to the view's width and drawn by the renderer process as they
 // come into sight (PdfRenderProcess): a page on its way is a blank sheet, one past its bounds says it
@@ -39,8 +39,9 @@ class PdfPreviewView : public QAbstractScrollArea {
   QString pageText(int page) const;
   // A page as drawn, at the size drawn (a null image when it is not).
   QImage pageImage(int page) const { return _drawn.value(page); }
-  // The renderer's restarts so far.
+  // The renderer's restarts so far, and the running one's process id (0 while none runs).
   int restarts() const { return _renderer->restarts(); }
+  qint64 rendererProcessId() const { return _renderer->rendererProcessId(); }
 
   // Above this many pages the document is shown one page at a time: laying out and requesting
   // pages by the thousand is work no reader of such a document waits for.
