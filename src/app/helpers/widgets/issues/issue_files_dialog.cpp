@@ -72,15 +72,18 @@ IssueFileActionsTile::IssueFileActionsTile(const QString& name, const QString& c
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
+  // The file's name and its size and date: two values.
   MyTextOptions title;
   title.fontWeight = 600;
-  auto* nameLabel = new DataLabel(shownOutsideText(name, kShownValueBound), MyTextType::bodyMedium, title);
+  title.kind = ShownTextKind::value;
+  auto* nameLabel = new DataLabel(name, MyTextType::bodyMedium, title);
   nameLabel->setObjectName(QStringLiteral("issueFileName"));
   texts->addWidget(nameLabel);
   QString subtitle = formatByteSize(size);
   if (createdAt) subtitle += QStringLiteral(" · ") + formatIssueDate(createdAt->toQDateTime());
   MyTextOptions muted;
   muted.muted = true;
+  muted.kind = ShownTextKind::value;
   auto* subtitleLabel = new DataLabel(subtitle, MyTextType::bodySmall, muted);
   subtitleLabel->setObjectName(QStringLiteral("issueFileSubtitle"));
   texts->addWidget(subtitleLabel);
