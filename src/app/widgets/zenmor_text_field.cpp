@@ -101,6 +101,9 @@ void ZenmorTextField::restyle() {
   _edit->setPalette(palette);
   _error->setColor(errorColor());
   _box->update();
+  // An error under the field is made again after a switch of language (the kit restyles then): the
+  // check's words and the service's refusal both read in the language now shown.
+  if (!_error->isHidden()) validate();
 }
 
 bool ZenmorTextField::eventFilter(QObject* watched, QEvent* event) {

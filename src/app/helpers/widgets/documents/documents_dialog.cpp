@@ -28,6 +28,7 @@
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/documents/listed_files.h"
+#include "helpers/widgets/documents/refused_files.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -85,7 +86,7 @@ QString documentsDialogTitle(const std::optional<QString>& title, const std::opt
                              const std::optional<QString>& productArticle,
                              const std::optional<QString>& productName) {
   const QString base = title ? *title : tr_("ws_document_title");
-  const QString product = productDisplayLabel(productArticle, productModel, productName);
+  const QString product = productTitleLabel(productArticle, productModel, productName);
   return product.isEmpty() ? base : base + QStringLiteral(" — ") + product;
 }
 
@@ -418,21 +419,20 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   const bool bound = isBound();
   const std::optional<QString> entityId = bound ? _options.entityId : std::nullopt;
   const std::optional<QString> entityType = bound ? _options.entityType : std::nullopt;
-  std::exception_ptr lastError;
-  int failures = 0;
+  // Each file refused is named with its reason once the run has ended.
+  RefusedFiles refused;
+  const QString failedKey = QStringLiteral("documents.upload.failed");
   for (const PickedFilePair& file : *picked) {
     // Over the upload limit: not read, not sent, and told like the service's refusal of too much data.
     if (file.tooLarge) {
-      lastError = file.tooLarge;
-      ++failures;
+      refused.add(file.filename, file.tooLarge, failedKey);
       continue;
     }
     auto uploading = attempt(repository->upload(file.bytes, entityId, entityType, file.filename, note));
     Attempt<Document> outcome = co_await std::move(uploading);
     if (!self) co_return;
     if (outcome.failed()) {
-      lastError = outcome.error;
-      ++failures;
+      refused.add(file.filename, outcome.error, failedKey);
       continue;
     }
     uploaded.append(std::move(*outcome.value));
@@ -442,17 +442,17 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   }
   if (!uploaded.isEmpty()) {
     if (_note) _note->clear();
-    if (failures == 0) {
+    if (refused.isEmpty()) {
       showInfo(tr_("ws_document_uploaded"), QStringLiteral("ws_document_uploaded"));
     } else {
       AppTooltipNotifier::instance().showResolved(
           {AppMessageStatus::warn,
            tr_("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
-                                             {{QStringLiteral("count"), QString::number(failures)}}),
+                                             {{QStringLiteral("count"), QString::number(refused.count())}}),
            QStringLiteral("ws_document_uploaded")});
     }
   }
-  if (lastError) showError(lastError, "documents.upload.failed");
+  refused.show(failedKey);
   _uploading = false;
   refresh();
 }

@@ -26,6 +26,7 @@
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/documents/listed_files.h"
+#include "helpers/widgets/documents/refused_files.h"
 #include "helpers/widgets/issues/issue_dialog_services.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
@@ -280,18 +281,22 @@ QCoro::Task<> IssueFilesDialog::runAttach() {
   if (!self || !picked || picked->isEmpty()) co_return;
   _adding = true;
   refresh();
-  std::optional<QString> error;
+  // Each file refused is named with its reason once the pick has been looked through; past the limit the
+  // files not taken are named with it.
+  RefusedFiles refused;
+  std::optional<QString> lastKey;
   for (const PickedFilePair& file : *picked) {
+    std::optional<QString> key;
     if (_drafts.size() >= kIssueMaxAttachments) {
-      error = QStringLiteral("issues.attachments_limit");
-      break;
+      key = QStringLiteral("issues.attachments_limit");
+    } else if (file.tooLarge) {
+      key = QStringLiteral("issues.attachment_too_large");
+    } else if (file.bytes.isEmpty()) {
+      key = QStringLiteral("issues.attachment_empty");
     }
-    if (file.tooLarge) {
-      error = QStringLiteral("issues.attachment_too_large");
-      continue;
-    }
-    if (file.bytes.isEmpty()) {
-      error = QStringLiteral("issues.attachment_empty");
+    if (key) {
+      refused.addKey(file.filename, *key);
+      lastKey = key;
       continue;
     }
     _drafts.append({file.filename, file.bytes});
@@ -299,8 +304,7 @@ QCoro::Task<> IssueFilesDialog::runAttach() {
   }
   _adding = false;
   refresh();
-  // A refusal of this client: the message of its key.
-  if (error) AppTooltipNotifier::instance().showErrorFromException(nullptr, *error);
+  if (lastKey) refused.show(*lastKey);
 }
 
 void IssueFilesDialog::downloadDraft(int index) {

@@ -29,7 +29,12 @@
 #include "view/apps/list_screen_parts.h"
 #include "view/layouts/layout.h"
 
-namespace {}  // namespace
+namespace {
+// The space below the table: the frame puts the round add button 16 px from the page's corner, and with
+// the 10 px the table had below it the button stood over the table's scroll bars (their arrows and
+// their corner). With this much the button stands below them, over nothing of the table.
+constexpr int kSpaceBelowTable = 32;
+}  // namespace
 
 int MemberListScreen::pagePaddingFor(double logicalWidth) {
   if (!std::isfinite(logicalWidth)) return list_screen::kPageSpacing / 2;
@@ -46,7 +51,7 @@ MemberListScreen::MemberListScreen(QWidget* parent)
 
   _page = new QWidget;
   auto* column = new QVBoxLayout(_page);
-  column->setContentsMargins(0, 0, 0, 10);
+  column->setContentsMargins(0, 0, 0, kSpaceBelowTable);
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
@@ -172,7 +177,7 @@ void MemberListScreen::schedulePadding() {
     const int padding = pagePaddingFor(host ? host->width() : self->width());
     if (padding == self->_pagePadding) return;
     self->_pagePadding = padding;
-    self->_page->layout()->setContentsMargins(padding, 0, padding, 10);
+    self->_page->layout()->setContentsMargins(padding, 0, padding, kSpaceBelowTable);
   });
 }
 
