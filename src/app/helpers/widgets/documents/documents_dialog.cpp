@@ -25,6 +25,7 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/pick_document_attachment.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/documents/listed_files.h"
@@ -297,8 +298,8 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
   MyTextOptions title;
   title.fontWeight = 600;
   title.kind = ShownTextKind::value;
-  auto* name =
-      new DataLabel(shownOutsideText(document.filename, kShownValueBound), MyTextType::bodyMedium, title);
+  auto* name = new DataLabel(shownOutsideText(plainShownName(document.filename), kShownValueBound),
+                             MyTextType::bodyMedium, title);
   name->setObjectName(QStringLiteral("documentName"));
   texts->addWidget(name);
   MyTextOptions muted;
@@ -595,7 +596,7 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
   field->setMinimumHeight(40);
   row->addWidget(field, 1);
   if (!extension.isEmpty()) {
-    auto* suffix = new DataLabel(extension, MyTextType::bodyMedium, strong);
+    auto* suffix = new DataLabel(plainShownName(extension), MyTextType::bodyMedium, strong);
     suffix->setObjectName(QStringLiteral("renameDocumentExtension"));
     row->addWidget(suffix);
   }
@@ -609,9 +610,9 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
   if (!extension.isEmpty()) {
     MyTextOptions muted;
     muted.muted = true;
-    column->addWidget(
-        new MyText(tr_(QStringLiteral("ws_document_rename_extension"), {{QStringLiteral("ext"), extension}}),
-                   MyTextType::bodySmall, muted));
+    column->addWidget(new MyText(tr_(QStringLiteral("ws_document_rename_extension"),
+                                     {{QStringLiteral("ext"), plainShownName(extension)}}),
+                                 MyTextType::bodySmall, muted));
   }
   column->addSpacing(12);
   QObject::connect(field, &QLineEdit::textEdited, error, [error] {

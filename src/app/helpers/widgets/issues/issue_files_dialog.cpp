@@ -22,6 +22,7 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/pick_document_attachment.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/documents/documents_dialog.h"
@@ -77,7 +78,8 @@ IssueFileActionsTile::IssueFileActionsTile(const QString& name, const QString& c
   MyTextOptions title;
   title.fontWeight = 600;
   title.kind = ShownTextKind::value;
-  auto* nameLabel = new DataLabel(name, MyTextType::bodyMedium, title);
+  auto* nameLabel =
+      new DataLabel(shownOutsideText(plainShownName(name), kShownValueBound), MyTextType::bodyMedium, title);
   nameLabel->setObjectName(QStringLiteral("issueFileName"));
   texts->addWidget(nameLabel);
   QString subtitle = formatByteSize(size);

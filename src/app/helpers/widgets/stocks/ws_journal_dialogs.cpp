@@ -14,6 +14,7 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/journal_entry_status.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/documents_dialog_hook.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -102,7 +103,7 @@ QString journalDateTimeText(const std::optional<MicroDateTime>& value) {
 }
 
 QString journalDocumentLine(const Document& document) {
-  QStringList parts{document.filename};
+  QStringList parts{plainShownName(document.filename)};
   if (!document.contentType.isEmpty()) parts.append(document.contentType);
   if (document.size > 0) parts.append(formatByteSize(document.size));
   return parts.join(QStringLiteral(" · "));
