@@ -3,7 +3,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_message_resolver.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
-#include "helpers/utils/bounded_text.h"
+#include "helpers/utils/shown_name.h"
 
 void RefusedFiles::add(const QString& fileName, const std::exception_ptr& error, const QString& fallbackKey) {
   addReason(fileName, AppMessageResolver::instance().resolveError(error, fallbackKey).text);
@@ -30,7 +30,7 @@ QString RefusedFiles::text() const {
     // The user's own names, each on one line as far as a name is shown; the rest counted.
     QStringList named;
     for (qsizetype i = 0; i < reason.files.size() && i < kNamedPerReason; ++i)
-      named.append(shownOneLine(reason.files[i], kShownNameLength));
+      named.append(shownNameLine(reason.files[i], kShownNameLength));
     QString files = named.join(QStringLiteral(", "));
     if (reason.files.size() > kNamedPerReason) {
       files += QLatin1Char(' ') +

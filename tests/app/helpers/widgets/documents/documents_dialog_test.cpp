@@ -176,7 +176,8 @@ TEST_F(DocumentsDialogTest, ABoundRunUploadsEachFileWithTheEntityAndOneNote_AndR
 }
 
 // Of several files refused for different reasons, the last reason alone was told, and no file named:
-// each reason is told once with the files it refused, the others uploaded as before.
+// each reason is told once with the files it refused, the others uploaded as before. A name is told as
+// lists show names: its hidden characters as marks ("tool\u202Eexe.pdf" would read "toolfdp.exe").
 TEST_F(DocumentsDialogTest, FilesRefusedInOneRunAreNamedWithTheirReasons) {
   test::runTask(AppMessageCatalog::instance().changeLanguage(Language::english()));
   test::ShownMessages messages;
@@ -188,7 +189,7 @@ TEST_F(DocumentsDialogTest, FilesRefusedInOneRunAreNamedWithTheirReasons) {
   backend.queueReply("/zenmor.DocumentsService/Upload", test::FakeReply::serviceError(refusal));
   dialogs->picked = {
       std::make_shared<test::BytesPickedFile>(QStringLiteral("setup.exe"), "MZ"),
-      std::make_shared<test::BytesPickedFile>(QStringLiteral("tool.exe"), "MZ"),
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("tool\u202Eexe.pdf"), "MZ"),
       std::make_shared<test::BytesPickedFile>(QStringLiteral("scan.tiff"), QByteArray(26'214'401, 'x')),
       std::make_shared<test::BytesPickedFile>(QStringLiteral("act.pdf"), "%PDF-1")};
   test::click(d->findChild<QWidget*>(QStringLiteral("documentsAdd")));
@@ -199,7 +200,7 @@ TEST_F(DocumentsDialogTest, FilesRefusedInOneRunAreNamedWithTheirReasons) {
             tr_("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
                                               {{QStringLiteral("count"), QStringLiteral("3")}}));
   EXPECT_EQ(messages.last(),
-            QStringLiteral("setup.exe, tool.exe: This kind of file is not accepted\n"
+            QStringLiteral("setup.exe, tool\uFFFDexe.pdf: This kind of file is not accepted\n"
                            "scan.tiff: Too much data to send at once. Choose smaller files."));
 }
 
