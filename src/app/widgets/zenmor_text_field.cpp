@@ -60,8 +60,9 @@ ZenmorTextField::ZenmorTextField(const QString& hint, const ZenmorTextFieldOptio
 
   MyTextOptions errorOptions;
   errorOptions.color = errorColor();
-  // A check's worded text or the service's refusal: shown as it is.
+  // A check's worded text or the service's refusal: shown as it is, as far as a message is read.
   errorOptions.literal = true;
+  errorOptions.kind = ShownTextKind::message;
   _error = new MyText(QString(), MyTextType::bodySmall, errorOptions, this);
   _error->setObjectName(QStringLiteral("zenmorFieldError"));
   _error->hide();

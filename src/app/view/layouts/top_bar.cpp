@@ -161,6 +161,7 @@ void TopBar::rebuildWorkspaceName() {
   options.color = QColor(0x64B5F6);
   options.maxLines = 1;
   options.softWrap = false;
+  options.kind = ShownTextKind::value;
   auto* name = dataLabel(session.workspaceName(), MyTextType::titleMedium, options, this);
   name->setObjectName(QStringLiteral("workspaceName"));
   _workspaceHost->addWidget(name);
@@ -196,6 +197,7 @@ void TopBar::rebuildAccountName() {
   options.color = AdminTheme::theme().topBarTheme.onBackground;
   options.maxLines = 1;
   options.softWrap = false;
+  options.kind = ShownTextKind::value;
   auto* label = dataLabel(name ? *name : tr_(QStringLiteral("account_name_fallback")), MyTextType::labelLarge,
                           options, _accountButton);
   label->setObjectName(QStringLiteral("accountName"));

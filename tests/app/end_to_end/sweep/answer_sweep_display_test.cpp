@@ -39,7 +39,6 @@
 // come from. ZENMOR_SWEEP_ONLY=<text> runs the rows whose operation or place contains the text,
 // ZENMOR_SWEEP_SHAPE=<name> the one shape of that name (markup, say; texts or rows in the short form).
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -86,6 +85,7 @@
 #include "support/fake_backend/fake_service_state.h"
 #include "support/file_dialogs_double.h"
 #include "support/heap_in_use.h"
+#include "support/held_window_watch.h"
 #include "support/hostile_answers.h"
 #include "support/hostile_pictures.h"
 #include "support/pdf_fixtures.h"
@@ -1403,46 +1403,6 @@ struct Measure {
   }
 };
 
-// The longest stretch, by the wall clock, in which the interface thread took no event while it was not
-// waiting for one: a handler's work or wait, which the window spends unanswering. Between two events
-// delivered (or the loop's waking) with no wait for events between them.
-class HeldWindowWatch : public QObject {
- public:
-  HeldWindowWatch() {
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { mark(true); });
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, this,
-            [this] { mark(false); });
-    QCoreApplication::instance()->installEventFilter(this);
-    restart();
-  }
-  ~HeldWindowWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-  void restart() {
-    _longest = 0;
-    _waiting = false;
-    _since.start();
-  }
-  qint64 longestMs() const { return _waiting ? _longest : std::max(_longest, _since.elapsed()); }
-
- protected:
-  bool eventFilter(QObject*, QEvent*) override {
-    mark(false);
-    return false;
-  }
-
- private:
-  void mark(bool waiting) {
-    if (!_waiting) _longest = std::max(_longest, _since.elapsed());
-    _since.start();
-    _waiting = waiting;
-  }
-
-  qint64 _longest = 0;
-  bool _waiting = false;
-  QElapsedTimer _since;
-};
-
 class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInterface<Opener> {
  protected:
   AnswerSweep() : ScreenStepsTest({.locale = QStringLiteral("en-US"), .demo = true}) {}
@@ -1839,7 +1799,7 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
  private:
   int _pictureRounds = 0;  // the runs whose pictures were given new ids
   int _runs = 0;           // the runs of rows so far
-  HeldWindowWatch _held;
+  test::HeldWindowWatch _held;
 };
 
 TEST_P(AnswerSweep, EveryAnswerThatReachesTheScreenStaysWithinItsBounds) {

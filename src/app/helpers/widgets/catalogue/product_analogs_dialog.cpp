@@ -339,7 +339,7 @@ QWidget* AnalogsState::buildTile(const ProductAnalog& link, bool write) {
   lineLayout->addStretch(1);
   column->addWidget(line);
   if (!valueOr(link.note).isEmpty()) {
-    auto* note = _buildDataLabel(*link.note, 400, true, true);
+    auto* note = _buildDataLabel(*link.note, 400, true, true, ShownTextKind::text);
     note->setObjectName(QStringLiteral("productAnalogNote"));
     column->addWidget(withWayToWholeText(note, *link.note, tr_(QStringLiteral("ws_analog_note"))));
   }

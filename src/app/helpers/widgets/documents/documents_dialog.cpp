@@ -294,14 +294,17 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
+  // The document's name and its size and date are values; its note a text of its own.
   MyTextOptions title;
   title.fontWeight = 600;
+  title.kind = ShownTextKind::value;
   auto* name = new DataLabel(shownOutsideText(plainShownName(document.filename), kShownValueBound),
                              MyTextType::bodyMedium, title);
   name->setObjectName(QStringLiteral("documentName"));
   texts->addWidget(name);
   MyTextOptions muted;
   muted.muted = true;
+  muted.kind = ShownTextKind::value;
   auto* subtitle = new DataLabel(
       formatByteSize(document.size) + QStringLiteral(" · ") + formatDocumentDate(document.createdAt),
       MyTextType::bodySmall, muted);
@@ -310,6 +313,7 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
   if (document.note && !document.note->isEmpty()) {
     MyTextOptions noteOptions = muted;
     noteOptions.maxLines = 3;
+    noteOptions.kind = ShownTextKind::text;
     auto* note = new DataLabel(*document.note, MyTextType::bodySmall, noteOptions);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -74,8 +74,10 @@ IssueFileActionsTile::IssueFileActionsTile(const QString& name, const QString& c
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
+  // The file's name and its size and date: two values.
   MyTextOptions title;
   title.fontWeight = 600;
+  title.kind = ShownTextKind::value;
   auto* nameLabel =
       new DataLabel(shownOutsideText(plainShownName(name), kShownValueBound), MyTextType::bodyMedium, title);
   nameLabel->setObjectName(QStringLiteral("issueFileName"));
@@ -84,6 +86,7 @@ IssueFileActionsTile::IssueFileActionsTile(const QString& name, const QString& c
   if (createdAt) subtitle += QStringLiteral(" · ") + formatIssueDate(createdAt->toQDateTime());
   MyTextOptions muted;
   muted.muted = true;
+  muted.kind = ShownTextKind::value;
   auto* subtitleLabel = new DataLabel(subtitle, MyTextType::bodySmall, muted);
   subtitleLabel->setObjectName(QStringLiteral("issueFileSubtitle"));
   texts->addWidget(subtitleLabel);

@@ -59,7 +59,6 @@ FormTextActionButton* iconTextButton(const QByteArray& glyph, const QString& lab
 // label's bound held the window for seconds). The note and the documents are texts of their own,
 // within a text's bound and with a way to the rest.
 QWidget* field(const QString& labelKey, const QString& value, const QString& name, bool ownText = false) {
-  const ShownBound bound = ownText ? kShownTextBound : kShownValueBound;
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 8);
@@ -68,7 +67,7 @@ QWidget* field(const QString& labelKey, const QString& value, const QString& nam
   label->setFixedWidth(160);
   layout->addWidget(label, 0, Qt::AlignTop);
   // The value as stored: a plain label, never looked up as a text key.
-  auto* shown = new MeasuredLabel(boundedLabelText(value, std::nullopt, bound));
+  auto* shown = new MeasuredLabel(ownText ? ShownTextKind::text : ShownTextKind::value, value);
   shown->setTextFormat(Qt::PlainText);
   shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);

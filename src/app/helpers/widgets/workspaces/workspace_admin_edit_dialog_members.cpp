@@ -631,6 +631,7 @@ QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,
   tokenLayout->setContentsMargins(0, 0, 0, 0);
   // Shown as one line as far as a value is shown; the copy takes it whole.
   auto* token = new QLineEdit(shownOneLine(invite.token));
+  markShownKind(token, ShownTextKind::value);
   token->setObjectName(QStringLiteral("wsInviteTokenField"));
   token->setReadOnly(true);
   token->setMinimumHeight(40);

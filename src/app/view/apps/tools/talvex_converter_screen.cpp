@@ -187,6 +187,7 @@ class UploadDialogContent : public QWidget {
       nameOptions.maxLines = 1;
       nameOptions.overflow = TextOverflow::ellipsis;
       nameOptions.softWrap = false;
+      nameOptions.kind = ShownTextKind::value;
       auto* name =
           new DataLabel(_controller->fileName().value_or(QString()), MyTextType::bodyMedium, nameOptions);
       name->setObjectName(QStringLiteral("talvexChosenFile"));
@@ -430,6 +431,7 @@ void TalvexConverterScreen::rebuildHistory() {
   props.onFilterChanged = [](const QString&) {};
   MyTextOptions totalOptions;
   totalOptions.fontWeight = 600;
+  totalOptions.kind = ShownTextKind::value;
   auto* total = new DataLabel(QString::number(_controller->total()), MyTextType::bodySmall, totalOptions);
   total->setObjectName(QStringLiteral("talvexTotal"));
   props.toolbarTrailing = total;
