@@ -1,8 +1,8 @@
 // The floating add button of every list screen that has one, in the program on a real (virtual)
 // display against the fake service with the demo data: the button stands clear of the table's rows,
 // its scroll bars and their corner, and those take their clicks, at the program's size, in a narrower
-// window and in the phone-sized frame, in both languages. Screenshots go to $ZENMOR_SCREENSHOT_DIR when
-// it is set.
+// window and in the phone-sized frame upright and on its side, in both languages. Screenshots go to
+// $ZENMOR_SCREENSHOT_DIR when it is set.
 
 #include <QAbstractButton>
 #include <QScrollArea>
@@ -33,7 +33,8 @@ struct ListScreen {
   bool overflows = false;
 };
 
-// The administrator's lists with the button; the member's, in the demo workspace where they are its.
+// The administrator's lists with the button; the member's, the workspace's among them in the demo
+// workspace. The converter's button is its upload button.
 const ListScreen kAdminScreens[] = {
     {"/app/contact/member_list", "admin_create_user_fab", nullptr, true},
     {"/app/contact/org_list", "admin_create_org_fab"},
@@ -51,7 +52,8 @@ const ListScreen kMemberScreens[] = {
     {"/app/ws/units", "fabMainButton", "wsUnitsFab"},
 };
 
-// The program's size, a narrower window of the large frame, and a phone upright (the mobile frame).
+// The program's size, a narrower window of the large frame, and a phone upright and on its side (the
+// mobile frame, where the page on its side scrolls as one).
 const QSize kSizes[] = {QSize(1280, 800), QSize(1000, 700), QSize(480, 800), QSize(720, 420)};
 
 struct Case {
