@@ -66,7 +66,19 @@ QCoro::Task<> saveWidths(QString tableId, QMap<QString, double> widths) {
   }
 }
 
+int cardPaddingFor(int width) {
+  return width >= 600 ? 20 : 6;
+}
+
+MyShadow cardShadow() {
+  return MyShadow(MyShadowPosition::bottom, 0.5);
+}
+
 }  // namespace
+
+int GenericTable::gridBottomInsetFor(int width) {
+  return cardPaddingFor(width) + int(std::ceil(cardShadow().extentBottom()));
+}
 
 GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
     : QWidget(parent), _props(std::move(props)) {
@@ -82,7 +94,7 @@ GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
   MyCardOptions cardOptions;
   cardOptions.borderRadiusAll = 8;
   cardOptions.paddingAll = 0;
-  cardOptions.shadow = MyShadow(MyShadowPosition::bottom, 0.5);
+  cardOptions.shadow = cardShadow();
   auto* card = new MyCard(new PortraitImeScope(_cardContent), cardOptions, this);
   card->setObjectName(QStringLiteral("genericTableCard"));
   outer->addWidget(card);
@@ -553,7 +565,7 @@ void GenericTable::restyle() {
 
 void GenericTable::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int padding = width() >= 600 ? 20 : 6;
+  const int padding = cardPaddingFor(width());
   _cardContent->layout()->setContentsMargins(padding, padding, padding, padding);
   _metricsTimer->start();
 }

@@ -163,6 +163,10 @@ class GenericTable : public QWidget {
   void rebuild(GenericTableProps props);
   const GenericTableProps& props() const { return _props; }
 
+  // How far the grid's lower edge (its horizontal scroll bar's) stands above the table's own at a width
+  // of the table: the card's padding, 20 from a width of 600 and 6 below, and its shadow.
+  static int gridBottomInsetFor(int width);
+
   // The grid and the rows it shows (in display order).
   QTableView* gridView() const;
   const std::vector<GenericTableRow>& gridRows() const;

@@ -29,12 +29,7 @@
 #include "view/apps/list_screen_parts.h"
 #include "view/layouts/layout.h"
 
-namespace {
-// The space below the table: the frame puts the round add button 16 px from the page's corner, and with
-// the 10 px the table had below it the button stood over the table's scroll bars (their arrows and
-// their corner). With this much the button stands below them, over nothing of the table.
-constexpr int kSpaceBelowTable = 32;
-}  // namespace
+namespace {}  // namespace
 
 int MemberListScreen::pagePaddingFor(double logicalWidth) {
   if (!std::isfinite(logicalWidth)) return list_screen::kPageSpacing / 2;
@@ -51,7 +46,7 @@ MemberListScreen::MemberListScreen(QWidget* parent)
 
   _page = new QWidget;
   auto* column = new QVBoxLayout(_page);
-  column->setContentsMargins(0, 0, 0, kSpaceBelowTable);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
@@ -101,6 +96,8 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   };
   _table = new AdminUsersTableBox(controller, std::move(actions));
   column->addWidget(_table, 1);
+  // The add button stands at the frame's corner, below the table.
+  column->addWidget(new list_screen::SpaceBelowTable(list_screen::kButtonAtCorner));
 
   // 4. The add button.
   _add = new QToolButton;
@@ -177,7 +174,7 @@ void MemberListScreen::schedulePadding() {
     const int padding = pagePaddingFor(host ? host->width() : self->width());
     if (padding == self->_pagePadding) return;
     self->_pagePadding = padding;
-    self->_page->layout()->setContentsMargins(padding, 0, padding, kSpaceBelowTable);
+    self->_page->layout()->setContentsMargins(padding, 0, padding, 0);
   });
 }
 

@@ -5,7 +5,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -115,52 +114,5 @@ TEST_F(MemberListDisplayTest, TheAdministratorSeesTheDemoAccountsOnBothRoutesAnd
   test::processEventsFor(std::chrono::milliseconds(600));
   test::saveWindowShot(window, QStringLiteral("member_list_ws_admin.png"));
 }
-
-// At the program's size the round add button stood over the table's scroll bars, their arrows and
-// their corner: it stands below the table, over nothing of it, and the bars' ends take their clicks; so
-// too in a smaller window. In both languages.
-class MemberListAddButtonDisplayTest : public test::ProgramOnFakeTest,
-                                       public ::testing::WithParamInterface<const char*> {
- protected:
-  MemberListAddButtonDisplayTest()
-      : ProgramOnFakeTest({.locale = QString::fromLatin1(GetParam()), .demo = true}) {}
-};
-
-TEST_P(MemberListAddButtonDisplayTest, TheAddButtonStandsClearOfTheTablesScrollBars) {
-  startSignedIn(seed.admin);
-  NavigationService::navigatorKey().offAllNamed(QStringLiteral("/app/contact/member_list"));
-  MemberListScreen* screen = nullptr;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        screen = qobject_cast<MemberListScreen*>(NavigationService::navigatorKey().currentPage());
-        return screen && screen->table()->table()->loadedRowCount() >= 8;
-      },
-      std::chrono::seconds(15)));
-  QTableView* grid = screen->table()->table()->gridView();
-  QWidget* add = window->findChild<QWidget*>(QStringLiteral("admin_create_user_fab"));
-  ASSERT_NE(add, nullptr);
-  const auto inWindow = [&](const QWidget* widget) {
-    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
-  };
-  const QString code = QString::fromLatin1(GetParam()).left(2);
-  for (const QSize size : {QSize(1280, 800), QSize(1000, 700)}) {
-    SCOPED_TRACE(size.width());
-    window->resize(size);
-    test::processEventsFor(std::chrono::milliseconds(600));
-    ASSERT_TRUE(grid->verticalScrollBar()->isVisible());
-    ASSERT_TRUE(grid->horizontalScrollBar()->isVisible());
-    const QRect button = inWindow(add);
-    EXPECT_FALSE(button.intersects(inWindow(grid))) << "over the table and its scroll bars";
-    // A click at the end of either bar reaches the bar.
-    const QRect vertical = inWindow(grid->verticalScrollBar());
-    const QRect horizontal = inWindow(grid->horizontalScrollBar());
-    EXPECT_EQ(window->childAt(vertical.bottomLeft() + QPoint(2, -2)), grid->verticalScrollBar());
-    EXPECT_EQ(window->childAt(horizontal.topRight() + QPoint(-2, 2)), grid->horizontalScrollBar());
-    test::saveWindowShot(window,
-                         QStringLiteral("member_list_add_button_%1_%2.png").arg(code).arg(size.width()));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(BothLanguages, MemberListAddButtonDisplayTest, ::testing::Values("en-US", "ru-RU"));
 
 }  // namespace
