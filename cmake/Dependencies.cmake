@@ -12,6 +12,8 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c md4c-html)
+# The PDF renderer's system-call filter (src/renderer), linked to the renderer alone.
+pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
 
 find_program(GRPC_CPP_PLUGIN grpc_cpp_plugin REQUIRED)
 set(CMAKE_AUTOMOC ON)

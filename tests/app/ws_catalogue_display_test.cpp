@@ -6,7 +6,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -128,5 +130,44 @@ TEST_F(WsCatalogueDisplayTest, TheProductsOrganisationsAndMembersScreensShowTheF
   test::runTask(AuthService::instance().logout());
   NavigationService::navigatorKey().offAllNamed(QStringLiteral("/"));
 }
+
+// At the program's size the products' last row button sat under the table's vertical scroll bar: every
+// button of a row is in sight without scrolling sideways, the columns before them never narrower than
+// their titles. In both languages.
+class WsProductsActionsDisplayTest : public test::ProgramOnFakeTest,
+                                     public ::testing::WithParamInterface<const char*> {
+ protected:
+  WsProductsActionsDisplayTest()
+      : ProgramOnFakeTest({.locale = QString::fromLatin1(GetParam()), .demo = true}) {}
+};
+
+TEST_P(WsProductsActionsDisplayTest, EveryButtonOfARowIsInSightAtTheProgramsSize) {
+  auto* products =
+      qobject_cast<ProductListScreen*>(openDemoWorkspaceRoute(QStringLiteral("/app/ws/products")));
+  ASSERT_NE(products, nullptr);
+  GenericTable* table = products->table()->table();
+  ASSERT_TRUE(test::waitUntil([&] { return table->loadedRowCount() >= 8; }, std::chrono::seconds(15)));
+  test::runUntilIdle(std::chrono::milliseconds(600));
+  QTableView* grid = table->gridView();
+  int actions = -1;
+  for (int i = 0; i < int(table->props().columns.size()); ++i)
+    if (table->props().columns[size_t(i)].field == u"action") actions = i;
+  ASSERT_GE(actions, 0);
+  QHeaderView* header = grid->horizontalHeader();
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+  EXPECT_LE(header->sectionViewportPosition(actions) + header->sectionSize(actions),
+            grid->viewport()->width())
+      << "the buttons end past the table's visible width";
+  const QFontMetrics titles(header->font());
+  for (int i = 0; i < actions; ++i) {
+    const GenericTableColumn& column = table->props().columns[size_t(i)];
+    if (column.isCheckColumn) continue;
+    SCOPED_TRACE(column.field.toStdString());
+    EXPECT_GE(header->sectionSize(i), std::max(int(column.minWidth), titles.horizontalAdvance(column.title)));
+  }
+  saveShot(window, QStringLiteral("ws_products_actions_%1.png").arg(QString::fromLatin1(GetParam()).left(2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, WsProductsActionsDisplayTest, ::testing::Values("en-US", "ru-RU"));
 
 }  // namespace

@@ -112,7 +112,7 @@ QByteArray mergeZips(const QList<QByteArray>& parts) {
   QByteArray central;
   quint16 count = 0;
   for (const QByteArray& part : parts) {
-    const qsizetype eocd = part.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const qsizetype eocd = zipLayout(part).endRecord;
     const quint32 cdSize = readU32(part, eocd + 12);
     const quint32 cdOffset = readU32(part, eocd + 16);
     QByteArray headers = part.mid(cdOffset, cdSize);
@@ -281,14 +281,71 @@ QList<ZipReadBack> readZipWithLibarchive(const QByteArray& bytes) {
   return entries;
 }
 
-QList<quint16> zipCentralFlags(const QByteArray& archive) {
-  QList<quint16> flags;
-  const auto* p = reinterpret_cast<const uchar*>(archive.constData());
-  for (qsizetype i = 0; i + 46 <= archive.size(); ++i) {
-    if (p[i] == 0x50 && p[i + 1] == 0x4B && p[i + 2] == 0x01 && p[i + 3] == 0x02) {
-      flags.append(quint16(p[i + 8] | p[i + 9] << 8));
+ZipLayout zipLayout(const QByteArray& archive) {
+  const auto fail = [](const char* what) {
+    throw std::runtime_error(std::string("no ZIP archive: ") + what);
+  };
+  const auto holds = [&](qsizetype pos, qsizetype length) {
+    return pos >= 0 && pos + length <= archive.size();
+  };
+  const auto signatureAt = [&](qsizetype pos, char third, char fourth) {
+    return holds(pos, 4) && archive[pos] == 'P' && archive[pos + 1] == 'K' && archive[pos + 2] == third &&
+           archive[pos + 3] == fourth;
+  };
+  const auto readU64 = [&](qsizetype pos) {
+    return quint64(readU32(archive, pos)) | quint64(readU32(archive, pos + 4)) << 32;
+  };
+  ZipLayout layout;
+  // 1. The end record: its comment runs to the end of the data.
+  for (qsizetype at = archive.size() - 22; at >= 0 && at >= archive.size() - 22 - 65535; --at) {
+    if (signatureAt(at, '\x05', '\x06') && at + 22 + readU16(archive, at + 20) == archive.size()) {
+      layout.endRecord = at;
+      break;
     }
   }
+  if (layout.endRecord < 0) fail("no end record");
+  // 2. The central directory, through the ZIP64 end record when the 32-bit fields cannot hold it.
+  quint64 count = readU16(archive, layout.endRecord + 10);
+  quint64 offset = readU32(archive, layout.endRecord + 16);
+  if (offset == 0xFFFFFFFF || count == 0xFFFF) {
+    const qsizetype locator = layout.endRecord - 20;
+    if (!signatureAt(locator, '\x06', '\x07')) fail("no ZIP64 locator");
+    const auto record = qsizetype(readU64(locator + 8));
+    if (!signatureAt(record, '\x06', '\x06') || !holds(record, 56)) fail("no ZIP64 end record");
+    count = readU64(record + 32);
+    offset = readU64(record + 48);
+  }
+  // 3. The headers one after another, each local header where its central header says.
+  auto at = qsizetype(offset);
+  for (quint64 i = 0; i < count; ++i) {
+    if (!signatureAt(at, '\x01', '\x02') || !holds(at, 46))
+      fail("a central header is not where it should be");
+    const quint16 nameLength = readU16(archive, at + 28);
+    const quint16 extraLength = readU16(archive, at + 30);
+    quint64 local = readU32(archive, at + 42);
+    if (local == 0xFFFFFFFF) {
+      // The ZIP64 block holds the sizes first when their fields are all ones, then the offset.
+      qsizetype value = 0;
+      if (readU32(archive, at + 24) == 0xFFFFFFFF) value += 8;
+      if (readU32(archive, at + 20) == 0xFFFFFFFF) value += 8;
+      local = 0;
+      for (qsizetype block = at + 46 + nameLength;
+           holds(block, 4) && block < at + 46 + nameLength + extraLength;
+           block += 4 + readU16(archive, block + 2)) {
+        if (readU16(archive, block) == 0x0001) local = readU64(block + 4 + value);
+      }
+    }
+    if (!signatureAt(qsizetype(local), '\x03', '\x04')) fail("a local header is not where it should be");
+    layout.centralHeaders.append(at);
+    layout.localHeaders.append(qsizetype(local));
+    at += 46 + nameLength + extraLength + readU16(archive, at + 32);
+  }
+  return layout;
+}
+
+QList<quint16> zipCentralFlags(const QByteArray& archive) {
+  QList<quint16> flags;
+  for (const qsizetype at : zipLayout(archive).centralHeaders) flags.append(readU16(archive, at + 8));
   return flags;
 }
 

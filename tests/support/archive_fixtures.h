@@ -69,6 +69,19 @@ struct ZipReadBack {
 // Every entry of a plain archive, read with libarchive; an error adds an entry named "<error>".
 QList<ZipReadBack> readZipWithLibarchive(const QByteArray& archive);
 
+// Where the parts of a ZIP archive stand, found as a reader finds them: the end record from the end of
+// the data (the last position whose record and comment end there), the central directory at the offset
+// it gives (through the ZIP64 end record when its fields are all ones), each central header after the
+// one before, each local header at the offset its central header gives. Never by a search for a
+// signature: compressed and encrypted data holds any four bytes now and then. Throws std::runtime_error
+// for data that is no such archive.
+struct ZipLayout {
+  qsizetype endRecord = -1;
+  QList<qsizetype> centralHeaders;  // in directory order
+  QList<qsizetype> localHeaders;    // of the central headers, in the same order
+};
+ZipLayout zipLayout(const QByteArray& archive);
+
 // The general-purpose flags of every central directory header, in order.
 QList<quint16> zipCentralFlags(const QByteArray& archive);
 

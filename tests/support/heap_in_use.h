@@ -7,8 +7,13 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer's own interface; GCC ships no header for it.
@@ -73,5 +78,47 @@ qint64 heapLeftByABatch(int batches, int rounds, Step step) {
   }
   return least;
 }
+
+// The most the heap holds over a span, read by a thread of its own every `every` from its start to
+// stop(): a probe on the interface thread would be part of what a test measures of that thread (a
+// reading every 10 ms cost it up to half a second in ten seconds of the optimised build).
+class HeapPeakSampler {
+ public:
+  explicit HeapPeakSampler(std::chrono::milliseconds every = std::chrono::milliseconds(10))
+      : _before(heapInUse()), _peak(_before), _thread([this, every] {
+          std::unique_lock lock(_mutex);
+          while (!_stopping) {
+            lock.unlock();
+            const qint64 now = heapInUse();
+            if (now > _peak) _peak = now;
+            lock.lock();
+            _wake.wait_for(lock, every, [this] { return _stopping; });
+          }
+        }) {}
+  ~HeapPeakSampler() { stop(); }
+  HeapPeakSampler(const HeapPeakSampler&) = delete;
+  HeapPeakSampler& operator=(const HeapPeakSampler&) = delete;
+
+  // Ends the readings; the peak stays as it was then.
+  void stop() {
+    {
+      std::lock_guard lock(_mutex);
+      _stopping = true;
+    }
+    _wake.notify_all();
+    if (_thread.joinable()) _thread.join();
+  }
+  // The heap in use at the start, and the most it held since.
+  qint64 before() const { return _before; }
+  qint64 growth() const { return _peak - _before; }
+
+ private:
+  const qint64 _before;
+  std::atomic<qint64> _peak;
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  bool _stopping = false;
+  std::thread _thread;  // last: it starts once everything it reads is there
+};
 
 }  // namespace test

@@ -1,5 +1,14 @@
 #pragma once
 
+// The longest stretch, by the wall clock, in which the interface thread took no event while it was not
+// waiting for one: a handler's work or wait, which the window spends unanswering. Measured between two
+// events delivered (or the loop's waking) with no wait for events between them. Work that waits (for a
+// lock, a decoder) holds the window without costing the interface thread's CPU, so a run measures both.
+//
+//   test::HeldWindowWatch held;
+//   … open the dialog …
+//   EXPECT_LE(held.longestMs(), bound);
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,9 +18,6 @@
 
 namespace test {
 
-// The longest stretch, by the wall clock, in which the interface thread took no event while it was not
-// waiting for one: a handler's work or wait, which the window spends unanswering. Between two events
-// delivered (or the loop's waking) with no wait for events between them.
 class HeldWindowWatch : public QObject {
  public:
   HeldWindowWatch() {

@@ -2,9 +2,9 @@
 
 // Texts a broken service or a hostile colleague could put in any text field, in the shapes whose cost
 // lies in laying them out rather than in their length: many short lines, bidirectional controls never
-// closed, characters carrying long runs of combining marks, and words that are also keys of the
-// program's texts. Each comes as UTF-8 of about `bytes` bytes (the protocol's strings) and, through
-// QString::fromStdString, as the text a widget is given.
+// closed, characters carrying long runs of combining marks, markdown nested deep, and words that are also
+// keys of the program's texts. Each comes as UTF-8 of about `bytes` bytes (the protocol's strings) and,
+// through QString::fromStdString, as the text a widget is given.
 
 #include <iterator>
 #include <string>
@@ -73,6 +73,26 @@ inline std::string lettersThenMarks(int bytes, int letters, int marks) {
     text.append(std::size_t(letters), 'a');
     for (int n = 0; n < marks; ++n) text += kinds[n % std::size(kinds)];
   }
+  return text;
+}
+
+// Markdown nested deep: `quotes` block quotes one inside the other (">>>…>", as markdown writes them), then
+// a list whose every item holds the next, `levels` deep (each two spaces further in), again and again to
+// about `bytes`. A markdown view parses it as nesting; a label lays it out as punctuation, the quotes one
+// unbroken run.
+inline std::string deepMarkdown(int bytes, int quotes = 10000, int levels = 400) {
+  std::string text;
+  text.reserve(std::size_t(bytes) + std::size_t(quotes) + std::size_t(levels) * 2 + 8);
+  while (int(text.size()) < bytes) {
+    text.append(std::size_t(quotes), '>');
+    text += " x\n\n";
+    for (int level = 0; level < levels; ++level) {
+      text.append(std::size_t(level) * 2, ' ');
+      text += "- x\n";
+    }
+    text += '\n';
+  }
+  text.resize(std::size_t(bytes));
   return text;
 }
 

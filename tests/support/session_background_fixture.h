@@ -5,6 +5,7 @@
 // records the notifications it is asked to post and withdraw), and the icon badge recorded.
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QVariantMap>
@@ -64,14 +65,16 @@ class RecordingHost {
   QList<QVariantMap> shown;
   int cancels = 0;
   int cancelsAnswered = 0;
-  bool posts = true;          // what "showNotification" answers
-  bool holdsCancels = false;  // "cancelNotifications" is answered once this is false again
+  bool posts = true;            // what "showNotification" answers
+  QSet<QString> refusedTitles;  // notifications with these titles are refused however `posts` is
+  bool holdsCancels = false;    // "cancelNotifications" is answered once this is false again
 
  private:
   QCoro::Task<QVariant> answer(QString method, QVariant arguments) {
     if (method == u"showNotification") {
       shown.append(arguments.toMap());
-      co_return QVariant(posts);
+      co_return QVariant(posts &&
+                         !refusedTitles.contains(shown.last().value(QStringLiteral("title")).toString()));
     }
     if (method == u"cancelNotifications") {
       ++cancels;

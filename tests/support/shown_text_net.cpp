@@ -89,13 +89,36 @@ bool qtLaysOutDisplayText(const QAbstractItemView* view, const QModelIndex& inde
          (typeid(*delegate) == typeid(QStyledItemDelegate) || typeid(*delegate) == typeid(QItemDelegate));
 }
 
+// The kind a widget's own text was bounded as, by the mark the bounded place gave it: its bound and how
+// a breach names it. An unmarked one is held to the largest bound.
+struct HeldAs {
+  ShownBound bound = kShownTextBound;
+  QString name = QStringLiteral("unmarked");
+};
+
+HeldAs heldAs(const QWidget* widget) {
+  const std::optional<ShownTextKind> kind = markedShownKind(widget);
+  if (!kind) return {};
+  switch (*kind) {
+    case ShownTextKind::value:
+      return {kShownValueBound, QStringLiteral("one value")};
+    case ShownTextKind::message:
+      return {kShownMessageBound, QStringLiteral("a message")};
+    case ShownTextKind::text:
+      break;
+  }
+  return {kShownTextBound, QStringLiteral("a text of its own")};
+}
+
 class Net {
  public:
-  void check(const QWidget* widget, const QString& part, const QString& text, bool rich = false) {
+  void check(const QWidget* widget, const QString& part, const QString& text, bool rich = false,
+             const HeldAs& held = {}) {
     if (text.isEmpty()) return;
     const QString shown = asLaidOut(text, rich);
-    if (const std::optional<QString> passed = shownTextOverBound(shown))
-      breaches.push_back({widgetName(widget), parentNames(widget), part, *passed, quotedStart(shown)});
+    if (const std::optional<QString> passed = shownTextOverBound(shown, held.bound))
+      breaches.push_back(
+          {widgetName(widget), parentNames(widget), part, *passed, held.name, quotedStart(shown)});
   }
 
   void checkValue(const QWidget* widget, const QString& part, const QVariant& value) {
@@ -103,26 +126,28 @@ class Net {
   }
 
   void widget(QWidget* widget) {
+    // The widget's own text, held to the bound of the kind it is marked with.
+    const HeldAs own = heldAs(widget);
+    const QString text = QStringLiteral("text");
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       const bool rich = label->textFormat() == Qt::RichText ||
                         (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-      check(widget, QStringLiteral("text"), label->text(), rich);
+      check(widget, text, label->text(), rich, own);
     }
-    if (auto* text = qobject_cast<MyText*>(widget))
-      check(widget, QStringLiteral("text"), text->displayText());
+    if (auto* shown = qobject_cast<MyText*>(widget)) check(widget, text, shown->displayText(), false, own);
     if (auto* button = qobject_cast<QAbstractButton*>(widget))
-      check(widget, QStringLiteral("text"), button->text());
+      check(widget, text, button->text(), false, own);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-      check(widget, QStringLiteral("text"), edit->text());
+      check(widget, text, edit->text(), false, own);
       check(widget, QStringLiteral("placeholder"), edit->placeholderText());
     }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-      check(widget, QStringLiteral("current text"), combo->currentText());
+      check(widget, QStringLiteral("current text"), combo->currentText(), false, own);
       for (int i = 0; i < combo->count() && i < kMaxItemsRead; ++i)
-        check(widget, QStringLiteral("item %1").arg(i), combo->itemText(i));
+        check(widget, QStringLiteral("item %1").arg(i), combo->itemText(i), false, own);
     }
     if (auto* group = qobject_cast<QGroupBox*>(widget))
-      check(widget, QStringLiteral("title"), group->title());
+      check(widget, QStringLiteral("title"), group->title(), false, own);
     if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
       for (int i = 0; i < tabs->count(); ++i) {
         check(widget, QStringLiteral("tab %1").arg(i), tabs->tabText(i));
@@ -197,13 +222,11 @@ class Net {
 
 }  // namespace
 
-std::optional<QString> shownTextOverBound(const QString& text) {
+std::optional<QString> shownTextOverBound(const QString& text, ShownBound bound) {
   const ShownTextMeasure measure = measureShownText(text);
   QStringList passed;
-  if (measure.length > kShownTextBound.length)
-    passed.append(over(measure.length, "characters", kShownTextBound.length));
-  if (measure.lines > kShownTextBound.lines)
-    passed.append(over(measure.lines, "lines", kShownTextBound.lines));
+  if (measure.length > bound.length) passed.append(over(measure.length, "characters", bound.length));
+  if (measure.lines > bound.lines) passed.append(over(measure.lines, "lines", bound.lines));
   if (measure.bidiControls > kMaxShownBidiControls)
     passed.append(over(measure.bidiControls, "bidirectional controls", kMaxShownBidiControls));
   if (measure.longestMarkRun > kMaxShownMarkRun)
@@ -235,8 +258,8 @@ std::string describeBreaches(const std::vector<ShownTextBreach>& breaches) {
   for (const ShownTextBreach& breach : breaches) {
     out << "\n  " << breach.widget.toStdString();
     if (!breach.parents.isEmpty()) out << " (in " << breach.parents.toStdString() << ")";
-    out << ", " << breach.part.toStdString() << ": " << breach.over.toStdString() << "; begins \""
-        << breach.start.toStdString() << "\"";
+    out << ", " << breach.part.toStdString() << " held as " << breach.heldAs.toStdString() << ": "
+        << breach.over.toStdString() << "; begins \"" << breach.start.toStdString() << "\"";
   }
   return out.str();
 }

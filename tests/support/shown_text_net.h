@@ -2,16 +2,22 @@
 
 // A net for shown text that skipped the one bounded place (src/app/helpers/utils/bounded_text.h): every
 // shown widget's text is read as the widget holds it (what its layout pays for) and held to that
-// place's bounds. The largest text a widget may hold is a text of its own's (kShownTextBound: its
-// characters, the ellipsis of a cut included, and its lines), with no more bidirectional controls than
-// kMaxShownBidiControls and no longer run of combining marks than kMaxShownMarkRun. A text over any of
-// them reached the widget without passing through the bounded place: the net names the widget (its
-// class, its object name and those of its parents) and the bound it passed, without anyone reading the
-// code that filled it.
+// place's bounds. The bounded place marks a widget with the kind of text it bounded the widget's own
+// text as (markedShownKind: a value, a text of its own, a message), and that text is held to its kind's
+// bound (shownBoundOf): a label of one value that was set raw with 9,000 characters passes a value's
+// thousand and is caught though it is short of a text's ten thousand. An unmarked widget's text, and
+// every tooltip, tab, menu entry, row and window title, is held to the largest bound a widget may hold,
+// a text of its own's (kShownTextBound). Each is held to its bound's characters (the ellipsis of a cut
+// included) and lines, with no more bidirectional controls than kMaxShownBidiControls and no longer run
+// of combining marks than kMaxShownMarkRun. A text over any of them reached the widget without passing
+// through the bounded place as its kind: the net names the widget (its class, its object name and those
+// of its parents), the bound it passed and the kind it was held as, without anyone reading the code that
+// filled it.
 //
 // Read: labels (plain, or rich as the text their document holds), the kit's texts as laid out, buttons
 // and tool buttons, line edits' text and placeholder, combo boxes' current text and items, group boxes'
-// titles, tabs' texts and tooltips, menus' entries, item views' visible rows (ToolTipRole; DisplayRole
+// titles (these as the widget's own text, held to its kind's bound; a line edit's placeholder to the
+// largest), tabs' texts and tooltips, menus' entries, item views' visible rows (ToolTipRole; DisplayRole
 // where Qt's own delegate lays it out: the program's delegates draw their rows through the bounded place
 // and hold the whole value for what is copied), header sections, every widget's tooltip and every
 // window's title. A label the bounded place holds to a line limit keeps the start its lines can show,
@@ -24,6 +30,8 @@
 #include <QList>
 #include <QString>
 
+#include "helpers/utils/bounded_text.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,14 +40,16 @@ class QWidget;
 
 namespace test {
 
-// How a text passes the bounds, when it does: "12,345 characters (bound 10,000)".
-std::optional<QString> shownTextOverBound(const QString& text);
+// How a text passes the bounds (`bound`'s characters and lines, and the controls and marks any text
+// may carry), when it does: "12,345 characters (bound 10,000)".
+std::optional<QString> shownTextOverBound(const QString& text, ShownBound bound = kShownTextBound);
 
 struct ShownTextBreach {
   QString widget;   // its class and object name: "QLabel adminInboxDeliveryRecipient"
   QString parents;  // the object names of its parents, nearest first, unnamed ones passed over
   QString part;     // which of its texts: "text", "tooltip", "row 3, column 1"...
   QString over;     // the bound it passes
+  QString heldAs;   // the kind it was held as: "one value", "a text of its own", "a message", "unmarked"
   QString start;    // its first characters, controls written as escapes
 };
 

@@ -60,8 +60,9 @@ ZenmorTextField::ZenmorTextField(const QString& hint, const ZenmorTextFieldOptio
 
   MyTextOptions errorOptions;
   errorOptions.color = errorColor();
-  // A check's worded text or the service's refusal: shown as it is.
+  // A check's worded text or the service's refusal: shown as it is, as far as a message is read.
   errorOptions.literal = true;
+  errorOptions.kind = ShownTextKind::message;
   _error = new MyText(QString(), MyTextType::bodySmall, errorOptions, this);
   _error->setObjectName(QStringLiteral("zenmorFieldError"));
   _error->hide();
@@ -100,6 +101,9 @@ void ZenmorTextField::restyle() {
   _edit->setPalette(palette);
   _error->setColor(errorColor());
   _box->update();
+  // An error under the field is made again after a switch of language (the kit restyles then): the
+  // check's words and the service's refusal both read in the language now shown.
+  if (!_error->isHidden()) validate();
 }
 
 bool ZenmorTextField::eventFilter(QObject* watched, QEvent* event) {

@@ -1,7 +1,5 @@
 #include "core/log_redaction.h"
 
-#include <QElapsedTimer>
-
 #include <google/protobuf/any.pb.h>
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/descriptor.pb.h>
@@ -18,11 +16,23 @@
 #include <vector>
 
 #include "api/pb/issues.pb.h"
+#include "support/thread_cpu.h"
 
 using nlohmann::ordered_json;
 namespace pb = google::protobuf;
 
 namespace {
+
+// The bounds of time below are the redaction's own work: the thread's CPU time, which other programs
+// sharing the machine (a parallel test run, a build) do not stretch as they stretch the wall clock.
+class CpuTimer {
+ public:
+  void start() { _start = test::threadCpuMs(); }
+  qint64 elapsed() const { return test::threadCpuMs() - _start; }
+
+ private:
+  qint64 _start = 0;
+};
 
 const QString kJwt = QStringLiteral(
     "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.SflKxwRJSMeKKF2QT4fwpMeJf36POk6yJV_adQssw5c");
@@ -293,7 +303,7 @@ TEST(LogRedactionTest, AMegabyteLineIsMaskedInBoundedTime) {
     QString line;
     while (line.size() < (1 << 20)) line += unit;
     line += QStringLiteral(" password=tail-secret");
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     const QString redacted = LogRedaction::redactText(line);
     // A few hundred milliseconds each in an optimised build, a few seconds with the sanitizers on a
@@ -396,7 +406,7 @@ TEST(LogRedactionTest, AnswersOfAnySizeAreLoggedInBoundedTime) {
   for (int i = 0; i < 100000; ++i)
     rows.push_back({{"id", std::to_string(i)}, {"name", "Склад " + std::to_string(i)}});
   const ordered_json answer{{"name", huge}, {"inn", huge}, {"items", rows}};
-  QElapsedTimer timer;
+  CpuTimer timer;
   timer.start();
   const QString text = LogRedaction::toText(answer);
   // Tens of milliseconds optimised; the whole answer masked took tens of seconds with the sanitizers.
@@ -467,7 +477,7 @@ TEST(LogRedactionTest, LongTextsOfAMessageAreSummarisedByTheirLengthWithoutBeing
   zenmor::IssueResponse answer;
   for (int i = 0; i < 20; ++i)
     answer.mutable_issue()->add_comments()->set_author_email(std::string(1 << 20, 'w'));
-  QElapsedTimer timer;
+  CpuTimer timer;
   timer.start();
   for (int round = 0; round < 5; ++round) (void)LogRedaction::toText(answer);
   EXPECT_LT(timer.elapsed(), 500) << "ms for five answers of twenty texts of a megabyte";
@@ -481,7 +491,7 @@ TEST(LogRedactionTest, KeysOfAnyLengthAreReadInBoundedTimeAndTheirValuesMasked) 
   for (int i = 0; i < 10; ++i) answer[longKey + std::to_string(i)] = "hunter" + std::to_string(i);
   answer[longKey + "Password"] = {{"value", "hunter2"}};
   answer["status"] = "ok";
-  QElapsedTimer timer;
+  CpuTimer timer;
   timer.start();
   const QString text = LogRedaction::toText(answer);
   EXPECT_LT(timer.elapsed(), 3000) << "ms";
@@ -500,7 +510,7 @@ TEST(LogRedactionTest, AMessageOfAnySizeIsLoggedByItsFirstRowsInBoundedTime) {
     pb::ListValue& tags = *(*row.mutable_fields())["tags"].mutable_list_value();
     for (int t = 0; t < 3; ++t) tags.add_values()->set_number_value(t);
   }
-  QElapsedTimer timer;
+  CpuTimer timer;
   timer.start();
   const QString text = LogRedaction::toText(answer);
   const qint64 elapsed = timer.elapsed();
@@ -537,7 +547,7 @@ TEST(LogRedactionTest, ListsWithinListsAreLoggedByTheEntrysFirstItemsInBoundedTi
       file.set_size(1000 + f);
     }
   }
-  QElapsedTimer timer;
+  CpuTimer timer;
   timer.start();
   const QString text = LogRedaction::toText(answer);
   const qint64 elapsed = timer.elapsed();

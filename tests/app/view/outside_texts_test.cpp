@@ -19,6 +19,8 @@
 #include "fake_backend/fake_reply.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/messages/app_message_catalog.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/catalogue/org_form_builders.h"
@@ -82,8 +84,8 @@ class OutsideTextsTest : public test::SignInPagesTest {
     return line && line->isVisible() ? line : nullptr;
   }
 
-  // A sign-in as Anna with a wrong password, refused as `reply` says: the line under the address.
-  MyText* refusedSignIn(const test::FakeReply& reply) {
+  // A sign-in as Anna with a wrong password, refused as `reply` says.
+  void submitRefusedSignIn(const test::FakeReply& reply) {
     test::runTask(AuthService::instance().logout());
     open(QStringLiteral("/auth/login"));
     backend.queueReply(rpc::kAuthLogin, reply);
@@ -92,6 +94,10 @@ class OutsideTextsTest : public test::SignInPagesTest {
     typeInto(find<ZenmorTextField>(QStringLiteral("passwordField"))->lineEdit(),
              QStringLiteral("wrong-pass"));
     find<QAbstractButton>(QStringLiteral("loginButton"))->click();
+  }
+  // The same: the line under the address.
+  MyText* refusedSignIn(const test::FakeReply& reply) {
+    submitRefusedSignIn(reply);
     return errorUnder(QStringLiteral("emailField"));
   }
 
@@ -154,9 +160,6 @@ TEST_F(OutsideTextsTest, ShowAsTheyCameAndTheProgramsOwnMessagesAsWorded) {
       {"a refusal without a text: the sign-in's own message",
        [&](const QString&) { return refusedSignIn(untold); },
        [] { return catalogText("auth.login.failed"); }},
-      {"no answer in time: the timeout's message",
-       [&](const QString&) { return refusedSignIn(test::FakeReply::deadlineExceeded()); },
-       [] { return catalogText("common.timeout"); }},
   };
   for (const auto& [code, outside] : {std::pair{"en", "save"}, std::pair{"ru", "close"}}) {
     test::runTask(ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QString::fromLatin1(code))));
@@ -167,6 +170,14 @@ TEST_F(OutsideTextsTest, ShowAsTheyCameAndTheProgramsOwnMessagesAsWorded) {
       EXPECT_EQ(line->displayText().toStdString(), c.expected ? c.expected().toStdString() : outside);
       closeDialogs();
     }
+    // No answer in time is no fault of the address: the timeout's message, as the catalog words it, is
+    // told alone, and nothing stands under the field.
+    SCOPED_TRACE(std::string(code) + ": no answer in time");
+    if (AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar()) delete shown;
+    submitRefusedSignIn(test::FakeReply::deadlineExceeded());
+    EXPECT_TRUE(test::waitUntil([] { return snackbarText().contains(catalogText("common.timeout")); }, 5s))
+        << snackbarText().toStdString();
+    EXPECT_EQ(find<ZenmorTextField>(QStringLiteral("emailField"))->errorText(), QString());
   }
 }
 

@@ -58,26 +58,20 @@ void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed) {
   }
   const std::string& user = seed.member.id;
   using Entry = FakeWsStocks::Entry;
-  // The entry's document is one the documents service holds and links to the entry, as an upload from
-  // its documents dialog leaves it: the dialog lists what is linked, the journal counts the same.
+  // The entry's document is one the documents service holds, linked to the entry as an upload from its
+  // documents dialog leaves it: the journal counts what is linked, and the dialog lists the same.
   FakeDocuments& documents = backend.state().area<FakeDocuments>();
   const int64_t refillAt = demoDaysAgo(5, 9, 30);
   const std::string waybill = demoWaybillPdf(refillAt);
-  const std::string waybillId = documents.addDocument("накладная.pdf", waybill, {}, {}, ws, user, refillAt);
-  const std::string refill =
-      stocks.bookJournalEntry(ws, Entry{.productId = kDemoBoltId,
-                                        .quantity = "5",
-                                        .stockDtId = shop,
-                                        .stockKtId = main,
-                                        .userId = user,
-                                        .note = "Пополнение зала",
-                                        .operationId = "op-demo-1",
-                                        .createdAt = refillAt,
-                                        .documents = {{.id = waybillId,
-                                                       .filename = "накладная.pdf",
-                                                       .contentType = "application/pdf",
-                                                       .size = int64_t(waybill.size())}}});
-  documents.linkDocument(waybillId, "stock_journal", refill);
+  const std::string refill = stocks.bookJournalEntry(ws, Entry{.productId = kDemoBoltId,
+                                                               .quantity = "5",
+                                                               .stockDtId = shop,
+                                                               .stockKtId = main,
+                                                               .userId = user,
+                                                               .note = "Пополнение зала",
+                                                               .operationId = "op-demo-1",
+                                                               .createdAt = refillAt});
+  documents.addDocument("накладная.pdf", waybill, "stock_journal", refill, ws, user, refillAt);
   // A count of the main stock found two nuts fewer than booked.
   stocks.bookJournalEntry(ws, Entry{.productId = kDemoNutId,
                                     .quantity = "2",

@@ -26,7 +26,9 @@ std::string contentTypeOf(const std::string& filename) {
   return "application/octet-stream";
 }
 
-void writeDocument(const FakeDocuments::Document& document, zenmor::DocumentMessage* out) {
+}  // namespace
+
+void FakeDocuments::write(const Document& document, zenmor::DocumentMessage* out) {
   out->set_id(document.id);
   out->set_workspace_id(document.workspaceId);
   out->set_filename(document.filename);
@@ -41,9 +43,11 @@ void writeDocument(const FakeDocuments::Document& document, zenmor::DocumentMess
   out->mutable_created_at()->set_seconds(document.createdAt);
 }
 
+namespace {
+
 FakeReply documentReply(const FakeDocuments::Document& document) {
   zenmor::DocumentResponse response;
-  writeDocument(document, response.mutable_document());
+  FakeDocuments::write(document, response.mutable_document());
   for (const FakeDocuments::Link& link : document.links) {
     zenmor::DocumentLinkMessage* out = response.add_links();
     out->set_entity_type(link.entityType);
@@ -94,6 +98,38 @@ void FakeDocuments::linkDocument(const std::string& id, const std::string& entit
   });
 }
 
+std::vector<FakeDocuments::Document> FakeDocuments::linked(const std::string& entityType,
+                                                           const std::string& entityId) {
+  return state.locked([&](FakeModel&) {
+    std::vector<Document> copies;
+    for (const Document* document : linkedLocked(entityType, entityId)) copies.push_back(*document);
+    return copies;
+  });
+}
+
+std::vector<const FakeDocuments::Document*> FakeDocuments::linkedLocked(const std::string& entityType,
+                                                                        const std::string& entityId) const {
+  std::vector<const Document*> linked;
+  for (const Document& document : _documents) {
+    if (std::any_of(document.links.begin(), document.links.end(), [&](const Link& link) {
+          return link.entityType == entityType && link.entityId == entityId;
+        }))
+      linked.push_back(&document);
+  }
+  return linked;
+}
+
+void FakeDocuments::linkLocked(const std::vector<std::string>& ids, const std::string& entityType,
+                               const std::string& entityId, const std::string& createdBy) {
+  for (Document& document : _documents) {
+    if (std::find(ids.begin(), ids.end(), document.id) == ids.end()) continue;
+    const bool linked = std::any_of(document.links.begin(), document.links.end(), [&](const Link& link) {
+      return link.entityType == entityType && link.entityId == entityId;
+    });
+    if (!linked) document.links.push_back({entityType, entityId, createdBy, _clock});
+  }
+}
+
 std::optional<FakeDocuments::Document> FakeDocuments::document(const std::string& id) {
   return state.locked([&](FakeModel&) -> std::optional<Document> {
     for (const Document& document : _documents)
@@ -124,12 +160,8 @@ std::optional<FakeReply> FakeDocuments::answer(const FakeCall& call, const FakeC
     if (method == "ListByEntity") {
       const auto& request = call.requestAs<zenmor::ListDocumentsByEntityRequest>();
       zenmor::ListDocumentsResponse response;
-      for (const Document& document : _documents) {
-        const bool linked = std::any_of(document.links.begin(), document.links.end(), [&](const Link& link) {
-          return link.entityType == request.entity_type() && link.entityId == request.entity_id();
-        });
-        if (linked) writeDocument(document, response.add_documents());
-      }
+      for (const Document* document : linkedLocked(request.entity_type(), request.entity_id()))
+        write(*document, response.add_documents());
       return FakeReply::message(response);
     }
     if (method == "Get" || method == "Download") {
@@ -137,7 +169,7 @@ std::optional<FakeReply> FakeDocuments::answer(const FakeCall& call, const FakeC
       if (it == _documents.end()) return documentNotFound();
       if (method == "Get") return documentReply(*it);
       zenmor::DocumentContentResponse response;
-      writeDocument(*it, response.mutable_document());
+      write(*it, response.mutable_document());
       response.set_data(it->data);
       return FakeReply::message(response);
     }

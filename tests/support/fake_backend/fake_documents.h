@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace zenmor {
+class DocumentMessage;
+}  // namespace zenmor
+
 namespace test {
 
 // DocumentsService: a store of documents, each with its bytes and its links to entities. Upload keeps
@@ -14,7 +18,9 @@ namespace test {
 // Download gives the bytes back; Get, Upload and UpdateFilename answer with the links, ListByEntity the
 // entity's documents in upload order without them; Unlink removes one link, Delete the document. An
 // unknown id is answered NOT_FOUND. A document belongs to the workspace of the caller's token (none for
-// a user token).
+// a user token). The one store of documents: the areas whose answers carry an entity's documents (a
+// journal entry, a supply-plan position, a substitution) answer with what is linked to it here, and the
+// documents an operation names are linked here to what it makes.
 class FakeDocuments : public FakeArea {
  public:
   using FakeArea::FakeArea;
@@ -48,6 +54,17 @@ class FakeDocuments : public FakeArea {
   void linkDocument(const std::string& id, const std::string& entityType, const std::string& entityId);
   // The stored document; none when there is no such document.
   std::optional<Document> document(const std::string& id);
+  // The documents linked to the entity, in upload order.
+  std::vector<Document> linked(const std::string& entityType, const std::string& entityId);
+
+  // Only under the state's lock, for the areas that answer with an entity's documents: the documents
+  // linked to the entity, in upload order; links of each of the named documents that is stored to the
+  // entity (an id named twice, or a link there already, links once).
+  std::vector<const Document*> linkedLocked(const std::string& entityType, const std::string& entityId) const;
+  void linkLocked(const std::vector<std::string>& ids, const std::string& entityType,
+                  const std::string& entityId, const std::string& createdBy);
+  // A document as the service's messages carry it, without its links.
+  static void write(const Document& document, zenmor::DocumentMessage* out);
 
  private:
   Document& _add(Document document, const std::string& entityType, const std::string& entityId,

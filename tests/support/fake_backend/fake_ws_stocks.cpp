@@ -3,6 +3,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/ws_stocks.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_documents.h"
 #include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
@@ -144,8 +145,15 @@ struct Catalogue {
   }
 };
 
-void writeEntry(const StocksStore& store, const std::string& workspaceId, const Entry& entry,
-                zenmor::StockJournalMessage* out) {
+// The entry's documents: what the documents service links to it.
+template <typename Documents>
+void writeEntryDocuments(const FakeDocuments& documents, const Entry& entry, Documents* out) {
+  for (const FakeDocuments::Document* document : documents.linkedLocked("stock_journal", entry.id))
+    FakeDocuments::write(*document, out->Add());
+}
+
+void writeEntry(const StocksStore& store, const FakeDocuments& documents, const std::string& workspaceId,
+                const Entry& entry, zenmor::StockJournalMessage* out) {
   out->set_id(entry.id);
   out->set_workspace_id(workspaceId);
   out->set_product_id(entry.productId);
@@ -160,10 +168,12 @@ void writeEntry(const StocksStore& store, const std::string& workspaceId, const 
   out->set_is_inventory(entry.isInventory);
   out->set_is_cancelled(entry.isCancelled);
   out->set_product_name(productName(store, entry.productId));
+  writeEntryDocuments(documents, entry, out->mutable_documents());
 }
 
 void writeFullEntry(const FakeModel& model, const StocksStore& store, const Catalogue& catalogue,
-                    const Entry& entry, zenmor::StockJournalFullMessage* out) {
+                    const FakeDocuments& documents, const Entry& entry,
+                    zenmor::StockJournalFullMessage* out) {
   const std::string& workspaceId = catalogue.workspaceId;
   if (const zenmor::WsProduct* product = catalogue.product(entry.productId)) {
     out->set_product_full_name(product->full_name());
@@ -178,14 +188,7 @@ void writeFullEntry(const FakeModel& model, const StocksStore& store, const Cata
     out->set_user_email(user->second.email);
   }
   if (!entry.operationId.empty()) out->set_operation_id(entry.operationId);
-  for (const auto& document : entry.documents) {
-    auto* written = out->add_documents();
-    written->set_id(document.id);
-    written->set_workspace_id(workspaceId);
-    written->set_filename(document.filename);
-    written->set_content_type(document.contentType);
-    written->set_size(document.size);
-  }
+  writeEntryDocuments(documents, entry, out->mutable_documents());
   out->set_id(entry.id);
   out->set_workspace_id(workspaceId);
   out->set_product_id(entry.productId);
@@ -432,7 +435,8 @@ std::optional<std::string> operationUserId(const std::string& method, const Fake
 }
 
 std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store, const Catalogue& catalogue,
-                                     const std::string& method, const FakeCall& call) {
+                                     FakeDocuments& documents, const std::string& method,
+                                     const FakeCall& call) {
   const std::string& workspaceId = catalogue.workspaceId;
   if (method == "ListTopLevelStocks") {
     return stockList(store, workspaceId,
@@ -582,10 +586,10 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
       return fakeBadRequest("Already cancelled", "Запись уже сторнирована");
     const std::size_t index = static_cast<std::size_t>(it - store.journal.begin());
     Entry& stored = stornoOf(store, request.entry_id(), request.user_id(), request.note());
-    for (const std::string& id : request.document_ids())
-      stored.documents.push_back({.id = id, .filename = id, .contentType = {}, .size = 0});
+    documents.linkLocked({request.document_ids().begin(), request.document_ids().end()}, "stock_journal",
+                         stored.id, request.user_id());
     zenmor::StockJournalResponse response;
-    writeEntry(store, workspaceId, store.journal[index], response.mutable_entry());
+    writeEntry(store, documents, workspaceId, store.journal[index], response.mutable_entry());
     return FakeReply::message(response);
   }
   if (method == "DeleteJournalEntry" || method == "DeleteJournalBatch") {
@@ -633,8 +637,9 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
       found.push_back(&*it);
     }
     return FakeReply::message(fakePage<zenmor::ListJournalResponse>(
-        found, request.page(), request.limit(),
-        [&](const Entry* e, auto& response) { writeEntry(store, workspaceId, *e, response.add_entries()); }));
+        found, request.page(), request.limit(), [&](const Entry* e, auto& response) {
+          writeEntry(store, documents, workspaceId, *e, response.add_entries());
+        }));
   }
   if (method == "ListJournalFull") {
     const auto& request = call.requestAs<zenmor::ListJournalFullRequest>();
@@ -648,7 +653,7 @@ std::optional<FakeReply> answerStore(const FakeModel& model, StocksStore& store,
     }
     return FakeReply::message(fakePage<zenmor::ListJournalFullResponse>(
         found, request.page(), request.limit(), [&](const Entry* e, auto& response) {
-          writeFullEntry(model, store, catalogue, *e, response.add_entries());
+          writeFullEntry(model, store, catalogue, documents, *e, response.add_entries());
         }));
   }
   if (method == "ListJournalIDs") {
@@ -782,8 +787,9 @@ std::optional<FakeReply> FakeWsStocks::answer(const FakeCall& call, const FakeCa
         {.code = operationOfOtherUser, .http = 403, .grpc = grpc::StatusCode::PERMISSION_DENIED});
   }
   const Catalogue catalogue{state.area<FakeWsProducts>(), state.area<FakeWsOrgs>(), caller->workspaceId};
+  FakeDocuments& documents = state.area<FakeDocuments>();
   return state.locked([&](FakeModel& model) {
-    return answerStore(model, _stores[caller->workspaceId], catalogue, method, call);
+    return answerStore(model, _stores[caller->workspaceId], catalogue, documents, method, call);
   });
 }
 

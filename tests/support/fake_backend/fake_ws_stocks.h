@@ -15,7 +15,9 @@ namespace test {
 // catalogue product by name, model and article with the quantity in "planned_qty"; a row that names no
 // product or no valid quantity fails alone with its line number. A path already taken
 // is not created again; a product operation (receipt, transfer, inventory, the CSV uploads, a storno) for a
-// user other than the token's is refused with PERMISSION_DENIED (code 40300, no text).
+// user other than the token's is refused with PERMISSION_DENIED (code 40300, no text). An entry's documents
+// are those the documents service (FakeDocuments) links to it ("stock_journal" and its id); the documents
+// a storno names are linked to its storno entry.
 class FakeWsStocks : public FakeArea {
  public:
   using FakeArea::FakeArea;
@@ -26,17 +28,12 @@ class FakeWsStocks : public FakeArea {
     bool isProvider = false;
     bool isBlocked = false;
   };
-  struct EntryDocument {
-    std::string id{}, filename{}, contentType{};
-    int64_t size = 0;
-  };
   struct Entry {
     std::string id{}, productId{}, quantity{}, stockDtId{}, stockKtId{}, userId{}, note{}, stornoId{},
         operationId{};
     bool isInventory = false;
     bool isCancelled = false;
     int64_t createdAt = 0;  // seconds since the epoch
-    std::vector<EntryDocument> documents{};
   };
   struct Store {
     std::map<std::string, Stock> stocks;

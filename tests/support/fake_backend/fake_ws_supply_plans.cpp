@@ -3,6 +3,7 @@
 #include "api/pb/common.pb.h"
 #include "api/pb/ws_supply_plans.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_documents.h"
 #include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_paging.h"
 #include "fake_backend/fake_service_state.h"
@@ -34,6 +35,7 @@ struct Names {
   const FakeModel* model = nullptr;
   FakeWsProducts* catalogue = nullptr;
   FakeWsOrgs* orgs = nullptr;
+  FakeDocuments* documents = nullptr;
   std::string workspaceId{};
 
   // The product as the catalogue has it now: a product edited there is shown so in every plan. A
@@ -75,9 +77,20 @@ bool positiveQuantity(const std::string& text) {
   return value && *value > 0;
 }
 
-void writeDocuments(const std::vector<std::string>& ids,
+constexpr const char* kPositionDocuments = "supply_plan";
+constexpr const char* kSubstitutionDocuments = "supply_plan_substitution";
+
+// The documents the documents service links to the entity.
+void writeDocuments(const Names& names, const char* entityType, const std::string& entityId,
                     google::protobuf::RepeatedPtrField<zenmor::DocumentMessage>* out) {
-  for (const std::string& id : ids) out->Add()->set_id(id);
+  for (const FakeDocuments::Document* document : names.documents->linkedLocked(entityType, entityId))
+    FakeDocuments::write(*document, out->Add());
+}
+
+// What a creation names is linked to what it made.
+void linkDocuments(const Names& names, const google::protobuf::RepeatedPtrField<std::string>& ids,
+                   const char* entityType, const std::string& entityId, const std::string& userId) {
+  names.documents->linkLocked(std::vector<std::string>(ids.begin(), ids.end()), entityType, entityId, userId);
 }
 
 void writePosition(const Names& names, const Position& position, zenmor::SupplyPlanFullMessage* out) {
@@ -95,13 +108,13 @@ void writePosition(const Names& names, const Position& position, zenmor::SupplyP
   out->set_unit_name(product.unit);
   out->set_planned_qty(position.plannedQty);
   if (position.note) out->set_note(*position.note);
-  writeDocuments(position.documentIds, out->mutable_documents());
+  writeDocuments(names, kPositionDocuments, position.id, out->mutable_documents());
 }
 
-void writeSubstitution(const std::string& workspaceId, const Substitution& substitution,
+void writeSubstitution(const Names& names, const Substitution& substitution,
                        zenmor::SubstitutionMessage* out) {
   out->set_id(substitution.id);
-  out->set_workspace_id(workspaceId);
+  out->set_workspace_id(names.workspaceId);
   out->set_plan_id(substitution.planId);
   out->set_substitute_product_id(substitution.substituteProductId);
   out->set_qty_planned(substitution.qtyPlanned);
@@ -110,7 +123,7 @@ void writeSubstitution(const std::string& workspaceId, const Substitution& subst
   out->set_user_id(substitution.userId);
   out->mutable_created_at()->set_seconds(substitution.createdAt);
   if (substitution.cancelledAt) out->mutable_cancelled_at()->set_seconds(substitution.cancelledAt);
-  writeDocuments(substitution.documentIds, out->mutable_documents());
+  writeDocuments(names, kSubstitutionDocuments, substitution.id, out->mutable_documents());
 }
 
 Position* findPosition(PlansStore& store, const std::string& id) {
@@ -149,7 +162,7 @@ std::vector<std::string> csvCells(const std::string& line) {
 // The rows after the header: name, full name, model, article, description, manufacturer INN, unit,
 // planned quantity, note. A row with another number of cells or a quantity that is no positive number
 // fails alone.
-zenmor::SupplyPlanBatchResponse csvRows(PlansStore& store,
+zenmor::SupplyPlanBatchResponse csvRows(PlansStore& store, const Names& names, const FakeCaller& caller,
                                         const zenmor::CreateSupplyPlanCSVRequest& request) {
   zenmor::SupplyPlanBatchResponse response;
   std::istringstream lines(request.data());
@@ -176,7 +189,7 @@ zenmor::SupplyPlanBatchResponse csvRows(PlansStore& store,
                       .unitName = cells[6],
                       .plannedQty = cells[7]};
     if (!cells[8].empty()) position.note = cells[8];
-    position.documentIds.assign(request.document_ids().begin(), request.document_ids().end());
+    linkDocuments(names, request.document_ids(), kPositionDocuments, position.id, caller.userId);
     store.positions.push_back(std::move(position));
     ++count;
   }
@@ -212,7 +225,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
                       .productId = request.product_id(),
                       .plannedQty = request.planned_qty()};
     if (!request.note().empty()) position.note = request.note();
-    position.documentIds.assign(request.document_ids().begin(), request.document_ids().end());
+    linkDocuments(names, request.document_ids(), kPositionDocuments, position.id, caller.userId);
     store.positions.push_back(std::move(position));
     return fakeMessageReply("Supply plan created");
   }
@@ -229,8 +242,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
       *position = Position{.id = position->id,
                            .providerId = position->providerId,
                            .targetId = position->targetId,
-                           .productId = request.product_id(),
-                           .documentIds = position->documentIds};
+                           .productId = request.product_id()};
     }
     position->plannedQty = request.planned_qty();
     position->note = request.note().empty() ? std::nullopt : std::optional<std::string>(request.note());
@@ -257,7 +269,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
     store.csvUploads.push_back(request.data());
     if (!names.hasStock(request.provider_id()) || !names.hasStock(request.target_id()))
       return fakeNotFound("stock");
-    return FakeReply::message(csvRows(store, request));
+    return FakeReply::message(csvRows(store, names, caller, request));
   }
   if (method == "CreateSubstitution") {
     const auto& request = call.requestAs<zenmor::CreateSubstitutionRequest>();
@@ -274,10 +286,10 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
                               .userId = caller.userId,
                               .createdAt = fakeClockStep(store.clock, 1)};
     if (!request.reason().empty()) substitution.reason = request.reason();
-    substitution.documentIds.assign(request.document_ids().begin(), request.document_ids().end());
+    linkDocuments(names, request.document_ids(), kSubstitutionDocuments, substitution.id, caller.userId);
     store.substitutions.push_back(substitution);
     zenmor::SubstitutionResponse response;
-    writeSubstitution(caller.workspaceId, substitution, response.mutable_substitution());
+    writeSubstitution(names, substitution, response.mutable_substitution());
     return FakeReply::message(response);
   }
   if (method == "CancelSubstitution") {
@@ -288,7 +300,7 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
     if (it->cancelledAt) return fakeBadRequest("Already cancelled", "Замена уже отменена");
     it->cancelledAt = fakeClockStep(store.clock, 1);
     zenmor::SubstitutionResponse response;
-    writeSubstitution(caller.workspaceId, *it, response.mutable_substitution());
+    writeSubstitution(names, *it, response.mutable_substitution());
     return FakeReply::message(response);
   }
   if (method == "ListSubstitutions") {
@@ -302,10 +314,10 @@ std::optional<FakeReply> answerStore(PlansStore& store, const Names& names, cons
     return FakeReply::message(fakePage<zenmor::ListSubstitutionsPaginatedResponse>(
         found, request.page(), request.limit(), [&](const Substitution* s, auto& response) {
           auto* view = response.add_substitutions();
-          writeSubstitution(caller.workspaceId, *s, view->mutable_substitution());
+          writeSubstitution(names, *s, view->mutable_substitution());
           view->set_substitute_product_name(names.described(s->substituteProductId).name);
           view->set_user_name(names.user(s->userId));
-          view->set_document_count(static_cast<int32_t>(s->documentIds.size()));
+          view->set_document_count(view->substitution().documents_size());
           if (const Position* plan = findPosition(store, s->planId)) {
             view->set_planned_product_id(plan->productId);
             const Described planned = names.described(plan->productId, plan);
@@ -358,8 +370,10 @@ std::optional<FakeReply> FakeWsSupplyPlans::answer(const FakeCall& call, const F
   FakeWsStocks& stocks = state.area<FakeWsStocks>();
   FakeWsProducts& catalogue = state.area<FakeWsProducts>();
   FakeWsOrgs& orgs = state.area<FakeWsOrgs>();
+  FakeDocuments& documents = state.area<FakeDocuments>();
   return state.locked([&](FakeModel& model) {
-    const Names names{stocks.storeOf(caller->workspaceId), &model, &catalogue, &orgs, caller->workspaceId};
+    const Names names{
+        stocks.storeOf(caller->workspaceId), &model, &catalogue, &orgs, &documents, caller->workspaceId};
     return answerStore(_stores[caller->workspaceId], names, *caller, method, call);
   });
 }

@@ -15,7 +15,9 @@ namespace test {
 // as the workspace's catalogue (FakeWsProducts, its manufacturer from FakeWsOrgs) has it at the time of
 // the answer; a product the catalogue does not hold keeps the description the position was given, else
 // its name in the stock store (FakeWsStocks). Stock names come from the stock store, user names from the
-// accounts.
+// accounts. The documents of a position and of a substitution, and a substitution's count of them, are
+// those the documents service (FakeDocuments) links to it ("supply_plan" or "supply_plan_substitution"
+// and its id); the documents a creation names (one for each position of a CSV import) are linked there.
 class FakeWsSupplyPlans : public FakeArea {
  public:
   using FakeArea::FakeArea;
@@ -25,12 +27,10 @@ class FakeWsSupplyPlans : public FakeArea {
     std::string id{}, providerId{}, targetId{}, productId{}, productName{}, productModel{}, productArticle{},
         manufacturerName{}, unitName{}, plannedQty{};
     std::optional<std::string> note{};
-    std::vector<std::string> documentIds{};
   };
   struct Substitution {
     std::string id{}, planId{}, substituteProductId{}, qtyPlanned{}, qtySubstitute{}, userId{};
     std::optional<std::string> reason{};
-    std::vector<std::string> documentIds{};
     int64_t createdAt = 0;    // seconds since the epoch
     int64_t cancelledAt = 0;  // 0 while in force
   };

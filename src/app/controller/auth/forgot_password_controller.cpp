@@ -47,7 +47,7 @@ QCoro::Task<> ForgotPasswordController::onLogin() {
   auto request = getIt().get<AuthUseCases>()->requestPasswordReset(email, currentLanguageCode());
   if (const Attempt<void> failure = co_await failureOf(std::move(request)); failure.failed()) {
     const QString failedKey = QStringLiteral("auth.password.reset.failed");
-    showFieldErrors(_form, {{kEmailField, requestFailureText(failure.error, failedKey)}});
+    showRequestFailure(_form, kEmailField, failure.error, failedKey);
     co_return;
   }
   _form.clearFormData();

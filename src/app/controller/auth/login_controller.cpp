@@ -108,8 +108,7 @@ QCoro::Task<> LoginController::onLogin() {
   });
 
   // 3. Sign in.
-  const std::optional<AuthService::FieldErrors> answer =
-      co_await guard(AuthService::instance().loginUser(data));
+  const AuthService::SignInAnswer answer = co_await guard(AuthService::instance().signIn(data));
   const SignInOutcome outcome = SignInOutcome::read(answer, data[kEmailField]);
   if (outcome.kind == SignInOutcome::Kind::signedIn) {
     _form.clearFormData();
@@ -137,7 +136,13 @@ QCoro::Task<> LoginController::onLogin() {
     navigator().offNamed(QStringLiteral("/auth/verify_email?email=") + encodeQueryComponent(outcome.email));
     co_return;
   }
-  // 5. A refusal: its messages under the fields.
+  // 5. A connection that failed: told as such, not as a fault of the address.
+  if (outcome.kind == SignInOutcome::Kind::failed) {
+    AppTooltipNotifier::instance().showErrorFromException(outcome.failure,
+                                                          QStringLiteral("auth.login.failed"));
+    co_return;
+  }
+  // 6. A refusal: its messages under the fields.
   showFieldErrors(_form, outcome.fieldErrors);
 }
 

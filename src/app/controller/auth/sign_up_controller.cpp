@@ -74,7 +74,7 @@ QCoro::Task<> SignUpController::onLogin() {
   const QString language = currentLanguageCode();
   if (password != confirmation) {
     const QString mismatchKey = QStringLiteral("auth.password.mismatch");
-    showFieldErrors(_form, {{kConfirm, localizedFallback(mismatchKey)}});
+    showFieldErrors(_form, {{kConfirm, fallbackMessage(mismatchKey)}});
     update({QStringLiteral("form")});
     co_return;
   }
@@ -101,5 +101,5 @@ QCoro::Task<> SignUpController::onLogin() {
     co_return;
   }
   const QString failedKey = QStringLiteral("auth.register.failed");
-  showFieldErrors(_form, {{kEmailField, requestFailureText(failure.error, failedKey)}});
+  showRequestFailure(_form, kEmailField, failure.error, failedKey);
 }

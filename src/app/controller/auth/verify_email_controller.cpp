@@ -41,8 +41,8 @@ bool VerifyEmailController::hasUsableEmail() const {
   return !address.isEmpty() && !MyEmailValidator().validate(address);
 }
 
-void VerifyEmailController::showCodeError(const QString& text) {
-  showFieldErrors(_form, {{kCode, text}});
+void VerifyEmailController::showCodeError(const QString& key) {
+  showFieldErrors(_form, {{kCode, fallbackMessage(key)}});
 }
 
 QCoro::Task<> VerifyEmailController::onVerify() {
@@ -54,12 +54,12 @@ QCoro::Task<> VerifyEmailController::onVerify() {
   const QString code = _form.getData()[kCode].trimmed();
   // Without an address the code cannot be checked: nothing is sent.
   if (!hasUsableEmail()) {
-    showCodeError(localizedFallback(kEmailNotFoundKey));
+    showCodeError(kEmailNotFoundKey);
     co_return;
   }
   auto verification = authUseCases()->verifyEmail(code, _normalizedEmail());
   if (const Attempt<void> failure = co_await failureOf(std::move(verification)); failure.failed()) {
-    showCodeError(requestFailureText(failure.error, kVerifyFailedKey));
+    showRequestFailure(_form, kCode, failure.error, kVerifyFailedKey);
     co_return;
   }
   _form.clearFormData();
@@ -73,13 +73,13 @@ QCoro::Task<> VerifyEmailController::onResendCode() {
   // The code plays no part in a resend.
   _form.clearErrors();
   if (!hasUsableEmail()) {
-    showCodeError(localizedFallback(kEmailNotFoundKey));
+    showCodeError(kEmailNotFoundKey);
     co_return;
   }
   const BusyScope busy = busyWhile(_resendBusy, QStringLiteral("resend-btn"));
   auto resend = authUseCases()->resendVerificationEmail(_normalizedEmail(), currentLanguageCode());
   if (const Attempt<void> failure = co_await failureOf(std::move(resend)); failure.failed()) {
-    showCodeError(requestFailureText(failure.error, kVerifyFailedKey));
+    showRequestFailure(_form, kCode, failure.error, kVerifyFailedKey);
     co_return;
   }
   _form.clearFormData();

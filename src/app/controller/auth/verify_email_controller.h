@@ -30,8 +30,8 @@ class VerifyEmailController : public MyController {
   MyFormValidator& form() { return _form; }
 
  private:
-  // Puts the text under the code field.
-  void showCodeError(const QString& text);
+  // Puts the text of the error catalog's key under the code field, in the language shown.
+  void showCodeError(const QString& key);
   bool hasUsableEmail() const;
 
   QString _email;

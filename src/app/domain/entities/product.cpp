@@ -18,3 +18,11 @@ QString productDisplayLabel(const std::optional<QString>& article, const std::op
   }
   return name ? name->trimmed() : QString();
 }
+
+QString productTitleLabel(const std::optional<QString>& article, const std::optional<QString>& model,
+                          const std::optional<QString>& name) {
+  const QString label = productDisplayLabel(article, model, name);
+  const QString trimmedName = name ? name->trimmed() : QString();
+  if (trimmedName.isEmpty() || trimmedName == label) return label;
+  return label + QStringLiteral(" · ") + trimmedName;
+}

@@ -65,3 +65,8 @@ struct PaginatedProducts {
 // the empty text when none is.
 QString productDisplayLabel(const std::optional<QString>& article, const std::optional<QString>& model,
                             const std::optional<QString>& name);
+// The product in the title of a dialog about that one product (its analogs, its documents): the label
+// above and, when the label is its model or article, its name after " · ". Two products may share a
+// model ("DIN 933"); their names tell them apart.
+QString productTitleLabel(const std::optional<QString>& article, const std::optional<QString>& model,
+                          const std::optional<QString>& name);

@@ -1,7 +1,9 @@
 #include "helpers/utils/bounded_text.h"
 
+#include <QLabel>
 #include <QStringView>
 #include <QTextBoundaryFinder>
+#include <QVariant>
 
 #include <algorithm>
 #include <cmath>
@@ -137,6 +139,21 @@ QString elideCut(const Metrics& metrics, const QString& text, Width width) {
 
 }  // namespace
 
+void markShownKind(QObject* widget, ShownTextKind kind) {
+  widget->setProperty(kShownKindProperty, int(kind));
+}
+
+void clearShownKind(QObject* widget) {
+  widget->setProperty(kShownKindProperty, QVariant());
+}
+
+std::optional<ShownTextKind> markedShownKind(const QObject* widget) {
+  bool marked = false;
+  const int kind = widget->property(kShownKindProperty).toInt(&marked);
+  if (!marked || kind < int(ShownTextKind::text) || kind > int(ShownTextKind::message)) return std::nullopt;
+  return ShownTextKind(kind);
+}
+
 QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth) {
   const qsizetype perLine = qsizetype(std::ceil(std::clamp(lineWidth, 1.0, kMaxShownLineWidth))) + 2;
   const qsizetype bound = qsizetype(std::max(maxLines, 1)) * perLine;
@@ -193,6 +210,16 @@ QString boundedLabelText(const QString& text, std::optional<int> maxLines, Shown
   const QString start = lineLimitedText(text, *maxLines);
   return withBreakOpportunities(
       shownOutsideText(start, {start.size(), std::max(std::min(*maxLines, bound.lines), 1)}));
+}
+
+void setShownText(QLabel* label, const QString& text, ShownTextKind kind) {
+  markShownKind(label, kind);
+  label->setText(boundedLabelText(text, std::nullopt, shownBoundOf(kind)));
+}
+
+void setShownLine(QLabel* label, const QString& text, int width) {
+  markShownKind(label, ShownTextKind::value);
+  label->setText(elidedToWidth(label->fontMetrics(), shownOneLine(text), width));
 }
 
 QString elidedToWidth(const QFontMetrics& metrics, const QString& text, int width) {

@@ -12,6 +12,9 @@
 
 #include <optional>
 
+class QLabel;
+class QObject;
+
 // The widest line a label lays out: wider than any screen.
 inline constexpr qreal kMaxShownLineWidth = 8192;
 // The most a label without a line limit shows of a text; a longer one ends with an ellipsis.
@@ -32,13 +35,40 @@ struct ShownBound {
 };
 // A text of its own: a comment, a description, a note, a message.
 inline constexpr ShownBound kShownTextBound{kMaxLabelTextLength, 200};
-// One value among many: a name, a code, an address, a file's name, a field of a view or a list's row.
+// One value among many: a name, a code, a title, an address, a file's name, a field of a view or a list's
+// row. A title is one line of a value (shownOneLine): it needs no bound of its own.
 inline constexpr ShownBound kShownValueBound{1000, 20};
 // A message read at a glance: a snackbar's text, the service's refusal shown at a field (a service's
 // list of reasons can be of any length; its start says what went wrong).
 inline constexpr ShownBound kShownMessageBound{600, 8};
 inline constexpr int kMaxShownBidiControls = 100;
 inline constexpr int kMaxShownMarkRun = 30;
+
+// What a shown field is, which gives its bound: a dialog of twenty values costs twenty small bounds, and
+// only its texts of their own the large one.
+enum class ShownTextKind { text, value, message };
+
+constexpr ShownBound shownBoundOf(ShownTextKind kind) {
+  switch (kind) {
+    case ShownTextKind::value:
+      return kShownValueBound;
+    case ShownTextKind::message:
+      return kShownMessageBound;
+    case ShownTextKind::text:
+      break;
+  }
+  return kShownTextBound;
+}
+
+// A widget shown with outside text carries the kind that text was bounded as, in this dynamic property,
+// so that what it holds can be held to that kind's bound wherever it is read (the tests read every
+// shown widget's text so). The functions that set a widget's text here, and the kit's labels, mark it.
+inline constexpr char kShownKindProperty[] = "shownKind";
+void markShownKind(QObject* widget, ShownTextKind kind);
+// The widget holds a text of its own again (an edit the user fills), no longer one bounded as a kind.
+void clearShownKind(QObject* widget);
+// The kind the widget was marked with, if any.
+std::optional<ShownTextKind> markedShownKind(const QObject* widget);
 
 // The text as a widget shows it within `bound` (see above).
 QString shownOutsideText(const QString& text, ShownBound bound = kShownTextBound);
@@ -91,6 +121,13 @@ QString lineLimitedText(const QString& text, int maxLines, qreal lineWidth = kMa
 // wraps inside the label.
 QString boundedLabelText(const QString& text, std::optional<int> maxLines = std::nullopt,
                          ShownBound bound = kShownTextBound);
+
+// The label shows the text as boundedLabelText gives it within the kind's bound, and is marked with the
+// kind.
+void setShownText(QLabel* label, const QString& text, ShownTextKind kind);
+// The label shows one line of a value (shownOneLine) cut with an ellipsis to `width` (elidedToWidth, in
+// the label's font), and is marked as a value.
+void setShownLine(QLabel* label, const QString& text, int width);
 
 // The text cut with an ellipsis at the right to fit `width`, as QFontMetrics::elidedText does, after
 // cutting it to the start that such a width can show, within the bounds of bidirectional controls and

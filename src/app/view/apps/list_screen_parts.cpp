@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "controller/layout/top_bar_actions_controller.h"
@@ -16,6 +17,7 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "view/layouts/layout.h"
 
 namespace list_screen {
@@ -74,6 +76,38 @@ QWidget* floatingButtonHolder(QWidget* button) {
   return new ButtonHolder(button);
 }
 
+int spaceBelowTable(FloatingButtonPlace place, int pageBottomInset, int tableWidth) {
+  constexpr int kApart = 8;
+  const int reach = Layout::floatingButtonMargin + place.lift + place.height - pageBottomInset;
+  return std::max(kSpaceBelowTable, reach + kApart - GenericTable::gridBottomInsetFor(tableWidth));
+}
+
+SpaceBelowTable::SpaceBelowTable(FloatingButtonPlace place, QWidget* parent)
+    : QWidget(parent), _place(place) {
+  setObjectName(QStringLiteral("spaceBelowTable"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  follow();
+}
+
+void SpaceBelowTable::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  follow();
+}
+
+// The frame shows the page again in its other arrangement when the window crosses the phone's width.
+void SpaceBelowTable::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  follow();
+}
+
+void SpaceBelowTable::follow() {
+  const Layout* frame = nullptr;
+  for (QWidget* at = parentWidget(); at && !frame; at = at->parentWidget()) frame = qobject_cast<Layout*>(at);
+  const int inset = frame ? frame->pageBottomInset() : Layout::pageBottomPadding;
+  const int space = spaceBelowTable(_place, inset, width());
+  if (minimumHeight() != space || maximumHeight() != space) setFixedHeight(space);
+}
+
 MyText* selectedCountText(const QString& objectName) {
   MyTextOptions options;
   options.fontWeight = 600;
@@ -102,7 +136,7 @@ void showSelectedCount(MyText* count, qsizetype selected) {
 ScreenFrame::ScreenFrame(QWidget* parent) : QWidget(parent) {
   _page = new QWidget;
   _column = new QVBoxLayout(_page);
-  _column->setContentsMargins(0, 0, 0, 10);
+  _column->setContentsMargins(0, 0, 0, _bottom);
   _column->setSpacing(0);
 }
 
@@ -111,7 +145,12 @@ ScreenFrame::~ScreenFrame() {
   if (auto* actions = TopBarActionsController::registered()) actions->clearActions();
 }
 
-void ScreenFrame::finishFrame(QWidget* floatingButton) {
+void ScreenFrame::finishFrame(QWidget* floatingButton, FloatingButtonPlace place) {
+  if (floatingButton) {
+    _bottom = 0;
+    _column->setContentsMargins(_pageGap, 0, _pageGap, _bottom);
+    _column->addWidget(new SpaceBelowTable(place));
+  }
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(new Layout(_page, floatingButton, false, this));
@@ -135,7 +174,7 @@ void ScreenFrame::recomputeMetrics() {
   const int gap = pageGapFor(host ? host->width() : width());
   if (gap < 0 || gap == _pageGap) return;
   _pageGap = gap;
-  _column->setContentsMargins(gap, 0, gap, 10);
+  _column->setContentsMargins(gap, 0, gap, _bottom);
 }
 
 }  // namespace list_screen

@@ -12,7 +12,7 @@ class MyText;
 class QToolButton;
 class QVBoxLayout;
 
-// Pieces shared by the workspace catalogue screens (products, organisations).
+// Pieces shared by the list screens.
 namespace list_screen {
 
 // The horizontal page padding for a window of this logical width: 24 from 1200 (the width rounded to a
@@ -43,6 +43,43 @@ inline constexpr int kFabSize = 56;
 inline constexpr int kFloatingRightInset = 28;
 inline constexpr int kFloatingBottomInset = 40;
 
+// The space a list page keeps below its table.
+inline constexpr int kSpaceBelowTable = 10;
+
+// Where the frame's floating button stands over a list page: its height, and how far its holder lifts
+// it above the frame's own place at the corner.
+struct FloatingButtonPlace {
+  int height = kFabSize;
+  int lift = 0;
+};
+// The round button at the frame's corner (the users and tariffs lists), and lifted to 56 px from the
+// bottom by the holders above (the other lists).
+inline constexpr FloatingButtonPlace kButtonAtCorner{kFabSize, 0};
+inline constexpr FloatingButtonPlace kButtonLifted{kFabSize, kFloatingBottomInset};
+
+// The space below a list's table that keeps the frame's floating button under the table's rows and
+// its scroll bars (and their corner), 8 px apart: the height the button reaches above the page's lower
+// edge, over `pageBottomInset` (the frame's room under the page), less what the table keeps under its
+// grid at `tableWidth`; never less than kSpaceBelowTable.
+int spaceBelowTable(FloatingButtonPlace place, int pageBottomInset, int tableWidth);
+
+// The space below a list's table, in the column that holds the table (so as wide as the table): as
+// high as spaceBelowTable for the frame it is shown in, in either of its arrangements and at every
+// width; clicks go through it to the page.
+class SpaceBelowTable : public QWidget {
+ public:
+  explicit SpaceBelowTable(FloatingButtonPlace place, QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void follow();
+
+  FloatingButtonPlace _place;
+};
+
 // The small bold "<selected> - N" text of a selection toolbar and the row holding it and the buttons.
 MyText* selectedCountText(const QString& objectName);
 QWidget* selectionRow(const QString& objectName, MyText* count, const QList<QToolButton*>& buttons);
@@ -62,9 +99,10 @@ class ScreenFrame : public QWidget {
 
   // The column the screen fills, top to bottom.
   QVBoxLayout* pageColumn() const { return _column; }
-  // Puts the page into the application's frame with the floating button (may be null); call once, at
-  // the end of the screen's constructor.
-  void finishFrame(QWidget* floatingButton);
+  // Puts the page into the application's frame with the floating button (may be null), standing at
+  // `place`, and keeps the space below the table that the button needs (the table is the column's last
+  // part); call once, at the end of the screen's constructor.
+  void finishFrame(QWidget* floatingButton, FloatingButtonPlace place = kButtonLifted);
   // Repaints what follows the theme and the language.
   virtual void repaintForTheme() = 0;
 
@@ -76,6 +114,7 @@ class ScreenFrame : public QWidget {
   QWidget* _page = nullptr;
   QVBoxLayout* _column = nullptr;
   int _pageGap = 0;
+  int _bottom = kSpaceBelowTable;
   int _themeListener = 0;
 };
 

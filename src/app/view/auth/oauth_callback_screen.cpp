@@ -116,7 +116,7 @@ void OAuthCallbackScreen::rebuildPage() {
   const bool failed = !legalStep && _controller->errorMessage().has_value();
   _working->setVisible(!legalStep && !failed && _controller->isBusy());
   _failed->setVisible(failed);
-  _errorText->setText(failed ? boundedLabelText(*_controller->errorMessage()) : QString());
+  setShownText(_errorText, failed ? *_controller->errorMessage() : QString(), ShownTextKind::message);
   _legal->setVisible(legalStep);
   rebuildForm();
   rebuildButton();
@@ -141,7 +141,7 @@ void OAuthCallbackScreen::rebuildButton() {
   // A failed attempt of the legal step shows here: the step itself stays for another try.
   const std::optional<QString>& error = _controller->errorMessage();
   const bool showError = _controller->needsLegal() && error && !busy;
-  _legalError->setText(showError ? boundedLabelText(*error) : QString());
+  setShownText(_legalError, showError ? *error : QString(), ShownTextKind::message);
   _legalError->setVisible(showError);
 }
 

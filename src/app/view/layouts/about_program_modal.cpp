@@ -98,6 +98,7 @@ QWidget* aboutBody(const AboutInfo& info, QWidget* parent) {
   label.color = withAlpha(text, 180);
   MyTextOptions value;
   value.fontWeight = 700;
+  value.kind = ShownTextKind::value;
   const std::pair<const char*, QString> versions[] = {{"client_version", info.clientVersion},
                                                       {"server_version", info.serverVersion}};
   for (const auto& [key, version] : versions) {

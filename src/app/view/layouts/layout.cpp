@@ -134,7 +134,7 @@ void Layout::buildLarge() {
     auto* padded = new QWidget();
     padded->setObjectName(QStringLiteral("pagePadding"));
     auto* paddedLayout = new QVBoxLayout(padded);
-    paddedLayout->setContentsMargins(0, pageTopPadding, 0, 24);
+    paddedLayout->setContentsMargins(0, pageTopPadding, 0, pageBottomPadding);
     if (_content) paddedLayout->addWidget(_content);
     _pageScroll->setWidget(padded);
     padded->setAutoFillBackground(false);
@@ -325,7 +325,7 @@ void Layout::placeOverlays() {
     QWidget* page = _pageScroll ? static_cast<QWidget*>(_pageScroll) : _content.data();
     if (page) {
       // A scrolling page carries its padding inside, so that it scrolls under the top bar.
-      page->setGeometry(_pageScroll ? area : area.adjusted(0, pageTopPadding, 0, -24));
+      page->setGeometry(_pageScroll ? area : area.adjusted(0, pageTopPadding, 0, -pageBottomPadding));
     }
     if (_topBar) {
       _topBar->setGeometry(0, 0, area.width(), TopBar::barHeight);
@@ -342,7 +342,8 @@ void Layout::placeOverlays() {
   if (_fab) {
     _fab->adjustSize();
     const int footer = _footer ? _footer->height() : 0;
-    _fab->move(width() - _fab->width() - 16, height() - footer - _fab->height() - 16);
+    _fab->move(width() - _fab->width() - floatingButtonMargin,
+               height() - footer - _fab->height() - floatingButtonMargin);
     _fab->raise();
   }
   if (_barrier && _barrier->isVisible()) _barrier->raise();

@@ -20,6 +20,10 @@ class Layout : public QWidget {
  public:
   static constexpr int mobileBelowWidth = 769;
   static constexpr int pageTopPadding = 84;  // the top bar's 60 and the standard spacing of 24
+  // Below the page of the large frame; the mobile frame's page reaches down to the footer.
+  static constexpr int pageBottomPadding = 24;
+  // The floating action button's distance from the frame's right edge and from the footer.
+  static constexpr int floatingButtonMargin = 16;
 
   // `content` is the page; `floatingActionButton` (may be null) sits at the bottom right;
   // `scrollingPage`: the page scrolls as one document (else it manages its own scrolling).
@@ -28,6 +32,8 @@ class Layout : public QWidget {
   ~Layout() override;
 
   bool isMobile() const { return _mobile; }
+  // The room below the page in the current arrangement.
+  int pageBottomInset() const { return _mobile ? 0 : pageBottomPadding; }
   // The number of times the frame's arrangement was built.
   int arrangementBuilds() const { return _arrangementBuilds; }
 

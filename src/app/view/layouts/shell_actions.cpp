@@ -101,7 +101,11 @@ QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> o
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(QIcon(languageFlag(language.code(), 14, 18)));
     button->setIconSize(QSize(18, 14));
-    button->setText(language.languageName());
+    // Named in the interface's language, as the rest of the menu reads: the flag beside it tells the
+    // language apart for a reader of the other one.
+    const QString nameKey =
+        language.code() == u"ru" ? QStringLiteral("language_name_ru") : QStringLiteral("language_name_en");
+    button->setText(tr_(nameKey));
     QObject::connect(button, &QPushButton::clicked, panel, [language, onChosen] {
       if (onChosen) onChosen();
       chooseLanguage(language);

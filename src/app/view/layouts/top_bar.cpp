@@ -116,7 +116,7 @@ TopBar::TopBar(QWidget* parent) : QFrame(parent) {
   new QHBoxLayout(_accountButton);
   row->addWidget(_accountButton);
   connect(&AuthService::instance().userInfoVersion(), &ObservableInt::changed, this,
-          [this] { rebuildAccountButton(); });
+          [this] { rebuildAccountName(); });
 
   _themeListener = ThemeCustomizer::addListener([self = QPointer<TopBar>(this)](const auto&, const auto&) {
     if (self) self->rebuild();
@@ -161,27 +161,49 @@ void TopBar::rebuildWorkspaceName() {
   options.color = QColor(0x64B5F6);
   options.maxLines = 1;
   options.softWrap = false;
+  options.kind = ShownTextKind::value;
   auto* name = dataLabel(session.workspaceName(), MyTextType::titleMedium, options, this);
   name->setObjectName(QStringLiteral("workspaceName"));
   _workspaceHost->addWidget(name);
 }
 
+// The parts are shown at once, not on a later turn of the event loop as a layout shows what it is given:
+// a dialog opening meanwhile takes its picture of the window then (its barrier shows that picture), and
+// the button read empty behind the profile, which changes the user's name and picture as it loads. The
+// avatar stays while the user changes: it keeps its picture while a new one decodes.
 void TopBar::rebuildAccountButton() {
   auto* row = static_cast<QHBoxLayout*>(_accountButton->layout());
   clearLayout(row);
+  _accountName = nullptr;
   row->setContentsMargins(8, 8, 8, 8);
   row->setSpacing(8);
-  row->addWidget(new Avatar(_accountButton));
+  auto* avatar = new Avatar(_accountButton);
+  row->addWidget(avatar);
+  avatar->show();
+  rebuildAccountName();
+}
+
+void TopBar::rebuildAccountName() {
+  auto* row = static_cast<QHBoxLayout*>(_accountButton->layout());
+  if (_accountName) {
+    row->removeWidget(_accountName);
+    _accountName->hide();
+    _accountName->setParent(nullptr);
+    _accountName->deleteLater();
+  }
   const auto& name = AuthService::instance().displayName();
   MyTextOptions options;
   options.fontWeight = 600;
   options.color = AdminTheme::theme().topBarTheme.onBackground;
   options.maxLines = 1;
   options.softWrap = false;
+  options.kind = ShownTextKind::value;
   auto* label = dataLabel(name ? *name : tr_(QStringLiteral("account_name_fallback")), MyTextType::labelLarge,
                           options, _accountButton);
   label->setObjectName(QStringLiteral("accountName"));
   row->addWidget(label);
+  label->show();
+  _accountName = label;
 }
 
 void TopBar::paintEvent(QPaintEvent*) {

@@ -35,7 +35,10 @@ class TopBar : public QFrame {
 
  private:
   void rebuildWorkspaceName();
+  // The avatar and the name, made again with the theme and the language.
   void rebuildAccountButton();
+  // The name alone, as the session's user changes: the avatar follows the session itself.
+  void rebuildAccountName();
 
   QToolButton* _condenseToggle;
   QHBoxLayout* _workspaceHost;
@@ -43,6 +46,7 @@ class TopBar : public QFrame {
   QPointer<CustomPopupMenu> _languageMenu;
   QPointer<CustomPopupMenu> _notificationMenu;
   QFrame* _accountButton;
+  QPointer<QWidget> _accountName;
   QPointer<QWidget> _accountMenu;
   int _themeListener = 0;
 };

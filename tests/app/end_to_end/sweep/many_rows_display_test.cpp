@@ -33,7 +33,7 @@
 #include "helpers/widgets/inbox/admin_inbox_delivery_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "support/display_test_support.h"
-#include "support/heap_peak_watch.h"
+#include "support/heap_in_use.h"
 #include "support/held_window_watch.h"
 #include "support/hostile_answers.h"
 #include "support/run_task.h"
@@ -69,13 +69,15 @@ class ManyRowsWatch {
  public:
   ManyRowsWatch() : _cpu(test::threadCpuMs()) { _held.restart(); }
   ManyRowsFigures stop() {
-    return {.heldMs = _held.longestMs(), .cpuMs = test::threadCpuMs() - _cpu, .heapBytes = _heap.stop()};
+    _heap.stop();
+    return {.heldMs = _held.longestMs(), .cpuMs = test::threadCpuMs() - _cpu, .heapBytes = _heap.growth()};
   }
 
  private:
   test::HeldWindowWatch _held;
   qint64 _cpu;
-  test::HeapPeakWatch _heap;
+  // Read every millisecond: a peak held for an instant while an answer is decoded counts too.
+  test::HeapPeakSampler _heap{std::chrono::milliseconds(1)};
 };
 
 void reportManyRows(const std::string& place, const ManyRowsFigures& figures) {

@@ -1,6 +1,7 @@
 // The net for shown text that skipped the bounded place: it passes everything that place gives (a false
-// alarm would fail sweep rows that are sound) and catches the hostile text itself in each kind of widget
-// it reads, naming the widget.
+// alarm would fail sweep rows that are sound), in every kind it bounds, and catches the hostile text
+// itself in each kind of widget it reads, naming the widget; a widget marked with a kind is held to that
+// kind's bound, an unmarked one to the largest.
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,11 +18,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/plain_tooltip.h"
+#include "helpers/widgets/kit/data_label.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "support/hostile_answers.h"
 #include "support/hostile_texts.h"
 #include "support/shown_text_net.h"
@@ -165,6 +169,97 @@ TEST(ShownTextNet, EachWidgetHoldingTheTextIsNamedWithItsParents) {
     EXPECT_EQ(breach.part, QLatin1String(kind.part));
     EXPECT_TRUE(breach.over.contains(QStringLiteral("lines (bound 200)"))) << breach.over.toStdString();
     EXPECT_TRUE(breach.start.startsWith(QStringLiteral("x\\"))) << breach.start.toStdString();
+  }
+}
+
+// A widget's own text is held to the bound of the kind the bounded place marked it with: one value's
+// thousand characters and twenty lines, a message's six hundred and eight, a text of its own's ten
+// thousand and two hundred; an unmarked widget and every tooltip to the largest.
+TEST(ShownTextNet, AMarkedWidgetIsHeldToItsKindsBound) {
+  test::resetAppearance();
+  const QString nineThousand(9000, u'v');
+  const QString thirtyLines = QStringLiteral("line\n").repeated(29) + QStringLiteral("line");
+  const QString sevenHundred(700, u'm');
+  const struct {
+    const char* name;
+    std::optional<ShownTextKind> kind;
+    QString text;
+    bool tooltip;      // the text is the widget's tooltip, not its own text
+    const char* over;  // the bound passed, or none
+    const char* heldAs;
+  } cases[] = {
+      {"a value past its characters", ShownTextKind::value, nineThousand, false,
+       "9,000 characters (bound 1,000)", "one value"},
+      {"a value past its lines", ShownTextKind::value, thirtyLines, false, "30 lines (bound 20)",
+       "one value"},
+      {"a message past its characters", ShownTextKind::message, sevenHundred, false,
+       "700 characters (bound 600)", "a message"},
+      {"a value within a message's bound", ShownTextKind::value, sevenHundred, false, nullptr, nullptr},
+      {"a text of its own within its bound", ShownTextKind::text, nineThousand, false, nullptr, nullptr},
+      {"an unmarked label within the largest bound", std::nullopt, nineThousand, false, nullptr, nullptr},
+      {"an unmarked label past it", std::nullopt, nineThousand + nineThousand, false,
+       "18,000 characters (bound 10,000)", "unmarked"},
+      {"a value's tooltip, read as any tooltip", ShownTextKind::value, nineThousand, true, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel;
+    label->setObjectName(QStringLiteral("held"));
+    label->setTextFormat(Qt::PlainText);
+    if (c.kind) markShownKind(label, *c.kind);
+    if (c.tooltip) {
+      label->setText(QStringLiteral("short"));
+      label->setToolTip(c.text);
+    } else {
+      label->setText(c.text);
+    }
+    layout->addWidget(label);
+    test::showWindow(&window, QSize(400, 300));
+    const std::vector<test::ShownTextBreach> breaches = test::shownTextBreaches({&window});
+    if (!c.over) {
+      EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
+      continue;
+    }
+    ASSERT_EQ(breaches.size(), 1u) << test::describeBreaches(breaches);
+    EXPECT_EQ(breaches.front().widget, QStringLiteral("QLabel held"));
+    EXPECT_EQ(breaches.front().over, QLatin1String(c.over));
+    EXPECT_EQ(breaches.front().heldAs, QLatin1String(c.heldAs));
+  }
+}
+
+// Whatever the text, what the bounded place gives a widget as a kind passes the net as that kind: the
+// setters of a label's text and line, the kit's labels and texts of each kind, a one-line value label.
+TEST(ShownTextNet, WhatTheBoundedPlaceGivesEachKindPassesAsThatKind) {
+  test::resetAppearance();
+  const ShownTextKind kinds[] = {ShownTextKind::text, ShownTextKind::value, ShownTextKind::message};
+  for (const HostileText& hostile : hostileTexts()) {
+    SCOPED_TRACE(hostile.name);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    for (const ShownTextKind kind : kinds) {
+      auto* label = new QLabel;
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      setShownText(label, hostile.text, kind);
+      layout->addWidget(label);
+      MyTextOptions options;
+      options.kind = kind;
+      auto* data = new DataLabel(hostile.text, MyTextType::bodySmall, options);
+      data->setWordWrap(true);
+      layout->addWidget(data);
+      options.literal = true;
+      layout->addWidget(new MyText(hostile.text, MyTextType::bodySmall, options));
+      layout->addWidget(new MeasuredLabel(kind, hostile.text));
+    }
+    auto* line = new QLabel;
+    setShownLine(line, hostile.text, 300);
+    layout->addWidget(line);
+    layout->addWidget(new ElidedDataLabel(hostile.text, MyTextType::bodySmall, {}));
+    test::showWindow(&window, QSize(600, 400));
+    const std::vector<test::ShownTextBreach> breaches = test::shownTextBreaches({&window});
+    EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
   }
 }
 

@@ -1,11 +1,12 @@
 // Outside texts bounded before layout: eliding a long text shows what eliding it whole shows, a label's
-// text is cut to its bound with places to break every long run, never inside a character, and a shown
+// text is cut to its bound with places to break every long run, never inside a character, a shown
 // text keeps ordinary text whole and cuts where characters, lines, bidirectional controls or combining
-// marks reach their bounds.
+// marks reach their bounds, and a label is bounded as its kind of text and marked with it.
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "helpers/utils/bounded_text.h"
+#include "support/shown_bounds.h"
 
 namespace {
 
@@ -176,6 +178,48 @@ TEST(BoundedTextTest, ALabelAndAOneLineValueShowTheirBoundedStart) {
   // A shorter one (a pill's code) within its own length.
   EXPECT_EQ(shownOneLine(manyLines, 6), QStringLiteral("x x x") + QChar(0x2026));
   EXPECT_EQ(shownOneLine(QStringLiteral("ACTIVE"), 6), QStringLiteral("ACTIVE"));
+}
+
+// A label given a text through the bounded place shows it within its kind's bound, an ordinary text of
+// that kind whole, and carries the kind it was bounded as, which the tests' net holds it to; a one-line
+// value holds no line break. A field the user fills again holds no kind.
+TEST(BoundedTextTest, ALabelIsBoundedAsItsKindAndMarkedWithIt) {
+  const struct {
+    const char* name;
+    QString text;
+  } hostile[] = {
+      {"a long line", QString(50000, u'w')},
+      {"many short lines", repeated(QStringLiteral("x\n"), 5000)},
+      {"controls never closed", repeated(QStringLiteral("\u202Eabc "), 500)},
+  };
+  for (const ShownTextKind kind : {ShownTextKind::text, ShownTextKind::value, ShownTextKind::message}) {
+    const ShownBound bound = shownBoundOf(kind);
+    SCOPED_TRACE(bound.length);
+    QLabel label;
+    EXPECT_EQ(markedShownKind(&label), std::nullopt);
+    for (const auto& c : hostile) {
+      SCOPED_TRACE(c.name);
+      setShownText(&label, c.text, kind);
+      EXPECT_TRUE(test::withinShownBound(label.text(), bound));
+      EXPECT_EQ(markedShownKind(&label), kind);
+    }
+    // An ordinary text of the kind's length and lines is shown whole.
+    const QString ordinary =
+        repeated(QStringLiteral("строка\n"), bound.lines - 1) + QString(bound.length - 7 * bound.lines, u'я');
+    setShownText(&label, ordinary, kind);
+    EXPECT_EQ(withoutBreaks(label.text()), ordinary);
+  }
+
+  QLabel line;
+  for (const auto& c : hostile) {
+    SCOPED_TRACE(c.name);
+    setShownLine(&line, c.text, 300);
+    EXPECT_TRUE(test::withinOneShownLine(line.text()));
+    EXPECT_LE(line.fontMetrics().horizontalAdvance(line.text()), 300);
+    EXPECT_EQ(markedShownKind(&line), ShownTextKind::value);
+  }
+  clearShownKind(&line);
+  EXPECT_EQ(markedShownKind(&line), std::nullopt);
 }
 
 }  // namespace

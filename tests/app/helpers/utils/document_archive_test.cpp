@@ -234,12 +234,12 @@ TEST(DocumentArchiveTest, TheEncryptionFlagIsFoundInTheCentralDirectoryOrElseInA
   QByteArray encrypted = test::writeLibarchiveZip({{QStringLiteral("a.txt"), "aaaa", "zipcrypt"}}, "pw");
   EXPECT_TRUE(zipArchiveRequiresPassword(encrypted));
   // Without its end record only the local header tells.
-  const qsizetype eocd = encrypted.lastIndexOf(QByteArray("PK\x05\x06", 4));
-  QByteArray noEnd = encrypted.left(eocd);
+  const test::ZipLayout layout = test::zipLayout(encrypted);
+  QByteArray noEnd = encrypted.left(layout.endRecord);
   EXPECT_TRUE(zipArchiveRequiresPassword(noEnd));
   // The central directory answers first, whatever the local header says.
   QByteArray centralSaysNo = encrypted;
-  const qsizetype central = centralSaysNo.indexOf(QByteArray("PK\x01\x02", 4));
+  const qsizetype central = layout.centralHeaders.first();
   centralSaysNo[central + 8] = char(centralSaysNo[central + 8] & ~1);
   EXPECT_FALSE(zipArchiveRequiresPassword(centralSaysNo));
   EXPECT_FALSE(zipArchiveRequiresPassword(encrypted.left(29)));

@@ -103,9 +103,7 @@ TEST(DocumentZipTest, EntriesGetPlainUniqueNamesAndTheArchiveIsStandard) {
   const QList<quint16> flags = test::zipCentralFlags(archive);
   ASSERT_EQ(flags.size(), expected.size());
   for (const quint16 f : flags) EXPECT_TRUE(f & 0x0800);
-  for (qsizetype at = 0; (at = archive.indexOf(QByteArray("PK\x01\x02", 4), at)) >= 0; at += 4) {
-    EXPECT_EQ(quint8(archive[at + 10]), 8);
-  }
+  for (const qsizetype at : test::zipLayout(archive).centralHeaders) EXPECT_EQ(quint8(archive[at + 10]), 8);
 
   EXPECT_EQ(uniqueArchiveEntryName(QStringLiteral(".env"), {QStringLiteral("env")}),
             QStringLiteral("env (2)"));

@@ -93,21 +93,11 @@ TEST_F(SupportLogArchiveTest, LargeLogsArePackedWithoutBeingHeldWhole) {
     createLog(name, content);
   }
 
-  // The most the heap holds while the archive is built, read by a thread of its own.
-  const qint64 before = test::heapInUse();
-  std::atomic<bool> building{true};
-  std::atomic<qint64> most{before};
-  std::thread sampler([&] {
-    while (building) {
-      const qint64 now = test::heapInUse();
-      if (now > most) most = now;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  });
+  // The most the heap holds while the archive is built.
+  test::HeapPeakSampler heap(std::chrono::milliseconds(1));
   const SupportLogArchive archive = test::runTask(buildDailySupportLogZip(QStringLiteral("2.4.1")));
-  building = false;
-  sampler.join();
-  const qint64 held = most - before;
+  heap.stop();
+  const qint64 held = heap.growth();
   std::cout << "  three logs of 12 MiB: at most " << held << " bytes held" << std::endl;
   EXPECT_LT(held, kFileBytes);
 

@@ -40,32 +40,25 @@ void resetPeak() {
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-quint32 u32At(const QByteArray& data, qsizetype pos) {
-  quint32 v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | quint8(data[pos + i]);
-  return v;
-}
-
 void putU32(QByteArray& data, qsizetype pos, quint32 v) {
   for (int i = 0; i < 4; ++i) data[pos + i] = char((v >> (8 * i)) & 0xFF);
 }
 
 // Every central directory header states an uncompressed size of 0, as a writer that does not know it.
 QByteArray withoutStatedSizes(QByteArray zip) {
-  for (qsizetype at = 0; (at = zip.indexOf(QByteArray("PK\x01\x02", 4), at)) >= 0; at += 4)
-    putU32(zip, at + 24, 0);
+  for (const qsizetype at : test::zipLayout(zip).centralHeaders) putU32(zip, at + 24, 0);
   return zip;
 }
 
 // The same for the compressed sizes of both headers: only the data descriptors and the gaps between the
 // files tell where a file ends.
 QByteArray withoutAnySizes(QByteArray zip) {
-  for (qsizetype at = 0; (at = zip.indexOf(QByteArray("PK\x01\x02", 4), at)) >= 0; at += 4) {
-    putU32(zip, at + 20, 0);
-    putU32(zip, at + 24, 0);
-    const qsizetype local = qsizetype(u32At(zip, at + 42));
-    putU32(zip, local + 18, 0);
-    putU32(zip, local + 22, 0);
+  const test::ZipLayout layout = test::zipLayout(zip);
+  for (qsizetype i = 0; i < layout.centralHeaders.size(); ++i) {
+    putU32(zip, layout.centralHeaders[i] + 20, 0);
+    putU32(zip, layout.centralHeaders[i] + 24, 0);
+    putU32(zip, layout.localHeaders[i] + 18, 0);
+    putU32(zip, layout.localHeaders[i] + 22, 0);
   }
   return zip;
 }

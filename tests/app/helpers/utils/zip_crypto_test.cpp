@@ -75,7 +75,11 @@ QByteArray le(quint64 v, int bytes) {
   return out;
 }
 qsizetype eocdOf(const QByteArray& data) {
-  return data.lastIndexOf(QByteArray("PK\x05\x06", 4));
+  return test::zipLayout(data).endRecord;
+}
+// The archive's first central header.
+qsizetype firstCentralHeader(const QByteArray& data) {
+  return test::zipLayout(data).centralHeaders.value(0, -1);
 }
 
 long peakResidentKiB() {
@@ -154,13 +158,13 @@ TEST(ZipCryptoTest, FilesWithZeroSizesInBothHeadersAreFoundBeforeTheNextHeader) 
     QByteArray archive = test::writeInfoZip(files, kPassword.toUtf8(), args, true);
     // Both headers say 0: the data runs to the next local header (or the directory), less the
     // descriptor that bit 3 announces.
-    for (qsizetype at = 0; (at = archive.indexOf(QByteArray("PK\x03\x04", 4), at)) >= 0; at += 4) {
+    const test::ZipLayout layout = test::zipLayout(archive);
+    ASSERT_EQ(layout.localHeaders.size(), files.size());
+    for (const qsizetype at : layout.localHeaders) {
       ASSERT_TRUE(quint8(archive[at + 6]) & 0x08);
       putU32(archive, at + 18, 0);
     }
-    for (qsizetype at = 0; (at = archive.indexOf(QByteArray("PK\x01\x02", 4), at)) >= 0; at += 4) {
-      putU32(archive, at + 20, 0);
-    }
+    for (const qsizetype at : layout.centralHeaders) putU32(archive, at + 20, 0);
     expectEntries(decodeZipCryptoArchive(archive, kPassword), expectedEntries(files));
     EXPECT_FALSE(decodeZipCryptoArchive(archive, QStringLiteral("wrong")).has_value());
   }
@@ -169,7 +173,7 @@ TEST(ZipCryptoTest, FilesWithZeroSizesInBothHeadersAreFoundBeforeTheNextHeader) 
 TEST(ZipCryptoTest, TheCheckByteMayMatchTheCrcTheTimeOrTheDate) {
   const QList<ZipFixtureFile> files{{QStringLiteral("a.txt"), QByteArray("check byte"), "zipcrypt"}};
   const QByteArray archive = test::writeLibarchiveZip(files, kPassword.toUtf8());
-  const qsizetype central = archive.indexOf(QByteArray("PK\x01\x02", 4));
+  const qsizetype central = firstCentralHeader(archive);
   ASSERT_GT(central, 0);
   const quint8 crcHigh = quint8(archive[central + 19]);
   const quint8 timeHigh = quint8(archive[central + 13]);
@@ -299,7 +303,7 @@ TEST(ZipCryptoTest, DirectoriesAloneAndStoredSizesThatDisagreeOpenNothing) {
   // A stored file whose central header claims another non-zero size fails; a size of 0 is not compared.
   const QByteArray stored =
       test::writeLibarchiveZip({{QStringLiteral("s.txt"), QByteArray("12345"), {}}}, QByteArray(), "store");
-  const qsizetype central = stored.indexOf(QByteArray("PK\x01\x02", 4));
+  const qsizetype central = firstCentralHeader(stored);
   ASSERT_GT(central, 0);
   QByteArray lying = stored;
   putU32(lying, central + 24, 6);
@@ -327,7 +331,7 @@ TEST(ZipCryptoTest, DamagedArchivesGiveNoResultAndNeverCrash) {
     }
   }
   // Headers that point far outside the data: local offsets, sizes and the directory itself.
-  const qsizetype central = aes.indexOf(QByteArray("PK\x01\x02", 4));
+  const qsizetype central = firstCentralHeader(aes);
   for (const qsizetype field : {42, 20, 24}) {
     QByteArray lying = aes;
     putU32(lying, central + field, 0xFFFFFFF0);
@@ -370,15 +374,13 @@ TEST(ZipCryptoTest, EachFileIsHeldInOneBufferOfItsOwnSize) {
   const qint64 size = 3 * 1024 * 1024 + 1000;  // past a power of two
   const QByteArray text = randomBytes(size, 11).toBase64().left(size);
   const auto zeroSizes = [](QByteArray archive, bool compressedToo) {
-    for (qsizetype at = 0; (at = archive.indexOf(QByteArray("PK\x01\x02", 4), at)) >= 0; at += 4) {
-      putU32(archive, at + 24, 0);
+    const test::ZipLayout layout = test::zipLayout(archive);
+    for (qsizetype i = 0; i < layout.centralHeaders.size(); ++i) {
+      putU32(archive, layout.centralHeaders[i] + 24, 0);
       if (compressedToo) {
-        putU32(archive, at + 20, 0);
-        const qsizetype local = qsizetype(quint8(archive[at + 42])) |
-                                qsizetype(quint8(archive[at + 43])) << 8 |
-                                qsizetype(quint8(archive[at + 44])) << 16;
-        putU32(archive, local + 18, 0);
-        putU32(archive, local + 22, 0);
+        putU32(archive, layout.centralHeaders[i] + 20, 0);
+        putU32(archive, layout.localHeaders[i] + 18, 0);
+        putU32(archive, layout.localHeaders[i] + 22, 0);
       }
     }
     return archive;
@@ -389,7 +391,7 @@ TEST(ZipCryptoTest, EachFileIsHeldInOneBufferOfItsOwnSize) {
       test::writeLibarchiveZip({{QStringLiteral("r.txt"), text, "zipcrypt"}}, kPassword.toUtf8());
   QByteArray understatedBzip2 = test::writeInfoZip({{QStringLiteral("r.txt"), text, {}}}, kPassword.toUtf8(),
                                                    {QStringLiteral("-Z"), QStringLiteral("bzip2")});
-  const qsizetype central = understatedBzip2.indexOf(QByteArray("PK\x01\x02", 4));
+  const qsizetype central = firstCentralHeader(understatedBzip2);
   putU32(understatedBzip2, central + 24, quint32(size / 2));
   struct Case {
     const char* name;

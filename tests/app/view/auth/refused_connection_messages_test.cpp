@@ -53,9 +53,9 @@ class RefusedConnectionMessagesTest : public ::testing::Test {
 
   // Signs in on the sign-in page of a session against `target` trusting `caPem`, as a user does, and
   // gives the message shown; `supportLog`, when given, receives the session's support log once it holds
-  // the failed handshake.
+  // the failed handshake. What stands under the two fields then goes to `underFields`.
   QString shownAfterSignIn(const std::string& target, const std::string& caPem, const Language& language,
-                           QString* supportLog = nullptr) {
+                           QString* supportLog = nullptr, QString* underFields = nullptr) {
     test::SessionHarness session(QString::fromStdString(target), QByteArray::fromStdString(caPem));
     test::runTask(ThemeCustomizer::changeLanguage(language));
     QMainWindow window;
@@ -68,6 +68,10 @@ class RefusedConnectionMessagesTest : public ::testing::Test {
     type(QStringLiteral("passwordField"), QStringLiteral("secret-pass"));
     QTest::keyClick(field(QStringLiteral("passwordField"))->lineEdit(), Qt::Key_Return);
     test::waitUntil([&] { return !shown.texts().isEmpty(); }, std::chrono::seconds(20));
+    QCoreApplication::processEvents();
+    if (underFields)
+      *underFields = field(QStringLiteral("emailField"))->errorText() +
+                     field(QStringLiteral("passwordField"))->errorText();
     if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
     window.takeCentralWidget();
     if (supportLog)
@@ -119,8 +123,11 @@ TEST_F(RefusedConnectionMessagesTest, ACertificateThatCannotBeVerifiedIsToldAsSu
     SCOPED_TRACE(c.name);
     test::FakeBackend backend({.certificateNames = c.names, .certificateShape = c.shape});
     const std::string ca = c.trustAStranger ? stranger.certificatePem() : backend.caCertificatePem();
-    const QString shown = shownAfterSignIn(backend.target(), ca, Language::english());
+    QString underFields;
+    const QString shown = shownAfterSignIn(backend.target(), ca, Language::english(), nullptr, &underFields);
     EXPECT_EQ(shown, catalogText("common.server_not_verified"));
+    // A connection that could not be trusted is no fault of the address: nothing stands under a field.
+    EXPECT_EQ(underFields, QString());
     EXPECT_EQ(backend.callCount(), 0);
   }
   // In Russian as well; the handshake's own reason is in the support log.
@@ -140,8 +147,11 @@ TEST_F(RefusedConnectionMessagesTest, AnAnswerOverTheReceiveLimitIsToldAsTheServ
   zenmor::TokenPairResponse huge;
   huge.set_access_token(std::string(65 * 1024 * 1024, 'x'));
   backend.queueReply(rpc::kAuthLogin, huge);
-  const QString shown = shownAfterSignIn(backend.target(), backend.caCertificatePem(), Language::english());
+  QString underFields;
+  const QString shown = shownAfterSignIn(backend.target(), backend.caCertificatePem(), Language::english(),
+                                         nullptr, &underFields);
   EXPECT_EQ(shown, catalogText("common.answer_too_large"));
+  EXPECT_EQ(underFields, QString());
   EXPECT_EQ(backend.callCount(rpc::kAuthLogin), 1);
 }
 

@@ -15,14 +15,19 @@
 #include <gtest/gtest.h>
 
 #include "api/pb/auth.pb.h"
+#include "app_notifier.h"
 #include "controller/auth/login_controller.h"
 #include "core/legal_bundle_cache.h"
 #include "fake_backend/fake_backend.h"
 #include "helpers/navigation/navigator.h"
+#include "helpers/services/localizations/language.h"
+#include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_message_catalog.h"
 #include "helpers/services/messages/app_snackbar.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/storage/local_storage.h"
+#include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_form_validator.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -32,6 +37,7 @@
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/ui_test_support.h"
+#include "widgets/custom_popup_menu.h"
 #include "widgets/zenmor_text_field.h"
 
 namespace {
@@ -83,6 +89,46 @@ class SignInScreensTest : public test::SignInPagesTest {
   }
   bool waitForSnackbar(const QString& text) {
     return test::waitUntil([&] { return snackbarText().contains(text); }, std::chrono::seconds(5));
+  }
+  // Chooses a language in the page's language menu, as a user does, and waits until the program has
+  // taken it (the kit restyled, the listeners told).
+  void chooseLanguage(const QString& code) {
+    auto* menu = find<CustomPopupMenu>(QStringLiteral("languageMenu"));
+    ASSERT_NE(menu, nullptr);
+    menu->openMenu();
+    ASSERT_NE(menu->content(), nullptr);
+    auto* choice = menu->content()->findChild<QAbstractButton*>(QStringLiteral("language_") + code);
+    ASSERT_NE(choice, nullptr);
+    bool told = false;
+    const ThemeCustomizer::ListenerId listener =
+        ThemeCustomizer::addListener([&told, code](const ThemeCustomizer&, const ThemeCustomizer& now) {
+          if (now.currentLanguage.code() == code) told = true;
+        });
+    choice->click();
+    const bool switched = test::waitUntil([&] { return told; }, std::chrono::seconds(10));
+    ThemeCustomizer::removeListener(listener);
+    ASSERT_TRUE(switched);
+    QCoreApplication::processEvents();
+  }
+  // Fills the sign-in form and presses its button.
+  void submitSignIn(const QString& email, const QString& password) {
+    type(QStringLiteral("emailField"), email);
+    type(QStringLiteral("passwordField"), password);
+    press(QStringLiteral("loginButton"));
+  }
+  // Accepts the terms, fills the registration form and presses its button.
+  void submitRegistration(const QString& confirmation) {
+    press(QStringLiteral("legalCheckBox"));
+    type(QStringLiteral("nameField"), QStringLiteral("Anna"));
+    type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
+    type(QStringLiteral("passwordField"), QStringLiteral("12345678"));
+    type(QStringLiteral("confirmPasswordField"), confirmation);
+    press(QStringLiteral("registerButton"));
+  }
+  static QString catalogText(const char* key) {
+    return AppMessageCatalog::instance()
+        .textByErrorKey(QString::fromLatin1(key))
+        .value_or(QStringLiteral("?"));
   }
 
   std::string anna;
@@ -161,6 +207,160 @@ TEST_F(SignInScreensTest, RefusalsShowTheirTextsUnderTheFields) {
     auto* controller = navigator().find<LoginController>(LoginController::tag);
     ASSERT_NE(controller, nullptr);
     EXPECT_TRUE(test::waitUntil([&] { return !controller->isBusy(); }));
+  }
+}
+
+// The messages under the fields were made once, in the language of the moment: after a switch of
+// language the page spoke the new one and its errors the old one. The checks' own words and the
+// service's refusals, on each page that shows them, read in the language chosen after them, and in the
+// first one again when the user switches back.
+TEST_F(SignInScreensTest, FieldErrorsReadInTheLanguageChosenAfterThem) {
+  AppNotifier notifier;  // the program's own switch of language
+  struct Case {
+    const char* name;
+    const char* route;
+    std::function<void()> provoke;
+    const char* field;
+    std::function<QString()> english;  // read while the page is in English
+    std::function<QString()> russian;  // read while it is in Russian
+  };
+  const auto translated = [](const char* key, const char* code) {
+    return [key, code] {
+      return Translator::translateVariant(QString::fromLatin1(key), QString::fromLatin1(code));
+    };
+  };
+  const auto literal = [](const char* text) { return [text] { return QString::fromUtf8(text); }; };
+  const auto wrongPassword = [this] {
+    submitSignIn(QStringLiteral("anna@example.ru"), QStringLiteral("wrong-pass"));
+  };
+  const Case cases[] = {
+      {"a wrong password, under the address", "/auth/login", wrongPassword, "emailField",
+       literal("Invalid e-mail or password"), literal("Неверный e-mail или пароль")},
+      {"a wrong password, under the password", "/auth/login", wrongPassword, "passwordField",
+       literal("Invalid e-mail or password"), literal("Неверный e-mail или пароль")},
+      {"no address at all", "/auth/login",
+       [this] { submitSignIn(QStringLiteral("anna@"), QStringLiteral("secret-pass")); }, "emailField",
+       translated("invalid_email", "en"), translated("invalid_email", "ru")},
+      {"the service refuses a registration", "/auth/register_account",
+       [this] {
+         backend.queueReply(
+             rpc::kAuthRegister,
+             test::FakeReply::serviceError(
+                 {.code = 21001, .http = 409, .messageEn = "Address taken", .messageRu = "Адрес занят"}));
+         LegalBundleCache::instance().setCached(
+             {QStringLiteral("b1"),
+              QStringLiteral("2024-01"),
+              {{QStringLiteral("offer"), QStringLiteral("1"), QStringLiteral("Offer")}}});
+         submitRegistration(QStringLiteral("12345678"));
+       },
+       "emailField", literal("Address taken"), literal("Адрес занят")},
+      {"two passwords that differ", "/auth/register_account",
+       [this] { submitRegistration(QStringLiteral("12345679")); }, "confirmPasswordField",
+       [] { return catalogText("auth.password.mismatch"); },
+       [] { return catalogText("auth.password.mismatch"); }},
+      {"the service refuses a reset", "/auth/forgot_password",
+       [this] {
+         backend.queueReply(
+             rpc::kAuthRequestPasswordReset,
+             test::FakeReply::serviceError(
+                 {.code = 20404, .messageEn = "Unknown address", .messageRu = "Адрес не найден"}));
+         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
+         press(QStringLiteral("sendButton"));
+       },
+       "emailField", literal("Unknown address"), literal("Адрес не найден")},
+      {"a code without an address to confirm", "/auth/verify_email",
+       [this] {
+         QTest::keyClicks(field(QStringLiteral("codeField"))->lineEdit(), QStringLiteral("123456"));
+         press(QStringLiteral("verifyButton"));
+       },
+       "codeField", [] { return catalogText("auth.verify.email_not_found"); },
+       [] { return catalogText("auth.verify.email_not_found"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(QString::fromLatin1(c.route));
+    c.provoke();
+    const QString shown = errorUnder(QString::fromLatin1(c.field));
+    EXPECT_EQ(shown, c.english());
+    chooseLanguage(QStringLiteral("ru"));
+    const QString russian = c.russian();
+    EXPECT_NE(russian, shown) << "the two languages differ";
+    EXPECT_EQ(field(QString::fromLatin1(c.field))->errorText(), russian);
+    chooseLanguage(QStringLiteral("en"));
+    EXPECT_EQ(field(QString::fromLatin1(c.field))->errorText(), c.english());
+  }
+}
+
+// A request that never reached the service (no connection, no answer in time) stood under the e-mail
+// field as if the address were wrong: it is told as a message alone, and no field is marked.
+TEST_F(SignInScreensTest, AFailedConnectionIsToldAloneAndMarksNoField) {
+  LegalBundleCache::instance().setCached(
+      {QStringLiteral("b1"),
+       QStringLiteral("2024-01"),
+       {{QStringLiteral("offer"), QStringLiteral("1"), QStringLiteral("Offer")}}});
+  struct Case {
+    const char* name;
+    const char* route;
+    std::string path;
+    test::FakeReply reply;
+    const char* key;
+    std::function<void()> submit;
+    QStringList fields;
+  };
+  const Case cases[] = {
+      {"signing in without a connection",
+       "/auth/login",
+       rpc::kAuthLogin,
+       test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "connection refused"),
+       "common.network_error",
+       [this] { submitSignIn(QStringLiteral("anna@example.ru"), QStringLiteral("secret-pass")); },
+       {QStringLiteral("emailField"), QStringLiteral("passwordField")}},
+      {"signing in without an answer in time",
+       "/auth/login",
+       rpc::kAuthLogin,
+       test::FakeReply::deadlineExceeded(),
+       "common.timeout",
+       [this] { submitSignIn(QStringLiteral("anna@example.ru"), QStringLiteral("secret-pass")); },
+       {QStringLiteral("emailField"), QStringLiteral("passwordField")}},
+      {"registering without a connection",
+       "/auth/register_account",
+       rpc::kAuthRegister,
+       test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "connection refused"),
+       "common.network_error",
+       [this] { submitRegistration(QStringLiteral("12345678")); },
+       {QStringLiteral("emailField")}},
+      {"asking for a reset without a connection",
+       "/auth/forgot_password",
+       rpc::kAuthRequestPasswordReset,
+       test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "connection refused"),
+       "common.network_error",
+       [this] {
+         type(QStringLiteral("emailField"), QStringLiteral("anna@example.ru"));
+         press(QStringLiteral("sendButton"));
+       },
+       {QStringLiteral("emailField")}},
+      {"confirming a code without a connection",
+       "/auth/verify_email?email=anna%40example.ru",
+       rpc::kAuthVerifyEmail,
+       test::FakeReply::status(grpc::StatusCode::UNAVAILABLE, "connection refused"),
+       "common.network_error",
+       [this] {
+         QTest::keyClicks(field(QStringLiteral("codeField"))->lineEdit(), QStringLiteral("123456"));
+         press(QStringLiteral("verifyButton"));
+       },
+       {QStringLiteral("codeField")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    open(QString::fromLatin1(c.route));
+    backend.queueReply(c.path, c.reply);
+    c.submit();
+    ASSERT_TRUE(backend.waitForCalls(c.path, 1));
+    EXPECT_TRUE(waitForSnackbar(catalogText(c.key)));
+    test::processEventsFor(std::chrono::milliseconds(50));
+    for (const QString& name : c.fields) EXPECT_EQ(field(name)->errorText(), QString()) << name.toStdString();
+    backend.clearCalls();
   }
 }
 

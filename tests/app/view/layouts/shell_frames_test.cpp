@@ -484,6 +484,37 @@ TEST_F(ShellFramesTest, TheSignInLayoutByWidthAndTheme) {
   EXPECT_FALSE(menu->isOpen());
 }
 
+// The language menu read "English / Russian" in the Russian interface: each language is named in the
+// language the interface speaks, as every other text of the menu's window is.
+TEST_F(ShellFramesTest, TheLanguageMenuNamesTheLanguagesInTheInterfacesLanguage) {
+  const struct {
+    const char* code;
+    const char* english;
+    const char* russian;
+  } cases[] = {{"en", "English", "Russian"}, {"ru", "Английский", "Русский"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    test::runTask(
+        ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QString::fromLatin1(c.code))));
+    AuthLayout layout(new QWidget());
+    layout.resize(900, 700);
+    layout.show();
+    CustomPopupMenu* menu = layout.languageMenu();
+    menu->openMenu();
+    ASSERT_TRUE(menu->isOpen());
+    ASSERT_NE(menu->content(), nullptr);
+    const auto name = [&](const char* code) {
+      auto* button =
+          menu->content()->findChild<QPushButton*>(QStringLiteral("language_") + QString::fromLatin1(code));
+      return button ? button->text() : QString();
+    };
+    EXPECT_EQ(name("en"), QString::fromUtf8(c.english));
+    EXPECT_EQ(name("ru"), QString::fromUtf8(c.russian));
+    menu->closeMenu();
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+}
+
 TEST_F(ShellFramesTest, TheSignInCardFollowsItsPageAndScrollsWhatDoesNotFit) {
   auto* page = new QWidget();
   page->setMinimumHeight(100);

@@ -129,7 +129,14 @@ ResolvedAppMessage resolveApiException(const ApiException& e, const QString& fal
     return resolveClientKey(key, fallbackTextKey, error, &e);
   }
 
-  const QString text = e.message.trimmed().isEmpty() ? localizedFallback(fallbackTextKey) : e.message;
+  // The service's text in the language shown now: a failure told again after a switch of language (one
+  // that stands under a field) reads in the new one. Until a switch it is the message itself.
+  QString message = e.message;
+  if (e.texts) {
+    const QString now = pickLocalizedText(*e.texts, defaultAppErrorLocale());
+    if (!now.isEmpty()) message = now;
+  }
+  const QString text = message.trimmed().isEmpty() ? localizedFallback(fallbackTextKey) : message;
   const bool warning =
       std::find(kWarningCodes.begin(), kWarningCodes.end(), *e.code) != kWarningCodes.end() ||
       e.http == 402 || e.http == 429;

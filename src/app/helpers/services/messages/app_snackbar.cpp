@@ -19,24 +19,16 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 
 namespace {
-// A title as its label shows it: one value.
-QString shownTitle(const QString& title) {
-  return boundedLabelText(title, std::nullopt, kShownValueBound);
-}
+// The title is one value; the texts shown together, one a line, each within kShownMessageBound, are
+// held all of them within the bound of a text of its own.
 
-// The texts shown together, one a line: each within kShownMessageBound, and all of them within the
-// bounds of one label.
-QString shownTexts(const QStringList& texts) {
-  return boundedLabelText(texts.join(u'\n'));
-}
-
-// Service texts are shown as they are: markup in them is never interpreted, and they come bounded.
-QLabel* makeLabel(const QString& shown, const QString& objectName, qreal pointSize, QFont::Weight weight,
-                  QWidget* parent) {
+// Service texts are shown as they are, bounded as their kind: markup in them is never interpreted.
+QLabel* makeLabel(const QString& text, ShownTextKind kind, const QString& objectName, qreal pointSize,
+                  QFont::Weight weight, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setObjectName(objectName);
   label->setTextFormat(Qt::PlainText);
-  label->setText(shown);
+  setShownText(label, text, kind);
   label->setWordWrap(true);
   QFont font = label->font();
   font.setPointSizeF(pointSize);
@@ -146,14 +138,16 @@ AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QS
   connect(_close, &QAbstractButton::clicked, this, &AppSnackbar::dismiss);
   row->addWidget(_close, 0, Qt::AlignTop);
   if (!title.isEmpty()) {
-    _title = makeLabel(shownTitle(title), QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
+    _title = makeLabel(title, ShownTextKind::value, QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold,
+                       this);
     _column->addWidget(_title);
   }
   _displayMsec = displayMsec;
   const QString line = shownOutsideText(text, kShownMessageBound);
   _shown.append(
       {status, title, line, QDeadlineTimer(displayMsecFor(status, line, displayMsec), Qt::PreciseTimer)});
-  _text = makeLabel(shownTexts(texts()), QStringLiteral("appSnackbarText"), 14, QFont::Light, this);
+  _text = makeLabel(texts().join(u'\n'), ShownTextKind::text, QStringLiteral("appSnackbarText"), 14,
+                    QFont::Light, this);
   _column->addWidget(_text);
 
   _timer = new QTimer(this);
@@ -208,14 +202,15 @@ void AppSnackbar::refresh() {
     if (severity(shown.status) > severity(severest->status)) severest = &shown;
   _status = severest->status;
   if (!severest->title.isEmpty() && !_title) {
-    _title = makeLabel(QString(), QStringLiteral("appSnackbarTitle"), 16, QFont::ExtraBold, this);
+    _title = makeLabel(QString(), ShownTextKind::value, QStringLiteral("appSnackbarTitle"), 16,
+                       QFont::ExtraBold, this);
     _column->insertWidget(0, _title);
   }
   if (_title) {
-    _title->setText(shownTitle(severest->title));
+    setShownText(_title, severest->title, ShownTextKind::value);
     _title->setVisible(!severest->title.isEmpty());
   }
-  _text->setText(shownTexts(texts()));
+  setShownText(_text, texts().join(u'\n'), ShownTextKind::text);
   layout()->activate();
   arm();
   place();

@@ -56,12 +56,16 @@ std::optional<int> applicationErrorCode(const std::exception_ptr& error) {
   return std::nullopt;
 }
 
+// The service's codes of an address and a password that do not match.
+bool isBadCredentials(std::optional<int> code) {
+  return code == 20001 || code == 20007;
+}
+
 // The messages of a refused sign-in: bad credentials concern both fields, anything else the address.
 AuthService::FieldErrors signInRefusal(const std::exception_ptr& error) {
-  const std::optional<int> code = applicationErrorCode(error);
   const QString message =
       AppMessageResolver::instance().resolveError(error, QStringLiteral("auth.login.failed")).text;
-  if (code == 20001 || code == 20007)
+  if (isBadCredentials(applicationErrorCode(error)))
     return {{QStringLiteral("email"), message}, {QStringLiteral("password"), message}};
   return {{QStringLiteral("email"), message}};
 }
@@ -265,13 +269,33 @@ QCoro::Task<> AuthService::bootstrap() {
 }
 
 QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginUser(std::map<QString, QString> form) {
+  auto signingIn = signIn(std::move(form));
+  const SignInAnswer answer = co_await std::move(signingIn);
+  co_return fieldErrorsOf(answer);
+}
+
+std::optional<AuthService::FieldErrors> AuthService::fieldErrorsOf(const SignInAnswer& answer) {
+  switch (answer.kind) {
+    case SignInAnswer::Kind::signedIn:
+      return std::nullopt;
+    case SignInAnswer::Kind::incomplete:
+      return FieldErrors{{QStringLiteral("email"), tr_(QStringLiteral("enter_email"))},
+                         {QStringLiteral("password"), tr_(QStringLiteral("enter_password"))}};
+    case SignInAnswer::Kind::needsVerification:
+      return FieldErrors{{verificationRequiredKey, QStringLiteral("1")},
+                         {verificationEmailKey, answer.email}};
+    case SignInAnswer::Kind::badCredentials:
+    case SignInAnswer::Kind::refused:
+      break;
+  }
+  return signInRefusal(answer.failure);
+}
+
+QCoro::Task<AuthService::SignInAnswer> AuthService::signIn(std::map<QString, QString> form) {
   // 1. The address as the service knows it; the password exactly as typed.
   const QString email = form[QStringLiteral("email")].trimmed().toLower();
   const QString password = form[QStringLiteral("password")];
-  if (email.isEmpty() || password.isEmpty()) {
-    co_return FieldErrors{{QStringLiteral("email"), tr_(QStringLiteral("enter_email"))},
-                          {QStringLiteral("password"), tr_(QStringLiteral("enter_password"))}};
-  }
+  if (email.isEmpty() || password.isEmpty()) co_return SignInAnswer{SignInAnswer::Kind::incomplete, {}, {}};
   // 2. Sign in, then take the session over.
   const std::optional<TokenPair> heldBefore = heldUserPair();
   std::exception_ptr failure;
@@ -282,15 +306,15 @@ QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginUser(std:
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!failure) co_return std::nullopt;
+  if (!failure) co_return SignInAnswer{};
   // A pair stored by this attempt (the user read failed after it) goes: a failed sign-in keeps none.
   const std::optional<TokenPair> heldAfter = heldUserPair();
   if (heldAfter && !samePair(heldAfter, heldBefore)) co_await _forgetPairOfFailedSignIn();
   // 3. An address that is not verified yet leads to the verification page instead of a message.
-  if (applicationErrorCode(failure) == 21005) {
-    co_return FieldErrors{{verificationRequiredKey, QStringLiteral("1")}, {verificationEmailKey, email}};
-  }
-  co_return signInRefusal(failure);
+  const std::optional<int> code = applicationErrorCode(failure);
+  if (code == 21005) co_return SignInAnswer{SignInAnswer::Kind::needsVerification, email, {}};
+  co_return SignInAnswer{
+      isBadCredentials(code) ? SignInAnswer::Kind::badCredentials : SignInAnswer::Kind::refused, {}, failure};
 }
 
 QCoro::Task<std::optional<AuthService::FieldErrors>> AuthService::loginWithTokens(QString accessToken,

@@ -7,6 +7,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,21 @@ class AuthService {
   // The answer of a sign-in refused because the address is not verified: "1", and the address.
   static inline const QString verificationRequiredKey = QStringLiteral("__verification_required__");
   static inline const QString verificationEmailKey = QStringLiteral("__verification_email__");
+
+  // What a sign-in with e-mail and password came to. A refusal carries the failure itself: the sign-in
+  // page makes its messages from it when it shows them, so that they follow a switch of language.
+  struct SignInAnswer {
+    enum class Kind {
+      signedIn,
+      incomplete,         // an empty address or password: nothing was sent
+      needsVerification,  // the address is not verified yet
+      badCredentials,     // the address and password do not match (both fields are concerned)
+      refused,            // any other failure
+    };
+    Kind kind = Kind::signedIn;
+    QString email;               // needsVerification: the address, normalised
+    std::exception_ptr failure;  // badCredentials, refused
+  };
 
   static AuthService& instance();
 
@@ -88,9 +104,13 @@ class AuthService {
 
   // Restores the saved session or starts signed out; never fails. Stores the signed-in flag.
   QCoro::Task<> bootstrap();
-  // Signs in with the form's "email" and "password". Nothing on success; otherwise the messages by
-  // field, or the verification marker when the address is not verified. Never fails.
+  // Signs in with the form's "email" and "password". Never fails.
+  QCoro::Task<SignInAnswer> signIn(std::map<QString, QString> form);
+  // The same sign-in, answered as messages: nothing on success; otherwise the messages by field, or the
+  // verification marker when the address is not verified. Never fails.
   QCoro::Task<std::optional<FieldErrors>> loginUser(std::map<QString, QString> form);
+  // The messages of a sign-in's answer by field, in the current language; nothing when signed in.
+  static std::optional<FieldErrors> fieldErrorsOf(const SignInAnswer& answer);
   // Signs in with a token pair obtained through OAuth; answers like loginUser. Never fails.
   // A sign-in answered with messages leaves no user pair stored: a pair it stored before the user read
   // failed is cleared again (a pair kept from an earlier start stays when the attempt stored none).

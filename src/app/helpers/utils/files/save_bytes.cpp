@@ -9,25 +9,9 @@
 
 #include "helpers/utils/document_filename.h"
 #include "helpers/utils/files/file_dialogs.h"
+#include "helpers/utils/shown_name.h"
 
 namespace {
-
-// Characters that show nothing of their own or change how the rest of a name shows: controls, format
-// characters (bidirectional marks, overrides and isolates, zero-width spaces and joiners, the byte-order
-// mark, the soft hyphen, tag characters), line and paragraph separators, and halves of a surrogate pair
-// without the other half.
-bool isHiddenInName(char32_t c) {
-  switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Other_Surrogate:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The longest start of `text` whose UTF-8 form takes at most `bytes`, cut between characters.
 QString utf8Prefix(const QString& text, qsizetype bytes) {
@@ -47,18 +31,7 @@ QString utf8Prefix(const QString& text, qsizetype bytes) {
 }  // namespace
 
 QString withoutHiddenCharacters(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-      if (!isHiddenInName(QChar::surrogateToUcs4(c, text.at(i + 1)))) out.append(text.mid(i, 2));
-      ++i;
-      continue;
-    }
-    if (!isHiddenInName(c.unicode())) out.append(c);
-  }
-  return out;
+  return withHiddenNameCharactersAs(text, {});
 }
 
 QString boundedFileName(const QString& stem, const QString& extension) {

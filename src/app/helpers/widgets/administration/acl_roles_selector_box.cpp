@@ -101,11 +101,14 @@ AclRolesSelectorBox::AclRolesSelectorBox(QList<AclRole> roles, QSet<int> selecte
     line->addWidget(box, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
+    // A role's name and its line of description: two values among the list's many.
     MyTextOptions titleOptions;
     titleOptions.fontWeight = 600;
+    titleOptions.kind = ShownTextKind::value;
     texts->addWidget(new DataLabel(roleTitle(role), MyTextType::bodyMedium, titleOptions));
     MyTextOptions descriptionOptions;
     descriptionOptions.muted = true;
+    descriptionOptions.kind = ShownTextKind::value;
     auto* description = new DataLabel(roleDescription(role), MyTextType::bodySmall, descriptionOptions);
     description->setWordWrap(true);
     texts->addWidget(description);

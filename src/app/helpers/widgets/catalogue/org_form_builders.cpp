@@ -186,8 +186,9 @@ FormTextField::FormTextField(const ContentTheme& theme, const FieldOptions& opti
   }
   MyTextOptions errorOptions;
   errorOptions.color = formDestructiveColor();
-  // A check's worded text or the service's refusal: shown as it is.
+  // A check's worded text or the service's refusal: shown as it is, as far as a message is read.
   errorOptions.literal = true;
+  errorOptions.kind = ShownTextKind::message;
   _error = new MyText(QString(), MyTextType::bodySmall, errorOptions);
   _error->setObjectName(QStringLiteral("fieldError"));
   _error->hide();

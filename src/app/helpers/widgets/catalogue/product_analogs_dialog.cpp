@@ -239,8 +239,15 @@ QCoro::Task<> addAnalog(AnalogsStatePtr state) {
     *picked = product;
     if (search) search->accept();
   };
+  // The product itself is no analog of its own: offered faded, saying so, before anyone picks it.
+  const QString ownId = state->product.id;
+  ProductRefusal itself = [ownId](const Product& product) -> std::optional<QString> {
+    if (product.id != ownId) return std::nullopt;
+    return tr_(QStringLiteral("ws_analog_this_product"));
+  };
+  const CreateProductCallback noCreation;
   auto search = showProductSearchDialog(state->dialog, onSelected, state->listProducts,
-                                        tr_(QStringLiteral("ws_analog_select_product")));
+                                        tr_(QStringLiteral("ws_analog_select_product")), noCreation, itself);
   co_await std::move(search);
   if (!picked->has_value() || !state || !state->isOpen()) co_return;
   if ((*picked)->id == state->product.id) {
@@ -332,7 +339,7 @@ QWidget* AnalogsState::buildTile(const ProductAnalog& link, bool write) {
   lineLayout->addStretch(1);
   column->addWidget(line);
   if (!valueOr(link.note).isEmpty()) {
-    auto* note = _buildDataLabel(*link.note, 400, true, true);
+    auto* note = _buildDataLabel(*link.note, 400, true, true, ShownTextKind::text);
     note->setObjectName(QStringLiteral("productAnalogNote"));
     column->addWidget(withWayToWholeText(note, *link.note, tr_(QStringLiteral("ws_analog_note"))));
   }
@@ -428,7 +435,7 @@ QCoro::Task<> showProductAnalogsDialogWith(QWidget* parent, Product product, Pro
 
   ReportModalOptions frame;
   frame.title = tr_(QStringLiteral("ws_analog_title")) + QStringLiteral(" — ") +
-                productDisplayLabel(product.article, product.model, product.name);
+                productTitleLabel(product.article, product.model, product.name);
   frame.initialWidth = 560;
   frame.initialHeight = 480;
   frame.minWidth = 420;

@@ -101,8 +101,9 @@ MyText* boxLine(const QString& key, const char* name, bool bold = false) {
 // A line of the organisation's or the unit's data (a name, a number), or a text already translated: shown
 // as it is, never taken for a key.
 DataLabel* boxDataLine(const QString& text, const char* name, bool bold = false) {
-  auto* line =
-      new DataLabel(text, bold ? MyTextType::bodyMedium : MyTextType::bodySmall, boxLineOptions(bold));
+  MyTextOptions options = boxLineOptions(bold);
+  options.kind = ShownTextKind::value;
+  auto* line = new DataLabel(text, bold ? MyTextType::bodyMedium : MyTextType::bodySmall, options);
   line->setObjectName(QString::fromLatin1(name));
   return line;
 }

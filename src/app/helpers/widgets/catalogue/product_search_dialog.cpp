@@ -35,12 +35,22 @@ PickerRow productRow(const Product& product) {
   return row;
 }
 
-QCoro::Task<PickerPage> loadProductPage(ProductPageLoader load, int page, int limit,
+QCoro::Task<PickerPage> loadProductPage(ProductPageLoader load, ProductRefusal refusal, int page, int limit,
                                         std::optional<QString> search) {
   const PaginatedProducts answer = co_await load(page, limit, search);
   PickerPage out;
   out.rows.reserve(answer.items.size());
-  for (const Product& product : answer.items) out.rows.append(productRow(product));
+  for (const Product& product : answer.items) {
+    PickerRow row = productRow(product);
+    // Listed all the same: the pages and the count stay the service's.
+    if (refusal) {
+      if (std::optional<QString> why = refusal(product)) {
+        row.enabled = false;
+        row.mark = std::move(why);
+      }
+    }
+    out.rows.append(std::move(row));
+  }
   out.page = answer.page;
   out.total = answer.total;
   out.totalPages = answer.totalPages;
@@ -69,7 +79,7 @@ QCoro::Task<> runCreateProduct(QPointer<AppModalDialog> guard, QPointer<PagedPic
 
 QCoro::Task<> showProductSearchDialog(QWidget* parent, ProductSelectedCallback onSelected,
                                       ProductPageLoader fetchPage, const QString& title,
-                                      CreateProductCallback onCreateProduct) {
+                                      CreateProductCallback onCreateProduct, ProductRefusal refusal) {
   auto* dialog = new AppModalDialog(parent);
   dialog->setObjectName(QStringLiteral("productSearchDialog"));
   const QPointer<AppModalDialog> guard(dialog);
@@ -87,8 +97,8 @@ QCoro::Task<> showProductSearchDialog(QWidget* parent, ProductSelectedCallback o
   column->addWidget(field);
   column->addSpacing(12);
 
-  PickerPageFetch fetch = [fetchPage](int page, int limit, std::optional<QString> search) {
-    return loadProductPage(fetchPage, page, limit, std::move(search));
+  PickerPageFetch fetch = [fetchPage, refusal](int page, int limit, std::optional<QString> search) {
+    return loadProductPage(fetchPage, refusal, page, limit, std::move(search));
   };
   auto* list = new PagedPickerList(fetch);
   list->setObjectName(QStringLiteral("productSearchList"));

@@ -38,6 +38,7 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/outside_image.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/archive_password_dialog.h"
 #include "helpers/widgets/documents/pdf_preview_view.h"
@@ -110,8 +111,8 @@ class ArchiveEntriesModel : public QAbstractListModel {
       case Qt::DisplayRole:
       case Qt::ToolTipRole:
       case Qt::AccessibleTextRole:
-        // A path is a value of the list: one line, within a value's bound.
-        return shownOneLine(entry.path);
+        // A path is a value of the list: one line, within a value's bound, its hidden characters marked.
+        return shownNameLine(entry.path);
       case kindRole: {
         const std::optional<DocumentPreviewKind> kind = documentPreviewKind(entry.name());
         return kind ? int(*kind) : -1;
@@ -776,7 +777,9 @@ QCoro::Task<> showDocumentBytesPreviewDialog(QWidget* parent, QString name, Docu
   dialog->setObjectName(QStringLiteral("documentPreviewDialog"));
   auto* content = new DocumentPreviewView(name, std::move(loadBytes), contentType);
   ReportModalOptions options;
-  options.title = tr_(QStringLiteral("ws_document_preview_title"), {{QStringLiteral("name"), name}});
+  // The title shows the name plainly; the kind and the bytes go by the name as stored.
+  options.title =
+      tr_(QStringLiteral("ws_document_preview_title"), {{QStringLiteral("name"), plainShownName(name)}});
   options.initialWidth = 920;
   options.initialHeight = 680;
   options.minWidth = 480;

@@ -25,9 +25,11 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/pick_document_attachment.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/documents/listed_files.h"
+#include "helpers/widgets/documents/refused_files.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -85,7 +87,7 @@ QString documentsDialogTitle(const std::optional<QString>& title, const std::opt
                              const std::optional<QString>& productArticle,
                              const std::optional<QString>& productName) {
   const QString base = title ? *title : tr_("ws_document_title");
-  const QString product = productDisplayLabel(productArticle, productModel, productName);
+  const QString product = productTitleLabel(productArticle, productModel, productName);
   return product.isEmpty() ? base : base + QStringLiteral(" — ") + product;
 }
 
@@ -292,14 +294,17 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
+  // The document's name and its size and date are values; its note a text of its own.
   MyTextOptions title;
   title.fontWeight = 600;
-  auto* name =
-      new DataLabel(shownOutsideText(document.filename, kShownValueBound), MyTextType::bodyMedium, title);
+  title.kind = ShownTextKind::value;
+  auto* name = new DataLabel(shownOutsideText(plainShownName(document.filename), kShownValueBound),
+                             MyTextType::bodyMedium, title);
   name->setObjectName(QStringLiteral("documentName"));
   texts->addWidget(name);
   MyTextOptions muted;
   muted.muted = true;
+  muted.kind = ShownTextKind::value;
   auto* subtitle = new DataLabel(
       formatByteSize(document.size) + QStringLiteral(" · ") + formatDocumentDate(document.createdAt),
       MyTextType::bodySmall, muted);
@@ -308,6 +313,7 @@ QWidget* DocumentsDialog::documentRow(const Document& document) {
   if (document.note && !document.note->isEmpty()) {
     MyTextOptions noteOptions = muted;
     noteOptions.maxLines = 3;
+    noteOptions.kind = ShownTextKind::text;
     auto* note = new DataLabel(*document.note, MyTextType::bodySmall, noteOptions);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -414,21 +420,20 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   const bool bound = isBound();
   const std::optional<QString> entityId = bound ? _options.entityId : std::nullopt;
   const std::optional<QString> entityType = bound ? _options.entityType : std::nullopt;
-  std::exception_ptr lastError;
-  int failures = 0;
+  // Each file refused is named with its reason once the run has ended.
+  RefusedFiles refused;
+  const QString failedKey = QStringLiteral("documents.upload.failed");
   for (const PickedFilePair& file : *picked) {
     // Over the upload limit: not read, not sent, and told like the service's refusal of too much data.
     if (file.tooLarge) {
-      lastError = file.tooLarge;
-      ++failures;
+      refused.add(file.filename, file.tooLarge, failedKey);
       continue;
     }
     auto uploading = attempt(repository->upload(file.bytes, entityId, entityType, file.filename, note));
     Attempt<Document> outcome = co_await std::move(uploading);
     if (!self) co_return;
     if (outcome.failed()) {
-      lastError = outcome.error;
-      ++failures;
+      refused.add(file.filename, outcome.error, failedKey);
       continue;
     }
     uploaded.append(std::move(*outcome.value));
@@ -438,17 +443,17 @@ QCoro::Task<> DocumentsDialog::runAttach() {
   }
   if (!uploaded.isEmpty()) {
     if (_note) _note->clear();
-    if (failures == 0) {
+    if (refused.isEmpty()) {
       showInfo(tr_("ws_document_uploaded"), QStringLiteral("ws_document_uploaded"));
     } else {
       AppTooltipNotifier::instance().showResolved(
           {AppMessageStatus::warn,
            tr_("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
-                                             {{QStringLiteral("count"), QString::number(failures)}}),
+                                             {{QStringLiteral("count"), QString::number(refused.count())}}),
            QStringLiteral("ws_document_uploaded")});
     }
   }
-  if (lastError) showError(lastError, "documents.upload.failed");
+  refused.show(failedKey);
   _uploading = false;
   refresh();
 }
@@ -591,7 +596,7 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
   field->setMinimumHeight(40);
   row->addWidget(field, 1);
   if (!extension.isEmpty()) {
-    auto* suffix = new DataLabel(extension, MyTextType::bodyMedium, strong);
+    auto* suffix = new DataLabel(plainShownName(extension), MyTextType::bodyMedium, strong);
     suffix->setObjectName(QStringLiteral("renameDocumentExtension"));
     row->addWidget(suffix);
   }
@@ -605,9 +610,9 @@ QCoro::Task<std::optional<QString>> showRenameDocumentDialog(QWidget* parent, QS
   if (!extension.isEmpty()) {
     MyTextOptions muted;
     muted.muted = true;
-    column->addWidget(
-        new MyText(tr_(QStringLiteral("ws_document_rename_extension"), {{QStringLiteral("ext"), extension}}),
-                   MyTextType::bodySmall, muted));
+    column->addWidget(new MyText(tr_(QStringLiteral("ws_document_rename_extension"),
+                                     {{QStringLiteral("ext"), plainShownName(extension)}}),
+                                 MyTextType::bodySmall, muted));
   }
   column->addSpacing(12);
   QObject::connect(field, &QLineEdit::textEdited, error, [error] {

@@ -255,8 +255,15 @@ PdfPreviewView::PageState PdfPreviewView::pageState(int page) const {
 }
 
 QString PdfPreviewView::pageText(int page) const {
-  return pageState(page) == PageState::notDrawn ? tr_(QStringLiteral("ws_document_preview_page_not_drawn"))
-                                                : QString();
+  switch (pageState(page)) {
+    case PageState::waiting:
+      return tr_(QStringLiteral("ws_document_preview_page_drawing"));
+    case PageState::notDrawn:
+      return tr_(QStringLiteral("ws_document_preview_page_not_drawn"));
+    case PageState::drawn:
+      break;
+  }
+  return QString();
 }
 
 void PdfPreviewView::paintEvent(QPaintEvent*) {
@@ -274,6 +281,17 @@ void PdfPreviewView::paintEvent(QPaintEvent*) {
                      tr_(QStringLiteral("ws_document_preview_failed")));
     return;
   }
+  // A page on its way says so: a renderer may take seconds over one, and a blank sheet looks finished.
+  MyTextOptions drawingOptions;
+  drawingOptions.muted = true;
+  const TextStyle drawing = MyText::styleFor(MyTextType::bodyMedium, drawingOptions);
+  if (!isOpened()) {
+    painter.setFont(drawing.font);
+    painter.setPen(drawing.color);
+    painter.drawText(viewport()->rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                     tr_(QStringLiteral("ws_document_preview_page_drawing")));
+    return;
+  }
   const int scrolled = verticalScrollBar()->value();
   const TextStyle notDrawn = pdfNoticeStyle();
   for (const Placed& placed : pagesNear()) {
@@ -286,9 +304,11 @@ void PdfPreviewView::paintEvent(QPaintEvent*) {
     if (!image.isNull()) {
       painter.setRenderHint(QPainter::SmoothPixmapTransform, image.size() != pixelsFor(placed));
       painter.drawImage(rect, image);
-    } else if (pageState(placed.page) == PageState::notDrawn) {
-      painter.setFont(notDrawn.font);
-      painter.setPen(notDrawn.color);
+    } else {
+      const bool failed = pageState(placed.page) == PageState::notDrawn;
+      painter.setFont(failed ? notDrawn.font : drawing.font);
+      // On the white sheet in either theme: a grey that reads on white.
+      painter.setPen(failed ? notDrawn.color : QColor(0x75, 0x75, 0x75));
       // In the middle of the page's part in sight: a page taller than the view has its middle out of it.
       painter.drawText(rect.intersected(viewport()->rect()).adjusted(16, 16, -16, -16),
                        Qt::AlignCenter | Qt::TextWordWrap, pageText(placed.page));

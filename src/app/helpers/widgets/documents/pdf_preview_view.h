@@ -9,11 +9,11 @@
 #include <QSizeF>
 #include <QTimer>
 
-#include "helpers/utils/pdf_render_process.h"
+#include "helpers/widgets/documents/pdf_render_process.h"
 
 // The pages of an outside PDF, fitted to the view's width and drawn by the renderer process as they
-// come into sight (PdfRenderProcess): a page on its way is a blank sheet, one past its bounds says it
-// could not be drawn, and the rest of the document stays readable. Up to 1,000 pages scroll as one
+// come into sight (PdfRenderProcess): a page on its way says it is being drawn, one past its bounds says
+// it could not be drawn, and the rest of the document stays readable. Up to 1,000 pages scroll as one
 // column; a longer document shows one page at a time (showPage). Page Up and Page Down scroll a
 // screen (and turn the page at its end when one page is shown), Home and End go to the top and the
 // end, Ctrl+Home and Ctrl+End to the first and the last page.
@@ -35,12 +35,14 @@ class PdfPreviewView : public QAbstractScrollArea {
   void showPage(int page);
 
   PageState pageState(int page) const;
-  // What a page says in place of its drawing ("" when it is drawn or on its way).
+  // What a page says in place of its drawing: that it is being drawn, or that it could not be ("" once
+  // it is drawn).
   QString pageText(int page) const;
   // A page as drawn, at the size drawn (a null image when it is not).
   QImage pageImage(int page) const { return _drawn.value(page); }
-  // The renderer's restarts so far.
+  // The renderer's restarts so far, and the running one's process id (0 while none runs).
   int restarts() const { return _renderer->restarts(); }
+  qint64 rendererProcessId() const { return _renderer->rendererProcessId(); }
 
   // Above this many pages the document is shown one page at a time: laying out and requesting
   // pages by the thousand is work no reader of such a document waits for.

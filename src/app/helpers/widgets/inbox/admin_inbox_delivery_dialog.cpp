@@ -41,6 +41,7 @@ void paintChip(QLabel* chip, const QString& text, const QColor& color) {
   fill.setAlpha(28);
   chip->setTextFormat(Qt::PlainText);
   chip->setText(shownOneLine(text, kChipLength));
+  markShownKind(chip, ShownTextKind::value);
   chip->setStyleSheet(
       QStringLiteral("QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 6px; "
                      "font-weight: 600; }")
@@ -96,7 +97,7 @@ AdminInboxDeliveryDialog::AdminInboxDeliveryDialog(AppNotification notification,
   QFont titleFont = MyText::styleFor(MyTextType::bodyLarge, MyTextOptions()).font;
   titleFont.setWeight(QFont::Bold);
   title->setFont(titleFont);
-  title->setText(elidedToWidth(title->fontMetrics(), shownOneLine(_notification.title), kRecipientWidth));
+  setShownLine(title, _notification.title, kRecipientWidth);
   setPlainToolTip(title, _notification.title);
   names->addWidget(title);
   _recipientText = new QLabel;
@@ -245,7 +246,7 @@ GenericTableProps AdminInboxDeliveryDialog::tableProps() {
 
 void AdminInboxDeliveryDialog::repaint() {
   const QString label = recipientLabel();
-  _recipientText->setText(elidedToWidth(_recipientText->fontMetrics(), shownOneLine(label), kRecipientWidth));
+  setShownLine(_recipientText, label, kRecipientWidth);
   setPlainToolTip(_recipientText, label);
   _recipientText->setVisible(!label.trimmed().isEmpty());
   if (readAt())

@@ -282,10 +282,11 @@ QCoro::Task<> purgeFromView(std::shared_ptr<ViewDialogState> s) {
   co_await std::move(run);
 }
 
-// "<label>: <value>" in body-small text.
+// "<label>: <value>" in body-small text, one value.
 QWidget* infoLine(const QString& labelKey, const QString& value, bool strong = false) {
   MyTextOptions options;
   if (strong) options.fontWeight = 600;
+  options.kind = ShownTextKind::value;
   return new DataLabel(tr_(labelKey) + QStringLiteral(": ") + value, MyTextType::bodySmall, options);
 }
 

@@ -189,6 +189,7 @@ BroadcastSelectFieldBase::BroadcastSelectFieldBase(const QString& label, bool en
   auto* row = new QHBoxLayout(_box);
   row->setContentsMargins(12, 8, 12, 8);
   _valueText = new QLabel;
+  markShownKind(_valueText, ShownTextKind::value);
   _valueText->setTextFormat(Qt::PlainText);
   _valueText->setFont(MyText::styleFor(MyTextType::bodyMedium, {}).font);
   row->addWidget(_valueText, 1);
@@ -340,6 +341,7 @@ BroadcastMarkdownField::BroadcastMarkdownField(const QString& label, MarkdownTex
   auto* row = new QHBoxLayout(_box);
   row->setContentsMargins(12, 10, 12, 10);
   _preview = new QLabel;
+  markShownKind(_preview, ShownTextKind::text);
   _preview->setTextFormat(Qt::PlainText);
   _preview->setWordWrap(true);
   _preview->setFont(MyText::styleFor(MyTextType::bodyMedium, {}).font);

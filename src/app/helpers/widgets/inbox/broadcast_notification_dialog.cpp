@@ -171,6 +171,7 @@ void BroadcastNotificationDialog::rebuild() {
     if (_shown->createdAt) {
       MyTextOptions dateOptions;
       dateOptions.muted = true;
+      dateOptions.kind = ShownTextKind::value;
       auto* date = new DataLabel(formatIssueDate(_shown->createdAt->toQDateTime()), MyTextType::bodySmall,
                                  dateOptions);
       date->setObjectName(QStringLiteral("broadcastNotificationDate"));

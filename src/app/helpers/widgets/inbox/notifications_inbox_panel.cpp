@@ -107,6 +107,7 @@ NotificationTile::NotificationTile(const AppNotification& notification, std::fun
   MyTextOptions smallOptions;
   smallOptions.fontSize = 11;
   smallOptions.muted = true;
+  smallOptions.kind = ShownTextKind::value;
   auto* date = new DataLabel(
       formatIssueDate(notification.createdAt ? std::optional(notification.createdAt->toQDateTime())
                                              : std::nullopt),

@@ -80,7 +80,11 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
   _description->setOnSubmit([this] {
     if (canSubmit()) submit();
   });
-  column->addWidget(_description);
+  // What went wrong is the most there is to write: the box takes the dialog's free height, from its four
+  // lines up, rather than leave half the dialog empty under eight.
+  _description->setMaximumHeight(QWIDGETSIZE_MAX);
+  _description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  column->addWidget(_description, 1);
   connect(_summary, &QLineEdit::returnPressed, _description, qOverload<>(&QWidget::setFocus));
 
   column->addSpacing(8);
@@ -135,7 +139,6 @@ CreateIssueDialog::CreateIssueDialog(AppModalDialog* dialog, QWidget* parent)
   _consentHint = new MyText(QStringLiteral("issue_send_needs_consent"), MyTextType::bodySmall, hintOptions);
   _consentHint->setObjectName(QStringLiteral("issueSendNeedsConsent"));
   column->addWidget(_consentHint);
-  column->addStretch(1);
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

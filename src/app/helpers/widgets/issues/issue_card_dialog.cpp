@@ -115,7 +115,10 @@ QWidget* buildBubble(const BubbleSpec& spec) {
   first->addWidget(label, 1);
   column->addLayout(first);
   if (!spec.text.isEmpty()) {
-    auto* body = new DataLabel(spec.text, MyTextType::bodyMedium, {});
+    // A comment is a text of its own (its heading one value).
+    MyTextOptions ownText;
+    ownText.kind = ShownTextKind::text;
+    auto* body = new DataLabel(spec.text, MyTextType::bodyMedium, ownText);
     body->setObjectName(QStringLiteral("issueBubbleText"));
     body->setWordWrap(true);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -818,6 +821,7 @@ void IssueCardDialog::rebuildThread(const IssueCardRules& rules) {
   _threadLayout->addWidget(buildHeader(rules));
   MyTextOptions muted;
   muted.muted = true;
+  muted.kind = ShownTextKind::value;
   auto* status = new DataLabel(
       issueStatusLabel(issue.status) + QStringLiteral(" · ") + formatIssueDate(localTime(issue.createdAt)),
       MyTextType::bodySmall, muted);

@@ -22,10 +22,12 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/pick_document_attachment.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
 #include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/documents/listed_files.h"
+#include "helpers/widgets/documents/refused_files.h"
 #include "helpers/widgets/issues/issue_dialog_services.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
@@ -72,15 +74,19 @@ IssueFileActionsTile::IssueFileActionsTile(const QString& name, const QString& c
 
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
+  // The file's name and its size and date: two values.
   MyTextOptions title;
   title.fontWeight = 600;
-  auto* nameLabel = new DataLabel(shownOutsideText(name, kShownValueBound), MyTextType::bodyMedium, title);
+  title.kind = ShownTextKind::value;
+  auto* nameLabel =
+      new DataLabel(shownOutsideText(plainShownName(name), kShownValueBound), MyTextType::bodyMedium, title);
   nameLabel->setObjectName(QStringLiteral("issueFileName"));
   texts->addWidget(nameLabel);
   QString subtitle = formatByteSize(size);
   if (createdAt) subtitle += QStringLiteral(" · ") + formatIssueDate(createdAt->toQDateTime());
   MyTextOptions muted;
   muted.muted = true;
+  muted.kind = ShownTextKind::value;
   auto* subtitleLabel = new DataLabel(subtitle, MyTextType::bodySmall, muted);
   subtitleLabel->setObjectName(QStringLiteral("issueFileSubtitle"));
   texts->addWidget(subtitleLabel);
@@ -277,18 +283,22 @@ QCoro::Task<> IssueFilesDialog::runAttach() {
   if (!self || !picked || picked->isEmpty()) co_return;
   _adding = true;
   refresh();
-  std::optional<QString> error;
+  // Each file refused is named with its reason once the pick has been looked through; past the limit the
+  // files not taken are named with it.
+  RefusedFiles refused;
+  std::optional<QString> lastKey;
   for (const PickedFilePair& file : *picked) {
+    std::optional<QString> key;
     if (_drafts.size() >= kIssueMaxAttachments) {
-      error = QStringLiteral("issues.attachments_limit");
-      break;
+      key = QStringLiteral("issues.attachments_limit");
+    } else if (file.tooLarge) {
+      key = QStringLiteral("issues.attachment_too_large");
+    } else if (file.bytes.isEmpty()) {
+      key = QStringLiteral("issues.attachment_empty");
     }
-    if (file.tooLarge) {
-      error = QStringLiteral("issues.attachment_too_large");
-      continue;
-    }
-    if (file.bytes.isEmpty()) {
-      error = QStringLiteral("issues.attachment_empty");
+    if (key) {
+      refused.addKey(file.filename, *key);
+      lastKey = key;
       continue;
     }
     _drafts.append({file.filename, file.bytes});
@@ -296,8 +306,7 @@ QCoro::Task<> IssueFilesDialog::runAttach() {
   }
   _adding = false;
   refresh();
-  // A refusal of this client: the message of its key.
-  if (error) AppTooltipNotifier::instance().showErrorFromException(nullptr, *error);
+  if (lastKey) refused.show(*lastKey);
 }
 
 void IssueFilesDialog::downloadDraft(int index) {

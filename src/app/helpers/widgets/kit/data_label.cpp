@@ -1,7 +1,11 @@
 #include "helpers/widgets/kit/data_label.h"
 
 #include <QResizeEvent>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -10,30 +14,123 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/plain_tooltip.h"
 
+MeasuredLabel::MeasuredLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+MeasuredLabel::MeasuredLabel(ShownTextKind kind, const QString& text, QWidget* parent) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  setShownText(this, text, kind);
+}
+
+MeasuredLabel::~MeasuredLabel() = default;
+
+bool MeasuredLabel::measuresItself() const {
+  return wordWrap() && textFormat() == Qt::PlainText && !buddy();
+}
+
 int MeasuredLabel::heightForWidth(int width) const {
-  if (!wordWrap()) return QLabel::heightForWidth(width);
+  if (!wordWrap() || width < 0) return QLabel::heightForWidth(width);
   const QString shown = text();
   const QMargins margins = contentsMargins() + QMargins(margin() + indent(), margin(), margin(), margin());
-  if (shown != _measuredText || font() != _measuredFont || margins != _measuredMargins) {
+  const bool selectable = textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  if (shown != _measuredText || font() != _measuredFont || margins != _measuredMargins ||
+      selectable != _measuredSelectable) {
     _measured.fill({});
+    _document.reset();
     _measuredText = shown;
     _measuredFont = font();
     _measuredMargins = margins;
+    _measuredSelectable = selectable;
   }
   for (const MeasuredHeight& m : _measured) {
     if (m.width == width) return m.height;
   }
-  const int height = QLabel::heightForWidth(width);
+  const int height = measuresItself() ? measuredHeight(width) : QLabel::heightForWidth(width);
   _measured[_nextMeasured] = {width, height};
   _nextMeasured = (_nextMeasured + 1) % _measured.size();
   return height;
 }
 
+// The height QLabel gives the width, measured as it measures it (its size for a width), without laying
+// out again the text the label shows.
+int MeasuredLabel::measuredHeight(int width) const {
+  if (minimumWidth() > 0) width = std::max(width, minimumWidth());
+  const QMargins contents = contentsMargins();
+  int hextra = 2 * margin();
+  int vextra = hextra;
+  const int align =
+      QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
+  int m = indent();
+  if (m < 0 && frameWidth()) m = fontMetrics().horizontalAdvance(u'x') - margin() * 2;
+  if (m > 0) {
+    if ((align & Qt::AlignLeft) || (align & Qt::AlignRight)) hextra += m;
+    if ((align & Qt::AlignTop) || (align & Qt::AlignBottom)) vextra += m;
+  }
+  int textHeight = 0;
+  if (_measuredSelectable) {
+    // As the label's own document: the label's font, its alignment, wrapped at words, no margin.
+    if (!_document) {
+      _document = std::make_unique<QTextDocument>();
+      _document->setUndoRedoEnabled(false);
+      _document->setDefaultFont(font());
+      QTextOption option = _document->defaultTextOption();
+      option.setAlignment(alignment());
+      option.setWrapMode(QTextOption::WordWrap);
+      _document->setDefaultTextOption(option);
+      _document->setPlainText(text());
+      QTextFrameFormat frame = _document->rootFrame()->frameFormat();
+      frame.setMargin(0);
+      _document->rootFrame()->setFrameFormat(frame);
+    }
+    _document->setTextWidth(std::max(width - hextra - contents.left() - contents.right(), 0));
+    textHeight = qCeil(_document->size().height());
+  } else {
+    const int flags = (align & ~(Qt::AlignVCenter | Qt::AlignHCenter)) | Qt::TextWordWrap;
+    textHeight =
+        fontMetrics()
+            .boundingRect(0, 0, width - hextra - contents.left() - contents.right(), 2000, flags, text())
+            .height();
+  }
+  return std::max(textHeight + vextra + contents.top() + contents.bottom(), minimumHeight());
+}
+
+bool MeasuredLabel::estimatesHints() const {
+  return measuresItself() && text().size() > kEstimatedHintsLength;
+}
+
+QSize MeasuredLabel::sizeHint() const {
+  if (!estimatesHints()) return QLabel::sizeHint();
+  // As QLabel tries a wrapped text first: eighty average characters wide, or its widest allowed.
+  const QMargins m = contentsMargins();
+  const int extra = m.left() + m.right() + 2 * margin() + std::max(0, indent());
+  const int width = std::min(fontMetrics().averageCharWidth() * 80 + extra, maximumWidth());
+  return {width, heightForWidth(width)};
+}
+
+QSize MeasuredLabel::minimumSizeHint() const {
+  if (!estimatesHints()) return QLabel::minimumSizeHint();
+  // One line, as wide as a piece of an unbroken run (see boundedLabelText).
+  const QMargins m = contentsMargins();
+  const int width = fontMetrics().averageCharWidth() * int(kUnbrokenRunPiece) + m.left() + m.right() +
+                    2 * margin() + std::max(0, indent());
+  const int height = fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin();
+  return {width, std::min(height, sizeHint().height())};
+}
+
+bool MeasuredLabel::event(QEvent* event) {
+  // QLabel lays a selectable text out again after every resize; one that keeps the width needs none.
+  if (event->type() == QEvent::Resize && measuresItself()) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->oldSize().width() == resize->size().width()) return QFrame::event(event);
+  }
+  return QLabel::event(event);
+}
+
 DataLabel::DataLabel(const QString& text, MyTextType type, const MyTextOptions& options, QWidget* parent)
-    : MeasuredLabel(boundedLabelText(text, options.maxLines), parent),
+    : MeasuredLabel(boundedLabelText(text, options.maxLines, shownBoundOf(options.kind)), parent),
       _type(type),
       _options(options),
       _bounded(this->text()) {
+  markShownKind(this, options.kind);
   setTextFormat(Qt::PlainText);
   connect(AppStyle::notifier(), &StyleNotifier::restyled, this, &DataLabel::restyle);
   restyle();
@@ -71,40 +168,16 @@ QString linesWithEllipsis(const QString& text, const QFont& font, int width, int
   return shown + elidedToWidth(QFontMetrics(font), rest, width);
 }
 
-// Past this length a wrapped label's hints come from its font and its height for one width: QLabel lays
-// the whole text out three times for them, once at no width at all, where it breaks the text at every
-// character (0.1 s a label of ten thousand characters in the optimised build, and the issue card has
-// fifty comments).
-constexpr qsizetype kEstimatedHintsLength = 2000;
 }  // namespace
 
-bool DataLabel::estimatesHints() const {
-  return wordWrap() && textFormat() == Qt::PlainText && text().size() > kEstimatedHintsLength;
-}
-
 QSize DataLabel::sizeHint() const {
-  if (estimatesHints()) {
-    // As QLabel tries a wrapped text first: eighty average characters wide, or its widest allowed.
-    const QMargins m = contentsMargins();
-    const int extra = m.left() + m.right() + 2 * margin() + std::max(0, indent());
-    const int width = std::min(fontMetrics().averageCharWidth() * 80 + extra, maximumWidth());
-    return {width, heightForWidth(width)};
-  }
-  const QSize size = QLabel::sizeHint();
-  return {size.width(), limitedHeight(size.height())};
+  const QSize size = MeasuredLabel::sizeHint();
+  return estimatesHints() ? size : QSize(size.width(), limitedHeight(size.height()));
 }
 
 QSize DataLabel::minimumSizeHint() const {
-  if (estimatesHints()) {
-    // One line, as wide as a piece of an unbroken run (see boundedLabelText).
-    const QMargins m = contentsMargins();
-    const int width = fontMetrics().averageCharWidth() * int(kUnbrokenRunPiece) + m.left() + m.right() +
-                      2 * margin() + std::max(0, indent());
-    const int height = fontMetrics().lineSpacing() + m.top() + m.bottom() + 2 * margin();
-    return {width, std::min(height, sizeHint().height())};
-  }
-  const QSize size = QLabel::minimumSizeHint();
-  return {size.width(), limitedHeight(size.height())};
+  const QSize size = MeasuredLabel::minimumSizeHint();
+  return estimatesHints() ? size : QSize(size.width(), limitedHeight(size.height()));
 }
 
 int DataLabel::heightForWidth(int width) const {
@@ -143,12 +216,14 @@ void DataLabel::fitLines() {
 ElidedDataLabel::ElidedDataLabel(const QString& text, MyTextType type, const MyTextOptions& options,
                                  QWidget* parent)
     : DataLabel(QString(), type, options, parent) {
+  markShownKind(this, ShownTextKind::value);
   setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   setFullText(text);
 }
 
 void ElidedDataLabel::setFullText(const QString& text) {
   _full = text;
+  _line = shownOneLine(text);
   setPlainToolTip(this, text);
   elide();
 }
@@ -159,5 +234,5 @@ void ElidedDataLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedDataLabel::elide() {
-  setText(elidedToWidth(fontMetrics(), _full, std::max(0, width())));
+  setText(elidedToWidth(fontMetrics(), _line, std::max(0, width())));
 }

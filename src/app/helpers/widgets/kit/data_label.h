@@ -7,21 +7,48 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/my_text.h"
 
-// A word-wrapped label of outside text. A layout asks its height for one width several times (its
-// minimum and its preferred height, each nested layout again), and each answer of QLabel lays out and
-// shapes the whole text: the last widths asked are kept with what they were measured with (the text,
-// the font, the margins).
+class QTextDocument;
+
+// A label of outside text. A layout asks a word-wrapped label's height for one width several times (its
+// minimum and its preferred height, each nested layout again), and QLabel answers each by laying the
+// whole text out, twice where the text is selectable (at the width asked, then back at its own width);
+// its size hints lay the text out three times more, once at no width at all, where the text breaks at
+// every chance it has. A word-wrapped label of plain text measures a width once, as QLabel would, apart
+// from what it shows (a selectable text in a document of its own), and keeps the last widths with what
+// they were measured with (the text, the font, the margins); a text past kEstimatedHintsLength takes its
+// hints from its font and the height for one width; a change of its height alone lays nothing out again.
 class MeasuredLabel : public QLabel {
   Q_OBJECT
  public:
-  explicit MeasuredLabel(const QString& text = {}, QWidget* parent = nullptr) : QLabel(text, parent) {}
+  explicit MeasuredLabel(const QString& text = {}, QWidget* parent = nullptr);
+  // The text, plain, as boundedLabelText gives it within the kind's bound, the label marked with the kind.
+  MeasuredLabel(ShownTextKind kind, const QString& text, QWidget* parent = nullptr);
+  ~MeasuredLabel() override;
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
   int heightForWidth(int width) const override;
 
+  // Past this length a wrapped label's hints come from its font and its height for one width: QLabel lays
+  // the whole text out three times for them, once at no width at all (0.1 s a label of ten thousand
+  // characters in the optimised build, and the issue card has fifty comments).
+  static constexpr qsizetype kEstimatedHintsLength = 2000;
+
+ protected:
+  bool event(QEvent* event) override;
+  // Whether its size hints are taken from the font and one width (see above).
+  bool estimatesHints() const;
+
  private:
+  // Whether it measures its heights itself: word-wrapped plain text, without a buddy's shortcut.
+  bool measuresItself() const;
+  int measuredHeight(int width) const;
+
   struct MeasuredHeight {
     int width = -1;
     int height = 0;
@@ -29,17 +56,22 @@ class MeasuredLabel : public QLabel {
   mutable QString _measuredText;
   mutable QFont _measuredFont;
   mutable QMargins _measuredMargins;
-  mutable std::array<MeasuredHeight, 4> _measured{};
+  mutable bool _measuredSelectable = false;
+  mutable std::array<MeasuredHeight, 8> _measured{};
   mutable std::size_t _nextMeasured = 0;
+  // A selectable text is measured in a document of its own, laid out as the label's is: the label's own
+  // stays laid out at the width it is shown at.
+  mutable std::unique_ptr<QTextDocument> _document;
 };
 
 // A label for the user's own data (names, paths) and other outside text in a text role of the kit; unlike
 // MyText it never takes its text for a translation key. It follows the theme. It holds the text as
-// boundedLabelText gives it: with a line limit in the options only the start that many lines can show,
-// and it asks for no more height than those lines; else a bounded length. Long unbroken runs wrap. A
-// long wrapped text asks for the width of eighty average characters (at least one break's piece) and
-// the height its layout needs there. A word-wrapped one with a line limit and the ellipsis overflow
-// shows the lines it has room for at its width, the last ending with "…" where the text goes on.
+// boundedLabelText gives it within the bound of the options' kind (a value, or a text of its own), and is
+// marked with that kind: with a line limit in the options only the start that many lines can show, and it
+// asks for no more height than those lines. Long unbroken runs wrap. A long wrapped text asks for the
+// width of eighty average characters (at least one break's piece) and the height its layout needs there.
+// A word-wrapped one with a line limit and the ellipsis overflow shows the lines it has room for at its
+// width, the last ending with "…" where the text goes on.
 class DataLabel : public MeasuredLabel {
   Q_OBJECT
  public:
@@ -56,8 +88,6 @@ class DataLabel : public MeasuredLabel {
   void restyle();
   // Ends the last line with an ellipsis where the text goes on past the line limit (see above).
   void fitLines();
-  // Whether its size hints are taken from the font and one layout (see kEstimatedHintsLength).
-  bool estimatesHints() const;
   // The height within the line limit, if there is one.
   int limitedHeight(int height) const;
   MyTextType _type;
@@ -65,8 +95,8 @@ class DataLabel : public MeasuredLabel {
   QString _bounded;  // the text as the label holds it before its last line is cut
 };
 
-// One line of the user's own data cut with an ellipsis to the width it gets; the whole text is its
-// tooltip (escaped, so markup in it shows as typed).
+// One line of the user's own data (a value, its line breaks read as spaces) cut with an ellipsis to the
+// width it gets; the whole text is its tooltip (escaped, so markup in it shows as typed).
 class ElidedDataLabel : public DataLabel {
   Q_OBJECT
  public:
@@ -82,4 +112,5 @@ class ElidedDataLabel : public DataLabel {
  private:
   void elide();
   QString _full;
+  QString _line;  // the value as one line
 };

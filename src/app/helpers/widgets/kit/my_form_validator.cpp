@@ -12,11 +12,15 @@ std::function<void(const QString&)>& errorPresenter() {
   return presenter;
 }
 
-// The text a service error shows: a list's first element, a text itself; nothing for no error.
+// The text a service error shows: a list's first element, a text itself, a made text as it is made now;
+// nothing for no error.
 std::optional<QString> textOf(const MyFormValidator::ServerError& error) {
   if (const auto* text = std::get_if<QString>(&error)) return *text;
   if (const auto* list = std::get_if<QStringList>(&error)) {
     if (!list->isEmpty()) return list->first();
+  }
+  if (const auto* made = std::get_if<std::function<QString()>>(&error)) {
+    if (*made) return (*made)();
   }
   return std::nullopt;
 }

@@ -72,8 +72,10 @@ class MyFormValidator {
  public:
   using Rules = std::vector<std::shared_ptr<MyFieldValidatorRule>>;
   using FieldCheck = std::function<std::optional<QString>(const std::optional<QString>& value)>;
-  // A service's error of a field: a text, a list of texts of which the first is shown, or nothing.
-  using ServerError = std::variant<std::monostate, QString, QStringList>;
+  // A service's error of a field: a text, a list of texts of which the first is shown, a text made each
+  // time it is shown (so that it follows a switch of language while it stands under the field), or
+  // nothing.
+  using ServerError = std::variant<std::monostate, QString, QStringList, std::function<QString()>>;
 
   // The form whose fields validateForm() checks; none means the form is not shown.
   void setForm(QWidget* form) { _form = form; }

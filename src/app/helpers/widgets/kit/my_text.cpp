@@ -61,7 +61,10 @@ void MyText::restyle() {
   const QFont fontBefore = font();
   _style = styleFor(_type, _options);
   // What is shown may be a name or a message from outside: it is bounded as a label's is.
-  _display = shownOutsideText(_options.literal ? _text : Translator::translate(_text));
+  _display =
+      shownOutsideText(_options.literal ? _text : Translator::translate(_text), shownBoundOf(_options.kind));
+  markShownKind(this, _options.kind);
+  _laidOut.fill({});
   setFont(_style.font);
   updateGeometry();
   // A layout last run while its widget was hidden stays idle and passes no change up: a table's
@@ -89,6 +92,16 @@ qreal MyText::lineHeight() const {
 }
 
 MyText::Layout MyText::layoutFor(qreal width) const {
+  for (const LaidOut& kept : _laidOut) {
+    if (kept.width == width) return kept.layout;
+  }
+  Layout out = layOut(width);
+  _laidOut[_nextLaidOut] = {width, out};
+  _nextLaidOut = (_nextLaidOut + 1) % _laidOut.size();
+  return out;
+}
+
+MyText::Layout MyText::layOut(qreal width) const {
   Layout out;
   const QFontMetricsF metrics(_style.font);
   const bool wrap = _options.softWrap;

@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include <array>
+#include <cstddef>
 #include <optional>
 
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
 
 enum class TextOverflow { clip, ellipsis };
@@ -22,11 +25,15 @@ struct MyTextOptions {
   // The text comes from outside (a name, an address, the service's message) or is already worded: it is
   // shown as it is, never looked up as a key, even where it reads like one ("save").
   bool literal = false;
+  // What the shown text is, which gives its bound (bounded_text.h): a value among many, or a text of its
+  // own. The widget is marked with it.
+  ShownTextKind kind = ShownTextKind::text;
 };
 
 // A text of the kit: shows its text after translation (a key gives its translation), or as it is with the
-// `literal` option, in the style of its role, within the bounds of shown text. Follows theme and language
-// changes by itself.
+// `literal` option, in the style of its role, within the bound of its kind of shown text. Follows theme
+// and language changes by itself. Its lines are laid out once for each width it is asked for or drawn
+// at, the last few widths kept until its text or style changes.
 class MyText : public QWidget {
   Q_OBJECT
  public:
@@ -69,7 +76,9 @@ class MyText : public QWidget {
   };
 
   void restyle();
+  // The lines at the width, from the widths kept when it is one of them.
   Layout layoutFor(qreal width) const;
+  Layout layOut(qreal width) const;
   qreal lineHeight() const;
 
   QString _text;
@@ -77,6 +86,12 @@ class MyText : public QWidget {
   MyTextType _type;
   MyTextOptions _options;
   TextStyle _style;
+  struct LaidOut {
+    qreal width = -1;
+    Layout layout;
+  };
+  mutable std::array<LaidOut, 4> _laidOut{};
+  mutable std::size_t _nextLaidOut = 0;
 };
 
 // A semi-bold one-line button label, elided when too long (white on primary buttons, the accent on

@@ -228,6 +228,11 @@ void setOutsideText(QLineEdit* field, const QString& text) {
   field->setProperty(kTooLong, tooLong);
   field->setProperty(kFilling, true);
   field->setText(tooLong ? shownOneLine(text) : text);
+  if (tooLong) {
+    markShownKind(field, ShownTextKind::value);
+  } else {
+    clearShownKind(field);
+  }
   // A text wider than the field is read from its start, as it is written.
   field->setCursorPosition(0);
   field->setProperty(kFilling, false);

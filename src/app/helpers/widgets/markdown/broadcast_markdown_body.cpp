@@ -87,6 +87,9 @@ constexpr int kMaxHtmlBlockDepth = 32;
 constexpr int kTaskIndexProperty = QTextFormat::UserProperty + 1;
 // The number of an item of a numbered list, which the view draws (see kListRunItems).
 constexpr int kItemNumberProperty = QTextFormat::UserProperty + 2;
+// The largest start of a numbered list: nine digits, the longest marker the parser takes and the longest
+// start an HTML list is read with.
+constexpr unsigned kMaxListStart = 999'999'999;
 
 bool isTaskItemLine(QStringView rest) {
   // ^(?:[-+*]|\d+[.)])\s+\[(?: |x|X)\]
@@ -290,6 +293,9 @@ class DocumentBuilder {
 
   struct ListLevel {
     bool ordered = false;
+    // The number of a numbered list's first item, its first marker's ("3." after a paragraph goes on
+    // from 3): at most kMaxListStart, so that with every item of a document it stays within an int.
+    int start = 1;
     QTextList* list = nullptr;  // of the current run
     int items = 0;              // of the whole list
     int runItems = 0;
@@ -389,10 +395,11 @@ class DocumentBuilder {
       ++level.runItems;
     }
     if (numbered && !item.task) {
+      const int number = level.start + level.items - 1;
       QTextBlockFormat f = _cursor.blockFormat();
-      f.setProperty(kItemNumberProperty, level.items);
+      f.setProperty(kItemNumberProperty, number);
       _cursor.setBlockFormat(f);
-      _document->noteItemNumber(level.items);
+      _document->noteItemNumber(number);
     }
     if (item.task) {
       QTextBlockFormat f = _cursor.blockFormat();
@@ -426,11 +433,15 @@ class DocumentBuilder {
         ++_quoteDepth;
         break;
       case MD_BLOCK_UL:
-      case MD_BLOCK_OL:
+      case MD_BLOCK_OL: {
         flushOrDropPending();
         ++_listDepth;
-        if (_listDepth <= kMaxNesting) _lists.append(ListLevel{type == MD_BLOCK_OL});
+        ListLevel level{.ordered = type == MD_BLOCK_OL};
+        if (level.ordered && detail)
+          level.start = int(std::min(static_cast<const MD_BLOCK_OL_DETAIL*>(detail)->start, kMaxListStart));
+        if (_listDepth <= kMaxNesting) _lists.append(level);
         break;
+      }
       case MD_BLOCK_LI: {
         ensureBlock();
         const auto* li = static_cast<const MD_BLOCK_LI_DETAIL*>(detail);
@@ -736,12 +747,30 @@ class DocumentBuilder {
       } else if (*type == MD_BLOCK_LI) {
         MD_BLOCK_LI_DETAIL item{};
         enterBlock(MD_BLOCK_LI, &item);
+      } else if (*type == MD_BLOCK_OL) {
+        MD_BLOCK_OL_DETAIL list{};
+        list.start = htmlListStart(tag.attribute(QStringLiteral("start")));
+        enterBlock(MD_BLOCK_OL, &list);
       } else {
         enterBlock(*type, nullptr);
       }
     }
     while (!open.isEmpty()) closeTop();
     _inline.closeHtmlElements();
+  }
+
+  // The start attribute of an HTML list as browsers read a whole number of it: digits (after blanks and a
+  // plus sign), nine at most; 1 for anything else.
+  static unsigned htmlListStart(const QString& value) {
+    const QStringView digits = QStringView(value).trimmed();
+    const QStringView number = digits.startsWith(u'+') ? digits.mid(1) : digits;
+    if (number.isEmpty() || number.size() > 9) return 1;
+    unsigned start = 0;
+    for (const QChar c : number) {
+      if (c < u'0' || c > u'9') return 1;
+      start = start * 10 + unsigned(c.unicode() - u'0');
+    }
+    return start;
   }
 
   static std::optional<MD_BLOCKTYPE> htmlBlockType(const QString& tag) {
@@ -1074,10 +1103,10 @@ void MarkdownSegmentView::adopt(MarkdownSegmentDocument* document) {
   // The number of an item stands in its list's indent, left of the text: a number wider than the indent
   // ("2994." in a list of thousands) would be drawn past the view's left edge. The indent of every level
   // grows to the widest number of the document, a space on either side.
-  if (const int widest = document->widestItemNumber(); widest > 0) {
+  if (const std::optional<int> widest = document->widestItemNumber()) {
     const QFontMetricsF metrics(document->defaultFont(), viewport());
     const qreal needed =
-        metrics.horizontalAdvance(QString::number(widest) + u'.') + 2 * metrics.horizontalAdvance(u' ');
+        metrics.horizontalAdvance(QString::number(*widest) + u'.') + 2 * metrics.horizontalAdvance(u' ');
     if (needed > document->indentWidth()) document->setIndentWidth(std::ceil(needed));
   }
   // The built document comes last: each of the settings of the view lays out the document the view
@@ -1124,18 +1153,19 @@ int MarkdownSegmentView::taskIndexOf(const QTextBlock& block) {
   return f.intProperty(kTaskIndexProperty);
 }
 
-int MarkdownSegmentView::itemNumberOf(const QTextBlock& block) {
+std::optional<int> MarkdownSegmentView::itemNumberOf(const QTextBlock& block) {
   const QTextBlockFormat f = block.blockFormat();
-  if (f.marker() != QTextBlockFormat::MarkerType::NoMarker) return 0;
+  if (f.marker() != QTextBlockFormat::MarkerType::NoMarker) return std::nullopt;
   if (f.hasProperty(kItemNumberProperty)) return f.intProperty(kItemNumberProperty);
   const QTextList* list = block.textList();
-  return list && list->format().style() == QTextListFormat::ListDecimal ? list->itemNumber(block) + 1 : 0;
+  if (list && list->format().style() == QTextListFormat::ListDecimal) return list->itemNumber(block) + 1;
+  return std::nullopt;
 }
 
 void MarkdownSegmentView::drawItemNumbers(const QRect& exposed) {
   // As Qt draws the number of a list item: right-aligned, a space before the first line of its text.
   const auto* doc = qobject_cast<const MarkdownSegmentDocument*>(document());
-  if (!doc || doc->widestItemNumber() == 0) return;
+  if (!doc || !doc->widestItemNumber()) return;
   QAbstractTextDocumentLayout* layout = document()->documentLayout();
   const QPointF offset(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
   const int first = layout->hitTest(QPointF(0, exposed.top()) - offset, Qt::FuzzyHit);

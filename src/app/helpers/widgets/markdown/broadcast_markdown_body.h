@@ -47,15 +47,18 @@ class MarkdownSegmentDocument : public QTextDocument {
 
   static int resourceRequests();
 
-  // The largest number of an item of a numbered list in it (the view draws those numbers); 0 without one.
-  int widestItemNumber() const { return _widestItemNumber; }
-  void noteItemNumber(int number) { _widestItemNumber = std::max(_widestItemNumber, number); }
+  // The largest number of an item of a numbered list in it (the view draws those numbers); none without
+  // one. A list's numbers go on from its start ("2994."), which may be 0.
+  std::optional<int> widestItemNumber() const { return _widestItemNumber; }
+  void noteItemNumber(int number) {
+    _widestItemNumber = std::max(_widestItemNumber.value_or(number), number);
+  }
 
  protected:
   QVariant loadResource(int type, const QUrl& name) override;
 
  private:
-  int _widestItemNumber = 0;
+  std::optional<int> _widestItemNumber;
 };
 
 // One alignment segment drawn as a read-only, selectable document whose height follows its content;
@@ -86,9 +89,9 @@ class MarkdownSegmentView : public QTextBrowser {
 
   // The task index of a check box block, or -1 when it is disabled or not a box.
   static int taskIndexOf(const QTextBlock& block);
-  // The number a block of a numbered list is drawn with, counted over the whole list; 0 for any other
-  // block (a bullet, a check box).
-  static int itemNumberOf(const QTextBlock& block);
+  // The number a block of a numbered list is drawn with, counted over the whole list from its start; none
+  // for any other block (a bullet, a check box).
+  static std::optional<int> itemNumberOf(const QTextBlock& block);
   // Clicks a check box at a point of the viewport, as a press of the mouse does; true when it was one.
   bool clickMarkerAt(const QPointF& viewportPos);
   // Whether the view holds its document back until it is first drawn (see Options::layOutWhenSeen).

@@ -46,7 +46,7 @@ QString valueOr(const std::optional<QString>& text) {
 // when) shown as one value among many is; a reason is a text of its own. Each label of ten thousand
 // characters was shaped whole at every height its layout asked for.
 QLabel* valueLabel(const QString& text, int weight, bool small = false, bool muted = false) {
-  return _buildDataLabel(shownOutsideText(text, kShownValueBound), weight, small, muted);
+  return _buildDataLabel(text, weight, small, muted, ShownTextKind::value);
 }
 
 // The texts of a quantity field as they are sent: trimmed, "," written as ".".
@@ -406,8 +406,8 @@ QWidget* DialogState::buildRow(const SupplyPlanSubstitutionRow& row) {
                                      substitutionTimeText(row.active->substitution.createdAt),
                                  400, true, true));
     if (const QString reason = valueOr(row.active->substitution.reason); !reason.isEmpty()) {
-      column->addWidget(withWayToWholeText(_buildDataLabel(reason, 400, true, true), reason,
-                                           tr_(QStringLiteral("ws_substitution_reason"))));
+      column->addWidget(withWayToWholeText(_buildDataLabel(reason, 400, true, true, ShownTextKind::text),
+                                           reason, tr_(QStringLiteral("ws_substitution_reason"))));
     }
   } else if (write) {
     auto* hint = _buildDataLabel(tr_(QStringLiteral("ws_substitution_tap_hint")), 400, true, true);

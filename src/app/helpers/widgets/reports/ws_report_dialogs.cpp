@@ -37,20 +37,21 @@ QString humanDate(const QDateTime& date) {
 }
 
 // The save and cancel buttons of the report window, 200 wide: a centred row, or stacked and centred
-// when the window is narrower than 600.
+// when the window is narrower than 600. Saving the spreadsheet is what the window is for, so it is the
+// filled button; cancel only closes the window and is outlined, as everywhere else.
 class ReportWindowButtons : public QWidget {
  public:
   ReportWindowButtons(std::function<void()> onSave, std::function<void()> onCancel) {
     const ContentTheme& theme = AdminTheme::theme().contentTheme;
+    FormPrimaryButtonOptions primary;
+    primary.width = 200;
+    _save = new FormPrimaryButton(buttonLabel(tr_(QStringLiteral("save")), Qt::white), primary);
+    _save->setObjectName(QStringLiteral("reportSaveButton"));
+    _save->setOnPressed(std::move(onSave));
     FormOutlinedButtonOptions outlined;
     outlined.width = 200;
     outlined.color = theme.primary;
-    _save = new FormOutlinedButton(buttonLabel(tr_(QStringLiteral("save")), theme.primary), outlined);
-    _save->setObjectName(QStringLiteral("reportSaveButton"));
-    _save->setOnPressed(std::move(onSave));
-    FormPrimaryButtonOptions primary;
-    primary.width = 200;
-    _cancel = new FormPrimaryButton(buttonLabel(tr_(QStringLiteral("cancel")), Qt::white), primary);
+    _cancel = new FormOutlinedButton(buttonLabel(tr_(QStringLiteral("cancel")), theme.primary), outlined);
     _cancel->setObjectName(QStringLiteral("reportCancelButton"));
     _cancel->setOnPressed(std::move(onCancel));
     _layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -77,8 +78,8 @@ class ReportWindowButtons : public QWidget {
     _layout->addStretch(1);
   }
 
-  FormOutlinedButton* _save;
-  FormPrimaryButton* _cancel;
+  FormPrimaryButton* _save;
+  FormOutlinedButton* _cancel;
   QBoxLayout* _layout;
   bool _wide = true;
 };

@@ -419,9 +419,10 @@ ReportTable _supplyFulfillment(const SupplyFulfillmentReport& report, SupplyRepo
 }
 
 ReportTable unknownKind(const UnknownReport& report) {
-  auto* text = new QLabel(boundedLabelText(report.text));
+  auto* text = new QLabel;
   text->setObjectName(QStringLiteral("reportUnknownText"));
   text->setTextFormat(Qt::PlainText);
+  setShownText(text, report.text, ShownTextKind::text);
   text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -142,7 +142,7 @@ QCoro::Task<bool> _submitShowingRefusal(std::function<QCoro::Task<bool>()> submi
   if (refused && errorLine) {
     // The service's words, shown as written and as far as a message is read.
     errorLine->setTextFormat(Qt::PlainText);
-    errorLine->setText(boundedLabelText(*refused, std::nullopt, kShownMessageBound));
+    setShownText(errorLine, *refused, ShownTextKind::message);
     errorLine->show();
   }
   co_return done;
@@ -204,9 +204,9 @@ QVBoxLayout* _buildColumnLayout(QWidget* widget) {
   return column;
 }
 
-QLabel* _buildDataLabel(const QString& text, int weight, bool small, bool muted) {
+QLabel* _buildDataLabel(const QString& text, int weight, bool small, bool muted, ShownTextKind kind) {
   // Its layout asks its height for one width several times: each is measured once.
-  auto* label = new MeasuredLabel(boundedLabelText(text));
+  auto* label = new MeasuredLabel(kind, text);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   QFont font = label->font();

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "helpers/theme/admin_theme.h"
+#include "helpers/utils/bounded_text.h"
 
 class AppModalDialog;
 class FormOutlinedButton;
@@ -97,8 +98,10 @@ void _fillPickerField(QWidget* holder, const std::optional<PickedItem>& item, co
 // A vertical layout on the widget without margins or spacing, its items at the top.
 QVBoxLayout* _buildColumnLayout(QWidget* widget);
 
-// A literal text (a name, a value): shown as it is, never looked up as a translation key.
-QLabel* _buildDataLabel(const QString& text, int weight, bool small = false, bool muted = false);
+// A literal text shown as it is, never looked up as a translation key, within the bound of its kind:
+// one value (a name, a stock, a line of a header) unless it is a text of its own (a reason, a note).
+QLabel* _buildDataLabel(const QString& text, int weight, bool small = false, bool muted = false,
+                        ShownTextKind kind = ShownTextKind::value);
 
 // The cancel action of a dialog: closes it without a result.
 std::function<void()> _closeAction(const QPointer<AppModalDialog>& dialog);

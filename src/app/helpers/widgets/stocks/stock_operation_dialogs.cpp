@@ -608,6 +608,7 @@ QCoro::Task<> showAddProductToStockDialog(QWidget* parent, std::optional<Product
       // A unit is named by whoever made the product: each listed as one line as far as a value is
       // shown, and picked by its whole name, which two units may share up to where they are cut.
       for (const QString& name : names) units->addItem(shownOneLine(name), name);
+      markShownKind(units, ShownTextKind::value);
       units->setCurrentIndex(state->selectedUnit ? int(names.indexOf(*state->selectedUnit)) : -1);
     }
     units->setEnabled(!state->busy);

@@ -33,7 +33,7 @@ namespace {
 
 const QString kDefaultTitle = QStringLiteral("ws_stock_picker_title");
 
-// A one-line literal text cut with an ellipsis to the width it gets.
+// A one-line literal text (a value) cut with an ellipsis to the width it gets.
 class ElidedLabel : public QLabel {
  public:
   ElidedLabel() {
@@ -53,7 +53,7 @@ class ElidedLabel : public QLabel {
   }
 
  private:
-  void refresh() { setText(elidedToWidth(fontMetrics(), _full, std::max(0, width()))); }
+  void refresh() { setShownLine(this, _full, std::max(0, width())); }
   QString _full;
 };
 

@@ -14,6 +14,7 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/journal_entry_status.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/documents_dialog_hook.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -58,7 +59,6 @@ FormTextActionButton* iconTextButton(const QByteArray& glyph, const QString& lab
 // label's bound held the window for seconds). The note and the documents are texts of their own,
 // within a text's bound and with a way to the rest.
 QWidget* field(const QString& labelKey, const QString& value, const QString& name, bool ownText = false) {
-  const ShownBound bound = ownText ? kShownTextBound : kShownValueBound;
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 8);
@@ -67,7 +67,7 @@ QWidget* field(const QString& labelKey, const QString& value, const QString& nam
   label->setFixedWidth(160);
   layout->addWidget(label, 0, Qt::AlignTop);
   // The value as stored: a plain label, never looked up as a text key.
-  auto* shown = new MeasuredLabel(boundedLabelText(value, std::nullopt, bound));
+  auto* shown = new MeasuredLabel(ownText ? ShownTextKind::text : ShownTextKind::value, value);
   shown->setTextFormat(Qt::PlainText);
   shown->setWordWrap(true);
   shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -103,7 +103,7 @@ QString journalDateTimeText(const std::optional<MicroDateTime>& value) {
 }
 
 QString journalDocumentLine(const Document& document) {
-  QStringList parts{document.filename};
+  QStringList parts{plainShownName(document.filename)};
   if (!document.contentType.isEmpty()) parts.append(document.contentType);
   if (document.size > 0) parts.append(formatByteSize(document.size));
   return parts.join(QStringLiteral(" · "));

@@ -66,7 +66,19 @@ QCoro::Task<> saveWidths(QString tableId, QMap<QString, double> widths) {
   }
 }
 
+int cardPaddingFor(int width) {
+  return width >= 600 ? 20 : 6;
+}
+
+MyShadow cardShadow() {
+  return MyShadow(MyShadowPosition::bottom, 0.5);
+}
+
 }  // namespace
+
+int GenericTable::gridBottomInsetFor(int width) {
+  return cardPaddingFor(width) + int(std::ceil(cardShadow().extentBottom()));
+}
 
 GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
     : QWidget(parent), _props(std::move(props)) {
@@ -82,7 +94,7 @@ GenericTable::GenericTable(GenericTableProps props, QWidget* parent)
   MyCardOptions cardOptions;
   cardOptions.borderRadiusAll = 8;
   cardOptions.paddingAll = 0;
-  cardOptions.shadow = MyShadow(MyShadowPosition::bottom, 0.5);
+  cardOptions.shadow = cardShadow();
   auto* card = new MyCard(new PortraitImeScope(_cardContent), cardOptions, this);
   card->setObjectName(QStringLiteral("genericTableCard"));
   outer->addWidget(card);
@@ -368,11 +380,48 @@ void GenericTable::layoutColumns() {
       if (last >= 0) widths[size_t(last)] += extra - given;
     }
   }
+  if (_grid->isVisible() && room > 0) keepActionsInSight(widths, room);
   _applyingWidths = true;
   QHeaderView* header = _grid->horizontalHeader();
   for (size_t i = 0; i < widths.size(); ++i)
     if (header->sectionSize(int(i)) != widths[i]) header->resizeSection(int(i), widths[i]);
   _applyingWidths = false;
+}
+
+// A row's buttons half under the scroll bar (the products' delete at the program's 1280 x 800) are
+// reached only by scrolling sideways: the text columns before them give what they have over the width
+// their texts need, in proportion to it, for as long as the buttons end past the room. Their own widths,
+// the ones saved, stay; the columns after the buttons are reached by scrolling as before.
+void GenericTable::keepActionsInSight(std::vector<int>& widths, int room) const {
+  int actions = -1;
+  for (size_t i = 0; i < _gridColumns.size(); ++i)
+    if (_gridColumns[i].field == u"action") actions = int(i);
+  if (actions < 0) return;
+  const int end = std::accumulate(widths.begin(), widths.begin() + actions + 1, 0);
+  if (end <= room) return;
+  std::vector<int> spare(size_t(actions), 0);
+  int total = 0;
+  for (int i = 0; i < actions; ++i) {
+    const GenericTableColumn& c = _gridColumns[size_t(i)];
+    if (c.isCheckColumn || isControlField(c.field) || _draggedWidths[size_t(i)]) continue;
+    spare[size_t(i)] = std::max(0, widths[size_t(i)] - fittedMinimum(i));
+    total += spare[size_t(i)];
+  }
+  if (total <= 0) return;
+  const int give = std::min(end - room, total);
+  int given = 0;
+  for (int i = 0; i < actions; ++i) {
+    const int share = int(std::floor(double(give) * spare[size_t(i)] / total));
+    widths[size_t(i)] -= share;
+    spare[size_t(i)] -= share;
+    given += share;
+  }
+  // What the rounding left, a pixel at a time from the columns that still have some over.
+  for (int i = actions - 1; i >= 0 && given < give; --i) {
+    const int more = std::min(give - given, spare[size_t(i)]);
+    widths[size_t(i)] -= more;
+    given += more;
+  }
 }
 
 const GenericTableColumn* GenericTable::columnAt(int column) const {
@@ -516,7 +565,7 @@ void GenericTable::restyle() {
 
 void GenericTable::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int padding = width() >= 600 ? 20 : 6;
+  const int padding = cardPaddingFor(width());
   _cardContent->layout()->setContentsMargins(padding, padding, padding, padding);
   _metricsTimer->start();
 }

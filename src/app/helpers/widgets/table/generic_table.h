@@ -163,6 +163,10 @@ class GenericTable : public QWidget {
   void rebuild(GenericTableProps props);
   const GenericTableProps& props() const { return _props; }
 
+  // How far the grid's lower edge (its horizontal scroll bar's) stands above the table's own at a width
+  // of the table: the card's padding, 20 from a width of 600 and 6 below, and its shadow.
+  static int gridBottomInsetFor(int width);
+
   // The grid and the rows it shows (in display order).
   QTableView* gridView() const;
   const std::vector<GenericTableRow>& gridRows() const;
@@ -213,8 +217,12 @@ class GenericTable : public QWidget {
   // The least width of the column: its minimum, and room for its title and its cells' interface texts
   // in every language.
   int fittedMinimum(int column) const;
-  // The sections: each column's own width, and with fillWidth a share of the room left over.
+  // The sections: each column's own width, and with fillWidth a share of the room left over; the row's
+  // actions kept in sight (keepActionsInSight).
   void layoutColumns();
+  // Columns wider than the room: the text columns before the row's action buttons give width, each down
+  // to its fitted minimum, until the buttons end inside the room.
+  void keepActionsInSight(std::vector<int>& widths, int room) const;
   QMargins effectiveCellPadding(int column) const;
   QMargins effectiveTitlePadding(int column) const;
   bool isClickableColumn(int column) const;

@@ -631,6 +631,7 @@ QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,
   tokenLayout->setContentsMargins(0, 0, 0, 0);
   // Shown as one line as far as a value is shown; the copy takes it whole.
   auto* token = new QLineEdit(shownOneLine(invite.token));
+  markShownKind(token, ShownTextKind::value);
   token->setObjectName(QStringLiteral("wsInviteTokenField"));
   token->setReadOnly(true);
   token->setMinimumHeight(40);
@@ -662,7 +663,8 @@ QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,
   column->addSpacing(12);
   FormPrimaryButtonOptions closeOptions;
   closeOptions.width = kButtonWidth;
-  auto* close = new FormPrimaryButton(new QLabel(tr_(QStringLiteral("cancel"))), closeOptions);
+  // The card changes nothing itself (deactivating asks and acts at once): its button closes it.
+  auto* close = new FormPrimaryButton(new QLabel(tr_(QStringLiteral("close"))), closeOptions);
   close->setObjectName(QStringLiteral("wsInviteClose"));
   column->addWidget(close, 0, Qt::AlignHCenter);
   FormTextActionButton* deactivate = nullptr;
@@ -720,11 +722,11 @@ TileRow inviteTile(const WorkspaceInvite& invite) {
     lines << tr_(QStringLiteral("workspace_invite_expires")) + QStringLiteral(": ") +
                  fmtIsoMinutes(*invite.expiresAt);
   // An invitation that has used up its uses or expired cannot be redeemed, whatever its flag says: it
-  // reads as inactive, with the reason.
+  // reads as inactive. Every inactive one says why, as its card does (deactivated, expired, used up).
   const InviteStatus status = inviteStatus(invite, QDateTime::currentDateTime());
   const bool active = status.key == QStringLiteral("workspace_invite_status_active");
   QString activeText = active ? QStringLiteral("✓") : QStringLiteral("✗");
-  if (!active && invite.isActive) activeText += QStringLiteral(" (") + tr_(status.key) + u')';
+  if (!active) activeText += QStringLiteral(" (") + tr_(status.key) + u')';
   lines << tr_(QStringLiteral("workspace_invite_is_active")) + QStringLiteral(": ") + activeText;
   TileRow row;
   row.key = invite.id;

@@ -96,6 +96,7 @@ QLabel* badge(const QString& text, const QColor& color) {
   // the pill as tall as they were many).
   constexpr qsizetype kMaxBadgeLength = 64;
   auto* pill = new QLabel(shownOneLine(text, kMaxBadgeLength));
+  markShownKind(pill, ShownTextKind::value);
   pill->setTextFormat(Qt::PlainText);
   pill->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; "
                                      "border-radius: 10px; padding: 2px 10px; font-weight: 700; "
@@ -113,7 +114,7 @@ QLabel* statusBadge(bool flag, const QString& labelKey, const QColor& activeColo
 
 QLabel* dataText(const QString& text, bool bold, bool small, bool muted, const std::optional<QColor>& color) {
   // A value among the dialog's many (a name, a date, a plan, a role's description).
-  auto* label = new MeasuredLabel(boundedLabelText(text, std::nullopt, kShownValueBound));
+  auto* label = new MeasuredLabel(ShownTextKind::value, text);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   QFont font = label->font();
@@ -151,6 +152,7 @@ QWidget* readonlyField(const QString& label, const QString& value, const QString
   // sent back. A value from the service is laid out only as far as a value is shown, not whole at
   // every change.
   auto* field = new QLineEdit(shownOneLine(value));
+  markShownKind(field, ShownTextKind::value);
   field->setObjectName(objectName);
   field->setReadOnly(true);
   field->setEnabled(false);

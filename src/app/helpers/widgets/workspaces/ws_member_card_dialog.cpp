@@ -98,9 +98,11 @@ QWidget* readOnlyField(const QString& labelKey, QWidget* value, const QString& n
   return field;
 }
 
+// One value of the card (a name, an address, a role, a date).
 QWidget* textValue(const QString& text, const QString& name) {
-  auto* label =
-      new DataLabel(text.isEmpty() ? QStringLiteral("—") : text, MyTextType::bodyMedium, MyTextOptions{});
+  MyTextOptions value;
+  value.kind = ShownTextKind::value;
+  auto* label = new DataLabel(text.isEmpty() ? QStringLiteral("—") : text, MyTextType::bodyMedium, value);
   label->setObjectName(name);
   label->setWordWrap(true);
   return label;

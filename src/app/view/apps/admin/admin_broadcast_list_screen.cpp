@@ -21,6 +21,7 @@
 #include "helpers/widgets/kit/follow_language.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
+#include "view/apps/list_screen_parts.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ AdminBroadcastListScreen::AdminBroadcastListScreen(QWidget* parent) : QWidget(pa
   _fab = new ListScreenFab(QStringLiteral("broadcastCreateButton"), stroke_glyph::kPlus);
   setTranslatedToolTip(_fab, QStringLiteral("admin_broadcast_create_title"));
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateDialog(); });
-  _frame = new AdminListScreenFrame(QStringLiteral("admin_broadcasts"), _fab, this);
+  _frame = new AdminListScreenFrame(QStringLiteral("admin_broadcasts"),
+                                    list_screen::floatingButtonHolder(_fab), this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_frame);

@@ -14,6 +14,7 @@
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
 #include "helpers/widgets/kit/follow_language.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
+#include "view/apps/list_screen_parts.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ AdminBroadcastTemplateListScreen::AdminBroadcastTemplateListScreen(QWidget* pare
   _fab = new ListScreenFab(QStringLiteral("broadcastTemplateCreateButton"), stroke_glyph::kPlus);
   setTranslatedToolTip(_fab, QStringLiteral("admin_broadcast_template_create_title"));
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateDialog(); });
-  _frame = new AdminListScreenFrame(QStringLiteral("admin_broadcast_templates"), _fab, this);
+  _frame = new AdminListScreenFrame(QStringLiteral("admin_broadcast_templates"),
+                                    list_screen::floatingButtonHolder(_fab), this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_frame);

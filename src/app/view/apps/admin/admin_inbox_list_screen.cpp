@@ -32,8 +32,8 @@ namespace {
 const QByteArray kUserGlyph =
     QByteArrayLiteral("<circle cx='12' cy='8' r='4'/><path d='M4 21c0-4 4-6 8-6s8 2 8 6'/>");
 
-// A one-line label that cuts its text with an ellipsis to the width it gets; a click on it runs its
-// action.
+// A one-line label of a value that cuts its text with an ellipsis to the width it gets; a click on it
+// runs its action.
 class ElidedLabel : public QLabel {
  public:
   void setFullText(const QString& text) {
@@ -60,7 +60,7 @@ class ElidedLabel : public QLabel {
   }
 
  private:
-  void elide() { setText(elidedToWidth(fontMetrics(), _full, width() > 0 ? width() : 10000)); }
+  void elide() { setShownLine(this, _full, width() > 0 ? width() : 10000); }
   QString _full;
   std::function<void()> _onClick;
 };

@@ -23,6 +23,7 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/generic_table_toolbar.h"
 #include "helpers/widgets/table/paged_table_box.h"
+#include "view/apps/list_screen_parts.h"
 #include "view/layouts/layout.h"
 
 namespace {
@@ -42,18 +43,6 @@ QColor disabledColor() {
   QColor color = AdminTheme::theme().contentTheme.onBackground;
   color.setAlpha(60);
   return color;
-}
-
-// The floating button at its distance from the frame's bottom-right corner (the frame itself keeps 16).
-QWidget* floatingHolder(QWidget* button) {
-  auto* holder = new QWidget;
-  holder->setObjectName(QStringLiteral("listScreenFabHolder"));
-  holder->setAttribute(Qt::WA_TranslucentBackground);
-  auto* layout = new QVBoxLayout(holder);
-  layout->setContentsMargins(0, 0, AdminListScreenFrame::kFabRight - 16,
-                             AdminListScreenFrame::kFabBottom - 16);
-  layout->addWidget(button, 0, Qt::AlignRight | Qt::AlignBottom);
-  return holder;
 }
 
 // A confirmed delete: the confirmation closes when the removal answers true.
@@ -109,16 +98,17 @@ AdminListScreenFrame::AdminListScreenFrame(const QString& titleKey, QWidget* flo
   _column->addSpacing(kPageSpacing);
   _toolbarGap = _column->itemAt(_column->count() - 1)->spacerItem();
 
-  // 3. The table area takes the height that is left.
+  // 3. The table area takes the height that is left, over the space that the floating button needs.
   _tableArea = new QWidget;
   _tableArea->setObjectName(QStringLiteral("listScreenTableArea"));
   auto* area = new QVBoxLayout(_tableArea);
-  area->setContentsMargins(0, 0, 0, 10);
+  area->setContentsMargins(0, 0, 0, floatingButton ? 0 : list_screen::kSpaceBelowTable);
   _column->addWidget(_tableArea, 1);
+  if (floatingButton) _column->addWidget(new list_screen::SpaceBelowTable(list_screen::kButtonLifted));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new Layout(_page, floatingButton ? floatingHolder(floatingButton) : nullptr, false, this));
+  outer->addWidget(new Layout(_page, floatingButton, false, this));
   setSelectedCount(0);
 }
 

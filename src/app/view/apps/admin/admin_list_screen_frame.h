@@ -2,8 +2,9 @@
 
 // The frame of the administrators' list screens (organisations, units): the page header with its
 // refresh button, the selection toolbar ("Selected - N" and the screen's buttons), the table area, a
-// horizontal page gap that follows the window width, and the floating button at the bottom right. The
-// frame clears the top bar's actions when it opens and when it goes.
+// horizontal page gap that follows the window width, and the floating button at the bottom right with
+// the space below the table that it needs. The frame clears the top bar's actions when it opens and
+// when it goes.
 
 #include <QByteArray>
 #include <QColor>
@@ -31,10 +32,10 @@ class AdminListScreenFrame : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kPageSpacing = 24;
-  static constexpr int kFabRight = 44;
-  static constexpr int kFabBottom = 56;
 
-  // `titleKey` is the header's translation key; `floatingButton` (may be null) goes to the bottom right.
+  // `titleKey` is the header's translation key; `floatingButton` (may be null) goes to the bottom right
+  // as the page frame places it, 44 px from the right and 56 from the bottom: a round button in its
+  // holder (list_screen::floatingButtonHolder), or a speed dial that keeps those distances itself.
   AdminListScreenFrame(const QString& titleKey, QWidget* floatingButton, QWidget* parent = nullptr);
   ~AdminListScreenFrame() override;
 

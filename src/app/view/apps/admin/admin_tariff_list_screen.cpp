@@ -96,7 +96,7 @@ AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) 
 
   _page = new QWidget;
   auto* column = new QVBoxLayout(_page);
-  column->setContentsMargins(0, 0, 0, 10);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
@@ -180,6 +180,8 @@ AdminTariffListScreen::AdminTariffListScreen(QWidget* parent) : QWidget(parent) 
   };
   _table = new TariffsTableBox(controller, std::move(actions));
   column->addWidget(_table, 1);
+  // The create button stands at the frame's corner, below the table.
+  column->addWidget(new list_screen::SpaceBelowTable(list_screen::kButtonAtCorner));
 
   controller->subscribe(_table, TariffListController::tableId, [this] { _table->rebuild(); });
   controller->subscribe(selection, TariffListController::toolbarId, [this] { rebuildToolbar(); });
@@ -224,7 +226,7 @@ void AdminTariffListScreen::recomputeMetrics() {
   const int padding = pagePaddingFor(host ? host->width() : width());
   if (padding < 0 || padding == _pagePadding) return;
   _pagePadding = padding;
-  _page->layout()->setContentsMargins(padding, 0, padding, 10);
+  _page->layout()->setContentsMargins(padding, 0, padding, 0);
 }
 
 void AdminTariffListScreen::confirmThen(Confirm kind, const QString& titleKey, const QString& messageKey,

@@ -46,7 +46,7 @@ MemberListScreen::MemberListScreen(QWidget* parent)
 
   _page = new QWidget;
   auto* column = new QVBoxLayout(_page);
-  column->setContentsMargins(0, 0, 0, 10);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
@@ -96,6 +96,8 @@ MemberListScreen::MemberListScreen(QWidget* parent)
   };
   _table = new AdminUsersTableBox(controller, std::move(actions));
   column->addWidget(_table, 1);
+  // The add button stands at the frame's corner, below the table.
+  column->addWidget(new list_screen::SpaceBelowTable(list_screen::kButtonAtCorner));
 
   // 4. The add button.
   _add = new QToolButton;
@@ -172,7 +174,7 @@ void MemberListScreen::schedulePadding() {
     const int padding = pagePaddingFor(host ? host->width() : self->width());
     if (padding == self->_pagePadding) return;
     self->_pagePadding = padding;
-    self->_page->layout()->setContentsMargins(padding, 0, padding, 10);
+    self->_page->layout()->setContentsMargins(padding, 0, padding, 0);
   });
 }
 

@@ -14,6 +14,7 @@
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_orgs_table_box.h"
 #include "view/apps/admin/org_records_openers.h"
+#include "view/apps/list_screen_parts.h"
 
 namespace {
 
@@ -56,7 +57,8 @@ OrgListScreen::OrgListScreen(QWidget* parent) : QWidget(parent) {
 
   _fab = new ListScreenFab(QStringLiteral("admin_create_org_fab"), stroke_glyph::kPlus);
   connect(_fab, &QAbstractButton::clicked, this, [this] { showCreateOrgDialog(); });
-  _frame = new AdminListScreenFrame(QStringLiteral("admin_orgs"), _fab, this);
+  _frame =
+      new AdminListScreenFrame(QStringLiteral("admin_orgs"), list_screen::floatingButtonHolder(_fab), this);
   _refreshSelected =
       _frame->addToolbarButton(QStringLiteral("orgsRefreshSelected"), QStringLiteral("refresh"), 12);
   connect(_refreshSelected, &QToolButton::clicked, this, [c] {

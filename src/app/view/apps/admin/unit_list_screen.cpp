@@ -18,6 +18,7 @@
 #include "helpers/widgets/kit/fab_menu.h"
 #include "view/apps/admin/admin_list_screen_frame.h"
 #include "view/apps/admin/admin_units_table_box.h"
+#include "view/apps/list_screen_parts.h"
 
 namespace {
 
@@ -117,6 +118,8 @@ UnitListScreen::UnitListScreen(QWidget* parent) : QWidget(parent) {
   style.chipPadding = QMargins(12, 8, 12, 8);
   style.chipSmallText = false;
   style.miniIconSize = 20;
+  // The frame keeps 16 px from its corner; the button sits 44 px from the right and 56 from the bottom.
+  style.outerMargins = QMargins(0, 0, list_screen::kFloatingRightInset, list_screen::kFloatingBottomInset);
   _fab = new FabMenu(std::move(entries), style);
   _fab->setObjectName(QStringLiteral("unitsFab"));
   _frame = new AdminListScreenFrame(QStringLiteral("admin_units"), _fab, this);

@@ -75,8 +75,9 @@ IssueListScreen::IssueListScreen(bool admin, QWidget* parent) : QWidget(parent),
     connect(fab, &QAbstractButton::clicked, this,
             [this] { launchIn(this, showCreateIssueDialog(this), QStringLiteral("create issue dialog")); });
   }
-  _frame = new AdminListScreenFrame(
-      isAdmin ? QStringLiteral("issue_admin_list") : QStringLiteral("issue_my_list"), fab, this);
+  _frame =
+      new AdminListScreenFrame(isAdmin ? QStringLiteral("issue_admin_list") : QStringLiteral("issue_my_list"),
+                               fab ? list_screen::floatingButtonHolder(fab) : nullptr, this);
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_frame);

@@ -31,6 +31,7 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/table/generic_table.h"
+#include "view/apps/list_screen_parts.h"
 #include "view/layouts/layout.h"
 
 namespace {
@@ -186,6 +187,7 @@ class UploadDialogContent : public QWidget {
       nameOptions.maxLines = 1;
       nameOptions.overflow = TextOverflow::ellipsis;
       nameOptions.softWrap = false;
+      nameOptions.kind = ShownTextKind::value;
       auto* name =
           new DataLabel(_controller->fileName().value_or(QString()), MyTextType::bodyMedium, nameOptions);
       name->setObjectName(QStringLiteral("talvexChosenFile"));
@@ -333,7 +335,7 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   _content = new QWidget;
   auto* column = new QVBoxLayout(_content);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(0);
   _refresh = new QToolButton;
   _refresh->setObjectName(QStringLiteral("talvexRefresh"));
   _refresh->setIcon(strokeIcon(stroke_glyph::kRefresh, AppTheme::theme().onSurface, 20));
@@ -344,6 +346,7 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   });
   _header = new AppPageHeader(QStringLiteral("tools_converter_title"), _refresh);
   column->addWidget(_header, 0, Qt::AlignLeft);
+  column->addSpacing(12);
   _tableBox = new QWidget;
   auto* tableLayout = new QVBoxLayout(_tableBox);
   tableLayout->setContentsMargins(0, 0, 0, 0);
@@ -365,6 +368,8 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   _upload = new FormPrimaryButton(uploadContent, uploadOptions);
   _upload->setObjectName(QStringLiteral("talvexUploadButton"));
   _upload->setOnPressed([this] { openUploadDialog(); });
+  // The upload button stands at the frame's corner, below the history.
+  column->addWidget(new list_screen::SpaceBelowTable({_upload->sizeHint().height(), 0}));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -426,6 +431,7 @@ void TalvexConverterScreen::rebuildHistory() {
   props.onFilterChanged = [](const QString&) {};
   MyTextOptions totalOptions;
   totalOptions.fontWeight = 600;
+  totalOptions.kind = ShownTextKind::value;
   auto* total = new DataLabel(QString::number(_controller->total()), MyTextType::bodySmall, totalOptions);
   total->setObjectName(QStringLiteral("talvexTotal"));
   props.toolbarTrailing = total;

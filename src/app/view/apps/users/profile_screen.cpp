@@ -262,7 +262,9 @@ class ProfileBody : public QWidget {
                                   .arg(theme.border.name(QColor::HexArgb)));
     auto* emailRow = new QHBoxLayout(emailFrame);
     emailRow->setContentsMargins(12, 6, 8, 6);
-    _email = new DataLabel(QString(), MyTextType::bodyMedium, {});
+    MyTextOptions emailOptions;
+    emailOptions.kind = ShownTextKind::value;
+    _email = new DataLabel(QString(), MyTextType::bodyMedium, emailOptions);
     _email->setObjectName(QStringLiteral("profileEmail"));
     emailRow->addWidget(_email, 1);
     _verified = new QLabel(tr_(QStringLiteral("profile_email_verified")));
@@ -367,6 +369,7 @@ class ProfileBody : public QWidget {
     column->setSpacing(6);
     MyTextOptions muted;
     muted.muted = true;
+    muted.kind = ShownTextKind::value;
     for (qsizetype i = 0; i < _c->aclItems.size(); ++i) {
       const ProfileAclItem& item = _c->aclItems.at(i);
       if (i > 0) {
@@ -376,8 +379,10 @@ class ProfileBody : public QWidget {
                                    .arg(AdminTheme::theme().contentTheme.border.name(QColor::HexArgb)));
         column->addWidget(divider);
       }
+      // A right's name and its line of description: two values of the list.
       MyTextOptions bold;
       bold.fontWeight = 600;
+      bold.kind = ShownTextKind::value;
       auto* name = new DataLabel(item.name, MyTextType::bodyMedium, bold);
       name->setObjectName(QStringLiteral("profileRightName"));
       column->addWidget(name);
@@ -397,7 +402,7 @@ class ProfileBody : public QWidget {
     _spinner->setVisible(c.isLoading);
     _content->setVisible(!c.isLoading);
     if (outsideFieldText(_name) != c.nameText) setOutsideText(_name, c.nameText);
-    _email->setText(boundedLabelText(c.email));
+    setShownText(_email, c.email, ShownTextKind::value);
     _verified->setVisible(c.emailVerified);
     _verify->setVisible(!c.emailVerified);
     _verify->setLoading(c.isSendingCode);

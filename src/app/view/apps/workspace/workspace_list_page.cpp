@@ -73,7 +73,7 @@ WorkspaceListPage::WorkspaceListPage(bool adminMode, const QString& tag, const Q
 
   _content = new QWidget;
   auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 10);
+  column->setContentsMargins(0, 0, 0, list_screen::kSpaceBelowTable);
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
@@ -116,7 +116,14 @@ WorkspaceListPage::~WorkspaceListPage() {
 
 void WorkspaceListPage::buildTable(WorkspacesTableCallbacks callbacks, QWidget* floatingButton) {
   _table = new WorkspacesTableBox(_controller, _mode, std::move(callbacks));
-  static_cast<QVBoxLayout*>(_content->layout())->addWidget(_table, 1);
+  auto* column = static_cast<QVBoxLayout*>(_content->layout());
+  column->addWidget(_table, 1);
+  if (floatingButton) {
+    QMargins margins = column->contentsMargins();
+    margins.setBottom(0);
+    column->setContentsMargins(margins);
+    column->addWidget(new list_screen::SpaceBelowTable(list_screen::kButtonLifted));
+  }
   _controller->subscribe(_table, WorkspaceListController::tableUpdateId, [this] { _table->rebuild(); });
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +161,8 @@ void WorkspaceListPage::recomputePadding() {
   const int padding = pagePaddingFor(host ? host->width() : width());
   if (padding < 0 || padding == _pagePadding) return;
   _pagePadding = padding;
-  _content->layout()->setContentsMargins(padding, 0, padding, 10);
+  QLayout* column = _content->layout();
+  column->setContentsMargins(padding, 0, padding, column->contentsMargins().bottom());
 }
 
 WorkspacesTableCallbacks WorkspaceListPage::sharedRowCallbacks() {

@@ -228,8 +228,7 @@ QCoro::Task<> BrowserPaymentWaitDialog::open(QWidget* parent, QString title, QSt
   column->addWidget(ok, 0, Qt::AlignHCenter);
   // The balance as the service's check sent it: a value, held to what its label lays out.
   const auto show = [state, balance] {
-    balance->setText(
-        boundedLabelText(state->balance.value_or(QStringLiteral("—")), std::nullopt, kShownValueBound));
+    setShownText(balance, state->balance.value_or(QStringLiteral("—")), ShownTextKind::value);
   };
   show();
 

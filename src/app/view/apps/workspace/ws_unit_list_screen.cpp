@@ -95,7 +95,7 @@ WsUnitListScreen::WsUnitListScreen(QWidget* parent) : QWidget(parent) {
 
   _page = new QWidget;
   auto* column = new QVBoxLayout(_page);
-  column->setContentsMargins(0, 0, 0, 10);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   // 1. The header with its refresh button.
@@ -148,6 +148,7 @@ WsUnitListScreen::WsUnitListScreen(QWidget* parent) : QWidget(parent) {
   };
   _table = new WsUnitsTableBox(controller, std::move(actions));
   column->addWidget(_table, 1);
+  column->addWidget(new list_screen::SpaceBelowTable(list_screen::kButtonLifted));
 
   // 4. The floating add button: from a file, a copy of a global unit, by hand.
   QList<FabMenuEntry> entries{
@@ -168,7 +169,7 @@ WsUnitListScreen::WsUnitListScreen(QWidget* parent) : QWidget(parent) {
   };
   FabMenuStyle style;
   // The frame keeps 16 px from its corner; the button sits 44 px from the right and 56 from the bottom.
-  style.outerMargins = QMargins(0, 0, 28, 40);
+  style.outerMargins = QMargins(0, 0, list_screen::kFloatingRightInset, list_screen::kFloatingBottomInset);
   _fab = new FabMenu(std::move(entries), style);
   _fab->setObjectName(QStringLiteral("wsUnitsFab"));
 
@@ -217,7 +218,7 @@ void WsUnitListScreen::recomputeMetrics() {
   const int gap = ws_stock_screen::gutterForWidth(host ? host->width() : width());
   if (gap == _pageGap) return;
   _pageGap = gap;
-  _page->layout()->setContentsMargins(gap, 0, gap, 10);
+  _page->layout()->setContentsMargins(gap, 0, gap, 0);
 }
 
 QCoro::Task<> WsUnitListScreen::openCreateDialog(std::optional<QString> name,

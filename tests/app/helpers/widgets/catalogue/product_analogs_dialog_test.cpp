@@ -193,12 +193,33 @@ TEST_F(ProductAnalogsDialogTest, TilesShowTheOtherEndAndArticlesAreAskedOncePerP
   test::runTask(std::move(task));
 }
 
+// Two products of one model were both titled "Analogs — М8х40": the title names the product too.
+TEST_F(ProductAnalogsDialogTest, TwoProductsOfOneModelAreTitledEachByItsName) {
+  const std::string galvanised = seedProduct("Болт оцинкованный", "М8х40", "B-840Z");
+  const struct {
+    Product product;
+    QString title;
+  } cases[] = {
+      {productOf(bolt, "Болт", "М8х40"), QStringLiteral(" — М8х40 · Болт")},
+      {productOf(galvanised, " Болт оцинкованный ", "М8х40"), QStringLiteral(" — М8х40 · Болт оцинкованный")},
+      {productOf(screw, "Винт", ""), QStringLiteral(" — Винт")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.product.name.toStdString());
+    auto task = open(c.product);
+    EXPECT_EQ(dialog("productAnalogsDialog")->findChild<ReportModalTemplate*>()->title(),
+              tr_(QStringLiteral("ws_analog_title")) + c.title);
+    dialog("productAnalogsDialog")->reject();
+    test::runTask(std::move(task));
+  }
+}
+
 TEST_F(ProductAnalogsDialogTest, TheAddFormSendsTheRatioWithAPointAndRefusesNoPositiveNumber) {
   test::ShownMessages messages;
   auto task = open(productOf(bolt, "Болт", "М8х40"));
   EXPECT_EQ(body()->emptyLabel()->text(), tr_(QStringLiteral("ws_analog_empty")));
   EXPECT_EQ(dialog("productAnalogsDialog")->findChild<ReportModalTemplate*>()->title(),
-            tr_(QStringLiteral("ws_analog_title")) + QStringLiteral(" — М8х40"));
+            tr_(QStringLiteral("ws_analog_title")) + QStringLiteral(" — М8х40 · Болт"));
 
   pickInSearch("Винт");
   ASSERT_TRUE(test::waitUntil([&] { return dialog("productAnalogFormDialog") != nullptr; }));
@@ -252,14 +273,28 @@ TEST_F(ProductAnalogsDialogTest, TheAddFormSendsTheRatioWithAPointAndRefusesNoPo
   test::runTask(std::move(task));
 }
 
-TEST_F(ProductAnalogsDialogTest, PickingTheProductItselfOpensNoForm) {
+// The picker offered the product itself and refused it only once picked (the picker gone, an error
+// shown): it is listed faded, saying why, and a click on it does nothing; the others stay as they were.
+TEST_F(ProductAnalogsDialogTest, TheProductItselfIsOfferedFadedAndCannotBePicked) {
   test::ShownMessages messages;
   auto task = open(productOf(bolt, "Болт", "М8х40"));
   pickInSearch("Болт");
-  ASSERT_TRUE(test::waitUntil([&] { return dialog("productSearchDialog") == nullptr; }));
-  test::processEventsFor(50ms);
-  EXPECT_EQ(messages.last(), tr_(QStringLiteral("ws_analog_same_product_error")));
+  test::processEventsFor(100ms);
+  ASSERT_NE(dialog("productSearchDialog"), nullptr) << "the picker stays open";
+  auto* list = in<PagedPickerList>("productSearchDialog", QStringLiteral("productSearchList"));
+  ASSERT_NE(list, nullptr);
+  for (const PickerRow& row : list->rows()) {
+    const Product product = std::any_cast<Product>(row.item);
+    SCOPED_TRACE(product.name.toStdString());
+    const bool itself = product.id == QString::fromStdString(bolt);
+    EXPECT_EQ(row.enabled, !itself);
+    EXPECT_EQ(row.mark, itself ? std::optional(tr_(QStringLiteral("ws_analog_this_product"))) : std::nullopt);
+  }
+  EXPECT_EQ(list->total(), list->rows().size()) << "listed and counted as the service answers";
+  EXPECT_TRUE(messages.texts().isEmpty());
   EXPECT_EQ(dialog("productAnalogFormDialog"), nullptr);
+  test::click(in("productSearchDialog", QStringLiteral("productSearchCancel")));
+  ASSERT_TRUE(test::waitUntil([&] { return dialog("productSearchDialog") == nullptr; }));
   dialog("productAnalogsDialog")->reject();
   test::runTask(std::move(task));
 }

@@ -1,8 +1,8 @@
 // Whatever bytes arrive as an archive, its preview lists them, scrolls to the end of the list, opens the
 // first text among them and closes, within a bound of the interface thread's work: the list is drawn
 // as it comes into sight, and decoding and unpacking run off that thread. An archive that asks for a
-// password is answered with Cancel and shows as locked. Each row's path is what the list's one bounded
-// place makes of the entry's path.
+// password is answered with Cancel and shows as locked. Each row's path is the entry's path as a name is
+// shown on one line: its hidden characters marked, within the bounded place.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/document_preview.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "support/fuzz_support.h"
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const QList<DocumentArchiveEntry>& entries = list->entries();
       if (view->model()->rowCount() != entries.size()) fail("a row for each entry");
       for (int row = 0; row < entries.size(); row += std::max<qsizetype>(1, entries.size() / 50)) {
-        if (view->model()->index(row, 0).data().toString() != shownOneLine(entries[row].path))
+        if (view->model()->index(row, 0).data().toString() != shownNameLine(entries[row].path))
           fail("a path shown past the bounded place");
       }
       QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);

@@ -36,12 +36,14 @@
 #include "helpers/widgets/documents/pdf_preview_view.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/outside_text_view.h"
+#include "helpers/widgets/kit/report_modal_template.h"
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
 #include "support/archive_fixtures.h"
 #include "support/dialog_host.h"
 #include "support/hostile_pictures.h"
 #include "support/markdown_test_support.h"
 #include "support/pdf_fixtures.h"
+#include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/shown_messages.h"
 #include "support/thread_cpu.h"
@@ -890,6 +892,75 @@ TEST_F(DocumentPreviewDialogTest, ArchiveEntriesOpenNestedPreviewsTitledByTheirL
   ArchivePreviewList* failed = settledList(broken);
   ASSERT_NE(failed, nullptr);
   EXPECT_EQ(failed->error(), tr_("ws_document_preview_archive_failed"));
+}
+
+// Entry names that would pose as others: a right-to-left override made "bidi_\u202Egnp.exe" read as
+// "bidi_exe.png", and escape sequences, bells, backspaces, DEL and zero-width characters were passed to
+// the list as they stand. Each is shown as a mark of its own ("�"), so that every name reads as what it is;
+// the entry opens by its stored name, and its preview is titled with the name as the list shows it.
+TEST_F(DocumentPreviewDialogTest, ArchiveEntryNamesShowTheirHiddenCharactersAndOpenByTheirStoredNames) {
+  struct Name {
+    QString stored;
+    QString shown;
+  };
+  const QChar replacement(0xFFFD);
+  const QList<Name> names{
+      {u"bidi_\u202Egnp.exe"_qs, u"bidi_"_qs + replacement + u"gnp.exe"_qs},
+      {u"embedded_\u202Bfdp.txt"_qs, u"embedded_"_qs + replacement + u"fdp.txt"_qs},
+      {u"isolate_\u2067gnp\u2069.exe"_qs,
+       u"isolate_"_qs + replacement + u"gnp"_qs + replacement + u".exe"_qs},
+      {u"esc_\u001B[8mhidden.txt"_qs, u"esc_"_qs + replacement + u"[8mhidden.txt"_qs},
+      {u"bell\u0007.txt"_qs, u"bell"_qs + replacement + u".txt"_qs},
+      {u"back\u0008\u0008\u0008exe.txt"_qs, u"back"_qs + QString(3, replacement) + u"exe.txt"_qs},
+      {u"del\u007F.txt"_qs, u"del"_qs + replacement + u".txt"_qs},
+      {u"zero\u200Bwidth.txt"_qs, u"zero"_qs + replacement + u"width.txt"_qs},
+      {u"docs/plain.txt"_qs, u"docs/plain.txt"_qs},
+  };
+  QList<test::ArchiveFixtureFile> files;
+  for (const Name& name : names) files.append({name.stored, "content of " + name.stored.toUtf8()});
+  DocumentPreviewView* preview = open(QStringLiteral("names.zip"), test::writeArchive("zip", files));
+  ArchivePreviewList* list = settledList(preview);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->entries().size(), names.size());
+  auto* view = list->findChild<QListView*>(QStringLiteral("archivePreviewScroll"));
+  ASSERT_NE(view, nullptr);
+  const auto rowOf = [&](const QString& stored) {
+    for (int i = 0; i < list->entries().size(); ++i)
+      if (list->entries()[i].path == stored) return i;
+    return -1;
+  };
+  for (const Name& name : names) {
+    SCOPED_TRACE(name.shown.toStdString());
+    const int row = rowOf(name.stored);
+    ASSERT_GE(row, 0) << "the entry keeps its stored path";
+    const QModelIndex index = view->model()->index(row, 0);
+    EXPECT_EQ(index.data(Qt::DisplayRole).toString(), name.shown);
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), name.shown);
+    EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), name.shown);
+  }
+
+  // A text whose name hides an escape sequence opens as the text it is, by its stored name.
+  const int esc = rowOf(names[3].stored);
+  view->setCurrentIndex(view->model()->index(esc, 0));
+  QTest::keyClick(view, Qt::Key_Enter);
+  DocumentPreviewView* nested = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (auto* v : window.findChildren<DocumentPreviewView*>())
+      if (v != preview && !v->loading()) nested = v;
+    return nested != nullptr;
+  }));
+  EXPECT_EQ(nested->name(), names[3].stored);
+  EXPECT_EQ(nested->kind(), DocumentPreviewKind::text);
+  auto* text = nested->findChild<QPlainTextEdit*>(QStringLiteral("documentPreviewText"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->toPlainText(), u"content of "_qs + names[3].stored);
+  AppModalDialog* top = test::shownDialog(&window);
+  ASSERT_NE(top, nullptr);
+  auto* frame = top->findChild<ReportModalTemplate*>();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->title(),
+            tr_(QStringLiteral("ws_document_preview_title"), {{QStringLiteral("name"), names[3].shown}}));
+  top->reject();
 }
 
 TEST_F(DocumentPreviewDialogTest, AnEncryptedArchiveAsksUntilThePasswordIsRightOrTheUserGivesUp) {

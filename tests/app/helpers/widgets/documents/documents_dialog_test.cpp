@@ -111,7 +111,9 @@ class DocumentsDialogTest : public test::DialogHostTest {
   std::vector<QCoro::Task<std::optional<QStringList>>> tasks;
 };
 
-TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankText) {
+// The product is named by its first non-blank text, and by its name after it: two products of one model
+// ("DIN 933") had the same title.
+TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankTextAndItsName) {
   const QString title = QStringLiteral("T");
   EXPECT_EQ(documentsDialogTitle(title, QStringLiteral(" M-1 "), QStringLiteral("A"), std::nullopt),
             QStringLiteral("T — M-1"));
@@ -119,6 +121,14 @@ TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankText) {
             QStringLiteral("T — Bolt"));
   EXPECT_EQ(documentsDialogTitle(title, QStringLiteral(" "), QStringLiteral(""), QStringLiteral("  ")),
             title);
+  EXPECT_EQ(documentsDialogTitle(title, QStringLiteral("DIN 933"), std::nullopt, QStringLiteral(" Bolt M8 ")),
+            QStringLiteral("T — DIN 933 · Bolt M8"));
+  EXPECT_EQ(documentsDialogTitle(title, QStringLiteral("DIN 933"), std::nullopt, QStringLiteral("Bolt M10")),
+            QStringLiteral("T — DIN 933 · Bolt M10"));
+  EXPECT_EQ(documentsDialogTitle(title, std::nullopt, QStringLiteral("A-7"), QStringLiteral("Nut")),
+            QStringLiteral("T — A-7 · Nut"));
+  EXPECT_EQ(documentsDialogTitle(title, QStringLiteral("Nut"), std::nullopt, QStringLiteral("Nut")),
+            QStringLiteral("T — Nut"));
   EXPECT_EQ(documentsDialogTitle(std::nullopt, std::nullopt, std::nullopt, std::nullopt),
             tr_("ws_document_title"));
   EXPECT_EQ(documentIdsOrNull({}), std::nullopt);
@@ -126,6 +136,7 @@ TEST_F(DocumentsDialogTest, TitlesNameTheProductByItsFirstNonBlankText) {
 }
 
 TEST_F(DocumentsDialogTest, ABoundRunUploadsEachFileWithTheEntityAndOneNote_AndReportsTheFailedOne) {
+  test::runTask(AppMessageCatalog::instance().changeLanguage(Language::english()));
   test::ShownMessages messages;
   DocumentsDialog* d = openBound();
   ASSERT_NE(d, nullptr);
@@ -156,9 +167,41 @@ TEST_F(DocumentsDialogTest, ABoundRunUploadsEachFileWithTheEntityAndOneNote_AndR
   EXPECT_EQ(messages.texts()[messages.texts().size() - 2], warning);
   EXPECT_EQ(Translator::translateVariant(QStringLiteral("ws_document_upload_errors"), QStringLiteral("ru")),
             QStringLiteral(", ошибок: {count}"));
+  // The refused file is named with its reason.
+  EXPECT_EQ(messages.last(),
+            QStringLiteral("huge.bin: Too much data to send at once. Choose smaller files."));
 
   // Reopened, the service lists what it keeps for the entity.
   EXPECT_EQ(store().document(d->documents()[1].id.toStdString())->links.size(), 1u);
+}
+
+// Of several files refused for different reasons, the last reason alone was told, and no file named:
+// each reason is told once with the files it refused, the others uploaded as before. A name is told as
+// lists show names: its hidden characters as marks ("tool\u202Eexe.pdf" would read "toolfdp.exe").
+TEST_F(DocumentsDialogTest, FilesRefusedInOneRunAreNamedWithTheirReasons) {
+  test::runTask(AppMessageCatalog::instance().changeLanguage(Language::english()));
+  test::ShownMessages messages;
+  DocumentsDialog* d = openBound();
+  ASSERT_NE(d, nullptr);
+  const test::FakeServiceError refusal{
+      .code = 42201, .http = 422, .messageEn = "This kind of file is not accepted"};
+  backend.queueReply("/zenmor.DocumentsService/Upload", test::FakeReply::serviceError(refusal));
+  backend.queueReply("/zenmor.DocumentsService/Upload", test::FakeReply::serviceError(refusal));
+  dialogs->picked = {
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("setup.exe"), "MZ"),
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("tool\u202Eexe.pdf"), "MZ"),
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("scan.tiff"), QByteArray(26'214'401, 'x')),
+      std::make_shared<test::BytesPickedFile>(QStringLiteral("act.pdf"), "%PDF-1")};
+  test::click(d->findChild<QWidget*>(QStringLiteral("documentsAdd")));
+  ASSERT_TRUE(test::waitUntil([&] { return !d->busy() && d->documents().size() == 1; }));
+  EXPECT_EQ(names(d), QStringList{QStringLiteral("act.pdf")});
+  ASSERT_GE(messages.texts().size(), 2);
+  EXPECT_EQ(messages.texts()[messages.texts().size() - 2],
+            tr_("ws_document_uploaded") + tr_(QStringLiteral("ws_document_upload_errors"),
+                                              {{QStringLiteral("count"), QStringLiteral("3")}}));
+  EXPECT_EQ(messages.last(),
+            QStringLiteral("setup.exe, tool\uFFFDexe.pdf: This kind of file is not accepted\n"
+                           "scan.tiff: Too much data to send at once. Choose smaller files."));
 }
 
 // Files on disk as the platform's dialog picks them. One far over the upload limit (a sparse file of
@@ -187,7 +230,8 @@ TEST_F(DocumentsDialogTest, FilesOnDiskOverTheLimitOrOfAnotherKindAreRefusedWith
   EXPECT_LT(test::peakResidentKiB() - peakBefore, 64 * 1024) << "KiB more at the peak";
   EXPECT_EQ(names(d), QStringList{QStringLiteral("act.txt")});
   EXPECT_EQ(backend.callCount("/zenmor.DocumentsService/Upload"), 1);
-  EXPECT_EQ(messages.last(), QStringLiteral("Too much data to send at once. Choose smaller files."));
+  EXPECT_EQ(messages.last(),
+            QStringLiteral("huge.pdf: Too much data to send at once. Choose smaller files."));
 
   messages.clear();
   dialogs->picked = {std::make_shared<QFilePickedFile>(test::makeFifo(dir.path(), QStringLiteral("pipe")))};

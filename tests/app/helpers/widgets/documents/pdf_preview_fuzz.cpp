@@ -3,10 +3,8 @@
 // its bound at each step: the PDF library's work happens in the renderer, which is killed past its
 // bounds. A page the renderer answered is the size asked for.
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +15,7 @@
 
 #include "helpers/widgets/documents/pdf_preview_view.h"
 #include "support/fuzz_support.h"
+#include "support/pdf_preview_fixture.h"
 
 namespace {
 
@@ -37,16 +36,6 @@ constexpr qint64 kStepMs = 3000;
 #else
 constexpr qint64 kStepMs = 1000;
 #endif
-
-// Waits in the event loop for `done`, waking for events and a tick, at most `limit`.
-template <typename Done>
-bool settle(Done done, int limitMs) {
-  QTimer tick;
-  tick.start(50);
-  const QDeadlineTimer deadline(limitMs);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return done();
-}
 
 bool settledInSight(const PdfPreviewView& view) {
   if (view.isUnreadable()) return true;
@@ -72,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   view->resize(420, 560);
   view->grab();
   if (threadCpuMs() - started > kStepMs) fail("opening", threadCpuMs() - started);
-  if (!settle([&] { return settledInSight(*view); }, waitMs))
+  if (!test::settle([&] { return settledInSight(*view); }, std::chrono::milliseconds(waitMs)))
     fail("the pages in sight never settled", waitMs);
 
   started = threadCpuMs();
@@ -82,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   view->resize(300, 500);
   view->grab();
   if (threadCpuMs() - started > kStepMs) fail("scrolling and resizing", threadCpuMs() - started);
-  settle([&] { return settledInSight(*view); }, waitMs);
+  test::settle([&] { return settledInSight(*view); }, std::chrono::milliseconds(waitMs));
   for (int page = 0; page < view->pageCount() && page < PdfPreviewView::kMaxContinuousPages; ++page) {
     const QImage image = view->pageImage(page);
     if (!image.isNull() && (image.width() > 8192 || image.height() > 8192)) fail("a page past the sizes", 0);

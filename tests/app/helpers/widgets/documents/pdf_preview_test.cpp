@@ -1,21 +1,18 @@
 // The PDF preview as the document preview opens it: pages drawn by the renderer process, pages past its
 // bounds shown as not drawn while the window answers, and a renderer that fails, crashes or answers
 // garbage costing a page, never the program.
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <iostream>
+#include <limits>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,91 +20,28 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
-#include "helpers/utils/pdf_render_process.h"
-#include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/pdf_preview_view.h"
+#include "helpers/widgets/documents/pdf_render_process.h"
+#include "helpers/widgets/documents/pdf_renderer_channel.h"
 #include "renderer/pdf_render_protocol.h"
-#include "support/dialog_host.h"
 #include "support/pdf_fixtures.h"
-#include "support/run_task.h"
+#include "support/pdf_preview_fixture.h"
 #include "support/shown_messages.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 
 namespace pdf_preview_test {
 
-struct Cost {
-  qint64 cpuMs = 0;
-  qint64 wallMs = 0;
-};
-
-// The interface thread's CPU time and the wall-clock time of a step.
-Cost costOf(const std::function<void()>& step) {
-  QElapsedTimer wall;
-  wall.start();
-  const qint64 cpu = test::threadCpuMs();
-  step();
-  return {test::threadCpuMs() - cpu, wall.elapsed()};
-}
-
-// Runs the event loop until `done`, waking for events only (a tick every 50 ms for the check), so that
-// the wait costs the interface thread nothing of its own.
-bool settle(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
-  QTimer tick;
-  tick.start(50);
-  const QDeadlineTimer deadline(limit);
-  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return done();
-}
+using test::costOf;
+using test::openedAnswer;
+using test::PdfPreviewTest;
+using test::printedToRenderer;
+using test::settle;
+using Cost = test::StepCost;
 
 // The bound of one step of the window: a second, scaled as the timing bounds are under the sanitizers.
 constexpr qint64 kStepBoundMs = test::kHostileBoundMs / 5;
-
-// A shell command that sends `bytes` as one message on the renderer's socket, as printf's octal
-// escapes (the shell's printf writes its output at once).
-QString printed(const QByteArray& bytes) {
-  QString format;
-  for (const char c : bytes) format += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
-  return QStringLiteral("printf '%1' >&%2").arg(format).arg(pdf_render::kSocketFile);
-}
-
-QByteArray openedMessage(quint32 count, float width, float height) {
-  QByteArray message = pdf_render::message(pdf_render::kOpened, {count});
-  pdf_render::appendSize(message, width);
-  pdf_render::appendSize(message, height);
-  return message;
-}
-
-class PdfPreviewTest : public test::DialogHostTest {
- public:
-  void SetUp() override {
-    DialogHostTest::SetUp();
-    ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::english())));
-  }
-  void TearDown() override {
-    PdfRenderProcess::setProgramForTests({});
-    if (QWidget* dialog = test::shownDialog(&window)) dialog->close();
-    test::processEventsFor(std::chrono::milliseconds(20));
-  }
-
-  // Opens the preview of the bytes and answers its PDF view once the renderer has opened the document
-  // or could not.
-  PdfPreviewView* open(QByteArray bytes, const QString& name = QStringLiteral("document.pdf")) {
-    auto loader = [bytes = std::move(bytes)]() -> QCoro::Task<QByteArray> { co_return bytes; };
-    tasks.push_back(showDocumentBytesPreviewDialog(&window, name, loader));
-    PdfPreviewView* view = nullptr;
-    settle([&] {
-      QWidget* dialog = test::shownDialog(&window);
-      view = dialog ? dialog->findChild<PdfPreviewView*>(QStringLiteral("documentPreviewPdf")) : nullptr;
-      return view && (view->isOpened() || view->isUnreadable());
-    });
-    return view;
-  }
-
-  std::vector<QCoro::Task<>> tasks;
-};
 
 // A page whose drawing has no end in sight (2 million path operators, 88 KB; forms drawing each other
 // ten times a level six deep, 3 KB: minutes, and gigabytes) held the window: the PDF library's lock
@@ -161,6 +95,32 @@ TEST_F(PdfPreviewTest, APageThatDrawsWithoutEndIsStoppedAndSaysSoWhileTheWindowA
   }
 }
 
+// A page on its way was a plain white sheet for up to the renderer's bound: it says that it is being
+// drawn, in the language shown, until it is drawn or said not to be.
+TEST_F(PdfPreviewTest, APageOnItsWaySaysItIsBeingDrawn) {
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    PdfPreviewView* view = open(test::manyPathOperatorsPdf());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isOpened());
+    ASSERT_EQ(view->pageState(0), PdfPreviewView::PageState::waiting);
+    EXPECT_EQ(view->pageText(0), tr_("ws_document_preview_page_drawing"));
+    // The words stand in the middle of the sheet in sight.
+    const QImage shot = view->viewport()->grab().toImage();
+    const QRect middle(shot.width() / 2 - 120, shot.height() / 2 - 20, 240, 40);
+    int ink = 0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+      for (int x = middle.left(); x <= middle.right(); ++x)
+        if (qGray(shot.pixel(x, y)) < 180) ++ink;
+    EXPECT_GT(ink, 50) << "the sheet is blank where the words should be";
+    QPointer<QWidget> dialog = view->window();
+    dialog->close();
+    settle([&] { return dialog.isNull(); });
+  }
+  ASSERT_TRUE(test::runTask(Translator::changeLanguage(Language::english())));
+}
+
 // The other pages of a document with such a page are drawn by a renderer started again, and the page
 // that failed is not asked for again as the reader scrolls over it.
 TEST_F(PdfPreviewTest, TheRestOfTheDocumentIsDrawnAndAFailedPageIsNotTriedAgain) {
@@ -195,8 +155,8 @@ TEST_F(PdfPreviewTest, TheRestOfTheDocumentIsDrawnAndAFailedPageIsNotTriedAgain)
 // A renderer that cannot start, ends, writes garbage, crashes or answers what was not asked: the
 // document or its page is shown as not drawn, and the program goes on.
 TEST_F(PdfPreviewTest, ARendererThatFailsOrLiesCostsThePageNotTheProgram) {
-  const QByteArray onePage = openedMessage(1, 595, 842);
-  const QString opensThen = printed(onePage) + QStringLiteral("; sleep 0.5; ");
+  const QByteArray onePage = openedAnswer(1, 595, 842);
+  const QString opensThen = printedToRenderer(onePage) + QStringLiteral("; sleep 0.5; ");
   const struct {
     const char* name;
     QString program;
@@ -206,23 +166,24 @@ TEST_F(PdfPreviewTest, ARendererThatFailsOrLiesCostsThePageNotTheProgram) {
       {"no renderer", QStringLiteral("/nonexistent/zenmor-renderer"), {}, true},
       {"ends at once", QStringLiteral("/bin/sh"), QStringLiteral("exit 3"), true},
       {"garbage at once", QStringLiteral("/bin/sh"),
-       printed("not an answer at all") + QStringLiteral("; exec sleep 30"), true},
+       printedToRenderer("not an answer at all") + QStringLiteral("; exec sleep 30"), true},
       {"a page count with no size", QStringLiteral("/bin/sh"),
-       printed(pdf_render::message(pdf_render::kOpened, {5})) + QStringLiteral("; exec sleep 30"), true},
+       printedToRenderer(pdf_render::message(pdf_render::kOpened, {5})) + QStringLiteral("; exec sleep 30"),
+       true},
       {"a page of no size", QStringLiteral("/bin/sh"),
-       printed(openedMessage(1, std::numeric_limits<float>::quiet_NaN(), 842)) +
+       printedToRenderer(openedAnswer(1, std::numeric_limits<float>::quiet_NaN(), 842)) +
            QStringLiteral("; exec sleep 30"),
        true},
       {"garbage for a page", QStringLiteral("/bin/sh"),
-       opensThen + printed("\xff\xff\xff\xffjunk") + QStringLiteral("; exec sleep 30"), false},
+       opensThen + printedToRenderer("\xff\xff\xff\xffjunk") + QStringLiteral("; exec sleep 30"), false},
       {"a crash while drawing", QStringLiteral("/bin/sh"),
        opensThen + QStringLiteral("ulimit -c 0; kill -SEGV $$"), false},
       {"a page of another size", QStringLiteral("/bin/sh"),
-       opensThen + printed(pdf_render::message(pdf_render::kRender, {0, 1, 1})) +
+       opensThen + printedToRenderer(pdf_render::message(pdf_render::kRender, {0, 1, 1})) +
            QStringLiteral("; exec sleep 30"),
        false},
       {"a page nobody asked for", QStringLiteral("/bin/sh"),
-       opensThen + printed(pdf_render::message(pdf_render::kRender, {7, 595, 842})) +
+       opensThen + printedToRenderer(pdf_render::message(pdf_render::kRender, {7, 595, 842})) +
            QStringLiteral("; exec sleep 30"),
        false},
   };
@@ -266,7 +227,7 @@ class RendererByHand {
     EXPECT_EQ(::ftruncate(_pixelsFile, pdf_render::kPixelBytes), 0);
     const int child = ends[1];
     _process.setChildProcessModifier([child] { ::dup2(child, pdf_render::kSocketFile); });
-    _process.start(PdfRenderProcess::rendererPath(), {QString::number(memoryMiB)});
+    _process.start(PdfRendererChannel::rendererPath(), {QString::number(memoryMiB)});
     ::close(child);
 
     EXPECT_EQ(
@@ -332,7 +293,7 @@ TEST_F(PdfPreviewTest, TheRendererEndsItselfPastItsMemoryBound) {
     renderer.send(pdf_render::message(pdf_render::kRender, {0, 842, 0}));
     QElapsedTimer wall;
     wall.start();
-    EXPECT_EQ(renderer.answer(std::chrono::seconds(30)), openedMessage(1, 595, 842));
+    EXPECT_EQ(renderer.answer(std::chrono::seconds(30)), openedAnswer(1, 595, 842));
     const QByteArray drawn = renderer.answer(std::chrono::seconds(30));
     if (c.drawn) {
       // 842 x 842 / 595 = 1191.5

@@ -1,7 +1,7 @@
 // The delivery report of one administrators' inbox row against the fake service: the report's pages are
 // walked up to the recipient's, devices show dashes for what is missing, the view button follows the
-// kind of row, the read chip prefers the report, the search filters the devices, and a window closed
-// during the look-up shows nothing.
+// kind of row, the read chip prefers the report, the search filters the devices, the recipient's label
+// is held to a value's bound, and a window closed during the look-up shows nothing.
 #include "helpers/widgets/inbox/admin_inbox_delivery_dialog.h"
 
 #include <QApplication>
@@ -23,6 +23,7 @@
 #include "controller/apps/admin/broadcast_dialog_services_setup.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/session/auth_service.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/table/generic_table.h"
 #include "support/hostile_answers.h"
@@ -31,6 +32,7 @@
 #include "support/run_task.h"
 #include "support/shown_bounds.h"
 #include "support/shown_messages.h"
+#include "support/shown_text_net.h"
 #include "support/sign_in_pages_test.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
@@ -270,6 +272,52 @@ TEST_F(AdminInboxDeliveryDialogTest, TheReportHoldsWhatTheServiceSentWithinTheSh
     test::shownDialog(&window)->reject();
     test::runTask(std::move(*task));
   }
+}
+
+// The recipient's label holds one value. Set raw with 9,000 characters, past a value's thousand but short
+// of a text of its own's ten thousand, the net of shown text names it with the kind it was bounded as;
+// once the dialog shows the recipient again through the bounded place (a search typed), it passes.
+TEST_F(AdminInboxDeliveryDialogTest, ARecipientLabelSetRawPastAValueIsNamedByTheNet) {
+  const QString address = QString(8988, u'r') + QStringLiteral("@example.com");
+  backend.setHandler(rpc::kNotificationsGetBroadcastReport, [address](const test::FakeCall& call) {
+    zenmor::BroadcastReportResponse response;
+    response.set_broadcast_id(call.requestAs<zenmor::GetBroadcastReportRequest>().id());
+    zenmor::BroadcastReportUser* user = response.add_users();
+    user->set_user_id("u7");
+    user->set_email(address.toStdString());
+    user->add_devices()->set_platform("linux");
+    response.set_total(1);
+    response.set_page(1);
+    response.set_limit(100);
+    response.set_total_pages(1);
+    return test::FakeReply::message(response);
+  });
+  AdminInboxDeliveryDialog* report = open(broadcastRow("b1", "u7"));
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return report->recipient().has_value() && !report->isLoading(); }));
+  QWidget* dialog = test::shownDialog(&window);
+  auto* recipient = report->findChild<QLabel*>(QStringLiteral("adminInboxDeliveryRecipient"));
+  ASSERT_NE(recipient, nullptr);
+  EXPECT_EQ(markedShownKind(recipient), ShownTextKind::value);
+  std::vector<test::ShownTextBreach> breaches = test::shownTextBreaches({dialog});
+  EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
+
+  recipient->setText(address);
+  breaches = test::shownTextBreaches({dialog});
+  ASSERT_EQ(breaches.size(), 1u) << test::describeBreaches(breaches);
+  EXPECT_EQ(breaches.front().widget, QStringLiteral("QLabel adminInboxDeliveryRecipient"));
+  EXPECT_EQ(breaches.front().part, QStringLiteral("text"));
+  EXPECT_EQ(breaches.front().heldAs, QStringLiteral("one value"));
+  EXPECT_EQ(breaches.front().over, QStringLiteral("9,000 characters (bound 1,000)"));
+
+  GenericTable* table = report->table();
+  table->searchField()->setFocus();
+  QTest::keyClicks(table->searchField(), QStringLiteral("linux"));
+  ASSERT_TRUE(test::waitUntil([&] { return recipient->text() != address; }));
+  breaches = test::shownTextBreaches({dialog});
+  EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
+  test::shownDialog(&window)->reject();
+  test::runTask(std::move(*task));
 }
 
 // A report whose pages never end (a page count at its largest) and never hold the recipient: the walk

@@ -58,6 +58,26 @@ class CreateIssueDialogTest : public test::WorkspacePagesTest {
   std::optional<QCoro::Task<>> task;
 };
 
+// The description was three lines high with half the dialog empty below the buttons: it takes the
+// dialog's free height, and keeps its four lines at least.
+TEST_F(CreateIssueDialogTest, TheDescriptionTakesTheDialogsFreeHeight) {
+  CreateIssueDialog* d = open();
+  ASSERT_NE(d, nullptr);
+  AppModalDialog* dialog = test::shownDialog(&window);
+  ASSERT_NE(dialog, nullptr);
+  test::processEventsFor(std::chrono::milliseconds(100));
+  auto* description = d->findChild<ShiftEnterTextField*>(QStringLiteral("issueDescriptionField"));
+  ASSERT_NE(description, nullptr);
+  EXPECT_GE(description->viewport()->height(), 4 * description->fontMetrics().lineSpacing());
+  // The lowest of the dialog's parts, the line under the Send button, ends at the dialog's bottom.
+  auto* lowest = d->findChild<MyText*>(QStringLiteral("issueSendNeedsConsent"));
+  ASSERT_NE(lowest, nullptr);
+  const int spare = d->height() - lowest->mapTo(d, QPoint(0, lowest->height())).y();
+  EXPECT_LE(spare, 24) << "px left empty under the dialog's last line";
+  dialog->reject();
+  test::runTask(std::move(*task));
+}
+
 TEST_F(CreateIssueDialogTest, TheServiceVersionIsTrimmedOrUnknown) {
   serveVersion(" 9.9.9 ");
   EXPECT_EQ(test::runTask(serverVersionAtIssue()), QStringLiteral("9.9.9"));

@@ -98,21 +98,34 @@ class IssueFilesDialogTest : public test::WorkspacePagesTest {
   std::optional<QCoro::Task<>> remoteTask;
 };
 
-TEST_F(IssueFilesDialogTest, APickIsTakenWithinTheLimitsAndTheLastRefusalIsReported) {
+// The refusals of a pick are told in one message after it, each with the files it refused (the last
+// refusal alone said what went wrong but not with which file).
+TEST_F(IssueFilesDialogTest, APickIsTakenWithinTheLimitsAndEachRefusedFileIsNamed) {
   // The catalog's texts of "issues.attachments_limit" and "issues.attachment_too_large".
-  const char* kLimit = "At most 10 files can be attached.";
-  const char* kTooLarge = "A file may be at most 25 MB.";
+  const QString limit = QStringLiteral("At most 10 files can be attached.");
+  const QString tooLarge = QStringLiteral("A file may be at most 25 MB.");
   const struct {
     const char* name;
     int startWith;
     QList<std::pair<qint64, bool>> files;  // size, and whether a byte of content is kept
     int expectedCount;
-    const char* message;
+    QString message;
   } cases[] = {
-      {"twelve into none", 0, QList<std::pair<qint64, bool>>(12, {3, true}), 10, kLimit},
-      {"oversized, then two into nine", 9, {{26'214'401, true}, {3, true}, {3, true}}, 10, kLimit},
-      {"exactly the limit", 0, {{26'214'400, true}}, 1, nullptr},
-      {"one byte over, then a good one", 0, {{26'214'401, true}, {1, true}}, 1, kTooLarge},
+      {"twelve into none", 0, QList<std::pair<qint64, bool>>(12, {3, true}), 10,
+       QStringLiteral("f10.txt, f11.txt: ") + limit},
+      {"fifteen into none", 0, QList<std::pair<qint64, bool>>(15, {3, true}), 10,
+       QStringLiteral("f10.txt, f11.txt, f12.txt and 2 more: ") + limit},
+      {"oversized, then two into nine",
+       9,
+       {{26'214'401, true}, {3, true}, {3, true}},
+       10,
+       QStringLiteral("f0.txt: ") + tooLarge + QStringLiteral("\nf2.txt: ") + limit},
+      {"exactly the limit", 0, {{26'214'400, true}}, 1, QString()},
+      {"one byte over, then a good one",
+       0,
+       {{26'214'401, true}, {1, true}},
+       1,
+       QStringLiteral("f0.txt: ") + tooLarge},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,8 +141,8 @@ TEST_F(IssueFilesDialogTest, APickIsTakenWithinTheLimitsAndTheLastRefusalIsRepor
     ASSERT_TRUE(test::waitUntil([&] { return !d->busy() && d->drafts().size() == c.expectedCount; }));
     test::processEventsFor(std::chrono::milliseconds(20));
     EXPECT_EQ(d->drafts().size(), c.expectedCount);
-    if (c.message) {
-      EXPECT_EQ(messages.last(), QString::fromUtf8(c.message));
+    if (!c.message.isEmpty()) {
+      EXPECT_EQ(messages.texts(), QStringList{c.message}) << "one message for the whole pick";
     } else {
       EXPECT_TRUE(messages.texts().isEmpty());
     }

@@ -1,4 +1,5 @@
 #include <QFontMetricsF>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,9 @@
 #include <limits>
 #include <memory>
 
+#include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
+#include "helpers/theme/style_notifier.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/data_label.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -258,32 +261,159 @@ TEST_F(MyTextTest, AWrappedLabelMeasuresAWidthOnceUntilItsTextFontOrMarginsChang
 
 // The size hints of a wrapped label of a long text: QLabel laid the whole text out three times for them,
 // once at no width, where every character is a line of its own (over twice the cost of the height for
-// three widths). They cost about one layout now: the height at eighty average characters, which a layout
-// asks for anyway.
+// three widths), and a selectable one each time twice. They cost about one layout now, the kit's label
+// and the plain measured label of a dialog's field alike: the height at eighty average characters, which
+// a layout asks for anyway.
 TEST_F(MyTextTest, TheHintsOfALongWrappedLabelCostAboutOneLayout) {
   QString text;
   for (int i = 0; text.size() < kMaxLabelTextLength; ++i) text += QChar(u'a' + i % 26);
-  // A label measures a width once, so each run takes a new one; the smaller figure of three runs counts,
-  // as a run beside other programs may lose the processor's caches halfway through one measure.
-  qint64 hintsMs = std::numeric_limits<qint64>::max();
-  qint64 widthsMs = std::numeric_limits<qint64>::max();
-  for (int run = 0; run < 3; ++run) {
-    DataLabel label(text, MyTextType::bodyMedium, {});
-    label.setWordWrap(true);
-    label.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    qint64 started = layoutCpuMs();
-    const QSize hint = label.sizeHint();
-    const QSize minimum = label.minimumSizeHint();
-    hintsMs = std::min(hintsMs, layoutCpuMs() - started);
-    started = layoutCpuMs();
-    for (const int width : {300, 400, 500}) (void)label.heightForWidth(width);
-    widthsMs = std::min(widthsMs, layoutCpuMs() - started);
-    EXPECT_EQ(hint.height(), label.heightForWidth(hint.width()));
-    EXPECT_LT(minimum.width(), hint.width());
-    EXPECT_LE(minimum.height(), 2 * label.fontMetrics().lineSpacing());
+  const struct {
+    const char* name;
+    std::function<QLabel*()> make;
+  } labels[] = {
+      {"the kit's label", [&] { return new DataLabel(text, MyTextType::bodyMedium, {}); }},
+      {"a dialog's field", [&] { return new MeasuredLabel(ShownTextKind::text, text); }},
+  };
+  for (const auto& kind : labels) {
+    SCOPED_TRACE(kind.name);
+    // A label measures a width once, so each run takes a new one; the smaller figure of three runs
+    // counts, as a run beside other programs may lose the processor's caches halfway through one measure.
+    qint64 hintsMs = std::numeric_limits<qint64>::max();
+    qint64 widthsMs = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+      std::unique_ptr<QLabel> label(kind.make());
+      label->setWordWrap(true);
+      label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+      qint64 started = layoutCpuMs();
+      const QSize hint = label->sizeHint();
+      const QSize minimum = label->minimumSizeHint();
+      hintsMs = std::min(hintsMs, layoutCpuMs() - started);
+      started = layoutCpuMs();
+      for (const int width : {300, 400, 500}) (void)label->heightForWidth(width);
+      widthsMs = std::min(widthsMs, layoutCpuMs() - started);
+      EXPECT_EQ(hint.height(), label->heightForWidth(hint.width()));
+      EXPECT_LT(minimum.width(), hint.width());
+      EXPECT_LE(minimum.height(), 2 * label->fontMetrics().lineSpacing());
+    }
+    std::cout << "  " << kind.name << ": hints " << hintsMs << " ms, three more widths " << widthsMs << " ms"
+              << std::endl;
+    EXPECT_LE(hintsMs, std::max<qint64>(widthsMs * 3 / 2, 10));
   }
-  std::cout << "  hints " << hintsMs << " ms, three more widths " << widthsMs << " ms" << std::endl;
-  EXPECT_LE(hintsMs, std::max<qint64>(widthsMs * 3 / 2, 10));
+}
+
+// A wrapped label measures its heights apart from what it shows, as QLabel measures them: a height one
+// pixel short cuts the last line of a name or a comment. Every width of each text gets the height a
+// QLabel of the same text, font and margins gives it, selectable or not.
+TEST_F(MyTextTest, AMeasuredLabelGivesEveryWidthTheHeightQLabelGivesIt) {
+  const QString words = QStringLiteral("Склад готовой продукции на Ленина, секция ");
+  const struct {
+    const char* name;
+    QString text;
+  } texts[] = {
+      {"a word", QStringLiteral("Документы")},
+      {"a name of two lines", QStringLiteral("ООО «Север»\nИНН 7701234567")},
+      {"a long comment", words.repeated(120)},
+      {"paragraphs and an empty line", words.repeated(8) + QStringLiteral("\n\n") + words.repeated(5)},
+      {"an unbroken run", boundedLabelText(QString(3000, u'w'))},
+      {"a line break of Unicode", words + QChar::LineSeparator + words},
+  };
+  const struct {
+    const char* name;
+    bool selectable;
+    QMargins margins;
+    int margin;
+    int minimumHeight;
+  } setups[] = {
+      {"plain", false, {}, 0, 0},
+      {"selectable", true, {}, 0, 0},
+      {"with margins", false, {3, 5, 7, 9}, 2, 0},
+      {"selectable with margins", true, {3, 5, 7, 9}, 2, 0},
+      {"with a minimum height", true, {}, 0, 60},
+  };
+  QFont font = QLabel().font();
+  font.setPixelSize(13);
+  for (const auto& text : texts) {
+    for (const auto& setup : setups) {
+      SCOPED_TRACE(std::string(text.name) + ", " + setup.name);
+      const auto configure = [&](QLabel& label) {
+        label.setTextFormat(Qt::PlainText);
+        label.setText(text.text);
+        label.setWordWrap(true);
+        label.setFont(font);
+        label.setContentsMargins(setup.margins);
+        label.setMargin(setup.margin);
+        label.setMinimumHeight(setup.minimumHeight);
+        if (setup.selectable) label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+      };
+      MeasuredLabel measured;
+      QLabel plain;
+      configure(measured);
+      configure(plain);
+      for (const int width : {1, 40, 97, 160, 333, 640, 2000}) {
+        EXPECT_EQ(measured.heightForWidth(width), plain.heightForWidth(width)) << "width " << width;
+      }
+    }
+  }
+}
+
+// A kit text of another user's long text is asked its height and its lines at one width again and again
+// (by its layouts, and at each paint); each laid all of it out. A width is laid out once, and again only
+// when the text or its style changes.
+TEST_F(MyTextTest, AKitTextLaysAWidthOutOnceUntilItsTextOrStyleChanges) {
+  QString text;
+  while (text.size() < kMaxLabelTextLength) text += QStringLiteral("слово word ");
+  MyTextOptions literal;
+  literal.literal = true;
+  MyText shown(text, MyTextType::bodyMedium, literal);
+  shown.resize(320, 2000);
+  qint64 started = layoutCpuMs();
+  const int measured = shown.heightForWidth(320);
+  const qint64 firstMs = layoutCpuMs() - started;
+  started = layoutCpuMs();
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(shown.heightForWidth(320), measured);
+    EXPECT_FALSE(shown.visibleLines().isEmpty());
+  }
+  const qint64 againMs = layoutCpuMs() - started;
+  std::cout << "  first " << firstMs << " ms, twenty more heights and lines " << againMs << " ms"
+            << std::endl;
+  EXPECT_LE(againMs, std::max<qint64>(firstMs, 5)) << "the width was laid out again";
+
+  // What it was laid out with changed: laid out anew, as a new text of the same would be.
+  const auto fresh = [&](const QString& other, const MyTextOptions& options) {
+    return MyText(other, MyTextType::bodyMedium, options).heightForWidth(320);
+  };
+  shown.setText(QStringLiteral("short"));
+  EXPECT_EQ(shown.heightForWidth(320), fresh(QStringLiteral("short"), literal));
+  shown.setText(text);
+  EXPECT_EQ(shown.heightForWidth(320), measured);
+  MyTextStyle::setFontFamily(QStringLiteral("DejaVu Sans"));
+  emit AppStyle::notifier()->restyled();
+  EXPECT_EQ(shown.heightForWidth(320), fresh(text, literal));
+}
+
+// A one-line label of a value shows one line whatever breaks the value holds: the font's eliding keeps a
+// line break, and a title of many short lines showed as many lines as fitted its width.
+TEST_F(MyTextTest, AnElidedLabelShowsItsValueOnOneLine) {
+  const struct {
+    const char* name;
+    QString text;
+  } cases[] = {
+      {"line feeds", QStringLiteral("Отчёт\nпо остаткам\nпустой")},
+      {"carriage returns", QStringLiteral("Отчёт\r\nпо остаткам\rпустой")},
+      {"separators", QStringLiteral("Отчёт") + QChar::LineSeparator + QStringLiteral("пустой") +
+                         QChar::ParagraphSeparator + QStringLiteral("x")},
+      {"many short lines", QStringLiteral("x\n").repeated(5000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElidedDataLabel label(c.text, MyTextType::bodyMedium, {});
+    label.resize(400, 200);
+    EXPECT_EQ(measureShownText(label.text()).lines, 1) << label.text().left(40).toStdString();
+    EXPECT_LT(label.sizeHint().height(), 2 * label.fontMetrics().lineSpacing());
+    EXPECT_EQ(markedShownKind(&label), ShownTextKind::value);
+    EXPECT_EQ(label.fullText(), c.text);
+  }
 }
 
 }  // namespace

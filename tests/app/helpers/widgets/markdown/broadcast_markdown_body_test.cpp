@@ -143,6 +143,39 @@ DrawnInk drawnInkOf(const QImage& image, int from, int to) {
   return ink;
 }
 
+// How the number of an item is drawn beside its text, as a reader sees it.
+struct DrawnNumber {
+  DrawnInk number;  // in the row, left of the text
+  DrawnInk words;   // the item's text
+  DrawnInk alone;   // the number by itself, in the font it is drawn in
+  int textLeft = 0;
+};
+DrawnNumber drawnNumberOf(MarkdownSegmentView* view, const QTextBlock& block, int n) {
+  QAbstractTextDocumentLayout* layout = view->document()->documentLayout();
+  const QRectF rect = layout->blockBoundingRect(block);
+  const QTextLine line = block.layout()->lineAt(0);
+  DrawnNumber drawn;
+  drawn.textLeft = int(rect.left() + line.x());
+  const QRect row(0, int(rect.top() + line.y()), view->viewport()->width(), int(std::ceil(line.height())));
+  // The view draws on whatever is behind it: here white.
+  QImage shown(row.size(), QImage::Format_RGB32);
+  shown.fill(Qt::white);
+  view->viewport()->render(&shown, QPoint(), QRegion(row), QWidget::DrawChildren);
+  drawn.number = drawnInkOf(shown, 0, drawn.textLeft);
+  drawn.words = drawnInkOf(shown, drawn.textLeft + 2, shown.width());
+  const QFont font(block.charFormat().font(), view->viewport());
+  QImage alone(400, row.height() + 20, QImage::Format_RGB32);
+  alone.fill(Qt::white);
+  {
+    QPainter painter(&alone);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(100, QFontMetricsF(font).ascent() + 4), QString::number(n) + u'.');
+  }
+  drawn.alone = drawnInkOf(alone, 0, alone.width());
+  return drawn;
+}
+
 // The numbers of a numbered list of thousands: "2994." was drawn past the view's left edge as "994.",
 // and the numbers from the 251st item on stood elsewhere than those before. Every number is drawn whole
 // inside the view, as wide as the number alone is drawn, and the same way beside its text: the same gap
@@ -155,42 +188,75 @@ TEST_F(MarkdownBodyTest, EveryNumberOfALongListIsDrawnWholeAndAlikeBesideItsText
   ASSERT_NE(view, nullptr);
   // No caret beside an item's text.
   view->clearFocus();
-  QAbstractTextDocumentLayout* layout = view->document()->documentLayout();
   std::optional<int> firstGap;
   for (const int n : {1, 9, 10, 99, 100, 249, 250, 251, 252, 999, 1000, 2994, 3001}) {
     SCOPED_TRACE(n);
     const QTextBlock block = view->document()->findBlockByNumber(n - 1);
     ASSERT_EQ(block.text(), QStringLiteral("item"));
     ASSERT_EQ(MarkdownSegmentView::itemNumberOf(block), n);
-    const QRectF rect = layout->blockBoundingRect(block);
-    const QTextLine line = block.layout()->lineAt(0);
-    const int textLeft = int(rect.left() + line.x());
-    const QRect row(0, int(rect.top() + line.y()), view->viewport()->width(), int(std::ceil(line.height())));
-    // The view draws on whatever is behind it: here white.
-    QImage shown(row.size(), QImage::Format_RGB32);
-    shown.fill(Qt::white);
-    view->viewport()->render(&shown, QPoint(), QRegion(row), QWidget::DrawChildren);
-    const DrawnInk number = drawnInkOf(shown, 0, textLeft);
-    const DrawnInk words = drawnInkOf(shown, textLeft + 2, shown.width());
-    ASSERT_GE(number.left, 0) << "no number drawn";
-
-    // The number alone, in the font it is drawn in, on a white ground.
-    const QFont font(block.charFormat().font(), view->viewport());
-    QImage alone(400, row.height() + 20, QImage::Format_RGB32);
-    alone.fill(Qt::white);
-    {
-      QPainter painter(&alone);
-      painter.setFont(font);
-      painter.setPen(Qt::black);
-      painter.drawText(QPointF(100, QFontMetricsF(font).ascent() + 4), QString::number(n) + u'.');
-    }
-    const DrawnInk whole = drawnInkOf(alone, 0, alone.width());
-    EXPECT_GT(number.left, 0) << "at the view's edge";
-    EXPECT_NEAR(number.right - number.left, whole.right - whole.left, 1) << "cut";
-    EXPECT_NEAR(number.bottom, words.bottom, 1) << "off the text's baseline";
-    const int gap = textLeft - number.right;
+    const DrawnNumber drawn = drawnNumberOf(view, block, n);
+    ASSERT_GE(drawn.number.left, 0) << "no number drawn";
+    EXPECT_GT(drawn.number.left, 0) << "at the view's edge";
+    EXPECT_NEAR(drawn.number.right - drawn.number.left, drawn.alone.right - drawn.alone.left, 1) << "cut";
+    EXPECT_NEAR(drawn.number.bottom, drawn.words.bottom, 1) << "off the text's baseline";
+    const int gap = drawn.textLeft - drawn.number.right;
     if (!firstGap) firstGap = gap;
     EXPECT_NEAR(gap, *firstGap, 1) << "another gap before the text than item 1 has";
+  }
+}
+
+// A numbered list counts from the number it starts at, as the dialect has it: "2994. first" was drawn as
+// "1. first", and so was a list resumed at "3." after a paragraph. Its items are numbered on from there,
+// whatever their own markers say, across the runs a long list is drawn in and at every level, and each
+// number is drawn whole inside the view.
+TEST_F(MarkdownBodyTest, ANumberedListCountsFromItsStart) {
+  QString long1000;
+  for (int i = 1; i <= 260; ++i) long1000 += QStringLiteral("%1. long %2\n").arg(i == 1 ? 1000 : 1).arg(i);
+  struct Case {
+    const char* name;
+    QString text;
+    QList<std::pair<QString, int>> numbers;  // an item's text and its number
+  } cases[] = {
+      {"a list of 2994 and 2995",
+       u"2994. first\n2995. second\n"_qs,
+       {{u"first"_qs, 2994}, {u"second"_qs, 2995}}},
+      {"a list resumed at 3. after a paragraph",
+       u"1. one\n2. two\n\nBetween.\n\n3. three\n4. four\n"_qs,
+       {{u"one"_qs, 1}, {u"two"_qs, 2}, {u"three"_qs, 3}, {u"four"_qs, 4}}},
+      {"markers that skip", u"5. a\n1. b\n9. c\n"_qs, {{u"a"_qs, 5}, {u"b"_qs, 6}, {u"c"_qs, 7}}},
+      {"from 0", u"0. zero\n1. one\n"_qs, {{u"zero"_qs, 0}, {u"one"_qs, 1}}},
+      {"with parentheses", u"7) seven\n8) eight\n"_qs, {{u"seven"_qs, 7}, {u"eight"_qs, 8}}},
+      {"nested",
+       u"3. outer\n\n   12. inner\n   13. inner two\n4. outer two\n"_qs,
+       {{u"outer"_qs, 3}, {u"inner"_qs, 12}, {u"inner two"_qs, 13}, {u"outer two"_qs, 4}}},
+      {"nine digits", u"999999999. last\n"_qs, {{u"last"_qs, 999999999}}},
+      {"past one run of items",
+       long1000,
+       {{u"long 1"_qs, 1000}, {u"long 251"_qs, 1250}, {u"long 260"_qs, 1259}}},
+      {"an HTML list with a start",
+       u"<ol start=\"12\"><li>twelve</li><li>thirteen</li></ol>"_qs,
+       {{u"twelve"_qs, 12}, {u"thirteen"_qs, 13}}},
+      {"an HTML list with a start that is no number",
+       u"<ol start=\"-3x\"><li>first</li></ol>"_qs,
+       {{u"first"_qs, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    show(c.text);
+    MarkdownSegmentView* view = segment();
+    ASSERT_NE(view, nullptr);
+    view->clearFocus();
+    for (const auto& [itemText, n] : c.numbers) {
+      SCOPED_TRACE(itemText.toStdString());
+      QTextBlock block = view->document()->begin();
+      while (block.isValid() && block.text() != itemText) block = block.next();
+      ASSERT_TRUE(block.isValid());
+      EXPECT_EQ(MarkdownSegmentView::itemNumberOf(block), n);
+      const DrawnNumber drawn = drawnNumberOf(view, block, n);
+      ASSERT_GE(drawn.number.left, 0) << "no number drawn";
+      EXPECT_GT(drawn.number.left, 0) << "at the view's edge";
+      EXPECT_NEAR(drawn.number.right - drawn.number.left, drawn.alone.right - drawn.alone.left, 1) << "cut";
+    }
   }
 }
 

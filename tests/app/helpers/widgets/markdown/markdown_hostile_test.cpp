@@ -270,8 +270,8 @@ DrawnBody drawnBody(const BroadcastMarkdownBody& body) {
 QString itemMark(const QTextDocument& document, const QString& itemText) {
   for (QTextBlock b = document.begin(); b.isValid(); b = b.next()) {
     if (b.text() != itemText) continue;
-    if (const int number = MarkdownSegmentView::itemNumberOf(b); number > 0)
-      return QString::number(number) + u'.';
+    if (const std::optional<int> number = MarkdownSegmentView::itemNumberOf(b))
+      return QString::number(*number) + u'.';
     return b.textList() ? QStringLiteral("bullet") : QString();
   }
   return {};

@@ -785,4 +785,48 @@ TEST_F(GenericTableTest, ColumnsShareTheRoomTheWindowHas) {
   EXPECT_EQ(used(), grid()->viewport()->width());
 }
 
+// The row's buttons ended under the scroll bar at the program's size (the products' last one was reached
+// only by scrolling sideways): the text columns before them give width, down to what their texts need,
+// until the buttons end in the room; the columns after them are reached by scrolling as before, and the
+// columns' own widths are the ones saved.
+TEST_F(GenericTableTest, TheRowsButtonsStayInSightWhereTheColumnsBeforeThemCanGiveWidth) {
+  GenericTableProps props;
+  props.tableId = "actions_v1";
+  GenericTableColumn check = column("", "check", 48, 48);
+  check.isCheckColumn = true;
+  props.columns = {check, column("Name", "name", 300, 100), column("Model", "model", 200, 80),
+                   column("Actions", "action", 150, 150), column("Created", "created", 200, 120)};
+  props.rows = items(1, 3);
+  show(props, {700, 400});
+  QHeaderView* header = grid()->horizontalHeader();
+  const auto actionsEnd = [&] { return header->sectionViewportPosition(3) + header->sectionSize(3); };
+  const int room = grid()->viewport()->width();
+  ASSERT_LT(48 + 100 + 80 + 150, room) << "the case needs room for the buttons at the least widths";
+  ASSERT_GT(48 + 300 + 200 + 150, room) << "and none at the columns' own widths";
+  EXPECT_LE(actionsEnd(), room);
+  EXPECT_GE(actionsEnd(), room - 2) << "no more given than needed";
+  EXPECT_GE(header->sectionSize(1), 100);
+  EXPECT_GE(header->sectionSize(2), 80);
+  EXPECT_GT(header->sectionSize(1), header->sectionSize(2)) << "each gives in proportion to what it has over";
+  EXPECT_EQ(header->sectionSize(3), 150);
+  EXPECT_EQ(header->sectionSize(4), 200) << "the columns after the buttons keep their width";
+  EXPECT_GT(grid()->horizontalScrollBar()->maximum(), 0);
+
+  // A column the user drags keeps that width; the other gives what it can.
+  header->resizeSection(1, 320);
+  settle();
+  EXPECT_EQ(header->sectionSize(1), 320);
+  EXPECT_EQ(header->sectionSize(2), std::max(80, grid()->viewport()->width() - (48 + 320 + 150)));
+  EXPECT_LE(actionsEnd(), grid()->viewport()->width());
+  const QMap<QString, double> own{
+      {"check", 48}, {"name", 320}, {"model", 200}, {"action", 150}, {"created", 200}};
+  EXPECT_TRUE(test::waitUntil([&] { return LocalStorage::getColumnWidths("actions_v1") == own; }))
+      << "saved are the columns' own widths";
+
+  // With room enough for all of them, every column has its own width again (and a share of the rest).
+  window->resize(1400, 400);
+  settle();
+  EXPECT_GE(header->sectionSize(2), 200);
+}
+
 }  // namespace

@@ -650,8 +650,10 @@ TEST_F(WorkspaceInvitationsDialogTest, AnOutsideTokenShowsAsOneBoundedLineAndIsC
   }
 }
 
-// A used-up invitation ("1/1") read "Active: ✓" in the list, its flag alone: the tile reads as active
-// only what can still be redeemed, and says why one cannot.
+// A used-up invitation ("1/1") read "Active: ✓" in the list, its flag alone, and a deactivated one
+// "Active: ✗" with no reason while its card said "Deactivated": the tile reads as active only what can
+// still be redeemed, and says why one cannot. The card of one that cannot be deactivated any more
+// offers to close it, not to "cancel" anything.
 TEST_F(WorkspaceInvitationsDialogTest, AUsedUpOrExpiredInvitationDoesNotReadAsActive) {
   const QDateTime now = QDateTime::currentDateTime();
   const auto invite = [](const char* id, bool active, std::optional<qint64> maxUses, qint64 used,
@@ -679,7 +681,9 @@ TEST_F(WorkspaceInvitationsDialogTest, AUsedUpOrExpiredInvitationDoesNotReadAsAc
       {invite("unlimited", true, std::nullopt, 40, std::nullopt), yes},
       {invite("usedup", true, 1, 1, std::nullopt), no + why("workspace_invite_status_exhausted")},
       {invite("expired", true, 5, 0, now.addDays(-1)), no + why("workspace_invite_status_expired")},
-      {invite("off", false, 1, 1, std::nullopt), no},
+      {invite("off", false, 1, 1, std::nullopt), no + why("workspace_invite_status_deactivated")},
+      {invite("off-unused", false, std::nullopt, 0, std::nullopt),
+       no + why("workspace_invite_status_deactivated")},
   };
   QList<WorkspaceInvite> all;
   for (const auto& c : cases) all.append(c.invite);
@@ -705,6 +709,14 @@ TEST_F(WorkspaceInvitationsDialogTest, AUsedUpOrExpiredInvitationDoesNotReadAsAc
     ASSERT_GE(row, 0);
     EXPECT_EQ(list->tileModel()->rows()[std::size_t(row)].subtitle.split(u'\n').last(), label + c.shown);
   }
+  clickTile(dialog("wsInvitationsDialog"), QStringLiteral("off"));
+  auto* close = in<FormPrimaryButton>("wsInviteFormDialog", "wsInviteClose");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->findChild<QLabel*>()->text(), tr_(QStringLiteral("close")));
+  EXPECT_EQ(in<QWidget>("wsInviteFormDialog", "wsInviteDeactivate"), nullptr);
+  test::click(close);
+  ASSERT_TRUE(test::waitUntil([&] { return !isOpen("wsInviteFormDialog"); }));
+  EXPECT_EQ(fetches, 1) << "closing the card changes nothing";
   dialog("wsInvitationsDialog")->reject();
   test::runTask(std::move(task));
 }

@@ -217,6 +217,8 @@ TEST_F(AdminListScreensTest, TwoPicksInTheCreateSearchCreateOneOrganisation) {
 // again: the reloaded rows are painted anew although most of them are the rows shown before.
 TEST_F(AdminListScreensTest, AfterAnAddFromTheCreateSearchEveryRowHasItsButtons) {
   seedOrgs(30);
+  // Tall enough for eight rows over the room that the add button keeps below the table.
+  window->resize(1400, 900);
   zenmor::Org outside = org("7709876543", "Новый поставщик");
   outside.set_source("egrul");
   registry().seedOutside(outside);

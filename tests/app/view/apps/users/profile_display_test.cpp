@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -99,6 +100,78 @@ TEST_F(ProfileDisplayTest, TheAccountMenuOpensTheProfileAndTheTariffsListTheServ
   EXPECT_TRUE(controller->hasAvatar());
   EXPECT_TRUE(AuthService::instance().avatarBytes().has_value());
   saveShot(window, QStringLiteral("profile_dialog.png"));
+}
+
+// While the profile was open the top bar lost the user's name and picture: it keeps both, for each demo
+// account, from the opening of the profile to its close.
+TEST_F(ProfileDisplayTest, TheTopBarKeepsTheNameAndPictureWhileTheProfileIsOpen) {
+  startProgram();
+  const struct {
+    const test::DemoAccount* account;
+    const char* route;
+    const char* shot;
+  } cases[] = {{&seed.member, "/app/workspace/list", "profile_over_top_bar_member.png"},
+               {&seed.admin, "/app/admin/tariffs", "profile_over_top_bar_admin.png"}};
+  for (const auto& c : cases) {
+    const test::DemoAccount* account = c.account;
+    SCOPED_TRACE(account->email);
+    ASSERT_EQ(test::runTask(AuthService::instance().loginUser(
+                  {{QStringLiteral("email"), QString::fromStdString(account->email)},
+                   {QStringLiteral("password"), QString::fromStdString(account->password)}})),
+              std::nullopt);
+    NavigationService::navigatorKey().offAllNamed(QString::fromLatin1(c.route));
+    const QString name = QString::fromStdString(account->name);
+    const auto topBarShows = [&](QString* why) {
+      QWidget* button = nullptr;
+      for (QWidget* each : window->findChildren<QWidget*>(QStringLiteral("accountButton")))
+        if (each->isVisible()) button = each;
+      if (!button) return (*why = QStringLiteral("no account button")), false;
+      auto* label = button->findChild<QWidget*>(QStringLiteral("accountName"));
+      auto* avatar = button->findChild<Avatar*>();
+      if (!label || !label->isVisible()) return (*why = QStringLiteral("no name shown")), false;
+      if (label->property("text").toString() != name)
+        return (*why = QStringLiteral("the name reads ") + label->property("text").toString()), false;
+      if (!avatar || !avatar->isVisible() || !avatar->showsPicture())
+        return (*why = QStringLiteral("no picture shown")), false;
+      return true;
+    };
+    QString why;
+    ASSERT_TRUE(test::waitUntil([&] { return topBarShows(&why); }, std::chrono::seconds(15)))
+        << why.toStdString();
+    QWidget* accountButton = nullptr;
+    for (QWidget* each : window->findChildren<QWidget*>(QStringLiteral("accountButton")))
+      if (each->isVisible()) accountButton = each;
+    test::click(accountButton);
+    QPushButton* item = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+      for (QPushButton* each : window->findChildren<QPushButton*>(QStringLiteral("account_profile_label")))
+        if (each->isVisible()) item = each;
+      return item != nullptr;
+    }));
+    item->click();
+    QDialog* profile = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (profile = shownDialog(QStringLiteral("profileDialog"))); }));
+    auto* controller = profile->findChild<ProfileController*>();
+    ASSERT_NE(controller, nullptr);
+    // Every moment of the load and a while after it.
+    bool lost = false;
+    QString lostWhy;
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < 2500) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      if (!topBarShows(&why) && !lost) {
+        lost = true;
+        lostWhy = why + (controller->isLoading ? QStringLiteral(" (loading)") : QStringLiteral(" (loaded)"));
+      }
+    }
+    EXPECT_FALSE(lost) << lostWhy.toStdString();
+    EXPECT_FALSE(controller->isLoading);
+    saveShot(window, QString::fromLatin1(c.shot));
+    profile->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return !shownDialog(QStringLiteral("profileDialog")); }));
+    test::runTask(AuthService::instance().logout());
+  }
 }
 
 }  // namespace

@@ -195,8 +195,8 @@ TEST_F(ProfileScreenTest, ThousandsOfListedRolesShowEachHeldRightOnce) {
   test::processEventsFor(50ms);
 }
 
-// The address is the service's text: one of 200,000 characters without a break is shown as the start a
-// label holds instead of being laid out whole on every refresh.
+// The address is the service's text, one value: one of 200,000 characters without a break is shown as
+// the start a value's label holds instead of being laid out whole on every refresh.
 TEST_F(ProfileScreenTest, AnAddressOfAnyLengthIsShownAsTheStartALabelHolds) {
   const std::string address = std::string(200'000, 'a') + "@example.ru";
   const std::string id =
@@ -206,10 +206,12 @@ TEST_F(ProfileScreenTest, AnAddressOfAnyLengthIsShownAsTheStartALabelHolds) {
   auto* email = in<DataLabel>(profile, QStringLiteral("profileEmail"));
   ASSERT_NE(email, nullptr);
   const QString shown = email->text();
-  EXPECT_LE(shown.size(), kMaxLabelTextLength + kMaxLabelTextLength / kUnbrokenRunPiece + 1);
+  EXPECT_LE(shown.size(), kShownValueBound.length + kShownValueBound.length / kUnbrokenRunPiece + 1);
   QString plain = shown;
   plain.remove(QChar(0x200B));
-  EXPECT_TRUE(plain.startsWith(QString(kMaxLabelTextLength - 1, u'a')));
+  EXPECT_TRUE(plain.startsWith(QString(kShownValueBound.length - 1, u'a')));
+  EXPECT_EQ(plain.size(), kShownValueBound.length);
+  EXPECT_EQ(markedShownKind(email), ShownTextKind::value);
 }
 
 TEST_F(ProfileScreenTest, AUserWithoutAPasswordSetsOneAsTyped) {

@@ -1193,12 +1193,9 @@ TEST_F(WsMembersScreenTest, HostilePicturesShowAsThePlaceholderWithinTheInterfac
   seedPicture(8, test::pngCutShort({3000, 3000}));
   const QStringList refused = {"av-5", "av-6", "av-7", "av-8", "av-10", "av-15"};
   window.resize(1280, 1400);
-  // The peak of the heap, read every 10 ms while the screen is open.
-  const qint64 heapBefore = test::heapInUse();
-  qint64 heapPeak = heapBefore;
-  QTimer heapProbe;
-  QObject::connect(&heapProbe, &QTimer::timeout, [&] { heapPeak = std::max(heapPeak, test::heapInUse()); });
-  heapProbe.start(10);
+  // The peak of the heap, read every 10 ms while the screen is open, off the interface thread whose time
+  // is measured.
+  test::HeapPeakSampler heap;
   // The bound of the shapes, 1 s, scaled as the project scales timing bounds under sanitizers.
   const qint64 boundMs = test::kHostileBoundMs / 5;
   const test::NamedThreadsCpu pictureThreads(kOutsidePicturePoolName);
@@ -1225,14 +1222,14 @@ TEST_F(WsMembersScreenTest, HostilePicturesShowAsThePlaceholderWithinTheInterfac
   std::cout << "  the members screen with hostile pictures: opening " << spent
             << " ms of the interface thread and " << pictureThreadsOpening
             << " ms of the picture threads; then 10 s open: " << spentOpen << " ms of the interface thread, "
-            << pictureThreadsIdle << " ms of the picture threads; heap peak "
-            << (heapPeak - heapBefore) / (1024 * 1024) << " MiB over its start" << std::endl;
+            << pictureThreadsIdle << " ms of the picture threads; heap peak " << heap.growth() / (1024 * 1024)
+            << " MiB over its start" << std::endl;
   EXPECT_TRUE(settled) << "every picture known and none under way";
   EXPECT_LT(spent, boundMs);
   EXPECT_LT(spentOpen, boundMs / 2);
   EXPECT_LT(pictureThreadsIdle, 100);
   // A decoder's whole screen (122 MiB) is never made.
-  EXPECT_LT(heapPeak - heapBefore, 64 * 1024 * 1024);
+  EXPECT_LT(heap.growth(), 64 * 1024 * 1024);
   for (const QString& id : refused) {
     EXPECT_TRUE(box->hasAvatarEntry(id)) << id.toStdString();
     EXPECT_FALSE(box->hasAvatarPicture(id)) << id.toStdString();
@@ -1262,7 +1259,7 @@ TEST_F(WsMembersScreenTest, HostilePicturesShowAsThePlaceholderWithinTheInterfac
   std::cout << "  a refresh and a member's card: " << pictureThreadsRefreshed << " ms of the picture threads"
             << std::endl;
   EXPECT_EQ(outsidePicturesDecodedInBackground() - decodesBefore, 1) << "decoded again";
-  heapProbe.stop();
+  heap.stop();
   test::click(inDialog<QWidget>("wsMemberCardDialog", "memberCardClose"));
   for (const QString& id : refused) EXPECT_FALSE(box->hasAvatarPicture(id)) << id.toStdString();
   EXPECT_TRUE(box->hasAvatarPicture("av-20"));

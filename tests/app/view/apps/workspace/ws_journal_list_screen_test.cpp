@@ -20,7 +20,9 @@
 
 #include "api/pb/ws_stocks.pb.h"
 #include "controller/apps/workspace/ws_journal_list_controller.h"
+#include "controller/documents_access.h"
 #include "core/select_all_cap.h"
+#include "fake_backend/fake_documents.h"
 #include "fake_backend/fake_reply.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
@@ -30,16 +32,19 @@
 #include "helpers/services/session/auth_service.h"
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/theme_customizer.h"
+#include "helpers/widgets/documents/documents_dialog.h"
 #include "helpers/widgets/documents/documents_dialog_hook.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/stocks/ws_journal_dialogs.h"
+#include "support/file_dialogs_double.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
 #include "support/sign_in_pages_test.h"
 #include "support/table_clicks.h"
 #include "support/text_fit.h"
+#include "support/ui_test_support.h"
 #include "view/apps/workspace/ws_journal_list_screen.h"
 #include "view/apps/workspace/ws_journal_table_box.h"
 
@@ -94,10 +99,10 @@ class WsJournalListScreenTest : public test::SignInPagesTest {
                                       .userId = userId,
                                       .note = (i <= 25 ? "abc партия " : "партия ") + std::to_string(i),
                                       .isInventory = i % 4 == 0};
-      if (i == 1)
-        entry.documents.push_back(
-            {.id = "d1", .filename = "счёт.pdf", .contentType = "application/pdf", .size = 1536});
       ids.push_back(stocks.seedJournalEntry(workspaceId, entry));
+      if (i == 1)
+        backend.state().area<test::FakeDocuments>().addDocument(
+            "счёт.pdf", std::string(1536, '%'), "stock_journal", ids.back(), workspaceId, userId);
     }
     for (int i = 26; i <= 30; ++i) stocks.seedStorno(workspaceId, ids[size_t(i - 1)], userId);
   }
@@ -551,6 +556,52 @@ TEST_F(WsJournalListScreenTest, CellsActionsAndTheDocumentsHook) {
   view->findChild<QAbstractButton*>(QStringLiteral("journalEntryDocuments"))->click();
   ASSERT_TRUE(test::waitUntil([&opened] { return opened.size() == 2; }));
   EXPECT_EQ(opened.last(), "stock_journal " + withDocument);
+}
+
+// An entry's documents are counted as those linked to it: an entry of one document still showed 1 after
+// seven more were attached through its documents dialog, also after the journal's refresh.
+TEST_F(WsJournalListScreenTest, DocumentsAttachedThroughItsDialogCountWithTheEntry) {
+  // The workspace's owner, who may attach documents.
+  backend.state().locked(
+      [&](test::FakeModel& model) { model.workspaces[workspaceId].memberAcls[userId] = 1 << 3; });
+  test::runTask(WorkspaceSessionService::instance().connect(QString::fromStdString(workspaceId), "Склад"));
+  installWorkspaceDocumentsDialogs();
+  const std::shared_ptr<test::FileDialogsDouble> dialogs = test::FileDialogsDouble::install();
+  test::FileDialogsRestore restore;
+  const QString entry = QString::fromStdString(ids[39]);
+  backend.state().area<test::FakeDocuments>().addDocument("накладная.pdf", "%PDF-1.4 накладная",
+                                                          "stock_journal", ids[39], workspaceId, userId);
+  openJournal();
+  const auto documentCount = [&] {
+    const std::optional<StockJournalFull> found = screen->controller()->findEntryById(entry);
+    return found ? int(found->documents.size()) : -1;
+  };
+  ASSERT_GE(rowOf(entry), 0);
+  EXPECT_EQ(documentCount(), 1);
+
+  for (int i = 1; i <= 7; ++i)
+    dialogs->picked.append(std::make_shared<test::BytesPickedFile>(
+        QStringLiteral("акт-%1.txt").arg(i), QByteArray("акт ") + QByteArray::number(i)));
+  clickCell(rowOf(entry), "documents");
+  DocumentsDialog* documents = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    QDialog* dialog = openDialog("documentsDialog");
+    documents = dialog ? dialog->findChild<DocumentsDialog*>() : nullptr;
+    return documents && !documents->loading();
+  }));
+  auto* add = documents->findChild<QWidget*>(QStringLiteral("documentsAdd"));
+  ASSERT_NE(add, nullptr) << "the member may attach documents";
+  test::click(add);
+  ASSERT_TRUE(test::waitUntil([&] { return documents->documents().size() == 8 && !documents->busy(); }));
+  test::click(documents->findChild<QWidget*>(QStringLiteral("documentsCancel")));
+
+  // The journal reads its entries again when the dialog closes, and so does its refresh.
+  ASSERT_TRUE(test::waitUntil([&] { return documentCount() == 8; }));
+  backend.clearCalls();
+  test::click(screen->findChild<QToolButton*>(QStringLiteral("journalRefreshButton")));
+  ASSERT_TRUE(backend.waitForCalls(rpc::kWsStocksListJournalFull, 1));
+  ASSERT_TRUE(test::waitUntil([&] { return !screen->controller()->isLoading() && rowOf(entry) >= 0; }));
+  EXPECT_EQ(documentCount(), 8);
 }
 
 TEST(WsJournalDialogTexts, DocumentLinesAndTimes) {

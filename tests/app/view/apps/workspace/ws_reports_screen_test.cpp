@@ -678,6 +678,12 @@ TEST_F(WsReportsScreenTest, SavingWritesTheTitleLinesAndRowsAsText) {
   EXPECT_EQ(sheet.text("G7"), QStringLiteral("007"));
   // The window stays open after saving.
   EXPECT_EQ(dialogs(QStringLiteral("reportWindow")).size(), 1);
+  // Saving is the window's main action, the filled button; cancel is the outlined one and only closes.
+  EXPECT_NE(report->findChild<FormPrimaryButton*>(QStringLiteral("reportSaveButton")), nullptr);
+  EXPECT_NE(report->findChild<FormOutlinedButton*>(QStringLiteral("reportCancelButton")), nullptr);
+  press(report, "reportCancelButton");
+  ASSERT_TRUE(test::waitUntil([&] { return dialogs(QStringLiteral("reportWindow")).isEmpty(); }));
+  EXPECT_EQ(saves->saveRequests.size(), 1);
 }
 
 }  // namespace

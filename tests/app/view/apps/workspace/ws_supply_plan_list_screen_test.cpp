@@ -25,6 +25,7 @@
 #include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/products_use_cases.h"
+#include "fake_backend/fake_documents.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_products.h"
 #include "fake_backend/fake_ws_stocks.h"
@@ -738,6 +739,20 @@ TEST_F(SubstitutionsDialogTest, AnAnalogLinkedBothWaysIsOneRowWithItsSubstitutio
                 ->requestAs<zenmor::ListSubstitutionsPaginatedRequest>()
                 .limit(),
             100);
+}
+
+// A substitution counts the documents linked to it: one attached through its documents dialog (an upload
+// linked to the substitution) was not counted, the fake counting only the ids the substitution was made
+// with.
+TEST_F(SubstitutionsDialogTest, ADocumentLinkedToASubstitutionCountsOnItsRow) {
+  const std::string substitution =
+      backend.state().area<test::FakeWsSupplyPlans>().store(workspaceId).substitutions.front().id;
+  backend.state().area<test::FakeDocuments>().addDocument(
+      "замена.pdf", "%PDF-1.4 замена", "supply_plan_substitution", substitution, workspaceId, userId);
+  openBolt();
+  auto* documents = inDialog<QToolButton>(QStringLiteral("substitutionDocuments"));
+  ASSERT_NE(documents, nullptr);
+  EXPECT_EQ(documents->text(), QStringLiteral("1"));
 }
 
 TEST_F(SubstitutionsDialogTest, AnEditCancelsTheOldSubstitutionAndRecordsTheNewOne) {

@@ -12,7 +12,7 @@
 
 #include <chrono>
 
-class RendererChannel;
+class PdfRendererChannel;
 
 // One page to draw at a size in pixels.
 struct PdfPageRequest {
@@ -22,11 +22,13 @@ struct PdfPageRequest {
 };
 
 // An outside PDF opened and drawn by the renderer program (zenmor-renderer, beside the program), in a
-// process of its own: the window never waits on the PDF library, whose work one page can make endless.
-// Each request has a bound of time, the process one of memory; a request past its bound, or a renderer
-// that crashes or answers what was not asked, ends the process at once, and the request is answered as
-// not drawn. The process starts again with the document for the requests that follow. Every answer is
-// checked against the request it answers before it is used.
+// confined process of its own (PdfRendererChannel): the window never waits on the PDF library, whose
+// work one page can make endless, and a document that takes the library over finds no way out of that
+// process. Each request has a bound of time, the process one of memory; a request past its bound, or a
+// renderer that crashes or answers what was not asked, ends the process at once, and the request is
+// answered as not drawn. The process starts again with the document for the requests that follow; the
+// sizes of pages lost with a renderer are asked of the next one once more before those pages are given
+// up. Every answer is checked against the request it answers before it is used.
 class PdfRenderProcess : public QObject {
   Q_OBJECT
  public:
@@ -35,9 +37,6 @@ class PdfRenderProcess : public QObject {
   // Starting the renderer and opening the document: a document of 100,000 pages opens in some tenths
   // of a second.
   static constexpr std::chrono::milliseconds kOpenBound{8000};
-  // The renderer's resident memory: a scanned page at 300 dpi drawn 4,000 pixels wide takes some
-  // 150 MiB, with the sanitizers' own.
-  static constexpr int kMemoryMiB = 1024;
 
   explicit PdfRenderProcess(QByteArray document, QObject* parent = nullptr);
   // Kills the renderer at once; its end is collected later, off this call.
@@ -57,11 +56,11 @@ class PdfRenderProcess : public QObject {
   int pageCount() const { return _pageCount; }
   // How many times the renderer was killed or ended by itself since the document opened.
   int restarts() const { return _restarts; }
+  // The running renderer's process id; 0 while none runs.
+  qint64 rendererProcessId() const;
 
   // Tests: the program to start instead of the renderer beside the program (empty: that one again).
   static void setProgramForTests(const QString& program, const QStringList& arguments = {});
-  // The renderer beside the program.
-  static QString rendererPath();
 
  signals:
   // The page count and the first page's size in points; the others' sizes come as asked for.
@@ -78,6 +77,8 @@ class PdfRenderProcess : public QObject {
     int page = 0;  // the first page of sizes
     int count = 0;
     QSize pixels;  // the first page asked for before the opening: its height 0 until then
+    // Sizes asked of a renderer started again after the one asked first was lost with them.
+    bool askedAgain = false;
   };
 
   void launch();
@@ -92,12 +93,14 @@ class PdfRenderProcess : public QObject {
   void failRequest(const Request& request);
   // Ends the running renderer (SIGKILL) and lets its end be collected by the event loop.
   void retire();
+  // Once a document, at its first answer or failure: the spare renderer started for the next preview.
+  void askForSpare();
 
   QByteArray _document;
   // The document in a sealed memory file, handed to each renderer started for it.
   int _documentFile = -1;
   quint32 _documentBytes = 0;
-  QPointer<RendererChannel> _renderer;
+  QPointer<PdfRendererChannel> _renderer;
   // Sent and not yet answered, oldest first: the opening and the first page, then one at a time.
   QList<Request> _sent;
   QList<Request> _pending;

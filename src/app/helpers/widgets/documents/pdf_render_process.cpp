@@ -1,8 +1,8 @@
-#include "helpers/utils/pdf_render_process.h"
+#include "helpers/widgets/documents/pdf_render_process.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cmath>
@@ -14,45 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "helpers/widgets/documents/pdf_renderer_channel.h"
+#include "helpers/widgets/documents/pdf_renderer_keeper.h"
 #include "renderer/pdf_render_protocol.h"
-
-// A renderer process with the program's end of its socket and the memory it draws pages into, which
-// the program maps for reading only. The pixels' file is sealed at its size, so the renderer can
-// neither grow nor shrink what the program reads.
-class RendererChannel : public QObject {
- public:
-  // The program started with its end of the socket as pdf_render::kSocketFile; null when the socket
-  // or the memory cannot be had.
-  static RendererChannel* start(const QString& program, const QStringList& arguments);
-  ~RendererChannel() override;
-
-  QProcess* process() const { return _process; }
-  QSocketNotifier* readable() const { return _readable; }
-  int socket() const { return _socket; }
-  const uchar* pixels() const { return _pixels; }
-  bool alive() const { return _process->state() != QProcess::NotRunning; }
-
-  // A message, sent at once: false when the renderer has closed its end.
-  bool send(const QByteArray& message);
-  // The first message: the document's length, and its file and the pixels' handed over.
-  bool sendDocument(int documentFile, quint32 length);
-  // Kills the renderer (SIGKILL) now and lets the event loop collect its end, after which the object
-  // goes: nothing here waits for the process.
-  void retire();
-  // At the program's end: the renderer killed and its end collected now, which takes no time a killed
-  // process needs (a process object destroyed running would wait for it and warn).
-  void end();
-
- private:
-  RendererChannel(int socket, int pixelsFile, const uchar* pixels)
-      : _socket(socket), _pixelsFile(pixelsFile), _pixels(pixels) {}
-
-  QProcess* _process = nullptr;
-  QSocketNotifier* _readable = nullptr;
-  int _socket = -1;
-  int _pixelsFile = -1;
-  const uchar* _pixels = nullptr;
-};
 
 namespace {
 
@@ -86,57 +50,6 @@ std::optional<QList<QSizeF>> pdfPageSizesAt(const char* at, quint32 count) {
   return sizes;
 }
 
-// The renderers no preview holds: the spare, and those killed whose end is still to be collected. At
-// the program's end each is ended before its process object goes.
-class RendererKeeper : public QObject {
- public:
-  using QObject::QObject;
-  ~RendererKeeper() override {
-    for (RendererChannel* channel : findChildren<RendererChannel*>(Qt::FindDirectChildrenOnly))
-      channel->end();
-  }
-};
-
-QObject* rendererKeeper() {
-  static QPointer<RendererKeeper> keeper;
-  if (!keeper && QCoreApplication::instance()) keeper = new RendererKeeper(QCoreApplication::instance());
-  return keeper;
-}
-
-// A renderer started ahead and waiting for its document: the next preview takes it and skips the
-// start of a process. It is started a moment after a preview's first page is answered, so that its
-// start competes neither with that page's way to the screen nor with the next pages, and a session
-// that opens no PDF starts none.
-QPointer<RendererChannel>& spareRenderer() {
-  static QPointer<RendererChannel> spare;
-  return spare;
-}
-
-QStringList rendererArguments() {
-  return {QString::number(PdfRenderProcess::kMemoryMiB)};
-}
-
-constexpr std::chrono::milliseconds kSpareDelay{50};
-
-void startSpareSoon() {
-  if (!rendererForTests().isEmpty() || !QCoreApplication::instance()) return;
-  QTimer::singleShot(kSpareDelay, QCoreApplication::instance(), [] {
-    QPointer<RendererChannel>& spare = spareRenderer();
-    if (spare) return;
-    spare = RendererChannel::start(PdfRenderProcess::rendererPath(), rendererArguments());
-    if (spare) spare->setParent(rendererKeeper());
-  });
-}
-
-RendererChannel* takenSpare() {
-  RendererChannel* spare = std::exchange(spareRenderer(), nullptr);
-  if (spare && !spare->alive()) {
-    spare->retire();
-    return nullptr;
-  }
-  return spare;
-}
-
 // The document in a memory file sealed against any change: each renderer started for it reads the
 // same bytes, whatever one broken by it did. -1 when it cannot be made or is past what is read.
 int sealedDocumentFile(const QByteArray& document) {
@@ -164,93 +77,6 @@ int sealedDocumentFile(const QByteArray& document) {
 
 }  // namespace
 
-RendererChannel* RendererChannel::start(const QString& program, const QStringList& arguments) {
-  int ends[2] = {-1, -1};
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return nullptr;
-  const int pixelsFile = ::memfd_create("zenmor-pdf-pixels", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  void* pixels = MAP_FAILED;
-  if (pixelsFile >= 0 && ::ftruncate(pixelsFile, pdf_render::kPixelBytes) == 0 &&
-      ::fcntl(pixelsFile, F_ADD_SEALS, F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW) == 0)
-    pixels = ::mmap(nullptr, size_t(pdf_render::kPixelBytes), PROT_READ, MAP_SHARED, pixelsFile, 0);
-  if (pixels == MAP_FAILED) {
-    if (pixelsFile >= 0) ::close(pixelsFile);
-    ::close(ends[0]);
-    ::close(ends[1]);
-    return nullptr;
-  }
-  auto* channel = new RendererChannel(ends[0], pixelsFile, static_cast<const uchar*>(pixels));
-  channel->_readable = new QSocketNotifier(ends[0], QSocketNotifier::Read, channel);
-  channel->_readable->setEnabled(false);
-  auto* process = new QProcess(channel);
-  channel->_process = process;
-  // The renderer's own warnings (and under the sanitizers their reports) go where the program's go.
-  process->setProcessChannelMode(QProcess::ForwardedChannels);
-  process->setStandardInputFile(QProcess::nullDevice());
-  const int childEnd = ends[1];
-  process->setChildProcessModifier([childEnd] {
-    // In the new process before it runs the renderer: its end of the socket where the renderer reads
-    // it, kept open across the program's start.
-    if (childEnd == pdf_render::kSocketFile) {
-      ::fcntl(childEnd, F_SETFD, 0);
-    } else {
-      ::dup2(childEnd, pdf_render::kSocketFile);
-    }
-  });
-  process->start(program, arguments);
-  // The renderer's end is the renderer's alone: once it goes, the program reads the socket's end.
-  ::close(childEnd);
-  return channel;
-}
-
-RendererChannel::~RendererChannel() {
-  delete _readable;
-  if (_socket >= 0) ::close(_socket);
-  ::munmap(const_cast<uchar*>(_pixels), size_t(pdf_render::kPixelBytes));
-  ::close(_pixelsFile);
-}
-
-bool RendererChannel::send(const QByteArray& message) {
-  for (;;) {
-    const ssize_t put =
-        ::send(_socket, message.constData(), size_t(message.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (put < 0 && errno == EINTR) continue;
-    return put == message.size();
-  }
-}
-
-bool RendererChannel::sendDocument(int documentFile, quint32 length) {
-  for (;;) {
-    const ssize_t put =
-        pdf_render::sendDocument(_socket, length, documentFile, _pixelsFile, MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (put < 0 && errno == EINTR) continue;
-    return put == pdf_render::kDocumentMessageBytes;
-  }
-}
-
-void RendererChannel::retire() {
-  // The program's end closed first: a renderer not yet killed ends at its next read.
-  delete std::exchange(_readable, nullptr);
-  ::close(std::exchange(_socket, -1));
-  QObject* keeper = rendererKeeper();
-  if (!keeper) {
-    end();
-    return;
-  }
-  setParent(keeper);
-  if (_process->state() == QProcess::NotRunning) {
-    deleteLater();
-    return;
-  }
-  _process->kill();
-  connect(_process, &QProcess::finished, this, &QObject::deleteLater);
-}
-
-void RendererChannel::end() {
-  if (_process->state() == QProcess::NotRunning) return;
-  _process->kill();
-  _process->waitForFinished(1000);
-}
-
 PdfRenderProcess::PdfRenderProcess(QByteArray document, QObject* parent)
     : QObject(parent), _document(std::move(document)) {
   _bound.setSingleShot(true);
@@ -267,8 +93,8 @@ void PdfRenderProcess::setProgramForTests(const QString& program, const QStringL
   rendererArgumentsForTests() = arguments;
 }
 
-QString PdfRenderProcess::rendererPath() {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/zenmor-renderer");
+qint64 PdfRenderProcess::rendererProcessId() const {
+  return _renderer ? _renderer->processId() : 0;
 }
 
 void PdfRenderProcess::start() {
@@ -279,8 +105,8 @@ void PdfRenderProcess::start() {
 void PdfRenderProcess::launch() {
   const bool forTests = !rendererForTests().isEmpty();
   const auto fresh = [forTests] {
-    return RendererChannel::start(forTests ? rendererForTests() : rendererPath(),
-                                  forTests ? rendererArgumentsForTests() : rendererArguments());
+    return forTests ? PdfRendererChannel::start(rendererForTests(), rendererArgumentsForTests())
+                    : PdfRendererChannel::startRenderer();
   };
   _sent = {Request{}};
   _bound.start(kOpenBound);
@@ -290,17 +116,18 @@ void PdfRenderProcess::launch() {
     // The file holds the document for every renderer started for it.
     if (_documentFile >= 0) _document = QByteArray();
   }
-  RendererChannel* channel = nullptr;
+  PdfRendererChannel* channel = nullptr;
   if (_documentFile >= 0) {
-    const auto given = [this](RendererChannel* renderer) {
+    const auto given = [this](PdfRendererChannel* renderer) {
       if (renderer && !renderer->sendDocument(_documentFile, _documentBytes)) {
         renderer->retire();
-        return static_cast<RendererChannel*>(nullptr);
+        return static_cast<PdfRendererChannel*>(nullptr);
       }
       return renderer;
     };
     // A spare that ended while it waited gives way to a new renderer.
-    channel = forTests ? nullptr : given(takenSpare());
+    PdfRendererKeeper* keeper = forTests ? nullptr : PdfRendererKeeper::instance();
+    channel = keeper ? given(keeper->takeSpare()) : nullptr;
     if (!channel) channel = given(fresh());
   }
   if (!channel) {
@@ -491,7 +318,7 @@ bool PdfRenderProcess::takeAnswer(const char* data, qsizetype size) {
       break;
     }
     case Request::Kind::render: {
-      if (!std::exchange(_spareAsked, true)) startSpareSoon();
+      askForSpare();
       if (kind == pdf_render::kNotRendered && size == 5 &&
           pdf_render::numberAt(data + 1) == quint32(request.page)) {
         answered();
@@ -526,7 +353,7 @@ bool PdfRenderProcess::takeAnswer(const char* data, qsizetype size) {
 void PdfRenderProcess::fail() {
   _bound.stop();
   retire();
-  if (!std::exchange(_spareAsked, true)) startSpareSoon();
+  askForSpare();
   const QList<Request> sent = std::exchange(_sent, {});
   if (sent.isEmpty()) return;  // ended between requests: the next one starts it again
   const QPointer<PdfRenderProcess> self(this);
@@ -544,10 +371,22 @@ void PdfRenderProcess::fail() {
     }
     return;
   }
-  // What was sent after the request that failed goes to the renderer started for it.
+  // What was sent after the request that failed goes to the renderer started for it. Sizes lost with a
+  // renderer go to it too, once: up to kMaxSizesAsked pages hang on them, where a drawing costs one.
   _pending = sent.mid(1) + _pending;
-  failRequest(sent.first());
+  Request failed = sent.first();
+  if (failed.kind == Request::Kind::sizes && !failed.askedAgain) {
+    failed.askedAgain = true;
+    _pending.prepend(failed);
+  } else {
+    failRequest(failed);
+  }
   if (self) sendNext();
+}
+
+void PdfRenderProcess::askForSpare() {
+  if (std::exchange(_spareAsked, true) || !rendererForTests().isEmpty()) return;
+  if (PdfRendererKeeper* keeper = PdfRendererKeeper::instance()) keeper->startSpareSoon();
 }
 
 void PdfRenderProcess::failRequest(const Request& request) {
@@ -556,7 +395,7 @@ void PdfRenderProcess::failRequest(const Request& request) {
 }
 
 void PdfRenderProcess::retire() {
-  RendererChannel* channel = _renderer;
+  PdfRendererChannel* channel = _renderer;
   _renderer = nullptr;
   if (!channel) return;
   QObject::disconnect(channel->process(), nullptr, this, nullptr);
