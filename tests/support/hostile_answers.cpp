@@ -448,6 +448,115 @@ class HostileWalk {
 
 }  // namespace
 
+namespace {
+
+class WireRows {
+ public:
+  void varint(std::uint64_t value) {
+    for (; value >= 0x80; value >>= 7) bytes += char((value & 0x7f) | 0x80);
+    bytes += char(value);
+  }
+  void tag(int number, int wireType) { varint(std::uint64_t(number) << 3 | std::uint64_t(wireType)); }
+  void delimited(int number, const std::string& value) {
+    tag(number, 2);
+    varint(value.size());
+    bytes += value;
+  }
+  std::string bytes;
+};
+
+// The row's id: the field "id", else its first text field ending in "_id".
+const FieldDescriptor* idFieldOf(const google::protobuf::Descriptor* type) {
+  if (const FieldDescriptor* id = type->FindFieldByName("id");
+      id && !id->is_repeated() && id->type() == FieldDescriptor::TYPE_STRING)
+    return id;
+  for (int i = 0; i < type->field_count(); ++i) {
+    const FieldDescriptor* field = type->field(i);
+    if (!field->is_repeated() && field->type() == FieldDescriptor::TYPE_STRING &&
+        isIdFieldName(field->name()))
+      return field;
+  }
+  return nullptr;
+}
+
+// "<prefix><n in base 36>"
+std::string rowId(const std::string& prefix, int n) {
+  std::string digits;
+  do {
+    digits += "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+    n /= 36;
+  } while (n > 0);
+  return prefix + std::string(digits.rbegin(), digits.rend());
+}
+
+// The lists of the message `type` that grow (of those named in `lists`, when it names any).
+std::vector<const FieldDescriptor*> growingLists(const google::protobuf::Descriptor* type,
+                                                 const std::set<std::string>& lists) {
+  std::vector<const FieldDescriptor*> fields;
+  for (int i = 0; i < type->field_count(); ++i) {
+    const FieldDescriptor* field = type->field(i);
+    if (!field->is_repeated() || (!lists.empty() && !lists.count(field->name()))) continue;
+    if (field->type() == FieldDescriptor::TYPE_STRING ||
+        (field->type() == FieldDescriptor::TYPE_MESSAGE && !field->is_map()))
+      fields.push_back(field);
+  }
+  return fields;
+}
+
+// The list, `rows` more rows within `bytes`, written to `out`.
+void rowsOfList(const FieldDescriptor* field, int rows, const std::string& idPrefix, std::size_t bytes,
+                WireRows& out) {
+  const std::string prefix = idPrefix + std::to_string(field->number()) + "-";
+  const std::size_t end = out.bytes.size() + bytes;
+  const FieldDescriptor* id =
+      field->type() == FieldDescriptor::TYPE_MESSAGE ? idFieldOf(field->message_type()) : nullptr;
+  WireRows row;
+  for (int n = 0; n < rows && out.bytes.size() < end; ++n) {
+    if (field->type() == FieldDescriptor::TYPE_STRING) {
+      out.delimited(field->number(), rowId(prefix, n));
+      continue;
+    }
+    row.bytes.clear();
+    if (id) row.delimited(id->number(), rowId(prefix, n));
+    out.delimited(field->number(), row.bytes);
+  }
+}
+
+}  // namespace
+
+std::string tinyRowId(const std::string& idPrefix, int list, int n) {
+  return rowId(idPrefix + std::to_string(list) + "-", n);
+}
+
+std::string tinyRows(const google::protobuf::Descriptor* answer, int rows, const std::string& idPrefix,
+                     const std::set<std::string>& lists, std::size_t maxBytes) {
+  // The lists at the top, and those of each part that holds one message (none when `lists` names some).
+  struct Part {
+    const FieldDescriptor* field;  // none for the top
+    std::vector<const FieldDescriptor*> lists;
+  };
+  std::vector<Part> parts = {{nullptr, growingLists(answer, lists)}};
+  std::size_t growing = parts.front().lists.size();
+  for (int i = 0; i < answer->field_count() && lists.empty(); ++i) {
+    const FieldDescriptor* field = answer->field(i);
+    if (field->is_repeated() || field->type() != FieldDescriptor::TYPE_MESSAGE) continue;
+    parts.push_back({field, growingLists(field->message_type(), {})});
+    growing += parts.back().lists.size();
+  }
+  if (growing == 0) return {};
+  // Each list its share of the bytes.
+  const std::size_t share = maxBytes / growing;
+  WireRows out;
+  for (const Part& part : parts) {
+    WireRows rowsOfPart;
+    WireRows& into = part.field ? rowsOfPart : out;
+    const std::string prefix = part.field ? idPrefix + part.field->name() + "." : idPrefix;
+    for (const FieldDescriptor* list : part.lists) rowsOfList(list, rows, prefix, share, into);
+    if (part.field && !rowsOfPart.bytes.empty()) out.delimited(part.field->number(), rowsOfPart.bytes);
+  }
+  return std::move(out.bytes);
+}
+
 std::vector<std::string> makeHostile(Message& answer, HostileShape shape, const HostileSizes& sizes,
                                      const std::set<std::string>* only) {
   HostileWalk walk(shape, sizes, only);

@@ -82,6 +82,21 @@ std::string shapedText(HostileShape shape, int bytes, int lead = 0);
 // the rest long lines of 64 KB each ending in a cluster of 9,999 marks.
 std::string hostileTextDocument(int bytes);
 
+// Rows of an answer's lists in their wire form, to append to its encoding (FakeBackend::setResponseAppender:
+// joined encodings merge, so each list grows by them) without making a message of each: `rows` more in
+// every list at the top of the answer, and in every list of each part of it that holds one message (an
+// issue's comments in the answer that holds the issue). Each row is as small as its type allows: its own
+// id (the field "id", else its first text field ending in "_id") `idPrefix`, the list's field number and
+// a number, nothing else; a list of texts gets such texts. With `lists`, only the lists at the top of those
+// names grow. The rows of all lists take at most `maxBytes`, shared evenly (each list stops short of
+// `rows` when its share is spent), so that the answer stays within what the client takes (64 MiB): three
+// million rows of one list take some 45 MB.
+inline constexpr std::size_t kTinyRowsMaxBytes = 48u << 20;
+std::string tinyRows(const google::protobuf::Descriptor* answer, int rows, const std::string& idPrefix = "r",
+                     const std::set<std::string>& lists = {}, std::size_t maxBytes = kTinyRowsMaxBytes);
+// The id tinyRows gives row `n` of the list of field number `list` at the top of the answer.
+std::string tinyRowId(const std::string& idPrefix, int list, int n);
+
 // Changes the answer in place into the shape; only the fields named in `only` when it is given.
 // Returns the full names of the fields changed, each once, in the order met.
 std::vector<std::string> makeHostile(google::protobuf::Message& answer, HostileShape shape,

@@ -56,6 +56,16 @@ void NetworkDebugLogStore::logResponse(const QString& method, const QString& pat
       {Clock::now(), NetworkLogType::response, transport, method, path, safeText(payload), status, failed});
 }
 
+void NetworkDebugLogStore::logRenderedResponse(const QString& method, const QString& path, QString body,
+                                               const QString& transport) {
+  append({Clock::now(), NetworkLogType::response, transport, method, path, std::move(body), std::nullopt,
+          false});
+}
+
+QString NetworkDebugLogStore::renderBody(const LogPayload& payload) {
+  return safeText(payload);
+}
+
 void NetworkDebugLogStore::logError(const LogPayload& error, const QString& method, const QString& path,
                                     const QString& transport, const std::optional<QString>& stackTrace,
                                     std::optional<int> statusCode) {

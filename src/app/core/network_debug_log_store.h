@@ -36,6 +36,13 @@ class NetworkDebugLogStore {
   void logResponse(const QString& method, const QString& path, const LogPayload& payload,
                    const QString& transport, const std::optional<QString>& status = std::nullopt,
                    bool failed = false);
+  // A "RES" entry whose body was made already by renderBody: an answer rendered where it was decoded,
+  // away from the UI thread, and logged here in its turn.
+  void logRenderedResponse(const QString& method, const QString& path, QString body,
+                           const QString& transport);
+  // The body of an entry: the payload redacted and formatted, or a note that it could not be. Touches
+  // nothing but the payload: callable on any thread.
+  static QString renderBody(const LogPayload& payload);
   // An "ERR" entry: the redacted error, then the stack trace on the following lines when given.
   void logError(const LogPayload& error, const QString& method, const QString& path, const QString& transport,
                 const std::optional<QString>& stackTrace = std::nullopt,

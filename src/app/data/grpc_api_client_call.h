@@ -8,12 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcoro/qcorotask.h>
 #include <nlohmann/json.hpp>
 
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -63,9 +66,22 @@ class MessageResponse;
 }  // namespace zenmor
 
 namespace grpc_api_detail {
-// The result of a call: what `convert` makes of the reply.
+// What `convert` makes of a reply: a function of the reply, or of the reply and the rows its lists
+// carried before they were cut (for a walk that counts what the service sent).
 template <typename Reply, typename Convert>
-using CallResult = std::invoke_result_t<Convert&, Reply>;
+using CallResult =
+    typename std::conditional_t<std::is_invocable_v<Convert&, Reply, const asked_rows::Carried&>,
+                                std::invoke_result<Convert&, Reply, const asked_rows::Carried&>,
+                                std::invoke_result<Convert&, Reply>>::type;
+
+template <typename Convert, typename Reply>
+CallResult<Reply, Convert> convertReply(Convert& convert, Reply reply, const asked_rows::Carried& carried) {
+  if constexpr (std::is_invocable_v<Convert&, Reply, const asked_rows::Carried&>) {
+    return convert(std::move(reply), carried);
+  } else {
+    return convert(std::move(reply));
+  }
+}
 
 inline const QString transport = QStringLiteral("gRPC");
 
@@ -111,19 +127,6 @@ void setPaging(Request& request, qint64 limit, qint64 page, const std::optional<
   request.set_search(search.value_or(QString()).toStdString());
 }
 
-// The answer converted; a failure of the conversion is logged like the call's. Kept out of the call's
-// coroutine, which must not return from inside a try block.
-template <typename Convert, typename Reply>
-CallResult<Reply, Convert> convertLogged(Convert& convert, Reply reply, NetworkDebugLogStore& log,
-                                         const QString& label) {
-  try {
-    return convert(std::move(reply));
-  } catch (const std::exception& error) {
-    log.logError(error, label, label, transport);
-    throw;
-  }
-}
-
 // Nothing: for operations whose answer is dropped.
 struct Drop {
   template <typename Reply>
@@ -157,12 +160,15 @@ class GrpcApiCalls {
 
   // Runs one prepared call: the operation `method` of its service's stub with the request and the
   // options. Logs REQ, then RES with the answer or the failure; a GrpcError becomes ApiException (also
-  // written to the developer log). `convert` turns the answer into the result inside the logged scope, so
-  // that its failures are logged as well.
+  // written to the developer log). The answer is decoded away from the UI thread: its lists held to
+  // `rows` (by default the rows the request asks for, asked_rows::askedBy) on the wire, then parsed, its
+  // response entry rendered and `convert` run, which must therefore touch nothing of the UI thread's (no
+  // translations, no locator, no widgets); only its result comes back. A failure of the conversion is
+  // logged after the response entry, as the call's failure.
   template <typename Stub, typename Request, typename Reply, typename Convert>
   QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> call(
       QString label, Request request, QCoro::Task<Reply> (Stub::*method)(Request, const GrpcCallOptions&),
-      GrpcCallOptions options, Convert convert);
+      GrpcCallOptions options, Convert convert, std::optional<asked_rows::Bounds> rows = std::nullopt);
 
   // --- shared conversions
   // The loggable forms of requests and answers whose plain JSON form would show secrets or file
@@ -229,10 +235,80 @@ class GrpcApiCalls {
   GrpcCallOptions _defaultOptions;
 };
 
+namespace grpc_api_detail {
+// The support log's body of an answer: its loggable form where it has one, else the message itself.
+inline QString renderedAnswer(const google::protobuf::Message& reply) {
+  if (const auto special = GrpcApiCalls::toLoggable(reply)) return NetworkDebugLogStore::renderBody(*special);
+  return NetworkDebugLogStore::renderBody(reply);
+}
+
+// A call's reply decoded on a decoding thread: its lists held to their bounds before it is parsed, its
+// log entry's body rendered, `convert` run, and the message let go there. The UI thread reads the body
+// and the result (or the conversion's failure) once the call has completed.
+template <typename Reply, typename Convert>
+class DecodedReply final : public GrpcReplyDecoding {
+ public:
+  using Result = CallResult<Reply, Convert>;
+
+  DecodedReply(Convert convert, asked_rows::Bounds bounds, QString label)
+      : _convert(std::move(convert)), _bounds(bounds), _label(std::move(label)) {}
+
+  bool decode(std::string_view bytes) noexcept override {
+    try {
+      std::optional<asked_rows::Kept> kept = asked_rows::keep(bytes, Reply::descriptor(), _bounds);
+      if (!kept) return false;
+      Reply reply;
+      if (!reply.ParseFromString(kept->bytes)) return false;
+      std::string().swap(kept->bytes);
+      asked_rows::logDropped(kept->carried, _bounds.top, _label);
+      body = renderedAnswer(reply);
+      try {
+        if constexpr (std::is_void_v<Result>) {
+          convertReply(_convert, std::move(reply), kept->carried);
+          value.emplace(true);
+        } else {
+          value.emplace(convertReply(_convert, std::move(reply), kept->carried));
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      return true;
+    } catch (...) {  // out of memory at worst: the reply is not read
+      return false;
+    }
+  }
+  std::string replyType() const override { return Reply::descriptor()->full_name(); }
+
+  QString body;
+  std::optional<std::conditional_t<std::is_void_v<Result>, bool, Result>> value;
+  std::exception_ptr failure;
+
+ private:
+  Convert _convert;
+  asked_rows::Bounds _bounds;
+  QString _label;
+};
+
+// What the conversion made, on the UI thread; its failure logged as the call's and thrown. Kept out of
+// the call's coroutine, which must not return from inside a try block.
+template <typename Decoded>
+typename Decoded::Result takeConverted(Decoded& decoded, NetworkDebugLogStore& log, const QString& label) {
+  if (decoded.failure) {
+    try {
+      std::rethrow_exception(decoded.failure);
+    } catch (const std::exception& error) {
+      log.logError(error, label, label, transport);
+      throw;
+    }
+  }
+  if constexpr (!std::is_void_v<typename Decoded::Result>) return std::move(*decoded.value);
+}
+}  // namespace grpc_api_detail
+
 template <typename Stub, typename Request, typename Reply, typename Convert>
 QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
     QString label, Request request, QCoro::Task<Reply> (Stub::*method)(Request, const GrpcCallOptions&),
-    GrpcCallOptions options, Convert convert) {
+    GrpcCallOptions options, Convert convert, std::optional<asked_rows::Bounds> rows) {
   using namespace grpc_api_detail;
   using Result = CallResult<Reply, Convert>;
 
@@ -248,18 +324,20 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
     log.logRequest(label, label, request, transport);
   }
 
-  // The rows a list request asks for: an answer keeps that many (step 5).
-  const qint64 askedRows = asked_rows::of(request);
-  // What is sent: a message over a limit that is not this is the answer (step 3).
+  // The rows the answer keeps (step 5), and what is sent: a message over a limit that is not this is the
+  // answer (step 3).
+  const asked_rows::Bounds bounds = rows ? *rows : asked_rows::askedBy(request);
   const qint64 sentBytes = qint64(request.ByteSizeLong());
+  auto decoded = std::make_shared<DecodedReply<Reply, Convert>>(std::move(convert), bounds, label);
+  options.decoding = decoded;
 
-  // 2. The call. A failure is kept and handled below, each kind in its own step.
-  std::optional<Reply> reply;
+  // 2. The call; its reply is decoded on a decoding thread into `decoded`. A failure is kept and handled
+  //    below, each kind in its own step.
   std::optional<GrpcError> grpcFailure;
   std::exception_ptr otherFailure;
   try {
     auto pending = (stub.*method)(std::move(request), options);
-    reply.emplace(co_await std::move(pending));
+    co_await std::move(pending);
   } catch (const GrpcError& error) {
     grpcFailure = error;
   } catch (...) {
@@ -286,18 +364,13 @@ QCoro::Task<grpc_api_detail::CallResult<Reply, Convert>> GrpcApiCalls::call(
     std::rethrow_exception(otherFailure);
   }
 
-  // 5. The answer cut to the rows asked for, a response entry, then the conversion, whose failure is
-  //    logged like the call's.
-  asked_rows::cut(*reply, askedRows, label);
-  if (const auto special = toLoggable(*reply)) {
-    log.logResponse(label, label, *special, transport);
-  } else {
-    log.logResponse(label, label, *reply, transport);
-  }
+  // 5. The response entry of the answer cut to its rows, rendered where it was decoded, then what the
+  //    conversion made of it there, or its failure, logged like the call's.
+  log.logRenderedResponse(label, label, std::move(decoded->body), transport);
   if constexpr (std::is_void_v<Result>) {
-    convertLogged(convert, std::move(*reply), log, label);
+    takeConverted(*decoded, log, label);
   } else {
-    co_return convertLogged(convert, std::move(*reply), log, label);
+    co_return takeConverted(*decoded, log, label);
   }
 }
 

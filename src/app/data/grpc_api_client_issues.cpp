@@ -4,6 +4,7 @@
 #include "api/pb/issues.client.h"
 #include "data/grpc_api_client_call.h"
 #include "data/models/issues_models.h"
+#include "domain/entities/issue.h"
 
 using namespace grpc_api_detail;
 
@@ -129,8 +130,10 @@ QCoro::Task<IssueCommentPollDto> GrpcIssuesApi::pollIssueComments(QString token,
   auto convert = [](const zenmor::PollIssueCommentsResponse& reply) {
     return IssueCommentPollDto::fromProto(reply);
   };
+  // The poll names no count: its answer keeps the newest comments a poll brings, the last it lists.
+  const asked_rows::Bounds newest{.top = kIssuePollNewComments, .newest = true};
   auto call = _grpc().call(QStringLiteral("IssuesService.PollIssueComments"), std::move(request),
-                           &zenmor::IssuesServiceClient::pollIssueComments, options, convert);
+                           &zenmor::IssuesServiceClient::pollIssueComments, options, convert, newest);
   co_return co_await std::move(call);
 }
 

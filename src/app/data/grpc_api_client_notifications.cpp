@@ -328,8 +328,10 @@ QCoro::Task<BroadcastReportPageDto> GrpcNotificationsApi::getBroadcastReport(QSt
   request.set_id(utf8(broadcastId));
   request.set_page(static_cast<qint32>(page));
   request.set_limit(100);
-  auto convert = [](const zenmor::BroadcastReportResponse& reply) {
-    return BroadcastReportPageDto::fromProto(reply);
+  auto convert = [](const zenmor::BroadcastReportResponse& reply, const asked_rows::Carried& carried) {
+    BroadcastReportPageDto page = BroadcastReportPageDto::fromProto(reply);
+    page.carried = carried.rowsOf(zenmor::BroadcastReportResponse::kUsersFieldNumber);
+    return page;
   };
   auto call = _grpc().call(QStringLiteral("NotificationsService.GetBroadcastReport"), std::move(request),
                            &zenmor::NotificationsServiceClient::getBroadcastReport, options, convert);

@@ -53,8 +53,9 @@ bool endPendingWork() {
     GrpcPendingCall::cancelAll();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
   }
-  // 4. The support log's entries, those of the cancelled calls among them, are written and its writer's
-  // thread joined.
+  // 4. The decoding threads, idle once no call is in flight, are joined; then the support log's entries,
+  // those of the cancelled calls among them, are written and its writer's thread joined.
+  GrpcPendingCall::endDecoding();
   endSupportLogWork();
   return settled;
 }

@@ -7,6 +7,8 @@
 #include "api/pb/grpc_error.h"
 #include "api/pb/issues.pb.h"
 #include "api/pb/legal.pb.h"
+#include "api/pb/root.pb.h"
+#include "api/pb/user.client.h"
 #include "api/pb/user.pb.h"
 #include "core/app_paths.h"
 #include "core/log_redaction.h"
@@ -22,21 +24,27 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_client.h"
 #include "helpers/theme/theme_customizer.h"
+#include "support/held_window_watch.h"
+#include "support/hostile_answers.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
+#include "support/thread_cpu.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFuture>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <google/protobuf/timestamp.pb.h>
 #include <grpc/grpc.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <functional>
+#include <iostream>
 
 namespace {
 
@@ -163,6 +171,58 @@ TEST_F(GrpcApiClientTest, TurnsAnswersIntoModels) {
   EXPECT_EQ(bundle.bundleId, QStringLiteral("fake-legal-bundle"));
   ASSERT_EQ(bundle.documents.size(), 3);
   EXPECT_EQ(bundle.documents[0].kind, QStringLiteral("offer"));
+}
+
+// The answer is decoded on a decoding thread: the conversion runs there, and only its value comes back to
+// the interface thread.
+TEST_F(GrpcApiClientTest, AnAnswerIsConvertedAwayFromTheInterfaceThread) {
+  GrpcApiCalls calls(QString::fromStdString(backend.target()),
+                     [pem = backend.caCertificatePem()] { return pem; });
+  const QString token = QString::fromStdString(backend.state().signIn(userId).accessToken);
+  QThread* const ui = QThread::currentThread();
+  std::atomic<int> converted{0};
+  std::atomic<int> convertedOnUi{0};
+  auto convert = [&](const zenmor::UserResponse& reply) {
+    ++converted;
+    if (QThread::currentThread() == ui) ++convertedOnUi;
+    return textOf(reply.user().email());
+  };
+  auto call = calls.call(QStringLiteral("UserService.GetCurrentUser"), zenmor::GetCurrentUserRequest(),
+                         &zenmor::UserServiceClient::getCurrentUser, calls.bearer(token), convert);
+  EXPECT_EQ(test::runTask(std::move(call)), QStringLiteral("anna@example.com"));
+  EXPECT_EQ(converted.load(), 1);
+  EXPECT_EQ(convertedOnUi.load(), 0);
+}
+
+// A page answered with millions of tiny rows (within the receive limit) keeps the rows asked for: the rest
+// is skipped on the wire, away from the interface thread, which waits without being held. Parsed and cut
+// there, 2,000,000 users held it for seconds.
+TEST_F(GrpcApiClientTest, APageOfMillionsOfTinyRowsKeepsTheRowsAskedWithoutHoldingTheInterfaceThread) {
+  const QString token = QString::fromStdString(backend.state().signIn(userId).accessToken);
+  zenmor::UsersListResponse page;
+  page.add_users()->set_id("u-own");
+  page.set_total(2000001);
+  page.set_page(1);
+  page.set_total_pages(100001);
+  backend.queueReply(rpc::kRootListUsers, page);
+  backend.setResponseAppender(rpc::kRootListUsers, [](const test::FakeCall&) {
+    return test::tinyRows(zenmor::UsersListResponse::descriptor(), 2000000);
+  });
+  test::processEventsFor(50ms);
+  test::HeldWindowWatch held;
+  const qint64 cpuBefore = test::threadCpuMs();
+  const UsersListPaginatedDto users =
+      test::runTask(client.listUsers(token, 20, 1, std::nullopt, std::nullopt, std::nullopt), 120s);
+  const qint64 cpuMs = test::threadCpuMs() - cpuBefore;
+  const qint64 heldMs = held.longestMs();
+  backend.clearResponseAppender(rpc::kRootListUsers);
+  std::cout << "  2,000,000 rows: the interface thread " << cpuMs << " ms, held at most " << heldMs << " ms"
+            << std::endl;
+  ASSERT_EQ(users.items.size(), 20);
+  EXPECT_EQ(users.items.front().id, QStringLiteral("u-own"));
+  EXPECT_EQ(users.total, 2000001);
+  EXPECT_LE(heldMs, 250);
+  EXPECT_LE(cpuMs, 250);
 }
 
 TEST_F(GrpcApiClientTest, RefusesALegalBundleWithAnUnreadableDate) {

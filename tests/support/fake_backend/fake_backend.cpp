@@ -211,11 +211,35 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
       if (recorded.order != order) continue;
       recorded.endedAt = std::chrono::steady_clock::now();
       if (reply.isMessage())
-        recorded.rawResponse = std::make_shared<const std::string>(reply.responseBytes());
+        recorded.rawResponse = std::make_shared<const std::string>(reply.recordedBytes());
     }
   }
 
   FakeReply resolve(FakeCallReactor* reactor, const std::optional<FakeCaller>& caller) {
+    FakeReply reply = resolveMutated(reactor, caller);
+    const FakeCall& call = reactor->call();
+    Appender appender;
+    {
+      std::lock_guard lock(mutex);
+      if (auto it = appenders.find(call.path); it != appenders.end()) appender = it->second;
+    }
+    if (!appender || (!reply.isMessage() && reply.code() != grpc::StatusCode::OK)) return reply;
+    if (!reply.isMessage()) {
+      const auto method = methods.find(call.path);
+      if (method == methods.end()) return reply;
+      reply = FakeReply::message(*google::protobuf::MessageFactory::generated_factory()->GetPrototype(
+          method->second->output_type()));
+    }
+    try {
+      reply.withAppended(appender(call));
+    } catch (const std::exception& error) {
+      return FakeReply::status(grpc::StatusCode::INTERNAL,
+                               std::string("fake appender failed: ") + error.what());
+    }
+    return reply;
+  }
+
+  FakeReply resolveMutated(FakeCallReactor* reactor, const std::optional<FakeCaller>& caller) {
     FakeReply reply = resolveUnchanged(reactor, caller);
     const FakeCall& call = reactor->call();
     Mutator mutator;
@@ -327,6 +351,7 @@ struct FakeBackend::Impl : std::enable_shared_from_this<FakeBackend::Impl> {
   std::map<std::string, std::deque<FakeReply>> queues;
   std::map<std::string, Handler> handlers;
   std::map<std::string, Mutator> mutators;
+  std::map<std::string, Appender> appenders;
   std::map<std::string, GateState> gates;
   std::map<FakeCallReactor*, std::optional<FakeCaller>> callers;
   // The answers of held calls made as they arrived (gates that answer when asked).
@@ -478,6 +503,16 @@ void FakeBackend::setResponseMutator(const std::string& path, Mutator mutator) {
 void FakeBackend::clearResponseMutator(const std::string& path) {
   std::lock_guard lock(_impl->mutex);
   _impl->mutators.erase(path);
+}
+
+void FakeBackend::setResponseAppender(const std::string& path, Appender appender) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->appenders[path] = std::move(appender);
+}
+
+void FakeBackend::clearResponseAppender(const std::string& path) {
+  std::lock_guard lock(_impl->mutex);
+  _impl->appenders.erase(path);
 }
 
 FakeGate FakeBackend::gate(const std::string& path, GateAnswers answers) {

@@ -23,7 +23,8 @@
 //   4. the handler set for the path;
 //   5. the state's own answer (sign-in, refresh, sign-out, current user, workspace connection …);
 //   6. an empty response of the method's response type.
-// A response mutator set for the path then changes whichever of these answers is a response message.
+// A response mutator set for the path then changes whichever of these answers is a response message, and
+// an appender adds bytes to its encoding.
 // Handlers run on gRPC threads; keep them short and do not touch Qt objects there.
 
 #include "fake_backend/certificate_authority.h"
@@ -102,6 +103,12 @@ class FakeBackend {
   using Mutator = std::function<void(google::protobuf::Message& response, const FakeCall& call)>;
   void setResponseMutator(const std::string& path, Mutator mutator);
   void clearResponseMutator(const std::string& path);
+  // Appends bytes to every response message the path answers with, after the mutator: rows of a list in
+  // their wire form (test::tinyRows) lengthen it by millions without a message made of each. The record of
+  // calls keeps the response without them. Runs on gRPC threads, like a handler.
+  using Appender = std::function<std::string(const FakeCall& call)>;
+  void setResponseAppender(const std::string& path, Appender appender);
+  void clearResponseAppender(const std::string& path);
   // When a held call's answer is made: as it is released (from the state as it is then), or as the call
   // arrives, the answer then travelling late as a slow network delivers it (a later change of the state
   // does not reach it).

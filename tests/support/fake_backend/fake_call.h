@@ -25,8 +25,8 @@ struct FakeCall {
   // When the request arrived, and when its answer went out (none while the call is held or running).
   std::chrono::steady_clock::time_point startedAt{};
   std::optional<std::chrono::steady_clock::time_point> endedAt{};
-  // The response message that went out, serialized (shared: the record of calls is copied often);
-  // none for a failed status and while unanswered.
+  // The response message that went out, serialized (shared: the record of calls is copied often), without
+  // the bytes an appender added; none for a failed status and while unanswered.
   std::shared_ptr<const std::string> rawResponse{};
 
   // The first value of a metadata key.

@@ -86,6 +86,12 @@ FakeReply& FakeReply::withDetail(const google::protobuf::Message& detail) {
   return *this;
 }
 
+FakeReply& FakeReply::withAppended(const std::string& bytes) {
+  _responseBytes += bytes;
+  _appended += bytes.size();
+  return *this;
+}
+
 FakeReply& FakeReply::withTrailer(std::string key, std::string value) {
   _trailers.emplace_back(std::move(key), std::move(value));
   return *this;

@@ -54,12 +54,17 @@ class FakeReply {
   FakeReply& withDetail(const google::protobuf::Message& detail);
   // Adds a trailing metadata entry, such as ("http-status", "413").
   FakeReply& withTrailer(std::string key, std::string value);
+  // Appends bytes to a response's encoding as it goes out (encodings joined merge: rows in the wire form
+  // of a list lengthen it), without making a message of them.
+  FakeReply& withAppended(const std::string& bytes);
 
   bool isMessage() const { return _isMessage; }
   grpc::StatusCode code() const { return _code; }
   const std::string& statusMessage() const { return _statusMessage; }
   const std::string& responseType() const { return _responseType; }
   const std::string& responseBytes() const { return _responseBytes; }
+  // The response's bytes without those appended: what the record of calls keeps.
+  std::string recordedBytes() const { return _responseBytes.substr(0, _responseBytes.size() - _appended); }
   // The serialized google.rpc.Status of the "grpc-status-details-bin" trailer; empty without details.
   std::string encodedDetails() const;
   const std::vector<std::pair<std::string, std::string>>& trailers() const { return _trailers; }
@@ -75,6 +80,7 @@ class FakeReply {
   std::string _statusMessage;
   std::string _responseType;
   std::string _responseBytes;
+  std::size_t _appended = 0;
   std::vector<Detail> _details;
   std::vector<std::pair<std::string, std::string>> _trailers;
 };

@@ -4,8 +4,10 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -16,27 +18,32 @@
 #include <grpcpp/generic/generic_stub.h>
 #include <grpcpp/impl/codegen/proto_utils.h>
 #include <grpcpp/support/byte_buffer.h>
-#include <grpcpp/support/proto_buffer_reader.h>
 #include <grpcpp/support/status.h>
 
 // What one call keeps alive until both gRPC and the waiting coroutine are done with it. gRPC reads the
-// encoded request and the context and fills the reply buffer; everything else is touched on the UI
-// thread only. Encoding and decoding happen on the UI thread, so that a reply that does not decode
-// fails the call (gRPC's callback calls would report it as a success with a half-filled message).
+// encoded request and the context and fills the reply buffer and the status; the decoding thread reads
+// the reply and gives the decoding what it makes of it; everything else is touched on the UI thread
+// only. Each hands the state on to the next through a queue, which orders what one wrote before the
+// next reads it. The request is encoded on the UI thread and the reply decoded by us rather than by
+// gRPC, so that a reply that does not decode fails the call (gRPC's callback calls would report it as a
+// success with a half-filled message).
 struct GrpcPendingCall::State {
   std::shared_ptr<grpc::ChannelInterface> channel;
   std::string path;  // declared before the context, which may refer to it until the call is gone
   std::shared_ptr<const google::protobuf::MessageLite> request;  // until it is encoded
-  std::shared_ptr<google::protobuf::MessageLite> response;
+  std::shared_ptr<GrpcReplyDecoding> decoding;
   grpc::ByteBuffer requestBytes;
   grpc::ByteBuffer replyBytes;
   grpc::ClientContext context;
   grpc::Status status;
   std::coroutine_handle<> waiter;
-  std::string refusal;  // why the call cannot be sent; empty when it can
+  std::string refusal;   // why the call cannot be sent; empty when it can
+  bool decoded = false;  // the reply decoded (set on the decoding thread)
   bool started = false;
-  bool finished = false;   // the completion has reached the UI thread
-  bool abandoned = false;  // the waiting coroutine went away before the completion
+  bool finished = false;  // the completion has reached the UI thread
+  // The waiting coroutine went away before the completion: set on the UI thread, read on the decoding
+  // thread, which then leaves the reply undecoded.
+  std::atomic<bool> abandoned{false};
 };
 
 namespace {
@@ -57,32 +64,79 @@ void keepPastTheApplication(std::shared_ptr<GrpcPendingCall::State> state) {
   kept->push_back(std::move(state));
 }
 
-// The completion callback. It runs on a gRPC thread, so it only hands the status over to the UI thread,
-// which resumes the waiting coroutine unless that one is gone. What the call holds ends on the UI thread:
-// the last call of a channel the client has let go holds that channel, and a channel ending on one of
-// the threads of gRPC's shared callback queue can end that queue from its own thread, which then reads
-// the freed queue.
+// The program's own decoding threads: two, so that one large reply does not hold up the others. Made
+// on the UI thread (by the first call's start), which owns it.
+QThreadPool& decodingPool() {
+  static QThreadPool pool;
+  static const bool named = [] {
+    pool.setMaxThreadCount(2);
+    pool.setObjectName(QString::fromLatin1(GrpcPendingCall::kDecodingPoolName));
+    return true;
+  }();
+  Q_UNUSED(named);
+  return pool;
+}
+
+// The reply's bytes in one piece: gRPC's own slice when it came in one, else a copy of its slices.
+std::string_view replyBytesOf(const grpc::ByteBuffer& buffer, std::vector<grpc::Slice>& slices,
+                              std::string& joined) {
+  if (!buffer.Valid() || !buffer.Dump(&slices).ok()) return {};
+  if (slices.size() == 1)
+    return {reinterpret_cast<const char*>(slices.front().begin()), slices.front().size()};
+  joined.reserve(buffer.Length());
+  for (const grpc::Slice& slice : slices)
+    joined.append(reinterpret_cast<const char*>(slice.begin()), slice.size());
+  return joined;
+}
+
+// On the UI thread: the call is done with, and its coroutine resumes unless it is gone.
+void completeOnTheUiThread(std::shared_ptr<GrpcPendingCall::State> posted) {
+  const std::shared_ptr<GrpcPendingCall::State> state = std::move(posted);
+  state->finished = true;
+  liveCalls().erase(state.get());
+  if (state->abandoned || !state->waiter) return;
+  std::exchange(state->waiter, {}).resume();
+}
+
+// On a decoding thread: the reply decoded (unless its coroutine is gone) and its bytes let go, then the
+// call handed to the UI thread. The state stays alive inside the queued call until the UI thread has
+// seen it, and is let go there: what the call holds (its context and, through it, the channel) ends on
+// the UI thread.
+void decodeReply(std::shared_ptr<GrpcPendingCall::State> posted) {
+  std::shared_ptr<GrpcPendingCall::State> state = std::move(posted);
+  if (state->status.ok() && !state->abandoned.load()) {
+    std::vector<grpc::Slice> slices;
+    std::string joined;
+    const std::string_view bytes = replyBytesOf(state->replyBytes, slices, joined);
+    state->decoded = state->replyBytes.Valid() && state->decoding->decode(bytes);
+  }
+  state->replyBytes.Clear();
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) {  // shutting down: nobody is left to resume
+    keepPastTheApplication(std::move(state));
+    return;
+  }
+  // The poster drops its own hold on a queued call only after posting it, which may well be after the
+  // UI thread has run it: the queued function moves the state into a local of its own.
+  QMetaObject::invokeMethod(
+      app, [handed = std::move(state)]() mutable { completeOnTheUiThread(std::move(handed)); },
+      Qt::QueuedConnection);
+}
+
+// The completion callback. It runs on a gRPC thread, so it only hands the status over to a decoding
+// thread. What the call holds must not end on gRPC's thread: the last call of a channel the client has
+// let go holds that channel, and a channel ending on one of the threads of gRPC's shared callback queue
+// can end that queue from its own thread, which then reads the freed queue. gRPC drops its hold on this
+// function after it has run, and the function has moved the state out by then.
 std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall::State> state) {
   return [state = std::move(state)](grpc::Status status) mutable {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) {  // shutting down: nobody is left to resume
-      keepPastTheApplication(std::move(state));
+    std::shared_ptr<GrpcPendingCall::State> own = std::move(state);
+    own->status = std::move(status);
+    if (!QCoreApplication::instance()) {  // shutting down: nobody is left to resume
+      keepPastTheApplication(std::move(own));
       return;
     }
-    // The state (context and buffers) stays alive inside the queued call until the UI thread has seen
-    // it, and is let go there: the gRPC thread drops its own hold on the queued call only after posting
-    // it, which may well be after the UI thread has run it.
-    QMetaObject::invokeMethod(
-        app,
-        [posted = std::move(state), status = std::move(status)]() mutable {
-          const std::shared_ptr<GrpcPendingCall::State> state = std::move(posted);
-          state->status = std::move(status);
-          state->finished = true;
-          liveCalls().erase(state.get());
-          if (state->abandoned || !state->waiter) return;
-          std::exchange(state->waiter, {}).resume();
-        },
-        Qt::QueuedConnection);
+    decodingPool().start([handed = std::move(own)]() mutable { decodeReply(std::move(handed)); });
   };
 }
 
@@ -107,13 +161,12 @@ std::string metadataRefusal(const std::map<std::string, std::string>& metadata) 
 
 GrpcPendingCall::GrpcPendingCall(std::shared_ptr<grpc::ChannelInterface> channel, const char* path,
                                  std::shared_ptr<const google::protobuf::MessageLite> request,
-                                 std::shared_ptr<google::protobuf::MessageLite> response,
-                                 const GrpcCallOptions& options)
+                                 std::shared_ptr<GrpcReplyDecoding> decoding, const GrpcCallOptions& options)
     : _state(std::make_shared<State>()) {
   _state->channel = std::move(channel);
   _state->path = path;
   _state->request = std::move(request);
-  _state->response = std::move(response);
+  _state->decoding = std::move(decoding);
   if (options.timeout) _state->context.set_deadline(std::chrono::system_clock::now() + *options.timeout);
   _state->refusal = metadataRefusal(options.metadata);
   if (!_state->refusal.empty()) return;
@@ -123,7 +176,7 @@ GrpcPendingCall::GrpcPendingCall(std::shared_ptr<grpc::ChannelInterface> channel
 GrpcPendingCall::~GrpcPendingCall() {
   if (_state->started && !_state->finished) {
     // The coroutine waiting for this call is being destroyed: stop the call and make sure its late
-    // completion resumes nothing.
+    // completion is not decoded and resumes nothing.
     _state->abandoned = true;
     _state->context.TryCancel();
   }
@@ -139,7 +192,12 @@ void GrpcPendingCall::cancelAll() {
   }
 }
 
+void GrpcPendingCall::endDecoding() {
+  decodingPool().waitForDone();
+}
+
 void GrpcPendingCall::start(std::coroutine_handle<> waiter) {
+  decodingPool();  // made here, on the UI thread, before a completion hands it work
   _state->waiter = waiter;
   _state->started = true;
   liveCalls().emplace(_state.get(), _state);
@@ -162,16 +220,10 @@ void GrpcPendingCall::start(std::coroutine_handle<> waiter) {
 void GrpcPendingCall::finish() const {
   grpc::Status& status = _state->status;
   if (status.ok()) {
-    bool decoded = false;
-    if (_state->replyBytes.Valid()) {
-      grpc::ProtoBufferReader reader(&_state->replyBytes);
-      decoded = reader.status().ok() && _state->response->ParseFromZeroCopyStream(&reader);
-    }
-    _state->replyBytes.Clear();
-    if (decoded) return;
+    if (_state->decoded) return;
     status =
-        grpc::Status(grpc::StatusCode::INTERNAL, "the reply of " + _state->path + " does not decode as " +
-                                                     _state->response->GetTypeName());
+        grpc::Status(grpc::StatusCode::INTERNAL,
+                     "the reply of " + _state->path + " does not decode as " + _state->decoding->replyType());
   }
   GrpcError::Metadata trailers;
   for (const auto& [key, value] : _state->context.GetServerTrailingMetadata()) {

@@ -9,6 +9,8 @@
 
 #include <coroutine>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace google::protobuf {
@@ -18,15 +20,17 @@ namespace grpc {
 class ChannelInterface;
 }
 
-// One unary call: sends `request` to the method at `path` and decodes the reply into `response`. The call
-// starts when first awaited; the awaiting coroutine resumes on the UI thread, and the co_await throws
-// GrpcError for any status but OK. Destroying it before the call is done (its coroutine went away)
-// cancels the call, and the late completion resumes nothing.
+// One unary call: sends `request` to the method at `path` and hands the reply to `decoding`. The call
+// starts when first awaited. gRPC's thread hands its completion to a decoding thread of the program's
+// own (gRPC's threads stay free, the UI thread is spared the reply's size), which decodes the reply and
+// lets its bytes go; the awaiting coroutine then resumes on the UI thread, and the co_await throws
+// GrpcError for any status but OK and for a reply that does not decode. Destroying it before the call is
+// done (its coroutine went away) cancels the call: its late reply is not decoded, and resumes nothing.
 class GrpcPendingCall {
  public:
   GrpcPendingCall(std::shared_ptr<grpc::ChannelInterface> channel, const char* path,
                   std::shared_ptr<const google::protobuf::MessageLite> request,
-                  std::shared_ptr<google::protobuf::MessageLite> response, const GrpcCallOptions& options);
+                  std::shared_ptr<GrpcReplyDecoding> decoding, const GrpcCallOptions& options);
   GrpcPendingCall(const GrpcPendingCall&) = delete;
   GrpcPendingCall& operator=(const GrpcPendingCall&) = delete;
   ~GrpcPendingCall();
@@ -37,6 +41,12 @@ class GrpcPendingCall {
   static int callsInFlight();
   // Cancels every call in flight. Their completions still come, with CANCELLED, through the event loop.
   static void cancelAll();
+  // Waits for the decoding threads to finish what they were handed and ends them, as the event loop has
+  // ended and the application object still exists: a thread still ending must not race the process's
+  // own end. A completion that comes later starts them again.
+  static void endDecoding();
+  // The name of the decoding threads.
+  static constexpr char kDecodingPoolName[] = "reply decoding";
 
   struct Awaiter {
     GrpcPendingCall* call;
@@ -56,13 +66,37 @@ class GrpcPendingCall {
   std::shared_ptr<State> _state;
 };
 
+// The decoding of a caller that takes the reply as it is: parsed into its message.
+template <typename Response>
+class ParsedReply final : public GrpcReplyDecoding {
+ public:
+  bool decode(std::string_view reply) noexcept override {
+    try {
+      return response.ParseFromArray(reply.data(), static_cast<int>(reply.size()));
+    } catch (...) {
+      return false;
+    }
+  }
+  std::string replyType() const override { return response.GetTypeName(); }
+
+  Response response;
+};
+
 // The typed form the generated clients use: completes with the decoded response or throws GrpcError.
+// With a decoding of the caller's in the options, the reply goes there and the response stays empty.
 template <typename Response>
 QCoro::Task<Response> grpcUnaryCall(std::shared_ptr<grpc::ChannelInterface> channel, const char* path,
                                     std::shared_ptr<const google::protobuf::MessageLite> request,
                                     GrpcCallOptions options) {
-  auto response = std::make_shared<Response>();
-  GrpcPendingCall call(std::move(channel), path, std::move(request), response, options);
+  std::shared_ptr<GrpcReplyDecoding> decoding = std::move(options.decoding);
+  std::shared_ptr<ParsedReply<Response>> parsed;
+  if (!decoding) {
+    parsed = std::make_shared<ParsedReply<Response>>();
+    decoding = parsed;
+  }
+  GrpcPendingCall call(std::move(channel), path, std::move(request), std::move(decoding), options);
   co_await call;
-  co_return std::move(*response);
+  Response response;
+  if (parsed) response = std::move(parsed->response);
+  co_return response;
 }

@@ -126,6 +126,8 @@ struct BroadcastRecipientsListDto {
 struct BroadcastReportPageDto {
   QList<BroadcastReportRecipient> recipients;
   qint64 totalPages = 0;
+  // The recipients the answer carried, before its list was cut to the rows asked for.
+  qint64 carried = 0;
 
   static BroadcastReportPageDto fromProto(const zenmor::BroadcastReportResponse& reply);
 };

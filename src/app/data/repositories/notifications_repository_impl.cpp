@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 #include "core/config.h"
 #include "core/paging_progress.h"
 #include "data/api_client_notifications.h"
@@ -10,10 +12,10 @@
 
 namespace {
 // The delivery report is read 100 recipients a page, at most 500 pages and as many recipients as those
-// pages hold (a service may answer with longer pages than asked).
+// pages hold (a service may answer with longer pages than asked: their recipients count as met).
 constexpr qint64 kReportPageSize = 100;
 constexpr qint64 kReportPageLimit = 500;
-constexpr qsizetype kReportMostRecipients = kReportPageSize * kReportPageLimit;
+constexpr qint64 kReportMostRecipients = kReportPageSize * kReportPageLimit;
 
 std::optional<QString> configured(const QString& value) {
   if (value.isEmpty()) return std::nullopt;
@@ -167,9 +169,11 @@ QCoro::Task<std::optional<BroadcastReportRecipient>> NotificationsRepositoryImpl
   const auto isStopped = [&stopped] { return stopped && stopped(); };
   // Every page goes through the authorised client, which checks the user's token before each: a sign-out
   // during the walk fails it. The page count is the service's claim: the walk also ends, as a list's
-  // paging does, after a few pages in a row of recipients met already, and at the most recipients its
-  // pages hold.
+  // paging does, after a few pages in a row of recipients met already, and once it has met the most
+  // recipients its pages hold, counted as the answers carried them: a page of ten thousand is cut to the
+  // hundred asked, yet it counts its ten thousand.
   QSet<QString> met;
+  qint64 recipientsMet = 0;
   PagingProgress progress;
   for (qint64 page = 1; page <= kReportPageLimit && !isStopped(); ++page) {
     QCoro::Task<BroadcastReportPageDto> pending =
@@ -179,14 +183,15 @@ QCoro::Task<std::optional<BroadcastReportRecipient>> NotificationsRepositoryImpl
     const qsizetype before = met.size();
     for (const BroadcastReportRecipient& recipient : report.recipients) {
       if (recipient.userId == wanted) co_return recipient;
-      if (met.size() < kReportMostRecipients) met.insert(recipient.userId);
+      if (met.size() < qsizetype(kReportMostRecipients)) met.insert(recipient.userId);
     }
     // Recipients without a user id are dropped from a page, so a short page ends the walk only when the
     // service gives no page count.
     if (report.recipients.isEmpty()) break;
     if (report.totalPages > 0 && page >= report.totalPages) break;
     if (report.totalPages <= 0 && report.recipients.size() < kReportPageSize) break;
-    if (!progress.record(met.size() - before) || met.size() >= kReportMostRecipients) break;
+    recipientsMet += std::max<qint64>(report.carried, report.recipients.size());
+    if (!progress.record(met.size() - before) || recipientsMet >= kReportMostRecipients) break;
   }
   co_return std::nullopt;
 }

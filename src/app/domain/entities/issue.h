@@ -67,8 +67,13 @@ struct UserIssue {
   QString shortNumber() const;
 };
 
+// The most new comments one poll brings into a thread: the newest of them. A poll every few seconds
+// brings a comment or two, a card left open through a long absence some hundreds; a service that answers
+// with millions adds this many at a time, and the next poll starts after the newest.
+inline constexpr qsizetype kIssuePollNewComments = 1000;
+
 // The answer of a comment poll: the issue's current status, whether the other side has the card open,
-// and the comments after the one the poll named.
+// and the comments after the one the poll named (the newest kIssuePollNewComments of them, oldest first).
 struct IssueCommentPoll {
   QString status;
   bool peerOpen = false;

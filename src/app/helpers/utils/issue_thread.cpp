@@ -54,6 +54,8 @@ UserIssue applyIssueCommentPoll(const UserIssue& issue, const IssueCommentPoll& 
   for (const IssueComment& comment : poll.comments) {
     if (!comment.id.isEmpty() && !held.contains(comment.id)) fresh.append(comment);
   }
+  // The answer lists its comments oldest first: the newest are its last.
+  if (fresh.size() > kIssuePollNewComments) fresh.remove(0, fresh.size() - kIssuePollNewComments);
   if (fresh.isEmpty() && sameStatus) return issue;
   if (changed) *changed = true;
   return issue.copyWith(fresh.isEmpty() ? issue.comments : issue.comments + fresh, poll.status);

@@ -21,7 +21,8 @@ QString lastIssueCommentId(const QList<IssueComment>& comments);
 QString issuePollAfter(const UserIssue& issue);
 
 // The issue with a poll's answer merged in: the comments it does not hold yet (a non-empty id that is
-// not in the thread), in the answer's order, appended, and the answer's status. The issue itself comes
+// not in the thread), in the answer's order, appended (the newest kIssuePollNewComments of them when it
+// brings more), and the answer's status. The issue itself comes
 // back unchanged when nothing is new; `changed` (when given) tells which happened.
 UserIssue applyIssueCommentPoll(const UserIssue& issue, const IssueCommentPoll& poll,
                                 bool* changed = nullptr);

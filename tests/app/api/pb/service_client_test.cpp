@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <coroutine>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -350,7 +351,7 @@ BareCoroutine waitForLogin(std::shared_ptr<grpc::Channel> channel, zenmor::Login
                            bool* resumed) {
   GrpcPendingCall call(std::move(channel), "/zenmor.AuthService/Login",
                        std::make_shared<zenmor::LoginRequest>(std::move(request)),
-                       std::make_shared<zenmor::TokenPairResponse>(), {});
+                       std::make_shared<ParsedReply<zenmor::TokenPairResponse>>(), {});
   co_await call;
   *resumed = true;
 }
@@ -371,6 +372,74 @@ TEST_F(ServiceClientTest, DestroyingTheWaitingCoroutineCancelsTheCallAndNothingR
   EXPECT_TRUE(test::waitUntil([&] { return serverSawCancel.load(); }));
   test::processEventsFor(200ms);  // the cancelled call's completion arrives and must resume nothing
   EXPECT_FALSE(resumed);
+}
+
+// A decoding that holds its decoding thread until released.
+class HeldDecoding final : public GrpcReplyDecoding {
+ public:
+  HeldDecoding(std::shared_future<void> release, std::atomic<int>* entered)
+      : _release(std::move(release)), _entered(entered) {}
+  bool decode(std::string_view) noexcept override {
+    ++*_entered;
+    _release.wait();
+    return true;
+  }
+  std::string replyType() const override { return "held"; }
+
+ private:
+  std::shared_future<void> _release;
+  std::atomic<int>* _entered;
+};
+
+// A decoding that counts the replies it was given.
+class CountedDecoding final : public GrpcReplyDecoding {
+ public:
+  bool decode(std::string_view) noexcept override {
+    ++decoded;
+    return true;
+  }
+  std::string replyType() const override { return "counted"; }
+  std::atomic<int> decoded{0};
+};
+
+BareCoroutine waitForLoginDecodedBy(std::shared_ptr<grpc::Channel> channel, zenmor::LoginRequest request,
+                                    std::shared_ptr<GrpcReplyDecoding> decoding, bool* resumed) {
+  GrpcPendingCall call(std::move(channel), "/zenmor.AuthService/Login",
+                       std::make_shared<zenmor::LoginRequest>(std::move(request)), std::move(decoding), {});
+  co_await call;
+  *resumed = true;
+}
+
+// The reply of a call whose coroutine went away while the reply waited for its turn on a decoding thread
+// is let go undecoded: a late answer of a closed screen costs nothing but its bytes' release.
+TEST_F(ServiceClientTest, AReplyWhoseCoroutineWentAwayBeforeItsTurnIsNotDecoded) {
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> entered{0};
+  bool resumedFirst = false;
+  bool resumedSecond = false;
+  bool resumedLate = false;
+  // Both decoding threads are held by the replies of two calls.
+  BareCoroutine first = waitForLoginDecodedBy(
+      _channel, loginRequest("a@b.ru"), std::make_shared<HeldDecoding>(released, &entered), &resumedFirst);
+  BareCoroutine second = waitForLoginDecodedBy(
+      _channel, loginRequest("b@b.ru"), std::make_shared<HeldDecoding>(released, &entered), &resumedSecond);
+  ASSERT_TRUE(test::waitUntil([&] { return entered.load() == 2; }));
+  const auto counted = std::make_shared<CountedDecoding>();
+  BareCoroutine late = waitForLoginDecodedBy(_channel, loginRequest("late@b.ru"), counted, &resumedLate);
+  ASSERT_TRUE(test::waitUntil([&] { return _service.handled() >= 3; }));
+  test::processEventsFor(200ms);  // its completion reaches the decoding threads' queue
+
+  late.handle.destroy();
+  release.set_value();
+
+  EXPECT_TRUE(test::waitUntil([] { return GrpcPendingCall::callsInFlight() == 0; }));
+  EXPECT_TRUE(resumedFirst);
+  EXPECT_TRUE(resumedSecond);
+  EXPECT_FALSE(resumedLate);
+  EXPECT_EQ(counted->decoded.load(), 0);
+  first.handle.destroy();
+  second.handle.destroy();
 }
 
 // Puts every thread of the process (and so the threads they start) on the one CPU this thread may use

@@ -3,14 +3,15 @@
 // (test::makeHostile: texts of a long line, open markup, many short lines, bidirectional controls and
 // combining marks, key-like words; numbers and times at their limits; every list 20,000 rows where a page
 // of twenty was asked; pages that never end; every picture a progressive JPEG of a thousand scans or a GIF
-// whose screen dwarfs its frame), and its route, or the dialogs over the route that show it, opened as the
-// user opens them. A write whose answer is shown is made as the user makes it (a text typed, rows checked,
-// a file picked, the action confirmed, a payment paid on the page a stand-in for the browser opens), its
-// row the last of its account's when it changes demo data that a row after it would open. Documents and
-// pictures from outside have rows of their own: a document's preview of each kind it reads (an archive of
-// thousands of entries, a page that draws for seconds, a text of the shapes that cost its view most), from
-// a journal entry's documents and from an issue's files, and a picture the user picks as an avatar. For
-// each operation and shape:
+// whose screen dwarfs its frame) and, appended to it in their wire form, millions of the smallest rows
+// every list can hold within the receive limit (test::tinyRows), and its route, or the dialogs over the route
+// that show it, opened as the user opens them. A write whose answer is shown is made as the user makes it (a
+// text typed, rows checked, a file picked, the action confirmed, a payment paid on the page a stand-in for
+// the browser opens), its row the last of its account's when it changes demo data that a row after it would
+// open. Documents and pictures from outside have rows of their own: a document's preview of each kind it
+// reads (an archive of thousands of entries, a page that draws for seconds, a text of the shapes that cost
+// its view most), from a journal entry's documents and from an issue's files, and a picture the user picks as
+// an avatar. For each operation and shape:
 //   - the interface thread's CPU time while the screen opens and settles is within a second (the
 //     sanitized tree: three, the project's factor for its checks), and so is the longest the window goes
 //     without answering, by the wall clock (work that waits, for a lock or a decoder, costs no CPU);
@@ -1312,7 +1313,20 @@ struct Shape {
   std::string name;
   std::vector<test::HostileShape> steps;
   test::HostileSizes sizes;
+  // Rows appended to every list of the answer in their wire form (test::tinyRows), each as small as its
+  // type allows: millions of them within the receive limit, which the program must not parse, keep or
+  // show beyond its lists' bounds.
+  int tinyRows = 0;
 };
+
+// The type of the answers of the method at `path` ("/zenmor.X/Op").
+const google::protobuf::Descriptor* answerTypeOf(const std::string& path) {
+  std::string name = path.substr(1);
+  std::replace(name.begin(), name.end(), '/', '.');
+  const google::protobuf::MethodDescriptor* method =
+      google::protobuf::DescriptorPool::generated_pool()->FindMethodByName(name);
+  return method ? method->output_type() : nullptr;
+}
 
 // The shapes that fill texts and pictures (and may be limited to a row's content fields).
 bool isContentShape(test::HostileShape shape) {
@@ -1326,13 +1340,42 @@ bool isContentShape(test::HostileShape shape) {
   }
 }
 
+// The known failures of the long form's answer of millions of tiny rows alone, by operation: the places that
+// keep and show the whole of a list no count names, and those whose answers of some 45 MB, made and decoded
+// for seconds each in the sanitized tree, keep coming while the place waits (the window answering).
+const char* tinyRowsWaitsFor(const std::string& operation) {
+  static const char* const wholeList =
+      "the place's own bound on a list no count names: it keeps and shows all of the 200,000 rows a list "
+      "keeps (a report's window 2.0-4.7 s and 180-314 MiB, a stock's balances 2.1 s, an issue's thread "
+      "132-134 MiB, a workspace's subscriptions 7.5 s, held 4.9 s)";
+  static const char* const slowAnswers =
+      "answers of some 45 MB that take seconds each to make and to decode in the sanitized tree: the place "
+      "waits for several (the registry's seven organisations, a refresh of the selected, the notices polled "
+      "every 5 s), its CPU time and its requests adding up while the window answers (held at most 0.4 s)";
+  for (const char* whole : {"/zenmor.WsReportsService/", "/zenmor.WsStocksService/GetStockBalances",
+                            "/zenmor.IssuesService/GetIssue", "/zenmor.BillingService/ListSubscriptions"})
+    if (operation.rfind(whole, 0) == 0) return wholeList;
+  for (const char* slow : {"/zenmor.OrgsService/Get", "/zenmor.OrgsService/FetchUpdateBatch",
+                           "/zenmor.NotificationsService/ListNotifications"})
+    if (operation == slow) return slowAnswers;
+  return nullptr;
+}
+
+// The tiny rows the short form's answer of rows carries besides its copies of the service's own: ten
+// times them, enough that every page asked for is cut on the wire, few enough for the test command's
+// time and for the places that show a whole list no count names (a report, a workspace's subscriptions:
+// 100,000 tiny rows held a report's window 2.1-2.4 s and grew the heap by 140-166 MiB, the subscriptions
+// 2.7 s, in the sanitized tree).
+constexpr int kShortFormTinyRows = 20000;
+
 // The short form: every shape, in two answers, each row given both. The texts: every string field a head
 // that passes the bounds of lines, controls and marks in its first thousand characters, then short lines,
 // controls and marks, markup and a long line (128 KB in all: 116,000 characters, past the longest text a
 // screen takes whole, 100,000, and each part past its own bound), every number and time at its limit,
-// every picture a progressive JPEG; the rows: every list 2,000 rows on pages that never end, every string
-// field a key-like word, every picture a GIF whose screen dwarfs its frame. The long form: each shape on
-// its own at full size.
+// every picture a progressive JPEG; the rows: every list 2,000 rows on pages that never end, and
+// kShortFormTinyRows tiny rows after them, every string field a key-like word, every picture a GIF whose
+// screen dwarfs its frame. The long form: each shape on its own at full size, and 3,000,000 tiny rows in
+// every list.
 std::vector<Shape> shapesOf(Form form) {
   using test::HostileShape;
   if (form == Form::shortForm) {
@@ -1345,7 +1388,8 @@ std::vector<Shape> shapesOf(Form form) {
         {"texts", {HostileShape::mixedText, HostileShape::limits, HostileShape::pictures}, light},
         {"rows",
          {HostileShape::manyRows, HostileShape::endlessPages, HostileShape::keyLike, HostileShape::gifScreen},
-         light}};
+         light,
+         kShortFormTinyRows}};
   }
   std::vector<Shape> shapes;
   for (auto shape :
@@ -1353,6 +1397,7 @@ std::vector<Shape> shapesOf(Form form) {
         HostileShape::keyLike, HostileShape::limits, HostileShape::manyRows, HostileShape::endlessPages,
         HostileShape::pictures, HostileShape::gifScreen})
     shapes.push_back({test::shapeName(shape), {shape}, {}});
+  shapes.push_back({"tinyRows", {}, {}, 3000000});
   return shapes;
 }
 
@@ -1517,6 +1562,12 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
           }
           if (!document.empty()) setBytesFields(answer, document);
         });
+    if (shape.tinyRows > 0) {
+      backend.setResponseAppender(row.operation, [type = answerTypeOf(row.operation),
+                                                  rows = shape.tinyRows](const test::FakeCall& call) {
+        return type ? test::tinyRows(type, rows, "tiny" + std::to_string(call.order) + "-") : std::string();
+      });
+    }
     auto pictures = std::make_shared<std::set<std::string>>();
     if (!row.pictureList.empty()) {
       backend.setResponseMutator(row.pictureList,
@@ -1599,6 +1650,7 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     measure.closeHeldMs = _held.longestMs();
     WsReportsController::setStockPickersForTesting(nullptr);
     backend.clearResponseMutator(row.operation);
+    backend.clearResponseAppender(row.operation);
     if (!row.pictureList.empty()) backend.clearResponseMutator(row.pictureList);
     if (!row.documentsAs.first.empty()) {
       backend.clearResponseMutator(kDocumentsList);
@@ -1721,9 +1773,11 @@ class AnswerSweep : public test::ScreenStepsTest, public ::testing::WithParamInt
     std::vector<std::string> fields;
     const auto rowStart = std::chrono::steady_clock::now();
     Measure measure = sweep(row, shape, &fields);
-    const char* waitsFor = row.waitsFor             ? row.waitsFor
-                           : form == Form::longForm ? row.longFormWaitsFor
-                                                    : nullptr;
+    const char* waitsFor = row.waitsFor                                ? row.waitsFor
+                           : form != Form::longForm                    ? nullptr
+                           : row.longFormWaitsFor                      ? row.longFormWaitsFor
+                           : shape.tinyRows > 0 && shape.steps.empty() ? tinyRowsWaitsFor(row.operation)
+                                                                       : nullptr;
     // A fault costs its time every run; a busy machine now and then makes one open slow. A time over
     // the bound is measured once more, and the smaller of each counts (a known failure's figures are
     // reported as they came: they fail nothing).

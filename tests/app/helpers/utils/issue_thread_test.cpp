@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "data/api_exception.h"
 
@@ -92,6 +93,21 @@ TEST(IssueThreadTest, APollAppendsOnlyWhatTheThreadLacks) {
     EXPECT_EQ(merged.status, QString::fromLatin1(c.expectedStatus));
     EXPECT_EQ(merged.summary, base.summary);
   }
+}
+
+// A poll that brings more new comments than one poll takes merges the newest of them (its last), and the
+// next poll starts after the newest. Every comment of an answer of millions was merged before.
+TEST(IssueThreadTest, APollMergesAtMostItsBoundOfNewCommentsTheNewest) {
+  const UserIssue base = issueWith({comment("c1")});
+  QList<IssueComment> polled = {comment("c1")};
+  const qsizetype sent = kIssuePollNewComments + 5;
+  for (qsizetype n = 0; n < sent; ++n) polled.append(comment(("n" + std::to_string(n)).c_str()));
+  polled.append(comment("c1"));
+  const UserIssue merged = applyIssueCommentPoll(base, {QStringLiteral("open"), false, polled});
+  ASSERT_EQ(merged.comments.size(), 1 + kIssuePollNewComments);
+  EXPECT_EQ(merged.comments[0].id, QStringLiteral("c1"));
+  EXPECT_EQ(merged.comments[1].id, QStringLiteral("n5"));
+  EXPECT_EQ(issuePollAfter(merged), QStringLiteral("n") + QString::number(sent - 1));
 }
 
 TEST(IssueThreadTest, DeletingACommentDropsEveryCopyAndKeepsTheStatus) {

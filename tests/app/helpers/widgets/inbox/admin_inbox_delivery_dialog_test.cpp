@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -25,6 +26,7 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/table/generic_table.h"
+#include "support/hostile_answers.h"
 #include "support/hostile_texts.h"
 #include "support/rpc_paths.h"
 #include "support/run_task.h"
@@ -320,9 +322,10 @@ TEST_F(AdminInboxDeliveryDialogTest, ARecipientLabelSetRawPastAValueIsNamedByThe
 
 // A report whose pages never end (a page count at its largest) and never hold the recipient: the walk
 // stops where the other page walks stop, after a few pages that bring no recipient not met already, and
-// at the pages of the largest report read (500 of 100: longer pages are cut to the 100 asked), and the
-// dialog, left without a recipient, says it is loaded. Pages of the same recipients were read 500
-// times before, seconds of the interface thread.
+// once it has met the recipients of the largest report read (500 pages of 100), counted as the pages
+// carried them (longer pages are cut to the 100 asked, yet count what they carried); the dialog, left
+// without a recipient, says it is loaded. Pages of the same recipients were read 500 times before, seconds
+// of the interface thread, and so were pages of 10,000 new recipients.
 TEST_F(AdminInboxDeliveryDialogTest, AReportOfEndlessPagesIsReadWithinItsBounds) {
   const struct {
     const char* name;
@@ -331,7 +334,8 @@ TEST_F(AdminInboxDeliveryDialogTest, AReportOfEndlessPagesIsReadWithinItsBounds)
     int mostPages;
   } cases[] = {
       {"the same page again and again", 100, false, 4},
-      {"pages of 200 new recipients", 200, true, 500},
+      {"pages of 200 new recipients", 200, true, 250},
+      {"pages of 10,000 new recipients", 10000, true, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,7 +343,7 @@ TEST_F(AdminInboxDeliveryDialogTest, AReportOfEndlessPagesIsReadWithinItsBounds)
       const auto& request = call.requestAs<zenmor::GetBroadcastReportRequest>();
       zenmor::BroadcastReportResponse response;
       response.set_broadcast_id(request.id());
-      for (int i = 0; i < c.perPage; ++i) {
+      for (int i = 0; i < std::min(c.perPage, 100); ++i) {
         const std::string id = "p" + std::to_string(c.fresh ? request.page() : 1) + "-" + std::to_string(i);
         zenmor::BroadcastReportUser* user = response.add_users();
         user->set_user_id(id);
@@ -350,6 +354,13 @@ TEST_F(AdminInboxDeliveryDialogTest, AReportOfEndlessPagesIsReadWithinItsBounds)
       response.set_total(std::numeric_limits<int64_t>::max());
       response.set_total_pages(std::numeric_limits<int32_t>::max());
       return test::FakeReply::message(response);
+    });
+    // The recipients past the first hundred, appended in their wire form.
+    backend.setResponseAppender(rpc::kNotificationsGetBroadcastReport, [c](const test::FakeCall& call) {
+      if (c.perPage <= 100) return std::string();
+      const int page = call.requestAs<zenmor::GetBroadcastReportRequest>().page();
+      return test::tinyRows(zenmor::BroadcastReportResponse::descriptor(), c.perPage - 100,
+                            "p" + std::to_string(page) + "-more-", {"users"});
     });
     backend.clearCalls();
     const qint64 started = test::threadCpuMs();
@@ -364,6 +375,7 @@ TEST_F(AdminInboxDeliveryDialogTest, AReportOfEndlessPagesIsReadWithinItsBounds)
     EXPECT_FALSE(report->recipient().has_value());
     test::shownDialog(&window)->reject();
     test::runTask(std::move(*task));
+    backend.clearResponseAppender(rpc::kNotificationsGetBroadcastReport);
   }
 }
 

@@ -1,0 +1,223 @@
+// The places that meet an answer of millions of tiny rows without asking for it, measured as the user
+// meets them: the issue card kept open while every comment poll answers with that many comments, the
+// notification inbox's own poll answered with that many notices, and the delivery report of a broadcast
+// whose pages carry that many recipients. Each is measured for the longest the window goes without
+// answering, the interface thread's CPU time and the peak of the heap above what it held before; and
+// what each shows is what it shows for an ordinary answer: the card its newest comments, the inbox its
+// 8 notices, the report its recipient.
+//
+// In the test command the answers carry 500,000 rows (a million for the report's page), the card open
+// 7 s; the long form, at the sizes the program is held to (2,000,000 comments and notices, the card open
+// 20 s, pages of 1,000,000 and 3,000,000 recipients), runs by hand:
+//   ZENMOR_MANY_ROWS=long build-test/bin/test_app_end_to_end_sweep_display --gtest_filter='ManyRows*'
+// (through tests/support/with_virtual_display.sh, as CTest runs it). Decoded on the interface thread,
+// 2,000,000 comments held it for seconds at every poll and grew the program by gigabytes. With
+// ZENMOR_SCREENSHOT_DIR set, each place is photographed as it stands at the end, in the language of
+// ZENMOR_MANY_ROWS_LOCALE (en-US unless it says ru-RU).
+
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "api/pb/issues.pb.h"
+#include "api/pb/notifications.pb.h"
+#include "helpers/services/notifications_inbox_service.h"
+#include "helpers/widgets/inbox/admin_inbox_delivery_dialog.h"
+#include "helpers/widgets/kit/app_modal_dialog.h"
+#include "support/display_test_support.h"
+#include "support/heap_in_use.h"
+#include "support/held_window_watch.h"
+#include "support/hostile_answers.h"
+#include "support/run_task.h"
+#include "support/screen_steps.h"
+#include "support/thread_cpu.h"
+#include "support/ui_test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kPollPath = "/zenmor.IssuesService/PollIssueComments";
+const std::string kInboxPath = "/zenmor.NotificationsService/ListNotifications";
+const std::string kReportPath = "/zenmor.NotificationsService/GetBroadcastReport";
+
+bool manyRowsLongForm() {
+  return qEnvironmentVariable("ZENMOR_MANY_ROWS") == QStringLiteral("long");
+}
+
+// The most the window may go without answering at once, and the heap may grow by.
+constexpr qint64 kManyRowsHeldBoundMs = 250;
+constexpr qint64 kManyRowsHeapBound = 512ll << 20;
+
+struct ManyRowsFigures {
+  qint64 heldMs = 0;
+  qint64 cpuMs = 0;
+  qint64 heapBytes = 0;
+};
+
+// The window's longest hold, the interface thread's CPU time and the heap's peak from its making to
+// `stop`.
+class ManyRowsWatch {
+ public:
+  ManyRowsWatch() : _cpu(test::threadCpuMs()) { _held.restart(); }
+  ManyRowsFigures stop() {
+    _heap.stop();
+    return {.heldMs = _held.longestMs(), .cpuMs = test::threadCpuMs() - _cpu, .heapBytes = _heap.growth()};
+  }
+
+ private:
+  test::HeldWindowWatch _held;
+  qint64 _cpu;
+  // Read every millisecond: a peak held for an instant while an answer is decoded counts too.
+  test::HeapPeakSampler _heap{std::chrono::milliseconds(1)};
+};
+
+void reportManyRows(const std::string& place, const ManyRowsFigures& figures) {
+  std::cout << "many rows: " << place << ": held at most " << figures.heldMs << " ms, interface thread "
+            << figures.cpuMs << " ms, heap +" << (figures.heapBytes >> 20) << " MiB" << std::endl;
+}
+
+void expectManyRowsWithinBounds(const ManyRowsFigures& figures) {
+  EXPECT_LE(figures.heldMs, kManyRowsHeldBoundMs)
+      << "the window did not answer for " << figures.heldMs << " ms";
+  EXPECT_LE(figures.heapBytes, kManyRowsHeapBound)
+      << "the heap grew by " << (figures.heapBytes >> 20) << " MiB";
+}
+
+QString manyRowsLocale() {
+  return qEnvironmentVariable("ZENMOR_MANY_ROWS_LOCALE") == QStringLiteral("ru-RU") ? QStringLiteral("ru-RU")
+                                                                                    : QStringLiteral("en-US");
+}
+
+class ManyRowsAnswers : public test::ScreenStepsTest {
+ protected:
+  ManyRowsAnswers() : ScreenStepsTest({.locale = manyRowsLocale(), .demo = true}) {}
+
+  void photograph(const QString& place) {
+    test::saveWindowShot(window, QStringLiteral("many_rows_%1_%2.png").arg(place, manyRowsLocale()));
+  }
+
+  // Every answer of the path carries `rows` more tiny rows in its list of that name, their ids new in
+  // every answer (the call's order in them).
+  void answerWithRows(const std::string& path, const google::protobuf::Descriptor* type,
+                      const std::string& list, int rows) {
+    backend.setResponseAppender(path, [type, list, rows](const test::FakeCall& call) {
+      return test::tinyRows(type, rows, "a" + std::to_string(call.order) + "-", {list});
+    });
+  }
+};
+
+// The card of the member's issue, open while every poll (each 3 s) answers with that many comments, each
+// new: the window keeps answering, the card keeps the newest comments a poll brings and shows the newest.
+TEST_F(ManyRowsAnswers, TheIssueCardAnswersWhileEveryPollBringsMillionsOfComments) {
+  const int rows = manyRowsLongForm() ? 2000000 : 500000;
+  const auto openFor = manyRowsLongForm() ? 20s : 7s;
+  startAs(test::Opener::member);
+  ASSERT_TRUE(go(QStringLiteral("/app/issues/mine")));
+  std::vector<QPointer<AppModalDialog>> shown;
+  ASSERT_TRUE(openDialogs({{QStringLiteral("summary"), QStringLiteral("issueCardDialog"),
+                            QStringLiteral("Отчёт по остаткам пустой")}},
+                          &shown));
+  answerWithRows(kPollPath, zenmor::PollIssueCommentsResponse::descriptor(), "comments", rows);
+  const int pollsBefore = backend.callCount(kPollPath);
+
+  ManyRowsWatch watch;
+  test::processEventsFor(openFor);
+  settle();
+  const ManyRowsFigures figures = watch.stop();
+  backend.clearResponseAppender(kPollPath);
+  reportManyRows("the issue card open " + std::to_string(openFor.count()) + " s, each poll " +
+                     std::to_string(rows) + " comments",
+                 figures);
+
+  const std::vector<test::FakeCall> polls = backend.calls(kPollPath);
+  ASSERT_GE(int(polls.size()) - pollsBefore, 2) << "the card stopped polling";
+  ASSERT_FALSE(shown.empty());
+  ASSERT_TRUE(shown.back()) << "the card closed";
+  // The newest comment of an answer the card took in is shown: the last it lists.
+  QStringList ids;
+  for (QWidget* bubble : shown.back()->findChildren<QWidget*>(QStringLiteral("issueBubble")))
+    if (bubble->isVisible() && bubble->property("commentId").isValid())
+      ids.append(bubble->property("commentId").toString());
+  bool newestShown = false;
+  for (const test::FakeCall& poll : polls) {
+    const std::string newest =
+        test::tinyRowId("a" + std::to_string(poll.order) + "-",
+                        zenmor::PollIssueCommentsResponse::kCommentsFieldNumber, rows - 1);
+    newestShown = newestShown || ids.contains(QString::fromStdString(newest));
+  }
+  EXPECT_TRUE(newestShown) << "the card shows none of the polls' newest comments";
+  expectManyRowsWithinBounds(figures);
+  photograph(QStringLiteral("issue_card"));
+  closeDialogs(shown);
+}
+
+// The inbox's own poll answered with that many notices: the window keeps answering and the inbox keeps
+// the 8 it shows.
+TEST_F(ManyRowsAnswers, TheInboxPollAnsweredWithMillionsOfNoticesKeepsItsEight) {
+  const int rows = manyRowsLongForm() ? 2000000 : 500000;
+  startAs(test::Opener::member);
+  ASSERT_TRUE(go(QStringLiteral("/app/tools/talvex-converter")));
+  answerWithRows(kInboxPath, zenmor::NotificationsListResponse::descriptor(), "notifications", rows);
+
+  ManyRowsWatch watch;
+  test::runTask(NotificationsInboxService::instance().refresh(true), 120s);
+  settle();
+  const ManyRowsFigures figures = watch.stop();
+  backend.clearResponseAppender(kInboxPath);
+  reportManyRows("the inbox poll answered with " + std::to_string(rows) + " notices", figures);
+
+  EXPECT_LE(NotificationsInboxService::instance().items().size(), 8);
+  EXPECT_FALSE(NotificationsInboxService::instance().items().isEmpty());
+  expectManyRowsWithinBounds(figures);
+  // The inbox as the bell opens it.
+  if (QWidget* bell = test::shownWidget(window, QStringLiteral("notificationsBell"))) {
+    test::click(bell);
+    test::processEventsFor(500ms);
+  }
+  photograph(QStringLiteral("inbox"));
+}
+
+// The delivery report of the broadcast sent to every account, opened from the root user's inbox, its
+// pages carrying that many recipients: the walk ends after the first page (it has met the recipients of
+// the largest report it reads), the window keeps answering, and the recipient is found there.
+TEST_F(ManyRowsAnswers, TheDeliveryReportOfPagesOfMillionsOfRecipientsEndsAtOnce) {
+  std::vector<int> pageRows = {1000000};
+  if (manyRowsLongForm()) pageRows.push_back(3000000);
+  startAs(test::Opener::root);
+  for (const int rows : pageRows) {
+    SCOPED_TRACE(rows);
+    ASSERT_TRUE(go(QStringLiteral("/app/admin/inbox")));
+    answerWithRows(kReportPath, zenmor::BroadcastReportResponse::descriptor(), "users", rows);
+    const int pagesBefore = backend.callCount(kReportPath);
+
+    ManyRowsWatch watch;
+    std::vector<QPointer<AppModalDialog>> shown;
+    const bool opened = openDialogs({{QStringLiteral("name"), QStringLiteral("adminInboxDeliveryDialog"),
+                                      QStringLiteral("Зенмор 1.8: отчёты по поставкам")}},
+                                    &shown);
+    auto* delivery = opened ? shown.back()->findChild<AdminInboxDeliveryDialog*>() : nullptr;
+    const bool loaded = delivery && test::waitUntil([&] { return !delivery->isLoading(); }, 120s);
+    settle();
+    const ManyRowsFigures figures = watch.stop();
+    backend.clearResponseAppender(kReportPath);
+    reportManyRows("the delivery report, pages of " + std::to_string(rows) + " recipients", figures);
+
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(backend.callCount(kReportPath) - pagesBefore, 1);
+    EXPECT_TRUE(delivery->recipient().has_value());
+    expectManyRowsWithinBounds(figures);
+    photograph(QStringLiteral("delivery_report_%1").arg(rows));
+    closeDialogs(shown);
+  }
+}
+
+}  // namespace
