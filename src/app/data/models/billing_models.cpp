@@ -1,5 +1,7 @@
 #include "data/models/billing_models.h"
 
+#include <algorithm>
+
 #include "api/pb/billing.pb.h"
 #include "data/models/model_json.h"
 
@@ -236,7 +238,14 @@ nlohmann::ordered_json ListTransactionsResponseDto::toJson() const {
 
 ListSubscriptionsResponseDto ListSubscriptionsResponseDto::fromProto(
     const zenmor::ListSubscriptionsResponse& reply) {
-  return {listOf<BillingSubscriptionModel>(reply.subscriptions())};
+  // Cut here, off the interface thread: what is past the bound is never converted.
+  const auto& all = reply.subscriptions();
+  ListSubscriptionsResponseDto dto;
+  dto.total = all.size();
+  const int kept = int(std::min<qsizetype>(all.size(), kListedSubscriptions));
+  dto.subscriptions.reserve(kept);
+  for (int i = 0; i < kept; ++i) dto.subscriptions.append(BillingSubscriptionModel::fromProto(all.Get(i)));
+  return dto;
 }
 nlohmann::ordered_json ListSubscriptionsResponseDto::toJson() const {
   return JsonObjectWriter().models("subscriptions", subscriptions).take();

@@ -143,7 +143,8 @@ struct ListTransactionsResponseDto : ListResponseDto<BalanceTransactionModel> {
 };
 
 struct ListSubscriptionsResponseDto {
-  QList<BillingSubscriptionModel> subscriptions{};
+  QList<BillingSubscriptionModel> subscriptions{};  // the first kListedSubscriptions of the answer
+  qsizetype total = 0;                              // how many the answer carried
 
   static ListSubscriptionsResponseDto fromProto(const zenmor::ListSubscriptionsResponse& reply);
   nlohmann::ordered_json toJson() const;

@@ -65,7 +65,7 @@ QCoro::Task<BatchResult> BillingRepositoryImpl::deActivatePlanBatch(QStringList 
 
 QCoro::Task<SubscriptionsList> BillingRepositoryImpl::listSubscriptions(QString workspaceId) {
   const ListSubscriptionsResponseDto dto = co_await _client->listSubscriptions(QString(), workspaceId);
-  co_return SubscriptionsList{toDomainList(dto.subscriptions)};
+  co_return SubscriptionsList{toDomainList(dto.subscriptions), dto.total};
 }
 
 QCoro::Task<BillingSubscription> BillingRepositoryImpl::subscribeForWorkspace(QString planId,

@@ -83,6 +83,12 @@ struct PaginatedTransactions {
   QList<BalanceTransaction> items{};
 };
 
+// The subscriptions a workspace has had: tens over its life. An answer of more keeps its first
+// kListedSubscriptions (the dialog lists them and says how many the answer carried): the list is shown
+// whole, one tile each, and a hostile answer of 200,000 held the window for seconds.
+inline constexpr qsizetype kListedSubscriptions = 1000;
+
 struct SubscriptionsList {
   QList<BillingSubscription> items{};
+  qsizetype total = 0;  // how many the answer carried: more than items when it was cut
 };

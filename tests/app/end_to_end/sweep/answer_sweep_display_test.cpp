@@ -1347,13 +1347,13 @@ const char* tinyRowsWaitsFor(const std::string& operation) {
   static const char* const wholeList =
       "the place's own bound on a list no count names: it keeps and shows all of the 200,000 rows a list "
       "keeps (a report's window 2.0-4.7 s and 180-314 MiB, a stock's balances 2.1 s, an issue's thread "
-      "132-134 MiB, a workspace's subscriptions 7.5 s, held 4.9 s)";
+      "132-134 MiB)";
   static const char* const slowAnswers =
       "answers of some 45 MB that take seconds each to make and to decode in the sanitized tree: the place "
       "waits for several (the registry's seven organisations, a refresh of the selected, the notices polled "
       "every 5 s), its CPU time and its requests adding up while the window answers (held at most 0.4 s)";
   for (const char* whole : {"/zenmor.WsReportsService/", "/zenmor.WsStocksService/GetStockBalances",
-                            "/zenmor.IssuesService/GetIssue", "/zenmor.BillingService/ListSubscriptions"})
+                            "/zenmor.IssuesService/GetIssue"})
     if (operation.rfind(whole, 0) == 0) return wholeList;
   for (const char* slow : {"/zenmor.OrgsService/Get", "/zenmor.OrgsService/FetchUpdateBatch",
                            "/zenmor.NotificationsService/ListNotifications"})
@@ -1363,9 +1363,8 @@ const char* tinyRowsWaitsFor(const std::string& operation) {
 
 // The tiny rows the short form's answer of rows carries besides its copies of the service's own: ten
 // times them, enough that every page asked for is cut on the wire, few enough for the test command's
-// time and for the places that show a whole list no count names (a report, a workspace's subscriptions:
-// 100,000 tiny rows held a report's window 2.1-2.4 s and grew the heap by 140-166 MiB, the subscriptions
-// 2.7 s, in the sanitized tree).
+// time and for the places that show a whole list no count names (a report: 100,000 tiny rows held its
+// window 2.1-2.4 s and grew the heap by 140-166 MiB in the sanitized tree).
 constexpr int kShortFormTinyRows = 20000;
 
 // The short form: every shape, in two answers, each row given both. The texts: every string field a head

@@ -27,11 +27,15 @@
 #include <string>
 #include <vector>
 
+#include "api/pb/billing.pb.h"
 #include "api/pb/issues.pb.h"
 #include "api/pb/notifications.pb.h"
+#include "domain/entities/billing.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/widgets/inbox/admin_inbox_delivery_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
+#include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/tile_list_view.h"
 #include "support/display_test_support.h"
 #include "support/heap_in_use.h"
 #include "support/held_window_watch.h"
@@ -48,6 +52,12 @@ using namespace std::chrono_literals;
 const std::string kPollPath = "/zenmor.IssuesService/PollIssueComments";
 const std::string kInboxPath = "/zenmor.NotificationsService/ListNotifications";
 const std::string kReportPath = "/zenmor.NotificationsService/GetBroadcastReport";
+const std::string kSubscriptionsPath = "/zenmor.BillingService/ListSubscriptions";
+
+// The most rows a list no count names keeps on the wire: what a place that shows such a list whole meets.
+constexpr int kWholeListRows = 200000;
+// A place that shows a whole list keeps within the sweep's own heap bound.
+constexpr qint64 kWholeListHeapBound = 128ll << 20;
 
 bool manyRowsLongForm() {
   return qEnvironmentVariable("ZENMOR_MANY_ROWS") == QStringLiteral("long");
@@ -85,11 +95,10 @@ void reportManyRows(const std::string& place, const ManyRowsFigures& figures) {
             << figures.cpuMs << " ms, heap +" << (figures.heapBytes >> 20) << " MiB" << std::endl;
 }
 
-void expectManyRowsWithinBounds(const ManyRowsFigures& figures) {
+void expectManyRowsWithinBounds(const ManyRowsFigures& figures, qint64 heapBound = kManyRowsHeapBound) {
   EXPECT_LE(figures.heldMs, kManyRowsHeldBoundMs)
       << "the window did not answer for " << figures.heldMs << " ms";
-  EXPECT_LE(figures.heapBytes, kManyRowsHeapBound)
-      << "the heap grew by " << (figures.heapBytes >> 20) << " MiB";
+  EXPECT_LE(figures.heapBytes, heapBound) << "the heap grew by " << (figures.heapBytes >> 20) << " MiB";
 }
 
 QString manyRowsLocale() {
@@ -218,6 +227,38 @@ TEST_F(ManyRowsAnswers, TheDeliveryReportOfPagesOfMillionsOfRecipientsEndsAtOnce
     photograph(QStringLiteral("delivery_report_%1").arg(rows));
     closeDialogs(shown);
   }
+}
+
+// The subscriptions of a workspace, opened from the admin's edit dialog, their answer carrying 200,000 more:
+// the window keeps answering, the dialog lists the first it keeps and says how many the answer carried.
+TEST_F(ManyRowsAnswers, TheSubscriptionsOfAWorkspaceListTheirFirstOfAWholeList) {
+  startAs(test::Opener::admin);
+  ASSERT_TRUE(go(QStringLiteral("/app/admin/workspace_list")));
+  std::vector<QPointer<AppModalDialog>> shown;
+  ASSERT_TRUE(openDialogs({{QStringLiteral("name"), QStringLiteral("wsAdminEditDialog")}}, &shown));
+  answerWithRows(kSubscriptionsPath, zenmor::ListSubscriptionsResponse::descriptor(), "subscriptions",
+                 kWholeListRows);
+
+  ManyRowsWatch watch;
+  const bool opened = openDialogs(
+      {{QStringLiteral("button:workspace_subscriptions_btn"), QStringLiteral("wsSubscriptionsDialog")}},
+      &shown);
+  settle();
+  const ManyRowsFigures figures = watch.stop();
+  backend.clearResponseAppender(kSubscriptionsPath);
+  reportManyRows("a workspace's subscriptions, " + std::to_string(kWholeListRows) + " more", figures);
+  expectManyRowsWithinBounds(figures, kWholeListHeapBound);
+
+  ASSERT_TRUE(opened);
+  auto* list = shown.back()->findChild<TileListView*>(QStringLiteral("wsList"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(qsizetype(list->tileModel()->rows().size()), kListedSubscriptions);
+  auto* note =
+      qobject_cast<MyText*>(test::shownWidget(shown.back(), QStringLiteral("wsSubscriptionsListedNote")));
+  ASSERT_NE(note, nullptr) << "no note says the list was cut";
+  EXPECT_TRUE(note->text().contains(QString::number(kListedSubscriptions))) << note->text().toStdString();
+  photograph(QStringLiteral("subscriptions"));
+  closeDialogs(shown);
 }
 
 }  // namespace

@@ -523,12 +523,12 @@ QCoro::Task<QList<BalanceTransaction>> WorkspaceListController::fetchWorkspaceTr
       page, QStringLiteral("root.list_transactions.failed"), &PaginatedTransactions::items);
 }
 
-QCoro::Task<QList<BillingSubscription>> WorkspaceListController::fetchWorkspaceSubscriptions(
-    QString workspaceId) {
+QCoro::Task<SubscriptionsList> WorkspaceListController::fetchWorkspaceSubscriptions(QString workspaceId) {
   auto listing = _attempt(_billingUseCases->listSubscriptions(workspaceId));
   const Attempt<SubscriptionsList> list = co_await std::move(listing);
-  co_return itemsOr<BillingSubscription, SubscriptionsList>(
+  const QList<BillingSubscription> items = itemsOr<BillingSubscription, SubscriptionsList>(
       list, QStringLiteral("root.list_subscriptions.failed"), &SubscriptionsList::items);
+  co_return SubscriptionsList{items, list.failed() ? 0 : list.value->total};
 }
 
 QCoro::Task<QList<WorkspaceAuditEvent>> WorkspaceListController::fetchWorkspaceEvents(QString workspaceId) {

@@ -133,7 +133,8 @@ class WorkspaceListController : public MyController {
   QCoro::Task<std::optional<QString>> lookupOrgShortNameByInn(QString inn);
   QCoro::Task<QList<BillingPlan>> fetchAllPlans(std::optional<QString> workspaceId = std::nullopt);
   QCoro::Task<QList<BalanceTransaction>> fetchWorkspaceTransactions(QString workspaceId);
-  QCoro::Task<QList<BillingSubscription>> fetchWorkspaceSubscriptions(QString workspaceId);
+  // The first kListedSubscriptions and how many the answer carried; none when the call fails.
+  QCoro::Task<SubscriptionsList> fetchWorkspaceSubscriptions(QString workspaceId);
   QCoro::Task<QList<WorkspaceAuditEvent>> fetchWorkspaceEvents(QString workspaceId);
   QCoro::Task<QList<AclRole>> fetchWsAclRoles();
   QCoro::Task<QList<WorkspaceMember>> fetchWorkspaceMembers(QString workspaceId, QString search);

@@ -62,9 +62,10 @@ QCoro::Task<> showWorkspaceAdminEditDialog(QList<BillingPlan> plans, QWidget* co
                                            WorkspaceDetail workspaceDetail, WorkspaceEditCallbacks callbacks,
                                            WorkspaceEditOptions options = {});
 
-// The subscriptions a workspace has had, named by the plans, with a local filter.
+// The subscriptions a workspace has had, named by the plans, with a local filter; a note under them
+// when the answer carried more than were kept.
 QCoro::Task<> showWorkspaceSubscriptionsDialog(QList<BillingPlan> plans, QWidget* context,
-                                               QList<BillingSubscription> subscriptions);
+                                               SubscriptionsList subscriptions);
 // The activity journal and the balance transactions, with a local filter.
 QCoro::Task<> showWorkspaceEventsDialog(QWidget* context, QList<WorkspaceAuditEvent> events);
 QCoro::Task<> showWorkspaceTransactionsDialog(QWidget* context, QList<BalanceTransaction> transactions);

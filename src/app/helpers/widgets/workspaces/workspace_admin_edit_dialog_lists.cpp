@@ -15,6 +15,7 @@
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
+#include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/kit/tile_list_view.h"
 #include "helpers/widgets/workspaces/workspace_admin_edit_dialog.h"
@@ -226,16 +227,19 @@ const QByteArray kOtherTxGlyph = "<path d='M7 7h13l-3-3M17 17H4l3 3'/>";
 const QColor kSoftRed = QColor::fromRgb(0xEF5350);
 
 // Shows the list dialog and lists its rows again on every change of the search text. `onClick`, when
-// given, is what a click on a row does with the row's key.
-QCoro::Task<> runLocalListDialog(
-    QWidget* context, const QString& name, const QString& titleKey, int total,
-    std::function<std::vector<TileRow>(const QString& query)> rowsFor, bool focusSearch, bool withCounter,
-    std::function<void(AppModalDialog* dialog, const QString& key)> onClick = {}) {
+// given, is what a click on a row does with the row's key; `note`, when given, stands under the list.
+QCoro::Task<> runLocalListDialog(QWidget* context, const QString& name, const QString& titleKey,
+                                 qsizetype total,
+                                 std::function<std::vector<TileRow>(const QString& query)> rowsFor,
+                                 bool focusSearch, bool withCounter,
+                                 std::function<void(AppModalDialog* dialog, const QString& key)> onClick = {},
+                                 QWidget* note = nullptr) {
   auto* dialog = new AppModalDialog(context);
   dialog->setObjectName(name);
   const QPointer<AppModalDialog> guard(dialog);
   const ListDialogFrame frame = buildListDialogFrame(QStringLiteral("filter"));
   frame.counter->setVisible(withCounter);
+  if (note) frame.buttons->addWidget(note);
   frame.buttons->addWidget(cancelButton(guard), 0, Qt::AlignHCenter);
   const auto apply = [frame, rowsFor, total, withCounter](const QString& text) {
     const QString query = text.trimmed().toLower();
@@ -310,7 +314,14 @@ QCoro::Task<> workspace_edit::showPlanPickerDialog(QList<BillingPlan> plans, QWi
 }
 
 QCoro::Task<> showWorkspaceSubscriptionsDialog(QList<BillingPlan> plans, QWidget* context,
-                                               QList<BillingSubscription> subscriptions) {
+                                               SubscriptionsList list) {
+  const QList<BillingSubscription> subscriptions = list.items;
+  const qsizetype total = std::max(list.total, subscriptions.size());
+  MyText* note = nullptr;
+  if (total > subscriptions.size()) {
+    note = listedFirstNote(QStringLiteral("subscriptions_listed_first"), subscriptions.size(), total);
+    note->setObjectName(QStringLiteral("wsSubscriptionsListedNote"));
+  }
   auto rowsFor = [plans, subscriptions](const QString& query) {
     std::vector<TileRow> rows;
     for (const BillingSubscription& s : subscriptions) {
@@ -325,9 +336,10 @@ QCoro::Task<> showWorkspaceSubscriptionsDialog(QList<BillingPlan> plans, QWidget
     }
     return rows;
   };
+  const std::function<void(AppModalDialog*, const QString&)> noClick;
   co_await runLocalListDialog(context, QStringLiteral("wsSubscriptionsDialog"),
-                              QStringLiteral("workspace_subscriptions_btn"), int(subscriptions.size()),
-                              rowsFor, false, true);
+                              QStringLiteral("workspace_subscriptions_btn"), total, rowsFor, false, true,
+                              noClick, note);
 }
 
 QCoro::Task<> showWorkspaceEventsDialog(QWidget* context, QList<WorkspaceAuditEvent> events) {

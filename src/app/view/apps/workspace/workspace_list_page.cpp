@@ -291,7 +291,7 @@ QCoro::Task<> WorkspaceListPage::editFlow(Workspace workspace) {
     if (!c) co_return;
     auto subscriptionsLoad = c->fetchWorkspaceSubscriptions(id);
     auto plansLoad = c->fetchAllPlans(std::nullopt);
-    const QList<BillingSubscription> subscriptions = co_await std::move(subscriptionsLoad);
+    const SubscriptionsList subscriptions = co_await std::move(subscriptionsLoad);
     const QList<BillingPlan> allPlans = co_await std::move(plansLoad);
     if (!self || !context) co_return;
     co_await showWorkspaceSubscriptionsDialog(allPlans, context, subscriptions);

@@ -455,7 +455,8 @@ TEST_F(WorkspaceEditDialogTest, ASubscriptionOfAnUnlistedPlanIsTitledAndFoundByI
   BillingSubscription unlisted;
   unlisted.planId = QStringLiteral("gone-plan");
   unlisted.status = QStringLiteral("expired");
-  auto task = showWorkspaceSubscriptionsDialog({plan("p1", "Базовый")}, &window, {listed, unlisted});
+  auto task = showWorkspaceSubscriptionsDialog({plan("p1", "Базовый")}, &window,
+                                               SubscriptionsList{{listed, unlisted}});
   AppModalDialog* d = dialog("wsSubscriptionsDialog");
   const auto titles = [&] { return tileTitles(d); };
   wait(30ms);
@@ -483,7 +484,8 @@ TEST_F(WorkspaceEditDialogTest, TwentyThousandSubscriptionsAreListedAndSearchedI
     subscriptions << s;
   }
   qint64 started = test::threadCpuMs();
-  auto task = showWorkspaceSubscriptionsDialog({plan("p1", "Базовый")}, &window, subscriptions);
+  auto task =
+      showWorkspaceSubscriptionsDialog({plan("p1", "Базовый")}, &window, SubscriptionsList{subscriptions});
   const QPointer<AppModalDialog> d = dialog("wsSubscriptionsDialog");
   ASSERT_NE(d, nullptr);
   (void)d->grab();
