@@ -72,14 +72,10 @@ GenericTableRow GenericTableModel::row(int index) const {
 
 GenericTableModel::Change GenericTableModel::setRows(const GenericTableRows& rows) {
   if (_rowSource) {
+    // The source's rows leave; the given ones then come as to an empty table.
     beginResetModel();
     _rowSource.reset();
-    _rows = rows.toVector();
-    _checkedCount =
-        size_t(std::count_if(_rows.begin(), _rows.end(), [](const auto& r) { return r.checked(); }));
-    refreshHints();
     endResetModel();
-    return Change::replaced;
   }
   const size_t common = std::min(rows.size(), _rows.size());
   size_t samePrefix = std::min(rows.sharedPrefix(_source), common);
