@@ -65,7 +65,7 @@ TEST_F(ReportsDisplayTest, TheReportsScreenAndAReportWindowOverTheFakesAnswer) {
   ASSERT_NE(report, nullptr);
   auto* table = report->findChild<GenericTable*>();
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->props().rows.size(), 1u);
+  EXPECT_EQ(table->loadedRowCount(), 1);
   test::runUntilIdle(std::chrono::milliseconds(600));
   test::saveWindowShot(window, QStringLiteral("reports_user_activity.png"));
   report->reject();
@@ -76,7 +76,7 @@ TEST_F(ReportsDisplayTest, TheReportsScreenAndAReportWindowOverTheFakesAnswer) {
   QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
   report = shownDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(report->findChild<GenericTable*>()->props().rows.size(), 6u);
+  EXPECT_EQ(report->findChild<GenericTable*>()->loadedRowCount(), 6);
   test::runUntilIdle(std::chrono::milliseconds(600));
   test::saveWindowShot(window, QStringLiteral("reports_settlement_summary.png"));
 }

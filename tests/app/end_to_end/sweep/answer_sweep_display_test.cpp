@@ -1346,7 +1346,8 @@ bool isContentShape(test::HostileShape shape) {
 const char* tinyRowsWaitsFor(const std::string& operation) {
   static const char* const wholeList =
       "the place's own bound on a list no count names: it keeps and shows all of the 200,000 rows a list "
-      "keeps (a report's window 2.0-4.7 s and 180-314 MiB, a stock's balances 2.1 s, an issue's thread "
+      "keeps (a report's window makes every row's texts at once: the users' report 1.2-1.7 s and 66 MiB, the "
+      "others not measured again; a stock's balances 2.1 s, an issue's thread "
       "132-134 MiB)";
   static const char* const slowAnswers =
       "answers of some 45 MB that take seconds each to make and to decode in the sanitized tree: the place "

@@ -30,12 +30,14 @@
 #include "api/pb/billing.pb.h"
 #include "api/pb/issues.pb.h"
 #include "api/pb/notifications.pb.h"
+#include "api/pb/ws_reports.pb.h"
 #include "domain/entities/billing.h"
 #include "helpers/services/notifications_inbox_service.h"
 #include "helpers/widgets/inbox/admin_inbox_delivery_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/tile_list_view.h"
+#include "helpers/widgets/table/generic_table.h"
 #include "support/display_test_support.h"
 #include "support/heap_in_use.h"
 #include "support/held_window_watch.h"
@@ -53,6 +55,7 @@ const std::string kPollPath = "/zenmor.IssuesService/PollIssueComments";
 const std::string kInboxPath = "/zenmor.NotificationsService/ListNotifications";
 const std::string kReportPath = "/zenmor.NotificationsService/GetBroadcastReport";
 const std::string kSubscriptionsPath = "/zenmor.BillingService/ListSubscriptions";
+const std::string kUserActivityPath = "/zenmor.WsReportsService/GetUserActivity";
 
 // The most rows a list no count names keeps on the wire: what a place that shows such a list whole meets.
 constexpr int kWholeListRows = 200000;
@@ -262,3 +265,39 @@ TEST_F(ManyRowsAnswers, TheSubscriptionsOfAWorkspaceListTheirFirstOfAWholeList) 
 }
 
 }  // namespace
+
+// A report of the workspace's users over a period, its answer carrying 200,000 more rows: the heap stays
+// within bound while the report window opens, and the window shows every row. The texts of every row are
+// still made at once on the interface thread (1.2-1.7 s here), so the window is held to a bound of its
+// own until they are made as rows are shown; cells, texts and grid rows all kept held it 2.7 s and grew
+// the heap by 251 MiB.
+TEST_F(ManyRowsAnswers, AReportOfAWholeListOpensWithTheWindowAnswering) {
+  startAs(test::Opener::memberInWorkspace);
+  ASSERT_TRUE(go(QStringLiteral("/app/ws/reports")));
+  std::vector<QPointer<AppModalDialog>> shown;
+  ASSERT_TRUE(openDialogs({{.field = QStringLiteral("reportItem:user_activity"),
+                            .dialog = QStringLiteral("reportPeriodDialog"),
+                            .onPage = true}},
+                          &shown));
+  answerWithRows(kUserActivityPath, zenmor::UserActivityResponse::descriptor(), "entries", kWholeListRows);
+
+  ManyRowsWatch watch;
+  const bool opened =
+      openDialogs({{QStringLiteral("dialogSaveButton"), QStringLiteral("reportWindow")}}, &shown);
+  settle();
+  const ManyRowsFigures figures = watch.stop();
+  backend.clearResponseAppender(kUserActivityPath);
+  reportManyRows("a report, " + std::to_string(kWholeListRows) + " more rows", figures);
+  constexpr qint64 kReportHeldBoundMs = 2500;
+  EXPECT_LE(figures.heldMs, kReportHeldBoundMs)
+      << "the window did not answer for " << figures.heldMs << " ms";
+  EXPECT_LE(figures.heapBytes, kWholeListHeapBound)
+      << "the heap grew by " << (figures.heapBytes >> 20) << " MiB";
+
+  ASSERT_TRUE(opened);
+  auto* table = shown.back()->findChild<GenericTable*>(QStringLiteral("reportTable"));
+  ASSERT_NE(table, nullptr);
+  EXPECT_GE(table->loadedRowCount(), kWholeListRows);
+  photograph(QStringLiteral("report"));
+  closeDialogs(shown);
+}

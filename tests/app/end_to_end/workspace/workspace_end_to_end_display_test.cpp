@@ -119,7 +119,7 @@ TEST_P(WorkspaceEndToEnd, EveryPlaceOfTheWorkspaceAndANewWorkspace) {
     EXPECT_EQ(callsSince(mark, "/zenmor.WsReportsService/GetUserActivity").size(), 1u);
     auto* table = report->findChild<GenericTable*>();
     ASSERT_NE(table, nullptr);
-    EXPECT_FALSE(table->props().rows.empty());
+    EXPECT_GT(table->loadedRowCount(), 0);
     shot(QStringLiteral("ws_reports_user_activity"));
     const QString path = exports.filePath(QStringLiteral("report.xlsx"));
     dialogs->savePath = path;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,15 +59,6 @@ GenericTableColumn _numCol() {
   return column;
 }
 
-// The row's position is its identity: report rows have no ids of their own.
-GenericTableRow _row(const Cells& cells, size_t index) {
-  std::vector<GenericTableRow::Cell> values;
-  values.reserve(cells.size() + 1);
-  values.emplace_back(QStringLiteral("_num"), QString());
-  for (const auto& [field, text] : cells) values.emplace_back(field, text);
-  return GenericTableRow(std::move(values), QString::number(index));
-}
-
 // A date in local time as DD.MM.YYYY HH:MM; an em dash when absent.
 QString _fmtDate(const std::optional<MicroDateTime>& date) {
   if (!date) return QStringLiteral("—");
@@ -110,40 +102,59 @@ QWidget* linesHeader(const QStringList& lines) {
   return header;
 }
 
+// The texts of every result row in column order, made from the report's entries when the frame is wrapped.
+using MakeRows = std::function<QList<QStringList>(const std::vector<Column>& columns)>;
+
 struct Frame {
   std::vector<Column> columns;
-  std::vector<Cells> rows;
+  MakeRows rows;
   const char* tableId;
   QStringList headerLines{};  // shown above the grid when not empty
   QStringList infoLines{};
 };
 
+// The export's rows, which the grid reads its cells from: a report of 200,000 rows is held once.
+class ReportRows : public GenericTableRowSource {
+ public:
+  ReportRows(const std::vector<Column>& columns, QList<QStringList> rows) : _rows(std::move(rows)) {
+    for (const Column& column : columns) _fields << column.field;
+  }
+  size_t size() const override { return size_t(_rows.size()); }
+  QVariant value(size_t row, const QString& field) const override {
+    const qsizetype column = _fields.indexOf(field);
+    if (column < 0) return {};
+    return _rows.at(qsizetype(row)).value(column);
+  }
+
+ private:
+  QStringList _fields;
+  QList<QStringList> _rows;
+};
+
+// A result row's texts in column order; a cell of no column's field is left out, a column without a cell
+// is empty.
+QStringList textsOf(const std::vector<Column>& columns, const Cells& cells) {
+  QStringList texts;
+  texts.reserve(qsizetype(columns.size()));
+  for (size_t col = 0; col < columns.size(); ++col) {
+    const QString& field = columns[col].field;
+    // The cells come in column order: the same position answers without a search.
+    if (col < cells.size() && cells[col].first == field) {
+      texts << cells[col].second;
+      continue;
+    }
+    const auto cell =
+        std::find_if(cells.begin(), cells.end(), [&](const auto& entry) { return entry.first == field; });
+    texts << (cell == cells.end() ? QString() : cell->second);
+  }
+  return texts;
+}
+
 // The common frame: the data table under the running-number column, and the texts of the export.
 ReportTable _wrap(Frame frame) {
   ReportTable built;
   for (const Column& column : frame.columns) built.result.titles << column.title;
-
-  std::vector<GenericTableRow> rows;
-  rows.reserve(frame.rows.size());
-  built.result.rows.reserve(qsizetype(frame.rows.size()));
-  for (size_t index = 0; index < frame.rows.size(); ++index) {
-    const Cells& cells = frame.rows[index];
-    QStringList texts;
-    texts.reserve(qsizetype(frame.columns.size()));
-    for (size_t col = 0; col < frame.columns.size(); ++col) {
-      const QString& field = frame.columns[col].field;
-      // The cells come in column order: the same position answers without a search.
-      if (col < cells.size() && cells[col].first == field) {
-        texts << cells[col].second;
-        continue;
-      }
-      const auto cell =
-          std::find_if(cells.begin(), cells.end(), [&](const auto& entry) { return entry.first == field; });
-      texts << (cell == cells.end() ? QString() : cell->second);
-    }
-    built.result.rows << texts;
-    rows.push_back(_row(cells, index));
-  }
+  built.result.rows = frame.rows(frame.columns);
   built.result.infoLines = frame.infoLines;
 
   GenericTableProps props;
@@ -158,8 +169,8 @@ ReportTable _wrap(Frame frame) {
     grid.minWidth = 80;
     props.columns.push_back(std::move(grid));
   }
-  props.rows = GenericTableRows(std::move(rows));
-  props.fallbackHeight = reportTableHeight(qsizetype(frame.rows.size()));
+  props.rowSource = std::make_shared<ReportRows>(frame.columns, built.result.rows);
+  props.fallbackHeight = reportTableHeight(built.result.rows.size());
   props.isLoading = false;
   props.emptyText = tr_(QStringLiteral("rpt_no_data"));
   props.rowHeight = kRowHeight;
@@ -171,12 +182,16 @@ ReportTable _wrap(Frame frame) {
   return built;
 }
 
+// Each entry's cells become its texts at once: the texts are the one form of a row the report keeps, so
+// a report of 200,000 rows is not held a second time as cells. The entries outlive the wrapping.
 template <typename Entries, typename MakeCells>
-std::vector<Cells> cellsOf(const Entries& entries, MakeCells make) {
-  std::vector<Cells> rows;
-  rows.reserve(size_t(entries.size()));
-  for (const auto& entry : entries) rows.push_back(make(entry));
-  return rows;
+MakeRows cellsOf(const Entries& entries, MakeCells make) {
+  return [&entries, make](const std::vector<Column>& columns) {
+    QList<QStringList> rows;
+    rows.reserve(qsizetype(entries.size()));
+    for (const auto& entry : entries) rows << textsOf(columns, make(entry));
+    return rows;
+  };
 }
 
 ReportTable _abcAnalysis(const AbcAnalysisReport& report) {

@@ -276,10 +276,7 @@ void GenericTable::rebuild(GenericTableProps props) {
   }
 
   // 4. and 5. The rows in the grid (kept when equal) and the area that shows them.
-  if (!gridFed()) {
-    GenericTableRows pinned;
-    applyRows(rowsForDisplay(_props.rows, pinned));
-  }
+  if (!gridFed()) applyCallerRows();
   updateToolbar();
   updateArea();
 
@@ -453,12 +450,26 @@ bool GenericTable::isClickableColumn(int column) const {
   return c && _props.onActiveCellChanged && !c->isCheckColumn && !isControlField(c->field);
 }
 
+void GenericTable::applyCallerRows() {
+  if (_props.rowSource && !checkSupport()) {
+    putRows([&] { return _model->setRowSource(_props.rowSource); });
+    return;
+  }
+  GenericTableRows pinned;
+  applyRows(rowsForDisplay(_props.rows, pinned));
+}
+
 void GenericTable::applyRows(const GenericTableRows& rows) {
+  putRows([&] { return _model->setRows(rows); });
+}
+
+template <typename Put>
+void GenericTable::putRows(Put put) {
   QScrollBar* vertical = _grid->verticalScrollBar();
   QScrollBar* horizontal = _grid->horizontalScrollBar();
   const int top = vertical->value();
   const int left = horizontal->value();
-  if (_model->setRows(rows) == GenericTableModel::Change::replaced) {
+  if (put() == GenericTableModel::Change::replaced) {
     // Replaced rows keep the place the user scrolled to, as far as the new rows reach.
     _grid->layoutNow();
     vertical->setValue(std::min(top, vertical->maximum()));

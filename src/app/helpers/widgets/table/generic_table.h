@@ -117,6 +117,9 @@ struct GenericTableProps {
   // Caller-fed rows. Keep the list between rebuilds and add each next page to it (append): the table
   // then takes the new page without going over the rows it already has.
   GenericTableRows rows;
+  // Rows read from the caller's own form instead of `rows`, for a caller-fed table without check boxes
+  // whose rows are many: the table holds no row of its own.
+  std::shared_ptr<const GenericTableRowSource> rowSource;
   double fallbackHeight = 600;
   bool isLoading = false;
   bool isBusy = false;
@@ -167,7 +170,7 @@ class GenericTable : public QWidget {
   // of the table: the card's padding, 20 from a width of 600 and 6 below, and its shadow.
   static int gridBottomInsetFor(int width);
 
-  // The grid and the rows it shows (in display order).
+  // The grid and the rows it shows (in display order); none of a row source's.
   QTableView* gridView() const;
   const std::vector<GenericTableRow>& gridRows() const;
   int loadedRowCount() const;
@@ -229,6 +232,11 @@ class GenericTable : public QWidget {
   const GenericTableColumn* columnAt(int column) const;
 
   void applyRows(const GenericTableRows& rows);
+  // The caller's rows into the grid: its source when it gives one, else its rows as shown.
+  void applyCallerRows();
+  // Puts rows into the model through `put`; replaced rows keep the scroll position as far as they reach.
+  template <typename Put>
+  void putRows(Put put);
   void updateArea();
   void updateToolbar();
   void setTrailing(QWidget* trailing);

@@ -48,7 +48,35 @@ void GenericTableModel::refreshHints() {
   }
 }
 
+GenericTableModel::Change GenericTableModel::setRowSource(
+    std::shared_ptr<const GenericTableRowSource> source) {
+  if (source == _rowSource && source) return Change::none;
+  beginResetModel();
+  _rows.clear();
+  _source = {};
+  _checkedCount = 0;
+  _rowSource = std::move(source);
+  refreshHints();
+  endResetModel();
+  return Change::replaced;
+}
+
+GenericTableRow GenericTableModel::row(int index) const {
+  if (!_rowSource) return _rows[size_t(index)];
+  std::vector<GenericTableRow::Cell> cells;
+  cells.reserve(_columns.size());
+  for (const Column& column : _columns)
+    cells.emplace_back(column.field, _rowSource->value(size_t(index), column.field));
+  return GenericTableRow(std::move(cells), QString::number(index));
+}
+
 GenericTableModel::Change GenericTableModel::setRows(const GenericTableRows& rows) {
+  if (_rowSource) {
+    // The source's rows leave; the given ones then come as to an empty table.
+    beginResetModel();
+    _rowSource.reset();
+    endResetModel();
+  }
   const size_t common = std::min(rows.size(), _rows.size());
   size_t samePrefix = std::min(rows.sharedPrefix(_source), common);
   _source = rows;
@@ -104,6 +132,10 @@ GenericTableModel::Change GenericTableModel::setRows(const GenericTableRows& row
 
 void GenericTableModel::appendRows(std::vector<GenericTableRow> rows) {
   if (rows.empty()) return;
+  if (_rowSource) {
+    setRows(GenericTableRows(std::move(rows)));
+    return;
+  }
   const bool wasEmpty = _rows.empty();
   beginInsertRows({}, int(_rows.size()), int(_rows.size() + rows.size()) - 1);
   for (const auto& row : rows) _checkedCount += row.checked() ? 1 : 0;
@@ -113,6 +145,7 @@ void GenericTableModel::appendRows(std::vector<GenericTableRow> rows) {
 }
 
 void GenericTableModel::setRowChecked(int index, bool checked) {
+  if (_rowSource) return;  // a source's rows have no check boxes
   if (index < 0 || size_t(index) >= _rows.size() || _rows[size_t(index)].checked() == checked) return;
   _source = {};
   _rows[size_t(index)] = _rows[size_t(index)].withChecked(checked);
@@ -121,7 +154,7 @@ void GenericTableModel::setRowChecked(int index, bool checked) {
 }
 
 void GenericTableModel::setAllChecked(bool checked) {
-  if (_rows.empty()) return;
+  if (_rowSource || _rows.empty()) return;
   _source = {};
   for (auto& row : _rows) {
     if (row.checked() != checked) row = row.withChecked(checked);
@@ -141,13 +174,15 @@ void GenericTableModel::setRowColor(RowColor rowColor) {
 }
 
 QVariant GenericTableModel::cellValue(int row, int column) const {
-  if (row < 0 || size_t(row) >= _rows.size() || column < 0 || size_t(column) >= _columns.size()) return {};
+  if (row < 0 || row >= rowCount() || column < 0 || size_t(column) >= _columns.size()) return {};
+  if (_rowSource) return _rowSource->value(size_t(row), _columns[size_t(column)].field);
   const QVariant* value = _rows[size_t(row)].find(_columns[size_t(column)].field, _hints[size_t(column)]);
   return value ? *value : QVariant();
 }
 
 int GenericTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(_rows.size());
+  if (parent.isValid()) return 0;
+  return int(_rowSource ? _rowSource->size() : _rows.size());
 }
 
 int GenericTableModel::columnCount(const QModelIndex& parent) const {
@@ -163,13 +198,13 @@ QVariant GenericTableModel::data(const QModelIndex& index, int role) const {
       return _columns[size_t(column)].isCheckColumn ? QVariant() : cellValue(row, column);
     case Qt::CheckStateRole:
       if (!_columns[size_t(column)].isCheckColumn) return {};
-      return _rows[size_t(row)].checked() ? Qt::Checked : Qt::Unchecked;
+      return !_rowSource && _rows[size_t(row)].checked() ? Qt::Checked : Qt::Unchecked;
     case Qt::ToolTipRole:
       if (_columns[size_t(column)].toolTip.isEmpty()) return {};
       return _columns[size_t(column)].toolTip;
     case Qt::BackgroundRole:
       if (_rowColor) {
-        if (auto color = _rowColor(_rows[size_t(row)], row)) return *color;
+        if (auto color = _rowColor(this->row(row), row)) return *color;
       }
       return {};
     default:

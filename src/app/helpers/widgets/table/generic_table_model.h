@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,10 +40,14 @@ class GenericTableModel : public QAbstractTableModel {
   // Rows in pages that `rows` shares with the list put in last are not compared again, so a list that
   // grew by a page costs a page.
   Change setRows(const GenericTableRows& rows);
+  // Reads the rows from the source instead (the same source changes nothing); setRows ends that.
+  Change setRowSource(std::shared_ptr<const GenericTableRowSource> source);
   // Adds rows at the end.
   void appendRows(std::vector<GenericTableRow> rows);
+  // The rows put in; none while they are read from a source.
   const std::vector<GenericTableRow>& rows() const { return _rows; }
-  const GenericTableRow& row(int index) const { return _rows[size_t(index)]; }
+  // The row at the index; one read from a source is made of the columns' cells when asked.
+  GenericTableRow row(int index) const;
 
   void setRowChecked(int index, bool checked);
   void setAllChecked(bool checked);
@@ -67,6 +72,7 @@ class GenericTableModel : public QAbstractTableModel {
   std::vector<qsizetype> _hints;  // per column: the field's place in the first row
   std::vector<GenericTableRow> _rows;
   GenericTableRows _source;  // the list put in last, while the rows are still those of that list
+  std::shared_ptr<const GenericTableRowSource> _rowSource;  // the rows, when read from a source
   size_t _checkedCount = 0;
   RowColor _rowColor;
 };

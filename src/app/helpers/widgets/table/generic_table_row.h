@@ -137,5 +137,15 @@ class GenericTableRows {
   std::shared_ptr<Data> _d;
 };
 
+// Rows a caller keeps in a form of its own, read a cell at a time as the grid paints them, so that a table
+// of 200,000 rows holds them once: a caller-fed table without check boxes takes them instead of rows.
+class GenericTableRowSource {
+ public:
+  virtual ~GenericTableRowSource() = default;
+  virtual size_t size() const = 0;
+  // The value of the field in the row (< size()); an invalid variant when the row has none.
+  virtual QVariant value(size_t row, const QString& field) const = 0;
+};
+
 // The text form of a cell value in keys; absent values are "null".
 QString genericTableValueText(const QVariant& value);

@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -202,7 +204,16 @@ TEST_F(WsReportTablesTest, EveryResultKindLaysOutItsColumnsAndCells) {
     for (const GenericTableColumn& column : table->props().columns) EXPECT_EQ(column.minWidth, 80);
     EXPECT_FALSE(table->props().showToolbar);
     EXPECT_EQ(table->props().rowHeight, 44);
-    EXPECT_EQ(table->props().rows.size(), size_t(c.rows.size()));
+    // The grid shows the export's texts, row by row, after the running number.
+    const QAbstractItemModel* shown = table->gridView()->model();
+    QList<QStringList> cells;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+      QStringList texts;
+      for (int column = 1; column < shown->columnCount(); ++column)
+        texts << shown->index(row, column).data().toString();
+      cells << texts;
+    }
+    EXPECT_EQ(cells, c.rows);
   }
 }
 

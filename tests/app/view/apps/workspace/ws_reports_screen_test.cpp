@@ -9,7 +9,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QTableView>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <deque>
 
@@ -328,7 +332,7 @@ TEST_F(WsReportsScreenTest, TheTurnoverAsksStockAndPeriodAndShowsBothLines) {
             (QStringList{"Stock: Main/Hall", QStringLiteral("Period: 20.12.2025 – 10.01.2026")}));
   auto* table = report->findChild<GenericTable*>();
   ASSERT_NE(table, nullptr);
-  EXPECT_EQ(table->props().rows.size(), 1u);
+  EXPECT_EQ(table->loadedRowCount(), 1);
   EXPECT_EQ(pickers->titles, QStringList{"Choose a stock"});
 
   // Enter closes the window.
@@ -400,7 +404,7 @@ TEST_F(WsReportsScreenTest, TheDefaultPeriodIsSentAsItOpened) {
   // An empty answer still opens its window, with the table's empty state.
   AppModalDialog* report = waitForDialog(QStringLiteral("reportWindow"));
   ASSERT_NE(report, nullptr);
-  EXPECT_EQ(report->findChild<GenericTable*>()->props().rows.size(), 0u);
+  EXPECT_EQ(report->findChild<GenericTable*>()->loadedRowCount(), 0);
 }
 
 TEST_F(WsReportsScreenTest, StockTransfersSendTheFirstPickAsSourceAndTheSecondAsDestination) {
@@ -578,7 +582,12 @@ TEST_F(WsReportsScreenTest, UnderFulfilmentKeepsTheRowsBelowHundredPercent) {
   auto* table = report->findChild<GenericTable*>();
   EXPECT_EQ(table->props().tableId, QStringLiteral("rpt_underfulfillment"));
   QStringList kept;
-  for (const GenericTableRow& row : table->props().rows.toVector()) kept << row.value(u"pct").toString();
+  const auto& columns = table->props().columns;
+  const int pct = int(std::find_if(columns.begin(), columns.end(),
+                                   [](const GenericTableColumn& c) { return c.field == u"pct"; }) -
+                      columns.begin());
+  const QAbstractItemModel* shown = table->gridView()->model();
+  for (int row = 0; row < shown->rowCount(); ++row) kept << shown->index(row, pct).data().toString();
   EXPECT_EQ(kept, (QStringList{"99,5 %", "abc"}));
   EXPECT_EQ(screen()->controller()->supplyMode(), SupplyReportMode::underFulfillment);
 }
