@@ -1346,15 +1346,12 @@ bool isContentShape(test::HostileShape shape) {
 const char* tinyRowsWaitsFor(const std::string& operation) {
   static const char* const wholeList =
       "the place's own bound on a list no count names: it keeps and shows all of the 200,000 rows a list "
-      "keeps (a report's window makes every row's texts at once: the users' report 1.2-1.7 s and 66 MiB, the "
-      "others not measured again; a stock's balances 2.1 s, an issue's thread "
-      "132-134 MiB)";
+      "keeps (a stock's balances 2.1 s, an issue's thread 132-134 MiB)";
   static const char* const slowAnswers =
       "answers of some 45 MB that take seconds each to make and to decode in the sanitized tree: the place "
       "waits for several (the registry's seven organisations, a refresh of the selected, the notices polled "
       "every 5 s), its CPU time and its requests adding up while the window answers (held at most 0.4 s)";
-  for (const char* whole : {"/zenmor.WsReportsService/", "/zenmor.WsStocksService/GetStockBalances",
-                            "/zenmor.IssuesService/GetIssue"})
+  for (const char* whole : {"/zenmor.WsStocksService/GetStockBalances", "/zenmor.IssuesService/GetIssue"})
     if (operation.rfind(whole, 0) == 0) return wholeList;
   for (const char* slow : {"/zenmor.OrgsService/Get", "/zenmor.OrgsService/FetchUpdateBatch",
                            "/zenmor.NotificationsService/ListNotifications"})

@@ -266,11 +266,10 @@ TEST_F(ManyRowsAnswers, TheSubscriptionsOfAWorkspaceListTheirFirstOfAWholeList) 
 
 }  // namespace
 
-// A report of the workspace's users over a period, its answer carrying 200,000 more rows: the heap stays
-// within bound while the report window opens, and the window shows every row. The texts of every row are
-// still made at once on the interface thread (1.2-1.7 s here), so the window is held to a bound of its
-// own until they are made as rows are shown; cells, texts and grid rows all kept held it 2.7 s and grew
-// the heap by 251 MiB.
+// A report of the workspace's users over a period, its answer carrying 200,000 more rows: the window keeps
+// answering and the heap stays within bound while the report window opens, and the window shows every row.
+// A row's texts are made as it is shown; all of them made at once held the window 1.0-1.5 s, and cells,
+// texts and grid rows all kept held it 2.7 s and grew the heap by 251 MiB.
 TEST_F(ManyRowsAnswers, AReportOfAWholeListOpensWithTheWindowAnswering) {
   startAs(test::Opener::memberInWorkspace);
   ASSERT_TRUE(go(QStringLiteral("/app/ws/reports")));
@@ -288,11 +287,7 @@ TEST_F(ManyRowsAnswers, AReportOfAWholeListOpensWithTheWindowAnswering) {
   const ManyRowsFigures figures = watch.stop();
   backend.clearResponseAppender(kUserActivityPath);
   reportManyRows("a report, " + std::to_string(kWholeListRows) + " more rows", figures);
-  constexpr qint64 kReportHeldBoundMs = 2500;
-  EXPECT_LE(figures.heldMs, kReportHeldBoundMs)
-      << "the window did not answer for " << figures.heldMs << " ms";
-  EXPECT_LE(figures.heapBytes, kWholeListHeapBound)
-      << "the heap grew by " << (figures.heapBytes >> 20) << " MiB";
+  expectManyRowsWithinBounds(figures, kWholeListHeapBound);
 
   ASSERT_TRUE(opened);
   auto* table = shown.back()->findChild<GenericTable*>(QStringLiteral("reportTable"));

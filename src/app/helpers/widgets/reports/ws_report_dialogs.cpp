@@ -258,7 +258,7 @@ AppModalDialog* openReportWindow(QWidget* parent, const QString& title, const QS
   auto save = [guard, title, exportLines, result = table.result] {
     if (!guard) return;
     launchIn(guard.data(),
-             exportReportToXlsx(result.titles, exportLines, result.rows, title, title, guard.data()),
+             exportReportToXlsx(result.titles, exportLines, result.rows(), title, title, guard.data()),
              QStringLiteral("report export"));
   };
   auto* buttons = new ReportWindowButtons(save, [guard] {

@@ -102,8 +102,12 @@ QWidget* linesHeader(const QStringList& lines) {
   return header;
 }
 
-// The texts of every result row in column order, made from the report's entries when the frame is wrapped.
-using MakeRows = std::function<QList<QStringList>(const std::vector<Column>& columns)>;
+// The texts of a report's rows in column order, made a row at a time from the report's entries.
+struct RowTexts {
+  qsizetype count = 0;
+  std::function<QStringList(qsizetype)> row;
+};
+using MakeRows = std::function<RowTexts(const std::vector<Column>& columns)>;
 
 struct Frame {
   std::vector<Column> columns;
@@ -113,22 +117,29 @@ struct Frame {
   QStringList infoLines{};
 };
 
-// The export's rows, which the grid reads its cells from: a report of 200,000 rows is held once.
+// The report's rows as the grid reads their cells: a row's texts are made when it is painted (the last
+// kept, as a row is painted a cell at a time), so a report of 200,000 rows opens without making them all.
 class ReportRows : public GenericTableRowSource {
  public:
-  ReportRows(const std::vector<Column>& columns, QList<QStringList> rows) : _rows(std::move(rows)) {
+  ReportRows(const std::vector<Column>& columns, RowTexts rows) : _rows(std::move(rows)) {
     for (const Column& column : columns) _fields << column.field;
   }
-  size_t size() const override { return size_t(_rows.size()); }
+  size_t size() const override { return size_t(_rows.count); }
   QVariant value(size_t row, const QString& field) const override {
     const qsizetype column = _fields.indexOf(field);
-    if (column < 0) return {};
-    return _rows.at(qsizetype(row)).value(column);
+    if (column < 0 || qsizetype(row) >= _rows.count) return {};
+    if (_lastRow != qsizetype(row)) {
+      _last = _rows.row(qsizetype(row));
+      _lastRow = qsizetype(row);
+    }
+    return _last.value(column);
   }
 
  private:
   QStringList _fields;
-  QList<QStringList> _rows;
+  RowTexts _rows;
+  mutable qsizetype _lastRow = -1;
+  mutable QStringList _last;
 };
 
 // A result row's texts in column order; a cell of no column's field is left out, a column without a cell
@@ -154,7 +165,9 @@ QStringList textsOf(const std::vector<Column>& columns, const Cells& cells) {
 ReportTable _wrap(Frame frame) {
   ReportTable built;
   for (const Column& column : frame.columns) built.result.titles << column.title;
-  built.result.rows = frame.rows(frame.columns);
+  RowTexts rows = frame.rows(frame.columns);
+  built.result.rowCount = rows.count;
+  built.result.rowTexts = rows.row;
   built.result.infoLines = frame.infoLines;
 
   GenericTableProps props;
@@ -169,8 +182,8 @@ ReportTable _wrap(Frame frame) {
     grid.minWidth = 80;
     props.columns.push_back(std::move(grid));
   }
-  props.rowSource = std::make_shared<ReportRows>(frame.columns, built.result.rows);
-  props.fallbackHeight = reportTableHeight(built.result.rows.size());
+  props.rowSource = std::make_shared<ReportRows>(frame.columns, std::move(rows));
+  props.fallbackHeight = reportTableHeight(built.result.rowCount);
   props.isLoading = false;
   props.emptyText = tr_(QStringLiteral("rpt_no_data"));
   props.rowHeight = kRowHeight;
@@ -182,15 +195,15 @@ ReportTable _wrap(Frame frame) {
   return built;
 }
 
-// Each entry's cells become its texts at once: the texts are the one form of a row the report keeps, so
-// a report of 200,000 rows is not held a second time as cells. The entries outlive the wrapping.
-template <typename Entries, typename MakeCells>
-MakeRows cellsOf(const Entries& entries, MakeCells make) {
-  return [&entries, make](const std::vector<Column>& columns) {
-    QList<QStringList> rows;
-    rows.reserve(qsizetype(entries.size()));
-    for (const auto& entry : entries) rows << textsOf(columns, make(entry));
-    return rows;
+// An entry's cells become its texts when the row is asked for. The rows share the answer's entries (a
+// copy of the list is not a copy of its entries) and outlive the wrapping, so what makes the cells keeps
+// its own copies of what it reads.
+template <typename Entry, typename MakeCells>
+MakeRows cellsOf(const QList<Entry>& entries, MakeCells make) {
+  return [entries, make](const std::vector<Column>& columns) {
+    return RowTexts{entries.size(), [entries, make, columns](qsizetype row) {
+                      return textsOf(columns, make(entries.at(row)));
+                    }};
   };
 }
 
@@ -349,7 +362,7 @@ ReportTable _productCard(const ProductCardReport& report) {
                  _col("rpt_col_qty", "qty", 90), _col("rpt_col_after_balance", "after", 90),
                  _col("rpt_col_user", "user", 140), _col("rpt_col_note", "note", 160)},
                 cellsOf(report.entries,
-                        [&](const ProductCardEntry& e) {
+                        [incoming, outgoing](const ProductCardEntry& e) {
                           return Cells{{QStringLiteral("date"), _fmtDate(e.date)},
                                        {QStringLiteral("source"), e.sourceStockName},
                                        {QStringLiteral("dest"), e.destStockName},

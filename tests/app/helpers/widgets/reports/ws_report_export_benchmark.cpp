@@ -105,7 +105,7 @@ void ReportBuildAndExport(benchmark::State& state) {
     timer.start();
     ReportTable table = buildReportTable(f.report, SupplyReportMode::fulfillment);
     const bool saved = test::runTask(exportReportToXlsx(table.result.titles, f.lines + table.result.infoLines,
-                                                        table.result.rows, QStringLiteral("Turnover"),
+                                                        table.result.rows(), QStringLiteral("Turnover"),
                                                         QStringLiteral("Turnover")));
     seconds += double(timer.nsecsElapsed()) / 1e9;
     if (!saved) state.SkipWithError("not saved");
@@ -120,7 +120,7 @@ void ReportExportOnly(benchmark::State& state) {
     QElapsedTimer timer;
     timer.start();
     const bool saved = test::runTask(exportReportToXlsx(
-        f.built.titles, f.lines, f.built.rows, QStringLiteral("Turnover"), QStringLiteral("Turnover")));
+        f.built.titles, f.lines, f.built.rows(), QStringLiteral("Turnover"), QStringLiteral("Turnover")));
     seconds += double(timer.nsecsElapsed()) / 1e9;
     if (!saved) state.SkipWithError("not saved");
   }
@@ -147,7 +147,7 @@ void RawXlsxWriter(benchmark::State& state) {
       worksheet_write_string(sheet, row, lxw_col_t(c + 1), f.built.titles[c].toUtf8().constData(), nullptr);
     ++row;
     qsizetype number = 0;
-    for (const QStringList& cells : f.built.rows) {
+    for (const QStringList& cells : f.built.rows()) {
       worksheet_write_string(sheet, row, 0, QByteArray::number(++number).constData(), nullptr);
       for (qsizetype c = 0; c < cells.size(); ++c)
         worksheet_write_string(sheet, row, lxw_col_t(c + 1), cells[c].toUtf8().constData(), nullptr);

@@ -194,7 +194,7 @@ TEST_F(WsReportTablesTest, EveryResultKindLaysOutItsColumnsAndCells) {
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->props().tableId, c.tableId);
     EXPECT_EQ(built.result.titles, c.titles);
-    EXPECT_EQ(built.result.rows, c.rows);
+    EXPECT_EQ(built.result.rows(), c.rows);
     EXPECT_EQ(built.result.infoLines, c.infoLines);
     EXPECT_EQ(bool(table->props().header), c.header);
     // The running number first, then the data columns; a read-only table without a toolbar.
@@ -266,7 +266,7 @@ TEST_F(WsReportTablesTest, TheHeightFollowsTheRowsBetween200And500AndAnEmptyResu
   const ReportTable empty = buildReportTable(TurnoverReport{}, SupplyReportMode::fulfillment);
   EXPECT_EQ(gridOf(empty)->props().fallbackHeight, 200);
   EXPECT_EQ(gridOf(empty)->props().emptyText, QStringLiteral("No data for the chosen parameters"));
-  EXPECT_TRUE(empty.result.rows.isEmpty());
+  EXPECT_TRUE(empty.result.rows().isEmpty());
   EXPECT_EQ(empty.result.titles.size(), 9);
 }
 
@@ -276,9 +276,11 @@ TEST_F(WsReportTablesTest, DatesAreShownInLocalTime) {
   tzset();
   StockTransfersReport report{{{bolt(), utc(2026, 1, 5, 21, 7), "1", "", "", "", ""}}};
   const ReportTable built = buildReportTable(report, SupplyReportMode::fulfillment);
+  // A row's texts are made when they are read.
+  const QList<QStringList> rows = built.result.rows();
   qputenv("TZ", saved);
   tzset();
-  EXPECT_EQ(built.result.rows.at(0).at(5), QStringLiteral("06.01.2026 00:07"));
+  EXPECT_EQ(rows.at(0).at(5), QStringLiteral("06.01.2026 00:07"));
 }
 
 TEST_F(WsReportTablesTest, AProductCardWithoutDetailsHasOnlyItsNameLine) {
@@ -332,7 +334,7 @@ TEST_F(WsReportTablesTest, AnUnknownKindIsShownAsItsTextFormWithoutColumns) {
   EXPECT_EQ(text->text(), QStringLiteral("Report(42)"));
   EXPECT_TRUE(text->textInteractionFlags() & Qt::TextSelectableByMouse);
   EXPECT_TRUE(built.result.titles.isEmpty());
-  EXPECT_TRUE(built.result.rows.isEmpty());
+  EXPECT_TRUE(built.result.rows().isEmpty());
   EXPECT_TRUE(built.result.infoLines.isEmpty());
 }
 
