@@ -745,7 +745,12 @@ void GenericTable::fillViewportIfNeeded() {
   }
   if (!_mounted) return;
   _grid->layoutNow();
-  if (tableViewportNeedsMoreRows(_grid)) std::function<void()>(_props.onLoadMore)();
+  // The user may already stand at the end of the rows, where no scrolling would ask again: a page whose
+  // rows the caller's filters all hid leaves the scroll bar where it was, at its end.
+  const auto position = tableScrollPosition(_grid);
+  const bool atEnd =
+      position && position->maxScrollExtent > 0 && position->pixels >= position->maxScrollExtent;
+  if (atEnd || tableViewportNeedsMoreRows(_grid)) std::function<void()>(_props.onLoadMore)();
 }
 
 // ----- Grid-fed loading

@@ -244,6 +244,35 @@ TEST_F(GenericTableTest, AsksForTheNextPageWithin240PixelsOfTheEnd) {
   EXPECT_EQ(pager.requests, 1);
 }
 
+// A page whose rows the screen's filters all hide leaves the user at the end of the rows, where no
+// scrolling asks again: the table asks for the next page itself, until one brings a row to show.
+TEST_F(GenericTableTest, AtTheEndAPageOfHiddenRowsAsksForTheNext) {
+  Pager pager;
+  pager.base.tableId = "hidden_page_v1";
+  pager.base.columns = basicColumns();
+  pager.rows = items(1, 100);
+  pager.total = 1000;
+  pager.deliverAutomatically = false;
+  pager.table = create(pager.props());
+  display();
+  ASSERT_GT(vbar()->maximum(), 0);
+  vbar()->setValue(vbar()->maximum());
+  ASSERT_EQ(pager.requests, 1);
+
+  // Every row of the page filtered out: the same rows, the load ended.
+  pager.loadingMore = false;
+  pager.rebuild();
+  settle();
+  EXPECT_EQ(pager.requests, 2) << "the list stopped at the end of the rows it shows";
+
+  // A page that shows rows below the end lets the user scroll on: nothing more is asked.
+  pager.deliver();
+  settle();
+  EXPECT_EQ(table->loadedRowCount(), 120);
+  EXPECT_LT(vbar()->value(), vbar()->maximum());
+  EXPECT_EQ(pager.requests, 2);
+}
+
 TEST_F(GenericTableTest, FillsTheViewportPageByPageWithoutScrolling) {
   Pager pager;
   pager.base.tableId = "fill_v1";
