@@ -156,6 +156,16 @@ class GenericTableTest : public ::testing::Test {
     display(size);
     return table;
   }
+  // The first 100 rows of 1,000, more than the view holds; the test delivers each next page.
+  void showFirstOfManyPages(const char* tableId, Pager& pager) {
+    pager.base.tableId = tableId;
+    pager.base.columns = basicColumns();
+    pager.rows = items(1, 100);
+    pager.total = 1000;
+    pager.deliverAutomatically = false;
+    pager.table = create(pager.props());
+    display();
+  }
 
   // Lets queued work (frames, deliveries) run.
   static void settle() { test::processEventsFor(30ms); }
@@ -212,13 +222,7 @@ TEST_F(GenericTableTest, TablesBuiltAgainAndAgainLeaveNothingBehind) {
 
 TEST_F(GenericTableTest, AsksForTheNextPageWithin240PixelsOfTheEnd) {
   Pager pager;
-  pager.base.tableId = "paging_v1";
-  pager.base.columns = basicColumns();
-  pager.rows = items(1, 100);
-  pager.total = 1000;
-  pager.deliverAutomatically = false;
-  pager.table = create(pager.props());
-  display();
+  showFirstOfManyPages("paging_v1", pager);
   ASSERT_TRUE(table->isGridMounted());
   ASSERT_GT(vbar()->maximum(), 1000);
   EXPECT_EQ(pager.requests, 0);  // the rows overflow the view
@@ -248,13 +252,7 @@ TEST_F(GenericTableTest, AsksForTheNextPageWithin240PixelsOfTheEnd) {
 // scrolling asks again: the table asks for the next page itself, until one brings a row to show.
 TEST_F(GenericTableTest, AtTheEndAPageOfHiddenRowsAsksForTheNext) {
   Pager pager;
-  pager.base.tableId = "hidden_page_v1";
-  pager.base.columns = basicColumns();
-  pager.rows = items(1, 100);
-  pager.total = 1000;
-  pager.deliverAutomatically = false;
-  pager.table = create(pager.props());
-  display();
+  showFirstOfManyPages("hidden_page_v1", pager);
   ASSERT_GT(vbar()->maximum(), 0);
   vbar()->setValue(vbar()->maximum());
   ASSERT_EQ(pager.requests, 1);
