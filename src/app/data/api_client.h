@@ -6,7 +6,9 @@
 // Operations that need a signed-in user or a connected workspace take the access token first; public
 // operations take none. Every failure is an ApiException (through the refreshing client also
 // SessionExpiredException or a plain error). GrpcApiClient talks to the service; RefreshingApiClient
-// chooses and renews the token around it.
+// chooses and renews the token around it. An operation answers the transport model of its reply, but an
+// answer that is a list no count names (a stock's balances, a batch asked by ids) comes as its entities,
+// made where the answer is decoded (docs/adding_an_operation.md).
 //
 // The areas are virtual bases, so that each client can implement an area in a class of its own
 // (GrpcWsStocksApi, RefreshingWsStocksApi …) and still be one ApiClient.

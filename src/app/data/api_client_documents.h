@@ -12,6 +12,7 @@
 
 #include <optional>
 
+struct Document;
 struct DocumentContentDto;
 struct DocumentModel;
 
@@ -19,8 +20,8 @@ class DocumentsApiClient {
  public:
   virtual ~DocumentsApiClient() = default;
   // Every document of the entity, without links.
-  virtual QCoro::Task<QList<DocumentModel>> listDocumentsByEntity(QString token, QString entityId,
-                                                                  QString entityType) = 0;
+  virtual QCoro::Task<QList<Document>> listDocumentsByEntity(QString token, QString entityId,
+                                                             QString entityType) = 0;
   // The document with its links.
   virtual QCoro::Task<DocumentModel> getDocument(QString token, QString id) = 0;
   virtual QCoro::Task<DocumentContentDto> downloadDocument(QString token, QString id) = 0;

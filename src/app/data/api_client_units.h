@@ -12,6 +12,7 @@
 
 struct DeleteUnitBatchResultDto;
 struct UnitDataModel;
+struct Unit;
 struct UnitModel;
 struct UnitsListPaginatedDto;
 
@@ -23,7 +24,7 @@ class UnitsApiClient {
                                                        std::optional<QString> sortBy,
                                                        std::optional<QString> sortOrder) = 0;
   virtual QCoro::Task<QList<qint64>> listUnitIDs(QString token) = 0;
-  virtual QCoro::Task<QList<UnitModel>> getUnitBatch(QString token, QList<qint64> ids) = 0;
+  virtual QCoro::Task<QList<Unit>> getUnitBatch(QString token, QList<qint64> ids) = 0;
   // Yields the unit as stored, with its new id.
   virtual QCoro::Task<UnitModel> createUnit(QString token, QString name, UnitDataModel units) = 0;
   // The bytes of a units JSON file, sent unchanged.

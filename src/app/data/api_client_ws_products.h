@@ -11,6 +11,8 @@
 
 #include <optional>
 
+struct Product;
+struct ProductAnalog;
 struct ProductModel;
 struct ProductAnalogModel;
 struct ProductsListPaginatedDto;
@@ -31,7 +33,7 @@ class ProductsApiClient {
                                                              std::optional<QString> sortOrder) = 0;
   virtual QCoro::Task<QStringList> listProductIDs(QString token) = 0;
   virtual QCoro::Task<ProductModel> getProduct(QString token, QString id) = 0;
-  virtual QCoro::Task<QList<ProductModel>> getProductBatch(QString token, QStringList ids) = 0;
+  virtual QCoro::Task<QList<Product>> getProductBatch(QString token, QStringList ids) = 0;
   virtual QCoro::Task<QString> createProduct(QString token, QString article, QString description,
                                              QString fullName, std::optional<QString> innManufacturer,
                                              QString model, QString name, UnitDataModel units) = 0;
@@ -46,7 +48,7 @@ class ProductsApiClient {
                                                                               QStringList ids) = 0;
   virtual QCoro::Task<QString> deleteProduct(QString token, QString id) = 0;
   virtual QCoro::Task<DeleteProductBatchResultDto> deleteProductBatch(QString token, QStringList ids) = 0;
-  virtual QCoro::Task<QList<ProductAnalogModel>> listAnalogs(QString token, QString productId) = 0;
+  virtual QCoro::Task<QList<ProductAnalog>> listAnalogs(QString token, QString productId) = 0;
   virtual QCoro::Task<ProductAnalogModel> createAnalog(QString token, QString analogProductId,
                                                        bool isBidirectional, std::optional<QString> note,
                                                        QString productId, QString ratio) = 0;

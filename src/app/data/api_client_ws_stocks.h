@@ -1,6 +1,8 @@
 #pragma once
 
-// WsStocksService: the stock tree, balances, stock operations and the journal.
+// WsStocksService: the stock tree, balances, stock operations and the journal. The stock levels, a
+// subtree and a stock's balances are lists no count names: they come as their entities, made where the
+// answer is decoded.
 
 #include <QByteArray>
 #include <QList>
@@ -11,8 +13,8 @@
 
 #include <optional>
 
-struct StockModel;
-struct StockProductEntryModel;
+struct Stock;
+struct StockProductEntry;
 struct StockJournalModel;
 struct MoveProductItemDto;
 struct InventoryItemDto;
@@ -25,9 +27,9 @@ class WsStocksApiClient {
  public:
   virtual ~WsStocksApiClient() = default;
 
-  virtual QCoro::Task<QList<StockModel>> listTopLevelStocks(QString token) = 0;
-  virtual QCoro::Task<QList<StockModel>> listNextLevelStocks(QString token, QString parentId) = 0;
-  virtual QCoro::Task<QList<StockModel>> listStockSubtree(QString token, QString parentId) = 0;
+  virtual QCoro::Task<QList<Stock>> listTopLevelStocks(QString token) = 0;
+  virtual QCoro::Task<QList<Stock>> listNextLevelStocks(QString token, QString parentId) = 0;
+  virtual QCoro::Task<QList<Stock>> listStockSubtree(QString token, QString parentId) = 0;
   virtual QCoro::Task<QString> createStock(QString token, QString inn, bool isProvider, QString name,
                                            QString path) = 0;
   virtual QCoro::Task<QString> updateStock(QString token, QString id, QString name) = 0;
@@ -38,7 +40,7 @@ class WsStocksApiClient {
   virtual QCoro::Task<ListStockProductsResponseDto> listProductsPaginated(
       QString token, qint64 limit, qint64 page, std::optional<QString> search, std::optional<QString> sortBy,
       std::optional<QString> sortOrder, QString stockId) = 0;
-  virtual QCoro::Task<QList<StockProductEntryModel>> getStockBalances(QString token, QString stockId) = 0;
+  virtual QCoro::Task<QList<StockProductEntry>> getStockBalances(QString token, QString stockId) = 0;
   virtual QCoro::Task<QString> createJournalEntry(QString token, std::optional<QStringList> documentIds,
                                                   std::optional<QString> note, QString productId,
                                                   QString quantity, QString stockDtId, QString userId) = 0;

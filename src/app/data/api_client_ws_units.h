@@ -11,7 +11,7 @@
 #include <optional>
 
 struct ListWsUnitsResponseDto;
-struct WsUnitModel;
+struct WsUnit;
 struct UnitDataModel;
 struct DeleteWsUnitBatchResultDto;
 
@@ -24,7 +24,7 @@ class WsUnitsApiClient {
                                                           std::optional<QString> sortBy,
                                                           std::optional<QString> sortOrder) = 0;
   virtual QCoro::Task<QList<qint64>> listWsUnitIDs(QString token) = 0;
-  virtual QCoro::Task<QList<WsUnitModel>> getWsUnitBatch(QString token, QList<qint64> ids) = 0;
+  virtual QCoro::Task<QList<WsUnit>> getWsUnitBatch(QString token, QList<qint64> ids) = 0;
   virtual QCoro::Task<QString> createWsUnit(QString token, QString name, UnitDataModel units) = 0;
   virtual QCoro::Task<QString> createWsUnitJSON(QString token, QByteArray data) = 0;
   virtual QCoro::Task<QString> updateWsUnit(QString token, qint64 id, QString name, UnitDataModel units) = 0;

@@ -15,18 +15,14 @@ DocumentModel documentOf(const zenmor::DocumentResponse& reply) {
 
 }  // namespace
 
-QCoro::Task<QList<DocumentModel>> GrpcDocumentsApi::listDocumentsByEntity(QString token, QString entityId,
-                                                                          QString entityType) {
+QCoro::Task<QList<Document>> GrpcDocumentsApi::listDocumentsByEntity(QString token, QString entityId,
+                                                                     QString entityType) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListDocumentsByEntityRequest request;
   request.set_entity_type(utf8(entityType));
   request.set_entity_id(utf8(entityId));
   auto convert = [](const zenmor::ListDocumentsResponse& reply) {
-    QList<DocumentModel> documents;
-    documents.reserve(reply.documents_size());
-    for (const zenmor::DocumentMessage& document : reply.documents())
-      documents.append(DocumentModel::fromProto(document));
-    return documents;
+    return entityListOf<DocumentModel>(reply.documents());
   };
   auto call = _grpc().call(QStringLiteral("DocumentsService.ListByEntity"), std::move(request),
                            &zenmor::DocumentsServiceClient::listByEntity, options, convert);

@@ -6,8 +6,8 @@
 // GrpcApiClient's DocumentsService operations, one block each in grpc_api_client_documents.cpp.
 class GrpcDocumentsApi : public virtual DocumentsApiClient, protected GrpcArea {
  public:
-  QCoro::Task<QList<DocumentModel>> listDocumentsByEntity(QString token, QString entityId,
-                                                          QString entityType) override;
+  QCoro::Task<QList<Document>> listDocumentsByEntity(QString token, QString entityId,
+                                                     QString entityType) override;
   QCoro::Task<DocumentModel> getDocument(QString token, QString id) override;
   QCoro::Task<DocumentContentDto> downloadDocument(QString token, QString id) override;
   QCoro::Task<DocumentModel> uploadDocument(QString token, QByteArray bytes, std::optional<QString> entityId,

@@ -8,21 +8,18 @@ using namespace grpc_api_detail;
 
 namespace {
 
-QList<AclRoleModel> rolesOf(const zenmor::AclInfoResponse& reply) {
-  QList<AclRoleModel> roles;
-  roles.reserve(reply.roles_size());
-  for (const zenmor::AclRoleInfo& role : reply.roles()) roles.append(AclRoleModel::fromProto(role));
-  return roles;
+QList<AclRole> rolesOf(const zenmor::AclInfoResponse& reply) {
+  return entityListOf<AclRoleModel>(reply.roles());
 }
 
 }  // namespace
 
-QCoro::Task<QList<AclRoleModel>> GrpcInfoApi::getAclInfo() {
+QCoro::Task<QList<AclRole>> GrpcInfoApi::getAclInfo() {
   co_return co_await _grpc().call(QStringLiteral("InfoService.GetAclInfo"), zenmor::GetAclInfoRequest(),
                                   &zenmor::InfoServiceClient::getAclInfo, _grpc().open(), rolesOf);
 }
 
-QCoro::Task<QList<AclRoleModel>> GrpcInfoApi::getAclWsInfo() {
+QCoro::Task<QList<AclRole>> GrpcInfoApi::getAclWsInfo() {
   co_return co_await _grpc().call(QStringLiteral("InfoService.GetAclWsInfo"), zenmor::GetAclWsInfoRequest(),
                                   &zenmor::InfoServiceClient::getAclWsInfo, _grpc().open(), rolesOf);
 }

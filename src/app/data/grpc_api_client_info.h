@@ -6,6 +6,6 @@
 // GrpcApiClient's InfoService operations, one block each in grpc_api_client_info.cpp.
 class GrpcInfoApi : public virtual InfoApiClient, protected GrpcArea {
  public:
-  QCoro::Task<QList<AclRoleModel>> getAclInfo() override;
-  QCoro::Task<QList<AclRoleModel>> getAclWsInfo() override;
+  QCoro::Task<QList<AclRole>> getAclInfo() override;
+  QCoro::Task<QList<AclRole>> getAclWsInfo() override;
 };

@@ -43,11 +43,13 @@ QCoro::Task<QList<qint64>> GrpcUnitsApi::listUnitIDs(QString token) {
   co_return co_await std::move(call);
 }
 
-QCoro::Task<QList<UnitModel>> GrpcUnitsApi::getUnitBatch(QString token, QList<qint64> ids) {
+QCoro::Task<QList<Unit>> GrpcUnitsApi::getUnitBatch(QString token, QList<qint64> ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetUnitBatchRequest request;
   addIds(ids, request.mutable_ids());
-  auto convert = [](const zenmor::GetUnitBatchResponse& reply) { return listOf<UnitModel>(reply.units()); };
+  auto convert = [](const zenmor::GetUnitBatchResponse& reply) {
+    return entityListOf<UnitModel>(reply.units());
+  };
   auto call = _grpc().call(QStringLiteral("UnitsService.GetBatch"), std::move(request),
                            &zenmor::UnitsServiceClient::getBatch, options, convert);
   co_return co_await std::move(call);

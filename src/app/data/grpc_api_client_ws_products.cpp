@@ -65,12 +65,12 @@ QCoro::Task<ProductModel> GrpcWsProductsApi::getProduct(QString token, QString i
   co_return co_await std::move(call);
 }
 
-QCoro::Task<QList<ProductModel>> GrpcWsProductsApi::getProductBatch(QString token, QStringList ids) {
+QCoro::Task<QList<Product>> GrpcWsProductsApi::getProductBatch(QString token, QStringList ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetProductBatchRequest request;
   for (const QString& id : ids) request.add_ids(utf8(id));
   auto convert = [](const zenmor::GetProductBatchResponse& reply) {
-    return listOf<ProductModel>(reply.products());
+    return entityListOf<ProductModel>(reply.products());
   };
   auto call = _grpc().call(QStringLiteral("WsProductsService.GetBatch"), std::move(request),
                            &zenmor::WsProductsServiceClient::getBatch, options, convert);
@@ -193,12 +193,12 @@ QCoro::Task<DeleteProductBatchResultDto> GrpcWsProductsApi::deleteProductBatch(Q
   co_return co_await std::move(call);
 }
 
-QCoro::Task<QList<ProductAnalogModel>> GrpcWsProductsApi::listAnalogs(QString token, QString productId) {
+QCoro::Task<QList<ProductAnalog>> GrpcWsProductsApi::listAnalogs(QString token, QString productId) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListProductAnalogsRequest request;
   request.set_product_id(utf8(productId));
   auto convert = [](const zenmor::ListProductAnalogsResponse& reply) {
-    return listOf<ProductAnalogModel>(reply.analogs());
+    return entityListOf<ProductAnalogModel>(reply.analogs());
   };
   auto call = _grpc().call(QStringLiteral("WsProductsService.ListAnalogs"), std::move(request),
                            &zenmor::WsProductsServiceClient::listAnalogs, options, convert);

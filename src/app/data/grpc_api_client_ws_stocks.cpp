@@ -12,8 +12,8 @@ namespace {
 // The journal of the whole workspace always comes in pages of 20.
 constexpr qint32 journalFullPageLimit = 20;
 
-QList<StockModel> stocksOf(const zenmor::ListStocksArrayResponse& reply) {
-  return listOf<StockModel>(reply.stocks());
+QList<Stock> stocksOf(const zenmor::ListStocksArrayResponse& reply) {
+  return entityListOf<StockModel>(reply.stocks());
 }
 
 template <typename Reply>
@@ -45,14 +45,14 @@ zenmor::StockCSVRequest csvRequest(const QByteArray& data, const std::optional<Q
 
 }  // namespace
 
-QCoro::Task<QList<StockModel>> GrpcWsStocksApi::listTopLevelStocks(QString token) {
+QCoro::Task<QList<Stock>> GrpcWsStocksApi::listTopLevelStocks(QString token) {
   const GrpcCallOptions options = _grpc().bearer(token);
   co_return co_await _grpc().call(QStringLiteral("WsStocksService.ListTopLevelStocks"),
                                   zenmor::ListTopLevelStocksRequest(),
                                   &zenmor::WsStocksServiceClient::listTopLevelStocks, options, stocksOf);
 }
 
-QCoro::Task<QList<StockModel>> GrpcWsStocksApi::listNextLevelStocks(QString token, QString parentId) {
+QCoro::Task<QList<Stock>> GrpcWsStocksApi::listNextLevelStocks(QString token, QString parentId) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListNextLevelStocksRequest request;
   request.set_parent_id(utf8(parentId));
@@ -60,7 +60,7 @@ QCoro::Task<QList<StockModel>> GrpcWsStocksApi::listNextLevelStocks(QString toke
                                   &zenmor::WsStocksServiceClient::listNextLevelStocks, options, stocksOf);
 }
 
-QCoro::Task<QList<StockModel>> GrpcWsStocksApi::listStockSubtree(QString token, QString parentId) {
+QCoro::Task<QList<Stock>> GrpcWsStocksApi::listStockSubtree(QString token, QString parentId) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::ListStockSubtreeRequest request;
   request.set_parent_id(utf8(parentId));
@@ -147,12 +147,12 @@ QCoro::Task<ListStockProductsResponseDto> GrpcWsStocksApi::listProductsPaginated
   co_return co_await std::move(call);
 }
 
-QCoro::Task<QList<StockProductEntryModel>> GrpcWsStocksApi::getStockBalances(QString token, QString stockId) {
+QCoro::Task<QList<StockProductEntry>> GrpcWsStocksApi::getStockBalances(QString token, QString stockId) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetStockBalancesRequest request;
   request.set_stock_id(utf8(stockId));
   auto convert = [](const zenmor::BalanceEntriesResponse& reply) {
-    return listOf<StockProductEntryModel>(reply.entries());
+    return entityListOf<StockProductEntryModel>(reply.entries());
   };
   auto call = _grpc().call(QStringLiteral("WsStocksService.GetStockBalances"), std::move(request),
                            &zenmor::WsStocksServiceClient::getStockBalances, options, convert);

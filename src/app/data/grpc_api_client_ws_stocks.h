@@ -6,9 +6,9 @@
 // GrpcApiClient's WsStocksService operations, one block each in grpc_api_client_ws_stocks.cpp.
 class GrpcWsStocksApi : public virtual WsStocksApiClient, protected GrpcArea {
  public:
-  QCoro::Task<QList<StockModel>> listTopLevelStocks(QString token) override;
-  QCoro::Task<QList<StockModel>> listNextLevelStocks(QString token, QString parentId) override;
-  QCoro::Task<QList<StockModel>> listStockSubtree(QString token, QString parentId) override;
+  QCoro::Task<QList<Stock>> listTopLevelStocks(QString token) override;
+  QCoro::Task<QList<Stock>> listNextLevelStocks(QString token, QString parentId) override;
+  QCoro::Task<QList<Stock>> listStockSubtree(QString token, QString parentId) override;
   QCoro::Task<QString> createStock(QString token, QString inn, bool isProvider, QString name,
                                    QString path) override;
   QCoro::Task<QString> updateStock(QString token, QString id, QString name) override;
@@ -21,7 +21,7 @@ class GrpcWsStocksApi : public virtual WsStocksApiClient, protected GrpcArea {
                                                                   std::optional<QString> sortBy,
                                                                   std::optional<QString> sortOrder,
                                                                   QString stockId) override;
-  QCoro::Task<QList<StockProductEntryModel>> getStockBalances(QString token, QString stockId) override;
+  QCoro::Task<QList<StockProductEntry>> getStockBalances(QString token, QString stockId) override;
   QCoro::Task<QString> createJournalEntry(QString token, std::optional<QStringList> documentIds,
                                           std::optional<QString> note, QString productId, QString quantity,
                                           QString stockDtId, QString userId) override;

@@ -38,12 +38,12 @@ QCoro::Task<QList<qint64>> GrpcWsUnitsApi::listWsUnitIDs(QString token) {
   co_return co_await std::move(call);
 }
 
-QCoro::Task<QList<WsUnitModel>> GrpcWsUnitsApi::getWsUnitBatch(QString token, QList<qint64> ids) {
+QCoro::Task<QList<WsUnit>> GrpcWsUnitsApi::getWsUnitBatch(QString token, QList<qint64> ids) {
   const GrpcCallOptions options = _grpc().bearer(token);
   zenmor::GetWsUnitBatchRequest request;
   for (const qint64 id : ids) request.add_ids(static_cast<qint32>(id));
   auto convert = [](const zenmor::GetWsUnitBatchResponse& reply) {
-    return listOf<WsUnitModel>(reply.units());
+    return entityListOf<WsUnitModel>(reply.units());
   };
   auto call = _grpc().call(QStringLiteral("WsUnitsService.GetBatch"), std::move(request),
                            &zenmor::WsUnitsServiceClient::getBatch, options, convert);

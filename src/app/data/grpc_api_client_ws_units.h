@@ -11,7 +11,7 @@ class GrpcWsUnitsApi : public virtual WsUnitsApiClient, protected GrpcArea {
                                                   std::optional<QString> sortBy,
                                                   std::optional<QString> sortOrder) override;
   QCoro::Task<QList<qint64>> listWsUnitIDs(QString token) override;
-  QCoro::Task<QList<WsUnitModel>> getWsUnitBatch(QString token, QList<qint64> ids) override;
+  QCoro::Task<QList<WsUnit>> getWsUnitBatch(QString token, QList<qint64> ids) override;
   QCoro::Task<QString> createWsUnit(QString token, QString name, UnitDataModel units) override;
   QCoro::Task<QString> createWsUnitJSON(QString token, QByteArray data) override;
   QCoro::Task<QString> updateWsUnit(QString token, qint64 id, QString name, UnitDataModel units) override;

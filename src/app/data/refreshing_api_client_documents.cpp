@@ -4,8 +4,8 @@
 #include "data/models/document_models.h"
 #include "data/refreshing_api_client_modes.h"
 
-QCoro::Task<QList<DocumentModel>> RefreshingDocumentsApi::listDocumentsByEntity(QString, QString entityId,
-                                                                                QString entityType) {
+QCoro::Task<QList<Document>> RefreshingDocumentsApi::listDocumentsByEntity(QString, QString entityId,
+                                                                           QString entityType) {
   return active(&Api::listDocumentsByEntity, std::move(entityId), std::move(entityType));
 }
 

@@ -11,8 +11,8 @@ class RefreshingDocumentsApi : public virtual DocumentsApiClient, protected Refr
   using Api = DocumentsApiClient;
 
  public:
-  QCoro::Task<QList<DocumentModel>> listDocumentsByEntity(QString token, QString entityId,
-                                                          QString entityType) override;
+  QCoro::Task<QList<Document>> listDocumentsByEntity(QString token, QString entityId,
+                                                     QString entityType) override;
   QCoro::Task<DocumentModel> getDocument(QString token, QString id) override;
   QCoro::Task<DocumentContentDto> downloadDocument(QString token, QString id) override;
   QCoro::Task<DocumentModel> uploadDocument(QString token, QByteArray bytes, std::optional<QString> entityId,

@@ -1,12 +1,12 @@
 // RefreshingApiClient: InfoService.
 #include "data/refreshing_api_client_info.h"
-#include "data/models/user_models.h"
 #include "data/refreshing_api_client_modes.h"
+#include "domain/entities/acl_role.h"
 
-QCoro::Task<QList<AclRoleModel>> RefreshingInfoApi::getAclInfo() {
+QCoro::Task<QList<AclRole>> RefreshingInfoApi::getAclInfo() {
   return open(&Api::getAclInfo);
 }
 
-QCoro::Task<QList<AclRoleModel>> RefreshingInfoApi::getAclWsInfo() {
+QCoro::Task<QList<AclRole>> RefreshingInfoApi::getAclWsInfo() {
   return open(&Api::getAclWsInfo);
 }

@@ -10,6 +10,6 @@ class RefreshingInfoApi : public virtual InfoApiClient, protected RefreshingArea
   using Api = InfoApiClient;
 
  public:
-  QCoro::Task<QList<AclRoleModel>> getAclInfo() override;
-  QCoro::Task<QList<AclRoleModel>> getAclWsInfo() override;
+  QCoro::Task<QList<AclRole>> getAclInfo() override;
+  QCoro::Task<QList<AclRole>> getAclWsInfo() override;
 };

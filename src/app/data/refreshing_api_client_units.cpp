@@ -16,7 +16,7 @@ QCoro::Task<QList<qint64>> RefreshingUnitsApi::listUnitIDs(QString) {
   return user(&Api::listUnitIDs);
 }
 
-QCoro::Task<QList<UnitModel>> RefreshingUnitsApi::getUnitBatch(QString, QList<qint64> ids) {
+QCoro::Task<QList<Unit>> RefreshingUnitsApi::getUnitBatch(QString, QList<qint64> ids) {
   return user(&Api::getUnitBatch, std::move(ids));
 }
 

@@ -14,7 +14,7 @@ class RefreshingUnitsApi : public virtual UnitsApiClient, protected RefreshingAr
                                                std::optional<QString> search, std::optional<QString> sortBy,
                                                std::optional<QString> sortOrder) override;
   QCoro::Task<QList<qint64>> listUnitIDs(QString token) override;
-  QCoro::Task<QList<UnitModel>> getUnitBatch(QString token, QList<qint64> ids) override;
+  QCoro::Task<QList<Unit>> getUnitBatch(QString token, QList<qint64> ids) override;
   QCoro::Task<UnitModel> createUnit(QString token, QString name, UnitDataModel units) override;
   QCoro::Task<QString> createUnitsJSON(QString token, QByteArray data) override;
   QCoro::Task<QString> updateUnit(QString token, qint64 id, QString name, UnitDataModel units) override;

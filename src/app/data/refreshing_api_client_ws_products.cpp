@@ -20,7 +20,7 @@ QCoro::Task<ProductModel> RefreshingWsProductsApi::getProduct(QString, QString i
   return workspacePair(&Api::getProduct, std::move(id));
 }
 
-QCoro::Task<QList<ProductModel>> RefreshingWsProductsApi::getProductBatch(QString, QStringList ids) {
+QCoro::Task<QList<Product>> RefreshingWsProductsApi::getProductBatch(QString, QStringList ids) {
   return workspacePair(&Api::getProductBatch, std::move(ids));
 }
 
@@ -75,7 +75,7 @@ QCoro::Task<DeleteProductBatchResultDto> RefreshingWsProductsApi::deleteProductB
   return workspacePair(&Api::deleteProductBatch, std::move(ids));
 }
 
-QCoro::Task<QList<ProductAnalogModel>> RefreshingWsProductsApi::listAnalogs(QString, QString productId) {
+QCoro::Task<QList<ProductAnalog>> RefreshingWsProductsApi::listAnalogs(QString, QString productId) {
   return workspacePair(&Api::listAnalogs, std::move(productId));
 }
 

@@ -18,7 +18,7 @@ class RefreshingWsProductsApi : public virtual ProductsApiClient, protected Refr
                                                      std::optional<QString> sortOrder) override;
   QCoro::Task<QStringList> listProductIDs(QString token) override;
   QCoro::Task<ProductModel> getProduct(QString token, QString id) override;
-  QCoro::Task<QList<ProductModel>> getProductBatch(QString token, QStringList ids) override;
+  QCoro::Task<QList<Product>> getProductBatch(QString token, QStringList ids) override;
   QCoro::Task<QString> createProduct(QString token, QString article, QString description, QString fullName,
                                      std::optional<QString> innManufacturer, QString model, QString name,
                                      UnitDataModel units) override;
@@ -33,7 +33,7 @@ class RefreshingWsProductsApi : public virtual ProductsApiClient, protected Refr
                                                                       QStringList ids) override;
   QCoro::Task<QString> deleteProduct(QString token, QString id) override;
   QCoro::Task<DeleteProductBatchResultDto> deleteProductBatch(QString token, QStringList ids) override;
-  QCoro::Task<QList<ProductAnalogModel>> listAnalogs(QString token, QString productId) override;
+  QCoro::Task<QList<ProductAnalog>> listAnalogs(QString token, QString productId) override;
   QCoro::Task<ProductAnalogModel> createAnalog(QString token, QString analogProductId, bool isBidirectional,
                                                std::optional<QString> note, QString productId,
                                                QString ratio) override;

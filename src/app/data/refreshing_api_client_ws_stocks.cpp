@@ -4,15 +4,15 @@
 #include "data/refreshing_api_client_modes.h"
 #include "domain/entities/ws_stock.h"
 
-QCoro::Task<QList<StockModel>> RefreshingWsStocksApi::listTopLevelStocks(QString) {
+QCoro::Task<QList<Stock>> RefreshingWsStocksApi::listTopLevelStocks(QString) {
   return active(&Api::listTopLevelStocks);
 }
 
-QCoro::Task<QList<StockModel>> RefreshingWsStocksApi::listNextLevelStocks(QString, QString parentId) {
+QCoro::Task<QList<Stock>> RefreshingWsStocksApi::listNextLevelStocks(QString, QString parentId) {
   return active(&Api::listNextLevelStocks, std::move(parentId));
 }
 
-QCoro::Task<QList<StockModel>> RefreshingWsStocksApi::listStockSubtree(QString, QString parentId) {
+QCoro::Task<QList<Stock>> RefreshingWsStocksApi::listStockSubtree(QString, QString parentId) {
   return active(&Api::listStockSubtree, std::move(parentId));
 }
 
@@ -48,7 +48,7 @@ QCoro::Task<ListStockProductsResponseDto> RefreshingWsStocksApi::listProductsPag
                 std::move(sortOrder), std::move(stockId));
 }
 
-QCoro::Task<QList<StockProductEntryModel>> RefreshingWsStocksApi::getStockBalances(QString, QString stockId) {
+QCoro::Task<QList<StockProductEntry>> RefreshingWsStocksApi::getStockBalances(QString, QString stockId) {
   return active(&Api::getStockBalances, std::move(stockId));
 }
 

@@ -10,9 +10,9 @@ class RefreshingWsStocksApi : public virtual WsStocksApiClient, protected Refres
   using Api = WsStocksApiClient;
 
  public:
-  QCoro::Task<QList<StockModel>> listTopLevelStocks(QString token) override;
-  QCoro::Task<QList<StockModel>> listNextLevelStocks(QString token, QString parentId) override;
-  QCoro::Task<QList<StockModel>> listStockSubtree(QString token, QString parentId) override;
+  QCoro::Task<QList<Stock>> listTopLevelStocks(QString token) override;
+  QCoro::Task<QList<Stock>> listNextLevelStocks(QString token, QString parentId) override;
+  QCoro::Task<QList<Stock>> listStockSubtree(QString token, QString parentId) override;
   QCoro::Task<QString> createStock(QString token, QString inn, bool isProvider, QString name,
                                    QString path) override;
   QCoro::Task<QString> updateStock(QString token, QString id, QString name) override;
@@ -25,7 +25,7 @@ class RefreshingWsStocksApi : public virtual WsStocksApiClient, protected Refres
                                                                   std::optional<QString> sortBy,
                                                                   std::optional<QString> sortOrder,
                                                                   QString stockId) override;
-  QCoro::Task<QList<StockProductEntryModel>> getStockBalances(QString token, QString stockId) override;
+  QCoro::Task<QList<StockProductEntry>> getStockBalances(QString token, QString stockId) override;
   QCoro::Task<QString> createJournalEntry(QString token, std::optional<QStringList> documentIds,
                                           std::optional<QString> note, QString productId, QString quantity,
                                           QString stockDtId, QString userId) override;

@@ -16,7 +16,7 @@ QCoro::Task<QList<qint64>> RefreshingWsUnitsApi::listWsUnitIDs(QString) {
   return workspacePair(&Api::listWsUnitIDs);
 }
 
-QCoro::Task<QList<WsUnitModel>> RefreshingWsUnitsApi::getWsUnitBatch(QString, QList<qint64> ids) {
+QCoro::Task<QList<WsUnit>> RefreshingWsUnitsApi::getWsUnitBatch(QString, QList<qint64> ids) {
   return workspacePair(&Api::getWsUnitBatch, std::move(ids));
 }
 

@@ -236,7 +236,7 @@ TEST_F(GrpcApiClientOperationsTest, TurnsAnswersIntoResults) {
     role->set_bit(bit);
   }
   backend.queueReply("/zenmor.InfoService/GetAclInfo", roles);
-  const QList<AclRoleModel> list = test::runTask(client.getAclInfo());
+  const QList<AclRole> list = test::runTask(client.getAclInfo());
   ASSERT_EQ(list.size(), 3);
   EXPECT_EQ(list[0].name, QStringLiteral("user"));
   EXPECT_EQ(list[2].bit, 2);

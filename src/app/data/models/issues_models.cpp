@@ -58,8 +58,8 @@ IssueModel IssueModel::fromProto(const zenmor::Issue& message) {
       .resolvedAt = tsToDate(message.resolved_at()),
       .resolutionNote = shownText(message.resolution_note(), ShownKind::body),
       .createdAt = tsToDate(message.created_at()),
-      .files = listOf<IssueFileModel>(message.files()),
-      .comments = listOf<IssueCommentModel>(message.comments()),
+      .files = entityListOf<IssueFileModel>(message.files()),
+      .comments = entityListOf<IssueCommentModel>(message.comments()),
   };
 }
 
@@ -80,8 +80,8 @@ UserIssue IssueModel::toDomain() const {
       .resolvedAt = resolvedAt,
       .resolutionNote = resolutionNote,
       .createdAt = createdAt,
-      .files = toDomainList(files),
-      .comments = toDomainList(comments),
+      .files = files,
+      .comments = comments,
   };
 }
 
@@ -98,12 +98,12 @@ IssueCommentPollDto IssueCommentPollDto::fromProto(const zenmor::PollIssueCommen
   return IssueCommentPollDto{
       .status = textOf(reply.status()),
       .peerOpen = reply.peer_open(),
-      .comments = listOf<IssueCommentModel>(reply.comments()),
+      .comments = entityListOf<IssueCommentModel>(reply.comments()),
   };
 }
 
 IssueCommentPoll IssueCommentPollDto::toDomain() const {
-  return IssueCommentPoll{.status = status, .peerOpen = peerOpen, .comments = toDomainList(comments)};
+  return IssueCommentPoll{.status = status, .peerOpen = peerOpen, .comments = comments};
 }
 
 IssueLogFile IssueLogFileDto::toDomain() const {

@@ -1,6 +1,9 @@
 #pragma once
 
-// Transport models of the support-issues service. These models have no JSON form.
+// Transport models of the support-issues service. These models have no JSON form. An issue's thread (its
+// comments, the files of the issue and of each comment) is a list no count names: it is read straight
+// into its entities where the answer is decoded (entityListOf), and the issue's and the poll's toDomain
+// hand it on whole.
 
 #include <QByteArray>
 #include <QList>
@@ -60,8 +63,8 @@ struct IssueModel {
   std::optional<MicroDateTime> resolvedAt;
   QString resolutionNote;
   std::optional<MicroDateTime> createdAt;
-  QList<IssueFileModel> files;
-  QList<IssueCommentModel> comments;
+  QList<IssueFile> files;
+  QList<IssueComment> comments;
 
   static IssueModel fromProto(const zenmor::Issue& message);
   UserIssue toDomain() const;
@@ -76,7 +79,7 @@ struct IssuesListDto : ListResponseDto<IssueModel> {
 struct IssueCommentPollDto {
   QString status;
   bool peerOpen = false;
-  QList<IssueCommentModel> comments;
+  QList<IssueComment> comments;
 
   static IssueCommentPollDto fromProto(const zenmor::PollIssueCommentsResponse& reply);
   IssueCommentPoll toDomain() const;

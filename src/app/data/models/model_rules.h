@@ -10,6 +10,7 @@
 //   time          tsToDate(): absent for a zero Timestamp, else a local date-time
 //   list          listOf()/textList(): a new list in the message's order, empty when the field is
 //   list or absent  listOrAbsent()/textListOrAbsent(): as list, but empty gives absent
+//   entities      entityListOf(): as list, each element made into its entity at once (below)
 //   map           OrderedMap filled in the message's order, a later equal key replacing the value
 //   shown         shownText(): a text the user only reads, bounded by the kind of field
 //
@@ -109,6 +110,20 @@ QList<Model> listOf(const Repeated& repeated) {
   QList<Model> list;
   list.reserve(qsizetype(repeated.size()));
   for (const auto& element : repeated) list.append(Model::fromProto(element));
+  return list;
+}
+// entities: a list no count names (a stock's balances, a report's entries, an issue's thread: up to
+// asked_rows::kListRowsBound rows) is read straight into its entities, each element through
+// Model::fromProto and its toDomain, in order, with no list of models between. It is read where the
+// reply is decoded, off the interface thread, so the interface thread copies none of its rows: the
+// answer is the list, or the model that holds it hands it on whole from its toDomain (the list is
+// shared, not copied). Its rows' toDomain therefore touch nothing of the interface thread's (no
+// translations, no locator, no widgets, pictures or settings), as fromProto does not.
+template <typename Model, typename Repeated>
+auto entityListOf(const Repeated& repeated) {
+  QList<decltype(Model::fromProto(*repeated.begin()).toDomain())> list;
+  list.reserve(qsizetype(repeated.size()));
+  for (const auto& element : repeated) list.append(Model::fromProto(element).toDomain());
   return list;
 }
 // list or absent

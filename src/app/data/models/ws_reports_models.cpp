@@ -96,13 +96,13 @@ AbcAnalysisEntry AbcAnalysisEntryDto::toDomain() const {
 
 AbcAnalysisResponseDto AbcAnalysisResponseDto::fromProto(const zenmor::AbcAnalysisResponse& message) {
   return AbcAnalysisResponseDto{
-      .entries = listOf<AbcAnalysisEntryDto>(message.entries()),
+      .entries = entityListOf<AbcAnalysisEntryDto>(message.entries()),
       .stockName = textOf(message.stock_name()),
   };
 }
 
 AbcAnalysisReport AbcAnalysisResponseDto::toDomain() const {
-  return AbcAnalysisReport{.entries = toDomainList(entries)};
+  return AbcAnalysisReport{.entries = entries};
 }
 
 // User activity
@@ -133,11 +133,11 @@ UserActivityEntry UserActivityEntryDto::toDomain() const {
 }
 
 UserActivityResponseDto UserActivityResponseDto::fromProto(const zenmor::UserActivityResponse& message) {
-  return UserActivityResponseDto{.entries = listOf<UserActivityEntryDto>(message.entries())};
+  return UserActivityResponseDto{.entries = entityListOf<UserActivityEntryDto>(message.entries())};
 }
 
 UserActivityReport UserActivityResponseDto::toDomain() const {
-  return UserActivityReport{.entries = toDomainList(entries)};
+  return UserActivityReport{.entries = entries};
 }
 
 // Storno
@@ -171,11 +171,11 @@ StornoReportEntry StornoReportEntryDto::toDomain() const {
 }
 
 StornoReportResponseDto StornoReportResponseDto::fromProto(const zenmor::StornoReportResponse& message) {
-  return StornoReportResponseDto{.entries = listOf<StornoReportEntryDto>(message.entries())};
+  return StornoReportResponseDto{.entries = entityListOf<StornoReportEntryDto>(message.entries())};
 }
 
 StornoReport StornoReportResponseDto::toDomain() const {
-  return StornoReport{.entries = toDomainList(entries)};
+  return StornoReport{.entries = entries};
 }
 
 // Inventory
@@ -206,11 +206,11 @@ InventoryReportEntry InventoryReportEntryDto::toDomain() const {
 
 InventoryReportResponseDto InventoryReportResponseDto::fromProto(
     const zenmor::InventoryReportResponse& message) {
-  return InventoryReportResponseDto{.entries = listOf<InventoryReportEntryDto>(message.entries())};
+  return InventoryReportResponseDto{.entries = entityListOf<InventoryReportEntryDto>(message.entries())};
 }
 
 InventoryReport InventoryReportResponseDto::toDomain() const {
-  return InventoryReport{.entries = toDomainList(entries)};
+  return InventoryReport{.entries = entries};
 }
 
 // Organisation debts
@@ -241,11 +241,11 @@ OrganizationDebtEntry OrganizationDebtEntryDto::toDomain() const {
 
 OrganizationDebtsResponseDto OrganizationDebtsResponseDto::fromProto(
     const zenmor::OrganizationDebtsResponse& message) {
-  return OrganizationDebtsResponseDto{.entries = listOf<OrganizationDebtEntryDto>(message.entries())};
+  return OrganizationDebtsResponseDto{.entries = entityListOf<OrganizationDebtEntryDto>(message.entries())};
 }
 
 OrganizationDebtsReport OrganizationDebtsResponseDto::toDomain() const {
-  return OrganizationDebtsReport{.entries = toDomainList(entries)};
+  return OrganizationDebtsReport{.entries = entries};
 }
 
 // Settlements
@@ -277,11 +277,11 @@ SettlementEntry SettlementEntryDto::toDomain() const {
 }
 
 SettlementResponseDto SettlementResponseDto::fromProto(const zenmor::SettlementResponse& message) {
-  return SettlementResponseDto{.entries = listOf<SettlementEntryDto>(message.entries())};
+  return SettlementResponseDto{.entries = entityListOf<SettlementEntryDto>(message.entries())};
 }
 
 SettlementReport SettlementResponseDto::toDomain() const {
-  return SettlementReport{.entries = toDomainList(entries)};
+  return SettlementReport{.entries = entries};
 }
 
 // Stock transfers
@@ -314,11 +314,11 @@ StockTransferEntry StockTransferEntryDto::toDomain() const {
 
 StockTransfersResponseDto StockTransfersResponseDto::fromProto(
     const zenmor::StockTransfersResponse& message) {
-  return StockTransfersResponseDto{.entries = listOf<StockTransferEntryDto>(message.entries())};
+  return StockTransfersResponseDto{.entries = entityListOf<StockTransferEntryDto>(message.entries())};
 }
 
 StockTransfersReport StockTransfersResponseDto::toDomain() const {
-  return StockTransfersReport{.entries = toDomainList(entries)};
+  return StockTransfersReport{.entries = entries};
 }
 
 // Product card and product movements
@@ -353,14 +353,14 @@ ProductCardEntry ProductCardEntryDto::toDomain() const {
 
 ProductCardResponseDto ProductCardResponseDto::fromProto(const zenmor::ProductCardResponse& message) {
   return ProductCardResponseDto{
-      .entries = listOf<ProductCardEntryDto>(message.entries()),
+      .entries = entityListOf<ProductCardEntryDto>(message.entries()),
       .product = ReportProductInfoDto::fromProto(message.product()),
       .stockName = textOf(message.stock_name()),
   };
 }
 
 ProductCardReport ProductCardResponseDto::toDomain() const {
-  return ProductCardReport{.entries = toDomainList(entries), .product = product.toDomain()};
+  return ProductCardReport{.entries = entries, .product = product.toDomain()};
 }
 
 // Turnover
@@ -387,13 +387,13 @@ TurnoverEntry TurnoverEntryDto::toDomain() const {
 
 TurnoverResponseDto TurnoverResponseDto::fromProto(const zenmor::TurnoverResponse& message) {
   return TurnoverResponseDto{
-      .entries = listOf<TurnoverEntryDto>(message.entries()),
+      .entries = entityListOf<TurnoverEntryDto>(message.entries()),
       .stockName = textOf(message.stock_name()),
   };
 }
 
 TurnoverReport TurnoverResponseDto::toDomain() const {
-  return TurnoverReport{.entries = toDomainList(entries)};
+  return TurnoverReport{.entries = entries};
 }
 
 // Stock balances
@@ -413,25 +413,25 @@ StockBalanceEntry ReportStockBalanceEntryDto::toDomain() const {
 ReportStockBalanceResponseDto ReportStockBalanceResponseDto::fromProto(
     const zenmor::ReportStockBalanceResponse& message) {
   return ReportStockBalanceResponseDto{
-      .entries = listOf<ReportStockBalanceEntryDto>(message.entries()),
+      .entries = entityListOf<ReportStockBalanceEntryDto>(message.entries()),
       .stockName = textOf(message.stock_name()),
   };
 }
 
 StockBalanceReport ReportStockBalanceResponseDto::toDomain() const {
-  return StockBalanceReport{.entries = toDomainList(entries)};
+  return StockBalanceReport{.entries = entries};
 }
 
 MultiStockBalanceResponseDto MultiStockBalanceResponseDto::fromProto(
     const zenmor::ReportMultiStockBalanceResponse& message) {
   return MultiStockBalanceResponseDto{
-      .entries = listOf<ReportStockBalanceEntryDto>(message.entries()),
+      .entries = entityListOf<ReportStockBalanceEntryDto>(message.entries()),
       .stockIdsWithEntries = textList(message.stock_ids_with_entries()),
   };
 }
 
 StockBalanceReport MultiStockBalanceResponseDto::toDomain(const StockNamesById& /*stockNames*/) const {
-  return StockBalanceReport{.entries = toDomainList(entries)};
+  return StockBalanceReport{.entries = entries};
 }
 
 // Supply statement
@@ -461,7 +461,7 @@ SupplyStatementEntry SupplyStatementEntryDto::toDomain() const {
 SupplyStatementResponseDto SupplyStatementResponseDto::fromProto(
     const zenmor::SupplyStatementResponse& message) {
   return SupplyStatementResponseDto{
-      .entries = listOf<SupplyStatementEntryDto>(message.entries()),
+      .entries = entityListOf<SupplyStatementEntryDto>(message.entries()),
       .stockIdsWithEntries = textList(message.stock_ids_with_entries()),
   };
 }
@@ -473,7 +473,7 @@ SupplyStatementReport SupplyStatementResponseDto::toDomain(const StockNamesById&
     if (const auto found = stockNames.constFind(id); found != stockNames.cend()) names.append(*found);
   }
   return SupplyStatementReport{
-      .entries = toDomainList(entries),
+      .entries = entries,
       .supplyStockName = supplyStockName,
       .stockNames = names,
   };
@@ -504,9 +504,9 @@ SupplyFulfillmentEntry SupplyFulfillmentEntryDto::toDomain() const {
 
 SupplyFulfillmentResponseDto SupplyFulfillmentResponseDto::fromProto(
     const zenmor::SupplyFulfillmentResponse& message) {
-  return SupplyFulfillmentResponseDto{.entries = listOf<SupplyFulfillmentEntryDto>(message.entries())};
+  return SupplyFulfillmentResponseDto{.entries = entityListOf<SupplyFulfillmentEntryDto>(message.entries())};
 }
 
 SupplyFulfillmentReport SupplyFulfillmentResponseDto::toDomain() const {
-  return SupplyFulfillmentReport{.entries = toDomainList(entries)};
+  return SupplyFulfillmentReport{.entries = entries};
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Transport models of the workspace report service. Report models have no JSON form; their dates
-// are UTC date-times.
+// are UTC date-times. A report's entries are a list no count names: each is read straight into its
+// entity where the answer is decoded (entityListOf), and the report's toDomain hands the list on whole.
 
 #include <QHash>
 #include <QList>
@@ -99,7 +100,7 @@ struct AbcAnalysisEntryDto {
   AbcAnalysisEntry toDomain() const;
 };
 struct AbcAnalysisResponseDto {
-  QList<AbcAnalysisEntryDto> entries;
+  QList<AbcAnalysisEntry> entries;
   QString stockName;
 
   static AbcAnalysisResponseDto fromProto(const zenmor::AbcAnalysisResponse& message);
@@ -121,7 +122,7 @@ struct UserActivityEntryDto {
   UserActivityEntry toDomain() const;
 };
 struct UserActivityResponseDto {
-  QList<UserActivityEntryDto> entries;
+  QList<UserActivityEntry> entries;
 
   static UserActivityResponseDto fromProto(const zenmor::UserActivityResponse& message);
   UserActivityReport toDomain() const;
@@ -143,7 +144,7 @@ struct StornoReportEntryDto {
   StornoReportEntry toDomain() const;
 };
 struct StornoReportResponseDto {
-  QList<StornoReportEntryDto> entries;
+  QList<StornoReportEntry> entries;
 
   static StornoReportResponseDto fromProto(const zenmor::StornoReportResponse& message);
   StornoReport toDomain() const;
@@ -163,7 +164,7 @@ struct InventoryReportEntryDto {
   InventoryReportEntry toDomain() const;
 };
 struct InventoryReportResponseDto {
-  QList<InventoryReportEntryDto> entries;
+  QList<InventoryReportEntry> entries;
 
   static InventoryReportResponseDto fromProto(const zenmor::InventoryReportResponse& message);
   InventoryReport toDomain() const;
@@ -184,7 +185,7 @@ struct OrganizationDebtEntryDto {
   OrganizationDebtEntry toDomain() const;
 };
 struct OrganizationDebtsResponseDto {
-  QList<OrganizationDebtEntryDto> entries;
+  QList<OrganizationDebtEntry> entries;
 
   static OrganizationDebtsResponseDto fromProto(const zenmor::OrganizationDebtsResponse& message);
   OrganizationDebtsReport toDomain() const;
@@ -206,7 +207,7 @@ struct SettlementEntryDto {
   SettlementEntry toDomain() const;
 };
 struct SettlementResponseDto {
-  QList<SettlementEntryDto> entries;
+  QList<SettlementEntry> entries;
 
   static SettlementResponseDto fromProto(const zenmor::SettlementResponse& message);
   SettlementReport toDomain() const;
@@ -228,7 +229,7 @@ struct StockTransferEntryDto {
   StockTransferEntry toDomain() const;
 };
 struct StockTransfersResponseDto {
-  QList<StockTransferEntryDto> entries;
+  QList<StockTransferEntry> entries;
 
   static StockTransfersResponseDto fromProto(const zenmor::StockTransfersResponse& message);
   StockTransfersReport toDomain() const;
@@ -251,7 +252,7 @@ struct ProductCardEntryDto {
   ProductCardEntry toDomain() const;
 };
 struct ProductCardResponseDto {
-  QList<ProductCardEntryDto> entries;
+  QList<ProductCardEntry> entries;
   ReportProductInfoDto product;  // read even when the reply carries none
   QString stockName;
 
@@ -271,7 +272,7 @@ struct TurnoverEntryDto {
   TurnoverEntry toDomain() const;
 };
 struct TurnoverResponseDto {
-  QList<TurnoverEntryDto> entries;
+  QList<TurnoverEntry> entries;
   QString stockName;
 
   static TurnoverResponseDto fromProto(const zenmor::TurnoverResponse& message);
@@ -287,14 +288,14 @@ struct ReportStockBalanceEntryDto {
   StockBalanceEntry toDomain() const;
 };
 struct ReportStockBalanceResponseDto {
-  QList<ReportStockBalanceEntryDto> entries;
+  QList<StockBalanceEntry> entries;
   QString stockName;
 
   static ReportStockBalanceResponseDto fromProto(const zenmor::ReportStockBalanceResponse& message);
   StockBalanceReport toDomain() const;
 };
 struct MultiStockBalanceResponseDto {
-  QList<ReportStockBalanceEntryDto> entries;
+  QList<StockBalanceEntry> entries;
   QStringList stockIdsWithEntries;
 
   static MultiStockBalanceResponseDto fromProto(const zenmor::ReportMultiStockBalanceResponse& message);
@@ -315,7 +316,7 @@ struct SupplyStatementEntryDto {
   SupplyStatementEntry toDomain() const;
 };
 struct SupplyStatementResponseDto {
-  QList<SupplyStatementEntryDto> entries;
+  QList<SupplyStatementEntry> entries;
   QStringList stockIdsWithEntries;
 
   static SupplyStatementResponseDto fromProto(const zenmor::SupplyStatementResponse& message);
@@ -336,7 +337,7 @@ struct SupplyFulfillmentEntryDto {
   SupplyFulfillmentEntry toDomain() const;
 };
 struct SupplyFulfillmentResponseDto {
-  QList<SupplyFulfillmentEntryDto> entries;
+  QList<SupplyFulfillmentEntry> entries;
 
   static SupplyFulfillmentResponseDto fromProto(const zenmor::SupplyFulfillmentResponse& message);
   SupplyFulfillmentReport toDomain() const;

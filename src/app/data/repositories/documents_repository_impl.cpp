@@ -9,9 +9,7 @@ DocumentsRepositoryImpl::DocumentsRepositoryImpl(std::shared_ptr<DocumentsApiCli
     : _client(std::move(client)) {}
 
 QCoro::Task<QList<Document>> DocumentsRepositoryImpl::listByEntity(QString entityId, QString entityType) {
-  const QList<DocumentModel> documents =
-      co_await _client->listDocumentsByEntity(QString(), entityId, entityType);
-  co_return toDomainList(documents);
+  co_return co_await _client->listDocumentsByEntity(QString(), entityId, entityType);
 }
 
 QCoro::Task<Document> DocumentsRepositoryImpl::getDocument(QString id) {

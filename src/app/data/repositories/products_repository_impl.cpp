@@ -23,7 +23,7 @@ QCoro::Task<Product> ProductsRepositoryImpl::getProduct(QString id) {
 }
 
 QCoro::Task<QList<Product>> ProductsRepositoryImpl::getProductBatch(QStringList ids) {
-  co_return toDomainList(co_await _client->getProductBatch(QString(), ids));
+  co_return co_await _client->getProductBatch(QString(), ids);
 }
 
 QCoro::Task<QString> ProductsRepositoryImpl::createProduct(QString article, QString description,
@@ -77,7 +77,7 @@ QCoro::Task<DeleteProductBatchResult> ProductsRepositoryImpl::deleteProductBatch
 }
 
 QCoro::Task<QList<ProductAnalog>> ProductsRepositoryImpl::listAnalogs(QString productId) {
-  co_return toDomainList(co_await _client->listAnalogs(QString(), productId));
+  co_return co_await _client->listAnalogs(QString(), productId);
 }
 
 QCoro::Task<ProductAnalog> ProductsRepositoryImpl::createAnalog(QString analogProductId, bool isBidirectional,

@@ -19,8 +19,7 @@ QCoro::Task<QList<qint64>> UnitsRepositoryImpl::listUnitIDs() {
 }
 
 QCoro::Task<QList<Unit>> UnitsRepositoryImpl::getUnitBatch(QList<qint64> ids) {
-  const QList<UnitModel> units = co_await _client->getUnitBatch(QString(), ids);
-  co_return toDomainList(units);
+  co_return co_await _client->getUnitBatch(QString(), ids);
 }
 
 QCoro::Task<Unit> UnitsRepositoryImpl::createUnit(QString name, UnitData units) {

@@ -4,19 +4,19 @@
 #include "data/models/stock_models.h"
 
 QCoro::Task<QList<Stock>> WsStocksRepositoryImpl::listTopLevelStocks() {
-  co_return toDomainList(co_await _client->listTopLevelStocks(QString()));
+  co_return co_await _client->listTopLevelStocks(QString());
 }
 
 QCoro::Task<QList<Stock>> WsStocksRepositoryImpl::listNextLevelStocks(QString parentId) {
-  co_return toDomainList(co_await _client->listNextLevelStocks(QString(), parentId));
+  co_return co_await _client->listNextLevelStocks(QString(), parentId);
 }
 
 QCoro::Task<QList<Stock>> WsStocksRepositoryImpl::listStockSubtree(QString parentId) {
-  co_return toDomainList(co_await _client->listStockSubtree(QString(), parentId));
+  co_return co_await _client->listStockSubtree(QString(), parentId);
 }
 
 QCoro::Task<QList<StockProductEntry>> WsStocksRepositoryImpl::getStockBalances(QString stockId) {
-  co_return toDomainList(co_await _client->getStockBalances(QString(), stockId));
+  co_return co_await _client->getStockBalances(QString(), stockId);
 }
 
 QCoro::Task<PaginatedStockProducts> WsStocksRepositoryImpl::listProductsPaginated(

@@ -18,7 +18,7 @@ QCoro::Task<QList<qint64>> WsUnitsRepositoryImpl::listWsUnitIDs() {
 }
 
 QCoro::Task<QList<WsUnit>> WsUnitsRepositoryImpl::getWsUnitBatch(QList<qint64> ids) {
-  co_return toDomainList(co_await _client->getWsUnitBatch(QString(), ids));
+  co_return co_await _client->getWsUnitBatch(QString(), ids);
 }
 
 QCoro::Task<QString> WsUnitsRepositoryImpl::createWsUnit(QString name, UnitData units) {

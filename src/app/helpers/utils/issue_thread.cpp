@@ -47,8 +47,18 @@ UserIssue applyIssueCommentPoll(const UserIssue& issue, const IssueCommentPoll& 
   if (changed) *changed = false;
   const bool sameStatus = poll.status == issue.status;
   if (poll.comments.isEmpty() && sameStatus) return issue;
+  // The answer's ids, a poll's few, are looked for in the thread from its newest, where a poll's repeats
+  // are: a set of every id of the thread, made at each poll, held the card's window for a thread of
+  // 200,000 comments.
+  QSet<QString> brought;
+  for (const IssueComment& comment : poll.comments) {
+    if (!comment.id.isEmpty()) brought.insert(comment.id);
+  }
   QSet<QString> held;
-  for (const IssueComment& comment : issue.comments) held.insert(comment.id);
+  for (auto it = issue.comments.crbegin(); it != issue.comments.crend() && held.size() < brought.size();
+       ++it) {
+    if (brought.contains(it->id)) held.insert(it->id);
+  }
   // Duplicates within the answer itself are kept: the service does not send them.
   QList<IssueComment> fresh;
   for (const IssueComment& comment : poll.comments) {

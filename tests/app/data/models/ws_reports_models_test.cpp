@@ -122,9 +122,9 @@ TEST_P(ReportModelsTest, EveryReportCarriesItsRowsInOrder) {
          e->set_inventory_count(2);
          e->set_storno_count(-3);
          m.add_entries();
-         const auto dto = UserActivityResponseDto::fromProto(m);
-         EXPECT_EQ(dto.entries[0].userId, QStringLiteral("user-1"));
-         return entries(dto.toDomain(), [](const UserActivityEntry& r) {
+         // The row's model reads what its entity does not keep.
+         EXPECT_EQ(UserActivityEntryDto::fromProto(m.entries(0)).userId, QStringLiteral("user-1"));
+         return entries(UserActivityResponseDto::fromProto(m).toDomain(), [](const UserActivityEntry& r) {
            return ordered_json{{"userName", j(r.userName)},          {"userEmail", j(r.userEmail)},
                                {"operationCount", r.operationCount}, {"totalQuantity", j(r.totalQuantity)},
                                {"moveCount", r.moveCount},           {"inventoryCount", r.inventoryCount},
@@ -202,14 +202,16 @@ TEST_P(ReportModelsTest, EveryReportCarriesItsRowsInOrder) {
          e->set_debtor_id("stock-d");
          e->set_debtor_path("1.2.5");
          m.add_entries();
-         const auto dto = OrganizationDebtsResponseDto::fromProto(m);
-         EXPECT_EQ(dto.entries[0].sourceStockId, QStringLiteral("stock-s"));
-         EXPECT_EQ(dto.entries[0].debtorId, QStringLiteral("stock-d"));
-         return entries(dto.toDomain(), [](const OrganizationDebtEntry& r) {
-           return ordered_json{{"product", render(r.product)},      {"targetPath", j(r.targetPath)},
-                               {"creditorPath", j(r.creditorPath)}, {"sourceStockPath", j(r.sourceStockPath)},
-                               {"debtQty", j(r.debtQty)},           {"debtorPath", j(r.debtorPath)}};
-         });
+         const OrganizationDebtEntryDto row = OrganizationDebtEntryDto::fromProto(m.entries(0));
+         EXPECT_EQ(row.sourceStockId, QStringLiteral("stock-s"));
+         EXPECT_EQ(row.debtorId, QStringLiteral("stock-d"));
+         return entries(OrganizationDebtsResponseDto::fromProto(m).toDomain(),
+                        [](const OrganizationDebtEntry& r) {
+                          return ordered_json{
+                              {"product", render(r.product)},      {"targetPath", j(r.targetPath)},
+                              {"creditorPath", j(r.creditorPath)}, {"sourceStockPath", j(r.sourceStockPath)},
+                              {"debtQty", j(r.debtQty)},           {"debtorPath", j(r.debtorPath)}};
+                        });
        },
        R"([{"product":{P},"targetPath":"1.2","creditorPath":"3","sourceStockPath":"3.1","debtQty":"4","debtorPath":"1.2.5"},
            {"product":{NOP},"targetPath":"","creditorPath":"","sourceStockPath":"","debtQty":"","debtorPath":""}])"},
