@@ -22,6 +22,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -54,8 +55,7 @@ constexpr int kActionPitch = 34;
 
 QString dateCell(const std::optional<MicroDateTime>& createdAt) {
   // As held: no conversion between time zones.
-  return createdAt ? createdAt->toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
-                   : QStringLiteral("—");
+  return shownDateTime(createdAt, DateTimeForm::dayMinutes, u"—", DateTimeZone::asHeld);
 }
 
 // The box files are dropped on: its border follows a hovering drag.
