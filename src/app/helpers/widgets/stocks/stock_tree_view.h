@@ -73,9 +73,15 @@ class StockTreeDelegate : public QStyledItemDelegate {
   QRect expanderRect(const QRect& row, int level) const;
   QRect checkBoxRect(const QRect& row, int level) const;
   StockTreeRowLook look(const StockTreeRow& row) const;
+  // The width a row needs to show each of its parts whole, its name as wide as it is drawn bold.
+  int wholeRowWidth(const StockTreeRow& row, const QFont& font) const;
   void setSpinnerAngle(int angle) { _angle = angle; }
 
  private:
+  // Where the name begins inside a row of that level; the provider badge's width, none without one.
+  int nameLeft(int level) const;
+  int badgeWidth(const StockTreeNode& node, const QFont& font) const;
+
   StockTreeViewOptions _options;
   int _angle = 0;
 };
@@ -91,6 +97,8 @@ class StockTreeView : public QListView {
   QRect expanderRect(int row) const;
   QRect checkBoxRect(int row) const;
   StockTreeRowLook rowLook(int row) const;
+  // The width the row needs to show each of its parts whole (StockTreeDelegate::wholeRowWidth).
+  int wholeRowWidth(const StockTreeRow& row) const;
 
  signals:
   // The expander of a row that has children (and is not loading) was clicked.
