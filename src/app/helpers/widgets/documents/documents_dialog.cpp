@@ -205,11 +205,13 @@ DocumentsDialog::DocumentsDialog(AppModalDialog* dialog, DocumentsAccess access,
     });
     addFooter(cancel, "documentsCancel");
   } else {
-    auto* cancel = new FormPrimaryButton(documentsLabel(tr_("cancel"), Qt::white));
-    cancel->setOnPressed([this] {
+    // What was uploaded is saved already: the one button only closes the dialog, and must not read as
+    // if it undid the uploads.
+    auto* close = new FormPrimaryButton(documentsLabel(tr_("close"), Qt::white));
+    close->setOnPressed([this] {
       if (_dialog && !busy()) _dialog->reject();
     });
-    addFooter(cancel, "documentsCancel");
+    addFooter(close, "documentsClose");
   }
 
   downloadAllButton->setOnPressed([this] { downloadAll(); });

@@ -627,7 +627,11 @@ TEST_F(WsJournalListScreenTest, DocumentsAttachedThroughItsDialogCountWithTheEnt
   ASSERT_NE(add, nullptr) << "the member may attach documents";
   test::click(add);
   ASSERT_TRUE(test::waitUntil([&] { return documents->documents().size() == 8 && !documents->busy(); }));
-  test::click(documents->findChild<QWidget*>(QStringLiteral("documentsCancel")));
+  // The uploads are saved: the one button closes, and says so.
+  QWidget* close = documents->findChild<QWidget*>(QStringLiteral("documentsClose"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->findChild<MyText*>()->displayText(), tr_(QStringLiteral("close")));
+  test::click(close);
 
   // The journal reads its entries again when the dialog closes, and so does its refresh.
   ASSERT_TRUE(test::waitUntil([&] { return documentCount() == 8; }));
