@@ -368,8 +368,8 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   _upload = new FormPrimaryButton(uploadContent, uploadOptions);
   _upload->setObjectName(QStringLiteral("talvexUploadButton"));
   _upload->setOnPressed([this] { openUploadDialog(); });
-  // The upload button stands at the frame's corner, below the history.
-  column->addWidget(new list_screen::SpaceBelowTable({_upload->sizeHint().height(), 0}));
+  // The upload button stands at the frame's corner, below the history and clear of its card.
+  column->addWidget(new list_screen::SpaceBelowTable({_upload->sizeHint().height(), 0, true}));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
