@@ -138,15 +138,23 @@ int StockTreeDelegate::nameLeft(int level) const {
 
 int StockTreeDelegate::badgeWidth(const StockTreeNode& node, const QFont& font) const {
   if (!_options.providerBadge || !node.stock.isProvider) return 0;
-  return QFontMetrics(badgeFontOf(font)).horizontalAdvance(tr_(QStringLiteral("ws_stock_provider"))) + 12;
+  return measuresFor(font).badge.horizontalAdvance(tr_(QStringLiteral("ws_stock_provider"))) + 12;
+}
+
+const StockTreeDelegate::Measures& StockTreeDelegate::measuresFor(const QFont& font) const {
+  if (!_measures || _measures->base != font)
+    _measures.emplace(Measures{font, QFontMetrics(nameFontOf(font, true)), QFontMetrics(smallFontOf(font)),
+                               QFontMetrics(badgeFontOf(font))});
+  return *_measures;
 }
 
 int StockTreeDelegate::wholeRowWidth(const StockTreeRow& row, const QFont& font) const {
   const StockTreeNode& node = *row.node;
-  int width = nameLeft(node.level()) + QFontMetrics(nameFontOf(font, true)).horizontalAdvance(look(row).name);
+  const Measures& measures = measuresFor(font);
+  int width = nameLeft(node.level()) + measures.name.horizontalAdvance(look(row).name);
   if (const int badge = badgeWidth(node, font)) width += 8 + badge;
   if (node.level() == 0 && !node.stock.inn.isEmpty())
-    width += 8 + QFontMetrics(smallFontOf(font)).horizontalAdvance(node.stock.inn);
+    width += 8 + measures.small.horizontalAdvance(node.stock.inn);
   return width + 8;
 }
 

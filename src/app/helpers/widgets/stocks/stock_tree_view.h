@@ -8,10 +8,14 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QList>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <optional>
 
 #include "domain/entities/stock_tree.h"
 
@@ -81,6 +85,16 @@ class StockTreeDelegate : public QStyledItemDelegate {
   // Where the name begins inside a row of that level; the provider badge's width, none without one.
   int nameLeft(int level) const;
   int badgeWidth(const StockTreeNode& node, const QFont& font) const;
+  // The metrics rows are measured with, kept for the font last asked about: a picker measures each row
+  // it loads, thousands of them at once.
+  struct Measures {
+    QFont base;
+    QFontMetrics name;
+    QFontMetrics small;
+    QFontMetrics badge;
+  };
+  const Measures& measuresFor(const QFont& font) const;
+  mutable std::optional<Measures> _measures;
 
   StockTreeViewOptions _options;
   int _angle = 0;
