@@ -1,6 +1,7 @@
 #include "helpers/utils/issue_labels.h"
 
 #include "helpers/services/localizations/translator.h"
+#include "helpers/utils/shown_date_time.h"
 
 namespace {
 
@@ -21,8 +22,7 @@ QString formatByteSize(qint64 bytes) {
 }
 
 QString formatIssueDate(const std::optional<QDateTime>& value) {
-  if (!value || !value->isValid()) return QStringLiteral("—");
-  return value->toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+  return shownDateTime(value, DateTimeForm::dayMinutes, u"—");
 }
 
 QString issueStatusLabel(const QString& status) {

@@ -5,7 +5,8 @@
 
 #include <optional>
 
-// The one way the application shows a file size, a date and time, and a support issue's status.
+// The one way the application shows a file size and a support issue's status, and the date and time of
+// issues, notifications and broadcasts (through helpers/utils/shown_date_time.h).
 
 // "512 B", "1.5 KB", "5.0 MB": one decimal (rounded half up) from 1024 bytes on; the units stop at MB.
 QString formatByteSize(qint64 bytes);

@@ -79,7 +79,8 @@ QWidget* floatingButtonHolder(QWidget* button) {
 int spaceBelowTable(FloatingButtonPlace place, int pageBottomInset, int tableWidth) {
   constexpr int kApart = 8;
   const int reach = Layout::floatingButtonMargin + place.lift + place.height - pageBottomInset;
-  return std::max(kSpaceBelowTable, reach + kApart - GenericTable::gridBottomInsetFor(tableWidth));
+  const int underGrid = place.clearOfCard ? 0 : GenericTable::gridBottomInsetFor(tableWidth);
+  return std::max(kSpaceBelowTable, reach + kApart - underGrid);
 }
 
 SpaceBelowTable::SpaceBelowTable(FloatingButtonPlace place, QWidget* parent)

@@ -46,21 +46,24 @@ inline constexpr int kFloatingBottomInset = 40;
 // The space a list page keeps below its table.
 inline constexpr int kSpaceBelowTable = 10;
 
-// Where the frame's floating button stands over a list page: its height, and how far its holder lifts
-// it above the frame's own place at the corner.
+// Where the frame's floating button stands over a list page: its height, how far its holder lifts it
+// above the frame's own place at the corner, and whether it keeps clear of the table's whole card. A
+// round button may stand in the card's margin below the rows; a button as wide as its label (the
+// converter's) covered the card's rounded corner there.
 struct FloatingButtonPlace {
   int height = kFabSize;
   int lift = 0;
+  bool clearOfCard = false;
 };
 // The round button at the frame's corner (the users and tariffs lists), and lifted to 56 px from the
 // bottom by the holders above (the other lists).
-inline constexpr FloatingButtonPlace kButtonAtCorner{kFabSize, 0};
-inline constexpr FloatingButtonPlace kButtonLifted{kFabSize, kFloatingBottomInset};
+inline constexpr FloatingButtonPlace kButtonAtCorner{kFabSize, 0, false};
+inline constexpr FloatingButtonPlace kButtonLifted{kFabSize, kFloatingBottomInset, false};
 
 // The space below a list's table that keeps the frame's floating button under the table's rows and
 // its scroll bars (and their corner), 8 px apart: the height the button reaches above the page's lower
 // edge, over `pageBottomInset` (the frame's room under the page), less what the table keeps under its
-// grid at `tableWidth`; never less than kSpaceBelowTable.
+// grid at `tableWidth` (nothing for a button clear of the card); never less than kSpaceBelowTable.
 int spaceBelowTable(FloatingButtonPlace place, int pageBottomInset, int tableWidth);
 
 // The space below a list's table, in the column that holds the table (so as wide as the table): as

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "domain/entities/unit.h"
+#include "helpers/utils/shown_date_time.h"
 #include "view/apps/catalogue_table_box.h"
 
 // What the unit rows' buttons and clicks do; the screen supplies them.
@@ -90,8 +91,7 @@ class UnitsTableBox : public CatalogueTableBox<Item, qint64> {
 
  private:
   static QString dateTimeText(const std::optional<MicroDateTime>& value) {
-    return PagedTableBox::formatDateTime(value ? std::optional<QDateTime>(value->toQDateTime())
-                                               : std::nullopt);
+    return shownDateTime(value, DateTimeForm::isoSeconds);
   }
 
   Actions _actions;

@@ -78,7 +78,9 @@ QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> o
   const AdminTheme& palette = AdminTheme::theme();
   auto* panel = new QFrame();
   panel->setObjectName(QStringLiteral("languageSelector"));
-  panel->setFixedWidth(width);
+  // The width asked for, or more where a language's name needs it: the sign-in screen's narrower panel
+  // cut "Английский".
+  panel->setMinimumWidth(width);
   panel->setStyleSheet(
       QStringLiteral("#languageSelector{background:%1;border-radius:8px;%2}"
                      "QPushButton{text-align:left;padding:4px 8px;border:none;border-radius:4px;"

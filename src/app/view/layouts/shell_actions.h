@@ -19,7 +19,8 @@ void toggleThemeMode();
 // The flag image of a language ("assets/lang/" + code + ".svg") at the given height.
 QPixmap languageFlag(const QString& code, int height, int width = 0);
 
-// A panel listing the supported languages, for the language menus: `width` wide; a choice calls
+// A panel listing the supported languages, for the language menus: `width` wide, or as wide as the
+// longest name needs when that is more; a choice calls
 // `onChosen` (which closes the menu) and then switches the language.
 QWidget* buildLanguageSelector(int width, bool bordered, std::function<void()> onChosen);
 

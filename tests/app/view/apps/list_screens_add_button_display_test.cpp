@@ -31,6 +31,8 @@ struct ListScreen {
   const char* within = nullptr;
   // The demo's rows and columns overflow the table at every size below: both scroll bars show.
   bool overflows = false;
+  // A button as wide as its label stands clear of the table's whole card, not only of its rows.
+  bool clearOfCard = false;
 };
 
 // The administrator's lists with the button; the member's, the workspace's among them in the demo
@@ -46,7 +48,7 @@ const ListScreen kAdminScreens[] = {
 const ListScreen kMemberScreens[] = {
     {"/app/workspace/list", "workspace_main_fab"},
     {"/app/issues/mine", "issueCreateButton"},
-    {"/app/tools/talvex-converter", "talvexUploadButton"},
+    {"/app/tools/talvex-converter", "talvexUploadButton", nullptr, false, true},
     {"/app/ws/products", "admin_create_product_fab", nullptr, true},
     {"/app/ws/orgs", "ws_create_org_fab"},
     {"/app/ws/units", "fabMainButton", "wsUnitsFab"},
@@ -127,6 +129,13 @@ class ListScreensAddButtonDisplayTest : public test::ProgramOnFakeTest,
           << "the button at (" << shownButton.x() << ", " << shownButton.y() << ", " << shownButton.width()
           << " x " << shownButton.height() << ") over the table's rows or scroll bars, which end at ("
           << shownGrid.right() << ", " << shownGrid.bottom() << ")";
+      if (screen.clearOfCard) {
+        const QRect card = inWindow(table);
+        EXPECT_FALSE(shownButton.intersects(card))
+            << "the button at (" << shownButton.x() << ", " << shownButton.y()
+            << ") over the table's card, which"
+            << " ends at (" << card.right() << ", " << card.bottom() << ")";
+      }
       // Where the button stood, the table takes the clicks: the lower end of its rows beside the bars,
       // the bars' ends and their corner.
       const QRect rows = inWindow(grid->viewport());

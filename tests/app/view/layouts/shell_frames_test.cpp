@@ -39,6 +39,7 @@
 #include "support/hostile_pictures.h"
 #include "support/preferences_fixture.h"
 #include "support/run_task.h"
+#include "support/text_fit.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 #include "view/error_pages/error_404_screen.h"
@@ -485,7 +486,8 @@ TEST_F(ShellFramesTest, TheSignInLayoutByWidthAndTheme) {
 }
 
 // The language menu read "English / Russian" in the Russian interface: each language is named in the
-// language the interface speaks, as every other text of the menu's window is.
+// language the interface speaks, as every other text of the menu's window is. The sign-in screen's
+// narrower menu cut "Английский": each name reads whole.
 TEST_F(ShellFramesTest, TheLanguageMenuNamesTheLanguagesInTheInterfacesLanguage) {
   const struct {
     const char* code;
@@ -510,6 +512,7 @@ TEST_F(ShellFramesTest, TheLanguageMenuNamesTheLanguagesInTheInterfacesLanguage)
     };
     EXPECT_EQ(name("en"), QString::fromUtf8(c.english));
     EXPECT_EQ(name("ru"), QString::fromUtf8(c.russian));
+    for (const test::CutText& cut : test::cutInterfaceTexts(menu->content())) ADD_FAILURE() << cut.describe();
     menu->closeMenu();
   }
   test::runTask(ThemeCustomizer::changeLanguage(Language::english()));

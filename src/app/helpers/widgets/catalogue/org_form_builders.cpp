@@ -19,6 +19,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/utils/bounded_text.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/my_text.h"
@@ -59,10 +60,6 @@ QFrame* rule(const ContentTheme& theme) {
   line->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(css(theme.onBackground, 40)));
   return line;
 }
-
-QString two(int value) {
-  return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
 }  // namespace
 
 QWidget* buildSectionHeader(const ContentTheme& theme, const QString& titleKey) {
@@ -85,12 +82,7 @@ QWidget* buildSectionHeader(const ContentTheme& theme, const QString& titleKey) 
 }
 
 QString formatReadonlyDate(const std::optional<MicroDateTime>& date) {
-  if (!date) return QStringLiteral("-");
-  const QDateTime local = date->toLocal().toQDateTime();
-  const QDate day = local.date();
-  const QTime time = local.time();
-  return two(day.day()) + u'/' + two(day.month()) + u'/' + QString::number(day.year()) + u' ' +
-         two(time.hour()) + u':' + two(time.minute()) + u':' + two(time.second());
+  return shownDateTime(date, DateTimeForm::slashedSeconds);
 }
 
 QWidget* buildReadonlyDateField(const QString& labelKey, const std::optional<MicroDateTime>& date) {

@@ -25,6 +25,7 @@
 #include "helpers/utils/files/save_bytes.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/pick_document_attachment.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
 #include "helpers/widgets/documents/document_row_parts.h"
@@ -50,9 +51,7 @@ MyText* documentsLabel(const QString& text, const QColor& color, int weight = 60
 }
 
 QString formatDocumentDate(const std::optional<MicroDateTime>& value) {
-  if (!value) return QStringLiteral("-");
-  const QDateTime local = value->toQDateTime().toLocalTime();
-  return QString::number(local.date().year()) + local.toString(QStringLiteral("-MM-dd HH:mm"));
+  return shownDateTime(value, DateTimeForm::isoMinutes);
 }
 
 void showInfo(const QString& text, const QString& key) {
@@ -206,11 +205,13 @@ DocumentsDialog::DocumentsDialog(AppModalDialog* dialog, DocumentsAccess access,
     });
     addFooter(cancel, "documentsCancel");
   } else {
-    auto* cancel = new FormPrimaryButton(documentsLabel(tr_("cancel"), Qt::white));
-    cancel->setOnPressed([this] {
+    // What was uploaded is saved already: the one button only closes the dialog, and must not read as
+    // if it undid the uploads.
+    auto* close = new FormPrimaryButton(documentsLabel(tr_("close"), Qt::white));
+    close->setOnPressed([this] {
       if (_dialog && !busy()) _dialog->reject();
     });
-    addFooter(cancel, "documentsCancel");
+    addFooter(close, "documentsClose");
   }
 
   downloadAllButton->setOnPressed([this] { downloadAll(); });

@@ -172,9 +172,10 @@ IssueFilesDialog::IssueFilesDialog(AppModalDialog* dialog, std::optional<QString
     back->setOnPressed(cancel);
     addFooter(back, "issueFilesCancel");
   } else {
-    auto* close = new FormPrimaryButton(buttonLabel(tr_("cancel"), Qt::white));
+    // The issue's files are the service's already: the one button only closes the dialog.
+    auto* close = new FormPrimaryButton(buttonLabel(tr_("close"), Qt::white));
     close->setOnPressed(cancel);
-    addFooter(close, "issueFilesCancel");
+    addFooter(close, "issueFilesClose");
   }
   refresh();
 }

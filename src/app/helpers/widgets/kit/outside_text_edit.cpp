@@ -157,25 +157,27 @@ class OneLineBound : public QValidator {
   mutable bool _refused = false;
 };
 
-}  // namespace
-
-qsizetype longestLineLength(const QString& text) {
-  qsizetype longest = 0;
+// Whether a text edit would take too long to build or lay the text out: a line too long, or too many.
+bool tooLongToEdit(const QString& text) {
+  qsizetype lines = 1;
   qsizetype start = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (!endsLine(text[i])) continue;
-    longest = std::max(longest, i - start);
+    // CR LF is one line end, as the field reads it.
+    if (!endsLine(text[i]) || (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')) continue;
+    if (i - start > kMaxEditableLineLength || ++lines > kMaxEditableLines) return true;
     start = i + 1;
   }
-  return std::max(longest, text.size() - start);
+  return text.size() - start > kMaxEditableLineLength;
 }
+
+}  // namespace
 
 void setOutsideText(QPlainTextEdit* field, const QString& text) {
   // A field filled again starts over: no cover of an earlier text stays.
   for (QWidget* cover :
        field->findChildren<QWidget*>(QStringLiteral("outsideTextTooLong"), Qt::FindDirectChildrenOnly))
     delete cover;
-  const bool tooLong = longestLineLength(text) > kMaxEditableLineLength;
+  const bool tooLong = tooLongToEdit(text);
   if (tooLong) {
     field->setReadOnly(true);
   } else if (outsideTextTooLong(field)) {

@@ -7,12 +7,13 @@
 //
 // A text edit lays out and paints a paragraph whole, and a word-wrapping one searches a line without a
 // break opportunity to its end for every row it fills: one line of a megabyte held the window for a
-// minute, and without wrapping every repaint still draws the whole line. A text with a line longer than
-// kMaxEditableLineLength is therefore not edited in the field: the field shows it read-only in a
-// bounded view (OutsideTextView) under a note saying that it is too long to edit here, and gives it
-// back unchanged. A text edit also reads CR LF as LF, a no-break space as a space and the Unicode
-// separators as new lines: the field gives back the text it was filled with while it still reads as
-// it did then.
+// minute, and without wrapping every repaint still draws the whole line. It also builds a block of its
+// own for every line as it is filled: 131,072 lines of one letter held the window 0.3 s. A text with a
+// line longer than kMaxEditableLineLength, or of more lines than kMaxEditableLines, is therefore not
+// edited in the field: the field shows it read-only in a bounded view (OutsideTextView) under a note
+// saying that it is too long to edit here, and gives it back unchanged. A text edit also reads CR LF as LF, a
+// no-break space as a space and the Unicode separators as new lines: the field gives back the text it was
+// filled with while it still reads as it did then.
 
 #include <QString>
 
@@ -20,12 +21,11 @@ class QLineEdit;
 class QPlainTextEdit;
 
 inline constexpr qsizetype kMaxEditableLineLength = 10000;
+inline constexpr qsizetype kMaxEditableLines = 10000;
 
-// The length of the text's longest line; CR, LF and the Unicode line and paragraph separators end a line.
-qsizetype longestLineLength(const QString& text);
-
-// Fills the field with `text`, editable or, with a line longer than kMaxEditableLineLength, read-only
-// in a bounded view. Fields filled from outside are filled only through here.
+// Fills the field with `text`, editable or, with a line longer than kMaxEditableLineLength or more lines
+// than kMaxEditableLines, read-only in a bounded view. Fields filled from outside are filled only
+// through here.
 void setOutsideText(QPlainTextEdit* field, const QString& text);
 
 // Whether the field shows its text read-only because a line of it is too long to edit.

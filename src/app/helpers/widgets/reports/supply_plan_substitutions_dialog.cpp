@@ -17,6 +17,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/decimal_text.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/delete_confirm_dialog.h"
@@ -549,8 +550,7 @@ QList<SupplyPlanSubstitutionRow> supplyPlanSubstitutionRows(
 }
 
 QString substitutionTimeText(const std::optional<MicroDateTime>& time) {
-  if (!time) return QStringLiteral("-");
-  return time->toQDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  return shownDateTime(time, DateTimeForm::isoMinutes);
 }
 
 QCoro::Task<> showSupplyPlanSubstitutionsDialog(QWidget* parent, SupplyPlan plan,

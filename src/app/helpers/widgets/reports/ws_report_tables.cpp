@@ -13,6 +13,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/decimal_text.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/whole_text.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
 #include "helpers/widgets/table/generic_table.h"
@@ -61,8 +62,7 @@ GenericTableColumn _numCol() {
 
 // A date in local time as DD.MM.YYYY HH:MM; an em dash when absent.
 QString _fmtDate(const std::optional<MicroDateTime>& date) {
-  if (!date) return QStringLiteral("—");
-  return date->toLocal().toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+  return shownDateTime(date, DateTimeForm::dayMinutes, u"—");
 }
 
 std::vector<Column> _productCols() {

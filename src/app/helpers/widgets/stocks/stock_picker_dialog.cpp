@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,6 +33,8 @@ using namespace stock_dialogs;
 namespace {
 
 const QString kDefaultTitle = QStringLiteral("ws_stock_picker_title");
+// The list's width in a dialog narrower than that, when its rows need it.
+constexpr int kListWidthAtLeast = 480;
 
 // A one-line literal text (a value) cut with an ellipsis to the width it gets.
 class ElidedLabel : public QLabel {
@@ -84,14 +87,14 @@ class StockPickerBody : public QWidget {
     _spinner = addCentredSpinnerPage(_area, 32, 3, QStringLiteral("stockPickerSpinner"));
     _empty = addCentredMutedText(_area, QStringLiteral("ws_stock_empty"), QStringLiteral("stockPickerEmpty"));
 
-    // The list is as wide as the room but never narrower than 480: narrow dialogs scroll sideways.
+    // The list is as wide as the room, and at least as wide as its rows need up to 480: a narrow dialog
+    // scrolls sideways to what its names hide, and shows no scroll bar under names that fit (refresh).
     StockTreeViewOptions viewOptions;
     viewOptions.expanders = !(_setup.mode == PickerMode::single && _setup.topLevelOnly);
     viewOptions.checkBoxes = _setup.mode == PickerMode::multi;
     viewOptions.providerBadge = _setup.mode == PickerMode::single;
     _view = new StockTreeView(viewOptions);
     _view->setObjectName(QStringLiteral("stockPickerTree"));
-    _view->setMinimumWidth(480);
     _view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll = new QScrollArea;
     _scroll->setObjectName(QStringLiteral("stockPickerScroll"));
@@ -197,9 +200,17 @@ class StockPickerBody : public QWidget {
   // New nodes for the stocks, recording their path names under the parent's (none: top level).
   StockTreeNodes makeChildren(const StockTreeNodePtr& parent, const QList<Stock>& stocks) {
     StockTreeNodes nodes = stock_tree::makeNodes(stocks);
-    for (const StockTreeNodePtr& node : nodes)
+    for (const StockTreeNodePtr& node : nodes) {
       _pathNames.insert(node->stock.id, pathNameUnder(parent, node->stock.name));
+      measure(node);
+    }
     return nodes;
+  }
+  // Each node's row is measured once, as it is loaded, until one needs the list's whole width: a
+  // collapsed branch keeps the width its rows took, so the list does not jump as branches open.
+  void measure(const StockTreeNodePtr& node) {
+    if (_widestRow < kListWidthAtLeast)
+      _widestRow = std::max(_widestRow, _view->wholeRowWidth({.node = node, .highlighted = true}));
   }
 
   QList<Stock> filtered(QList<Stock> stocks) const {
@@ -317,6 +328,7 @@ class StockPickerBody : public QWidget {
                        [this](const StockTreeNodePtr& parent, const StockTreeNodePtr& child) {
                          _pathNames.insert(child->stock.id, pathNameUnder(parent, child->stock.name));
                          _checkedIds.insert(child->stock.id);
+                         measure(child);
                        });
     if (subtree && !built)
       AppTooltipNotifier::instance().showErrorFromException(nullptr,
@@ -339,6 +351,8 @@ class StockPickerBody : public QWidget {
     const int scrolled = _view->verticalScrollBar()->value();
     _view->treeModel()->setRows(rows);
     _view->verticalScrollBar()->setValue(scrolled);
+    const int scrollBar = _view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _view);
+    _view->setMinimumWidth(std::min(kListWidthAtLeast, _widestRow + scrollBar));
     _area->setCurrentIndex(_isTreeLoading ? 0 : _roots.isEmpty() ? 1 : 2);
 
     if (_selectedName) {
@@ -364,6 +378,7 @@ class StockPickerBody : public QWidget {
   StockTreeNodePtr _selected;
   QSet<QString> _checkedIds;
   QHash<QString, QString> _pathNames;
+  int _widestRow = 0;  // the widest row loaded so far, as far as kListWidthAtLeast
 
   QStackedWidget* _area = nullptr;
   BusySpinner* _spinner = nullptr;

@@ -85,6 +85,24 @@ void paintCheckBox(QPainter* p, const QRectF& box, bool checked, const QColor& a
   p->restore();
 }
 
+// The fonts of a row's parts, from the view's.
+QFont smallFontOf(const QFont& base) {
+  QFont small = base;
+  small.setPixelSize(11);
+  return small;
+}
+QFont badgeFontOf(const QFont& base) {
+  QFont badge = smallFontOf(base);
+  badge.setWeight(QFont::DemiBold);
+  return badge;
+}
+QFont nameFontOf(const QFont& base, bool bold) {
+  QFont name = base;
+  name.setPixelSize(14);
+  name.setWeight(bold ? QFont::Bold : QFont::Medium);
+  return name;
+}
+
 }  // namespace
 
 // ----- StockTreeModel
@@ -112,6 +130,33 @@ bool StockTreeModel::anyLoading() const {
 }
 
 // ----- StockTreeDelegate
+
+int StockTreeDelegate::nameLeft(int level) const {
+  return indent(level) + (_options.expanders ? kControl + 4 : 0) + (_options.checkBoxes ? kControl + 4 : 0) +
+         20 + 8;
+}
+
+int StockTreeDelegate::badgeWidth(const StockTreeNode& node, const QFont& font) const {
+  if (!_options.providerBadge || !node.stock.isProvider) return 0;
+  return measuresFor(font).badge.horizontalAdvance(tr_(QStringLiteral("ws_stock_provider"))) + 12;
+}
+
+const StockTreeDelegate::Measures& StockTreeDelegate::measuresFor(const QFont& font) const {
+  if (!_measures || _measures->base != font)
+    _measures.emplace(Measures{font, QFontMetrics(nameFontOf(font, true)), QFontMetrics(smallFontOf(font)),
+                               QFontMetrics(badgeFontOf(font))});
+  return *_measures;
+}
+
+int StockTreeDelegate::wholeRowWidth(const StockTreeRow& row, const QFont& font) const {
+  const StockTreeNode& node = *row.node;
+  const Measures& measures = measuresFor(font);
+  int width = nameLeft(node.level()) + measures.name.horizontalAdvance(look(row).name);
+  if (const int badge = badgeWidth(node, font)) width += 8 + badge;
+  if (node.level() == 0 && !node.stock.inn.isEmpty())
+    width += 8 + measures.small.horizontalAdvance(node.stock.inn);
+  return width + 8;
+}
 
 QRect StockTreeDelegate::expanderRect(const QRect& row, int level) const {
   if (!_options.expanders) return {};
@@ -184,24 +229,19 @@ void StockTreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                                                  : StockIcon::stock;
   const StockTreeRowLook looks = look(row);
   paintStockIcon(p, icon, QRectF(x, rect.center().y() - 10, 20, 20), looks.iconColor);
-  x += 20 + 8;
+  x = rect.left() + nameLeft(level);
 
   // Right to left: the provider badge, then the INN, and the name in what is left.
   int right = rect.right() - 8;
-  QFont small = option.font;
-  small.setPixelSize(11);
-  if (_options.providerBadge && node.stock.isProvider) {
-    const QString badge = tr_(QStringLiteral("ws_stock_provider"));
-    QFont badgeFont = small;
-    badgeFont.setWeight(QFont::DemiBold);
-    const int width = QFontMetrics(badgeFont).horizontalAdvance(badge) + 12;
+  const QFont small = smallFontOf(option.font);
+  if (const int width = badgeWidth(node, option.font)) {
     const QRectF box(right - width, rect.center().y() - 9, width, 18);
     p->setPen(Qt::NoPen);
     p->setBrush(withAlpha(kProviderOrange, 40));
     p->drawRoundedRect(box, 4, 4);
-    p->setFont(badgeFont);
+    p->setFont(badgeFontOf(option.font));
     p->setPen(kProviderOrange);
-    p->drawText(box, Qt::AlignCenter, badge);
+    p->drawText(box, Qt::AlignCenter, tr_(QStringLiteral("ws_stock_provider")));
     right -= width + 8;
   }
   if (level == 0 && !node.stock.inn.isEmpty()) {
@@ -214,9 +254,7 @@ void StockTreeDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
                 inn);
     right -= width + 8;
   }
-  QFont nameFont = option.font;
-  nameFont.setPixelSize(14);
-  nameFont.setWeight(looks.bold ? QFont::Bold : QFont::Medium);
+  const QFont nameFont = nameFontOf(option.font, looks.bold);
   p->setFont(nameFont);
   p->setPen(looks.nameColor);
   const int width = std::max(0, right - x);
@@ -256,6 +294,10 @@ QRect StockTreeView::expanderRect(int row) const {
 QRect StockTreeView::checkBoxRect(int row) const {
   if (row < 0 || row >= _model->rows().size() || !_model->rows().at(row).checkBox) return {};
   return _delegate->checkBoxRect(rowRect(row), _model->rows().at(row).node->level());
+}
+
+int StockTreeView::wholeRowWidth(const StockTreeRow& row) const {
+  return _delegate->wholeRowWidth(row, font());
 }
 
 StockTreeRowLook StockTreeView::rowLook(int row) const {

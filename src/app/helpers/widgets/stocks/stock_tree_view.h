@@ -8,10 +8,14 @@
 
 #include <QAbstractListModel>
 #include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QList>
 #include <QListView>
 #include <QStyledItemDelegate>
 #include <QTimer>
+
+#include <optional>
 
 #include "domain/entities/stock_tree.h"
 
@@ -73,9 +77,25 @@ class StockTreeDelegate : public QStyledItemDelegate {
   QRect expanderRect(const QRect& row, int level) const;
   QRect checkBoxRect(const QRect& row, int level) const;
   StockTreeRowLook look(const StockTreeRow& row) const;
+  // The width a row needs to show each of its parts whole, its name as wide as it is drawn bold.
+  int wholeRowWidth(const StockTreeRow& row, const QFont& font) const;
   void setSpinnerAngle(int angle) { _angle = angle; }
 
  private:
+  // Where the name begins inside a row of that level; the provider badge's width, none without one.
+  int nameLeft(int level) const;
+  int badgeWidth(const StockTreeNode& node, const QFont& font) const;
+  // The metrics rows are measured with, kept for the font last asked about: a picker measures each row
+  // it loads, thousands of them at once.
+  struct Measures {
+    QFont base;
+    QFontMetrics name;
+    QFontMetrics small;
+    QFontMetrics badge;
+  };
+  const Measures& measuresFor(const QFont& font) const;
+  mutable std::optional<Measures> _measures;
+
   StockTreeViewOptions _options;
   int _angle = 0;
 };
@@ -91,6 +111,8 @@ class StockTreeView : public QListView {
   QRect expanderRect(int row) const;
   QRect checkBoxRect(int row) const;
   StockTreeRowLook rowLook(int row) const;
+  // The width the row needs to show each of its parts whole (StockTreeDelegate::wholeRowWidth).
+  int wholeRowWidth(const StockTreeRow& row) const;
 
  signals:
   // The expander of a row that has children (and is not loading) was clicked.

@@ -14,6 +14,7 @@
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/issue_labels.h"
 #include "helpers/utils/journal_entry_status.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/utils/shown_name.h"
 #include "helpers/widgets/documents/documents_dialog_hook.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -23,7 +24,6 @@
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/kit/whole_text.h"
-#include "helpers/widgets/table/paged_table_box.h"
 
 namespace {
 
@@ -98,8 +98,7 @@ void openEntryDocuments(QWidget* parent, const StockJournalFull& entry, const QS
 }  // namespace
 
 QString journalDateTimeText(const std::optional<MicroDateTime>& value) {
-  if (!value) return QStringLiteral("-");
-  return PagedTableBox::formatDateTime(value->toQDateTime());
+  return shownDateTime(value, DateTimeForm::isoSeconds);
 }
 
 QString journalDocumentLine(const Document& document) {

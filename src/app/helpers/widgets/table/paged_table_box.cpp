@@ -19,6 +19,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/my_text.h"
 #include "helpers/widgets/table/table_viewport_paging.h"
 
@@ -413,16 +414,6 @@ void PagedTableBox::paintBusySpinner(QPainter* painter, const QRect& rect) const
   if (!_spinnerTick->isActive()) _spinnerTick->start();
 }
 
-QString PagedTableBox::two(int value) {
-  return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 QString PagedTableBox::formatDateTime(const std::optional<QDateTime>& value) {
-  if (!value || !value->isValid()) return QStringLiteral("-");
-  const QDateTime local = value->toLocalTime();
-  const QDate date = local.date();
-  const QTime time = local.time();
-  return QStringLiteral("%1-%2-%3 %4:%5:%6")
-      .arg(date.year())
-      .arg(two(date.month()), two(date.day()), two(time.hour()), two(time.minute()), two(time.second()));
+  return shownDateTime(value, DateTimeForm::isoSeconds);
 }

@@ -84,8 +84,6 @@ class PagedTableBox : public QWidget {
 
   // Local time as "2024-03-05 07:08:09" (the year unpadded, the rest two digits); "-" when absent.
   static QString formatDateTime(const std::optional<QDateTime>& value);
-  // 7 gives "07", 12 stays "12".
-  static QString two(int value);
   // Where the buttons of an action cell lie, left to right, inside the cell's content box.
   static std::vector<QRect> actionButtonRects(const std::vector<PagedTableAction>& actions,
                                               const QRect& cell);

@@ -14,6 +14,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/form_action_buttons.h"
 #include "helpers/widgets/kit/form_modal_template.h"
@@ -27,19 +28,11 @@ using namespace workspace_edit;
 namespace workspace_edit {
 
 QString fmtDtFull(const MicroDateTime& value) {
-  const QDateTime local = value.toQDateTime().toLocalTime();
-  const QDate d = local.date();
-  const QTime t = local.time();
-  return QStringLiteral("%1-%2-%3 %4:%5")
-      .arg(d.year())
-      .arg(d.month(), 2, 10, QLatin1Char('0'))
-      .arg(d.day(), 2, 10, QLatin1Char('0'))
-      .arg(t.hour(), 2, 10, QLatin1Char('0'))
-      .arg(t.minute(), 2, 10, QLatin1Char('0'));
+  return shownDateTime(value, DateTimeForm::isoMinutes);
 }
 
 QString fmtDt(const std::optional<MicroDateTime>& value) {
-  return value ? fmtDtFull(*value) : QStringLiteral("-");
+  return shownDateTime(value, DateTimeForm::isoMinutes);
 }
 
 QString fmtDtExpires(const std::optional<MicroDateTime>& value) {
@@ -47,10 +40,6 @@ QString fmtDtExpires(const std::optional<MicroDateTime>& value) {
   if (value->toQDateTime().toUTC().date().year() >= 9999)
     return tr_(QStringLiteral("workspace_tariff_unlimited"));
   return fmtDtFull(*value);
-}
-
-QString fmtIsoMinutes(const MicroDateTime& value) {
-  return value.toLocal().toIsoString().left(16).replace(u'T', u' ');
 }
 
 }  // namespace workspace_edit
@@ -112,7 +101,7 @@ QFrame* dateRow(const QString& labelKey, const std::optional<MicroDateTime>& val
   QLabel* label = smallMutedLabel(tr_(labelKey));
   label->setFixedWidth(120);
   layout->addWidget(label);
-  QLabel* text = dataText(value ? fmtDtFull(*value) : QStringLiteral("-"));
+  QLabel* text = dataText(fmtDt(value));
   text->setObjectName(name);
   layout->addWidget(text, 1);
   return row;

@@ -100,14 +100,13 @@ inline const QColor kOrange = QColor::fromRgb(0xF57C00);
 inline const QColor kGrey = QColor::fromRgb(0x9E9E9E);
 inline const QColor kBlue = QColor::fromRgb(0x1E88E5);
 
-// Local time as "2025-03-07 09:05" (the year unpadded).
+// Local time as "2025-03-07 09:05" (the year unpadded): the workspace's dates, its invitations' and
+// members' too.
 QString fmtDtFull(const MicroDateTime& value);
 // "-" when absent.
 QString fmtDt(const std::optional<MicroDateTime>& value);
 // "-" when absent, the unlimited text from the UTC year 9999 on.
 QString fmtDtExpires(const std::optional<MicroDateTime>& value);
-// The first 16 characters of the local ISO text, with a blank for the "T": "2025-03-07 09:05".
-QString fmtIsoMinutes(const MicroDateTime& value);
 
 // The plans the picker offers: with the restriction the active ones and the selected one, else all;
 // the current plan appended when it is the selected one and not among them.

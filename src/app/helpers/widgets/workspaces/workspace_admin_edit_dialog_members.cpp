@@ -469,7 +469,7 @@ TileRow memberTile(const WorkspaceMember& member) {
   lines << tr_(QStringLiteral("workspace_member_acl")) + QStringLiteral(": ") + resolveAclLabel(member.acl);
   if (member.joinedAt)
     lines << tr_(QStringLiteral("workspace_member_joined")) + QStringLiteral(": ") +
-                 fmtIsoMinutes(*member.joinedAt);
+                 fmtDtFull(*member.joinedAt);
   TileRow row;
   row.key = member.userId;
   row.glyph = kUserGlyph;
@@ -656,10 +656,10 @@ QCoro::Task<bool> showInviteFormDialog(QWidget* context, WorkspaceInvite invite,
                                   inviteUses(invite, true), QStringLiteral("wsInviteUses")));
   if (invite.expiresAt)
     column->addWidget(readonlyField(tr_(QStringLiteral("workspace_invite_expires")),
-                                    fmtIsoMinutes(*invite.expiresAt), QStringLiteral("wsInviteExpires")));
+                                    fmtDtFull(*invite.expiresAt), QStringLiteral("wsInviteExpires")));
   if (invite.createdAt)
     column->addWidget(readonlyField(tr_(QStringLiteral("workspace_invite_created_by")),
-                                    fmtIsoMinutes(*invite.createdAt), QStringLiteral("wsInviteCreated")));
+                                    fmtDtFull(*invite.createdAt), QStringLiteral("wsInviteCreated")));
   column->addSpacing(12);
   FormPrimaryButtonOptions closeOptions;
   closeOptions.width = kButtonWidth;
@@ -720,7 +720,7 @@ TileRow inviteTile(const WorkspaceInvite& invite) {
                inviteUses(invite, false);
   if (invite.expiresAt)
     lines << tr_(QStringLiteral("workspace_invite_expires")) + QStringLiteral(": ") +
-                 fmtIsoMinutes(*invite.expiresAt);
+                 fmtDtFull(*invite.expiresAt);
   // An invitation that has used up its uses or expired cannot be redeemed, whatever its flag says: it
   // reads as inactive. Every inactive one says why, as its card does (deactivated, expired, used up).
   const InviteStatus status = inviteStatus(invite, QDateTime::currentDateTime());

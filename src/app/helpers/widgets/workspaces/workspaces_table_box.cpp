@@ -14,6 +14,7 @@
 #include "helpers/theme/palette.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/decimal_text.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/my_text_style.h"
 
 namespace {
@@ -136,14 +137,7 @@ QColor WorkspacesTableBox::statusColor(const QString& code) {
 }
 
 QString WorkspacesTableBox::formatMinutes(const std::optional<MicroDateTime>& value) {
-  if (!value) return QStringLiteral("-");
-  const QDateTime local = value->toLocal().toQDateTime().toLocalTime();
-  if (!local.isValid()) return QStringLiteral("-");
-  const QDate date = local.date();
-  const QTime time = local.time();
-  return QStringLiteral("%1-%2-%3 %4:%5")
-      .arg(date.year())
-      .arg(two(date.month()), two(date.day()), two(time.hour()), two(time.minute()));
+  return shownDateTime(value, DateTimeForm::isoMinutes);
 }
 
 GenericTableRow WorkspacesTableBox::buildRow(const WorkspaceDetail& detail) const {

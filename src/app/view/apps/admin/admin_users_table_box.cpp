@@ -11,6 +11,7 @@
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/bounded_text.h"
 #include "helpers/utils/outside_image.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/my_text_style.h"
 #include "helpers/widgets/kit/user_avatar.h"
 
@@ -62,8 +63,7 @@ MemberListController* AdminUsersTableBox::users() const {
 }
 
 QString AdminUsersTableBox::dateText(const std::optional<MicroDateTime>& value) {
-  if (!value) return QStringLiteral("-");
-  return value->toQDateTime().toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+  return shownDateTime(value, DateTimeForm::dayMinutes);
 }
 
 std::vector<GenericTableColumn> AdminUsersTableBox::buildColumns() {

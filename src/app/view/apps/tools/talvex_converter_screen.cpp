@@ -22,6 +22,7 @@
 #include "helpers/services/localizations/translator.h"
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/shown_date_time.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -54,8 +55,7 @@ constexpr int kActionPitch = 34;
 
 QString dateCell(const std::optional<MicroDateTime>& createdAt) {
   // As held: no conversion between time zones.
-  return createdAt ? createdAt->toQDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
-                   : QStringLiteral("—");
+  return shownDateTime(createdAt, DateTimeForm::dayMinutes, u"—", DateTimeZone::asHeld);
 }
 
 // The box files are dropped on: its border follows a hovering drag.
@@ -368,8 +368,8 @@ TalvexConverterScreen::TalvexConverterScreen(QWidget* parent) : QWidget(parent) 
   _upload = new FormPrimaryButton(uploadContent, uploadOptions);
   _upload->setObjectName(QStringLiteral("talvexUploadButton"));
   _upload->setOnPressed([this] { openUploadDialog(); });
-  // The upload button stands at the frame's corner, below the history.
-  column->addWidget(new list_screen::SpaceBelowTable({_upload->sizeHint().height(), 0}));
+  // The upload button stands at the frame's corner, below the history and clear of its card.
+  column->addWidget(new list_screen::SpaceBelowTable({_upload->sizeHint().height(), 0, true}));
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

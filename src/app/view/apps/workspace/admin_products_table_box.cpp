@@ -4,13 +4,14 @@
 
 #include "helpers/services/session/workspace_session_service.h"
 #include "helpers/theme/stroke_icon.h"
+#include "helpers/utils/shown_date_time.h"
 
 namespace {
 constexpr int kBadgeSize = 22;
 constexpr int kBadgeIconSize = 14;
 
 QString dateTimeText(const std::optional<MicroDateTime>& value) {
-  return PagedTableBox::formatDateTime(value ? std::optional<QDateTime>(value->toQDateTime()) : std::nullopt);
+  return shownDateTime(value, DateTimeForm::isoSeconds);
 }
 
 QString manufacturerText(const std::optional<Org>& manufacturer) {

@@ -19,6 +19,7 @@
 #include "domain/usecases/products_use_cases.h"
 #include "fake_backend/fake_ws_product_analogs.h"
 #include "fake_backend/fake_ws_products.h"
+#include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
 #include "helpers/widgets/catalogue/product_analogs_dialog.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
@@ -32,6 +33,7 @@
 #include "support/display_test_support.h"
 #include "support/run_task.h"
 #include "support/shown_messages.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "support/whole_text_steps.h"
 #include "support/workspace_pages_test.h"
@@ -275,28 +277,36 @@ TEST_F(ProductAnalogsDialogTest, TheAddFormSendsTheRatioWithAPointAndRefusesNoPo
 
 // The picker offered the product itself and refused it only once picked (the picker gone, an error
 // shown): it is listed faded, saying why, and a click on it does nothing; the others stay as they were.
+// The reason read "Этот товар: он не может быть аналогом с…": it reads whole in either language.
 TEST_F(ProductAnalogsDialogTest, TheProductItselfIsOfferedFadedAndCannotBePicked) {
-  test::ShownMessages messages;
-  auto task = open(productOf(bolt, "Болт", "М8х40"));
-  pickInSearch("Болт");
-  test::processEventsFor(100ms);
-  ASSERT_NE(dialog("productSearchDialog"), nullptr) << "the picker stays open";
-  auto* list = in<PagedPickerList>("productSearchDialog", QStringLiteral("productSearchList"));
-  ASSERT_NE(list, nullptr);
-  for (const PickerRow& row : list->rows()) {
-    const Product product = std::any_cast<Product>(row.item);
-    SCOPED_TRACE(product.name.toStdString());
-    const bool itself = product.id == QString::fromStdString(bolt);
-    EXPECT_EQ(row.enabled, !itself);
-    EXPECT_EQ(row.mark, itself ? std::optional(tr_(QStringLiteral("ws_analog_this_product"))) : std::nullopt);
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    test::ShownMessages messages;
+    auto task = open(productOf(bolt, "Болт", "М8х40"));
+    pickInSearch("Болт");
+    test::processEventsFor(100ms);
+    ASSERT_NE(dialog("productSearchDialog"), nullptr) << "the picker stays open";
+    auto* list = in<PagedPickerList>("productSearchDialog", QStringLiteral("productSearchList"));
+    ASSERT_NE(list, nullptr);
+    for (const PickerRow& row : list->rows()) {
+      const Product product = std::any_cast<Product>(row.item);
+      SCOPED_TRACE(product.name.toStdString());
+      const bool itself = product.id == QString::fromStdString(bolt);
+      EXPECT_EQ(row.enabled, !itself);
+      EXPECT_EQ(row.mark,
+                itself ? std::optional(tr_(QStringLiteral("ws_analog_this_product"))) : std::nullopt);
+    }
+    EXPECT_EQ(list->total(), list->rows().size()) << "listed and counted as the service answers";
+    for (const test::CutText& cut : test::cutInterfaceTexts(dialog("productSearchDialog")))
+      ADD_FAILURE() << cut.describe();
+    EXPECT_TRUE(messages.texts().isEmpty());
+    EXPECT_EQ(dialog("productAnalogFormDialog"), nullptr);
+    test::click(in("productSearchDialog", QStringLiteral("productSearchCancel")));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog("productSearchDialog") == nullptr; }));
+    dialog("productAnalogsDialog")->reject();
+    test::runTask(std::move(task));
   }
-  EXPECT_EQ(list->total(), list->rows().size()) << "listed and counted as the service answers";
-  EXPECT_TRUE(messages.texts().isEmpty());
-  EXPECT_EQ(dialog("productAnalogFormDialog"), nullptr);
-  test::click(in("productSearchDialog", QStringLiteral("productSearchCancel")));
-  ASSERT_TRUE(test::waitUntil([&] { return dialog("productSearchDialog") == nullptr; }));
-  dialog("productAnalogsDialog")->reject();
-  test::runTask(std::move(task));
 }
 
 // A link's note is a text of its own: one of 3,001 lines shows its start on the tile, which opens the

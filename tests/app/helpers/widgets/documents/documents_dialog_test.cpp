@@ -551,8 +551,35 @@ TEST_F(DocumentsDialogTest, ADraftLoadsItsTrimmedIdsAndContinueHandsThemBack) {
   empty.entityId = QStringLiteral("  ");
   DocumentsDialog* unbound = open(empty);
   EXPECT_FALSE(unbound->isBound());
-  test::click(dialog("documentsDialog")->findChild<QWidget*>(QStringLiteral("documentsCancel")));
+  test::click(dialog("documentsDialog")->findChild<QWidget*>(QStringLiteral("documentsClose")));
   EXPECT_EQ(test::runTask(std::move(tasks.back())), QStringList{});
+}
+
+// Uploads are saved as they are made: the dialog's only button read "Cancel", as if it undid them. It
+// reads "Close" in either language; only the draft's dialog, which hands its list back on Continue, has
+// a Cancel.
+TEST_F(DocumentsDialogTest, TheOnlyButtonClosesAndOnlyTheDraftsCancel) {
+  const auto label = [this](const char* name) {
+    auto* button = dialog("documentsDialog")->findChild<QWidget*>(QString::fromLatin1(name));
+    return button ? button->findChild<MyText*>()->displayText() : QString();
+  };
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    ASSERT_TRUE(test::runTask(Translator::changeLanguage(language)));
+    ASSERT_NE(openBound(), nullptr);
+    EXPECT_EQ(label("documentsClose"), tr_("close"));
+    EXPECT_EQ(label("documentsCancel"), QString()) << "its only button";
+    test::click(dialog("documentsDialog")->findChild<QWidget*>(QStringLiteral("documentsClose")));
+    test::runTask(std::move(tasks.back()));
+
+    DocumentsDialogOptions draft;
+    draft.showContinue = true;
+    open(draft);
+    EXPECT_EQ(label("documentsContinue"), tr_("ws_document_continue"));
+    EXPECT_EQ(label("documentsCancel"), tr_("cancel"));
+    test::click(dialog("documentsDialog")->findChild<QWidget*>(QStringLiteral("documentsCancel")));
+    EXPECT_EQ(test::runTask(std::move(tasks.back())), std::nullopt);
+  }
 }
 
 TEST_F(DocumentsDialogTest, TheAttachButtonCountsItsIdsAndTakesAChangedListAfterContinue) {

@@ -225,6 +225,37 @@ TEST_F(IssueFilesDialogTest, StoredFilesAreSavedUnderPlainNamesAndTogetherAsOneA
   EXPECT_EQ(contents, (QList<QByteArray>{"first", "second", "escape"}));
 }
 
+// An issue's stored files had one button, "Cancel", though nothing there can be cancelled: it reads
+// "Close" in either language, and closes; the drafts' dialog keeps its Continue and Cancel.
+TEST_F(IssueFilesDialogTest, TheStoredFilesCloseAndOnlyTheDraftsCancel) {
+  const std::string issueId = backend.state().area<test::FakeIssues>().addIssue(
+      {.reporterId = userId, .summary = "S", .files = {{"a.txt", "a"}}});
+  const UserIssue issue = fetchIssue(issueId);
+  const auto label = [](IssueFilesDialog* d, const char* name) {
+    auto* button = d->findChild<QWidget*>(QString::fromLatin1(name));
+    return button ? button->findChild<MyText*>()->displayText() : QString();
+  };
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    remoteTask.emplace(showIssueRemoteFilesDialog(&window, issue.files, issue.id));
+    IssueFilesDialog* stored = shownBody();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(label(stored, "issueFilesClose"), tr_("close"));
+    EXPECT_EQ(stored->findChild<QWidget*>(QStringLiteral("issueFilesCancel")), nullptr) << "its only button";
+    test::click(stored->findChild<QWidget*>(QStringLiteral("issueFilesClose")));
+    test::runTask(std::move(*remoteTask));
+
+    IssueFilesDialog* drafts = openDrafts();
+    ASSERT_NE(drafts, nullptr);
+    EXPECT_EQ(label(drafts, "issueFilesContinue"), tr_("ws_document_continue"));
+    EXPECT_EQ(label(drafts, "issueFilesCancel"), tr_("cancel"));
+    test::click(drafts->findChild<QWidget*>(QStringLiteral("issueFilesCancel")));
+    EXPECT_EQ(test::runTask(std::move(*draftsTask)), std::nullopt);
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+}
+
 // An issue's files come whole in its answer: a list of thousands built a row for each and held the window
 // for seconds. The list shows the first ones and says how many there are, in either language; "Download
 // all" still brings every file.

@@ -1,6 +1,8 @@
 // The stock pickers driven like a user over loaders that answer from a stock tree in memory.
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -289,6 +291,63 @@ TEST_F(StockPickerDialogTest, TheTitleAndButtonsReadWholeInEitherLanguage) {
     EXPECT_FALSE(test::runTask(std::move(picking)));
   }
   Translator::resetForTesting();
+}
+
+// The pickers opened at their 400 px with a list of at least 480: a scroll bar under two short names,
+// with nothing to scroll to. The list scrolls sideways only to what its rows need, up to 480, also for a
+// name that shows bold once picked.
+TEST_F(StockPickerDialogTest, TheListScrollsSidewaysOnlyToWhatItsNamesNeed) {
+  const QString longName = QStringLiteral("Центральный распределительный склад");
+  const struct {
+    const char* name;
+    bool multi;
+    QString firstName;
+    bool scrolls;
+  } cases[] = {
+      {"a report's picker, two short names", false, QStringLiteral("Склад"), false},
+      {"the check-box picker, two short names", true, QStringLiteral("Склад"), false},
+      {"a report's picker, a long name", false, longName, true},
+      {"the check-box picker, a long name", true, longName, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    source.stocks[0].name = c.firstName;
+    std::optional<QCoro::Task<std::optional<StockWithPath>>> one;
+    std::optional<QCoro::Task<std::optional<QList<StockWithPath>>>> many;
+    if (c.multi) {
+      many.emplace(showMultiStockPickerDialog(&window, source.children(), source.subtree(), source.top(),
+                                              QStringLiteral("ws_stock_picker_title")));
+    } else {
+      StockPathPickerOptions options;
+      options.loadChildren = source.children();
+      one.emplace(showStockPickerDialogWithPath(&window, source.top(), options));
+    }
+    const char* d = c.multi ? "multiStockPickerDialog" : "stockPickerDialog";
+    ASSERT_TRUE(waitForRows(d, 2));
+    auto* scroll = in<QScrollArea>(d, "stockPickerScroll");
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return scroll->viewport()->width() > 0; }));
+    test::processEventsFor(std::chrono::milliseconds(50));
+    ASSERT_LT(scroll->viewport()->width(), 480) << "the dialog opens narrower than the list's most";
+    if (c.multi) {
+      clickCheckBox(d, QStringLiteral("1"));
+    } else {
+      clickRow(d, QStringLiteral("1"));
+    }
+    test::processEventsFor(std::chrono::milliseconds(50));
+    QScrollBar* sideways = scroll->horizontalScrollBar();
+    EXPECT_EQ(sideways->isVisible(), c.scrolls);
+    EXPECT_EQ(sideways->maximum() > 0, c.scrolls);
+    EXPECT_LE(tree(d)->width(), 480);
+    // The list is as wide as the first row needs, picked and bold: its name is not cut.
+    EXPECT_GE(tree(d)->viewport()->width(), tree(d)->wholeRowWidth(tree(d)->treeModel()->rows().at(0)));
+    test::click(in(d, "dialogCancelButton"));
+    if (c.multi) {
+      EXPECT_FALSE(test::runTask(std::move(*many)));
+    } else {
+      EXPECT_FALSE(test::runTask(std::move(*one)));
+    }
+  }
 }
 
 TEST_F(StockPickerDialogTest, CheckingANodeChecksItsWholeSubtreeAndOkGivesTreeOrder) {

@@ -408,8 +408,6 @@ TEST(PagedTableBoxDates, LocalTimeWithTheYearUnpadded) {
     SCOPED_TRACE(c.expected.toStdString());
     EXPECT_EQ(PagedTableBox::formatDateTime(c.value), c.expected);
   }
-  EXPECT_EQ(PagedTableBox::two(7), "07");
-  EXPECT_EQ(PagedTableBox::two(12), "12");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -34,6 +35,7 @@
 #include "helpers/theme/theme_customizer.h"
 #include "helpers/widgets/kit/form_modal_template.h"
 #include "helpers/widgets/kit/my_text.h"
+#include "helpers/widgets/kit/outside_text_edit.h"
 #include "helpers/widgets/kit/picker_list.h"
 #include "helpers/widgets/kit/tile_list_view.h"
 #include "helpers/widgets/stocks/stock_dialog_builders.h"
@@ -42,6 +44,7 @@
 #include "support/dialog_host.h"
 #include "support/hostile_answers.h"
 #include "support/hostile_texts.h"
+#include "support/outside_field_text.h"
 #include "support/preferences_fixture.h"
 #include "support/session_harness.h"
 #include "support/shown_bounds.h"
@@ -323,6 +326,41 @@ TEST_F(WorkspaceEditDialogTest, ThePlansPriceFromTheServiceShowsAsOneBoundedLine
     EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
     dialog("wsAdminEditDialog")->reject();
     test::runTask(std::move(task));
+  }
+}
+
+// A description of 131,072 short lines (another administrator's, or a broken service's) was built line by
+// line into the field: the dialog held the window 0.26-0.32 s in the plain tree. Past the lines a field
+// edits it shows read-only under its note, and is saved back as it came; up to them it is edited.
+TEST_F(WorkspaceEditDialogTest, ADescriptionOfTooManyLinesToEditShowsReadOnlyAndIsSavedAsItCame) {
+  const struct {
+    const char* name;
+    QString description;
+    bool editable;
+  } cases[] = {
+      {"many short lines", QString::fromStdString(test::manyShortLines(256 * 1024)), false},
+      {"as many lines as a field edits", QStringLiteral("x\n").repeated(kMaxEditableLines - 1) + u'x', true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkspaceDetail workspace = detail();
+    workspace.workspace.description = c.description;
+    const qint64 started = test::threadCpuMs();
+    auto task = showWorkspaceAdminEditDialog({*workspace.plan}, &window, workspace, recording());
+    auto* description = in<QPlainTextEdit>("wsAdminEditDialog", "wsEditDescriptionField");
+    ASSERT_NE(description, nullptr);
+    (void)dialog("wsAdminEditDialog")->grab();
+    const qint64 spent = test::threadCpuMs() - started;
+    std::cout << "  " << c.name << ": opened in " << spent << " ms" << std::endl;
+    EXPECT_LT(spent, test::kOutsideFieldBoundMs);
+    EXPECT_EQ(description->isReadOnly(), !c.editable);
+    if (!c.editable) {
+      EXPECT_TRUE(test::showsTooLongToEdit(description, c.description));
+    }
+    calls.clear();
+    save();
+    test::runTask(std::move(task));
+    EXPECT_EQ(calls, QStringList({QStringLiteral("save Склад|") + c.description}));
   }
 }
 

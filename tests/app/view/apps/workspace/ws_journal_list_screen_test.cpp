@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -502,6 +504,38 @@ TEST_F(WsJournalListScreenTest, StornoSendsTheSignedInUserAndOnlyWhatWasGiven) {
   }));
 }
 
+// The English dialog offered "Cancel entry" beside "Cancel": the storno and the closing of the dialog
+// share no word in either language, and each reads whole.
+TEST_F(WsJournalListScreenTest, TheStornoAndTheClosingOfItsDialogShareNoWord) {
+  const auto words = [](QDialog* dialog, const char* button) {
+    auto* label = dialog->findChild<QWidget*>(QString::fromLatin1(button))->findChild<MyText*>();
+    QSet<QString> found;
+    const QRegularExpression notLetters(QStringLiteral("\\W+"),
+                                        QRegularExpression::UseUnicodePropertiesOption);
+    for (const QString& word : label->displayText().toLower().split(notLetters, Qt::SkipEmptyParts))
+      found.insert(word);
+    return found;
+  };
+  for (const Language& language : Language::languages()) {
+    SCOPED_TRACE(language.code().toStdString());
+    test::runTask(ThemeCustomizer::changeLanguage(language));
+    ASSERT_NO_FATAL_FAILURE(openJournal());
+    clickAction(rowOf(QString::fromStdString(ids[38])), 1, 3);  // an active entry: view, storno, delete
+    ASSERT_TRUE(test::waitUntil([this] { return openDialog("journalStornoDialog") != nullptr; }));
+    QDialog* dialog = openDialog("journalStornoDialog");
+    const QSet<QString> storno = words(dialog, "stornoConfirmButton");
+    const QSet<QString> close = words(dialog, "stornoCloseButton");
+    EXPECT_FALSE(storno.isEmpty());
+    EXPECT_FALSE(close.isEmpty());
+    EXPECT_FALSE(storno.intersects(close)) << QStringList(storno.values()).join(u' ').toStdString() << " / "
+                                           << QStringList(close.values()).join(u' ').toStdString();
+    for (const test::CutText& cut : test::cutInterfaceTexts(dialog)) ADD_FAILURE() << cut.describe();
+    dialog->reject();
+    ASSERT_TRUE(test::waitUntil([this] { return openDialog("journalStornoDialog") == nullptr; }));
+  }
+  test::runTask(ThemeCustomizer::changeLanguage(Language::english()));
+}
+
 TEST_F(WsJournalListScreenTest, CellsActionsAndTheDocumentsHook) {
   QStringList opened;
   setDocumentsDialogOpener([&opened](QWidget*, DocumentsDialogRequest request) -> QCoro::Task<> {
@@ -593,7 +627,11 @@ TEST_F(WsJournalListScreenTest, DocumentsAttachedThroughItsDialogCountWithTheEnt
   ASSERT_NE(add, nullptr) << "the member may attach documents";
   test::click(add);
   ASSERT_TRUE(test::waitUntil([&] { return documents->documents().size() == 8 && !documents->busy(); }));
-  test::click(documents->findChild<QWidget*>(QStringLiteral("documentsCancel")));
+  // The uploads are saved: the one button closes, and says so.
+  QWidget* close = documents->findChild<QWidget*>(QStringLiteral("documentsClose"));
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->findChild<MyText*>()->displayText(), tr_(QStringLiteral("close")));
+  test::click(close);
 
   // The journal reads its entries again when the dialog closes, and so does its refresh.
   ASSERT_TRUE(test::waitUntil([&] { return documentCount() == 8; }));
