@@ -186,6 +186,21 @@ TEST(ShownTextNet, EachWidgetHoldingTheTextIsNamedWithItsParents) {
   }
 }
 
+// The window shown at `size`: without a breach when `over` is none, else with one that passes `over`,
+// given back.
+std::optional<test::ShownTextBreach> breachOfShown(QWidget* window, QSize size, const char* over) {
+  test::showWindow(window, size);
+  const std::vector<test::ShownTextBreach> breaches = test::shownTextBreaches({window});
+  if (!over) {
+    EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
+    return std::nullopt;
+  }
+  EXPECT_EQ(breaches.size(), 1u) << test::describeBreaches(breaches);
+  if (breaches.size() != 1) return std::nullopt;
+  EXPECT_EQ(breaches.front().over, QLatin1String(over));
+  return breaches.front();
+}
+
 // A widget's own text is held to the bound of the kind the bounded place marked it with: one value's
 // thousand characters and twenty lines, a message's six hundred and eight, a text of its own's ten
 // thousand and two hundred; an unmarked widget to the strictest, a message's, and every tooltip to the
@@ -234,16 +249,10 @@ TEST(ShownTextNet, AMarkedWidgetIsHeldToItsKindsBound) {
       label->setText(c.text);
     }
     layout->addWidget(label);
-    test::showWindow(&window, QSize(400, 300));
-    const std::vector<test::ShownTextBreach> breaches = test::shownTextBreaches({&window});
-    if (!c.over) {
-      EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
-      continue;
+    if (const std::optional<test::ShownTextBreach> breach = breachOfShown(&window, QSize(400, 300), c.over)) {
+      EXPECT_EQ(breach->widget, QStringLiteral("QLabel held"));
+      EXPECT_EQ(breach->heldAs, QLatin1String(c.heldAs));
     }
-    ASSERT_EQ(breaches.size(), 1u) << test::describeBreaches(breaches);
-    EXPECT_EQ(breaches.front().widget, QStringLiteral("QLabel held"));
-    EXPECT_EQ(breaches.front().over, QLatin1String(c.over));
-    EXPECT_EQ(breaches.front().heldAs, QLatin1String(c.heldAs));
   }
 }
 
@@ -365,17 +374,11 @@ TEST(ShownTextNet, ATextEditTheBoundedPlaceNeverFilledIsHeldToTheStrictestKind) 
     QWidget* shown = c.make();
     shown->setObjectName(QStringLiteral("held"));
     layout->addWidget(shown);
-    test::showWindow(&window, QSize(600, 400));
-    const std::vector<test::ShownTextBreach> breaches = test::shownTextBreaches({&window});
-    if (!c.over) {
-      EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
-      continue;
+    if (const std::optional<test::ShownTextBreach> breach = breachOfShown(&window, QSize(600, 400), c.over)) {
+      EXPECT_TRUE(breach->widget.endsWith(QStringLiteral(" held")));
+      EXPECT_EQ(breach->part, QStringLiteral("text"));
+      EXPECT_EQ(breach->heldAs, QStringLiteral("unmarked"));
     }
-    ASSERT_EQ(breaches.size(), 1u) << test::describeBreaches(breaches);
-    EXPECT_TRUE(breaches.front().widget.endsWith(QStringLiteral(" held")));
-    EXPECT_EQ(breaches.front().part, QStringLiteral("text"));
-    EXPECT_EQ(breaches.front().heldAs, QStringLiteral("unmarked"));
-    EXPECT_EQ(breaches.front().over, QLatin1String(c.over));
   }
 }
 
