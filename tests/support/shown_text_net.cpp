@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
 
@@ -89,16 +91,19 @@ bool qtLaysOutDisplayText(const QAbstractItemView* view, const QModelIndex& inde
          (typeid(*delegate) == typeid(QStyledItemDelegate) || typeid(*delegate) == typeid(QItemDelegate));
 }
 
-// The kind a widget's own text was bounded as, by the mark the bounded place gave it: its bound and how
-// a breach names it. An unmarked one is held to the largest bound.
+// The bound a text is held to and how a breach names it.
 struct HeldAs {
   ShownBound bound = kShownTextBound;
-  QString name = QStringLiteral("unmarked");
+  QString name = QStringLiteral("any shown text");
 };
 
+// The kind a widget's own text was bounded as, by the mark the bounded place gave it. A widget the
+// bounded place never marked holds a text that never passed through it: it is held to the strictest
+// kind's bound, a message's, which every text of the program's own keeps within (the longest is some
+// two hundred characters on one line), so that only a text from outside passes it.
 HeldAs heldAs(const QWidget* widget) {
   const std::optional<ShownTextKind> kind = markedShownKind(widget);
-  if (!kind) return {};
+  if (!kind) return {kShownMessageBound, QStringLiteral("unmarked")};
   switch (*kind) {
     case ShownTextKind::value:
       return {kShownValueBound, QStringLiteral("one value")};
@@ -167,12 +172,23 @@ class Net {
       visibleRows(view);
     }
     checkToolTip(widget, QStringLiteral("tooltip"), widget->toolTip());
-    if (widget->isWindow()) check(widget, QStringLiteral("window title"), widget->windowTitle());
+    if (auto* edit = qobject_cast<QTextEdit*>(widget)) document(widget, edit->document(), own);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) document(widget, edit->document(), own);
+    if (widget->isWindow()) check(widget, QStringLiteral("window title"), widget->windowTitle(), false, own);
   }
 
   std::vector<ShownTextBreach> breaches;
 
  private:
+  // A text edit or browser the bounded place filled (its view of a long text, the markdown's segments,
+  // a field filled from outside) shows a text of any length and lays out only the paragraphs in sight,
+  // within that view's own bounds: it carries the mark, and its whole text is not a kind's. One never
+  // marked is held, as any widget, to the strictest kind.
+  void document(const QWidget* widget, const QTextDocument* document, const HeldAs& own) {
+    if (markedShownKind(widget)) return;
+    check(widget, QStringLiteral("text"), document->toPlainText(), false, own);
+  }
+
   void checkToolTip(const QWidget* widget, const QString& part, const QString& text) {
     check(widget, part, text, Qt::mightBeRichText(text));
   }

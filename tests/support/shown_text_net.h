@@ -5,24 +5,31 @@
 // place's bounds. The bounded place marks a widget with the kind of text it bounded the widget's own
 // text as (markedShownKind: a value, a text of its own, a message), and that text is held to its kind's
 // bound (shownBoundOf): a label of one value that was set raw with 9,000 characters passes a value's
-// thousand and is caught though it is short of a text's ten thousand. An unmarked widget's text, and
-// every tooltip, tab, menu entry, row and window title, is held to the largest bound a widget may hold,
-// a text of its own's (kShownTextBound). Each is held to its bound's characters (the ellipsis of a cut
-// included) and lines, with no more bidirectional controls than kMaxShownBidiControls and no longer run
-// of combining marks than kMaxShownMarkRun. A text over any of them reached the widget without passing
-// through the bounded place as its kind: the net names the widget (its class, its object name and those
-// of its parents), the bound it passed and the kind it was held as, without anyone reading the code that
-// filled it.
+// thousand and is caught though it is short of a text of its own's ten thousand. A widget the bounded
+// place never marked holds a text that never passed through it, and is held to the strictest kind's
+// bound, a message's six hundred characters and eight lines: no text of the program's own comes near it
+// (a test holds every translation to it), so an unmarked label set raw with 9,000 characters of a name
+// is caught as well. Tooltips, tabs, menu entries, rows and header sections, which the bounded place
+// bounds one by one and does not mark, are held to the largest bound a widget may hold, a text of its
+// own's (kShownTextBound). Each is held to its bound's characters (the ellipsis of a cut included) and
+// lines, with no more bidirectional controls than kMaxShownBidiControls and no longer run of combining
+// marks than kMaxShownMarkRun. A text edit or browser that the bounded place filled (the bounded view of
+// a long text, the markdown's segments, a field filled with setOutsideText) shows a text of any length
+// in pieces within that view's own bounds and carries the mark; one never marked is held, its whole
+// text, to the strictest kind as any widget. A text over any of them reached the widget without passing
+// through the bounded place as its kind: the net names the widget (its class, its object name and those of
+// its parents), the bound it passed and the kind it was held as ("unmarked" for a widget never marked),
+// without anyone reading the code that filled it.
 //
 // Read: labels (plain, or rich as the text their document holds), the kit's texts as laid out, buttons
 // and tool buttons, line edits' text and placeholder, combo boxes' current text and items, group boxes'
-// titles (these as the widget's own text, held to its kind's bound; a line edit's placeholder to the
-// largest), tabs' texts and tooltips, menus' entries, item views' visible rows (ToolTipRole; DisplayRole
-// where Qt's own delegate lays it out: the program's delegates draw their rows through the bounded place
-// and hold the whole value for what is copied), header sections, every widget's tooltip and every
-// window's title. A label the bounded place holds to a line limit keeps the start its lines can show,
-// up to 8,194 characters a line: from two lines on that may pass a text of its own's characters, and
-// the net names it as any other.
+// titles, windows' titles and the text of text edits and browsers (these as the widget's own text, held
+// to its kind's bound; a line edit's placeholder to the largest), tabs' texts and tooltips,
+// menus' entries, item views' visible rows (ToolTipRole; DisplayRole where Qt's own delegate lays it
+// out: the program's delegates draw their rows through the bounded place and hold the whole value for
+// what is copied), header sections and every widget's tooltip. A label the bounded place holds to a line
+// limit keeps the start its lines can show, up to 8,194 characters a line: from two lines on that may
+// pass a text of its own's characters, and the net names it as any other.
 //
 //   const std::vector<test::ShownTextBreach> breaches = test::shownTextBreaches();
 //   EXPECT_TRUE(breaches.empty()) << test::describeBreaches(breaches);
@@ -50,6 +57,7 @@ struct ShownTextBreach {
   QString part;     // which of its texts: "text", "tooltip", "row 3, column 1"...
   QString over;     // the bound it passes
   QString heldAs;   // the kind it was held as: "one value", "a text of its own", "a message", "unmarked"
+                    // (never marked), "any shown text" (a tooltip, a tab, an entry, a row)
   QString start;    // its first characters, controls written as escapes
 };
 

@@ -64,15 +64,7 @@ QString headKey(const QString& text) {
 
 const Catalog& catalog() {
   static const Catalog built = [] {
-    QStringList texts;
-    for (const char* folder : {"assets/lang", "assets/errors", "assets/event", "assets/perm"}) {
-      const QDir dir(AppPaths::assetPath(QString::fromLatin1(folder)));
-      for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        collectStrings(QJsonDocument::fromJson(file.readAll()).object(), texts);
-      }
-    }
+    const QStringList texts = interfaceTexts();
     Catalog c;
     static const QRegularExpression placeholder(QStringLiteral("\\{[A-Za-z0-9_]+\\}"));
     for (QString text : texts) {
@@ -239,6 +231,22 @@ QRectF visiblePart(const QWidget* widget, QRectF rect, const std::optional<QRect
 
 }  // namespace
 
+QStringList interfaceTexts() {
+  static const QStringList texts = [] {
+    QStringList read;
+    for (const char* folder : {"assets/lang", "assets/errors", "assets/event", "assets/perm"}) {
+      const QDir dir(AppPaths::assetPath(QString::fromLatin1(folder)));
+      for (const QString& name : dir.entryList({QStringLiteral("*.json")}, QDir::Files)) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        collectStrings(QJsonDocument::fromJson(file.readAll()).object(), read);
+      }
+    }
+    return read;
+  }();
+  return texts;
+}
+
 std::string CutText::describe() const {
   const QString clipped = clip ? QStringLiteral(", clip %1..%2 x %3..%4")
                                      .arg(clip->left(), 0, 'f', 1)
@@ -345,6 +353,14 @@ std::vector<CutText> cutInterfaceTexts(QWidget* root) {
     }
   }
   return cuts;
+}
+
+std::vector<PaintedText> paintedTexts(QWidget* widget) {
+  RecordingDevice device(widget);
+  widget->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+  std::vector<PaintedText> painted;
+  for (const DrawnText& d : device.drawn()) painted.push_back({d.text, d.rect});
+  return painted;
 }
 
 }  // namespace test

@@ -13,6 +13,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <string>
@@ -35,6 +36,19 @@ struct CutText {
 
 // The shipped texts that are cut where `root` and its shown descendants (dialogs included) draw them.
 std::vector<CutText> cutInterfaceTexts(QWidget* root);
+
+// A text as a widget paints it (its runs of one line joined), and where it stands in the widget.
+struct PaintedText {
+  QString text;
+  QRectF rect;
+};
+// The texts the widget paints itself (its children not included), in the order painted: what a user
+// reads of a view's cells, say, which a delegate draws.
+std::vector<PaintedText> paintedTexts(QWidget* widget);
+
+// Every shipped text as it is stored (translations in each language, messages, events, role names),
+// placeholders unfilled.
+QStringList interfaceTexts();
 
 // Whether the text is one of the shipped texts of the interface (any language, placeholders filled).
 bool isInterfaceText(const QString& text);

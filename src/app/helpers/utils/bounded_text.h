@@ -62,7 +62,9 @@ constexpr ShownBound shownBoundOf(ShownTextKind kind) {
 
 // A widget shown with outside text carries the kind that text was bounded as, in this dynamic property,
 // so that what it holds can be held to that kind's bound wherever it is read (the tests read every
-// shown widget's text so). The functions that set a widget's text here, and the kit's labels, mark it.
+// shown widget's text so, and hold a widget never marked to the strictest kind's bound, a message's,
+// which no text of the program's own reaches). The functions that set a widget's text here, and the
+// kit's labels, mark it.
 inline constexpr char kShownKindProperty[] = "shownKind";
 void markShownKind(QObject* widget, ShownTextKind kind);
 // The widget holds a text of its own again (an edit the user fills), no longer one bounded as a kind.

@@ -184,6 +184,8 @@ void setOutsideText(QPlainTextEdit* field, const QString& text) {
     field->setReadOnly(false);
   }
   field->setPlainText(tooLong ? QString() : text);
+  // A text of its own, editable whole or shown in the bounded view.
+  markShownKind(field, ShownTextKind::text);
   QTextDocument* document = field->document();
   document->setProperty(kFilledWith, text);
   document->setProperty(kReadAs, field->toPlainText());
@@ -230,11 +232,9 @@ void setOutsideText(QLineEdit* field, const QString& text) {
   field->setProperty(kTooLong, tooLong);
   field->setProperty(kFilling, true);
   field->setText(tooLong ? shownOneLine(text) : text);
-  if (tooLong) {
-    markShownKind(field, ShownTextKind::value);
-  } else {
-    clearShownKind(field);
-  }
+  // What the field holds passed through here: the start of a value, or a whole text to edit, which the
+  // editing bound keeps within a text of its own's length.
+  markShownKind(field, tooLong ? ShownTextKind::value : ShownTextKind::text);
   // A text wider than the field is read from its start, as it is written.
   field->setCursorPosition(0);
   field->setProperty(kFilling, false);

@@ -277,6 +277,8 @@ OutsideTextView::OutsideTextView(const QString& text, const Options& options, QW
 OutsideTextView::OutsideTextView(std::shared_ptr<const Prepared> prepared, const Options& options,
                                  QWidget* parent)
     : QPlainTextEdit(parent), _cuts(prepared->cuts) {
+  // A text of its own, shown whole within the bounds of its paragraphs.
+  markShownKind(this, ShownTextKind::text);
   setReadOnly(true);
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   if (options.font) setFont(*options.font);

@@ -32,6 +32,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/palette.h"
 #include "helpers/theme/style_notifier.h"
+#include "helpers/utils/bounded_text.h"
 #include "helpers/utils/markdown_edit.h"
 #include "helpers/widgets/kit/busy_spinner.h"
 #include "helpers/widgets/kit/my_text_style.h"
@@ -1068,6 +1069,8 @@ MarkdownSegmentView::MarkdownSegmentView(Options options, MarkdownSegmentDocumen
                                          QWidget* parent)
     : QTextBrowser(parent), _options(std::move(options)), _rendered(rendered) {
   setObjectName(QStringLiteral("markdownSegment"));
+  // A part of a text of its own, within the renderer's caps.
+  markShownKind(this, ShownTextKind::text);
   setOpenLinks(false);
   setOpenExternalLinks(false);
   setReadOnly(true);

@@ -23,6 +23,7 @@
 #include "helpers/theme/app_theme.h"
 #include "helpers/theme/stroke_icon.h"
 #include "helpers/utils/shown_date_time.h"
+#include "helpers/utils/shown_name.h"
 #include "helpers/widgets/kit/app_modal_dialog.h"
 #include "helpers/widgets/kit/app_page_header.h"
 #include "helpers/widgets/kit/data_label.h"
@@ -393,11 +394,13 @@ void TalvexConverterScreen::rebuildHistory() {
   if (!_controller) return;
   _refresh->setEnabled(!_controller->isLoadingHistory());
   std::vector<GenericTableRow> rows;
+  // The names come from the service: shown as names are, so that none poses as another. Renaming and
+  // saving take the conversion's own.
   for (const TalvexConversion& c : _controller->conversions()) {
     rows.emplace_back(
         std::vector<GenericTableRow::Cell>{
-            {QStringLiteral("displayName"), c.name.isEmpty() ? c.sourceFilename : c.name},
-            {QStringLiteral("name"), c.sourceFilename},
+            {QStringLiteral("displayName"), shownNameLine(c.name.isEmpty() ? c.sourceFilename : c.name)},
+            {QStringLiteral("name"), shownNameLine(c.sourceFilename)},
             {QStringLiteral("action"), c.id},
             {QStringLiteral("date"), dateCell(c.createdAt)},
         },

@@ -276,7 +276,9 @@ TEST_F(AdminInboxDeliveryDialogTest, TheReportHoldsWhatTheServiceSentWithinTheSh
 
 // The recipient's label holds one value. Set raw with 9,000 characters, past a value's thousand but short
 // of a text of its own's ten thousand, the net of shown text names it with the kind it was bounded as;
-// once the dialog shows the recipient again through the bounded place (a search typed), it passes.
+// as a label that never passed through the bounded place (its mark gone), it is named as unmarked, held
+// to the strictest kind (it passed before, short of the largest bound); once the dialog shows the
+// recipient again through the bounded place (a search typed), it passes.
 TEST_F(AdminInboxDeliveryDialogTest, ARecipientLabelSetRawPastAValueIsNamedByTheNet) {
   const QString address = QString(8988, u'r') + QStringLiteral("@example.com");
   backend.setHandler(rpc::kNotificationsGetBroadcastReport, [address](const test::FakeCall& call) {
@@ -309,6 +311,13 @@ TEST_F(AdminInboxDeliveryDialogTest, ARecipientLabelSetRawPastAValueIsNamedByThe
   EXPECT_EQ(breaches.front().part, QStringLiteral("text"));
   EXPECT_EQ(breaches.front().heldAs, QStringLiteral("one value"));
   EXPECT_EQ(breaches.front().over, QStringLiteral("9,000 characters (bound 1,000)"));
+
+  clearShownKind(recipient);
+  breaches = test::shownTextBreaches({dialog});
+  ASSERT_EQ(breaches.size(), 1u) << test::describeBreaches(breaches);
+  EXPECT_EQ(breaches.front().widget, QStringLiteral("QLabel adminInboxDeliveryRecipient"));
+  EXPECT_EQ(breaches.front().heldAs, QStringLiteral("unmarked"));
+  EXPECT_EQ(breaches.front().over, QStringLiteral("9,000 characters (bound 600)"));
 
   GenericTable* table = report->table();
   table->searchField()->setFocus();

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,9 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
+#include <string>
+#include <utility>
 
 #include "api/pb/common.pb.h"
 #include "api/pb/talvex.pb.h"
@@ -33,8 +37,10 @@
 #include "support/heap_in_use.h"
 #include "support/hostile_files.h"
 #include "support/outside_field_text.h"
+#include "support/qt_printers.h"
 #include "support/run_task.h"
 #include "support/sign_in_pages_test.h"
+#include "support/text_fit.h"
 #include "support/ui_test_support.h"
 #include "support/xlsx_reader.h"
 
@@ -145,6 +151,83 @@ TEST_F(TalvexConverterScreenTest, AConversionWithoutADateShowsADash_AndDeletingA
   EXPECT_EQ(page->controller()->total(), 0);
   EXPECT_TRUE(page->controller()->conversions().isEmpty());
   EXPECT_EQ(totalText(page), QStringLiteral("0"));
+}
+
+// The names of the history come from the service, and a character that shows nothing or turns what
+// follows let one pose as another: "invoice\u202Efdp.json" read "invoicenosj.pdf" in both name columns.
+// Each such character is shown as a mark of its own there, as lists show names elsewhere, in the cells
+// as the table paints them; a conversion without a name of its own shows its source's so too.
+TEST_F(TalvexConverterScreenTest, TheHistoryShowsTheHiddenCharactersOfNamesAsMarks) {
+  const QString mark(QChar::ReplacementCharacter);
+  const struct {
+    const char* what;
+    QString stored;
+    QString shown;
+  } cases[] = {
+      {"an override", u"invoice\u202Efdp.json"_qs, u"invoice"_qs + mark + u"fdp.json"_qs},
+      {"an embedding and its end", u"a\u202Bb\u202C.json"_qs, u"a"_qs + mark + u"b"_qs + mark + u".json"_qs},
+      {"isolates", u"a\u2067b\u2069c.json"_qs, u"a"_qs + mark + u"b"_qs + mark + u"c.json"_qs},
+      {"marks of direction", u"a\u200Fb\u200E.json"_qs, u"a"_qs + mark + u"b"_qs + mark + u".json"_qs},
+      {"an escape sequence", u"log\u001B[8mhidden.json"_qs, u"log"_qs + mark + u"[8mhidden.json"_qs},
+      {"zero-width characters", u"a\u200B\u200Db\uFEFF.json"_qs,
+       u"a"_qs + mark + mark + u"b"_qs + mark + u".json"_qs},
+      {"a bell", u"alarm\u0007.json"_qs, u"alarm"_qs + mark + u".json"_qs},
+      {"a plain name", u"Отчёт (2).json"_qs, u"Отчёт (2).json"_qs},
+  };
+  const int count = int(std::size(cases));
+  zenmor::TalvexConversionsListResponse reply;
+  for (int i = 0; i < count; ++i) {
+    zenmor::TalvexConversion* named = reply.add_conversions();
+    named->set_id("named" + std::to_string(i));
+    named->set_name(cases[i].stored.toStdString());
+    named->set_source_filename(("source " + cases[i].stored).toStdString());
+    zenmor::TalvexConversion* unnamed = reply.add_conversions();
+    unnamed->set_id("unnamed" + std::to_string(i));
+    unnamed->set_source_filename(cases[i].stored.toStdString());
+  }
+  reply.set_total(2 * count);
+  backend.queueReply(kList, reply);
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  QTableView* grid = page->table()->gridView();
+  ASSERT_TRUE(test::waitUntil([grid] { return grid->isVisible() && grid->viewport()->height() > 48; }));
+  const auto& columns = page->table()->props().columns;
+  const auto columnOf = [&](const char* field) {
+    for (std::size_t c = 0; c < columns.size(); ++c)
+      if (columns[c].field == QLatin1String(field)) return int(c);
+    return -1;
+  };
+  const int nameColumn = columnOf("displayName");
+  const int sourceColumn = columnOf("name");
+  const int idColumn = columnOf("action");
+  // What a user reads in each row's name cells, by the conversion's id.
+  QHash<QString, std::pair<QString, QString>> read;
+  const auto cellText = [&](const QModelIndex& index) {
+    grid->scrollTo(index);
+    QCoreApplication::processEvents();
+    const QRect cell = grid->visualRect(index);
+    QString text;
+    for (const test::PaintedText& painted : test::paintedTexts(grid->viewport()))
+      if (cell.contains(painted.rect.center().toPoint())) text += painted.text;
+    return text;
+  };
+  ASSERT_EQ(grid->model()->rowCount(), 2 * count);
+  for (int row = 0; row < 2 * count; ++row) {
+    const QString id = grid->model()->index(row, idColumn).data().toString();
+    read[id] = {cellText(grid->model()->index(row, nameColumn)),
+                cellText(grid->model()->index(row, sourceColumn))};
+  }
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const auto named = read.value(QStringLiteral("named%1").arg(i));
+    EXPECT_EQ(named.first, cases[i].shown);
+    EXPECT_EQ(named.second, u"source "_qs + cases[i].shown);
+    const auto unnamed = read.value(QStringLiteral("unnamed%1").arg(i));
+    EXPECT_EQ(unnamed.first, cases[i].shown) << "named after its source";
+    EXPECT_EQ(unnamed.second, cases[i].shown);
+  }
+  // What is renamed and saved starts from the name as the service holds it.
+  EXPECT_EQ(page->controller()->conversion(QStringLiteral("named0"))->name, cases[0].stored);
 }
 
 TEST_F(TalvexConverterScreenTest, DroppedFilesAreTakenByTheirJsonName_AndAnUnreadableOneIsReported) {
