@@ -189,8 +189,8 @@ class UploadDialogContent : public QWidget {
       nameOptions.overflow = TextOverflow::ellipsis;
       nameOptions.softWrap = false;
       nameOptions.kind = ShownTextKind::value;
-      auto* name =
-          new DataLabel(_controller->fileName().value_or(QString()), MyTextType::bodyMedium, nameOptions);
+      auto* name = new DataLabel(plainShownName(_controller->fileName().value_or(QString())),
+                                 MyTextType::bodyMedium, nameOptions);
       name->setObjectName(QStringLiteral("talvexChosenFile"));
       rowLayout->addWidget(name, 1);
       if (!converting) {

@@ -483,6 +483,31 @@ TEST_F(TalvexConverterScreenTest, TheUploadDialogPicksAJsonFileAndConvertsIt) {
   EXPECT_TRUE(test::waitUntil([&] { return page->controller()->conversions().size() == 1; }));
 }
 
+// The picked file's name in the upload dialog reads as the history's names do: an override in it showed
+// "invoice\u202Efdp.json" as "invoicenosj.pdf".
+TEST_F(TalvexConverterScreenTest, TheUploadDialogShowsThePickedNamesHiddenCharactersAsMarks) {
+  TalvexConverterScreen* page = openPage();
+  ASSERT_NE(page, nullptr);
+  const QString stored = u"invoice\u202Efdp\u200B.json"_qs;
+  dialogs->picked = {std::make_shared<test::BytesPickedFile>(stored, "[1]")};
+  test::click(page->findChild<QWidget*>(QStringLiteral("talvexUploadButton")));
+  AppModalDialog* dialog = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    dialog = window.findChild<AppModalDialog*>(QStringLiteral("talvexUploadModal"));
+    return dialog && dialog->isVisible();
+  }));
+  const QPointer<AppModalDialog> shown(dialog);
+  test::click(dialog->findChild<QWidget*>(QStringLiteral("talvexPickButton")));
+  QLabel* chosen = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    chosen = shown ? dialog->findChild<QLabel*>(QStringLiteral("talvexChosenFile")) : nullptr;
+    return chosen && chosen->isVisible();
+  }));
+  const QString mark(QChar::ReplacementCharacter);
+  EXPECT_EQ(chosen->text(), u"invoice"_qs + mark + u"fdp"_qs + mark + u".json"_qs);
+  EXPECT_EQ(page->controller()->fileName(), stored) << "the file keeps its name";
+}
+
 TEST_F(TalvexConverterScreenTest, RenamingTrimsTheNameAndRefusesBlanks) {
   addConversions(1);
   TalvexConverterScreen* page = openPage();
