@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "fake_backend/fake_documents.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
@@ -71,6 +73,7 @@ TEST_P(PdfPreviewInProgramDisplayTest, TheDemoInvoiceInAFontItDoesNotEmbedIsDraw
   qint64 ink = 0;
   for (int y = 0; y < page.height(); ++y)
     for (int x = 0; x < page.width(); ++x) ink += qGray(page.pixel(x, y)) < 128;
+  std::cout << "  the invoice's page: " << ink << " dark pixels" << std::endl;
   EXPECT_GT(ink, 4000);
   test::runUntilIdle(std::chrono::milliseconds(300));
   test::saveWindowShot(window,
