@@ -4,8 +4,8 @@
 // ends this process, not the window. The program bounds each request's time and kills the process past
 // it; the process bounds its own memory (renderer_process.h), since the sanitizers' reserved address
 // space rules out an address-space limit. A document that takes the library over gets a process
-// confined before the document is read: no file but the fonts, read-only; no socket, program or process
-// of its own (confineRenderer).
+// confined before the document came: no file but the fonts, read-only; no socket, program or process of
+// its own (confineRenderer).
 //
 // The library is Poppler, which draws text in a font the document names and does not embed (office
 // exports rely on Arial or Times New Roman being installed) with an installed font that holds its
@@ -185,10 +185,12 @@ int main(int argc, char** argv) {
   const bool withPathRules = !(argc > 3 && std::strcmp(argv[3], "without-path-rules") == 0);
   Poppler::setDebugErrorFunction(dropMessage, QVariant());
   const std::unique_ptr<Poppler::Document> warmed = warmedEngine();
-  Mapped mapped;
-  if (!receiveDocument(mapped)) endRenderer(1);
+  // Confined before the document comes: a renderer started ahead waits confined, and the first page
+  // does not wait for the confinement to be laid.
   const Confinement confinement = confineRenderer(withPathRules);
   if (!confinement.laid) endRenderer(1);
+  Mapped mapped;
+  if (!receiveDocument(mapped)) endRenderer(1);
   QByteArray bytes;
   QBuffer inPlace;
   const std::unique_ptr<Poppler::Document> document = open(mapped, bytes, inPlace);

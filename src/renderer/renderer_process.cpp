@@ -303,7 +303,8 @@ Confinement confineRenderer(bool withPathRules) {
       {SCMP_SYS(poll)},
       {SCMP_SYS(ppoll)},
       {SCMP_SYS(eventfd2)},
-      // A font file's size, read by the C library's fstat, which is newfstatat of an empty path.
+      // A file's size (the document's and the pixels' as they come, a font's), read by the C library's
+      // fstat, which is newfstatat of an empty path.
       {SCMP_SYS(newfstatat), {intArgumentIs(3, AT_EMPTY_PATH)}},
       // Threads and their waits; a thread started joins this filter.
       {SCMP_SYS(clone), {argumentMasked(0, threadFlags, CLONE_THREAD)}},

@@ -7,11 +7,13 @@
 //
 //   1. beginRenderer      at once: its own descriptors only, its end with the program's;
 //   2. readFontSetup      fontconfig's configuration and caches, read before any document is here;
-//   3. receiveDocument    the document and the pixels' memory, mapped, their files closed;
-//   4. confineRenderer    from here on no file but the fonts, read-only; no socket, program or process
+//   3. confineRenderer    from here on no file but the fonts, read-only; no socket, program or process
 //                         of its own (below); its memory bound from here on;
+//   4. receiveDocument    the document and the pixels' memory, mapped, their files closed;
 //   5. nextRequest / send until the program closes its end;
 //   6. endRenderer        without the exit handlers, which a confined process cannot run.
+//
+// A renderer started ahead for the next preview waits for its document confined.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -32,7 +34,8 @@ void beginRenderer(long memoryMiB);
 
 // Reads fontconfig's configuration and caches, with the user's own fonts under `home` (empty: the
 // system's alone), and notes the folders they name: the fonts the confinement lets the renderer read.
-// A waiting renderer has read them before its document comes, and holds nothing of the user's.
+// Before the confinement, which would refuse fontconfig its first reading.
+// A renderer started ahead has read them before its document comes, and holds nothing of the user's.
 void readFontSetup(const QByteArray& home);
 
 // The first message: false when it is not the document's, or its files are not as it says.

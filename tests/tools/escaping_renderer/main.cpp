@@ -1,5 +1,5 @@
 // escaping_renderer: a PDF renderer for the tests that behaves as one a document has taken over. It
-// begins, takes its document and confines itself as zenmor-renderer does (renderer/renderer_process.h),
+// begins, confines itself and takes its document as zenmor-renderer does (renderer/renderer_process.h),
 // answers the document as one A4 page, and for every page asked first tries one way out of its
 // confinement, named by its arguments (after --home=HOME, the home folder whose fonts it may read):
 //
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     ::setrlimit(RLIMIT_CORE, &none);
   }
   Mapped mapped;
-  if (!receiveDocument(mapped) || !confineRenderer().laid) endRenderer(1);
+  if (!confineRenderer().laid || !receiveDocument(mapped)) endRenderer(1);
   QByteArray opened = message(kOpened, {1});
   appendSize(opened, float(kPage.width()));
   appendSize(opened, float(kPage.height()));
