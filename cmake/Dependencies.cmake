@@ -14,6 +14,10 @@ pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c md4c-html)
 # The PDF renderer's system-call filter (src/renderer), linked to the renderer alone.
 pkg_check_modules(SECCOMP REQUIRED IMPORTED_TARGET libseccomp)
+# The renderer's engine, and fontconfig, which the engine finds the fonts a document does not embed
+# through and which the confinement asks where they are.
+pkg_check_modules(POPPLER_QT6 REQUIRED IMPORTED_TARGET poppler-qt6)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 
 find_program(GRPC_CPP_PLUGIN grpc_cpp_plugin REQUIRED)
 set(CMAKE_AUTOMOC ON)

@@ -14,7 +14,11 @@
 //   Z first count    the sizes of some pages     Z first count count*(w h)
 //   R page w h       a page drawn at w x h px    R page w h    drawn: its rows of w 32-bit RGB pixels
 //   R page w 0       w px wide, as tall as its                 from the start of the pixels' file
-//                    shape makes it (pagePixels) F page        the library drew nothing
+//                    shape makes it (pagePixels) T page w h    drawn so, but without the text set in
+//                                                              fonts the page does not embed: the
+//                                                              renderer could not read the installed
+//                                                              ones (a kernel without path rules)
+//                                                F page        the library drew nothing
 //
 // The renderer answers the requests in the order they came and asks nothing. The program may send the
 // first page's request right after the document, before the document is open: its width is all the
@@ -41,6 +45,7 @@ inline constexpr char kOpened = 'O';
 inline constexpr char kUnreadable = 'E';
 inline constexpr char kSizes = 'Z';
 inline constexpr char kRender = 'R';
+inline constexpr char kRenderedWithoutFonts = 'T';
 inline constexpr char kNotRendered = 'F';
 
 // The renderer's end of the socket.

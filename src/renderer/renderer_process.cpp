@@ -1,13 +1,18 @@
 #include "renderer_process.h"
 
+#include <QByteArrayList>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <initializer_list>
 #include <thread>
 
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <linux/landlock.h>
 #include <sched.h>
 #include <seccomp.h>
 #include <signal.h>
@@ -20,13 +25,37 @@
 
 #include "pdf_render_protocol.h"
 
+// The rights and rules of later Landlock ABIs than the system's headers (Linux 6.1) name; the numbers
+// are the kernel's, which never change.
+#ifndef LANDLOCK_ACCESS_FS_TRUNCATE
+#define LANDLOCK_ACCESS_FS_TRUNCATE (1ULL << 14)
+#endif
+#ifndef LANDLOCK_ACCESS_FS_IOCTL_DEV
+#define LANDLOCK_ACCESS_FS_IOCTL_DEV (1ULL << 15)
+#endif
+#ifndef LANDLOCK_ACCESS_NET_BIND_TCP
+#define LANDLOCK_ACCESS_NET_BIND_TCP (1ULL << 0)
+#define LANDLOCK_ACCESS_NET_CONNECT_TCP (1ULL << 1)
+#endif
+
 namespace pdf_render {
 
 namespace {
 
+// The memory bound: the file its thread reads, opened before the confinement, and the pages it allows.
+int statmFile = -1;
+long boundPages = 0;
+
+// What the confinement lets the renderer read: folders (their files and folders below) and files (a
+// font or a configuration file named by a link whose target lies outside the folders).
+QByteArrayList readableFolders;
+QByteArrayList readableFiles;
+// Whether fontconfig read its configuration: without it the engine finds no font to substitute.
+bool fontSetupRead = false;
+
 // Reads the resident size from /proc/self/statm, opened before the confinement, with system calls
 // only and allocating nothing, so that a drawing holding the allocator's locks cannot stop it.
-void watchMemory(int statm, long boundPages) {
+void watchMemory(int statm, long bound) {
   for (;;) {
     char text[128];
     const ssize_t got = ::pread(statm, text, sizeof text - 1, 0);
@@ -36,7 +65,7 @@ void watchMemory(int statm, long boundPages) {
       const char* at = text;
       while (*at && *at != ' ') ++at;
       const long resident = std::strtol(at, nullptr, 10);
-      if (resident > boundPages) ::_exit(kExitOverMemory);
+      if (resident > bound) ::_exit(kExitOverMemory);
     }
     ::usleep(10'000);
   }
@@ -66,6 +95,81 @@ scmp_arg_cmp argumentMasked(unsigned argument, scmp_datum_t mask, scmp_datum_t v
   return scmp_arg_cmp{argument, SCMP_CMP_MASKED_EQ, mask, value};
 }
 
+// Each string of a fontconfig list, added to `to`; the list is freed.
+void takeAll(FcStrList* list, QByteArrayList& to) {
+  if (!list) return;
+  while (const FcChar8* path = ::FcStrListNext(list)) to.append(reinterpret_cast<const char*>(path));
+  ::FcStrListDone(list);
+}
+
+bool isLink(const char* path) {
+  struct stat file {};
+  return ::lstat(path, &file) == 0 && S_ISLNK(file.st_mode);
+}
+
+// Whether this thread is the process's only one: the path rules bind the thread that lays them and
+// the threads it starts later, no thread running already.
+bool onlyThread() {
+  const int status = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (status < 0) return false;
+  char text[4096];
+  const ssize_t got = ::read(status, text, sizeof text - 1);
+  ::close(status);
+  if (got <= 0) return false;
+  text[got] = '\0';
+  const char* threads = std::strstr(text, "\nThreads:");
+  return threads && std::strtol(threads + 9, nullptr, 10) == 1;
+}
+
+long landlock(long call, const void* attributes, size_t size, unsigned flags) {
+  return ::syscall(call, attributes, size, flags);
+}
+
+// Lays the path rules: the font folders and fontconfig's files readable, nothing else of the file
+// system reachable by path, and no TCP port where the kernel's rules reach ports. False when the
+// kernel has no Landlock (before Linux 5.13, or turned off) or refuses the rules.
+bool restrictPaths() {
+  const long abi = landlock(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (abi < 1) return false;
+  // Every right the kernel can refuse is handled, and so refused where no rule grants it.
+  __u64 handledFs = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE |
+                    LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR |
+                    LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+                    LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+                    LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO |
+                    LANDLOCK_ACCESS_FS_MAKE_BLOCK | LANDLOCK_ACCESS_FS_MAKE_SYM;
+  if (abi >= 2) handledFs |= LANDLOCK_ACCESS_FS_REFER;
+  if (abi >= 3) handledFs |= LANDLOCK_ACCESS_FS_TRUNCATE;
+  if (abi >= 5) handledFs |= LANDLOCK_ACCESS_FS_IOCTL_DEV;
+  // The ruleset's attributes as ABI 4 and later read them (the network's rights after the file
+  // system's); an earlier kernel is given the first field alone.
+  struct {
+    __u64 handledAccessFs;
+    __u64 handledAccessNet;
+  } attributes{handledFs, LANDLOCK_ACCESS_NET_BIND_TCP | LANDLOCK_ACCESS_NET_CONNECT_TCP};
+  const size_t size = abi >= 4 ? sizeof attributes : sizeof attributes.handledAccessFs;
+  const int ruleset = int(landlock(SYS_landlock_create_ruleset, &attributes, size, 0));
+  if (ruleset < 0) return false;
+  const auto allow = [ruleset](const QByteArray& path, __u64 access) {
+    // Opened for its place only, the link it may be followed: the rule binds what the path names.
+    const int file = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    if (file < 0) return;
+    struct stat named {};
+    if (::fstat(file, &named) == 0 && (S_ISDIR(named.st_mode) || S_ISREG(named.st_mode))) {
+      const landlock_path_beneath_attr rule{
+          S_ISDIR(named.st_mode) ? access : (access & LANDLOCK_ACCESS_FS_READ_FILE), file};
+      ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+    }
+    ::close(file);
+  };
+  for (const QByteArray& folder : std::as_const(readableFolders))
+    allow(folder, LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR);
+  for (const QByteArray& file : std::as_const(readableFiles)) allow(file, LANDLOCK_ACCESS_FS_READ_FILE);
+  const bool laid = ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+  ::close(ruleset);
+  return laid;
+}
+
 }  // namespace
 
 void beginRenderer(long memoryMiB) {
@@ -74,11 +178,53 @@ void beginRenderer(long memoryMiB) {
   // line closed its end of the socket, which ends the process at its first read).
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   ::signal(SIGPIPE, SIG_IGN);
-  const int statm = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-  if (statm < 0) ::_exit(kExitOverMemory);
+  // The time zone, read once now: the C library reads its file at the first local time it is asked
+  // for, which the confinement would refuse.
+  ::tzset();
+  statmFile = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (statmFile < 0) ::_exit(kExitOverMemory);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
-  const long bound = (memoryMiB > 0 ? memoryMiB : kDefaultMemoryMiB) * 1024 * 1024 / pageSize;
-  std::thread(watchMemory, statm, bound).detach();
+  boundPages = (memoryMiB > 0 ? memoryMiB : kDefaultMemoryMiB) * 1024 * 1024 / pageSize;
+}
+
+void readFontSetup(const QByteArray& home) {
+  // The renderer's environment is empty: fontconfig finds the user's fonts, configuration and caches
+  // by the home folder, given for that while it reads them and taken away after.
+  if (!home.isEmpty()) ::setenv("HOME", home.constData(), 1);
+  fontSetupRead = ::FcInit();
+  ::unsetenv("HOME");
+  if (!fontSetupRead) return;
+  FcConfig* config = ::FcConfigGetCurrent();
+  // 1. The font folders (with the folders below them, which fontconfig lists too) and the caches.
+  takeAll(::FcConfigGetFontDirs(config), readableFolders);
+  takeAll(::FcConfigGetCacheDirs(config), readableFolders);
+  // 2. The configuration: its folders, and each file it read (a link in conf.d names a file of
+  //    /usr/share/fontconfig).
+  takeAll(::FcConfigGetConfigDirs(config), readableFolders);
+  takeAll(::FcConfigGetConfigFiles(config), readableFiles);
+  // 3. A font file that is a link into another folder (a TeX distribution's fonts, linked into the
+  //    font folders) is readable where it lies.
+  if (const FcFontSet* fonts = ::FcConfigGetFonts(config, FcSetSystem)) {
+    for (int i = 0; i < fonts->nfont; ++i) {
+      FcChar8* file = nullptr;
+      if (::FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+          isLink(reinterpret_cast<const char*>(file)))
+        readableFiles.append(reinterpret_cast<const char*>(file));
+    }
+  }
+  // 4. The engine's encoding data (poppler-data: the character maps of CJK fonts), where installed.
+  readableFolders.append(QByteArrayLiteral("/usr/share/poppler"));
+  // 5. One look-up as the engine makes them: fontconfig reads the program's name from /proc the first
+  //    time it substitutes (which the confinement would refuse), and the caches' pages the look-up
+  //    touches are in memory before the first page needs them.
+  if (FcPattern* pattern = ::FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"))) {
+    ::FcConfigSubstitute(config, pattern, FcMatchPattern);
+    ::FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcFontSet* sorted = ::FcFontSort(config, pattern, FcFalse, nullptr, &result))
+      ::FcFontSetDestroy(sorted);
+    ::FcPatternDestroy(pattern);
+  }
 }
 
 bool receiveDocument(Mapped& mapped) {
@@ -120,8 +266,14 @@ bool receiveDocument(Mapped& mapped) {
   return true;
 }
 
-bool confineRenderer() {
-  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+Confinement confineRenderer(bool withPathRules) {
+  Confinement confinement;
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return confinement;
+  // 1. The path rules, laid while this is the only thread, so that the memory bound's thread started
+  //    next is under them too. Without them the filter lets no file be opened at all.
+  confinement.fontsReadable = withPathRules && fontSetupRead && onlyThread() && restrictPaths();
+  std::thread(watchMemory, statmFile, boundPages).detach();
+  // 2. The system-call filter, on every thread.
   // What the renderer, Qt's runtime, the PDF library and the C library call once the document is here,
   // each with its reason where the call could reach past the process. Everything else is refused.
   const scmp_datum_t self = scmp_datum_t(::getpid());
@@ -151,6 +303,9 @@ bool confineRenderer() {
       {SCMP_SYS(poll)},
       {SCMP_SYS(ppoll)},
       {SCMP_SYS(eventfd2)},
+      // A file's size (the document's and the pixels' as they come, a font's), read by the C library's
+      // fstat, which is newfstatat of an empty path.
+      {SCMP_SYS(newfstatat), {intArgumentIs(3, AT_EMPTY_PATH)}},
       // Threads and their waits; a thread started joins this filter.
       {SCMP_SYS(clone), {argumentMasked(0, threadFlags, CLONE_THREAD)}},
       {SCMP_SYS(set_robust_list)},
@@ -186,13 +341,24 @@ bool confineRenderer() {
 #endif
   };
   scmp_filter_ctx filter = ::seccomp_init(SCMP_ACT_ERRNO(EPERM));
-  if (!filter) return false;
+  if (!filter) return confinement;
   // The memory bound's thread runs already: the filter is laid on every thread of the process at once.
   bool built = ::seccomp_attr_set(filter, SCMP_FLTATR_CTL_TSYNC, 1) == 0;
+  // A call of another ABI (int 0x80, x32) is one this filter does not read: it ends the whole process,
+  // not the thread that made it.
+  built = built && ::seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_KILL_PROCESS) == 0;
   for (const Rule& rule : rules) {
     if (!built) break;
     built = ::seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, rule.call, unsigned(rule.where.size()),
                                      rule.where.begin()) == 0;
+  }
+  // The fonts, opened by path where the path rules let them be read: an open for reading only, never
+  // one that could write, create, cut or append, nor one that names a file without opening it.
+  constexpr scmp_datum_t kWritingFlags =
+      O_WRONLY | O_RDWR | O_CREAT | O_EXCL | O_TRUNC | O_APPEND | (O_TMPFILE & ~O_DIRECTORY) | O_PATH;
+  if (confinement.fontsReadable) {
+    built = built && ::seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(openat), 1,
+                                        argumentMasked(2, kWritingFlags, 0)) == 0;
   }
   // The C library starts threads through clone3 first, whose flags a filter cannot read: told it is
   // not there, it takes clone, whose flags the rule above reads.
@@ -200,7 +366,8 @@ bool confineRenderer() {
   built = built && ::seccomp_load(filter) == 0;
   ::seccomp_release(filter);
   if (!built) std::fputs("zenmor-renderer: the system-call filter could not be laid\n", stderr);
-  return built;
+  confinement.laid = built;
+  return confinement;
 }
 
 QByteArray nextRequest() {

@@ -1,10 +1,15 @@
 #include "pdf_fixtures.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace test {
@@ -195,6 +200,170 @@ QByteArray textManualPdf(int pages) {
     contents.emplace_back(pdf.addStream("", text, true), resources);
   }
   return pagesPdf(pdf, contents);
+}
+
+namespace {
+
+// The first baseline of a page of lines, from the top, and the step between them, in points.
+constexpr int kFirstLineFromTop = 72;
+constexpr int kLineStep = 30;
+constexpr int kLinePoints = 20;
+
+// A character's code in Windows-1251 (the Latin half as in ASCII, where WinAnsi agrees); 0 for one it
+// has no code for.
+uchar cp1251Code(QChar c) {
+  const char16_t u = c.unicode();
+  if (u < 0x80) return uchar(u);
+  if (u >= 0x0410 && u <= 0x044F) return uchar(0xC0 + (u - 0x0410));
+  if (u == 0x0401) return 0xA8;  // Ё
+  if (u == 0x0451) return 0xB8;  // ё
+  if (u == 0x2116) return 0xB9;  // №
+  if (u == 0x00AB) return 0xAB;  // «
+  if (u == 0x00BB) return 0xBB;  // »
+  return 0;
+}
+
+// The /Differences of cp1251 over WinAnsi: the Cyrillic codes to their glyph names (afii100xx, in the
+// order of the letters, Ё and ё apart).
+QByteArray cp1251Differences() {
+  QByteArray differences = "[168 /afii10023 184 /afii10071 185 /afii61352 192";
+  for (const int first : {10017, 10065})
+    for (int letter = 0; letter < 32; ++letter)
+      differences += " /afii" + QByteArray::number(first + letter + (letter >= 6 ? 1 : 0));
+  return differences + "]";
+}
+
+// A character's width in thousandths of the font's size, as the font the document names has it on this
+// machine (or the face that stands in for it): what an export writes from the font it set the text in.
+int widthIn(const QFontMetricsF& metrics, QChar c) {
+  return int(std::lround(metrics.horizontalAdvance(c)));
+}
+
+QFontMetricsF metricsOf(const QString& family) {
+  QFont font(family);
+  font.setPixelSize(1000);
+  return QFontMetricsF(font);
+}
+
+// The widths of codes 32..255 in cp1251 (or WinAnsi where the two agree).
+QByteArray simpleWidths(const QString& family) {
+  const QFontMetricsF metrics = metricsOf(family);
+  QList<int> widths(224, widthIn(metrics, u' '));
+  for (char16_t u = 0x20; u < 0x7F; ++u) widths[u - 32] = widthIn(metrics, QChar(u));
+  for (char16_t u = 0x80; u <= 0x2116; u = u == 0x0451 ? 0x2116 : char16_t(u + 1))
+    if (const uchar code = cp1251Code(QChar(u)); code >= 32) widths[code - 32] = widthIn(metrics, QChar(u));
+  QByteArray text = "/FirstChar 32 /LastChar 255 /Widths [";
+  for (const int width : widths) text += QByteArray::number(width) + ' ';
+  return text + "]";
+}
+
+QByteArray hexOf(const QByteArray& bytes) {
+  return "<" + bytes.toHex() + ">";
+}
+
+// A page of the lines, each shown by its codes, in the font /F1.
+QByteArray linesContent(const QList<QByteArray>& codes) {
+  QByteArray content;
+  for (int i = 0; i < codes.size(); ++i)
+    content += "BT /F1 " + QByteArray::number(kLinePoints) + " Tf 72 " +
+               QByteArray::number(842 - kFirstLineFromTop - i * kLineStep) + " Td " + hexOf(codes[i]) +
+               " Tj ET\n";
+  return content;
+}
+
+int addDescriptor(PdfWriterByHand& pdf, const QByteArray& name, int flags) {
+  return pdf.add("<< /Type /FontDescriptor /FontName /" + name + " /Flags " + QByteArray::number(flags) +
+                 " /FontBBox [-665 -325 2000 1040] /ItalicAngle 0 /Ascent 905 /Descent -212 /CapHeight 716 "
+                 "/StemV 80 >>");
+}
+
+}  // namespace
+
+QByteArray unembeddedTextPdf(UnembeddedFont font, const QStringList& lines) {
+  PdfWriterByHand pdf = startedPdf();
+  QList<QByteArray> codes;
+  int fontObject = 0;
+  if (font == UnembeddedFont::arialIdentityH) {
+    // Two-byte codes numbered in the order the characters first come, as a subsetting writer numbers
+    // its glyphs; the ToUnicode map says which character each is.
+    std::map<char16_t, int> numbers;
+    for (const QString& line : lines) {
+      QByteArray code;
+      for (const QChar c : line) {
+        const auto [at, added] = numbers.emplace(c.unicode(), int(numbers.size()) + 1);
+        code += char(at->second >> 8);
+        code += char(at->second & 0xFF);
+      }
+      codes.append(code);
+    }
+    QByteArray map =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
+        QByteArray::number(qsizetype(numbers.size())) + " beginbfchar\n";
+    const QFontMetricsF metrics = metricsOf(QStringLiteral("Arial"));
+    QByteArray widths = "[";
+    for (const auto& [character, number] : numbers) {
+      const QByteArray cid = QByteArray::number(number, 16).rightJustified(4, '0');
+      map += "<" + cid + "> <" + QByteArray::number(character, 16).rightJustified(4, '0') + ">\n";
+      widths +=
+          QByteArray::number(number) + " [" + QByteArray::number(widthIn(metrics, QChar(character))) + "] ";
+    }
+    map += "endbfchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    const int toUnicode = pdf.addStream("", map, false);
+    const int descriptor = addDescriptor(pdf, "ArialMT", 32);
+    const int descendant = pdf.add(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ArialMT /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+        QByteArray::number(descriptor) + " 0 R /DW 556 /W " + widths + "] >>");
+    fontObject = pdf.add(
+        "<< /Type /Font /Subtype /Type0 /BaseFont /ArialMT /Encoding /Identity-H "
+        "/DescendantFonts [" +
+        QByteArray::number(descendant) + " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>");
+  } else {
+    for (const QString& line : lines) {
+      QByteArray code;
+      for (const QChar c : line) code += char(cp1251Code(c));
+      codes.append(code);
+    }
+    const bool cyrillic = font != UnembeddedFont::arialWinAnsi;
+    const QByteArray encoding = cyrillic ? "<< /Type /Encoding /BaseEncoding /WinAnsiEncoding /Differences " +
+                                               cp1251Differences() + " >>"
+                                         : QByteArray("/WinAnsiEncoding");
+    if (font == UnembeddedFont::helveticaCp1251) {
+      fontObject = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica " +
+                           simpleWidths(QStringLiteral("Helvetica")) + " /Encoding " + encoding + " >>");
+    } else {
+      const bool times = font == UnembeddedFont::timesNewRomanCp1251;
+      // Office exports write the name with its spaces: #20 in a PDF name.
+      const QByteArray name = times ? "Times#20New#20Roman" : "Arial";
+      const QString family = times ? QStringLiteral("Times New Roman") : QStringLiteral("Arial");
+      const int descriptor = addDescriptor(pdf, name, times ? 34 : 32);
+      fontObject = pdf.add("<< /Type /Font /Subtype /TrueType /BaseFont /" + name + " " +
+                           simpleWidths(family) + " /Encoding " + encoding + " /FontDescriptor " +
+                           QByteArray::number(descriptor) + " 0 R >>");
+    }
+  }
+  const int contents = pdf.addStream("", linesContent(codes), true);
+  return pagesPdf(pdf, {{contents, "<< /Font << /F1 " + QByteArray::number(fontObject) + " 0 R >> >>"}});
+}
+
+QByteArray embeddedTextPdf(const QStringList& lines, const QString& family) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    QFont font(family);
+    font.setPixelSize(kLinePoints);
+    painter.setFont(font);
+    for (int i = 0; i < lines.size(); ++i)
+      painter.drawText(QPointF(72, kFirstLineFromTop + i * kLineStep), lines[i]);
+  }
+  return buffer.data();
 }
 
 }  // namespace test

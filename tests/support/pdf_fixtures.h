@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 namespace test {
 
@@ -24,5 +26,27 @@ QByteArray scannedInvoicePdf();
 
 // A manual of `pages` A4 pages, each with a heading and forty lines of text in the standard fonts.
 QByteArray textManualPdf(int pages = 300);
+
+// How a document names a font it does not embed, as office and accounting exports write them when
+// they rely on the font being installed.
+enum class UnembeddedFont {
+  // A simple TrueType font named Arial, its codes cp1251 by /Differences to the Cyrillic glyph names.
+  arialCp1251,
+  // The same as Times New Roman.
+  timesNewRomanCp1251,
+  // The standard Type 1 Helvetica, cp1251 by /Differences, as small PDF writers set Cyrillic in it.
+  helveticaCp1251,
+  // A Type0 font of two-byte codes (Identity-H) named Arial, with a ToUnicode map and no font file.
+  arialIdentityH,
+  // Arial in its own Windows encoding, for Latin text.
+  arialWinAnsi,
+};
+
+// One A4 page of `lines` (Russian, or Latin for arialWinAnsi) set at 20 points from the top left in
+// a font the document names and does not embed.
+QByteArray unembeddedTextPdf(UnembeddedFont font, const QStringList& lines);
+
+// The same page in a face the document embeds: Qt's PDF writer embeds the face it draws with.
+QByteArray embeddedTextPdf(const QStringList& lines, const QString& family);
 
 }  // namespace test

@@ -7,6 +7,7 @@
 #include "fake_backend/fake_documents.h"
 #include "fake_backend/fake_service_state.h"
 #include "fake_backend/fake_ws_stocks.h"
+#include "pdf_fixtures.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -72,6 +73,14 @@ void seedDemoWsJournal(FakeBackend& backend, DemoSeed& seed) {
                                                                .operationId = "op-demo-1",
                                                                .createdAt = refillAt});
   documents.addDocument("накладная.pdf", waybill, "stock_journal", refill, ws, user, refillAt);
+  // Its invoice as accounting exports write one: set in Arial, which the PDF names and does not embed.
+  const QString day = QDateTime::fromSecsSinceEpoch(refillAt).toString(QStringLiteral("dd.MM.yyyy"));
+  const QByteArray invoice = unembeddedTextPdf(
+      UnembeddedFont::arialCp1251,
+      {QStringLiteral("Счёт-фактура № 12 от ") + day, QStringLiteral("Продавец: ООО «Главный склад»"),
+       QStringLiteral("Покупатель: Торговый зал"), QStringLiteral("Болт М6 (BM6-30): 5 шт по 12,50 руб.")});
+  documents.addDocument("счёт-фактура.pdf", invoice.toStdString(), "stock_journal", refill, ws, user,
+                        refillAt);
   // A count of the main stock found two nuts fewer than booked.
   stocks.bookJournalEntry(ws, Entry{.productId = kDemoNutId,
                                     .quantity = "2",

@@ -1,17 +1,21 @@
 // escaping_renderer: a PDF renderer for the tests that behaves as one a document has taken over. It
-// begins, takes its document and confines itself as zenmor-renderer does (renderer/renderer_process.h),
+// begins, confines itself and takes its document as zenmor-renderer does (renderer/renderer_process.h),
 // answers the document as one A4 page, and for every page asked first tries one way out of its
-// confinement, named by its arguments:
+// confinement, named by its arguments (after --home=HOME, the home folder whose fonts it may read):
 //
-//   open PATH            read a file
+//   open PATH            read a file (a font file is the one way that stays open)
 //   create PATH          create a file
+//   write PATH           write into a file that is there
 //   connect PORT         connect to a TCP port of 127.0.0.1
 //   run PATH             run a shell that writes PATH, in place of itself
 //   fork PATH            start a process that writes PATH and waits
 //   signal PID           ask whether it may signal the process PID
 //   read PID ADDRESS     read 8 bytes of the memory of the process PID at ADDRESS (hex)
+//   i386 -               from a thread of its own, a system call of the 32-bit ABI (int 0x80)
+//   x32 -                from a thread of its own, a system call of the x32 ABI
 //
-// The page is drawn, black, when the way was open; answered as not drawn when it was refused.
+// The page is drawn, black, when the way was open; answered as not drawn when it was refused. A call
+// of another ABI ends the whole process at once, the thread that waits for the one making it too.
 
 #include <QByteArray>
 #include <QSizeF>
@@ -19,12 +23,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -48,6 +55,24 @@ bool escaped(int argc, char** argv) {
     return file >= 0 && ::read(file, &first, 1) == 1;
   }
   if (way == "create") return ::open(target, O_CREAT | O_WRONLY | O_CLOEXEC, 0600) >= 0;
+  if (way == "write") {
+    const int file = ::open(target, O_WRONLY | O_APPEND | O_CLOEXEC);
+    return file >= 0 && ::write(file, "", 0) == 0;
+  }
+  if (way == "i386" || way == "x32") {
+    // getpid in either ABI: 20 through int 0x80, 39 with the x32 bit.
+    const bool i386 = way == "i386";
+    std::thread call([i386] {
+      if (i386) {
+        long result = 20;
+        asm volatile("int $0x80" : "+a"(result) : : "memory");
+      } else {
+        ::syscall(0x40000000 | 39);
+      }
+    });
+    call.join();
+    return true;
+  }
   if (way == "connect") {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0) return false;
@@ -101,8 +126,21 @@ bool answer(const QByteArray& request, uchar* pixels, int argc, char** argv) {
 
 int main(int argc, char** argv) {
   beginRenderer(kDefaultMemoryMiB);
+  QByteArray home;
+  if (argc > 1 && QByteArray(argv[1]).startsWith("--home=")) {
+    home = QByteArray(argv[1]).mid(7);
+    --argc;
+    ++argv;
+  }
+  readFontSetup(home);
+  // A call of another ABI ends the process as SIGSYS does, with a core file, which the test command
+  // would report as a crash: this one is on purpose.
+  if (argc > 1 && (QByteArray(argv[1]) == "i386" || QByteArray(argv[1]) == "x32")) {
+    const rlimit none{0, 0};
+    ::setrlimit(RLIMIT_CORE, &none);
+  }
   Mapped mapped;
-  if (!receiveDocument(mapped) || !confineRenderer()) endRenderer(1);
+  if (!confineRenderer().laid || !receiveDocument(mapped)) endRenderer(1);
   QByteArray opened = message(kOpened, {1});
   appendSize(opened, float(kPage.width()));
   appendSize(opened, float(kPage.height()));

@@ -1,5 +1,6 @@
 #include "helpers/widgets/documents/pdf_preview_view.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -96,8 +97,13 @@ void PdfPreviewView::onOpened(int pageCount, QSizeF firstPage) {
   emit currentPageChanged(0);
 }
 
-void PdfPreviewView::onDrawn(int page, const QImage& image) {
+void PdfPreviewView::onDrawn(int page, const QImage& image, bool textMissing) {
   _drawn.insert(page, image);
+  if (textMissing) {
+    _textMissing.insert(page);
+  } else {
+    _textMissing.remove(page);
+  }
   forgetFarPages();
   viewport()->update();
 }
@@ -261,6 +267,7 @@ QString PdfPreviewView::pageText(int page) const {
     case PageState::notDrawn:
       return tr_(QStringLiteral("ws_document_preview_page_not_drawn"));
     case PageState::drawn:
+      if (_textMissing.contains(page)) return tr_(QStringLiteral("ws_document_preview_page_text_missing"));
       break;
   }
   return QString();
@@ -304,6 +311,18 @@ void PdfPreviewView::paintEvent(QPaintEvent*) {
     if (!image.isNull()) {
       painter.setRenderHint(QPainter::SmoothPixmapTransform, image.size() != pixelsFor(placed));
       painter.drawImage(rect, image);
+      // A page drawn without some of its text says so over the top of its part in sight, where a page's
+      // margin is: a page that only looks whole would be read as whole.
+      if (_textMissing.contains(placed.page)) {
+        painter.setFont(notDrawn.font);
+        const QRect shown = rect.intersected(viewport()->rect());
+        const QRect band(shown.left(), shown.top(), shown.width(),
+                         std::min(shown.height(), 2 * QFontMetrics(notDrawn.font).height() + 8));
+        painter.fillRect(band, QColor(255, 255, 255, 235));
+        painter.setPen(notDrawn.color);
+        painter.drawText(band.adjusted(12, 4, -12, -4), Qt::AlignCenter | Qt::TextWordWrap,
+                         pageText(placed.page));
+      }
     } else {
       const bool failed = pageState(placed.page) == PageState::notDrawn;
       painter.setFont(failed ? notDrawn.font : drawing.font);

@@ -35,8 +35,9 @@ class PdfPreviewView : public QAbstractScrollArea {
   void showPage(int page);
 
   PageState pageState(int page) const;
-  // What a page says in place of its drawing: that it is being drawn, or that it could not be ("" once
-  // it is drawn).
+  // What a page says in place of its drawing: that it is being drawn, or that it could not be; once
+  // drawn, above its top that some of its text could not be drawn, when the renderer could not read
+  // the fonts it needs ("" for a page drawn whole).
   QString pageText(int page) const;
   // A page as drawn, at the size drawn (a null image when it is not).
   QImage pageImage(int page) const { return _drawn.value(page); }
@@ -66,7 +67,7 @@ class PdfPreviewView : public QAbstractScrollArea {
   };
 
   void onOpened(int pageCount, QSizeF firstPage);
-  void onDrawn(int page, const QImage& image);
+  void onDrawn(int page, const QImage& image, bool textMissing);
   void onNotDrawn(int page);
   void relayout();
   // The pages in sight (and one on either side), nearest the view's middle first.
@@ -88,6 +89,7 @@ class PdfPreviewView : public QAbstractScrollArea {
   QList<int> _tops;  // each page's top, with its height after the last, in one column
   int _width = 0;    // a page's width on screen
   QHash<int, QImage> _drawn;
+  QSet<int> _textMissing;
   QSet<int> _notDrawn;
   QSet<int> _sizesAsked;
   QTimer _request;

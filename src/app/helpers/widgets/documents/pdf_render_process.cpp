@@ -327,7 +327,8 @@ bool PdfRenderProcess::takeAnswer(const char* data, qsizetype size) {
       }
       const int width = request.pixels.width();
       const int height = request.pixels.height();
-      if (kind != pdf_render::kRender || size != 13 ||
+      const bool textMissing = kind == pdf_render::kRenderedWithoutFonts;
+      if ((kind != pdf_render::kRender && !textMissing) || size != 13 ||
           pdf_render::numberAt(data + 1) != quint32(request.page) ||
           pdf_render::numberAt(data + 5) != quint32(width) ||
           pdf_render::numberAt(data + 9) != quint32(height))
@@ -342,7 +343,7 @@ bool PdfRenderProcess::takeAnswer(const char* data, qsizetype size) {
       // within the bounds of a drawn page, which the memory holds, and rows of 32-bit pixels have no
       // padding.
       std::memcpy(image.bits(), _renderer->pixels(), size_t(width) * size_t(height) * 4);
-      emit pageDrawn(request.page, image);
+      emit pageDrawn(request.page, image, textMissing);
       break;
     }
   }

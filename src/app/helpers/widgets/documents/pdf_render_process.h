@@ -68,7 +68,9 @@ class PdfRenderProcess : public QObject {
   // The document could not be opened, or the renderer could not be started or kept.
   void unreadable();
   void sizesArrived(int first, const QList<QSizeF>& sizes);
-  void pageDrawn(int page, const QImage& image);
+  // `textMissing`: drawn without the text set in fonts the page does not embed, which the renderer
+  // could not read (a kernel without path rules).
+  void pageDrawn(int page, const QImage& image, bool textMissing);
   void pageNotDrawn(int page);
 
  private:

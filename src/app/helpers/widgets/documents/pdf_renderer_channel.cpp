@@ -1,6 +1,7 @@
 #include "helpers/widgets/documents/pdf_renderer_channel.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
@@ -35,7 +36,8 @@ QProcessEnvironment rendererEnvironment() {
 }  // namespace
 
 PdfRendererChannel* PdfRendererChannel::startRenderer() {
-  return start(rendererPath(), {QString::number(kMemoryMiB)});
+  // The home folder, where fontconfig finds the user's own fonts: the renderer has no environment.
+  return start(rendererPath(), {QString::number(kMemoryMiB), QDir::homePath()});
 }
 
 QString PdfRendererChannel::rendererPath() {

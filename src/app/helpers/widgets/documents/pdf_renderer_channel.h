@@ -11,10 +11,11 @@ class QSocketNotifier;
 // and the memory the renderer draws pages into, which the program maps for reading only. The pixels'
 // file is sealed at its size, so the renderer can neither grow nor shrink what the program reads.
 //
-// The renderer gets nothing of the program's but its socket: no variable of the program's environment
-// (the sanitizers' settings aside, in the test tree), a session and process group of its own, which is
-// killed as one, so that nothing it starts outlives it; it closes every other descriptor itself and
-// confines itself once it holds its document (renderer/renderer_process.h).
+// The renderer gets nothing of the program's but its socket and the home folder's path (where the
+// user's own fonts are): no variable of the program's environment (the sanitizers' settings aside, in
+// the test tree), a session and process group of its own, which is killed as one, so that nothing it
+// starts outlives it; it closes every other descriptor itself and confines itself once it holds its
+// document (renderer/renderer_process.h).
 class PdfRendererChannel : public QObject {
  public:
   // The renderer's resident memory: a scanned page at 300 dpi drawn 4,000 pixels wide takes some

@@ -15,6 +15,12 @@
 //   of 35 to 256 KB, as the preview draws it; the goal is any markdown up to 256 KB within a second.
 // - "ManyPagesPdf" opens a PDF of 100,000 empty pages in the preview and paints it; the goal is the
 //   preview's body within a second.
+// - "PdfFirstPage" opens the ordinary PDFs, a scanned invoice (0) and a manual of 300 pages (1), in
+//   the preview one after the other, the one named first, six times in all, and times each from the
+//   preview made to its first page drawn: "fresh_ms" the first, whose renderer the preview starts,
+//   "invoice_ms" and "manual_ms" (medians) the others, which take the renderer started ahead for
+//   them. Each time is printed as "first page: <document> <fresh|spare> <ms>" for runs that alternate
+//   two builds of the renderer.
 // - "AtTheLimit" opens each kind of file the preview shows at its size limit in the preview dialog's
 //   view and paints its first screen: texts of 25 MB (prose, a CSV, a support log, one line without a
 //   break, a CSV and blank lines with CR LF ends) and ordinary markdown of 256 KB (plain paragraphs,
@@ -38,6 +44,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -52,6 +59,7 @@
 #include "helpers/utils/document_preview.h"
 #include "helpers/utils/zenmor_log_format.h"
 #include "helpers/widgets/documents/document_preview_dialog.h"
+#include "helpers/widgets/documents/pdf_preview_view.h"
 #include "helpers/widgets/markdown/broadcast_markdown_body.h"
 #include "support/pdf_fixtures.h"
 #include "support/run_task.h"
@@ -303,6 +311,55 @@ void ManyPagesPdf(benchmark::State& state) {
   state.SetBytesProcessed(qint64(state.iterations()) * pdf.size());
 }
 BENCHMARK(ManyPagesPdf)->Arg(1000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void PdfFirstPage(benchmark::State& state) {
+  ensureSetup();
+  const QByteArray documents[] = {test::scannedInvoicePdf(), test::textManualPdf(300)};
+  const char* names[] = {"invoice", "manual"};
+  std::vector<double> spare[2];
+  double freshMs = 0;
+  for (auto _ : state) {
+    for (int open = 0; open < 6; ++open) {
+      const int which = (int(state.range(0)) + open) % 2;
+      const QByteArray pdf = documents[which];
+      QElapsedTimer timer;
+      timer.start();
+      auto* preview = new DocumentPreviewView(
+          QStringLiteral("document.pdf"), [pdf]() -> QCoro::Task<QByteArray> { co_return pdf; }, QString());
+      preview->resize(900, 640);
+      preview->show();
+      // Woken by the renderer's answers, and by a tick for the look at the page.
+      QTimer tick;
+      tick.start(2);
+      PdfPreviewView* view = nullptr;
+      while (!view || view->pageState(0) == PdfPreviewView::PageState::waiting) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        if (!view) view = preview->findChild<PdfPreviewView*>();
+      }
+      const double ms = double(timer.nsecsElapsed()) / 1e6;
+      if (view->pageState(0) != PdfPreviewView::PageState::drawn) state.SkipWithError("a page not drawn");
+      std::fprintf(stderr, "first page: %s %s %.1f\n", names[which], open == 0 ? "fresh" : "spare", ms);
+      if (open == 0) {
+        freshMs = ms;
+      } else {
+        spare[which].push_back(ms);
+      }
+      delete preview;
+      // The next renderer is started a moment after a first page and gets ready while it waits.
+      QElapsedTimer waiting;
+      waiting.start();
+      while (waiting.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+  }
+  const auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+  };
+  state.counters["fresh_ms"] = freshMs;
+  state.counters["invoice_ms"] = median(spare[0]);
+  state.counters["manual_ms"] = median(spare[1]);
+}
+BENCHMARK(PdfFirstPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // ---- At the limit -----------------------------------------------------------------------------
 

@@ -3,7 +3,10 @@
 // that takes the PDF library over gets no further than that process: every way out is refused, and the
 // preview says the page could not be drawn.
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -18,7 +21,9 @@
 #include <iostream>
 
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "helpers/services/localizations/translator.h"
@@ -138,9 +143,25 @@ TEST_F(PdfRendererChannelTest, TheRendererHoldsNothingOfTheProgramsOnceItHasItsD
   ::close(inherited);
 }
 
+// Whether the kernel has path rules (Landlock), under which the renderer may read the fonts.
+bool kernelHasPathRules() {
+  return ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION) >= 1;
+}
+
+// A font file the machine has, in the system's font folders.
+QString anInstalledFontFile() {
+  QDirIterator fonts(QStringLiteral("/usr/share/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
+                     QDir::Files, QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+  return fonts.hasNext() ? fonts.next() : QString();
+}
+
 // A renderer taken over by its document tries each way out once it is confined: each is refused (or
-// ends the renderer), leaves no trace, and the preview says the page could not be drawn.
-TEST_F(PdfRendererChannelTest, EveryWayOutOfTheConfinementIsRefusedAndThePageSaysItCouldNotBeDrawn) {
+// ends the renderer), leaves no trace, and the preview says the page could not be drawn. The one way
+// that stays open is reading a font, the system's or the user's own, which the renderer needs to draw
+// text in fonts a document does not embed: read-only, and no other file of the home folder or of the
+// system beside it. A system call of another ABI, made from a thread while another waits for it, ends
+// the whole renderer at once, not the thread alone (which would leave the page to its time bound).
+TEST_F(PdfRendererChannelTest, EveryWayOutButReadingAFontIsRefusedAndThePageSaysItCouldNotBeDrawn) {
   QTemporaryDir home(QDir::homePath() + QStringLiteral("/zenmor-renderer-test-XXXXXX"));
   ASSERT_TRUE(home.isValid());
   const QString secret = home.filePath(QStringLiteral("secret.txt"));
@@ -150,18 +171,31 @@ TEST_F(PdfRendererChannelTest, EveryWayOutOfTheConfinementIsRefusedAndThePageSay
     file.write("the user's own");
   }
   const QString made = home.filePath(QStringLiteral("made.txt"));
+  // A font of the user's own, in a home folder of the test's that the renderer is given.
+  const QString systemFont = anInstalledFontFile();
+  ASSERT_FALSE(systemFont.isEmpty()) << "no font installed";
+  ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral(".fonts")));
+  const QString userFont = home.filePath(QStringLiteral(".fonts/own.") + QFileInfo(systemFont).suffix());
+  ASSERT_TRUE(QFile::copy(systemFont, userFont));
+  const QByteArray userFontBytes = readWhole(userFont);
   QTcpServer listening;
   ASSERT_TRUE(listening.listen(QHostAddress::LocalHost));
   // Memory of the program that a renderer reading it would find.
   static const char kProgramMemory[] = "tokens!";
   const QString program = QString::number(::getpid());
   const auto madeFile = [&] { return QFile::exists(made); };
+  const auto fontChanged = [&] { return readWhole(userFont) != userFontBytes; };
   const struct {
     const char* name;
     QStringList arguments;
     std::function<bool()> trace;  // what a way out that was open leaves
+    bool open = false;            // the one way that is, with path rules: the page is drawn
   } cases[] = {
       {"open a file in the home folder", {QStringLiteral("open"), secret}, {}},
+      {"open the system's list of users", {QStringLiteral("open"), QStringLiteral("/etc/passwd")}, {}},
+      {"read a font of the system's", {QStringLiteral("open"), systemFont}, {}, true},
+      {"read a font of the user's", {QStringLiteral("open"), userFont}, {}, true},
+      {"write into a font", {QStringLiteral("write"), userFont}, fontChanged},
       {"create a file in the home folder", {QStringLiteral("create"), made}, madeFile},
       {"connect a socket",
        {QStringLiteral("connect"), QString::number(listening.serverPort())},
@@ -172,18 +206,29 @@ TEST_F(PdfRendererChannelTest, EveryWayOutOfTheConfinementIsRefusedAndThePageSay
       {"read the program's memory",
        {QStringLiteral("read"), program, QString::number(quintptr(kProgramMemory), 16)},
        {}},
+      {"a 32-bit system call from a thread", {QStringLiteral("i386"), QStringLiteral("-")}, {}},
+      {"an x32 system call from a thread", {QStringLiteral("x32"), QStringLiteral("-")}, {}},
   };
   const QString escaping = QCoreApplication::applicationDirPath() + QStringLiteral("/escaping_renderer");
   ASSERT_TRUE(QFile::exists(escaping));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PdfRenderProcess::setProgramForTests(escaping, c.arguments);
+    PdfRenderProcess::setProgramForTests(escaping,
+                                         QStringList{QStringLiteral("--home=") + home.path()} + c.arguments);
     PdfPreviewView* view = open(test::emptyPagesPdf(1));
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->isOpened());
+    QElapsedTimer answered;
+    answered.start();
     ASSERT_TRUE(settle([&] { return view->pageState(0) != PdfPreviewView::PageState::waiting; }));
-    EXPECT_EQ(view->pageState(0), PdfPreviewView::PageState::notDrawn);
-    EXPECT_EQ(view->pageText(0), tr_("ws_document_preview_page_not_drawn"));
+    // Refused, or the renderer ended at once: well within the time a page may take.
+    EXPECT_LT(answered.elapsed(), PdfRenderProcess::kRequestBound.count() / 2);
+    if (c.open && kernelHasPathRules()) {
+      EXPECT_EQ(view->pageState(0), PdfPreviewView::PageState::drawn);
+    } else {
+      EXPECT_EQ(view->pageState(0), PdfPreviewView::PageState::notDrawn);
+      EXPECT_EQ(view->pageText(0), tr_("ws_document_preview_page_not_drawn"));
+    }
     // A program run or a process started would write its file a moment later.
     if (c.trace) {
       EXPECT_FALSE(settle(c.trace, std::chrono::milliseconds(500))) << "a way out was open";
