@@ -6,10 +6,12 @@
 // holds 20 s after, idle; and what the user waits for a small answer meanwhile: the comment the user sends
 // from the card, shown.
 //
-// In the sanitized tree the address sanitizer's allocator keeps what was freed in its quarantine (a
-// quarter of a gigabyte) and gives memory back on its own schedule: the figure after the idle wait says
-// nothing of the program there and is reported, not held to its bound; the peak and the wait are held to
-// theirs in both trees.
+// In the sanitized tree the address sanitizer's allocator keeps what was freed in a quarantine of its
+// own, a quarter of a gigabyte unless told otherwise, which then counts in the resident memory: this
+// program keeps 32 MiB of it, so that the peak still measures what the program holds. What that allocator
+// gives back, and when, is its own policy, which the program's return of freed memory does not reach:
+// there the figure after the idle wait is reported, not held to its bound. The peak and the wait are held
+// to theirs in both trees.
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -52,6 +54,13 @@
 #include "support/session_harness.h"
 #include "support/table_clicks.h"
 #include "support/ui_test_support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Read by the sanitizer as the program starts; ASAN_OPTIONS still says the rest.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "quarantine_size_mb=32";
+}
+#endif
 
 namespace {
 
@@ -281,7 +290,7 @@ TEST_F(HugeAnswersTest, TheIssueCardKeepsTheProgramWithinItsMemoryAndAnswersWhil
   EXPECT_LE(longestWait, kSmallAnswerWaitMs);
 #if defined(__SANITIZE_ADDRESS__)
   std::cout << "huge answers: the memory after the idle wait is not held to its bound under the address "
-               "sanitizer, whose quarantine keeps what was freed"
+               "sanitizer, whose allocator gives memory back by its own policy"
             << std::endl;
 #else
   EXPECT_LE(idle - rest, kIdleBound) << "idle 20 s later, over the rest, MiB: " << ((idle - rest) >> 20);
