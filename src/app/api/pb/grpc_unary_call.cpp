@@ -43,6 +43,7 @@ struct GrpcPendingCall::State {
   std::coroutine_handle<> waiter;
   std::string refusal;   // why the call cannot be sent; empty when it can
   bool decoded = false;  // the reply decoded (set on the decoding thread)
+  bool large = false;    // a reply of more than kSmallReplyBytes (set on the decoding thread)
   bool started = false;
   bool finished = false;  // the completion has reached the UI thread
   // The waiting coroutine went away before the completion: set on the UI thread, read on the decoding
@@ -138,8 +139,10 @@ void completeOnTheUiThread(std::shared_ptr<GrpcPendingCall::State> posted) {
   const std::shared_ptr<GrpcPendingCall::State> state = std::move(posted);
   state->finished = true;
   liveCalls().erase(state.get());
-  if (state->abandoned || !state->waiter) return;
-  std::exchange(state->waiter, {}).resume();
+  if (!state->abandoned && state->waiter) std::exchange(state->waiter, {}).resume();
+  // What the caller made of a large reply and has let go of by now, here, is given back too, off this
+  // thread.
+  if (state->large) decodingPool(false).start([] { malloc_trim(0); });
 }
 
 // On a decoding thread: the reply decoded (unless its coroutine is gone) and its bytes let go, then the
@@ -149,6 +152,7 @@ void completeOnTheUiThread(std::shared_ptr<GrpcPendingCall::State> posted) {
 void decodeReply(std::shared_ptr<GrpcPendingCall::State> posted) {
   std::shared_ptr<GrpcPendingCall::State> state = std::move(posted);
   const std::size_t size = state->replyBytes.Valid() ? state->replyBytes.Length() : 0;
+  state->large = size > GrpcPendingCall::kSmallReplyBytes;
   if (state->status.ok() && !state->abandoned.load()) {
     // The pieces share gRPC's slices, which go when both the buffer and they are let go.
     std::vector<grpc::Slice> slices;
@@ -168,7 +172,7 @@ void decodeReply(std::shared_ptr<GrpcPendingCall::State> posted) {
   // What a large reply's decoding freed stays with the allocator otherwise: its blocks, freed among
   // others still in use on this thread's and gRPC's threads' own heaps, kept the program hundreds of
   // megabytes larger for as long as it ran.
-  if (size > GrpcPendingCall::kSmallReplyBytes) malloc_trim(0);
+  if (state->large) malloc_trim(0);
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) {  // shutting down: nobody is left to resume
     keepPastTheApplication(std::move(state));

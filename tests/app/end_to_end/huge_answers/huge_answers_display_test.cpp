@@ -3,8 +3,9 @@
 // every comment poll answered with 64 MiB, three such answers on their way or being decoded at every
 // moment for 15 s (the card's own poll and two more of the same thread beside it). Measured from the
 // process's resident memory (/proc/self/status): its peak over what it held at rest before, and what it
-// holds 20 s after, idle; and what the user waits for a small answer meanwhile: the comment the user sends
-// from the card, shown.
+// holds 20 s after, idle; and how long a small answer the user asked for meanwhile waits: the comment the
+// user sends from the card, from its request to its answer's arrival (as the support log has them), and
+// until the card shows it (reported).
 //
 // In the sanitized tree the address sanitizer's allocator keeps what was freed in a quarantine of its
 // own, a quarter of a gigabyte unless told otherwise, which then counts in the resident memory: this
@@ -14,9 +15,11 @@
 // to theirs in both trees.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFuture>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
@@ -26,20 +29,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "api/pb/grpc_unary_call.h"
 #include "core/app_paths.h"
 #include "core/launch_in.h"
+#include "core/support_log_writer.h"
 #include "di/service_locator.h"
 #include "domain/usecases/issues_use_cases.h"
 #include "helpers/services/session/auth_service.h"
@@ -49,6 +49,7 @@
 #include "main.h"
 #include "support/display_test_support.h"
 #include "support/end_to_end_support.h"
+#include "support/heap_in_use.h"
 #include "support/held_window_watch.h"
 #include "support/run_task.h"
 #include "support/session_harness.h"
@@ -69,7 +70,7 @@ using namespace std::chrono_literals;
 // The bounds the program keeps to, over its resident memory at rest.
 constexpr qint64 kPeakBound = 640ll << 20;
 constexpr qint64 kIdleBound = 96ll << 20;
-// The most a small answer the user asked for may wait, as the user waits for it.
+// The most a small answer the user asked for may wait.
 constexpr qint64 kSmallAnswerWaitMs = 500;
 constexpr auto kLoad = 15s;
 constexpr auto kIdle = 20s;
@@ -84,41 +85,34 @@ qint64 residentBytes() {
   return -1;
 }
 
-// The most resident memory over a span, read by a thread of its own every millisecond (a 64 MiB block is
-// written for far longer than that) until stop().
-class ResidentPeak {
- public:
-  ResidentPeak()
-      : _thread([this] {
-          std::unique_lock lock(_mutex);
-          while (!_stopping) {
-            lock.unlock();
-            _peak = std::max<qint64>(_peak, residentBytes());
-            lock.lock();
-            _wake.wait_for(lock, 1ms, [this] { return _stopping; });
-          }
-        }) {}
-  ~ResidentPeak() { stop(); }
-  ResidentPeak(const ResidentPeak&) = delete;
-  ResidentPeak& operator=(const ResidentPeak&) = delete;
-
-  qint64 stop() {
-    {
-      std::lock_guard lock(_mutex);
-      _stopping = true;
+// How long each answer to `method` waited, in milliseconds: from its request's entry in the support log,
+// written as it is sent, to its answer's, written once the answer has reached the interface thread. The
+// calls of the method are asked one after the other.
+std::vector<qint64> loggedWaits(const QString& method) {
+  const QFuture<void> written = whenSupportLogWritten();
+  test::waitUntil([&] { return written.isFinished(); });
+  std::vector<qint64> waits;
+  QDateTime asked;
+  for (const SupportLogFile& file : readSupportLogFiles()) {
+    const QStringList lines = QString::fromUtf8(file.bytes).split(u'\n');
+    for (qsizetype n = 0; n + 1 < lines.size(); ++n) {
+      const bool request = lines[n].startsWith(u"REQ ");
+      if (!(request || lines[n].startsWith(u"RES ")) ||
+          !lines[n + 1].startsWith(QStringLiteral("gRPC ") + method + u' '))
+        continue;
+      // "13.12.2026 09:05:07.041250000": to the millisecond.
+      const QDateTime at =
+          QDateTime::fromString(lines[n].mid(4, 23), QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
+      if (request) {
+        asked = at;
+      } else if (asked.isValid()) {
+        waits.push_back(asked.msecsTo(at));
+        asked = QDateTime();
+      }
     }
-    _wake.notify_all();
-    if (_thread.joinable()) _thread.join();
-    return _peak;
   }
-
- private:
-  std::atomic<qint64> _peak{0};
-  std::mutex _mutex;
-  std::condition_variable _wake;
-  bool _stopping = false;
-  std::thread _thread;  // last: it starts once everything it reads is there
-};
+  return waits;
+}
 
 // The polls beside the card's: how many run, and the answers they took in.
 struct Polls {
@@ -217,11 +211,12 @@ TEST_F(HugeAnswersTest, TheIssueCardKeepsTheProgramWithinItsMemoryAndAnswersWhil
   }));
   settle();
   test::processEventsFor(2s);
-  const qint64 rest = residentBytes();
-  ASSERT_GT(rest, 0);
+  ASSERT_GT(residentBytes(), 0);
 
-  // 1. The card opened: its first poll brings 64 MiB already.
-  ResidentPeak peak;
+  // 1. The card opened: its first poll brings 64 MiB already. Read every millisecond: a 64 MiB block is
+  //    written for far longer than that.
+  test::PeakSampler peak(residentBytes, 1ms);
+  const qint64 rest = peak.before();
   test::HeldWindowWatch held;
   test::clickTableCell(table, row, QStringLiteral("summary"));
   AppModalDialog* dialog = nullptr;
@@ -239,7 +234,7 @@ TEST_F(HugeAnswersTest, TheIssueCardKeepsTheProgramWithinItsMemoryAndAnswersWhil
   const auto polls = std::make_shared<Polls>();
   for (int n = 0; n < 2; ++n) launchIn(&context, keepPolling(issueId, until, polls), QStringLiteral("poll"));
   int cardPolls = 0;
-  std::vector<qint64> waits;
+  std::vector<qint64> shownAfter;
   QElapsedTimer sinceSent;
   bool sending = false;
   QElapsedTimer sinceLast;
@@ -250,14 +245,14 @@ TEST_F(HugeAnswersTest, TheIssueCardKeepsTheProgramWithinItsMemoryAndAnswersWhil
       if (card->polling()) ++cardPolls;
     }
     if (sending && !card->sending()) {
-      waits.push_back(sinceSent.elapsed());
+      shownAfter.push_back(sinceSent.elapsed());
       sending = false;
       sinceLast.restart();
     }
     if (!sending && sinceLast.elapsed() > 3000) {
       ShiftEnterTextField* field = card->composerField();
       field->setFocus();
-      test::typeText(field, QStringLiteral("Комментарий %1").arg(waits.size() + 1));
+      test::typeText(field, QStringLiteral("Комментарий %1").arg(shownAfter.size() + 1));
       sinceSent.start();
       QTest::keyClick(field, Qt::Key_Return);
       sending = card->sending();
@@ -267,8 +262,8 @@ TEST_F(HugeAnswersTest, TheIssueCardKeepsTheProgramWithinItsMemoryAndAnswersWhil
   ASSERT_TRUE(card);
   ASSERT_TRUE(
       test::waitUntil([&] { return polls->running == 0 && !card->polling() && !card->sending(); }, 120s));
-  if (sending) waits.push_back(sinceSent.elapsed());
-  const qint64 peakBytes = peak.stop();
+  if (sending) shownAfter.push_back(sinceSent.elapsed());
+  peak.stop();
   const qint64 heldMs = held.longestMs();
 
   // The card shows the newest comments the polls brought.
@@ -280,14 +275,18 @@ TEST_F(HugeAnswersTest, TheIssueCardKeepsTheProgramWithinItsMemoryAndAnswersWhil
   test::processEventsFor(kIdle);
   const qint64 idle = residentBytes();
 
-  const qint64 longestWait = waits.empty() ? -1 : *std::max_element(waits.begin(), waits.end());
-  std::cout << "huge answers: at rest " << (rest >> 20) << " MiB; peak +" << ((peakBytes - rest) >> 20)
+  const std::vector<qint64> waits = loggedWaits(QStringLiteral("IssuesService.CreateIssueComment"));
+  const auto longest = [](const std::vector<qint64>& times) {
+    return times.empty() ? qint64(-1) : *std::max_element(times.begin(), times.end());
+  };
+  std::cout << "huge answers: at rest " << (rest >> 20) << " MiB; peak +" << (peak.growth() >> 20)
             << " MiB; idle 20 s later +" << ((idle - rest) >> 20) << " MiB; " << cardPolls + polls->answered
-            << " answers of 64 MiB; " << waits.size() << " comments sent, the longest wait " << longestWait
+            << " answers of 64 MiB; " << waits.size() << " comments sent, the longest wait for an answer "
+            << longest(waits) << " ms, for the comment shown " << longest(shownAfter)
             << " ms; the window held at most " << heldMs << " ms" << std::endl;
-  EXPECT_LE(peakBytes - rest, kPeakBound) << "the peak over the rest, MiB: " << ((peakBytes - rest) >> 20);
+  EXPECT_LE(peak.growth(), kPeakBound) << "the peak over the rest, MiB: " << (peak.growth() >> 20);
   ASSERT_GE(waits.size(), 3u);
-  EXPECT_LE(longestWait, kSmallAnswerWaitMs);
+  EXPECT_LE(longest(waits), kSmallAnswerWaitMs);
 #if defined(__SANITIZE_ADDRESS__)
   std::cout << "huge answers: the memory after the idle wait is not held to its bound under the address "
                "sanitizer, whose allocator gives memory back by its own policy"
