@@ -79,25 +79,26 @@ qint64 heapLeftByABatch(int batches, int rounds, Step step) {
   return least;
 }
 
-// The most the heap holds over a span, read by a thread of its own every `every` from its start to
-// stop(): a probe on the interface thread would be part of what a test measures of that thread (a
-// reading every 10 ms cost it up to half a second in ten seconds of the optimised build).
-class HeapPeakSampler {
+// The most a reading (of the heap in use, of the resident memory) gives over a span, read by a thread of
+// its own every `every` from its start to stop(): a probe on the interface thread would be part of what a
+// test measures of that thread (a reading every 10 ms cost it up to half a second in ten seconds of the
+// optimised build).
+class PeakSampler {
  public:
-  explicit HeapPeakSampler(std::chrono::milliseconds every = std::chrono::milliseconds(10))
-      : _before(heapInUse()), _peak(_before), _thread([this, every] {
+  explicit PeakSampler(qint64 (*read)(), std::chrono::milliseconds every = std::chrono::milliseconds(10))
+      : _read(read), _before(read()), _peak(_before), _thread([this, every] {
           std::unique_lock lock(_mutex);
           while (!_stopping) {
             lock.unlock();
-            const qint64 now = heapInUse();
+            const qint64 now = _read();
             if (now > _peak) _peak = now;
             lock.lock();
             _wake.wait_for(lock, every, [this] { return _stopping; });
           }
         }) {}
-  ~HeapPeakSampler() { stop(); }
-  HeapPeakSampler(const HeapPeakSampler&) = delete;
-  HeapPeakSampler& operator=(const HeapPeakSampler&) = delete;
+  ~PeakSampler() { stop(); }
+  PeakSampler(const PeakSampler&) = delete;
+  PeakSampler& operator=(const PeakSampler&) = delete;
 
   // Ends the readings; the peak stays as it was then.
   void stop() {
@@ -108,17 +109,25 @@ class HeapPeakSampler {
     _wake.notify_all();
     if (_thread.joinable()) _thread.join();
   }
-  // The heap in use at the start, and the most it held since.
+  // The reading at the start, and the most it gave since.
   qint64 before() const { return _before; }
   qint64 growth() const { return _peak - _before; }
 
  private:
+  qint64 (*const _read)();
   const qint64 _before;
   std::atomic<qint64> _peak;
   std::mutex _mutex;
   std::condition_variable _wake;
   bool _stopping = false;
   std::thread _thread;  // last: it starts once everything it reads is there
+};
+
+// The most the heap holds over a span.
+class HeapPeakSampler : public PeakSampler {
+ public:
+  explicit HeapPeakSampler(std::chrono::milliseconds every = std::chrono::milliseconds(10))
+      : PeakSampler(heapInUse, every) {}
 };
 
 }  // namespace test

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,13 +35,18 @@ inline constexpr qint64 kAnswerRowsBound = 400000;
 // The rows `request` asks for: its integer field "limit" when that is above 0, else 0 (no bound).
 qint64 of(const google::protobuf::Message& request);
 
+// The list of an answer of `type` that a request's count asks rows of: the one its paging fields count,
+// which come right after it ("total" follows it), or else its only list at the top; none (0) when it has
+// neither. Its field number.
+int askedList(const google::protobuf::Descriptor* type);
+
 // Which rows of an answer's lists are kept.
 struct Bounds {
-  // The rows kept of each list at the top of the answer; 0 for kListRowsBound. Lists below the top keep
-  // kListRowsBound.
+  // The rows kept of the asked list (askedList); 0 for kListRowsBound. Every other list, at the top or
+  // below it, keeps kListRowsBound.
   qint64 top = 0;
-  // The lists at the top keep their last rows instead of their first: the newest of an answer that lists
-  // them oldest first.
+  // The asked list keeps its last rows instead of its first, and the answer's bound of rows in all is
+  // spent on them first, the last first: the newest of an answer that lists them oldest first.
   bool newest = false;
 };
 
@@ -51,6 +57,8 @@ Bounds askedBy(const google::protobuf::Message& request);
 struct Carried {
   // The rows of each list at the top of the answer, by the field's number.
   std::map<int, qint64> top;
+  // The field number of the asked list (askedList), 0 when the answer has none.
+  int asked = 0;
   // The rows dropped, at every depth.
   qint64 dropped = 0;
   // The rows the list of that number carried at the top of the answer (0 when it carried none).
@@ -71,9 +79,13 @@ struct Kept {
 // encoding (a length past the end, a broken number, a group never closed, deeper than a parser goes).
 std::optional<Kept> keep(std::string_view bytes, const google::protobuf::Descriptor* type,
                          const Bounds& bounds);
+// The same of an encoding that came in pieces (as a reply comes off the wire), read where they lie: the
+// pieces, in order, are the encoding.
+std::optional<Kept> keep(std::span<const std::string_view> pieces, const google::protobuf::Descriptor* type,
+                         const Bounds& bounds);
 
-// Writes one developer-log line naming `label` when rows were dropped: the most a list carried and the
-// rows asked (`asked`, 0 when none was).
+// Writes one developer-log line naming `label` when rows were dropped: what the asked list carried past
+// the rows asked (`asked`, 0 when none was), else the most a list carried.
 void logDropped(const Carried& carried, qint64 asked, const QString& label);
 
 }  // namespace asked_rows

@@ -254,8 +254,14 @@ class DecodedReply final : public GrpcReplyDecoding {
       : _convert(std::move(convert)), _bounds(bounds), _label(std::move(label)) {}
 
   bool decode(std::string_view bytes) noexcept override {
+    GrpcReplyBytes whole(bytes);
+    return decodePieces(whole);
+  }
+  // The pass reads the reply's pieces where they lie, and they go once it has kept its rows.
+  bool decodePieces(GrpcReplyBytes& bytes) noexcept override {
     try {
-      std::optional<asked_rows::Kept> kept = asked_rows::keep(bytes, Reply::descriptor(), _bounds);
+      std::optional<asked_rows::Kept> kept = asked_rows::keep(bytes.pieces(), Reply::descriptor(), _bounds);
+      bytes.letGo();
       if (!kept) return false;
       Reply reply;
       if (!reply.ParseFromString(kept->bytes)) return false;

@@ -5,6 +5,7 @@
 
 #include "api/pb/common.pb.h"
 #include "api/pb/issues.pb.h"
+#include "api/pb/notifications.pb.h"
 #include "api/pb/root.pb.h"
 #include "api/pb/units.pb.h"
 #include "support/hostile_answers.h"
@@ -14,6 +15,8 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -53,6 +56,18 @@ std::string commentRows(int rows, const std::string& prefix) {
     wire.delimited(zenmor::Issue::kCommentsFieldNumber, comment.bytes);
   }
   return wire.bytes;
+}
+
+// A comment of a poll with `files` files, each with its id only.
+std::string commentWithFiles(const std::string& id, int files) {
+  Wire comment;
+  comment.delimited(zenmor::IssueComment::kIdFieldNumber, id);
+  for (int n = 0; n < files; ++n) {
+    const std::string file =
+        Wire().delimited(zenmor::IssueFile::kIdFieldNumber, "f" + std::to_string(n)).bytes;
+    comment.delimited(zenmor::IssueComment::kFilesFieldNumber, file);
+  }
+  return Wire().delimited(zenmor::PollIssueCommentsResponse::kCommentsFieldNumber, comment.bytes).bytes;
 }
 
 template <typename Message>
@@ -111,6 +126,49 @@ TEST(AskedRowsTest, AnAnswerKeepsTheRowsOfItsBoundsAndSaysWhatItsListsCarried) {
          EXPECT_EQ(poll.comments(2).id(), "c9");
          EXPECT_EQ(poll.status(), "open");
          EXPECT_TRUE(poll.peer_open());
+       }},
+      {"a poll's bound of rows in all goes to its newest comments first",
+       [] {
+         return commentWithFiles("c0", 199999) + commentWithFiles("c1", 199999) +
+                commentWithFiles("c2", 199999);
+       },
+       zenmor::PollIssueCommentsResponse::descriptor(),
+       {.top = 1000, .newest = true},
+       [](const Kept& kept) {
+         const auto poll = parsed<zenmor::PollIssueCommentsResponse>(kept);
+         // Each comment with its files takes half the bound: the oldest goes.
+         ASSERT_EQ(poll.comments_size(), 2);
+         EXPECT_EQ(poll.comments(0).id(), "c1");
+         EXPECT_EQ(poll.comments(1).id(), "c2");
+         EXPECT_EQ(poll.comments(0).files_size(), 199999);
+         EXPECT_EQ(poll.comments(1).files_size(), 199999);
+         EXPECT_EQ(poll.comments(1).files(199998).id(), "f199998");
+         EXPECT_EQ(kept.carried.dropped, 1);
+       }},
+      {"a report's count cuts the page of recipients it asks for, not its lists of platforms",
+       [] {
+         zenmor::BroadcastReportResponse report;
+         for (int n = 0; n < 300; ++n) {
+           report.add_platforms("p" + std::to_string(n));
+           report.add_platforms_used()->set_platform("p" + std::to_string(n));
+           report.add_users()->set_user_id("u" + std::to_string(n));
+         }
+         report.set_total(300);
+         report.set_limit(100);
+         return report.SerializeAsString();
+       },
+       zenmor::BroadcastReportResponse::descriptor(),
+       {.top = 100},
+       [](const Kept& kept) {
+         const auto report = parsed<zenmor::BroadcastReportResponse>(kept);
+         ASSERT_EQ(report.users_size(), 100);
+         EXPECT_EQ(report.users(99).user_id(), "u99");
+         EXPECT_EQ(report.platforms_size(), 300);
+         EXPECT_EQ(report.platforms_used_size(), 300);
+         EXPECT_EQ(report.total(), 300);
+         EXPECT_EQ(kept.carried.asked, zenmor::BroadcastReportResponse::kUsersFieldNumber);
+         EXPECT_EQ(kept.carried.rowsOf(zenmor::BroadcastReportResponse::kUsersFieldNumber), 300);
+         EXPECT_EQ(kept.carried.dropped, 200);
        }},
       {"an answer within its bounds is kept as it was sent",
        [] {
@@ -288,6 +346,53 @@ TEST(AskedRowsTest, WhatIsNotAWellFormedEncodingIsRefused) {
       asked_rows::keep(past, zenmor::UsersListResponse::descriptor(), {.top = 1});
   ASSERT_TRUE(kept.has_value());
   EXPECT_EQ(parsed<zenmor::UsersListResponse>(*kept).users_size(), 1);
+}
+
+// A reply comes off the wire in pieces, split anywhere (inside a number, a tag, a text), some of them empty:
+// read in its pieces, it keeps exactly what it keeps whole, and is refused where it is refused whole.
+TEST(AskedRowsTest, AnAnswerInPiecesKeepsWhatItKeepsWhole) {
+  zenmor::IssueResponse answer;
+  zenmor::Issue* issue = answer.mutable_issue();
+  issue->set_id("i1");
+  issue->set_summary(std::string(300, 'x') + "Отчёт");
+  for (int n = 0; n < 40; ++n) {
+    zenmor::IssueComment* comment = issue->add_comments();
+    comment->set_id("c" + std::to_string(n));
+    comment->mutable_created_at()->set_seconds(1700000000 + n);
+    for (int f = 0; f < 3; ++f) comment->add_files()->set_size(int64_t(1) << (10 * f + n % 20));
+  }
+  const std::string whole = answer.SerializeAsString() + Wire().number(999, 12345).bytes;
+  const std::string broken = whole + Wire().tag(900, 2).bytes +
+                             "\x05"
+                             "ab";
+  struct Case {
+    const char* name;
+    Bounds bounds;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"a whole answer", {}, whole},
+      {"its list below the top cut", {.top = 1}, whole},
+      {"a length past the end", {}, broken},
+  };
+  const int widths[] = {1, 2, 3, 7, 64, 1000};
+  for (const Case& c : cases) {
+    const std::optional<Kept> once = asked_rows::keep(c.bytes, zenmor::IssueResponse::descriptor(), c.bounds);
+    for (const int width : widths) {
+      SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(width));
+      std::vector<std::string_view> pieces;
+      for (std::size_t at = 0; at < c.bytes.size(); at += std::size_t(width)) {
+        pieces.push_back(std::string_view(c.bytes).substr(at, std::size_t(width)));
+        if (at % 5 == 0) pieces.push_back(std::string_view());
+      }
+      const std::optional<Kept> inPieces =
+          asked_rows::keep(pieces, zenmor::IssueResponse::descriptor(), c.bounds);
+      ASSERT_EQ(inPieces.has_value(), once.has_value());
+      if (!once) continue;
+      EXPECT_EQ(inPieces->bytes, once->bytes);
+      EXPECT_EQ(inPieces->carried.dropped, once->carried.dropped);
+    }
+  }
 }
 
 }  // namespace

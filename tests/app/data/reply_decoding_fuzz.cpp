@@ -4,7 +4,10 @@
 // lists no count names, lists of texts and numbers, a report's rows within rows). The first byte of an
 // input picks the answer, the rest is its encoding. Besides not crashing:
 //   - what the parser reads is never refused by the pass, and what the pass keeps of it parses;
-//   - what is kept is never longer than what came, and no list keeps more than its bound.
+//   - what is kept is never longer than what came, and no list keeps more than its bound;
+//   - an answer the pass cuts nothing of parses to what the whole answer parses to (but for the fields
+//     the schema does not name, which the pass leaves out);
+//   - the answer read in pieces, as it comes off the wire, keeps exactly what it keeps read whole.
 #include "api/pb/common.pb.h"
 #include "api/pb/issues.pb.h"
 #include "api/pb/notifications.pb.h"
@@ -22,37 +25,67 @@
 #include "domain/entities/issue.h"
 
 #include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/stubs/logging.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 using google::protobuf::FieldDescriptor;
 using google::protobuf::Message;
 
-// Every list of the message, at every depth, within `top` at the top and the bound of a list below.
-bool listsWithin(const Message& message, qint64 top, bool atTop) {
+// Every list of the message, at every depth, within its bound: `top` for the asked list at the top (of
+// field number `asked`), the bound of a list for every other.
+bool listsWithin(const Message& message, qint64 top, int asked) {
   const google::protobuf::Reflection* reflection = message.GetReflection();
   const google::protobuf::Descriptor* type = message.GetDescriptor();
   for (int i = 0; i < type->field_count(); ++i) {
     const FieldDescriptor* field = type->field(i);
     if (field->is_repeated()) {
       const int rows = reflection->FieldSize(message, field);
-      if (rows > (atTop ? top : asked_rows::kListRowsBound)) return false;
+      if (rows > (field->number() == asked ? top : asked_rows::kListRowsBound)) return false;
       if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE) continue;
       for (int n = 0; n < rows; ++n)
-        if (!listsWithin(reflection->GetRepeatedMessage(message, field, n), top, false)) return false;
+        if (!listsWithin(reflection->GetRepeatedMessage(message, field, n), top, 0)) return false;
     } else if (field->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE &&
                reflection->HasField(message, field)) {
-      if (!listsWithin(reflection->GetMessage(message, field), top, false)) return false;
+      if (!listsWithin(reflection->GetMessage(message, field), top, 0)) return false;
     }
   }
   return true;
+}
+
+// The message's encoding in one form for one content: fields in order, maps sorted, the fields the schema
+// does not name left out (so that two messages of the same content, however they were sent, compare
+// equal, bit for bit, a NaN too).
+std::string canonical(Message& message) {
+  message.DiscardUnknownFields();
+  std::string out;
+  {
+    google::protobuf::io::StringOutputStream stream(&out);
+    google::protobuf::io::CodedOutputStream coded(&stream);
+    coded.SetSerializationDeterministic(true);
+    message.SerializeToCodedStream(&coded);
+  }
+  return out;
+}
+
+// The bytes in pieces of `width`, with an empty piece now and then, as a reply may come off the wire.
+std::vector<std::string_view> inPieces(std::string_view bytes, std::size_t width) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t at = 0; at < bytes.size(); at += width) {
+    if (at % (3 * width) == 0) pieces.emplace_back();
+    pieces.push_back(bytes.substr(at, width));
+  }
+  return pieces;
 }
 
 template <typename Reply, typename Convert>
@@ -67,7 +100,14 @@ void decode(std::string_view bytes, asked_rows::Bounds bounds, Convert convert) 
   const bool keptParses = kept && reply.ParseFromString(kept->bytes);
   if (kept && kept->bytes.size() > bytes.size()) std::abort();
   if (wholeParses && !keptParses) std::abort();
-  if (keptParses && !listsWithin(reply, top, true)) std::abort();
+  if (keptParses && !listsWithin(reply, top, asked_rows::askedList(Reply::descriptor()))) std::abort();
+  if (wholeParses && keptParses && kept->carried.dropped == 0 && canonical(whole) != canonical(reply))
+    std::abort();
+  const std::optional<asked_rows::Kept> pieces =
+      asked_rows::keep(inPieces(bytes, 1 + bytes.size() % 13), Reply::descriptor(), bounds);
+  if (pieces.has_value() != kept.has_value()) std::abort();
+  if (kept && (pieces->bytes != kept->bytes || pieces->carried.dropped != kept->carried.dropped))
+    std::abort();
   grpc_api_detail::DecodedReply<Reply, Convert> decoded(convert, bounds, QStringLiteral("fuzz"));
   if (decoded.decode(bytes) != keptParses) std::abort();
 }

@@ -8,11 +8,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include <malloc.h>
+
+#include <google/protobuf/io/zero_copy_stream.h>
 #include <google/protobuf/message_lite.h>
 #include <grpcpp/client_context.h>
 #include <grpcpp/generic/generic_stub.h>
@@ -39,6 +43,7 @@ struct GrpcPendingCall::State {
   std::coroutine_handle<> waiter;
   std::string refusal;   // why the call cannot be sent; empty when it can
   bool decoded = false;  // the reply decoded (set on the decoding thread)
+  bool large = false;    // a reply of more than kSmallReplyBytes (set on the decoding thread)
   bool started = false;
   bool finished = false;  // the completion has reached the UI thread
   // The waiting coroutine went away before the completion: set on the UI thread, read on the decoding
@@ -64,38 +69,80 @@ void keepPastTheApplication(std::shared_ptr<GrpcPendingCall::State> state) {
   kept->push_back(std::move(state));
 }
 
-// The program's own decoding threads: two, so that one large reply does not hold up the others. Made
-// on the UI thread (by the first call's start), which owns it.
-QThreadPool& decodingPool() {
-  static QThreadPool pool;
+// The program's own decoding threads, in two lanes: two threads for the replies of more than
+// kSmallReplyBytes, so that one huge reply does not hold up the others, and two for the small ones, so
+// that a small reply never waits behind two huge ones. Made on the UI thread (by the first call's start),
+// which owns them.
+QThreadPool& decodingPool(bool small) {
+  static QThreadPool large;
+  static QThreadPool smallReplies;
   static const bool named = [] {
-    pool.setMaxThreadCount(2);
-    pool.setObjectName(QString::fromLatin1(GrpcPendingCall::kDecodingPoolName));
+    for (QThreadPool* pool : {&large, &smallReplies}) {
+      pool->setMaxThreadCount(2);
+      pool->setObjectName(QString::fromLatin1(GrpcPendingCall::kDecodingPoolName));
+    }
     return true;
   }();
   Q_UNUSED(named);
-  return pool;
+  return small ? smallReplies : large;
 }
 
-// The reply's bytes in one piece: gRPC's own slice when it came in one, else a copy of its slices.
-std::string_view replyBytesOf(const grpc::ByteBuffer& buffer, std::vector<grpc::Slice>& slices,
-                              std::string& joined) {
-  if (!buffer.Valid() || !buffer.Dump(&slices).ok()) return {};
-  if (slices.size() == 1)
-    return {reinterpret_cast<const char*>(slices.front().begin()), slices.front().size()};
-  joined.reserve(buffer.Length());
-  for (const grpc::Slice& slice : slices)
-    joined.append(reinterpret_cast<const char*>(slice.begin()), slice.size());
-  return joined;
-}
+// A reply's pieces as a stream the protocol's parser reads, where they lie.
+class PiecesInputStream final : public google::protobuf::io::ZeroCopyInputStream {
+ public:
+  explicit PiecesInputStream(const std::vector<std::string_view>& pieces) : _pieces(pieces) {}
+
+  bool Next(const void** data, int* size) override {
+    while (_index < _pieces.size() && _offset == _pieces[_index].size()) {
+      ++_index;
+      _offset = 0;
+    }
+    if (_index == _pieces.size()) return false;
+    const std::string_view piece = _pieces[_index];
+    // The stream counts in int: a piece of more is handed over in parts.
+    const std::size_t length = std::min<std::size_t>(piece.size() - _offset, std::size_t(1) << 30);
+    *data = piece.data() + _offset;
+    *size = int(length);
+    _offset += length;
+    _count += std::int64_t(length);
+    return true;
+  }
+  // Only ever of what the last Next gave, which lies in the same piece.
+  void BackUp(int count) override {
+    _offset -= std::size_t(count);
+    _count -= count;
+  }
+  bool Skip(int count) override {
+    while (count > 0) {
+      const void* data = nullptr;
+      int size = 0;
+      if (!Next(&data, &size)) return false;
+      if (size > count) {
+        BackUp(size - count);
+        return true;
+      }
+      count -= size;
+    }
+    return true;
+  }
+  std::int64_t ByteCount() const override { return _count; }
+
+ private:
+  const std::vector<std::string_view>& _pieces;
+  std::size_t _index = 0;
+  std::size_t _offset = 0;  // within the piece of `_index`
+  std::int64_t _count = 0;
+};
 
 // On the UI thread: the call is done with, and its coroutine resumes unless it is gone.
 void completeOnTheUiThread(std::shared_ptr<GrpcPendingCall::State> posted) {
   const std::shared_ptr<GrpcPendingCall::State> state = std::move(posted);
   state->finished = true;
   liveCalls().erase(state.get());
-  if (state->abandoned || !state->waiter) return;
-  std::exchange(state->waiter, {}).resume();
+  if (!state->abandoned && state->waiter) std::exchange(state->waiter, {}).resume();
+  // What the caller made of a large reply and has let go of by now, here, is given back too, off this
+  // thread.
+  if (state->large) decodingPool(false).start([] { malloc_trim(0); });
 }
 
 // On a decoding thread: the reply decoded (unless its coroutine is gone) and its bytes let go, then the
@@ -104,13 +151,28 @@ void completeOnTheUiThread(std::shared_ptr<GrpcPendingCall::State> posted) {
 // the UI thread.
 void decodeReply(std::shared_ptr<GrpcPendingCall::State> posted) {
   std::shared_ptr<GrpcPendingCall::State> state = std::move(posted);
+  const std::size_t size = state->replyBytes.Valid() ? state->replyBytes.Length() : 0;
+  state->large = size > GrpcPendingCall::kSmallReplyBytes;
   if (state->status.ok() && !state->abandoned.load()) {
+    // The pieces share gRPC's slices, which go when both the buffer and they are let go.
     std::vector<grpc::Slice> slices;
-    std::string joined;
-    const std::string_view bytes = replyBytesOf(state->replyBytes, slices, joined);
-    state->decoded = state->replyBytes.Valid() && state->decoding->decode(bytes);
+    if (state->replyBytes.Valid() && state->replyBytes.Dump(&slices).ok()) {
+      std::vector<std::string_view> pieces;
+      pieces.reserve(slices.size());
+      for (const grpc::Slice& slice : slices)
+        pieces.emplace_back(reinterpret_cast<const char*>(slice.begin()), slice.size());
+      GrpcReplyBytes reply(std::move(pieces), [&slices, &state] {
+        slices.clear();
+        state->replyBytes.Clear();
+      });
+      state->decoded = state->decoding->decodePieces(reply);
+    }
   }
   state->replyBytes.Clear();
+  // What a large reply's decoding freed stays with the allocator otherwise: its blocks, freed among
+  // others still in use on this thread's and gRPC's threads' own heaps, kept the program hundreds of
+  // megabytes larger for as long as it ran.
+  if (state->large) malloc_trim(0);
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) {  // shutting down: nobody is left to resume
     keepPastTheApplication(std::move(state));
@@ -136,7 +198,9 @@ std::function<void(grpc::Status)> completionFor(std::shared_ptr<GrpcPendingCall:
       keepPastTheApplication(std::move(own));
       return;
     }
-    decodingPool().start([handed = std::move(own)]() mutable { decodeReply(std::move(handed)); });
+    const bool small =
+        !own->replyBytes.Valid() || own->replyBytes.Length() <= GrpcPendingCall::kSmallReplyBytes;
+    decodingPool(small).start([handed = std::move(own)]() mutable { decodeReply(std::move(handed)); });
   };
 }
 
@@ -158,6 +222,17 @@ std::string metadataRefusal(const std::map<std::string, std::string>& metadata) 
 }
 
 }  // namespace
+
+bool grpcParsePieces(google::protobuf::MessageLite& message, GrpcReplyBytes& reply) noexcept {
+  try {
+    PiecesInputStream stream(reply.pieces());
+    const bool parsed = message.ParseFromZeroCopyStream(&stream);
+    reply.letGo();
+    return parsed;
+  } catch (...) {  // out of memory at worst: the reply is not read
+    return false;
+  }
+}
 
 GrpcPendingCall::GrpcPendingCall(std::shared_ptr<grpc::ChannelInterface> channel, const char* path,
                                  std::shared_ptr<const google::protobuf::MessageLite> request,
@@ -193,11 +268,12 @@ void GrpcPendingCall::cancelAll() {
 }
 
 void GrpcPendingCall::endDecoding() {
-  decodingPool().waitForDone();
+  decodingPool(false).waitForDone();
+  decodingPool(true).waitForDone();
 }
 
 void GrpcPendingCall::start(std::coroutine_handle<> waiter) {
-  decodingPool();  // made here, on the UI thread, before a completion hands it work
+  decodingPool(true);  // made here, on the UI thread, before a completion hands them work
   _state->waiter = waiter;
   _state->started = true;
   liveCalls().emplace(_state.get(), _state);

@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <coroutine>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,8 +23,10 @@ class ChannelInterface;
 
 // One unary call: sends `request` to the method at `path` and hands the reply to `decoding`. The call
 // starts when first awaited. gRPC's thread hands its completion to a decoding thread of the program's
-// own (gRPC's threads stay free, the UI thread is spared the reply's size), which decodes the reply and
-// lets its bytes go; the awaiting coroutine then resumes on the UI thread, and the co_await throws
+// own (gRPC's threads stay free, the UI thread is spared the reply's size), which gives the decoding the
+// reply in the pieces it came in (GrpcReplyDecoding::decodePieces), lets its bytes go and, after a large
+// reply, gives the memory it took back to the system; the awaiting coroutine then resumes on the UI
+// thread, and the co_await throws
 // GrpcError for any status but OK and for a reply that does not decode. Destroying it before the call is
 // done (its coroutine went away) cancels the call: its late reply is not decoded, and resumes nothing.
 class GrpcPendingCall {
@@ -47,6 +50,10 @@ class GrpcPendingCall {
   static void endDecoding();
   // The name of the decoding threads.
   static constexpr char kDecodingPoolName[] = "reply decoding";
+  // The replies of at most this many bytes are decoded by threads of their own, so that a small reply
+  // never waits behind huge ones being decoded; after a reply of more, the memory its decoding freed is
+  // given back to the system.
+  static constexpr std::size_t kSmallReplyBytes = std::size_t(1) << 20;
 
   struct Awaiter {
     GrpcPendingCall* call;
@@ -66,17 +73,19 @@ class GrpcPendingCall {
   std::shared_ptr<State> _state;
 };
 
+// Parses `reply` into `message`, reading its pieces where they lie, then lets them go. False when they
+// do not parse.
+bool grpcParsePieces(google::protobuf::MessageLite& message, GrpcReplyBytes& reply) noexcept;
+
 // The decoding of a caller that takes the reply as it is: parsed into its message.
 template <typename Response>
 class ParsedReply final : public GrpcReplyDecoding {
  public:
   bool decode(std::string_view reply) noexcept override {
-    try {
-      return response.ParseFromArray(reply.data(), static_cast<int>(reply.size()));
-    } catch (...) {
-      return false;
-    }
+    GrpcReplyBytes whole(reply);
+    return decodePieces(whole);
   }
+  bool decodePieces(GrpcReplyBytes& reply) noexcept override { return grpcParsePieces(response, reply); }
   std::string replyType() const override { return response.GetTypeName(); }
 
   Response response;

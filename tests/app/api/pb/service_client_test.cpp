@@ -442,6 +442,78 @@ TEST_F(ServiceClientTest, AReplyWhoseCoroutineWentAwayBeforeItsTurnIsNotDecoded)
   second.handle.destroy();
 }
 
+// A reply of more than one piece (some megabytes) reaches the decoding in the pieces gRPC received it in,
+// read where they lie: parsed from them it is whole, and once let go the decoding holds none of them.
+TEST_F(ServiceClientTest, ALargeReplyIsReadInItsPiecesAndParsesWhole) {
+  std::string token(3 << 20, 'a');
+  for (std::size_t n = 0; n < token.size(); n += 4093) token[n] = char('b' + n % 23);
+  _service.setHandler(
+      [&token](grpc::ServerContext*, const zenmor::LoginRequest&, zenmor::TokenPairResponse* response) {
+        response->set_access_token(token);
+        return grpc::Status::OK;
+      });
+  // What the decoding was given.
+  class PiecesDecoding final : public GrpcReplyDecoding {
+   public:
+    bool decode(std::string_view) noexcept override { return false; }
+    bool decodePieces(GrpcReplyBytes& reply) noexcept override {
+      pieces = reply.pieces().size();
+      const bool parsed = grpcParsePieces(response, reply);
+      letGoLeft = reply.pieces().size();
+      return parsed;
+    }
+    std::string replyType() const override { return "pieces"; }
+    std::size_t pieces = 0;
+    std::size_t letGoLeft = 1;
+    zenmor::TokenPairResponse response;
+  };
+  const auto decoding = std::make_shared<PiecesDecoding>();
+  bool resumed = false;
+  BareCoroutine waiting = waitForLoginDecodedBy(_channel, loginRequest("big@b.ru"), decoding, &resumed);
+  ASSERT_TRUE(test::waitUntil([&] { return resumed; }));
+  EXPECT_GT(decoding->pieces, 1u);
+  EXPECT_EQ(decoding->letGoLeft, 0u);
+  EXPECT_EQ(decoding->response.access_token(), token);
+  waiting.handle.destroy();
+  // The generated client's own decoding reads it in its pieces too.
+  EXPECT_EQ(test::runTask(_client->login(loginRequest("big@b.ru"))).access_token(), token);
+}
+
+// A small reply is decoded by threads of its own: two huge replies holding both threads of theirs do not
+// keep it waiting.
+TEST_F(ServiceClientTest, ASmallReplyIsDecodedWhileHugeOnesHoldTheirThreads) {
+  _service.setHandler(
+      [](grpc::ServerContext*, const zenmor::LoginRequest& request, zenmor::TokenPairResponse* response) {
+        const bool huge = request.email().rfind("huge", 0) == 0;
+        response->set_access_token(std::string(huge ? GrpcPendingCall::kSmallReplyBytes + 1 : 10, 't'));
+        return grpc::Status::OK;
+      });
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  std::atomic<int> entered{0};
+  bool resumedFirst = false;
+  bool resumedSecond = false;
+  bool resumedSmall = false;
+  BareCoroutine first =
+      waitForLoginDecodedBy(_channel, loginRequest("huge1@b.ru"),
+                            std::make_shared<HeldDecoding>(released, &entered), &resumedFirst);
+  BareCoroutine second =
+      waitForLoginDecodedBy(_channel, loginRequest("huge2@b.ru"),
+                            std::make_shared<HeldDecoding>(released, &entered), &resumedSecond);
+  ASSERT_TRUE(test::waitUntil([&] { return entered.load() == 2; }));
+  const auto counted = std::make_shared<CountedDecoding>();
+  BareCoroutine small = waitForLoginDecodedBy(_channel, loginRequest("small@b.ru"), counted, &resumedSmall);
+
+  EXPECT_TRUE(test::waitUntil([&] { return resumedSmall; }));
+  EXPECT_EQ(counted->decoded.load(), 1);
+  EXPECT_FALSE(resumedFirst || resumedSecond);
+  release.set_value();
+  EXPECT_TRUE(test::waitUntil([&] { return resumedFirst && resumedSecond; }));
+  first.handle.destroy();
+  second.handle.destroy();
+  small.handle.destroy();
+}
+
 // Puts every thread of the process (and so the threads they start) on the one CPU this thread may use
 // first, and gives them their CPUs back when it goes. A woken thread then usually runs at once, ahead of
 // the thread that woke it.
