@@ -6,6 +6,7 @@
 #include "di/shutdown.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_helpers.h"
+#include "fake_backend/fake_profile.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -105,7 +106,13 @@ int main(int argc, char** argv) {
       std::cout << "  " << std::left << std::setw(22) << account.email << "password " << std::setw(16)
                 << account.password << account.role << "\n";
     }
-    std::cout << "The member works in the workspace \"" << seed.workspaceName << "\".\n";
+    std::cout << "The member works in the workspace \"" << seed.workspaceName << "\".\n"
+              << "The codes that confirm an e-mail address (after a sign-up) are printed here.\n";
+    // The demo mails nothing: the code the service would mail is printed as it is issued.
+    backend.state().area<test::FakeProfile>().setCodeListener(
+        [](const std::string& email, const std::string& code) {
+          std::cout << "Verification code for " << email << ": " << code << "\n" << std::flush;
+        });
     if (!parser.isSet(briefOption)) {
       std::cout
           << "\nStart a development build (-DZENMOR_DEVELOPMENT_BUILD=ON, as build-demo/ is) against it:\n"
