@@ -18,7 +18,7 @@ void SignInPagesTest::SetUp() {
 }
 
 void SignInPagesTest::TearDown() {
-  if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+  for (AppSnackbar* snackbar : AppTooltipNotifier::instance().snackbars()) delete snackbar;
 }
 
 Navigator& SignInPagesTest::navigator() {
@@ -30,11 +30,17 @@ void SignInPagesTest::open(const QString& route) {
   QCoreApplication::processEvents();
 }
 
+// Every snackbar shown, the one of the last message last: the text ends with that message.
 QString SignInPagesTest::snackbarText() {
-  AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar();
-  if (!snackbar) return {};
+  AppTooltipNotifier& notifier = AppTooltipNotifier::instance();
+  QList<AppSnackbar*> shown = notifier.snackbars();
+  if (AppSnackbar* last = notifier.currentSnackbar()) {
+    shown.removeAll(last);
+    shown.append(last);
+  }
   QStringList texts;
-  for (QLabel* label : snackbar->findChildren<QLabel*>()) texts.append(label->text());
+  for (const AppSnackbar* snackbar : shown)
+    for (QLabel* label : snackbar->findChildren<QLabel*>()) texts.append(label->text());
   return texts.join(u'\n');
 }
 

@@ -1,7 +1,10 @@
 // The fake service as `scripts/run --demo` starts it: the built program itself, on a free port it
 // writes to a file, without a display. The demo member signs in through it on the sign-in page, lands
-// on the workspace list with the demo's workspaces, and what the member books is dated now.
+// on the workspace list with the demo's workspaces, and what the member books is dated now. A newcomer
+// signs up, is sent to confirm the address at the first sign-in, confirms it with the code the program
+// prints, and signs in.
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -16,7 +19,10 @@
 
 #include <algorithm>
 
+#include "core/legal_bundle_cache.h"
+#include "data/api_client.h"
 #include "demo_seed/demo_seed.h"
+#include "di/locator.h"
 #include "di/service_locator.h"
 #include "domain/usecases/user_use_cases.h"
 #include "domain/usecases/ws_stocks_use_cases.h"
@@ -50,6 +56,15 @@ QList<PrintedAccount> printedAccounts(const QString& output) {
   return accounts;
 }
 
+// The code printed for the address: "Verification code for <email>: <code>".
+QString printedCode(const QString& output, const QString& email) {
+  const QString prefix = QStringLiteral("Verification code for ") + email + QStringLiteral(": ");
+  QString code;
+  for (const QString& line : output.split(u'\n'))
+    if (line.startsWith(prefix)) code = line.mid(prefix.size()).trimmed();
+  return code;
+}
+
 class FakeServerProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -80,11 +95,47 @@ class FakeServerProgramTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    for (AppSnackbar* snackbar : AppTooltipNotifier::instance().snackbars()) delete snackbar;
     window.reset();
     session.reset();
     server.terminate();
     if (!server.waitForFinished(10000)) server.kill();
+  }
+
+  // The program's client, signed out, in a shown window on the page of the route.
+  void openClient(const QString& route) {
+    const QByteArray port = readFile(portPath()).trimmed();
+    ASSERT_FALSE(port.isEmpty());
+    session = std::make_unique<test::SessionHarness>(QStringLiteral("localhost:") + QString::fromLatin1(port),
+                                                     readFile(caPath()));
+    window = std::make_unique<QMainWindow>();
+    test::resetAppearance();
+    window->setCentralWidget(navigator().view());
+    test::showWindow(window.get(), QSize(1280, 800));
+    navigator().offAllNamed(route);
+    QCoreApplication::processEvents();
+  }
+  static Navigator& navigator() { return NavigationService::navigatorKey(); }
+  static ZenmorTextField* field(const char* name) {
+    QWidget* page = navigator().currentPage();
+    return page ? page->findChild<ZenmorTextField*>(QString::fromLatin1(name)) : nullptr;
+  }
+  // Types into the page's field as a user does, after clearing it.
+  static void type(const char* name, const QString& text) {
+    ZenmorTextField* target = field(name);
+    ASSERT_NE(target, nullptr) << name;
+    target->lineEdit()->setFocus();
+    target->lineEdit()->selectAll();
+    QTest::keyClick(target->lineEdit(), Qt::Key_Delete);
+    QTest::keyClicks(target->lineEdit(), text);
+  }
+  static bool waitForRoute(const QString& route) {
+    return test::waitUntil([&] { return navigator().currentRoute() == route; }, std::chrono::seconds(20));
+  }
+  // What the program printed until now.
+  QString printed() {
+    output += QString::fromUtf8(server.readAllStandardOutput());
+    return output;
   }
 
   QString caPath() const { return dir.filePath(QStringLiteral("ca.pem")); }
@@ -102,20 +153,10 @@ class FakeServerProgramTest : public ::testing::Test {
 };
 
 TEST_F(FakeServerProgramTest, TheDemoMemberSignsInThroughTheProgramAndSeesTheWorkspaces) {
-  const QByteArray port = readFile(portPath()).trimmed();
   const QList<PrintedAccount> accounts = printedAccounts(output);
   ASSERT_EQ(accounts.size(), 3) << output.toStdString();
-  ASSERT_FALSE(port.isEmpty());
-  session = std::make_unique<test::SessionHarness>(QStringLiteral("localhost:") + QString::fromLatin1(port),
-                                                   readFile(caPath()));
-
-  window = std::make_unique<QMainWindow>();
-  test::resetAppearance();
+  openClient(QStringLiteral("/auth/login"));
   Navigator& navigator = NavigationService::navigatorKey();
-  window->setCentralWidget(navigator.view());
-  test::showWindow(window.get(), QSize(1280, 800));
-  navigator.offAllNamed(QStringLiteral("/auth/login"));
-  QCoreApplication::processEvents();
 
   // The member, printed first, types the address and the password and presses Enter.
   QWidget* page = navigator.currentPage();
@@ -165,6 +206,59 @@ TEST_F(FakeServerProgramTest, TheDemoMemberSignsInThroughTheProgramAndSeesTheWor
   ASSERT_TRUE(newest.createdAt);
   EXPECT_GE(newest.createdAt->toQDateTime().toSecsSinceEpoch(), before);
   EXPECT_LE(newest.createdAt->toQDateTime().toSecsSinceEpoch(), QDateTime::currentSecsSinceEpoch() + 1);
+}
+
+// The demo keeps a newcomer's account: registered, it is sent to confirm its address at the first
+// sign-in, is confirmed with the code the program prints where the service would mail it, and signs in.
+// The demo said the account was created and then refused the address as unknown.
+TEST_F(FakeServerProgramTest, ANewcomerSignsUpConfirmsThePrintedCodeAndSignsIn) {
+  openClient(QStringLiteral("/auth/register_account"));
+  // The program fetches the legal documents to accept as it starts.
+  const std::shared_ptr<ApiClient> client = getIt().get<ApiClient>(kBaseClient);
+  LegalBundleCache::instance().setCached(test::runTask(client->getCurrentLegalBundle()));
+  const QString email = QStringLiteral("newcomer@example.ru");
+  const QString password = QStringLiteral("Newcomer-pass-1");
+
+  // 1. Signed up: the sign-in page follows, the program prints the address's code.
+  type("nameField", QStringLiteral("Nina Novikova"));
+  type("emailField", email);
+  type("passwordField", password);
+  type("confirmPasswordField", password);
+  auto* legal = navigator().currentPage()->findChild<QAbstractButton*>(QStringLiteral("legalCheckBox"));
+  ASSERT_NE(legal, nullptr);
+  legal->click();
+  QTest::keyClick(field("confirmPasswordField")->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login"))) << navigator().currentRoute().toStdString();
+  ASSERT_TRUE(
+      test::waitUntil([&] { return !printedCode(printed(), email).isEmpty(); }, std::chrono::seconds(20)))
+      << output.toStdString();
+  const QString code = printedCode(output, email);
+  EXPECT_EQ(code.size(), 6) << code.toStdString();
+
+  // 2. The first sign-in leads to the confirmation of the address.
+  type("emailField", email);
+  type("passwordField", password);
+  QTest::keyClick(field("passwordField")->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/verify_email?email=newcomer%40example.ru")))
+      << navigator().currentRoute().toStdString();
+  EXPECT_FALSE(AuthService::instance().isSignedIn());
+
+  // 3. The printed code confirms it: the sign-in page again, with the address filled in.
+  ZenmorTextField* codeField = field("codeField");
+  ASSERT_NE(codeField, nullptr);
+  QTest::keyClicks(codeField->lineEdit(), code);
+  QTest::keyClick(codeField->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/auth/login?email=newcomer%40example.ru")))
+      << navigator().currentRoute().toStdString();
+  ASSERT_NE(field("emailField"), nullptr);
+  EXPECT_EQ(field("emailField")->text(), email);
+
+  // 4. Signed in: a user without workspaces lands on the list of workspaces.
+  type("passwordField", password);
+  QTest::keyClick(field("passwordField")->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(waitForRoute(QStringLiteral("/app/workspace/list")))
+      << navigator().currentRoute().toStdString();
+  EXPECT_TRUE(AuthService::instance().isSignedIn());
 }
 
 }  // namespace

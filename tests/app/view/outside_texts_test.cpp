@@ -173,7 +173,7 @@ TEST_F(OutsideTextsTest, ShowAsTheyCameAndTheProgramsOwnMessagesAsWorded) {
     // No answer in time is no fault of the address: the timeout's message, as the catalog words it, is
     // told alone, and nothing stands under the field.
     SCOPED_TRACE(std::string(code) + ": no answer in time");
-    if (AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar()) delete shown;
+    for (AppSnackbar* shown : AppTooltipNotifier::instance().snackbars()) delete shown;
     submitRefusedSignIn(test::FakeReply::deadlineExceeded());
     EXPECT_TRUE(test::waitUntil([] { return snackbarText().contains(catalogText("common.timeout")); }, 5s))
         << snackbarText().toStdString();

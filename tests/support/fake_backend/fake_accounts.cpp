@@ -3,6 +3,8 @@
 #include "api/pb/auth.pb.h"
 #include "api/pb/user.pb.h"
 #include "fake_backend/fake_call.h"
+#include "fake_backend/fake_helpers.h"
+#include "fake_backend/fake_profile.h"
 #include "fake_backend/fake_service_state.h"
 
 #include <algorithm>
@@ -30,11 +32,41 @@ FakeReply login(FakeModel& model, const FakeCall& call) {
                                         .messageEn = "Account is blocked",
                                         .messageRu = "Учётная запись заблокирована"});
       }
+      if (!account.emailVerified) {
+        return FakeReply::serviceError({.code = fake_codes::emailNotVerified,
+                                        .http = 403,
+                                        .grpc = grpc::StatusCode::FAILED_PRECONDITION,
+                                        .messageEn = "The e-mail address is not verified",
+                                        .messageRu = "Адрес электронной почты не подтверждён"});
+      }
       return fakePairReply(model.issuePair(id, {}, model.nextSession++));
     }
   }
   return fakeUnauthenticated(fake_codes::badCredentials, "Invalid e-mail or password",
                              "Неверный e-mail или пароль");
+}
+
+// A new account of an ordinary user, its address to be verified; for an address already taken nothing
+// is kept and the answer is the same. Yields the reply and, when an account was kept, its address.
+std::pair<FakeReply, std::optional<std::string>> registerAccount(FakeModel& model, const FakeCall& call) {
+  constexpr int64_t userRole = int64_t{1} << 3;
+  const auto& request = call.requestAs<zenmor::RegisterRequest>();
+  const std::string email = lowered(request.email());
+  zenmor::UserIdResponse response;
+  response.set_id(FakeModel::newId());
+  const bool taken = std::any_of(model.accounts.begin(), model.accounts.end(),
+                                 [&](const auto& entry) { return lowered(entry.second.email) == email; });
+  if (email.empty() || taken) return {FakeReply::message(response), std::nullopt};
+  FakeAccount account{.id = response.id(),
+                      .email = email,
+                      .password = request.password(),
+                      .name = request.name(),
+                      .acl = userRole,
+                      .emailVerified = false,
+                      .createdAtSeconds = nowSeconds()};
+  account.updatedAtSeconds = account.createdAtSeconds;
+  model.accounts[account.id] = account;
+  return {FakeReply::message(response), email};
 }
 
 // Rotation: the refresh token is spent with its pair, and a new pair continues the session. A spent
@@ -93,6 +125,13 @@ FakeReply currentUser(FakeModel& model, const FakeCaller& caller) {
 
 std::optional<FakeReply> FakeAccounts::answer(const FakeCall& call, const FakeCaller* caller) {
   const std::string& path = call.path;
+  if (path == "/zenmor.AuthService/Register") {
+    auto [reply, kept] = state.locked([&](FakeModel& model) { return registerAccount(model, call); });
+    // The code is mailed as the service mails it after a registration (the profile area keeps codes,
+    // under the lock it takes itself).
+    if (kept) state.area<FakeProfile>().issueCode(*kept);
+    return std::move(reply);
+  }
   return state.locked([&](FakeModel& model) -> std::optional<FakeReply> {
     if (path == "/zenmor.AuthService/Login") return login(model, call);
     if (path == "/zenmor.AuthService/RefreshToken") return refresh(model, call);

@@ -4,8 +4,11 @@
 
 namespace test {
 
-// AuthService and UserService: sign-in, refresh with rotation, sign-out, the token check and the
-// current user.
+// AuthService and UserService: registration, sign-in, refresh with rotation, sign-out, the token check
+// and the current user. Register keeps a new account (an ordinary user, its address not verified) and
+// has its verification code issued (FakeProfile); for an address already taken it answers alike and
+// keeps nothing, so the answer tells nobody whose the address is. Sign-in with the right password to an
+// account whose address is not verified is refused with 21005.
 class FakeAccounts : public FakeArea {
  public:
   using FakeArea::FakeArea;

@@ -27,6 +27,7 @@ inline constexpr int tokenExpired = 20002;          // an access token past its 
 inline constexpr int invalidToken = 20003;          // a token never issued, revoked, rotated or reused
 inline constexpr int refreshTokenExpired = 20004;   // a refresh token past its expiry
 inline constexpr int workspaceNotFound = 21001;     // Connect to a workspace the user is no member of
+inline constexpr int emailNotVerified = 21005;      // sign-in to an account whose address is not verified
 inline constexpr int inviteInvalid = 21010;         // ConnectByInvite with an unknown or used-up invitation
 inline constexpr int workspaceContextLost = 21024;  // a workspace token whose session the service lost
 inline constexpr int accountBlocked = 20010;        // sign-in to an account an administrator blocked

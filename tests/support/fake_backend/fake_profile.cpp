@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace test {
 namespace {
@@ -57,6 +58,18 @@ std::optional<std::string> FakeProfile::issuedCode(const std::string& email) {
   });
 }
 
+void FakeProfile::issueCode(const std::string& email) {
+  const auto [listener, code] = state.locked([&](FakeModel&) {
+    _codes[lowered(email)] = _nextCode;
+    return std::pair(_codeListener, _nextCode);
+  });
+  if (listener) listener(lowered(email), code);
+}
+
+void FakeProfile::setCodeListener(CodeListener listener) {
+  state.locked([&](FakeModel&) { _codeListener = std::move(listener); });
+}
+
 std::string FakeProfile::setAvatar(const std::string& userId, const std::string& bytes) {
   return state.locked([&](FakeModel& model) {
     const std::string id = contentId(bytes);
@@ -88,12 +101,9 @@ std::optional<FakeReply> FakeProfile::_downloadAvatar(const FakeCall& call, cons
 std::optional<FakeReply> FakeProfile::answer(const FakeCall& call, const FakeCaller* caller) {
   const std::string& path = call.path;
   if (path == "/zenmor.AuthService/ResendVerificationEmail") {
-    const auto& request = call.requestAs<zenmor::ResendVerificationEmailRequest>();
-    return state.locked([&](FakeModel&) -> FakeReply {
-      // Like the service, the answer does not tell whether the address belongs to an account.
-      _codes[lowered(request.email())] = _nextCode;
-      return fakeMessageReply("Verification e-mail sent");
-    });
+    // Like the service, the answer does not tell whether the address belongs to an account.
+    issueCode(call.requestAs<zenmor::ResendVerificationEmailRequest>().email());
+    return fakeMessageReply("Verification e-mail sent");
   }
   if (path == "/zenmor.AuthService/VerifyEmail") {
     const auto& request = call.requestAs<zenmor::VerifyEmailRequest>();

@@ -6,11 +6,13 @@
 #include "di/shutdown.h"
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_helpers.h"
+#include "fake_backend/fake_profile.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
@@ -105,7 +107,15 @@ int main(int argc, char** argv) {
       std::cout << "  " << std::left << std::setw(22) << account.email << "password " << std::setw(16)
                 << account.password << account.role << "\n";
     }
-    std::cout << "The member works in the workspace \"" << seed.workspaceName << "\".\n";
+    std::cout << "The member works in the workspace \"" << seed.workspaceName << "\".\n"
+              << "The codes that confirm an e-mail address (after a sign-up) are printed here.\n";
+    // The demo mails nothing: the code the service would mail is printed as it is issued. It is a code
+    // of this run's own, not the fake's usual one, which the code field shows as its hint.
+    auto& profile = backend.state().area<test::FakeProfile>();
+    profile.setNextVerificationCode(std::to_string(QRandomGenerator::global()->bounded(100000, 1000000)));
+    profile.setCodeListener([](const std::string& email, const std::string& code) {
+      std::cout << "Verification code for " << email << ": " << code << "\n" << std::flush;
+    });
     if (!parser.isSet(briefOption)) {
       std::cout
           << "\nStart a development build (-DZENMOR_DEVELOPMENT_BUILD=ON, as build-demo/ is) against it:\n"

@@ -121,7 +121,7 @@ TEST_F(OAuthStartTest, AWindowThatDidNotLeadToACallbackEndsTheAttemptAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    for (AppSnackbar* snackbar : AppTooltipNotifier::instance().snackbars()) delete snackbar;
     hostCalls.clear();
     backend.clearCalls();
     if (c.hostHandles) {

@@ -46,7 +46,7 @@ class RefusedConnectionMessagesTest : public ::testing::Test {
   }
   void TearDown() override {
     MyFormValidator::setErrorPresenter({});
-    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    for (AppSnackbar* snackbar : AppTooltipNotifier::instance().snackbars()) delete snackbar;
   }
 
   static Navigator& navigator() { return NavigationService::navigatorKey(); }
@@ -72,7 +72,7 @@ class RefusedConnectionMessagesTest : public ::testing::Test {
     if (underFields)
       *underFields = field(QStringLiteral("emailField"))->errorText() +
                      field(QStringLiteral("passwordField"))->errorText();
-    if (AppSnackbar* snackbar = AppTooltipNotifier::instance().currentSnackbar()) delete snackbar;
+    for (AppSnackbar* snackbar : AppTooltipNotifier::instance().snackbars()) delete snackbar;
     window.takeCentralWidget();
     if (supportLog)
       *supportLog = test::supportLogText(session.dir.filePath(QStringLiteral("support")),

@@ -181,7 +181,23 @@ void NotificationsListController::patchLocalReads() {
 void NotificationsListController::onInboxRevision() {
   if (isClosed()) return;
   patchLocalReads();
-  if (_inboxMuted || isMarking) return;
+  if (_applyingLocalRead) return;
+  // While a mark runs the list does not reload under it, but a notification that came meanwhile is
+  // not lost: the list reloads once the mark has ended.
+  if (_inboxMuted || isMarking) {
+    _revisedWhileMarking = true;
+    return;
+  }
+  if (isLoading || _loadInFlight || isLoadingMore) {
+    _reloadQueued = true;
+    return;
+  }
+  launch(loadFirst(true));
+}
+
+void NotificationsListController::followRevisionsOfTheMark() {
+  if (!_revisedWhileMarking || _inboxMuted || isMarking || isClosed()) return;
+  _revisedWhileMarking = false;
   if (isLoading || _loadInFlight || isLoadingMore) {
     _reloadQueued = true;
     return;
@@ -259,7 +275,9 @@ QCoro::Task<> NotificationsListController::markRead(QString id) {
   _inboxMuted = true;
   std::exception_ptr failure;
   try {
+    _applyingLocalRead = true;
     _inbox.applyLocalRead(id);
+    _applyingLocalRead = false;
     auto marking = useCases().markRead(id);
     co_await guard(std::move(marking));
     replaceItem(found->copyWith(nowLocal()));
@@ -270,7 +288,9 @@ QCoro::Task<> NotificationsListController::markRead(QString id) {
   } catch (...) {
     failure = std::current_exception();
   }
+  _applyingLocalRead = false;
   _inboxMuted = false;
+  followRevisionsOfTheMark();
   if (failure) {
     // The local read mark stays; the caller stops.
     showFailure(failure);
@@ -290,10 +310,12 @@ QCoro::Task<> NotificationsListController::markSelectedRead() {
     QStringList ids;
     _inboxMuted = true;
     try {
+      _applyingLocalRead = true;
       for (const AppNotification& item : given) {
         _inbox.applyLocalRead(item.id);
         ids.append(item.id);
       }
+      _applyingLocalRead = false;
       auto marking = useCases().markReadBatch(ids);
       const MarkNotificationsReadBatchResult result = co_await guard(std::move(marking));
       // Per-item errors are no success: they are shown, one a line.
@@ -304,11 +326,14 @@ QCoro::Task<> NotificationsListController::markSelectedRead() {
       auto refreshing = _inbox.refresh();
       co_await guard(std::move(refreshing));
     } catch (...) {
+      _applyingLocalRead = false;
       _inboxMuted = false;
       throw;
     }
     _inboxMuted = false;
     clearSelection();
+    // This reload follows what came until now; what comes while it runs makes one more.
+    _revisedWhileMarking = false;
     auto reloading = loadFirst(true);
     co_await std::move(reloading);
   } catch (const ControllerClosed&) {
@@ -319,4 +344,5 @@ QCoro::Task<> NotificationsListController::markSelectedRead() {
   if (failure) showFailure(failure);
   isMarking = false;
   updateAll();
+  followRevisionsOfTheMark();
 }

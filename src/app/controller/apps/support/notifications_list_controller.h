@@ -18,7 +18,8 @@ class NotificationsUseCases;
 // The signed-in user's notifications on "/app/notifications": pages of 20 from the service, filtered
 // here by text and read state, the selection, and marking one or the selected ones read. It follows
 // the inbox: every new revision first shows as read what was marked read locally, then reloads
-// silently (one reload at a time; revisions during a load make one more afterwards).
+// silently (one reload at a time; revisions during a load make one more afterwards, and revisions
+// while notifications are being marked read one once the mark has ended).
 class NotificationsListController : public MyController {
   Q_OBJECT
  public:
@@ -51,6 +52,8 @@ class NotificationsListController : public MyController {
   bool hasMore() const { return page < totalPages && !_paging.stalled(); }
   // A first-page load runs, visible or silent.
   bool isLoadInFlight() const { return _loadInFlight; }
+  // Notifications are being marked read, one or the selection: the list may reload once it ends.
+  bool isMarkInFlight() const { return isMarking || _inboxMuted; }
 
   // The selected unread ones in one request; the selection empties and the list reloads.
   QCoro::Task<> markSelectedRead();
@@ -80,6 +83,8 @@ class NotificationsListController : public MyController {
   void clearSelection();
   void patchLocalReads();
   void onInboxRevision();
+  // The reload owed to the revisions that came while a mark ran, once no mark runs.
+  void followRevisionsOfTheMark();
   void onClose();
   void updateAll();
   void updateTable();
@@ -89,6 +94,10 @@ class NotificationsListController : public MyController {
   bool _inboxMuted = false;
   bool _loadInFlight = false;
   bool _reloadQueued = false;
+  // A revision came while notifications were being marked read: the list has not followed it yet.
+  bool _revisedWhileMarking = false;
+  // The list's own local read mark is being applied: the revision it makes is no news.
+  bool _applyingLocalRead = false;
   bool _listening = false;
   bool _attached = false;
   QMetaObject::Connection _revisionListener;

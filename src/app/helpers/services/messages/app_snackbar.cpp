@@ -69,16 +69,12 @@ class SnackbarCloseButton : public QAbstractButton {
   }
 };
 
-int severity(AppMessageStatus status) {
-  switch (status) {
-    case AppMessageStatus::error:
-      return 2;
-    case AppMessageStatus::warn:
-      return 1;
-    case AppMessageStatus::info:
-      break;
-  }
-  return 0;
+// Whether the widget is a snackbar or inside one: the snackbars of a column keep clear of the
+// dialog's parts, not of each other.
+bool insideMessage(const QWidget* widget, const QWidget* window) {
+  for (const QWidget* w = widget; w && w != window; w = w->parentWidget())
+    if (qobject_cast<const AppSnackbar*>(w)) return true;
+  return false;
 }
 
 // Where a visible part of the window stands, in the window's coordinates.
@@ -87,10 +83,10 @@ QRect placeIn(const QWidget* window, const QWidget* part) {
 }
 
 // The visible parts of a dialog that a message keeps clear of (its title bars).
-QList<QRect> keptClearParts(QWidget* window, const QWidget* snackbar) {
+QList<QRect> keptClearParts(QWidget* window) {
   QList<QRect> parts;
   for (const QWidget* part : window->findChildren<QWidget*>()) {
-    if (keptClearOfMessages(part) && part->isVisibleTo(window) && !snackbar->isAncestorOf(part))
+    if (keptClearOfMessages(part) && part->isVisibleTo(window) && !insideMessage(part, window))
       parts.append(placeIn(window, part));
   }
   return parts;
@@ -98,13 +94,13 @@ QList<QRect> keptClearParts(QWidget* window, const QWidget* snackbar) {
 
 // What a message at `rect` in a dialog would cover: the title bars first (each counts for more than
 // every button together), then the visible buttons.
-int coverCost(QWidget* window, const QWidget* snackbar, const QList<QRect>& keptClear, const QRect& rect) {
+int coverCost(QWidget* window, const QList<QRect>& keptClear, const QRect& rect) {
   constexpr int kTitleBarCost = 1000;
   int cost = 0;
   for (const QRect& part : keptClear)
     if (part.intersects(rect)) cost += kTitleBarCost;
   for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-    if (!button->isVisibleTo(window) || snackbar->isAncestorOf(button)) continue;
+    if (!button->isVisibleTo(window) || insideMessage(button, window)) continue;
     if (placeIn(window, button).intersects(rect)) ++cost;
   }
   return cost;
@@ -123,6 +119,8 @@ bool liesOver(const QWidget* dialog, const QWidget* window) {
 AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QString& text, QWidget* window,
                          int displayMsec)
     : QFrame(window), _status(status), _window(window) {
+  static quint64 arrivals = 0;
+  _order = ++arrivals;
   setObjectName(QStringLiteral("appSnackbar"));
   setAttribute(Qt::WA_TranslucentBackground);
   setFocusPolicy(Qt::NoFocus);
@@ -144,8 +142,7 @@ AppSnackbar::AppSnackbar(AppMessageStatus status, const QString& title, const QS
   }
   _displayMsec = displayMsec;
   const QString line = shownOutsideText(text, kShownMessageBound);
-  _shown.append(
-      {status, title, line, QDeadlineTimer(displayMsecFor(status, line, displayMsec), Qt::PreciseTimer)});
+  _shown.append({line, QDeadlineTimer(displayMsecFor(status, line, displayMsec), Qt::PreciseTimer)});
   _text = makeLabel(texts().join(u'\n'), ShownTextKind::text, QStringLiteral("appSnackbarText"), 14,
                     QFont::Light, this);
   _column->addWidget(_text);
@@ -175,41 +172,22 @@ int AppSnackbar::displayMsecFor(AppMessageStatus status, const QString& text, in
   return int(std::min<qint64>(displayMsec + reading, std::max(displayMsec, kMaxErrorMsec)));
 }
 
-void AppSnackbar::add(AppMessageStatus status, const QString& title, const QString& text) {
+void AppSnackbar::add(const QString& text) {
   const QString line = shownOutsideText(text, kShownMessageBound);
-  const QDeadlineTimer until(displayMsecFor(status, line, _displayMsec), Qt::PreciseTimer);
+  const QDeadlineTimer until(displayMsecFor(_status, line, _displayMsec), Qt::PreciseTimer);
   const auto known =
       std::find_if(_shown.begin(), _shown.end(), [&](const Shown& s) { return s.text == line; });
   if (known != _shown.end()) {
     known->until = until;
   } else {
-    _shown.append({status, title, line, until});
-    // Over the limit the oldest text of the mildest status goes, never the one just come: an error
-    // stays as long as it can.
-    while (_shown.size() > kMaxTexts) {
-      auto mildest = _shown.begin();
-      for (auto it = _shown.begin(); it != _shown.end() - 1; ++it)
-        if (severity(it->status) < severity(mildest->status)) mildest = it;
-      _shown.erase(mildest);
-    }
+    _shown.append({line, until});
+    // Over the limit the oldest text goes, never the one just come.
+    while (_shown.size() > kMaxTexts) _shown.removeFirst();
   }
   refresh();
 }
 
 void AppSnackbar::refresh() {
-  const Shown* severest = &_shown.first();
-  for (const Shown& shown : _shown)
-    if (severity(shown.status) > severity(severest->status)) severest = &shown;
-  _status = severest->status;
-  if (!severest->title.isEmpty() && !_title) {
-    _title = makeLabel(QString(), ShownTextKind::value, QStringLiteral("appSnackbarTitle"), 16,
-                       QFont::ExtraBold, this);
-    _column->insertWidget(0, _title);
-  }
-  if (_title) {
-    setShownText(_title, severest->title, ShownTextKind::value);
-    _title->setVisible(!severest->title.isEmpty());
-  }
   setShownText(_text, texts().join(u'\n'), ShownTextKind::text);
   layout()->activate();
   arm();
@@ -289,8 +267,22 @@ QColor AppSnackbar::backgroundFor(AppMessageStatus status) {
 
 void AppSnackbar::dismiss() {
   _timer->stop();
+  const bool placed = !_dismissed;
+  _dismissed = true;
   hide();
   deleteLater();
+  // The others of its column close up.
+  if (placed && _window) placeColumn(_window);
+}
+
+QList<AppSnackbar*> AppSnackbar::shownOn(const QWidget* window) {
+  QList<AppSnackbar*> shown;
+  if (!window) return shown;
+  for (AppSnackbar* snackbar : window->findChildren<AppSnackbar*>(Qt::FindDirectChildrenOnly))
+    if (!snackbar->_dismissed) shown.append(snackbar);
+  std::sort(shown.begin(), shown.end(),
+            [](const AppSnackbar* a, const AppSnackbar* b) { return a->_order < b->_order; });
+  return shown;
 }
 
 bool AppSnackbar::eventFilter(QObject* watched, QEvent* event) {
@@ -348,6 +340,7 @@ void AppSnackbar::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void AppSnackbar::moveTo(QWidget* window) {
+  const QPointer<QWidget> left = _window;
   if (_window) _window->removeEventFilter(this);
   _window = window;
   if (!window) {
@@ -356,6 +349,7 @@ void AppSnackbar::moveTo(QWidget* window) {
   }
   setParent(window);
   window->installEventFilter(this);
+  if (left && left != window) placeColumn(left);
   place();
   raise();
   show();
@@ -369,49 +363,67 @@ void AppSnackbar::followDialogOpened() {
 }
 
 void AppSnackbar::place() {
-  if (!_window) return;
-  const int width = qMax(0, _window->width() - 2 * kMargin);
-  const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
-  const QRect bottom(kMargin, _window->height() - kMargin - height, width, height);
-  if (!qobject_cast<AppModalDialog*>(_window.data())) {
-    setGeometry(bottom);
-    return;
-  }
-  // In a dialog the message never covers the title bar (what the dialog is, and its close button) while
-  // it has another place, and keeps off the buttons the user is about to press: at the bottom when the
-  // buttons leave room there, else at the top, else at the bottom beside the dialog's card where the
-  // window leaves room on its right or left, else just under the title bars, else where it covers least.
-  const QList<QRect> keptClear = keptClearParts(_window, this);
-  QList<QRect> places{bottom, QRect(kMargin, kMargin, width, height)};
-  if (!keptClear.isEmpty()) {
-    // The title bars span their cards.
-    int cardLeft = _window->width();
-    int cardRight = 0;
-    int underTitle = 0;
-    for (const QRect& part : keptClear) {
-      cardLeft = std::min(cardLeft, part.left());
-      cardRight = std::max(cardRight, part.right() + 1);
-      underTitle = std::max(underTitle, part.bottom() + 1 + kMargin / 2);
-    }
-    const int rightWidth = _window->width() - cardRight - 2 * kMargin;
-    const int leftWidth = cardLeft - 2 * kMargin;
-    for (const auto& [x, sideWidth] :
-         {std::pair(cardRight + kMargin, rightWidth), std::pair(kMargin, leftWidth)}) {
-      if (sideWidth < kMinSideWidth) continue;
-      const int sideHeight = hasHeightForWidth() ? heightForWidth(sideWidth) : sizeHint().height();
-      places.append({x, _window->height() - kMargin - sideHeight, sideWidth, sideHeight});
-    }
-    if (underTitle + height <= _window->height()) places.append({kMargin, underTitle, width, height});
-  }
+  if (_window) placeColumn(_window);
+}
+
+int AppSnackbar::heightAt(int width) const {
+  return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+}
+
+void AppSnackbar::placeColumn(QWidget* window) {
+  const QList<AppSnackbar*> column = shownOn(window);
+  if (column.isEmpty()) return;
+  const auto heightAt = [&column](int width) {
+    int height = kGap * int(column.size() - 1);
+    for (const AppSnackbar* snackbar : column) height += snackbar->heightAt(width);
+    return height;
+  };
+  const int width = qMax(0, window->width() - 2 * kMargin);
+  const int height = heightAt(width);
+  const QRect bottom(kMargin, window->height() - kMargin - height, width, height);
   QRect best = bottom;
-  int bestCost = std::numeric_limits<int>::max();
-  for (const QRect& place : places) {
-    const int cost = coverCost(_window, this, keptClear, place);
-    if (cost < bestCost) {
-      best = place;
-      bestCost = cost;
+  if (qobject_cast<AppModalDialog*>(window)) {
+    // In a dialog the messages never cover the title bar (what the dialog is, and its close button)
+    // while they have another place, and keep off the buttons the user is about to press: at the bottom
+    // when the buttons leave room there, else at the top, else at the bottom beside the dialog's card
+    // where the window leaves room on its right or left, else just under the title bars, else where
+    // they cover least.
+    const QList<QRect> keptClear = keptClearParts(window);
+    QList<QRect> places{bottom, QRect(kMargin, kMargin, width, height)};
+    if (!keptClear.isEmpty()) {
+      // The title bars span their cards.
+      int cardLeft = window->width();
+      int cardRight = 0;
+      int underTitle = 0;
+      for (const QRect& part : keptClear) {
+        cardLeft = std::min(cardLeft, part.left());
+        cardRight = std::max(cardRight, part.right() + 1);
+        underTitle = std::max(underTitle, part.bottom() + 1 + kMargin / 2);
+      }
+      const int rightWidth = window->width() - cardRight - 2 * kMargin;
+      const int leftWidth = cardLeft - 2 * kMargin;
+      for (const auto& [x, sideWidth] :
+           {std::pair(cardRight + kMargin, rightWidth), std::pair(kMargin, leftWidth)}) {
+        if (sideWidth < kMinSideWidth) continue;
+        const int sideHeight = heightAt(sideWidth);
+        places.append({x, window->height() - kMargin - sideHeight, sideWidth, sideHeight});
+      }
+      if (underTitle + height <= window->height()) places.append({kMargin, underTitle, width, height});
     }
-    if (cost == 0) break;
+    int bestCost = std::numeric_limits<int>::max();
+    for (const QRect& place : places) {
+      const int cost = coverCost(window, keptClear, place);
+      if (cost < bestCost) {
+        best = place;
+        bestCost = cost;
+      }
+      if (cost == 0) break;
+    }
   }
-  setGeometry(best);
+  int top = best.top();
+  for (AppSnackbar* snackbar : column) {
+    const int own = snackbar->heightAt(best.width());
+    snackbar->setGeometry(best.left(), top, best.width(), own);
+    top += own + kGap;
+  }
 }

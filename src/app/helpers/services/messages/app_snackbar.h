@@ -23,9 +23,11 @@ class QVBoxLayout;
 // bottom when they leave room there, else at the top, else beside the dialog's card, else just under
 // the title bar.
 //
-// Messages that come while it shows join it, one text a line, so that none hides another: each text
-// stays its own full time, and the most severe status among those shown gives the colour and the
-// title. The snackbar goes with its last text.
+// A snackbar shows one status: messages of that status that come while it shows join it, one text a
+// line, so that none hides another; each text stays its own full time, and the snackbar goes with its
+// last text. Snackbars of different statuses shown on one window stand apart, one above another in the
+// order they came, each in its own colour under its own title: a success is never read as part of a
+// refusal.
 //
 // How long a text stays: an information or a warning kDisplayMsec; an error kDisplayMsec and
 // kReadingMsecPerChar for each character of its text, at most kMaxErrorMsec in all (a line of the
@@ -37,9 +39,10 @@ class AppSnackbar : public QFrame {
   static constexpr int kMargin = 12;  // from the window's left, right and bottom edges
   // The narrowest it stands beside a dialog's card, in the room the window leaves there.
   static constexpr int kMinSideWidth = 240;
+  // Between snackbars standing one above another.
+  static constexpr int kGap = 8;
   static constexpr int kDisplayMsec = 3000;
-  // What one snackbar holds at most: texts (the oldest of the mildest status go first), each as
-  // kShownMessageBound shows it.
+  // What one snackbar holds at most: texts (the oldest go first), each as kShownMessageBound shows it.
   static constexpr int kMaxTexts = 5;
   static constexpr int kReadingMsecPerChar = 50;
   static constexpr int kMaxErrorMsec = 30000;
@@ -59,12 +62,14 @@ class AppSnackbar : public QFrame {
   // The pointer rests on it: its texts' times stand still.
   bool isHeld() const { return _held; }
 
-  // Joins a message to the shown ones for its full time (a text already shown is not repeated: it
-  // starts its time again).
-  void add(AppMessageStatus status, const QString& title, const QString& text);
+  // Joins a text of the snackbar's status to the shown ones for its full time (a text already shown is
+  // not repeated: it starts its time again).
+  void add(const QString& text);
   // Shows the snackbar over another window (a dialog opened since it appeared).
   void moveTo(QWidget* window);
   QWidget* hostWindow() const { return _window; }
+  // The snackbars on the window, not yet dismissed, in the order they came (top to bottom).
+  static QList<AppSnackbar*> shownOn(const QWidget* window);
 
   // Hides and deletes the snackbar (later, so that it may be called from its own events).
   void dismiss();
@@ -79,16 +84,17 @@ class AppSnackbar : public QFrame {
 
  private:
   struct Shown {
-    AppMessageStatus status;
-    QString title;
     QString text;
     QDeadlineTimer until;
   };
 
   void place();
+  // Lays out the snackbars of the window as one column, placed as one snackbar would be.
+  static void placeColumn(QWidget* window);
+  int heightAt(int width) const;
   // A dialog opened over the window: the snackbar goes up to it.
   void followDialogOpened();
-  // Shows the texts with the colour and title of the most severe, and waits for the first to expire.
+  // Shows the texts, and waits for the first to expire.
   void refresh();
   // Waits for the first text to expire, unless the snackbar is held.
   void arm();
@@ -107,6 +113,9 @@ class AppSnackbar : public QFrame {
   QLabel* _text = nullptr;
   QAbstractButton* _close = nullptr;
   QList<Shown> _shown;
+  // When it came among the snackbars: its place in a column.
+  quint64 _order = 0;
+  bool _dismissed = false;
   bool _held = false;
   QElapsedTimer _heldFor;
 };

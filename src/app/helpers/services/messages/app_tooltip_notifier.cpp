@@ -46,13 +46,21 @@ void AppTooltipNotifier::showResolved(const ResolvedAppMessage& message) {
     return;
   }
   // A message never replaces one still shown (the service's reasons before an operation's count, an
-  // error before the next success): it joins it, over the window the user looks at now.
-  if (_current && _current->isVisible() && _current->hostWindow()) {
-    if (_current->hostWindow() != window) _current->moveTo(window);
-    _current->add(message.status, title, message.text);
+  // error before the next success): it joins one of its own status, over the window the user looks at
+  // now, or shows beside the others under its own title.
+  // One that is only hidden with a dialog closing over its window (it moves to the window a turn later)
+  // is still shown.
+  _shown.removeIf(
+      [](const QPointer<AppSnackbar>& shown) { return !shown || shown->isHidden() || !shown->hostWindow(); });
+  for (const QPointer<AppSnackbar>& shown : std::as_const(_shown)) {
+    if (shown->status() != message.status) continue;
+    if (shown->hostWindow() != window) shown->moveTo(window);
+    shown->add(message.text);
+    _current = shown;
     return;
   }
   _current = new AppSnackbar(message.status, title, message.text, window);
+  _shown.append(_current);
 }
 
 void AppTooltipNotifier::showErrorFromException(std::exception_ptr error, const QString& fallbackKey) {
@@ -89,4 +97,11 @@ QWidget* AppTooltipNotifier::hostWindow() {
 
 AppSnackbar* AppTooltipNotifier::currentSnackbar() const {
   return _current;
+}
+
+QList<AppSnackbar*> AppTooltipNotifier::snackbars() const {
+  QList<AppSnackbar*> shown;
+  for (const QPointer<AppSnackbar>& snackbar : _shown)
+    if (snackbar && !snackbar->isHidden()) shown.append(snackbar);
+  return shown;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -16,7 +17,8 @@ class AppTooltipNotifier {
  public:
   static AppTooltipNotifier& instance();
 
-  // A message that comes while one shows joins it (see AppSnackbar): none is replaced before it is read.
+  // A message that comes while one of its status shows joins it (see AppSnackbar): none is replaced
+  // before it is read. One of another status shows apart, in its own colour and under its own title.
   void showResolved(const ResolvedAppMessage& message);
   // The failure as the resolver tells it; call from a catch block with std::current_exception().
   void showErrorFromException(std::exception_ptr error,
@@ -27,11 +29,16 @@ class AppTooltipNotifier {
   // The text as it stands, as an information unless told otherwise.
   void showText(const QString& text, AppMessageStatus status = AppMessageStatus::info);
 
-  // The snackbar on screen, if any.
+  // The snackbar that showed the last message, while it is on screen.
   AppSnackbar* currentSnackbar() const;
+  // Every snackbar of the notifier on screen (or moving out of a dialog that closes), in the order they
+  // came.
+  QList<AppSnackbar*> snackbars() const;
 
  private:
   static QWidget* hostWindow();
 
+  // One a status.
+  QList<QPointer<AppSnackbar>> _shown;
   QPointer<AppSnackbar> _current;
 };

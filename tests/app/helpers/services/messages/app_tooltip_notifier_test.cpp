@@ -55,12 +55,15 @@ class AppTooltipNotifierTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   }
   void TearDown() override {
-    if (auto* snackbar = notifier().currentSnackbar()) snackbar->dismiss();
+    dismissAll();
     test::processEventsFor(std::chrono::milliseconds(10));
     AppMessageCatalog::instance().resetForTesting();
   }
 
   static AppTooltipNotifier& notifier() { return AppTooltipNotifier::instance(); }
+  static void dismissAll() {
+    for (AppSnackbar* shown : notifier().snackbars()) shown->dismiss();
+  }
 
   // The snackbars still alive on the window.
   QList<AppSnackbar*> snackbars() const {
@@ -103,7 +106,7 @@ TEST_F(AppTooltipNotifierTest, ShowsTitleTextAndColourOfTheStatusAtTheBottomOfTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.titleKey);
-    if (auto* previous = notifier().currentSnackbar()) previous->dismiss();
+    dismissAll();
     test::processEventsFor(std::chrono::milliseconds(5));
     uiLog.entries.clear();
     notifier().showResolved(c.message);
@@ -164,23 +167,24 @@ TEST_F(AppTooltipNotifierTest, AnInformationStaysThreeSecondsAndAnErrorAsLongAsI
     EXPECT_EQ(AppSnackbar::displayMsecFor(c.status, c.text), c.msec);
   }
 
-  // Both come at once: the information goes at three seconds, the error stays on until its own time.
-  // Measured from the moment they are shown, so a busy machine cannot make the check early.
+  // Both come at once, each in a snackbar of its own: the information goes at three seconds, the error
+  // stays on until its own time. Measured from the moment they are shown, so a busy machine cannot
+  // make the check early.
   const QString error = QStringLiteral("Refused: 7");  // 10 characters: 3500 ms
   QElapsedTimer sinceShown;
   sinceShown.start();
   notifier().showText("Saved");
+  const QPointer<AppSnackbar> information = notifier().currentSnackbar();
   notifier().showErrorText(error);
-  QPointer<AppSnackbar> snackbar = notifier().currentSnackbar();
-  ASSERT_TRUE(snackbar);
-  EXPECT_EQ(snackbar->texts(), QStringList({"Saved", error}));
-  ASSERT_TRUE(
-      test::waitUntil([&] { return !snackbar || snackbar->texts().size() < 2; }, std::chrono::seconds(15)));
+  const QPointer<AppSnackbar> refusal = notifier().currentSnackbar();
+  ASSERT_TRUE(information && refusal);
+  ASSERT_NE(information, refusal);
+  ASSERT_TRUE(test::waitUntil([&] { return information.isNull(); }, std::chrono::seconds(15)));
   EXPECT_GE(sinceShown.elapsed(), 2950);
-  ASSERT_TRUE(snackbar) << "the error went with the information";
-  EXPECT_TRUE(snackbar->isVisible());
-  EXPECT_EQ(snackbar->texts(), QStringList{error});
-  ASSERT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)));
+  ASSERT_TRUE(refusal) << "the error went with the information";
+  EXPECT_TRUE(refusal->isVisible());
+  EXPECT_EQ(refusal->texts(), QStringList{error});
+  ASSERT_TRUE(test::waitUntil([&] { return refusal.isNull(); }, std::chrono::seconds(15)));
   EXPECT_GE(sinceShown.elapsed(), 3450);
 }
 
@@ -501,19 +505,30 @@ TEST_F(AppTooltipNotifierTest, AMessageInAFrameKeepsClearOfItsTitleBarAndButtons
     const QRect card(cardWidget->mapTo(dialog, QPoint(0, 0)), cardWidget->size());
     const QRect button(send->mapTo(dialog, QPoint(0, 0)), send->size());
 
-    notifier().showErrorText("Refused");
-    AppSnackbar* snackbar = notifier().currentSnackbar();
-    ASSERT_TRUE(snackbar);
-    ASSERT_EQ(snackbar->window(), dialog);
-    const int fullWidth = dialog->width() - 2 * AppSnackbar::kMargin;
-    const int fullHeight = snackbar->heightForWidth(fullWidth);
-    const QRect atTheBottom(AppSnackbar::kMargin, dialog->height() - AppSnackbar::kMargin - fullHeight,
-                            fullWidth, fullHeight);
-    ASSERT_TRUE(atTheBottom.intersects(button)) << "the buttons leave room at the bottom";
-    EXPECT_FALSE(snackbar->geometry().intersects(title)) << "over the title bar";
-    EXPECT_FALSE(snackbar->geometry().intersects(button)) << "over the button";
-    EXPECT_EQ(!snackbar->geometry().intersects(card), c.beside) << "beside the card";
-    snackbar->dismiss();
+    // One message, and a refusal with a success, which stand one above the other.
+    for (const bool withSuccess : {false, true}) {
+      SCOPED_TRACE(withSuccess ? "a refusal and a success" : "a refusal");
+      notifier().showErrorText("Refused");
+      if (withSuccess) notifier().showText("Saved");
+      ASSERT_EQ(notifier().snackbars().size(), withSuccess ? 2 : 1);
+      for (AppSnackbar* snackbar : notifier().snackbars()) {
+        ASSERT_EQ(snackbar->window(), dialog);
+        const int fullWidth = dialog->width() - 2 * AppSnackbar::kMargin;
+        const int fullHeight = snackbar->heightForWidth(fullWidth);
+        const QRect atTheBottom(AppSnackbar::kMargin, dialog->height() - AppSnackbar::kMargin - fullHeight,
+                                fullWidth, fullHeight);
+        ASSERT_TRUE(atTheBottom.intersects(button)) << "the buttons leave room at the bottom";
+        EXPECT_FALSE(snackbar->geometry().intersects(title)) << "over the title bar";
+        EXPECT_FALSE(snackbar->geometry().intersects(button)) << "over the button";
+        EXPECT_EQ(!snackbar->geometry().intersects(card), c.beside) << "beside the card";
+      }
+      if (withSuccess) {
+        EXPECT_FALSE(
+            notifier().snackbars().first()->geometry().intersects(notifier().snackbars().last()->geometry()));
+      }
+      dismissAll();
+      test::processEventsFor(std::chrono::milliseconds(5));
+    }
     delete dialog;
     test::processEventsFor(std::chrono::milliseconds(5));
   }
@@ -521,111 +536,144 @@ TEST_F(AppTooltipNotifierTest, AMessageInAFrameKeepsClearOfItsTitleBarAndButtons
 }
 
 // The batch delete tells the service's reasons and then its count in one turn; a success after an
-// error, or an error after a success, comes as often. No message hides another: they show together,
-// in the colour and under the title of the most severe one.
-TEST_F(AppTooltipNotifierTest, MessagesThatComeWhileOneShowsJoinIt) {
+// error, or an error after a success, comes as often. No message hides another, and none is read as
+// another's status: those of one status join one snackbar, one text a line; each other status stands in
+// a snackbar of its own, in its colour and under its title, the column of them at the bottom of the
+// window in the order they came.
+TEST_F(AppTooltipNotifierTest, MessagesOfOneStatusJoinAndOfAnotherStandApart) {
   using S = AppMessageStatus;
+  struct Box {
+    AppMessageStatus status;
+    QStringList texts;
+  };
   struct Case {
     const char* name;
     QList<ResolvedAppMessage> messages;
-    QStringList texts;
-    AppMessageStatus status;
-    const char* titleKey;
+    QList<Box> boxes;  // top to bottom
   } cases[] = {
       {"the reasons, then the count",
        {{S::error, "Строка 2: неверные данные, Строка 3: неверные данные", std::nullopt},
         {S::info, "Удалено (4)", std::nullopt}},
-       {"Строка 2: неверные данные, Строка 3: неверные данные", "Удалено (4)"},
-       S::error,
-       "msg_error"},
-      {"a success, then an error",
-       {{S::info, "Saved", std::nullopt}, {S::error, "Refused", std::nullopt}},
-       {"Saved", "Refused"},
-       S::error,
-       "msg_error"},
+       {{S::error, {"Строка 2: неверные данные, Строка 3: неверные данные"}}, {S::info, {"Удалено (4)"}}}},
+      {"a success, then a refusal",
+       {{S::info, "The broadcast has been created", std::nullopt},
+        {S::error, "The English title and text are required", std::nullopt}},
+       {{S::info, {"The broadcast has been created"}},
+        {S::error, {"The English title and text are required"}}}},
       {"an information, then a warning",
        {{S::info, "Imported (3)", std::nullopt}, {S::warn, "Imported: 3, errors: 1", std::nullopt}},
-       {"Imported (3)", "Imported: 3, errors: 1"},
-       S::warn,
-       "msg_warning"},
-      {"a warning stays a warning after an information",
+       {{S::info, {"Imported (3)"}}, {S::warn, {"Imported: 3, errors: 1"}}}},
+      {"a warning, then an information",
        {{S::warn, "Careful", std::nullopt}, {S::info, "Done", std::nullopt}},
-       {"Careful", "Done"},
-       S::warn,
-       "msg_warning"},
+       {{S::warn, {"Careful"}}, {S::info, {"Done"}}}},
+      {"the three statuses",
+       {{S::error, "Refused", std::nullopt},
+        {S::warn, "Careful", std::nullopt},
+        {S::info, "Done", std::nullopt}},
+       {{S::error, {"Refused"}}, {S::warn, {"Careful"}}, {S::info, {"Done"}}}},
       {"the same text twice shows once",
        {{S::info, "Copied", std::nullopt}, {S::info, "Copied", std::nullopt}},
-       {"Copied"},
-       S::info,
-       "msg_info"},
-      {"beyond five errors the oldest goes, and the success just come shows",
+       {{S::info, {"Copied"}}}},
+      {"each status keeps its texts when they come in turns",
+       {{S::info, "one", std::nullopt},
+        {S::error, "refused", std::nullopt},
+        {S::info, "two", std::nullopt},
+        {S::error, "refused", std::nullopt},
+        {S::info, "one", std::nullopt}},
+       {{S::info, {"one", "two"}}, {S::error, {"refused"}}}},
+      {"beyond five errors the oldest goes, and the success just come shows apart",
        {{S::error, "e1", std::nullopt},
         {S::error, "e2", std::nullopt},
         {S::error, "e3", std::nullopt},
         {S::error, "e4", std::nullopt},
         {S::error, "e5", std::nullopt},
+        {S::error, "e6", std::nullopt},
         {S::info, "Your account has been created", std::nullopt}},
-       {"e2", "e3", "e4", "e5", "Your account has been created"},
-       S::error,
-       "msg_error"},
-      {"beyond five texts the oldest information goes, the error stays",
-       {{S::info, "one", std::nullopt},
-        {S::error, "refused", std::nullopt},
-        {S::info, "two", std::nullopt},
-        {S::info, "three", std::nullopt},
-        {S::info, "four", std::nullopt},
-        {S::info, "five", std::nullopt}},
-       {"refused", "two", "three", "four", "five"},
-       S::error,
-       "msg_error"},
+       {{S::error, {"e2", "e3", "e4", "e5", "e6"}}, {S::info, {"Your account has been created"}}}},
   };
+  // The title of each status, in the order the statuses are declared.
+  const char* const titleKeys[] = {"msg_error", "msg_info", "msg_warning"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (auto* previous = notifier().currentSnackbar()) previous->dismiss();
+    dismissAll();
     test::processEventsFor(std::chrono::milliseconds(5));
     uiLog.entries.clear();
     for (const ResolvedAppMessage& message : c.messages) notifier().showResolved(message);
     test::processEventsFor(std::chrono::milliseconds(5));
 
     const auto shown = snackbars();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.first()->texts(), c.texts);
-    EXPECT_EQ(labelText(shown.first(), "appSnackbarText"), c.texts.join('\n'));
-    EXPECT_EQ(labelText(shown.first(), "appSnackbarTitle"), Translator::translate(c.titleKey));
-    EXPECT_EQ(shown.first()->status(), c.status);
-    EXPECT_EQ(shown.first()->backgroundColor(), AppSnackbar::backgroundFor(c.status));
-    // The whole text shows: the snackbar is as tall as its lines, still at the bottom of the window.
-    const auto* text = shown.first()->findChild<QLabel*>("appSnackbarText");
-    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
-    EXPECT_EQ(shown.first()->geometry().bottom() + 1, 600 - 12);
+    ASSERT_EQ(shown.size(), c.boxes.size());
+    ASSERT_EQ(notifier().snackbars().size(), c.boxes.size());
+    for (qsizetype i = 0; i < c.boxes.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Box& box = c.boxes[i];
+      const AppSnackbar* snackbar = notifier().snackbars()[i];
+      EXPECT_EQ(snackbar->texts(), box.texts);
+      EXPECT_EQ(labelText(snackbar, "appSnackbarText"), box.texts.join('\n'));
+      EXPECT_EQ(labelText(snackbar, "appSnackbarTitle"), Translator::translate(titleKeys[int(box.status)]));
+      EXPECT_EQ(snackbar->status(), box.status);
+      EXPECT_EQ(snackbar->backgroundColor(), AppSnackbar::backgroundFor(box.status));
+      // The whole text shows: the snackbar is as tall as its lines.
+      const auto* text = snackbar->findChild<QLabel*>("appSnackbarText");
+      EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+      // One above another, in the order they came, the last at the bottom of the window.
+      EXPECT_EQ(snackbar->geometry().left(), 12);
+      EXPECT_EQ(snackbar->geometry().width(), 800 - 24);
+      if (i + 1 < c.boxes.size()) {
+        EXPECT_EQ(snackbar->geometry().bottom() + 1 + AppSnackbar::kGap,
+                  notifier().snackbars()[i + 1]->geometry().top());
+      } else {
+        EXPECT_EQ(snackbar->geometry().bottom() + 1, 600 - 12);
+      }
+    }
     // Each message is logged as it came.
     EXPECT_EQ(uiLog.entries.size(), c.messages.size());
   }
 }
 
-// Each text stays its own time: one that joins late is not taken away with the earlier one, and the
-// earlier one goes when its time is up, with its colour and title.
+// When one snackbar of a column goes, the others close up to the bottom of the window, and a message
+// of its status comes back in a snackbar of its own.
+TEST_F(AppTooltipNotifierTest, TheColumnClosesUpWhenOneOfItsSnackbarsGoes) {
+  notifier().showText("Saved");
+  const QPointer<AppSnackbar> information = notifier().currentSnackbar();
+  notifier().showErrorText("Refused");
+  const QPointer<AppSnackbar> refusal = notifier().currentSnackbar();
+  ASSERT_TRUE(information && refusal);
+  ASSERT_LT(information->geometry().bottom(), refusal->geometry().top());
+  QTest::mouseClick(refusal->findChild<QAbstractButton*>("appSnackbarClose"), Qt::LeftButton);
+  // The click came from outside an event loop here, so its deferred deletion is run by hand.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(refusal.isNull());
+  ASSERT_TRUE(information);
+  EXPECT_EQ(information->geometry().bottom() + 1, 600 - 12);
+  notifier().showErrorText("Refused again");
+  ASSERT_EQ(notifier().snackbars().size(), 2);
+  EXPECT_EQ(notifier().snackbars().first(), information.data());
+  EXPECT_EQ(notifier().snackbars().last()->status(), AppMessageStatus::error);
+  EXPECT_EQ(notifier().snackbars().last()->texts(), QStringList{"Refused again"});
+  EXPECT_EQ(information->texts(), QStringList{"Saved"});
+}
+
+// Each text stays its own time: one that joins late is not taken away with the earlier one.
 TEST_F(AppTooltipNotifierTest, EachJoinedTextStaysItsOwnTime) {
   // The first text's time runs from the snackbar's making, which lays it out after its timer started.
   QElapsedTimer clock;
   clock.start();
   QPointer<AppSnackbar> snackbar =
-      new AppSnackbar(AppMessageStatus::error, "Error", "Refused", &window, 1000);
+      new AppSnackbar(AppMessageStatus::warn, "Warning", "Careful", &window, 1000);
   test::processEventsFor(std::chrono::milliseconds(600));
   ASSERT_TRUE(snackbar);
   QElapsedTimer sinceJoined;
   sinceJoined.start();
-  snackbar->add(AppMessageStatus::info, "Information", "Deleted (2)");
-  EXPECT_EQ(snackbar->texts(), QStringList({"Refused", "Deleted (2)"}));
-  EXPECT_EQ(labelText(snackbar, "appSnackbarTitle"), "Error");
+  snackbar->add("Imported: 3, errors: 1");
+  EXPECT_EQ(snackbar->texts(), QStringList({"Careful", "Imported: 3, errors: 1"}));
   ASSERT_TRUE(test::waitUntil([&] { return !snackbar || snackbar->texts().size() == 1; }));
   EXPECT_GE(clock.elapsed(), 950);
   if (sinceJoined.elapsed() < 900) {
     ASSERT_TRUE(snackbar) << "gone with the first message's time";
     EXPECT_TRUE(snackbar->isVisible());
-    EXPECT_EQ(snackbar->texts(), QStringList{"Deleted (2)"});
-    EXPECT_EQ(snackbar->status(), AppMessageStatus::info);
-    EXPECT_EQ(labelText(snackbar, "appSnackbarTitle"), "Information");
+    EXPECT_EQ(snackbar->texts(), QStringList{"Imported: 3, errors: 1"});
+    EXPECT_EQ(labelText(snackbar, "appSnackbarTitle"), "Warning");
   }
   ASSERT_TRUE(test::waitUntil([&] { return snackbar.isNull(); }, std::chrono::seconds(15)));
   EXPECT_GE(sinceJoined.elapsed(), 950);
@@ -662,7 +710,7 @@ TEST_F(AppTooltipNotifierTest, WhatTheSnackbarHoldsIsWithinTheShownBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (auto* previous = notifier().currentSnackbar()) previous->dismiss();
+    dismissAll();
     test::processEventsFor(std::chrono::milliseconds(5));
     for (int i = 0; i < c.times; ++i)
       notifier().showErrorText(c.times > 1 ? QString::number(i) + c.text : c.text);
@@ -728,7 +776,7 @@ TEST_F(AppTooltipNotifierTest, ShowOperations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (auto* previous = notifier().currentSnackbar()) previous->dismiss();
+    dismissAll();
     test::processEventsFor(std::chrono::milliseconds(5));
     uiLog.entries.clear();
 

@@ -510,6 +510,15 @@ TEST_F(DocumentPreviewDialogTest, ThePageAndEndKeysMoveThroughATextAndAnArchiveA
       return bottom.blockNumber() >= text->document()->blockCount() - 2;
     };
     QWidget* dialog = preview->window();
+    // The view takes the keys once it is there; a busy machine may show the dialog, and make it the
+    // active window, a while after the view was made. The keys are pressed once the view has them.
+    const auto hasTheKeys = [&] {
+      const QWidget* focus = dialog->focusWidget();
+      return focus && (focus == area || area->isAncestorOf(focus));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(hasTheKeys, 10000))
+        << "the keys go to "
+        << (dialog->focusWidget() ? dialog->focusWidget()->metaObject()->className() : "nothing");
     for (const auto& p : presses) {
       SCOPED_TRACE(QKeySequence(p.key | p.modifiers).toString().toStdString());
       const qint64 before = place();

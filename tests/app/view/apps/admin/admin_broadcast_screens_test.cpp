@@ -25,6 +25,8 @@
 #include "fake_backend/fake_notifications.h"
 #include "helpers/services/localizations/language.h"
 #include "helpers/services/localizations/translator.h"
+#include "helpers/services/messages/app_snackbar.h"
+#include "helpers/services/messages/app_tooltip_notifier.h"
 #include "helpers/services/messages/ui_message_log.h"
 #include "helpers/services/session/auth_service.h"
 #include "helpers/utils/broadcast_labels.h"
@@ -104,6 +106,34 @@ class AdminBroadcastScreensTest : public test::SignInPagesTest {
       return found != nullptr;
     });
     return found;
+  }
+  // The create form, opened with the screen's button as a user opens it.
+  AppModalDialog* openCreateForm(AdminBroadcastListScreen* screen) {
+    auto* createButton = screen->findChild<QWidget*>(QStringLiteral("broadcastCreateButton"));
+    EXPECT_NE(createButton, nullptr);
+    if (!createButton) return nullptr;
+    test::click(createButton);
+    return openDialog("broadcastCreateDialog");
+  }
+  // Types into a line of the form as a user does.
+  void typeLine(QWidget* form, const char* name, const QString& text) {
+    auto* edit = form->findChild<QLineEdit*>(QString::fromLatin1(name));
+    ASSERT_NE(edit, nullptr) << name;
+    test::typeText(edit, text);
+  }
+  // A body is written in the markdown editor the field opens.
+  void typeBody(QWidget* form, const char* name, const QString& text) {
+    auto* field = form->findChild<BroadcastMarkdownField*>(QString::fromLatin1(name));
+    ASSERT_NE(field, nullptr) << name;
+    test::click(field->findChild<QWidget*>(QStringLiteral("broadcastMarkdownBox")));
+    AppModalDialog* editor = openDialog("markdownEditorModal");
+    ASSERT_NE(editor, nullptr) << name;
+    auto* input = editor->findChild<QPlainTextEdit*>();
+    ASSERT_NE(input, nullptr);
+    test::typeText(input, text);
+    test::click(editor->findChild<QWidget*>(QStringLiteral("markdownEditorSave")));
+    ASSERT_TRUE(test::waitUntil([&] { return field->shownText() == text; }))
+        << field->shownText().toStdString();
   }
 
   std::string adminId = backend.state().addAccount(
@@ -440,35 +470,13 @@ TEST_F(AdminBroadcastScreensTest, ABroadcastWithTypedTextsReachesTheServiceAsTyp
   signIn(kAdminBit);
   AdminBroadcastListScreen* screen = openBroadcasts();
   ASSERT_NE(screen, nullptr);
-  auto* createButton = screen->findChild<QWidget*>(QStringLiteral("broadcastCreateButton"));
-  ASSERT_NE(createButton, nullptr);
-  test::click(createButton);
-  AppModalDialog* create = openDialog("broadcastCreateDialog");
+  AppModalDialog* create = openCreateForm(screen);
   ASSERT_NE(create, nullptr);
 
-  const auto typeLine = [&](const char* name, const QString& text) {
-    auto* edit = create->findChild<QLineEdit*>(QString::fromLatin1(name));
-    ASSERT_NE(edit, nullptr) << name;
-    test::typeText(edit, text);
-  };
-  // A body is written in the markdown editor the field opens.
-  const auto typeBody = [&](const char* name, const QString& text) {
-    auto* field = create->findChild<BroadcastMarkdownField*>(QString::fromLatin1(name));
-    ASSERT_NE(field, nullptr) << name;
-    test::click(field->findChild<QWidget*>(QStringLiteral("broadcastMarkdownBox")));
-    AppModalDialog* editor = openDialog("markdownEditorModal");
-    ASSERT_NE(editor, nullptr) << name;
-    auto* input = editor->findChild<QPlainTextEdit*>();
-    ASSERT_NE(input, nullptr);
-    test::typeText(input, text);
-    test::click(editor->findChild<QWidget*>(QStringLiteral("markdownEditorSave")));
-    ASSERT_TRUE(test::waitUntil([&] { return field->shownText() == text; }))
-        << field->shownText().toStdString();
-  };
-  typeLine("broadcastTitleEn", QStringLiteral("Maintenance tonight"));
-  typeLine("broadcastTitleRu", QStringLiteral("Профилактика сегодня"));
-  typeBody("broadcastBodyEn", QStringLiteral("The service **pauses** at 22:00."));
-  typeBody("broadcastBodyRu", QStringLiteral("Сервис *остановится* в 22:00."));
+  typeLine(create, "broadcastTitleEn", QStringLiteral("Maintenance tonight"));
+  typeLine(create, "broadcastTitleRu", QStringLiteral("Профилактика сегодня"));
+  typeBody(create, "broadcastBodyEn", QStringLiteral("The service **pauses** at 22:00."));
+  typeBody(create, "broadcastBodyRu", QStringLiteral("Сервис *остановится* в 22:00."));
   QTest::keyClicks(create->findChild<QLineEdit*>(QStringLiteral("broadcastVersionField")),
                    QStringLiteral("2.4.1"));
   test::click(
@@ -520,6 +528,52 @@ TEST_F(AdminBroadcastScreensTest, ABroadcastWithTypedTextsReachesTheServiceAsTyp
             "The service **pauses** at 22:00.");
   EXPECT_EQ(view->findChild<BroadcastMarkdownField*>(QStringLiteral("broadcastBodyRu"))->shownText(),
             "Сервис *остановится* в 22:00.");
+}
+
+// An Enter in a filled form sends the broadcast, as the form's Enter does; the next Enter, in the next
+// form opened empty, is refused. The success and the refusal show apart, each in its own colour under its
+// own title: read in one red box under "Error", the user could not tell that the broadcast had gone out.
+TEST_F(AdminBroadcastScreensTest, TheBroadcastSentByEnterAndTheNextFormsRefusalShowApart) {
+  signIn(kAdminBit);
+  AdminBroadcastListScreen* screen = openBroadcasts();
+  ASSERT_NE(screen, nullptr);
+  AppModalDialog* create = openCreateForm(screen);
+  ASSERT_NE(create, nullptr);
+  typeLine(create, "broadcastTitleEn", QStringLiteral("Maintenance tonight"));
+  typeBody(create, "broadcastBodyEn", QStringLiteral("The service pauses at 22:00."));
+  QTest::keyClick(create->findChild<QLineEdit*>(QStringLiteral("broadcastTitleEn")), Qt::Key_Return);
+  ASSERT_TRUE(backend.waitForCalls("/zenmor.NotificationsService/CreateBroadcast", 1));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return !test::shownDialog(&window, QStringLiteral("broadcastCreateDialog")); }));
+
+  AppModalDialog* next = openCreateForm(screen);
+  ASSERT_NE(next, nullptr);
+  ASSERT_NE(next->focusWidget(), nullptr);
+  QTest::keyClick(next->focusWidget(), Qt::Key_Return);
+
+  const struct {
+    AppMessageStatus status;
+    const char* title;
+    const char* text;
+  } expected[] = {{AppMessageStatus::info, "msg_info", "admin_broadcast_created"},
+                  {AppMessageStatus::error, "msg_error", "admin_broadcast_en_required"}};
+  QList<AppSnackbar*> shown;
+  ASSERT_TRUE(test::waitUntil([&] {
+    shown = AppTooltipNotifier::instance().snackbars();
+    return shown.size() == 2 && shown.last()->window() == next && shown.first()->window() == next;
+  })) << shown.size();
+  EXPECT_EQ(backend.callCount("/zenmor.NotificationsService/CreateBroadcast"), 1);
+  for (qsizetype i = 0; i < 2; ++i) {
+    SCOPED_TRACE(expected[i].text);
+    const AppSnackbar* box = shown[i];
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->status(), expected[i].status);
+    EXPECT_EQ(box->backgroundColor(), AppSnackbar::backgroundFor(expected[i].status));
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("appSnackbarTitle"))->text(),
+              tr_(QString::fromLatin1(expected[i].title)));
+    EXPECT_EQ(box->texts(), QStringList{tr_(QString::fromLatin1(expected[i].text))});
+  }
+  EXPECT_FALSE(shown[0]->geometry().intersects(shown[1]->geometry()));
 }
 
 }  // namespace

@@ -880,7 +880,10 @@ class NotificationFamily : public ListFamily {
     for (const AppNotification& item : _controller->filteredItems()) keys.append(item.id);
     return keys;
   }
-  bool isReloading() const override { return _controller->isBusy() || _controller->isLoadInFlight(); }
+  // A mark that runs counts: the revisions that come meanwhile reload the list once it has ended.
+  bool isReloading() const override {
+    return _controller->isBusy() || _controller->isLoadInFlight() || _controller->isMarkInFlight();
+  }
   // The refresh of the user, or a new revision of the inbox, which reloads silently.
   void reload() override {
     if (_reloads++ % 2 == 0) {

@@ -143,6 +143,57 @@ TEST_F(NotificationsListScreenTest, MarkingTheSelectionSendsOneBatchThenReloadsS
   EXPECT_TRUE(snackbars.isEmpty()) << snackbars.join(u'\n').toStdString();
 }
 
+// A notification that comes while others are being marked read is shown once the mark has ended: the
+// inbox's revision that told of it came while the list was muted for the mark and was dropped, and the
+// list never showed the notification. So while one notification's mark is on its way, and while the
+// reload after the selection's mark is, with the rows as they were when it was asked for.
+TEST_F(NotificationsListScreenTest, ANotificationThatComesDuringAMarkShowsOnceTheMarkEnds) {
+  const QString one = QString::fromStdString(note("one"));
+  const QString two = QString::fromStdString(note("two"));
+  openList();
+  const auto listed = [this](const QString& id) { return tableRowOf(table(), id) >= 0; };
+
+  // 1. One notification: its mark is held while another comes and the inbox learns of it.
+  {
+    FakeGate marking = backend.gate(kMarkReadPath);
+    list()->launch(list()->markRead(one));
+    ASSERT_TRUE(marking.waitForHeld(1));
+    const QString came = QString::fromStdString(note("came during the mark"));
+    runTask(poller().refresh());
+    marking.release();
+    EXPECT_TRUE(waitUntil([&] { return listed(came); })) << "not listed after the mark";
+    EXPECT_TRUE(list()->itemOf(one)->readAt);
+  }
+  ASSERT_TRUE(waitUntil([this] { return !list()->isLoadInFlight(); }));
+  settle();
+
+  // 2. The selection: the list's reload after the batch is held, answered with the rows as they were
+  // when it was asked for, while another comes and the inbox learns of it. The inbox asks the same
+  // method (8 rows) and is let through.
+  FakeGate pages = backend.gate(kListNotificationsPath, FakeBackend::GateAnswers::whenAsked);
+  const auto heldReload = [this] {
+    const auto asked = listRequests();
+    return !asked.empty() && asked.back().limit() == 20;
+  };
+  backend.clearCalls();
+  list()->setSelected(two, true);
+  list()->launch(list()->markSelectedRead());
+  ASSERT_TRUE(waitUntil([&] {
+    // The inbox's refresh after the batch goes through; the list's reload stays held.
+    if (pages.heldCount() > 0 && !heldReload()) pages.releaseNewest();
+    return heldReload() && pages.heldCount() == 1;
+  }));
+  const QString came = QString::fromStdString(note("came during the reload"));
+  auto refreshing = poller().refresh();
+  ASSERT_TRUE(pages.waitForHeld(2));
+  pages.releaseNewest();
+  runTask(std::move(refreshing));
+  pages.release();
+  ASSERT_TRUE(waitUntil([this] { return !list()->isMarking; }));
+  EXPECT_TRUE(waitUntil([&] { return listed(came); })) << "not listed after the selection's mark";
+  EXPECT_TRUE(list()->itemOf(two)->readAt);
+}
+
 TEST_F(NotificationsListScreenTest, BatchErrorTextsShowAsAnError) {
   const std::string a = note("a");
   const std::string b = note("b");

@@ -806,8 +806,8 @@ TEST_F(WsOrgsScreenTest, APickedCompanyOfTheOutsideSourceIsStoredInTheRegistryAn
 }
 
 // The service deletes some of the organisations and says why it kept the others: its reasons stay on
-// screen with the number it deleted, in red, instead of being replaced by a green count of the rows
-// asked for.
+// screen, in red, with the number it deleted beside them in green, instead of being replaced by a green
+// count of the rows asked for.
 TEST_F(WsOrgsScreenTest, ABatchDeleteShowsTheServicesReasonsTogetherWithTheNumberItDeleted) {
   auto& orgs = backend.state().area<test::FakeWsOrgs>();
   for (const auto& [inn, name] : std::vector<std::pair<std::string, std::string>>{
@@ -837,12 +837,16 @@ TEST_F(WsOrgsScreenTest, ABatchDeleteShowsTheServicesReasonsTogetherWithTheNumbe
     const AppSnackbar* now = AppTooltipNotifier::instance().currentSnackbar();
     return snackbarText().contains(tr_(QStringLiteral("admin_org_deleted"))) && now->isVisible();
   })) << snackbarText().toStdString();
-  AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
-  ASSERT_NE(shown, nullptr);
-  EXPECT_TRUE(shown->isVisible());
-  EXPECT_EQ(shown->texts(), QStringList({reasons, count}));
-  EXPECT_EQ(shown->status(), AppMessageStatus::error);
-  EXPECT_EQ(shown->backgroundColor(), AppSnackbar::backgroundFor(AppMessageStatus::error));
+  const QList<AppSnackbar*> shown = AppTooltipNotifier::instance().snackbars();
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0]->texts(), QStringList{reasons});
+  EXPECT_EQ(shown[0]->status(), AppMessageStatus::error);
+  EXPECT_EQ(shown[1]->texts(), QStringList{count});
+  EXPECT_EQ(shown[1]->status(), AppMessageStatus::info);
+  for (const AppSnackbar* box : shown) {
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->backgroundColor(), AppSnackbar::backgroundFor(box->status()));
+  }
   // The two it kept are listed again.
   ASSERT_TRUE(test::waitUntil([screen] { return screen->table()->table()->loadedRowCount() == 2; }));
 }

@@ -1007,7 +1007,7 @@ TEST_F(WsStockListScreenTest, TheReasonOfARefusedRowIsInTheInterfacesLanguage) {
     test::runTask(
         ThemeCustomizer::changeLanguage(Language::getLanguageFromCode(QString::fromLatin1(c.language))));
     test::runTask(NotificationsInboxService::instance().refresh());
-    delete AppTooltipNotifier::instance().currentSnackbar();
+    for (AppSnackbar* shown : AppTooltipNotifier::instance().snackbars()) delete shown;
     dialogs->picked = {std::make_shared<test::BytesPickedFile>(
         QStringLiteral("in.csv"),
         (kStockAndPlanCsvHeaders.englishHeaders().join(u';') + QStringLiteral("\nВинт;;;;;;шт;1;\n"))
@@ -1020,9 +1020,11 @@ TEST_F(WsStockListScreenTest, TheReasonOfARefusedRowIsInTheInterfacesLanguage) {
         [&] { return backend.callCount("/zenmor.WsStocksService/AddProductCSV") == uploads + 1; }));
     ++uploads;
     waitIdle(screen);
-    AppSnackbar* shown = AppTooltipNotifier::instance().currentSnackbar();
-    ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->texts().first(), c.reason) << shown->texts().join(" | ").toStdString();
+    // The reasons come first, in red; the count beside them.
+    const QList<AppSnackbar*> shown = AppTooltipNotifier::instance().snackbars();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first()->status(), AppMessageStatus::error);
+    EXPECT_EQ(shown.first()->texts().first(), c.reason) << shown.first()->texts().join(" | ").toStdString();
   }
 }
 
@@ -1082,7 +1084,7 @@ TEST_F(WsStockListScreenTest, AStocksOwnExportImportsBackAsAReceiptAndAnInventor
   // 2. Received into B: both products, with A's quantities; the count shows, alone.
   clickRow(screen->treeView(), 2);
   waitIdle(screen);
-  if (AppSnackbar* bar = AppTooltipNotifier::instance().currentSnackbar()) delete bar;
+  for (AppSnackbar* bar : AppTooltipNotifier::instance().snackbars()) delete bar;
   upload("stockReceiptCsvButton", path, "AddProductCSV", 1);
   EXPECT_EQ(balance(b, bolt), "12");
   EXPECT_EQ(balance(b, nut), "7.5");
@@ -1097,7 +1099,7 @@ TEST_F(WsStockListScreenTest, AStocksOwnExportImportsBackAsAReceiptAndAnInventor
   // 3. Counted again in A as an inventory: the balances stay what the file says.
   clickRow(screen->treeView(), 1);
   waitIdle(screen);
-  delete AppTooltipNotifier::instance().currentSnackbar();
+  for (AppSnackbar* bar : AppTooltipNotifier::instance().snackbars()) delete bar;
   upload("stockInventoryCsvButton", path, "InventoryCSV", 1);
   EXPECT_EQ(balance(a, bolt), "12");
   EXPECT_EQ(balance(a, nut), "7.5");
@@ -1107,23 +1109,24 @@ TEST_F(WsStockListScreenTest, AStocksOwnExportImportsBackAsAReceiptAndAnInventor
   EXPECT_EQ(shown->status(), AppMessageStatus::info) << shown->texts().join(" | ").toStdString();
 
   // 4. The same file with a row of a product the workspace does not have: the other rows are booked,
-  // and the service's reason shows over the count, in red.
+  // and the service's reason shows in red, the count with its errors beside it as a warning.
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::Append));
   file.write(QStringLiteral("Винт;;;;;;шт;1;\r\n").toUtf8());
   file.close();
   clickRow(screen->treeView(), 2);
   waitIdle(screen);
-  delete AppTooltipNotifier::instance().currentSnackbar();
+  for (AppSnackbar* bar : AppTooltipNotifier::instance().snackbars()) delete bar;
   upload("stockReceiptCsvButton", path, "AddProductCSV", 2);
   EXPECT_EQ(balance(b, bolt), "24");
   EXPECT_EQ(balance(b, nut), "15");
-  shown = AppTooltipNotifier::instance().currentSnackbar();
-  ASSERT_NE(shown, nullptr);
-  ASSERT_EQ(shown->texts().size(), 2) << shown->texts().join(" | ").toStdString();
-  EXPECT_EQ(shown->texts().first(), QStringLiteral("Строка 4: товар не найден"));
-  EXPECT_TRUE(shown->texts().last().contains("2")) << shown->texts().last().toStdString();
-  EXPECT_EQ(shown->status(), AppMessageStatus::error);
+  const QList<AppSnackbar*> boxes = AppTooltipNotifier::instance().snackbars();
+  ASSERT_EQ(boxes.size(), 2);
+  EXPECT_EQ(boxes[0]->status(), AppMessageStatus::error);
+  EXPECT_EQ(boxes[0]->texts(), QStringList{QStringLiteral("Строка 4: товар не найден")});
+  EXPECT_EQ(boxes[1]->status(), AppMessageStatus::warn);
+  ASSERT_EQ(boxes[1]->texts().size(), 1);
+  EXPECT_TRUE(boxes[1]->texts().first().contains("2")) << boxes[1]->texts().first().toStdString();
 }
 
 TEST_F(WsStockListScreenTest, ATopLevelStockTakesTheChosenOrganisation) {
@@ -1203,7 +1206,7 @@ TEST_F(WsStockListScreenTest, AnUnreadableOrEmptyFileSendsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (AppSnackbar* bar = AppTooltipNotifier::instance().currentSnackbar()) delete bar;
+    for (AppSnackbar* bar : AppTooltipNotifier::instance().snackbars()) delete bar;
     dialogs->picked = {c.file};
     const qsizetype asked = dialogs->openRequests.size();
     test::click(find<QToolButton>(QStringLiteral("stockInventoryCsvButton")));
