@@ -7,13 +7,13 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_helpers.h"
 #include "fake_backend/fake_profile.h"
+#include "support/service_program.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -22,24 +22,9 @@
 #include <iostream>
 #include <optional>
 
-namespace {
-
-// Writes the file whole or not at all: a reader never sees half of it.
-bool writeFile(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // Interrupts are taken by sigwait below; block them before gRPC starts its threads.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  sigaddset(&stopSignals, SIGHUP);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const sigset_t stopSignals = test::blockStopSignals({SIGINT, SIGTERM, SIGHUP});
 
   // The server goes before gRPC ends, which waits for gRPC's threads before the process exits.
   const ServicesShutdown servicesShutdown;
@@ -94,7 +79,7 @@ int main(int argc, char** argv) {
       caPath = caDir->filePath(QStringLiteral("ca.pem"));
     }
     caPath = QFileInfo(caPath).absoluteFilePath();
-    if (!writeFile(caPath, QByteArray::fromStdString(backend.caCertificatePem()))) {
+    if (!test::writeWholeFile(caPath, QByteArray::fromStdString(backend.caCertificatePem()))) {
       std::cerr << "fake_server: cannot write " << caPath.toStdString() << "\n";
       return 1;
     }
@@ -126,7 +111,7 @@ int main(int argc, char** argv) {
     std::cout << std::flush;
 
     const QString portFile = parser.value(portFileOption);
-    if (!portFile.isEmpty() && !writeFile(portFile, QByteArray::number(backend.port()) + '\n')) {
+    if (!portFile.isEmpty() && !test::writeWholeFile(portFile, QByteArray::number(backend.port()) + '\n')) {
       std::cerr << "fake_server: cannot write " << portFile.toStdString() << "\n";
       return 1;
     }

@@ -10,9 +10,9 @@
 #include "fake_backend/fake_backend.h"
 #include "fake_backend/fake_helpers.h"
 #include "support/hostile_answers.h"
+#include "support/service_program.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QStringList>
 
 #include <csignal>
@@ -30,19 +30,10 @@ constexpr std::size_t kNewCommentBytes = 64u << 10;
 // Room for the poll's own answer, the new comments and the lengths of the frame.
 constexpr std::size_t kOldCommentBytes = kReceiveLimit - (1u << 20);
 
-bool writeFile(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  const sigset_t stopSignals = test::blockStopSignals({SIGINT, SIGTERM});
 
   const ServicesShutdown servicesShutdown;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -68,12 +59,12 @@ int main(int argc, char** argv) {
       return answer;
     });
 
-    if (!writeFile(arguments[1], QByteArray::fromStdString(backend.caCertificatePem()))) {
+    if (!test::writeWholeFile(arguments[1], QByteArray::fromStdString(backend.caCertificatePem()))) {
       std::cerr << "huge_answers_service: cannot write " << arguments[1].toStdString() << "\n";
       return 1;
     }
     std::cout << "member " << seed.member.email << " " << seed.member.password << "\n" << std::flush;
-    if (!writeFile(arguments[2], QByteArray::number(backend.port()) + '\n')) {
+    if (!test::writeWholeFile(arguments[2], QByteArray::number(backend.port()) + '\n')) {
       std::cerr << "huge_answers_service: cannot write " << arguments[2].toStdString() << "\n";
       return 1;
     }
