@@ -156,6 +156,25 @@ class ManyRowsAnswers : public test::ScreenStepsTest {
     return figures;
   }
 
+  // The click on a stock's row of the warehouses' tree, which shows its balances.
+  static test::DialogStep stockRow(const QString& name) {
+    return {
+        .field = QStringLiteral("stockTree"), .dialog = {}, .rowText = name, .tree = test::TreeClick::row};
+  }
+
+  // Another stock of the tree selected after a stock of a whole list, measured until it has settled: the
+  // positions go, with their checks.
+  ManyRowsFigures leaveForAnotherStock(std::vector<QPointer<AppModalDialog>>* shown) {
+    ManyRowsWatch leaving;
+    const bool left = openDialogs({stockRow(QStringLiteral("Поставщик"))}, shown);
+    settle();
+    const ManyRowsFigures figures = leaving.stop();
+    reportManyRows("another stock after them", figures);
+    EXPECT_TRUE(left);
+    EXPECT_LE(figures.heldMs, kManyRowsHeldBoundMs) << "letting them go held the window";
+    return figures;
+  }
+
   // Every answer of the path carries `rows` more tiny rows in its list of that name, their ids new in
   // every answer (the call's order in them).
   void answerWithRows(const std::string& path, const google::protobuf::Descriptor* type,
@@ -335,7 +354,7 @@ TEST_F(ManyRowsAnswers, AReportOfAWholeListOpensWithTheWindowAnswering) {
 // warehouses' tree: the window keeps answering while the panel fills, and the panel lists every position.
 // The positions become the program's entities where the answer is decoded, and the panel's rows are made
 // as they are shown: a row of its table made for each position at once held the window 0.8-1.2 s in the
-// sanitized tree and grew the heap by 189 MiB.
+// sanitized tree and grew the heap by 189 MiB. Another stock then lets them go without holding it either.
 TEST_F(ManyRowsAnswers, TheBalancesOfAStockOfAWholeListShowWithTheWindowAnswering) {
   startAs(test::Opener::memberInWorkspace);
   ASSERT_TRUE(go(QStringLiteral("/app/ws/warehouses")));
@@ -343,12 +362,8 @@ TEST_F(ManyRowsAnswers, TheBalancesOfAStockOfAWholeListShowWithTheWindowAnswerin
 
   std::vector<QPointer<AppModalDialog>> shown;
   bool clicked = false;
-  const ManyRowsFigures figures = openWholeList(kBalancesPath, "a stock's balances",
-                                                {{.field = QStringLiteral("stockTree"),
-                                                  .dialog = {},
-                                                  .rowText = QStringLiteral("Главный склад"),
-                                                  .tree = test::TreeClick::row}},
-                                                &shown, &clicked);
+  const ManyRowsFigures figures = openWholeList(
+      kBalancesPath, "a stock's balances", {stockRow(QStringLiteral("Главный склад"))}, &shown, &clicked);
   expectManyRowsWithinBounds(figures, kWholeListHeapBound);
 
   ASSERT_TRUE(clicked);
@@ -356,6 +371,9 @@ TEST_F(ManyRowsAnswers, TheBalancesOfAStockOfAWholeListShowWithTheWindowAnswerin
   ASSERT_NE(table, nullptr);
   EXPECT_GE(table->loadedRowCount(), kWholeListRows);
   photograph(QStringLiteral("stock_balances"));
+
+  leaveForAnotherStock(&shown);
+  EXPECT_LT(table->loadedRowCount(), 100);
 }
 
 // A stock's positions with texts such as real ones carry, their ids new in every answer.
@@ -376,9 +394,9 @@ std::string namedPositions(int rows, const std::string& idPrefix) {
 
 // A letter typed into the filter of a stock's 200,000 positions named as real ones are: the window keeps
 // answering while the rows are matched, and the panel then shows the matching ones and counts them; a
-// position checked among them is shown checked on top at once. The match is made off the interface
-// thread: made on it, with a row of the table for each position kept, it held the window 1.9-2.0 s
-// (sanitized).
+// position checked among them is shown checked on top at once, and another stock lets them go. The match
+// is made off the interface thread: made on it, with a row of the table for each position kept, it held
+// the window 1.9-2.0 s (sanitized), the check 2.0 s; the positions freed on it, 0.5-0.7 s.
 TEST_F(ManyRowsAnswers, AFilterLetterOverTheBalancesOfAWholeListKeepsTheWindowAnswering) {
   startAs(test::Opener::memberInWorkspace);
   ASSERT_TRUE(go(QStringLiteral("/app/ws/warehouses")));
@@ -387,12 +405,9 @@ TEST_F(ManyRowsAnswers, AFilterLetterOverTheBalancesOfAWholeListKeepsTheWindowAn
   });
   std::vector<QPointer<AppModalDialog>> shown;
   bool clicked = false;
-  const ManyRowsFigures opening = openWholeList(kBalancesPath, "a stock's named balances",
-                                                {{.field = QStringLiteral("stockTree"),
-                                                  .dialog = {},
-                                                  .rowText = QStringLiteral("Главный склад"),
-                                                  .tree = test::TreeClick::row}},
-                                                &shown, &clicked);
+  const ManyRowsFigures opening =
+      openWholeList(kBalancesPath, "a stock's named balances", {stockRow(QStringLiteral("Главный склад"))},
+                    &shown, &clicked);
   ASSERT_TRUE(clicked);
   auto* table = qobject_cast<GenericTable*>(test::shownWidget(window, QStringLiteral("stockProductsTable")));
   ASSERT_NE(table, nullptr);
@@ -433,13 +448,21 @@ TEST_F(ManyRowsAnswers, AFilterLetterOverTheBalancesOfAWholeListKeepsTheWindowAn
   EXPECT_TRUE(table->rowAt(0).checked());
   EXPECT_EQ(table->rowAt(0).valueKey(), sixth);
   EXPECT_FALSE(table->rowAt(1).checked());
-  // (Checking all of 100,000 puts each id into the set the transfer, inventory and export read.)
+  table->gridView()->scrollToTop();
+  settle();
+  photograph(QStringLiteral("stock_balances_filtered"));
+  // Checking all of them puts each of 100,000 ids into the set the transfer, inventory and export read,
+  // and finds the checked among all positions again: 0.4-0.5 s (sanitized; 2.6 s when each position
+  // was a row of the table), held to no bound here.
   measure("all kept checked", [&] {
     QHeaderView* header = table->gridView()->horizontalHeader();
     const int x = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
   });
   EXPECT_TRUE(table->rowAt(matching - 1).checked());
+
+  leaveForAnotherStock(&shown);
+  EXPECT_TRUE(test::waitUntil([&] { return table->loadedRowCount() < 100; }));
 }
 
 // The card of the member's issue, its thread 200,000 comments longer than the service's: the window keeps

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -482,6 +483,15 @@ void WsStockListScreen::updateProductActions() {
   }
 }
 
+namespace {
+// Freeing 200,000 positions held the window half a second: the last hold of a list goes on a pool
+// thread. A list someone else still holds is only let go here.
+void releaseInBackground(QList<StockProductEntry> products) {
+  if (!products.isDetached()) return;
+  (void)QtConcurrent::run([products = std::move(products)]() mutable { products = {}; });
+}
+}  // namespace
+
 void WsStockListScreen::rebuildProducts() {
   if (!_controller) return;
   WsStockListController& controller = *_controller;
@@ -499,8 +509,13 @@ void WsStockListScreen::rebuildProducts() {
   const auto isFor = [&](const ProductsShown& shown) {
     return shown.products.isSharedWith(products) && shown.filter == filter;
   };
-  // A match of products no longer shown holds them for nothing.
-  if (_match && !_match->products.isSharedWith(products)) _match.reset();
+  // The products shown before, and a match of products no longer shown, which holds them for nothing:
+  // let go of after the table has let go of its rows.
+  QList<QList<StockProductEntry>> leaving = {_shown.products};
+  if (_match && !_match->products.isSharedWith(products)) {
+    leaving.append(std::move(_match->products));
+    _match.reset();
+  }
   if (filter.isEmpty()) {
     _shown = {products, filter, nullptr};
   } else if (_match && isFor(*_match)) {
@@ -508,11 +523,11 @@ void WsStockListScreen::rebuildProducts() {
   } else {
     matchProductsInBackground();
   }
-  const bool newProductsShown = _shown.products.isSharedWith(products);
+  const bool shownAreCurrent = _shown.products.isSharedWith(products);
   _rows =
       std::make_shared<const ProductRowSource>(_shown.products, controller.checkedProductIds(), _shown.kept);
   counter->setText(productsCounter(!_shown.filter.isEmpty(), _rows->keptCount(),
-                                   newProductsShown ? controller.productsTotal() : _shown.products.size()));
+                                   shownAreCurrent ? controller.productsTotal() : _shown.products.size()));
 
   QWidget* actionsRow = _productActions;
   if (!actionsRow) {
@@ -584,7 +599,7 @@ void WsStockListScreen::rebuildProducts() {
   props.rowSource = _rows;
   props.fallbackHeight = 600;
   // New balances are loading until the filter's match of them is made too.
-  props.isLoading = controller.isProductsLoading() || !newProductsShown;
+  props.isLoading = controller.isProductsLoading() || !shownAreCurrent;
   props.searchHint = tr_(QStringLiteral("filter"));
   props.emptyText =
       tr_(anyStock ? QStringLiteral("ws_stock_no_products") : QStringLiteral("ws_stock_select_hint"));
@@ -631,6 +646,8 @@ void WsStockListScreen::rebuildProducts() {
   props.selectionResetToken = controller.productsVersion();
   props.pinCheckedRowsOnTop = true;
   _table->rebuild(std::move(props));
+  for (QList<StockProductEntry>& list : leaving)
+    if (!list.isSharedWith(_shown.products)) releaseInBackground(std::move(list));
 }
 
 void WsStockListScreen::matchProductsInBackground() {
