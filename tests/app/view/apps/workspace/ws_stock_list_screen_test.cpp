@@ -369,6 +369,38 @@ TEST_F(WsStockListScreenTest, CheckAllTakesOnlyTheProductsTheFilterShows) {
   EXPECT_TRUE(screen->controller()->checkedProductIds().isEmpty());
 }
 
+// The filter stays typed while the user goes to another stock: the panel shows what the filter keeps of
+// that stock's balances (made in the background, the rows shown before kept meanwhile), never the
+// first stock's, and counts them against that stock's total.
+TEST_F(WsStockListScreenTest, AFilterTypedStaysForTheNextStocksBalances) {
+  const std::string first = store().seedStock(workspace, "1", "Первый");
+  const std::string second = store().seedStock(workspace, "2", "Второй");
+  for (int i = 0; i < 6; ++i) {
+    const std::string id = "p" + std::to_string(i);
+    store().seedProduct(workspace, id, (i % 2 ? "Bolt M" : "Nut ") + std::to_string(i));
+    store().seedReceipt(workspace, i < 4 ? first : second, id, "1");
+  }
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  GenericTable* table = screen->productsTable();
+  QLineEdit* filter = table->searchField();
+  filter->setFocus();
+  QTest::keyClicks(filter, QStringLiteral("bolt"));
+  auto* counter = find<QLabel>(QStringLiteral("stockProductsCounter"));
+  ASSERT_NE(counter, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return counter->text() == QStringLiteral("2/4"); }))
+      << counter->text().toStdString();
+  EXPECT_EQ(tableNames(table), QStringList({"Bolt M1", "Bolt M3"}));
+
+  clickRow(screen->treeView(), 2);
+  waitIdle(screen);
+  ASSERT_TRUE(test::waitUntil([&] { return counter->text() == QStringLiteral("1/2"); }))
+      << counter->text().toStdString();
+  EXPECT_EQ(tableNames(table), QStringList({"Bolt M5"}));
+  EXPECT_FALSE(table->props().isLoading);
+  EXPECT_EQ(filter->text(), QStringLiteral("bolt"));
+}
+
 TEST_F(WsStockListScreenTest, ActionsFollowTheChecksAndTheSelection) {
   const std::string a = store().seedStock(workspace, "1", "A");
   const std::string b = store().seedStock(workspace, "2", "B");
