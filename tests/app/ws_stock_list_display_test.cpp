@@ -106,7 +106,9 @@ TEST_F(WsStockListDisplayTest, AMemberOpensTheStocksAndSelectsAStock) {
   }));
   test::runUntilIdle(std::chrono::milliseconds(500));
 
-  const std::vector<GenericTableRow>& rows = screen->productsTable()->gridRows();
+  std::vector<GenericTableRow> rows;
+  for (int i = 0; i < screen->productsTable()->loadedRowCount(); ++i)
+    rows.push_back(screen->productsTable()->rowAt(i));
   EXPECT_EQ(int(rows.size()), screen->controller()->productsTotal());
   auto* counter = screen->findChild<QLabel*>(QStringLiteral("stockProductsCounter"));
   ASSERT_NE(counter, nullptr);

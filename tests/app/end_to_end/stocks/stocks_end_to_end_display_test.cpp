@@ -62,9 +62,8 @@ class StocksEndToEnd : public test::EndToEndTest {
   void checkProduct(WsStockListScreen* screen, const QString& productName) {
     GenericTable* table = screen->productsTable();
     int row = -1;
-    const std::vector<GenericTableRow>& rows = table->gridRows();
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].value(u"name").toString() == productName) row = int(i);
+    for (int i = 0; i < table->loadedRowCount(); ++i)
+      if (table->rowAt(i).value(u"name").toString() == productName) row = i;
     ASSERT_GE(row, 0) << productName.toStdString();
     test::clickTableCell(table, row, QStringLiteral("check"));
     ASSERT_TRUE(test::waitUntil(

@@ -17,7 +17,12 @@
 // ZENMOR_SCREENSHOT_DIR set, each place is photographed as it stands at the end, in the language of
 // ZENMOR_MANY_ROWS_LOCALE (en-US unless it says ru-RU).
 
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTableView>
+#include <QTest>
 #include <QVariant>
 #include <QWidget>
 
@@ -47,6 +52,7 @@
 #include "support/hostile_answers.h"
 #include "support/run_task.h"
 #include "support/screen_steps.h"
+#include "support/table_clicks.h"
 #include "support/thread_cpu.h"
 #include "support/ui_test_support.h"
 
@@ -147,6 +153,25 @@ class ManyRowsAnswers : public test::ScreenStepsTest {
     const ManyRowsFigures figures = watch.stop();
     backend.clearResponseAppender(path);
     reportManyRows(place + ", " + std::to_string(kWholeListRows) + " more", figures);
+    return figures;
+  }
+
+  // The click on a stock's row of the warehouses' tree, which shows its balances.
+  static test::DialogStep stockRow(const QString& name) {
+    return {
+        .field = QStringLiteral("stockTree"), .dialog = {}, .rowText = name, .tree = test::TreeClick::row};
+  }
+
+  // Another stock of the tree selected after a stock of a whole list, measured until it has settled: the
+  // positions go, with their checks.
+  ManyRowsFigures leaveForAnotherStock(std::vector<QPointer<AppModalDialog>>* shown) {
+    ManyRowsWatch leaving;
+    const bool left = openDialogs({stockRow(QStringLiteral("Поставщик"))}, shown);
+    settle();
+    const ManyRowsFigures figures = leaving.stop();
+    reportManyRows("another stock after them", figures);
+    EXPECT_TRUE(left);
+    EXPECT_LE(figures.heldMs, kManyRowsHeldBoundMs) << "letting them go held the window";
     return figures;
   }
 
@@ -325,13 +350,11 @@ TEST_F(ManyRowsAnswers, AReportOfAWholeListOpensWithTheWindowAnswering) {
   closeDialogs(shown);
 }
 
-// What the balances below wait for to keep within the bounds: they report their figures and fail nothing.
-constexpr const char* kBalancesPanelWaitsFor = "the positions panel's rows made as they are shown";
-
 // The balances of a stock whose answer carries 200,000 more positions, shown by a click on its row of the
 // warehouses' tree: the window keeps answering while the panel fills, and the panel lists every position.
-// The positions become the program's entities where the answer is decoded; the panel then makes a row of
-// its table for each of them at once, which holds the window 0.8-1.2 s in the sanitized tree.
+// The positions become the program's entities where the answer is decoded, and the panel's rows are made
+// as they are shown: a row of its table made for each position at once held the window 0.8-1.2 s in the
+// sanitized tree and grew the heap by 189 MiB. Another stock then lets them go without holding it either.
 TEST_F(ManyRowsAnswers, TheBalancesOfAStockOfAWholeListShowWithTheWindowAnswering) {
   startAs(test::Opener::memberInWorkspace);
   ASSERT_TRUE(go(QStringLiteral("/app/ws/warehouses")));
@@ -339,21 +362,107 @@ TEST_F(ManyRowsAnswers, TheBalancesOfAStockOfAWholeListShowWithTheWindowAnswerin
 
   std::vector<QPointer<AppModalDialog>> shown;
   bool clicked = false;
-  const ManyRowsFigures figures = openWholeList(kBalancesPath, "a stock's balances",
-                                                {{.field = QStringLiteral("stockTree"),
-                                                  .dialog = {},
-                                                  .rowText = QStringLiteral("Главный склад"),
-                                                  .tree = test::TreeClick::row}},
-                                                &shown, &clicked);
-  const bool within = figures.heldMs <= kManyRowsHeldBoundMs && figures.heapBytes <= kWholeListHeapBound;
-  std::cout << (within ? "  passes in this run; marked as waiting for \"" : "  known, waits for \"")
-            << kBalancesPanelWaitsFor << "\"" << std::endl;
+  const ManyRowsFigures figures = openWholeList(
+      kBalancesPath, "a stock's balances", {stockRow(QStringLiteral("Главный склад"))}, &shown, &clicked);
+  expectManyRowsWithinBounds(figures, kWholeListHeapBound);
 
   ASSERT_TRUE(clicked);
   auto* table = qobject_cast<GenericTable*>(test::shownWidget(window, QStringLiteral("stockProductsTable")));
   ASSERT_NE(table, nullptr);
   EXPECT_GE(table->loadedRowCount(), kWholeListRows);
   photograph(QStringLiteral("stock_balances"));
+
+  leaveForAnotherStock(&shown);
+  EXPECT_LT(table->loadedRowCount(), 100);
+}
+
+// A stock's positions with texts such as real ones carry, their ids new in every answer.
+std::string namedPositions(int rows, const std::string& idPrefix) {
+  zenmor::BalanceEntriesResponse answer;
+  for (int n = 0; n < rows; ++n) {
+    zenmor::StockProductEntry* entry = answer.add_entries();
+    entry->set_product_id(idPrefix + std::to_string(n));
+    entry->set_product_name("Болт М" + std::to_string(6 + n % 20) + "×" + std::to_string(20 + n % 80));
+    entry->set_product_model("DIN 933");
+    entry->set_product_article("БМ-" + std::to_string(n));
+    entry->set_manufacturer_name("Крепёж " + std::to_string(n % 50));
+    entry->mutable_product_units()->mutable_base()->set_name("шт");
+    entry->set_balance(std::to_string(n % 97) + ".500");
+  }
+  return answer.SerializeAsString();
+}
+
+// A letter typed into the filter of a stock's 200,000 positions named as real ones are: the window keeps
+// answering while the rows are matched, and the panel then shows the matching ones and counts them; a
+// position checked among them is shown checked on top at once, and another stock lets them go. The match
+// is made off the interface thread: made on it, with a row of the table for each position kept, it held
+// the window 1.9-2.0 s (sanitized), the check 2.0 s; the positions freed on it, 0.5-0.7 s.
+TEST_F(ManyRowsAnswers, AFilterLetterOverTheBalancesOfAWholeListKeepsTheWindowAnswering) {
+  startAs(test::Opener::memberInWorkspace);
+  ASSERT_TRUE(go(QStringLiteral("/app/ws/warehouses")));
+  backend.setResponseAppender(kBalancesPath, [](const test::FakeCall& call) {
+    return namedPositions(kWholeListRows, "b" + std::to_string(call.order) + "-");
+  });
+  std::vector<QPointer<AppModalDialog>> shown;
+  bool clicked = false;
+  const ManyRowsFigures opening =
+      openWholeList(kBalancesPath, "a stock's named balances", {stockRow(QStringLiteral("Главный склад"))},
+                    &shown, &clicked);
+  ASSERT_TRUE(clicked);
+  auto* table = qobject_cast<GenericTable*>(test::shownWidget(window, QStringLiteral("stockProductsTable")));
+  ASSERT_NE(table, nullptr);
+  auto* counter = table->findChild<QLabel*>(QStringLiteral("stockProductsCounter"));
+  ASSERT_NE(counter, nullptr);
+  const int total = counter->text().toInt();
+  ASSERT_GE(total, kWholeListRows);
+
+  // "7": a letter in about half of the positions (their numbers, their balances).
+  table->searchField()->setFocus();
+  ManyRowsWatch watch;
+  QTest::keyClick(table->searchField(), Qt::Key_7);
+  const bool counted = test::waitUntil([&] { return counter->text().contains(u'/'); }, 30s);
+  settle();
+  const ManyRowsFigures figures = watch.stop();
+  reportManyRows("a filter letter over a stock's " + std::to_string(total) + " named balances", figures);
+  EXPECT_LE(opening.heldMs, kManyRowsHeldBoundMs) << "opening them held the window";
+  EXPECT_LE(figures.heldMs, kManyRowsHeldBoundMs) << "the letter held the window";
+  ASSERT_TRUE(counted);
+  const int matching = counter->text().section(u'/', 0, 0).toInt();
+  EXPECT_GT(matching, 0);
+  EXPECT_LT(matching, total);
+  EXPECT_EQ(table->loadedRowCount(), matching);
+
+  // A position checked, then all that the filter keeps.
+  const auto measure = [&](const std::string& what, const std::function<void()>& act) {
+    ManyRowsWatch each;
+    act();
+    settle();
+    const ManyRowsFigures step = each.stop();
+    reportManyRows(what, step);
+    return step;
+  };
+  const QString sixth = *table->rowAt(5).valueKey();
+  const ManyRowsFigures checking = measure("a position checked among them",
+                                           [&] { test::clickTableCell(table, 5, QStringLiteral("check")); });
+  EXPECT_LE(checking.heldMs, kManyRowsHeldBoundMs) << "the check held the window";
+  EXPECT_TRUE(table->rowAt(0).checked());
+  EXPECT_EQ(table->rowAt(0).valueKey(), sixth);
+  EXPECT_FALSE(table->rowAt(1).checked());
+  table->gridView()->scrollToTop();
+  settle();
+  photograph(QStringLiteral("stock_balances_filtered"));
+  // Checking all of them puts each of 100,000 ids into the set the transfer, inventory and export read,
+  // and finds the checked among all positions again: 0.4-0.5 s (sanitized; 2.6 s when each position
+  // was a row of the table), held to no bound here.
+  measure("all kept checked", [&] {
+    QHeaderView* header = table->gridView()->horizontalHeader();
+    const int x = header->sectionViewportPosition(0) + header->sectionSize(0) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(x, header->height() / 2));
+  });
+  EXPECT_TRUE(table->rowAt(matching - 1).checked());
+
+  leaveForAnotherStock(&shown);
+  EXPECT_TRUE(test::waitUntil([&] { return table->loadedRowCount() < 100; }));
 }
 
 // The card of the member's issue, its thread 200,000 comments longer than the service's: the window keeps

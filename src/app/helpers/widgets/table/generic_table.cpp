@@ -234,6 +234,10 @@ int GenericTable::loadedRowCount() const {
   return _model->rowCount();
 }
 
+GenericTableRow GenericTable::rowAt(int index) const {
+  return _model->row(index);
+}
+
 QSize GenericTable::sizeHint() const {
   return {QWidget::sizeHint().width(), int(_props.fallbackHeight)};
 }
@@ -269,7 +273,7 @@ void GenericTable::rebuild(GenericTableProps props) {
   // 2. and 3. The checked-row cache: a new reset token empties it, then the caller's flags decide.
   if (_props.selectionResetToken && _props.selectionResetToken != old.selectionResetToken) _checked.clear();
   // (Caller-fed tables update it while choosing the rows to display.)
-  if (!checkSupport()) {
+  if (!checkSupport() || sourceFed()) {
     _checked.clear();
   } else if (gridFed()) {
     _checked.updateFrom(_props.rows);
@@ -451,7 +455,7 @@ bool GenericTable::isClickableColumn(int column) const {
 }
 
 void GenericTable::applyCallerRows() {
-  if (_props.rowSource && !checkSupport()) {
+  if (sourceFed()) {
     putRows([&] { return _model->setRowSource(_props.rowSource); });
     return;
   }
@@ -649,6 +653,11 @@ void GenericTable::saveColumnWidths() {
 void GenericTable::handleRowChecked(int rowIndex, bool checked) {
   if (!checkSupport() || rowIndex < 0 || rowIndex >= _model->rowCount()) return;
   const GenericTableRow row = _model->row(rowIndex).withChecked(checked);
+  if (sourceFed()) {
+    // The caller's source holds the check: it comes with the caller's rebuild.
+    if (auto onChecked = _props.onRowChecked) onChecked({false, checked, rowIndex, row});
+    return;
+  }
   _model->setRowChecked(rowIndex, checked);
   if (checked) {
     _checked.put(row);
@@ -661,6 +670,10 @@ void GenericTable::handleRowChecked(int rowIndex, bool checked) {
 
 void GenericTable::handleAllChecked(bool checked) {
   if (!checkSupport()) return;
+  if (sourceFed()) {
+    if (auto onChecked = _props.onRowChecked) onChecked({true, checked, -1, std::nullopt});
+    return;
+  }
   if (checked) {
     if (gridFed()) {
       for (const auto& row : _model->rows()) _checked.put(row);
@@ -677,7 +690,9 @@ void GenericTable::handleAllChecked(bool checked) {
 }
 
 void GenericTable::repinCheckedRows() {
-  if (!_props.pinCheckedRowsOnTop || _repinning || !checkSupport() || _area->currentWidget() != _grid) return;
+  if (!_props.pinCheckedRowsOnTop || _repinning || !checkSupport() || sourceFed() ||
+      _area->currentWidget() != _grid)
+    return;
   const auto& current = _model->rows();
   if (current.size() <= 1 && _checked.empty()) return;
   if (_props.rows.empty() && current.size() >= 2) return;
@@ -696,7 +711,7 @@ void GenericTable::handleCellClicked(const QModelIndex& index, const QPoint& vie
   const GenericTableColumn* column = columnAt(index.column());
   if (!column || index.row() >= _model->rowCount()) return;
   if (column->isCheckColumn) {
-    handleRowChecked(index.row(), !_model->row(index.row()).checked());
+    handleRowChecked(index.row(), !_model->rowChecked(index.row()));
     return;
   }
   auto onActive = _props.onActiveCellChanged;

@@ -117,8 +117,9 @@ struct GenericTableProps {
   // Caller-fed rows. Keep the list between rebuilds and add each next page to it (append): the table
   // then takes the new page without going over the rows it already has.
   GenericTableRows rows;
-  // Rows read from the caller's own form instead of `rows`, for a caller-fed table without check boxes
-  // whose rows are many: the table holds no row of its own.
+  // Rows read from the caller's own form instead of `rows`, for a caller-fed table whose rows are many:
+  // the table holds no row of its own. With check boxes the source keeps the checks and the order of
+  // the checked rows (see GenericTableRowSource); the table keeps none.
   std::shared_ptr<const GenericTableRowSource> rowSource;
   double fallbackHeight = 600;
   bool isLoading = false;
@@ -174,12 +175,15 @@ class GenericTable : public QWidget {
   QTableView* gridView() const;
   const std::vector<GenericTableRow>& gridRows() const;
   int loadedRowCount() const;
+  // The row shown at the index (< loadedRowCount()), a row source's made of its cells.
+  GenericTableRow rowAt(int index) const;
   // The distance from one row to the next.
   double rowPitch() const { return _props.rowHeight + 1; }
   bool isGridMounted() const { return _mounted; }
   QLineEdit* searchField() const { return _search; }
 
-  // The rows the table believes are checked, in the order they were checked.
+  // The rows the table believes are checked, in the order they were checked; none of a row source's,
+  // whose caller keeps them.
   std::vector<GenericTableRow> checkedRows() const { return _checked.rows(); }
 
   // Grid-fed tables: a page has been asked for and not yet put into the grid.
@@ -212,6 +216,7 @@ class GenericTable : public QWidget {
 
   bool checkSupport() const;
   bool gridFed() const { return bool(_props.fetchPage); }
+  bool sourceFed() const { return !gridFed() && _props.rowSource; }
   // The rows as shown: the given ones, or (when checked rows are pinned) a new order kept in `pinned`.
   const GenericTableRows& rowsForDisplay(const GenericTableRows& rows, GenericTableRows& pinned);
 

@@ -229,24 +229,26 @@ void GenericTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const GenericTableGridStyle& style = _view->style;
   const GenericTableModel& model = *_table->_model;
   const int rowIndex = index.row();
-  const GenericTableRow& row = model.row(rowIndex);
+  const bool checked = model.rowChecked(rowIndex);
   const QRect cell = option.rect.adjusted(0, 0, 0, -1);  // the last pixel row is the line between rows
 
   const QVariant background = model.data(index, Qt::BackgroundRole);
   painter->fillRect(option.rect, style.background);
   if (background.isValid()) painter->fillRect(cell, background.value<QColor>());
-  if (row.checked()) painter->fillRect(cell, style.checkedTint);
+  if (checked) painter->fillRect(cell, style.checkedTint);
   painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), style.line);
 
   const GenericTableColumn* column = _table->columnAt(index.column());
   if (!column) return;
   if (column->isCheckColumn) {
-    paintCheckBox(*painter, cell, row.checked() ? Qt::Checked : Qt::Unchecked, style);
+    paintCheckBox(*painter, cell, checked ? Qt::Checked : Qt::Unchecked, style);
     return;
   }
   const QRect box = cell.marginsRemoved(_table->effectiveCellPadding(index.column()));
   const QVariant value = model.cellValue(rowIndex, index.column());
   if (column->renderer) {
+    // The whole row only for a renderer: a source's row is made of every cell.
+    const GenericTableRow row = model.row(rowIndex);
     painter->save();
     painter->setClipRect(cell);
     painter->setFont(style.cellFont);

@@ -51,6 +51,12 @@ void GenericTableModel::refreshHints() {
 GenericTableModel::Change GenericTableModel::setRowSource(
     std::shared_ptr<const GenericTableRowSource> source) {
   if (source == _rowSource && source) return Change::none;
+  if (source && _rowSource && source->size() == _rowSource->size()) {
+    // The same number of rows, a check or an order changed: the view repaints, its place and hover stay.
+    _rowSource = std::move(source);
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, std::max(0, columnCount() - 1)));
+    return Change::updated;
+  }
   beginResetModel();
   _rows.clear();
   _source = {};
@@ -67,7 +73,13 @@ GenericTableRow GenericTableModel::row(int index) const {
   cells.reserve(_columns.size());
   for (const Column& column : _columns)
     cells.emplace_back(column.field, _rowSource->value(size_t(index), column.field));
-  return GenericTableRow(std::move(cells), QString::number(index));
+  return GenericTableRow(std::move(cells),
+                         _rowSource->valueKey(size_t(index)).value_or(QString::number(index)),
+                         _rowSource->checked(size_t(index)));
+}
+
+bool GenericTableModel::rowChecked(int index) const {
+  return _rowSource ? _rowSource->checked(size_t(index)) : _rows[size_t(index)].checked();
 }
 
 GenericTableModel::Change GenericTableModel::setRows(const GenericTableRows& rows) {
@@ -145,7 +157,7 @@ void GenericTableModel::appendRows(std::vector<GenericTableRow> rows) {
 }
 
 void GenericTableModel::setRowChecked(int index, bool checked) {
-  if (_rowSource) return;  // a source's rows have no check boxes
+  if (_rowSource) return;  // a source keeps its own checks
   if (index < 0 || size_t(index) >= _rows.size() || _rows[size_t(index)].checked() == checked) return;
   _source = {};
   _rows[size_t(index)] = _rows[size_t(index)].withChecked(checked);
@@ -164,8 +176,9 @@ void GenericTableModel::setAllChecked(bool checked) {
 }
 
 Qt::CheckState GenericTableModel::allCheckedState() const {
-  if (_checkedCount == 0) return Qt::Unchecked;
-  return _checkedCount == _rows.size() ? Qt::Checked : Qt::PartiallyChecked;
+  const size_t checked = _rowSource ? _rowSource->checkedCount() : _checkedCount;
+  if (checked == 0) return Qt::Unchecked;
+  return checked == size_t(rowCount()) ? Qt::Checked : Qt::PartiallyChecked;
 }
 
 void GenericTableModel::setRowColor(RowColor rowColor) {
@@ -198,7 +211,7 @@ QVariant GenericTableModel::data(const QModelIndex& index, int role) const {
       return _columns[size_t(column)].isCheckColumn ? QVariant() : cellValue(row, column);
     case Qt::CheckStateRole:
       if (!_columns[size_t(column)].isCheckColumn) return {};
-      return !_rowSource && _rows[size_t(row)].checked() ? Qt::Checked : Qt::Unchecked;
+      return rowChecked(row) ? Qt::Checked : Qt::Unchecked;
     case Qt::ToolTipRole:
       if (_columns[size_t(column)].toolTip.isEmpty()) return {};
       return _columns[size_t(column)].toolTip;

@@ -40,7 +40,8 @@ class GenericTableModel : public QAbstractTableModel {
   // Rows in pages that `rows` shares with the list put in last are not compared again, so a list that
   // grew by a page costs a page.
   Change setRows(const GenericTableRows& rows);
-  // Reads the rows from the source instead (the same source changes nothing); setRows ends that.
+  // Reads the rows from the source instead (the same source changes nothing; another of as many rows
+  // in place of a source repaints them); setRows ends that.
   Change setRowSource(std::shared_ptr<const GenericTableRowSource> source);
   // Adds rows at the end.
   void appendRows(std::vector<GenericTableRow> rows);
@@ -48,6 +49,7 @@ class GenericTableModel : public QAbstractTableModel {
   const std::vector<GenericTableRow>& rows() const { return _rows; }
   // The row at the index; one read from a source is made of the columns' cells when asked.
   GenericTableRow row(int index) const;
+  bool rowChecked(int index) const;
 
   void setRowChecked(int index, bool checked);
   void setAllChecked(bool checked);

@@ -138,13 +138,23 @@ class GenericTableRows {
 };
 
 // Rows a caller keeps in a form of its own, read a cell at a time as the grid paints them, so that a table
-// of 200,000 rows holds them once: a caller-fed table without check boxes takes them instead of rows.
+// of 200,000 rows holds them once: a caller-fed table takes them instead of rows. The source gives its rows
+// in the order they are shown.
+//
+// With check boxes the source keeps the checks too, by its rows' value keys: the table paints the checks
+// it reads and tells the caller of the user's clicks through onRowChecked, and the caller rebuilds the
+// table with a source that holds the change (its checked rows first, where they are pinned on top).
 class GenericTableRowSource {
  public:
   virtual ~GenericTableRowSource() = default;
   virtual size_t size() const = 0;
   // The value of the field in the row (< size()); an invalid variant when the row has none.
   virtual QVariant value(size_t row, const QString& field) const = 0;
+  // The row's value key (the caller's entity id); without one the row's place stands for it.
+  virtual std::optional<QString> valueKey(size_t) const { return std::nullopt; }
+  // Whether the row is checked, and how many of the rows are.
+  virtual bool checked(size_t) const { return false; }
+  virtual size_t checkedCount() const { return 0; }
 };
 
 // The text form of a cell value in keys; absent values are "null".

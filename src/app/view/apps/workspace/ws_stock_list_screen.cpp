@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,8 @@
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "controller/layout/top_bar_actions_controller.h"
 #include "controller/product_journal_access.h"
+#include "core/background_work.h"
+#include "core/dev_log.h"
 #include "core/task_attempt.h"
 #include "helpers/navigation/navigator.h"
 #include "helpers/services/localizations/translator.h"
@@ -83,45 +86,82 @@ QString baseUnitName(const StockProductEntry& product) {
 }
 bool matches(const StockProductEntry& product, const QString& filter) {
   if (filter.isEmpty()) return true;
-  for (const QString& field : {product.productName, product.productModel, product.productArticle,
-                               product.manufacturerName, baseUnitName(product), product.balance}) {
-    if (field.toLower().contains(filter)) return true;
+  const QString unit = baseUnitName(product);
+  for (const QString* field : {&product.productName, &product.productModel, &product.productArticle,
+                               &product.manufacturerName, &unit, &product.balance}) {
+    if (field->toLower().contains(filter)) return true;
   }
   return false;
 }
-GenericTableRow productRow(const StockProductEntry& product, bool checked) {
-  return GenericTableRow({{QStringLiteral("check"), QString()},
-                          {QStringLiteral("name"), product.productName},
-                          {QStringLiteral("model"), product.productModel},
-                          {QStringLiteral("article"), product.productArticle},
-                          {QStringLiteral("manufacturer"), product.manufacturerName},
-                          {QStringLiteral("unit"), baseUnitName(product)},
-                          {QStringLiteral("balance"), formatDecimal(product.balance)}},
-                         product.productId, checked);
-}
 }  // namespace
 
-GenericTableRows productRows(const WsStockListController& controller, const QString& filter) {
-  const QString lower = filter.toLower();
-  const QSet<QString>& checked = controller.checkedProductIds();
-  std::vector<GenericTableRow> rows;
-  for (const StockProductEntry& product : controller.products()) {
-    if (checked.contains(product.productId)) rows.push_back(productRow(product, true));
+std::vector<qsizetype> matchingProducts(const QList<StockProductEntry>& products, const QString& filter) {
+  std::vector<qsizetype> places;
+  for (qsizetype i = 0; i < products.size(); ++i) {
+    if (matches(products[i], filter)) places.push_back(i);
   }
-  for (const StockProductEntry& product : controller.products()) {
-    if (!checked.contains(product.productId) && matches(product, lower))
-      rows.push_back(productRow(product, false));
-  }
-  return GenericTableRows(std::move(rows));
+  return places;
 }
 
-QString productsCounter(const WsStockListController& controller, const QString& filter) {
-  if (filter.isEmpty()) return QString::number(controller.productsTotal());
-  const QString lower = filter.toLower();
-  const auto matching =
-      std::count_if(controller.products().begin(), controller.products().end(),
-                    [&](const StockProductEntry& product) { return matches(product, lower); });
-  return QString::number(matching) + u'/' + QString::number(controller.productsTotal());
+ProductRowSource::ProductRowSource(QList<StockProductEntry> products, const QSet<QString>& checkedIds,
+                                   ProductPlaces kept)
+    : _products(std::move(products)), _kept(std::move(kept)) {
+  if (checkedIds.isEmpty()) return;
+  // The checked products first, wherever they are; then the kept ones that are not checked, merged
+  // against the checked places (both in the products' order).
+  std::vector<qsizetype> checkedPlaces;
+  for (qsizetype i = 0; i < _products.size(); ++i) {
+    // (at(): a non-const index would copy the products the controller shares.)
+    if (checkedIds.contains(_products.at(i).productId)) checkedPlaces.push_back(i);
+  }
+  if (checkedPlaces.empty()) return;
+  _checkedCount = checkedPlaces.size();
+  _order = checkedPlaces;
+  _order.reserve(_checkedCount + size_t(keptCount()));
+  auto next = checkedPlaces.begin();
+  for (qsizetype k = 0; k < keptCount(); ++k) {
+    const qsizetype at = _kept ? (*_kept)[size_t(k)] : k;
+    while (next != checkedPlaces.end() && *next < at) ++next;
+    if (next == checkedPlaces.end() || *next != at) _order.push_back(at);
+  }
+}
+
+qsizetype ProductRowSource::keptCount() const {
+  return _kept ? qsizetype(_kept->size()) : _products.size();
+}
+
+qsizetype ProductRowSource::place(size_t row) const {
+  if (!_order.empty()) return _order[row];
+  return _kept ? (*_kept)[row] : qsizetype(row);
+}
+
+size_t ProductRowSource::size() const {
+  return _order.empty() ? size_t(keptCount()) : _order.size();
+}
+
+QVariant ProductRowSource::value(size_t row, const QString& field) const {
+  const StockProductEntry& entry = product(row);
+  if (field == u"name") return entry.productName;
+  if (field == u"model") return entry.productModel;
+  if (field == u"article") return entry.productArticle;
+  if (field == u"manufacturer") return entry.manufacturerName;
+  if (field == u"unit") return baseUnitName(entry);
+  if (field == u"balance") return formatDecimal(entry.balance);
+  if (field == u"check") return QString();
+  return {};
+}
+
+std::optional<QString> ProductRowSource::valueKey(size_t row) const {
+  return product(row).productId;
+}
+
+bool ProductRowSource::checked(size_t row) const {
+  return row < _checkedCount;
+}
+
+QString productsCounter(bool filtered, qsizetype matching, qsizetype total) {
+  if (!filtered) return QString::number(total);
+  return QString::number(matching) + u'/' + QString::number(total);
 }
 
 QString escapeCsvField(const QString& field) {
@@ -443,6 +483,15 @@ void WsStockListScreen::updateProductActions() {
   }
 }
 
+namespace {
+// Freeing 200,000 positions held the window half a second: the last hold of a list goes on a pool
+// thread. A list someone else still holds is only let go here.
+void releaseInBackground(QList<StockProductEntry> products) {
+  if (!products.isDetached()) return;
+  (void)QtConcurrent::run([products = std::move(products)]() mutable { products = {}; });
+}
+}  // namespace
+
 void WsStockListScreen::rebuildProducts() {
   if (!_controller) return;
   WsStockListController& controller = *_controller;
@@ -452,7 +501,33 @@ void WsStockListScreen::rebuildProducts() {
     counter->setObjectName(QStringLiteral("stockProductsCounter"));
     counter->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600;"));
   }
-  counter->setText(productsCounter(controller, _filterText));
+
+  // What the panel shows: the products and the filter's places, once the match of this list and this
+  // text is made (at once without a filter); until then the rows shown before.
+  const QList<StockProductEntry>& products = controller.products();
+  const QString filter = _filterText.toLower();
+  const auto isFor = [&](const ProductsShown& shown) {
+    return shown.products.isSharedWith(products) && shown.filter == filter;
+  };
+  // The products shown before, and a match of products no longer shown, which holds them for nothing:
+  // let go of after the table has let go of its rows.
+  QList<QList<StockProductEntry>> leaving = {_shown.products};
+  if (_match && !_match->products.isSharedWith(products)) {
+    leaving.append(std::move(_match->products));
+    _match.reset();
+  }
+  if (filter.isEmpty()) {
+    _shown = {products, filter, nullptr};
+  } else if (_match && isFor(*_match)) {
+    if (_match->kept) _shown = *_match;  // a match that failed leaves the rows shown before
+  } else {
+    matchProductsInBackground();
+  }
+  const bool shownAreCurrent = _shown.products.isSharedWith(products);
+  _rows =
+      std::make_shared<const ProductRowSource>(_shown.products, controller.checkedProductIds(), _shown.kept);
+  counter->setText(productsCounter(!_shown.filter.isEmpty(), _rows->keptCount(),
+                                   shownAreCurrent ? controller.productsTotal() : _shown.products.size()));
 
   QWidget* actionsRow = _productActions;
   if (!actionsRow) {
@@ -521,9 +596,10 @@ void WsStockListScreen::rebuildProducts() {
                    col("manufacturer", "admin_product_manufacturer", 160, 100),
                    col("unit", "ws_stock_col_unit", 90, 60),
                    col("balance", "ws_stock_quantity", 110, 80)};
-  props.rows = productRows(controller, _filterText);
+  props.rowSource = _rows;
   props.fallbackHeight = 600;
-  props.isLoading = controller.isProductsLoading();
+  // New balances are loading until the filter's match of them is made too.
+  props.isLoading = controller.isProductsLoading() || !shownAreCurrent;
   props.searchHint = tr_(QStringLiteral("filter"));
   props.emptyText =
       tr_(anyStock ? QStringLiteral("ws_stock_no_products") : QStringLiteral("ws_stock_select_hint"));
@@ -549,11 +625,11 @@ void WsStockListScreen::rebuildProducts() {
           // and products the user cannot see must not ride along.
           if (!event.isChecked) {
             ids.clear();
-          } else {
-            const QString lower = screen->_filterText.toLower();
-            for (const StockProductEntry& product : guarded->products()) {
-              if (!product.productId.isEmpty() && matches(product, lower)) ids.insert(product.productId);
-            }
+          } else if (screen->_rows) {
+            ids.reserve(ids.size() + screen->_rows->keptCount());
+            screen->_rows->forEachKept([&ids](const StockProductEntry& product) {
+              if (!product.productId.isEmpty()) ids.insert(product.productId);
+            });
           }
         } else if (event.row && event.row->valueKey() && !event.row->valueKey()->isEmpty()) {
           if (event.isChecked) {
@@ -570,6 +646,31 @@ void WsStockListScreen::rebuildProducts() {
   props.selectionResetToken = controller.productsVersion();
   props.pinCheckedRowsOnTop = true;
   _table->rebuild(std::move(props));
+  for (QList<StockProductEntry>& list : leaving)
+    if (!list.isSharedWith(_shown.products)) releaseInBackground(std::move(list));
+}
+
+void WsStockListScreen::matchProductsInBackground() {
+  if (_matching || !_controller) return;
+  _matching = true;
+  _controller->launch([](QPointer<WsStockListScreen> screen, QList<StockProductEntry> products,
+                         QString filter) -> QCoro::Task<> {
+    // A letter typed over 200,000 positions reads a million texts: off the interface thread, which
+    // keeps the rows shown before meanwhile.
+    auto match = [products, filter] {
+      return ProductPlaces(
+          std::make_shared<const std::vector<qsizetype>>(matchingProducts(products, filter)));
+    };
+    auto matching = attempt(runInBackground(std::move(match)));
+    Attempt<ProductPlaces> kept = co_await std::move(matching);
+    if (!screen) co_return;
+    screen->_matching = false;
+    if (kept.failed()) qCWarning(lcAppError) << "the products filter failed";
+    screen->_match =
+        ProductsShown{std::move(products), std::move(filter), kept.failed() ? nullptr : *kept.value};
+    // Shows this match, or asks for the one of what the panel is to show now.
+    screen->rebuildProducts();
+  }(this, _controller->products(), _filterText.toLower()));
 }
 
 void WsStockListScreen::fitTreeCard(int cardHeight) {

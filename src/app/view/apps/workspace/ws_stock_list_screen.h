@@ -2,13 +2,18 @@
 
 // The stocks screen ("/app/ws/warehouses"): the page header, a card with the stock toolbar and the
 // stock tree, a drag handle, and the products panel with its action buttons and the balances table.
-// All state lives in WsStockListController; the screen keeps only the split and the filter text.
+// All state lives in WsStockListController; the screen keeps only the split, the filter text and the
+// filter's match of the products.
 
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "controller/apps/workspace/ws_stock_list_controller.h"
 #include "domain/entities/stock_tree.h"
@@ -44,10 +49,49 @@ inline constexpr int kSplitBodyMinHeight = 148 + 8 + 240;
 // The page margin for a logical window width: 24 from 1200 (rounded to a multiple of 20), else 12.
 int gutterForWidth(double width);
 
-// The products table's rows: the checked products first, then the others that match the filter.
-GenericTableRows productRows(const WsStockListController& controller, const QString& filter);
+// The places in `products` of those the filter keeps, in their order. The filter is the typed text in
+// lower case; a product matches when it is contained in its name, model, article, manufacturer, base
+// unit or balance text (as sent), each in lower case. An empty filter keeps every product.
+std::vector<qsizetype> matchingProducts(const QList<StockProductEntry>& products, const QString& filter);
+
+// The places of the products a filter keeps; none stands for every product.
+using ProductPlaces = std::shared_ptr<const std::vector<qsizetype>>;
+
+// The products table's rows as the grid reads them: the checked products first, in the order of the
+// products, whether the filter keeps them or not; then the unchecked ones the filter keeps. A row's
+// cells are made as it is painted, so a stock of 200,000 positions shows without a row made for each.
+class ProductRowSource : public GenericTableRowSource {
+ public:
+  ProductRowSource(QList<StockProductEntry> products, const QSet<QString>& checkedIds, ProductPlaces kept);
+
+  size_t size() const override;
+  QVariant value(size_t row, const QString& field) const override;
+  std::optional<QString> valueKey(size_t row) const override;
+  bool checked(size_t row) const override;
+  size_t checkedCount() const override { return _checkedCount; }
+
+  const StockProductEntry& product(size_t row) const { return _products[place(row)]; }
+  // The products the filter keeps, checked or not, as places in the products.
+  qsizetype keptCount() const;
+  template <typename Visit>
+  void forEachKept(Visit&& visit) const {
+    const qsizetype kept = keptCount();
+    for (qsizetype i = 0; i < kept; ++i) visit(_products[_kept ? (*_kept)[size_t(i)] : i]);
+  }
+
+ private:
+  qsizetype place(size_t row) const;
+
+  QList<StockProductEntry> _products;
+  ProductPlaces _kept;
+  // The order shown, made only while some product is checked; else the kept places are shown as they
+  // stand.
+  std::vector<qsizetype> _order;
+  size_t _checkedCount = 0;
+};
+
 // The counter of the filter field: "3/120" with a filter, "120" without.
-QString productsCounter(const WsStockListController& controller, const QString& filter);
+QString productsCounter(bool filtered, qsizetype matching, qsizetype total);
 
 // The stock-products CSV file: nine columns, ";" between fields, a field holding ";", a double quote
 // or a line break quoted with its double quotes doubled.
@@ -87,6 +131,9 @@ class WsStockListScreen : public QWidget {
   void rebuildToolbar();
   void rebuildTree();
   void rebuildProducts();
+  // The filter's match of the products and the text the panel shows, made in the background: one at a
+  // time, the latest asked for next.
+  void matchProductsInBackground();
   void updateProductActions();
   void dragSplit(double dy, double available);
   void fitTreeCard(int cardHeight);
@@ -137,4 +184,17 @@ class WsStockListScreen : public QWidget {
   QPointer<QWidget> _productActions;  // the panel header, owned by the table
   double _splitFraction = 0.4;
   QString _filterText;
+
+  // The products and the filter's places the panel shows: while the filter's match of new products or
+  // of a new text is made, the rows shown before stay.
+  struct ProductsShown {
+    QList<StockProductEntry> products;
+    QString filter;  // in lower case
+    ws_stock_screen::ProductPlaces kept;
+  };
+  ProductsShown _shown;
+  // The last match made, and whether one is being made. A match that failed has no places.
+  std::optional<ProductsShown> _match;
+  bool _matching = false;
+  std::shared_ptr<const ws_stock_screen::ProductRowSource> _rows;
 };

@@ -492,6 +492,116 @@ TEST_F(GenericTableTest, CallerFlagsAndResetTokenDecideTheCache) {
   EXPECT_EQ(idsOf(table->gridRows()), (QStringList{"1", "2", "3*"}));
 }
 
+// A caller that keeps its rows in a form of its own: ids 1 to `count`, the checked ones first, read
+// through a source that holds the checks; every click it takes rebuilds the table.
+struct CheckingSource : GenericTableRowSource {
+  std::vector<int> order;  // ids as shown
+  size_t checkedRows = 0;
+
+  CheckingSource(int count, const QSet<int>& checked) {
+    for (int id = 1; id <= count; ++id)
+      if (checked.contains(id)) order.push_back(id);
+    checkedRows = order.size();
+    for (int id = 1; id <= count; ++id)
+      if (!checked.contains(id)) order.push_back(id);
+  }
+  size_t size() const override { return order.size(); }
+  QVariant value(size_t row, const QString& field) const override {
+    if (field == u"id") return order[row];
+    if (field == u"name") return QStringLiteral("Item %1").arg(order[row]);
+    return {};
+  }
+  std::optional<QString> valueKey(size_t row) const override { return QString::number(order[row]); }
+  bool checked(size_t row) const override { return row < checkedRows; }
+  size_t checkedCount() const override { return checkedRows; }
+};
+
+struct CheckingCaller {
+  GenericTable* table = nullptr;
+  int count = 300;
+  QSet<int> checked;
+  bool takesClicks = true;
+  std::vector<GenericTableRowCheckedEvent> events;
+
+  GenericTableProps props() {
+    GenericTableProps p;
+    p.tableId = "source_checks_v1";
+    p.columns = checkColumns();
+    p.rowSource = std::make_shared<CheckingSource>(count, checked);
+    p.onRowChecked = [this](const GenericTableRowCheckedEvent& event) {
+      events.push_back(event);
+      if (!takesClicks) return;
+      if (event.isAll) {
+        checked.clear();
+        for (int id = 1; event.isChecked && id <= count; ++id) checked.insert(id);
+      } else if (event.isChecked) {
+        checked.insert(event.row->valueKey()->toInt());
+      } else {
+        checked.remove(event.row->valueKey()->toInt());
+      }
+      table->rebuild(props());
+    };
+    return p;
+  }
+};
+
+// A source with check boxes: the table paints the checks the source holds and tells the caller of the
+// user's clicks, one row's (with the row's key) or the header's; the caller's rebuild brings the change,
+// and the view stays where the user scrolled.
+TEST_F(GenericTableTest, ASourceKeepsItsChecksAndTheTableTellsTheCallerOfClicks) {
+  CheckingCaller caller;
+  caller.table = show(caller.props());
+  auto* model = qobject_cast<GenericTableModel*>(grid()->model());
+  ASSERT_NE(model, nullptr);
+  vbar()->setValue(3000);
+  settle();
+  QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+
+  const int row = grid()->rowAt(viewportHeight() / 2);
+  ASSERT_GT(row, 20);
+  const int id = table->rowAt(row).value(u"id").toInt();
+  clickCell(row, 0);
+  ASSERT_EQ(caller.events.size(), 1u);
+  EXPECT_FALSE(caller.events[0].isAll);
+  EXPECT_TRUE(caller.events[0].isChecked);
+  EXPECT_EQ(caller.events[0].rowIndex, row);
+  EXPECT_EQ(caller.events[0].row->key(), QStringLiteral("value_key:%1").arg(id));
+  EXPECT_EQ(table->rowAt(0).value(u"id").toInt(), id);
+  EXPECT_TRUE(table->rowAt(0).checked());
+  EXPECT_FALSE(table->rowAt(1).checked());
+  EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(model->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_EQ(model->allCheckedState(), Qt::PartiallyChecked);
+  EXPECT_EQ(vbar()->value(), 3000);
+  EXPECT_EQ(resets.size(), 0);
+  // The caller holds the checks; the table keeps no row of its own.
+  EXPECT_TRUE(table->checkedRows().empty());
+  EXPECT_TRUE(table->gridRows().empty());
+
+  clickHeader(0);  // some checked: checks every row
+  EXPECT_TRUE(caller.events.back().isAll);
+  EXPECT_TRUE(caller.events.back().isChecked);
+  EXPECT_EQ(model->allCheckedState(), Qt::Checked);
+  clickHeader(0);
+  EXPECT_FALSE(caller.events.back().isChecked);
+  EXPECT_EQ(model->allCheckedState(), Qt::Unchecked);
+
+  // A click the caller does not take leaves the row as its source says.
+  caller.takesClicks = false;
+  clickCell(row, 0);
+  EXPECT_EQ(caller.events.size(), 4u);
+  EXPECT_FALSE(table->rowAt(row).checked());
+
+  // Fewer rows (a search): they replace the rows, and the view keeps its place as far as they reach.
+  caller.count = 40;
+  table->rebuild(caller.props());
+  settle();
+  EXPECT_EQ(table->loadedRowCount(), 40);
+  EXPECT_EQ(resets.size(), 1);
+  EXPECT_EQ(vbar()->value(), vbar()->maximum());
+  EXPECT_FALSE(grid()->viewport()->grab().isNull());
+}
+
 // ----- Rebuilding
 
 TEST_F(GenericTableTest, RebuildingWithEqualRowsKeepsTheView) {

@@ -106,8 +106,9 @@ struct Bench {
   // Selects the stock and waits until its balances are in the table.
   void select(const std::string& id, size_t rows) {
     test::runTask(controller()->selectNode(node(id)));
-    test::waitUntil([&] { return !controller()->isProductsLoading() && table()->gridRows().size() == rows; },
-                    std::chrono::seconds(60));
+    test::waitUntil(
+        [&] { return !controller()->isProductsLoading() && size_t(table()->loadedRowCount()) == rows; },
+        std::chrono::seconds(60));
     paint();
   }
 };
@@ -130,7 +131,7 @@ void BalancesLoad(benchmark::State& state) {
     state.ResumeTiming();
     b.select(b.bigStock, kProducts);
   }
-  state.counters["rows"] = double(b.table()->gridRows().size());
+  state.counters["rows"] = double(b.table()->loadedRowCount());
   state.counters["tree_rows"] = double(b.screen()->treeView()->treeModel()->rowCount());
 }
 
@@ -148,7 +149,7 @@ void FilterKeystroke(benchmark::State& state) {
       QTest::keyClick(filter, Qt::Key_7);
     }
     typed = !typed;
-    test::waitUntil([&] { return (b.table()->gridRows().size() < size_t(kProducts)) == typed; });
+    test::waitUntil([&] { return (b.table()->loadedRowCount() < kProducts) == typed; });
     b.paint();
   }
   if (typed) {

@@ -148,7 +148,7 @@ class WsStockListScreenTest : public test::SignInPagesTest {
   }
   static QStringList tableNames(GenericTable* table) {
     QStringList out;
-    for (const GenericTableRow& row : table->gridRows()) out.append(row.value(u"name").toString());
+    for (int i = 0; i < table->loadedRowCount(); ++i) out.append(table->rowAt(i).value(u"name").toString());
     return out;
   }
   static bool enabled(const QString& name) {
@@ -255,7 +255,7 @@ TEST_F(WsStockListScreenTest, RootRowThenAStockShowsItsProductsWithFilterAndCoun
   auto* counter = find<QLabel>(QStringLiteral("stockProductsCounter"));
   ASSERT_NE(counter, nullptr);
   EXPECT_EQ(counter->text(), QStringLiteral("120"));
-  EXPECT_EQ(screen->productsTable()->gridRows().front().value(u"balance").toString(), QStringLiteral("12"));
+  EXPECT_EQ(screen->productsTable()->rowAt(0).value(u"balance").toString(), QStringLiteral("12"));
 
   // Check one product that the filter will not match; it stays on top.
   const QString gaykaId = QStringLiteral("p50");
@@ -263,11 +263,16 @@ TEST_F(WsStockListScreenTest, RootRowThenAStockShowsItsProductsWithFilterAndCoun
   QLineEdit* filter = screen->productsTable()->searchField();
   filter->setFocus();
   QTest::keyClicks(filter, QStringLiteral("bolt"));
-  EXPECT_EQ(counter->text(), QStringLiteral("3/120"));
+  // The filter's match is made in the background.
+  ASSERT_TRUE(test::waitUntil([&] { return counter->text() == QStringLiteral("3/120"); }))
+      << counter->text().toStdString();
   EXPECT_EQ(tableNames(screen->productsTable()), QStringList({"Nut 50", "Bolt M0", "Bolt M1", "Bolt M2"}));
+  EXPECT_TRUE(screen->productsTable()->rowAt(0).checked());
+  EXPECT_FALSE(screen->productsTable()->rowAt(1).checked());
   filter->selectAll();
   QTest::keyClick(filter, Qt::Key_Delete);
   EXPECT_EQ(counter->text(), QStringLiteral("120"));
+  EXPECT_EQ(screen->productsTable()->loadedRowCount(), 120);
 }
 
 // The panel's hint, shown while no stock is selected, sends the user to the tree: it names the side
@@ -350,7 +355,7 @@ TEST_F(WsStockListScreenTest, CheckAllTakesOnlyTheProductsTheFilterShows) {
   QLineEdit* filter = screen->productsTable()->searchField();
   filter->setFocus();
   QTest::keyClicks(filter, QStringLiteral("bolt"));
-  ASSERT_EQ(tableNames(screen->productsTable()).size(), 3);
+  ASSERT_TRUE(test::waitUntil([&] { return tableNames(screen->productsTable()).size() == 3; }));
 
   QHeaderView* header = screen->productsTable()->gridView()->horizontalHeader();
   const auto clickCheckAll = [&] {
@@ -362,6 +367,38 @@ TEST_F(WsStockListScreenTest, CheckAllTakesOnlyTheProductsTheFilterShows) {
             QSet<QString>({QStringLiteral("p0"), QStringLiteral("p1"), QStringLiteral("p2")}));
   clickCheckAll();
   EXPECT_TRUE(screen->controller()->checkedProductIds().isEmpty());
+}
+
+// The filter stays typed while the user goes to another stock: the panel shows what the filter keeps of
+// that stock's balances (made in the background, the rows shown before kept meanwhile), never the
+// first stock's, and counts them against that stock's total.
+TEST_F(WsStockListScreenTest, AFilterTypedStaysForTheNextStocksBalances) {
+  const std::string first = store().seedStock(workspace, "1", "Первый");
+  const std::string second = store().seedStock(workspace, "2", "Второй");
+  for (int i = 0; i < 6; ++i) {
+    const std::string id = "p" + std::to_string(i);
+    store().seedProduct(workspace, id, (i % 2 ? "Bolt M" : "Nut ") + std::to_string(i));
+    store().seedReceipt(workspace, i < 4 ? first : second, id, "1");
+  }
+  WsStockListScreen* screen = openOnFirstStock();
+  ASSERT_NE(screen, nullptr);
+  GenericTable* table = screen->productsTable();
+  QLineEdit* filter = table->searchField();
+  filter->setFocus();
+  QTest::keyClicks(filter, QStringLiteral("bolt"));
+  auto* counter = find<QLabel>(QStringLiteral("stockProductsCounter"));
+  ASSERT_NE(counter, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return counter->text() == QStringLiteral("2/4"); }))
+      << counter->text().toStdString();
+  EXPECT_EQ(tableNames(table), QStringList({"Bolt M1", "Bolt M3"}));
+
+  clickRow(screen->treeView(), 2);
+  waitIdle(screen);
+  ASSERT_TRUE(test::waitUntil([&] { return counter->text() == QStringLiteral("1/2"); }))
+      << counter->text().toStdString();
+  EXPECT_EQ(tableNames(table), QStringList({"Bolt M5"}));
+  EXPECT_FALSE(table->props().isLoading);
+  EXPECT_EQ(filter->text(), QStringLiteral("bolt"));
 }
 
 TEST_F(WsStockListScreenTest, ActionsFollowTheChecksAndTheSelection) {
@@ -455,6 +492,77 @@ TEST_F(WsStockListScreenTest, BlockingTheSelectedStockFlipsTheButton) {
   EXPECT_TRUE(snackbarText().endsWith(QStringLiteral("Stock unblocked"))) << snackbarText().toStdString();
 }
 
+// A product filter keeps what holds the text, in lower case, in the name, model, article, manufacturer,
+// base unit or balance as sent; the panel then shows the checked products first, in the products' order,
+// whether the filter keeps them or not, and after them the kept ones that are not checked.
+TEST(WsStockScreenRules, TheFilterKeepsAndTheCheckedComeFirst) {
+  QList<StockProductEntry> products;
+  for (const char* name : {"Bolt M6", "Гайка М6", "Bolt M8", "Washer", "Гайка М8"}) {
+    StockProductEntry product;
+    product.productId = QStringLiteral("p%1").arg(products.size());
+    product.productName = QString::fromUtf8(name);
+    product.balance = QStringLiteral("10.500");
+    products.append(product);
+  }
+  products[3].productModel = QStringLiteral("DIN 125");
+  products[3].productArticle = QStringLiteral("W-8");
+  products[3].manufacturerName = QStringLiteral("Крепёж");
+  products[3].productUnits = UnitData{};
+  products[3].productUnits->base.name = QStringLiteral("Шт");
+  products[3].balance = QStringLiteral("12.000");
+
+  const struct {
+    const char* filter;  // as typed
+    QSet<QString> checked;
+    QStringList shown;
+    size_t checkedCount;
+  } cases[] = {
+      {"", {}, {"Bolt M6", "Гайка М6", "Bolt M8", "Washer", "Гайка М8"}, 0},
+      {"BOLT", {}, {"Bolt M6", "Bolt M8"}, 0},
+      {"гайка", {}, {"Гайка М6", "Гайка М8"}, 0},
+      {"din", {}, {"Washer"}, 0},
+      {"w-8", {}, {"Washer"}, 0},
+      {"крепёж", {}, {"Washer"}, 0},
+      {"шт", {}, {"Washer"}, 0},
+      {".000", {}, {"Washer"}, 0},  // the balance as sent, not as shown ("12")
+      {"nothing", {}, {}, 0},
+      {"", {"p2"}, {"Bolt M8", "Bolt M6", "Гайка М6", "Washer", "Гайка М8"}, 1},
+      {"bolt", {"p4", "p1"}, {"Гайка М6", "Гайка М8", "Bolt M6", "Bolt M8"}, 2},
+      {"m8", {"p2"}, {"Bolt M8"}, 1},  // kept and checked: shown once, on top
+      {"nothing", {"p3"}, {"Washer"}, 1},
+      {"bolt", {"gone"}, {"Bolt M6", "Bolt M8"}, 0},  // the id of no product shown
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " " + QStringList(c.checked.values()).join(u',').toStdString());
+    const QString filter = QString::fromUtf8(c.filter).toLower();
+    ws_stock_screen::ProductPlaces kept;
+    if (!filter.isEmpty())
+      kept =
+          std::make_shared<const std::vector<qsizetype>>(ws_stock_screen::matchingProducts(products, filter));
+    const ws_stock_screen::ProductRowSource rows(products, c.checked, kept);
+    QStringList shown;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      shown.append(rows.value(i, QStringLiteral("name")).toString());
+      EXPECT_EQ(rows.checked(i), i < c.checkedCount) << i;
+      EXPECT_TRUE(c.checked.isEmpty() || rows.checked(i) == c.checked.contains(*rows.valueKey(i))) << i;
+    }
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(rows.checkedCount(), c.checkedCount);
+  }
+
+  // A row's cells as the panel shows them.
+  const ws_stock_screen::ProductRowSource rows(products, {}, nullptr);
+  const auto cell = [&](const char* field) { return rows.value(3, QString::fromLatin1(field)).toString(); };
+  EXPECT_EQ(*rows.valueKey(3), QStringLiteral("p3"));
+  EXPECT_EQ(cell("model"), QStringLiteral("DIN 125"));
+  EXPECT_EQ(cell("article"), QStringLiteral("W-8"));
+  EXPECT_EQ(cell("manufacturer"), QStringLiteral("Крепёж"));
+  EXPECT_EQ(cell("unit"), QStringLiteral("Шт"));
+  EXPECT_EQ(cell("balance"), QStringLiteral("12"));
+  EXPECT_EQ(rows.value(0, QStringLiteral("unit")).toString(), QString());
+  EXPECT_FALSE(rows.value(0, QStringLiteral("nothing")).isValid());
+}
+
 TEST(WsStockScreenCsv, RowsHeaderAndEncoding) {
   StockProductEntry bolt;
   bolt.productName = QStringLiteral("Болт; М6");
@@ -536,7 +644,7 @@ TEST_F(WsStockListScreenTest, TheSmallestWindowLeavesTheBalancesTheirRoom) {
   ASSERT_NE(table, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return table->height() >= 200; })) << table->height();
   QTableView* grid = table->gridView();
-  ASSERT_TRUE(test::waitUntil([&] { return table->gridRows().size() == 1; }));
+  ASSERT_TRUE(test::waitUntil([&] { return table->loadedRowCount() == 1; }));
   EXPECT_GE(grid->viewport()->height(), 48) << "no room for a row of balances";
   // The tree card keeps its own room above it.
   EXPECT_GE(screen->treeView()->height(), 48);
@@ -553,8 +661,8 @@ TEST_F(WsStockListScreenTest, ARowClickOpensTheProductJournalOfThePanelStock) {
                            {.productId = "p1", .quantity = "3", .stockDtId = s, .isInventory = true});
   WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  ASSERT_EQ(screen->productsTable()->gridRows().size(), 1u);
-  EXPECT_EQ(screen->productsTable()->gridRows()[0].value(u"balance").toString(), QStringLiteral("10"));
+  ASSERT_EQ(screen->productsTable()->loadedRowCount(), 1);
+  EXPECT_EQ(screen->productsTable()->rowAt(0).value(u"balance").toString(), QStringLiteral("10"));
 
   // The check-box cell opens nothing.
   backend.clearCalls();
@@ -771,8 +879,8 @@ TEST_F(WsStockListScreenTest, BalancesShowTheProductsModelArticleManufacturerAnd
   store().seedReceipt(workspace, a, "p1", "5");
   WsStockListScreen* screen = openOnFirstStock();
   ASSERT_NE(screen, nullptr);
-  ASSERT_EQ(screen->productsTable()->gridRows().size(), 1u);
-  const GenericTableRow& row = screen->productsTable()->gridRows().front();
+  ASSERT_EQ(screen->productsTable()->loadedRowCount(), 1);
+  const GenericTableRow row = screen->productsTable()->rowAt(0);
   const struct {
     const char* field;
     QString shown;
