@@ -8,17 +8,18 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <pthread.h>
 #include <csignal>
 #include <initializer_list>
 
 namespace test {
 
-// Blocks `signals` and answers their set, for sigwait to take them: done before gRPC starts its threads,
+// Blocks `stops` and answers their set, for sigwait to take them: done before gRPC starts its threads,
 // one of which would otherwise be interrupted.
-inline sigset_t blockStopSignals(std::initializer_list<int> signals) {
+inline sigset_t blockStopSignals(std::initializer_list<int> stops) {
   sigset_t set;
   sigemptyset(&set);
-  for (const int stop : signals) sigaddset(&set, stop);
+  for (const int stop : stops) sigaddset(&set, stop);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   return set;
 }
