@@ -29,7 +29,9 @@
 #include <memory>
 #include <thread>
 
-#include <sys/mman.h>
+#include <malloc.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include "pdf_render_protocol.h"
 #include "renderer_process.h"
@@ -79,17 +81,14 @@ std::unique_ptr<Poppler::Document> open(const Mapped& mapped, QByteArray& bytes,
   return document;
 }
 
-// A page of a line in a standard font, drawn once before any document comes: the library's tables,
-// the first font it finds through fontconfig and the symbols its drawing binds are ready for the first
-// page of the document, which comes some milliseconds sooner (the library keeps its tables while one
-// document lives, and this one lives as long as the renderer). It is the renderer's own, nothing from
-// outside.
-std::unique_ptr<Poppler::Document> warmedEngine() {
-  const QByteArray content = "BT /F1 12 Tf 10 40 Td (Warm) Tj ET";
+// A PDF of one page of `content` within `mediaBox`, whose font /F1 is the standard Helvetica, drawn
+// with the installed face fontconfig finds for it. No other font: the library keeps the face it found
+// for a font's name for the renderer's life, and a document's own fonts are found as it describes them.
+QByteArray onePagePdf(const QByteArray& mediaBox, const QByteArray& content) {
   const QByteArrayList objects = {
       "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Count 1 /Kids [3 0 R] >>",
-      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 60] /Contents 4 0 R /Resources << /Font << /F1 5 0 R "
-      ">> >> >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox " + mediaBox +
+          " /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
       "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
   QByteArray pdf = "%PDF-1.4\n";
@@ -99,13 +98,51 @@ std::unique_ptr<Poppler::Document> warmedEngine() {
     pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
   }
   const qsizetype at = pdf.size();
-  pdf += xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(at) + "\n%%EOF\n";
-  std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
+  return pdf + xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(at) +
+         "\n%%EOF\n";
+}
+
+// A page of A4 set as a manual or a letter sets it: a heading and some forty lines of text.
+QByteArray pageOfText() {
+  QByteArray content =
+      "BT /F1 16 Tf 72 780 Td (Chapter 1: the stock count) Tj ET\nBT /F1 11 Tf 72 750 Td 15 TL\n";
+  for (int line = 0; line < 44; ++line)
+    content += line % 2 ? "(ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz 0123456789 .,:;!?%&@) '\n"
+                        : "(Step " + QByteArray::number(line / 2 + 1) +
+                              ": count the shelves, compare them with the plan and sign the act.) '\n";
+  return onePagePdf("[0 0 595 842]", content + "ET\n0.5 w 72 60 m 523 60 l S\n");
+}
+
+// Blocks of the heap up to this size come from the heap itself, not from a mapping of their own, and
+// the heap keeps up to kKeptHeapBytes it is given back: the pixels of a page (some MiB) are drawn into
+// memory the process has touched before, where a mapping of their own would be new at every page.
+constexpr int kLargestHeapBlock = 32 * 1024 * 1024;  // the most the C library allows
+constexpr int kKeptHeapBytes = 64 * 1024 * 1024;
+
+// A page drawn before any document comes: the renderer's own, nothing from outside. The library keeps
+// its tables and the fonts it found through fontconfig while one document lives, and this one lives as
+// long as the renderer. The renderer started ahead draws a page of text at a screen's size, whose
+// drawing leaves the heap, the font engine and the caches as the document's first page needs them: it
+// comes some milliseconds sooner (a manual's page of text, 20 ms drawn cold, 15 ms so). A renderer
+// whose document is already here draws a line only.
+std::unique_ptr<Poppler::Document> warmedEngine(bool documentWaiting) {
+  ::mallopt(M_MMAP_THRESHOLD, kLargestHeapBlock);
+  ::mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+  std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(
+      documentWaiting ? onePagePdf("[0 0 100 60]", "BT /F1 12 Tf 10 40 Td (Warm) Tj ET") : pageOfText());
   if (!document) return nullptr;
   document->setRenderHint(Poppler::Document::Antialiasing);
   document->setRenderHint(Poppler::Document::TextAntialiasing);
+  document->setPaperColor(Qt::white);
   if (const std::unique_ptr<Poppler::Page> page = document->page(0)) page->renderToImage(144, 144);
   return document;
+}
+
+// Whether the document's message is here already: the program sends it as soon as it starts a renderer
+// for a preview, and only the one started ahead waits for it.
+bool documentWaiting() {
+  pollfd socket{kSocketFile, POLLIN, 0};
+  return ::poll(&socket, 1, 0) == 1;
 }
 
 bool opened(const Poppler::Document& document) {
@@ -155,10 +192,13 @@ bool render(const Poppler::Document& document, const QByteArray& request, uchar*
   if (height > kMaxImageSide || quint64(width) * height > kMaxImagePixels) return false;
   if (!readable) return send(message(kNotRendered, {index}));
   // The pixels' memory is touched on a thread of its own while the library draws: a first page's
-  // memory is new to the process, and touching it the first time costs some milliseconds a page.
+  // memory is new to the process, and touching it the first time costs some milliseconds a page. A byte
+  // written a page: the kernel's own filling of a range (MADV_POPULATE_WRITE) holds the process's map
+  // of memory meanwhile, and the drawing's allocations waited for it (a manual's page 1 ms later).
   const size_t bytes = size_t(width) * height * 4;
   std::thread touching([pixels, bytes] {
-    if (::madvise(pixels, bytes, MADV_POPULATE_WRITE) != 0) std::memset(pixels, 0xff, bytes);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    for (size_t at = 0; at < bytes; at += page) pixels[at] = 0xff;
   });
   // Drawn at the size asked: each side at its own resolution, so that the page fills it.
   QImage drawn = page->renderToImage(width * 72.0 / points.width(), height * 72.0 / points.height(), 0, 0,
@@ -184,7 +224,7 @@ int main(int argc, char** argv) {
   readFontSetup(argc > 2 ? QByteArray(argv[2]) : QByteArray());
   const bool withPathRules = !(argc > 3 && std::strcmp(argv[3], "without-path-rules") == 0);
   Poppler::setDebugErrorFunction(dropMessage, QVariant());
-  const std::unique_ptr<Poppler::Document> warmed = warmedEngine();
+  const std::unique_ptr<Poppler::Document> warmed = warmedEngine(documentWaiting());
   // Confined before the document comes: a renderer started ahead waits confined, and the first page
   // does not wait for the confinement to be laid.
   const Confinement confinement = confineRenderer(withPathRules);

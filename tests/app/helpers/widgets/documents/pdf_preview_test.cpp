@@ -3,6 +3,7 @@
 // garbage costing a page, never the program.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
@@ -214,10 +215,14 @@ TEST_F(PdfPreviewTest, ARendererThatFailsOrLiesCostsThePageNotTheProgram) {
 }
 
 // The renderer started by hand and spoken to as the program speaks to it: its socket at the agreed
-// descriptor, the document and the pixels in memory files handed over with the first message.
+// descriptor, the document and the pixels in memory files handed over with the first message, at once
+// (as to a renderer started for a preview) or once the renderer has confined itself (as to the one
+// started ahead, which has drawn its own page while it waited).
 class RendererByHand {
  public:
-  RendererByHand(const QByteArray& document, int memoryMiB) {
+  enum class Sent { atOnce, onceConfined };
+
+  RendererByHand(const QByteArray& document, int memoryMiB, Sent sent = Sent::atOnce) {
     int ends[2] = {-1, -1};
     EXPECT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends), 0);
     _socket = ends[0];
@@ -229,6 +234,9 @@ class RendererByHand {
     _process.setChildProcessModifier([child] { ::dup2(child, pdf_render::kSocketFile); });
     _process.start(PdfRendererChannel::rendererPath(), {QString::number(memoryMiB)});
     ::close(child);
+    if (sent == Sent::onceConfined) {
+      EXPECT_TRUE(settle([this] { return confined(); }));
+    }
 
     EXPECT_EQ(
         pdf_render::sendDocument(_socket, quint32(document.size()), documentFile, _pixelsFile, MSG_NOSIGNAL),
@@ -263,6 +271,12 @@ class RendererByHand {
   QProcess& process() { return _process; }
 
  private:
+  // Whether the renderer's system-call filter is laid, which it does once its own page is drawn.
+  bool confined() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(_process.processId()));
+    return status.open(QIODevice::ReadOnly) && status.readAll().contains("\nSeccomp:\t2");
+  }
+
   QProcess _process;
   int _socket = -1;
   int _pixelsFile = -1;
@@ -307,6 +321,39 @@ TEST_F(PdfPreviewTest, TheRendererEndsItselfPastItsMemoryBound) {
     std::cout << "  " << c.name << ": ended after " << wall.elapsed() << " ms" << std::endl;
     EXPECT_EQ(renderer.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(renderer.process().exitCode(), pdf_render::kExitOverMemory);
+  }
+}
+
+// The renderer started ahead draws a page of text of its own while it waits, and keeps the memory the
+// drawing took for the document's pages, which then come sooner: a document's first page is drawn by
+// it as by a renderer given its document at once, pixel for pixel.
+TEST_F(PdfPreviewTest, TheRendererStartedAheadDrawsAFirstPageAsOneGivenItsDocumentAtOnce) {
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    quint32 pages;
+  } cases[] = {
+      {"a manual", test::textManualPdf(300), 300},
+      {"a scanned invoice", test::scannedInvoicePdf(), 1},
+      {"an invoice in Arial, not embedded",
+       test::unembeddedTextPdf(test::UnembeddedFont::arialCp1251,
+                               {QStringLiteral("Счёт-фактура N 2994 от 25 декабря 2026 г.")}),
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage drawn[2];
+    for (const auto sent : {RendererByHand::Sent::atOnce, RendererByHand::Sent::onceConfined}) {
+      RendererByHand renderer(c.bytes, PdfRendererChannel::kMemoryMiB, sent);
+      renderer.send(pdf_render::message(pdf_render::kRender, {0, 862, 0}));
+      EXPECT_EQ(renderer.answer(std::chrono::seconds(30)), openedAnswer(c.pages, 595, 842));
+      // 862 x 842 / 595 = 1219.8
+      ASSERT_EQ(renderer.answer(std::chrono::seconds(30)),
+                pdf_render::message(pdf_render::kRender, {0, 862, 1220}));
+      drawn[int(sent)] = renderer.pixels(862, 1220);
+    }
+    EXPECT_GT(inkOn(drawn[0]), 20);
+    EXPECT_TRUE(drawn[0] == drawn[1]) << "the pages differ";
   }
 }
 
