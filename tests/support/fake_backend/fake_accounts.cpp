@@ -32,7 +32,7 @@ FakeReply login(FakeModel& model, const FakeCall& call) {
                                         .messageEn = "Account is blocked",
                                         .messageRu = "Учётная запись заблокирована"});
       }
-      if (!account.emailVerified) {
+      if (account.verifiedAtSignIn && !account.emailVerified) {
         return FakeReply::serviceError({.code = fake_codes::emailNotVerified,
                                         .http = 403,
                                         .grpc = grpc::StatusCode::FAILED_PRECONDITION,
@@ -63,6 +63,7 @@ std::pair<FakeReply, std::optional<std::string>> registerAccount(FakeModel& mode
                       .name = request.name(),
                       .acl = userRole,
                       .emailVerified = false,
+                      .verifiedAtSignIn = true,
                       .createdAtSeconds = nowSeconds()};
   account.updatedAtSeconds = account.createdAtSeconds;
   model.accounts[account.id] = account;

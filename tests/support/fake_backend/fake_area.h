@@ -46,6 +46,9 @@ struct FakeAccount {
   std::string name{};
   int64_t acl = 0;
   bool emailVerified = true;
+  // An account that signed itself up: its sign-in asks for the code its address was sent until the
+  // address is verified. An account the administration made signs in with the password it was given.
+  bool verifiedAtSignIn = false;
   // Set by the administration (RootService): a blocked account cannot sign in.
   bool blocked = false;
   std::string avatarId{};
