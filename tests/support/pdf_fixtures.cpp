@@ -145,6 +145,32 @@ QByteArray nestedFormsPdf(int fanOut, int levels) {
   return pagesPdf(pdf, {{contents, "<< /XObject << /F " + QByteArray::number(inner) + " 0 R >> >>"}});
 }
 
+QByteArray hugeCanvasPdf() {
+  // JBIG2 segments as a PDF embeds them: a header (number, type, no referred segments, page 1, the
+  // data's length) and the data, all numbers big-endian.
+  const auto number = [](quint32 value) {
+    const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+    return QByteArray(bytes, 4);
+  };
+  const auto segment = [&](quint32 index, char type, const QByteArray& data) {
+    return number(index) + type + QByteArray(1, '\0') + '\1' + number(quint32(data.size())) + data;
+  };
+  // The largest side the library takes for a square: 46,000 x 46,000 bits are just within 2^31.
+  constexpr quint32 kSide = 46'000;
+  const QByteArray size = number(kSide) + number(kSide);
+  // The page's information (its size, no resolution, flags, no stripes), then an immediate generic
+  // region of the page's size, coded as MMR with no data.
+  const QByteArray picture = segment(0, 48, size + number(0) + number(0) + QByteArray(3, '\0')) +
+                             segment(1, 38, size + number(0) + number(0) + '\0' + '\1' + QByteArray(8, '\0'));
+  PdfWriterByHand pdf = startedPdf();
+  const int image = pdf.addStream("/Type /XObject /Subtype /Image /Width " + QByteArray::number(kSide) +
+                                      " /Height " + QByteArray::number(kSide) +
+                                      " /ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode",
+                                  picture, false);
+  const int contents = pdf.addStream("", "q 595 0 0 842 0 0 cm /Im Do Q\n", false);
+  return pagesPdf(pdf, {{contents, "<< /XObject << /Im " + QByteArray::number(image) + " 0 R >> >>"}});
+}
+
 QByteArray scannedInvoicePdf() {
   // A4 at 200 dpi, with the shades and grain of paper under a scanner.
   QImage scan(1654, 2339, QImage::Format_RGB32);

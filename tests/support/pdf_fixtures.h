@@ -18,8 +18,12 @@ QByteArray manyPathOperatorsPdf(int operators = 2'000'000);
 QByteArray slowPageBetweenOrdinaryOnesPdf();
 
 // One page drawing a form that draws the next form `fanOut` times, `levels` deep, the last drawing a
-// few strokes: 10 a level and 6 levels are a million strokes from 3 KB, seconds and gigabytes to draw.
+// few strokes: 10 a level and 6 levels are a million strokes from 3 KB, minutes to draw.
 QByteArray nestedFormsPdf(int fanOut = 10, int levels = 6);
+
+// One page drawing a picture (JBIG2) of some hundred bytes whose canvas is 46,000 pixels square, and a
+// region of it as large: the library fills both before it draws, 0.5 GB at once.
+QByteArray hugeCanvasPdf();
 
 // A scanned invoice: one A4 page holding a 200 dpi photograph-like picture (JPEG) with a line of text.
 QByteArray scannedInvoicePdf();

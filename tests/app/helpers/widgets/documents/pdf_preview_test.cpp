@@ -291,16 +291,16 @@ int inkOn(const QImage& page) {
 }
 
 // The renderer bounds its own memory, which an address-space limit cannot do under the sanitizers: past
-// its bound (300 MiB here) a page of forms nested six deep ends it at once, whatever the time bound,
-// while a scanned invoice draws within the same bound, asked for before the document is open, at the
-// width given and the height its shape makes it.
+// its bound (300 MiB here) a picture whose canvas dwarfs its page ends it at once, whatever the time
+// bound, while a scanned invoice draws within the same bound, asked for before the document is open, at
+// the width given and the height its shape makes it.
 TEST_F(PdfPreviewTest, TheRendererEndsItselfPastItsMemoryBound) {
   const struct {
     const char* name;
     QByteArray bytes;
     bool drawn;
   } cases[] = {{"a scanned invoice", test::scannedInvoicePdf(), true},
-               {"forms nested six deep", test::nestedFormsPdf(), false}};
+               {"a canvas of 46,000 pixels square", test::hugeCanvasPdf(), false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RendererByHand renderer(c.bytes, 300);
