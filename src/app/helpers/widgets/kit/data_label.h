@@ -36,8 +36,10 @@ class MeasuredLabel : public QLabel {
 
   // Past this length a wrapped label's hints come from its font and its height for one width: QLabel lays
   // the whole text out three times for them, once at no width at all (0.1 s a label of ten thousand
-  // characters in the optimised build, and the issue card has fifty comments).
-  static constexpr qsizetype kEstimatedHintsLength = 2000;
+  // characters in the optimised build, and the issue card has fifty comments; a journal entry's twenty
+  // fields of a thousand characters each held the window 0.1-0.2 s). A text this long wraps to five lines
+  // or more at the eighty characters QLabel tries first, so that its hint is the width QLabel gives it.
+  static constexpr qsizetype kEstimatedHintsLength = 400;
 
  protected:
   bool event(QEvent* event) override;
