@@ -69,9 +69,18 @@ bool isLineBreak(QStringView text, qsizetype at) {
          c == u'\f';
 }
 
+// A character the counts pass over, none of a mark, a bidi control, a line break or a zero-width
+// space: Latin and Cyrillic letters, digits and punctuation, most of any text.
+constexpr bool isPassedOver(char16_t c) {
+  return (c >= 0x20 && c < 0x300) || (c >= 0x400 && c < 0x483) || (c >= 0x48A && c < 0x530);
+}
+
 // What the bounds count of a text, taken a character at a time (a surrogate pair is one character).
 class ShownCount {
  public:
+  // Passes over characters that count for nothing but their length (isPassedOver).
+  void passOver() { _markRun = 0; }
+
   // Counts the character at `at`; answers where the next one starts.
   qsizetype take(QStringView text, qsizetype at) {
     char32_t c = text[at].unicode();
@@ -116,7 +125,17 @@ qsizetype boundEnd(QStringView text, ShownBound bound) {
   const qsizetype size = text.size();
   const qsizetype lastWhole = bound.length >= size ? size : std::max<qsizetype>(bound.length - 1, 0);
   ShownCount count;
+  const QChar* characters = text.data();
   for (qsizetype at = 0; at < size;) {
+    // A run of characters passed over reaches the length's bound only.
+    if (isPassedOver(characters[at].unicode())) {
+      qsizetype runEnd = at + 1;
+      while (runEnd < size && isPassedOver(characters[runEnd].unicode())) ++runEnd;
+      count.passOver();
+      if (size > bound.length && runEnd > lastWhole) return std::max(at, lastWhole);
+      at = runEnd;
+      continue;
+    }
     const qsizetype next = count.take(text, at);
     if (count.markRun() > kMaxShownMarkRun || count.bidiControls() > kMaxShownBidiControls ||
         count.lines() > bound.lines)
