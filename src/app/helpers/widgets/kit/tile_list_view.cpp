@@ -236,6 +236,11 @@ TileListView::TileListView(QWidget* parent)
   setModel(_model);
   setItemDelegate(_delegate);
   setUpDelegateListView(this);
+  // Rows are measured a batch at a time between the window's events, the first batch before the list
+  // shows: every height of 20,000 rows at once (their texts laid out to their width) held the window
+  // for a second, and again at every search and every new width.
+  setLayoutMode(QListView::Batched);
+  setBatchSize(kRowsMeasuredAtOnce);
   setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_Hover);
   setViewportMargins(0, 0, kRightMargin, 0);

@@ -83,6 +83,9 @@ class TileListDelegate : public QStyledItemDelegate {
 class TileListView : public QListView {
   Q_OBJECT
  public:
+  // The rows whose heights are measured in one turn of the event loop.
+  static constexpr int kRowsMeasuredAtOnce = 200;
+
   explicit TileListView(QWidget* parent = nullptr);
 
   TileListModel* tileModel() const { return _model; }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -559,12 +560,18 @@ TEST_F(WorkspaceEditDialogTest, TwentyThousandSubscriptionsAreListedAndSearchedI
     EXPECT_EQ(counter(), QString::fromLatin1(c.counter));
     EXPECT_EQ(empty(), c.rows == 0);
   }
-  // The list scrolls to its end like any other.
+  // The list scrolls to its end like any other, once its rows are measured a batch at a time.
   d->findChild<PickerSearchField*>()->edit()->clear();
   TileListView* list = tileList(d);
-  wait(30ms);
-  list->scrollToBottom();
-  wait(30ms);
+  QElapsedTimer measuring;
+  measuring.start();
+  EXPECT_TRUE(test::waitUntil([&] {
+    list->scrollToBottom();
+    const QRect lastRow = list->visualRect(list->model()->index(19999, 0));
+    return lastRow.isValid() && list->viewport()->rect().intersects(lastRow);
+  }));
+  std::cout << "  20,000 subscriptions: the last in sight after " << measuring.elapsed() << " ms"
+            << std::endl;
   EXPECT_EQ(list->lastVisibleRow(), 20000);
   started = test::threadCpuMs();
   d->reject();
