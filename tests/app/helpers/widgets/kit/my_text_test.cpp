@@ -1,5 +1,7 @@
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,10 @@
 #include <functional>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "helpers/theme/app_style.h"
 #include "helpers/theme/app_theme.h"
@@ -413,6 +418,124 @@ TEST_F(MyTextTest, AnElidedLabelShowsItsValueOnOneLine) {
     EXPECT_LT(label.sizeHint().height(), 2 * label.fontMetrics().lineSpacing());
     EXPECT_EQ(markedShownKind(&label), ShownTextKind::value);
     EXPECT_EQ(label.fullText(), c.text);
+  }
+}
+
+// Long texts of a comment's length, in the shapes whose lines break differently: Russian prose, English
+// words whose pairs the font kerns, signs the font shapes by their neighbours broken every twenty, and
+// paragraphs with a line separator.
+std::vector<std::pair<const char*, QString>> longTexts() {
+  QString signs;
+  while (signs.size() < 2000) signs += QStringLiteral(">>>>>>>>>>");
+  return {
+      {"Russian prose",
+       QStringLiteral("Склад готовой продукции на Ленина, секция номер семь; ").repeated(28)},
+      {"kerned English", QStringLiteral("AVAST To Tyre WAVE LTV Yay, \"quoted\" (p.f.) ").repeated(34)},
+      {"signs broken every twenty", boundedLabelText(signs)},
+      {"paragraphs", QStringLiteral("Отчёт по остаткам ").repeated(30) + QStringLiteral("\n\n") +
+                         QStringLiteral("word ").repeated(60) + QChar::LineSeparator +
+                         QStringLiteral("ещё строка ").repeated(40)},
+  };
+}
+
+// A long selectable text keeps each width's lines for the widths some pixels apart at which they break
+// the same: a window's layouts ask for several as they settle, and each laid the whole text out. Every
+// width gets the height a QLabel of the text gives it, asked in either order.
+TEST_F(MyTextTest, ALongTextsHeightsAtWidthsSomePixelsApartAreTheOnesQLabelGives) {
+  QFont font = QLabel().font();
+  font.setPixelSize(14);
+  for (const auto& [name, text] : longTexts()) {
+    SCOPED_TRACE(name);
+    const auto configure = [&](QLabel& label) {
+      label.setTextFormat(Qt::PlainText);
+      label.setText(text);
+      label.setWordWrap(true);
+      label.setFont(font);
+      label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    };
+    QLabel plain;
+    configure(plain);
+    std::map<int, int> expected;
+    for (int width = 400; width <= 560; width += 2) expected[width] = plain.heightForWidth(width);
+    MeasuredLabel down;
+    MeasuredLabel up;
+    configure(down);
+    configure(up);
+    for (auto it = expected.rbegin(); it != expected.rend(); ++it) {
+      EXPECT_EQ(down.heightForWidth(it->first), it->second) << "width " << it->first;
+    }
+    for (const auto& [width, height] : expected)
+      EXPECT_EQ(up.heightForWidth(width), height) << "width " << width;
+  }
+}
+
+// A long text selectable by the mouse is drawn from the document it is measured in: it looks as QLabel
+// draws it, its selection too, and placed as QLabel places it in a label taller than its text.
+TEST_F(MyTextTest, ALongSelectableTextIsDrawnAsQLabelDrawsIt) {
+  QFont font = QLabel().font();
+  font.setPixelSize(14);
+  const QString text = longTexts().front().second;
+  const struct {
+    const char* name;
+    int extraHeight;
+    int selectionStart;
+    int selectionLength;
+  } cases[] = {
+      {"as tall as its text", 0, -1, 0},
+      {"a selection", 0, 40, 300},
+      {"taller than its text", 60, 15, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto configure = [&](QLabel& label) {
+      label.setTextFormat(Qt::PlainText);
+      label.setText(text);
+      label.setWordWrap(true);
+      label.setFont(font);
+      label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+      label.setContentsMargins(3, 4, 5, 6);
+      QPalette colours = label.palette();
+      colours.setColor(QPalette::WindowText, QColor(0x20, 0x60, 0xa0));
+      label.setPalette(colours);
+    };
+    QLabel plain;
+    MeasuredLabel measured;
+    configure(plain);
+    configure(measured);
+    const QSize size(480, plain.heightForWidth(480) + c.extraHeight);
+    for (QLabel* label : {static_cast<QLabel*>(&plain), static_cast<QLabel*>(&measured)}) {
+      label->resize(size);
+      if (c.selectionStart >= 0) label->setSelection(c.selectionStart, c.selectionLength);
+    }
+    const QImage expected = plain.grab().toImage();
+    EXPECT_EQ(measured.grab().toImage(), expected);
+  }
+}
+
+// Until it is shown a long text's heights are estimated from its characters (a window is laid out at
+// widths it is not shown at before it shows); shown, it has the height QLabel gives the width it got.
+TEST_F(MyTextTest, AShownLongTextHasTheHeightOfItsWidth) {
+  for (const auto& [name, text] : longTexts()) {
+    SCOPED_TRACE(name);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    MyTextOptions options;
+    options.kind = ShownTextKind::text;
+    auto* label = new DataLabel(text, MyTextType::bodyMedium, options);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(label);
+    column->addStretch(1);
+    window.resize(520, 4000);
+    window.show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    QLabel plain;
+    plain.setTextFormat(Qt::PlainText);
+    plain.setText(label->text());
+    plain.setWordWrap(true);
+    plain.setFont(label->font());
+    plain.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    EXPECT_EQ(label->height(), plain.heightForWidth(label->width()));
   }
 }
 
