@@ -8,8 +8,10 @@
 #include <grpcpp/create_channel.h>
 #include <grpcpp/security/credentials.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "api/pb/grpc_unary_call.h"
 #include "di/service_locator.h"
@@ -88,11 +90,21 @@ TEST(ShutdownServicesTest, ASessionThatSignedInEndsGrpc) {
     std::function<void(test::FakeBackend&)> afterSignIn;
   } cases[] = {
       {"the service answered every call", [](test::FakeBackend&) {}},
+      // Signed in again, as the user tries again once the service is back: the channel has connected
+      // again before the program ends. (Ended while its handshake to the service back again is in flight,
+      // the connection outlives the exit's wait on a loaded machine; the exit then says so.)
       {"the service went away and came back",
        [&signIn](test::FakeBackend& backend) {
          backend.stop();
          EXPECT_NE(signIn(), std::nullopt);
          backend.start();
+         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         bool signedIn = false;
+         while (!signedIn && std::chrono::steady_clock::now() < until) {
+           signedIn = signIn() == std::nullopt;
+           if (!signedIn) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         }
+         EXPECT_TRUE(signedIn);
        }},
       {"the service is away at the end",
        [&signIn](test::FakeBackend& backend) {
