@@ -203,14 +203,29 @@ std::pair<int, int> sameLinesRange(const QTextDocument& document, const QFontMet
 
 }  // namespace
 
+namespace {
+
+// The label's alignment as its text's direction lays it out, and the indent QLabel measures its text
+// with (its own, or half an x's width inside a frame).
+int visualAlignment(const QLabel& label) {
+  return QStyle::visualAlignment(label.text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight,
+                                 label.alignment());
+}
+
+int measuredIndent(const QLabel& label) {
+  int m = label.indent();
+  if (m < 0 && label.frameWidth()) m = label.fontMetrics().horizontalAdvance(u'x') - label.margin() * 2;
+  return m;
+}
+
+}  // namespace
+
 int MeasuredLabel::textWidthFor(int width) const {
   if (minimumWidth() > 0) width = std::max(width, minimumWidth());
   const QMargins contents = contentsMargins();
   int hextra = 2 * margin();
-  const int align =
-      QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
-  int m = indent();
-  if (m < 0 && frameWidth()) m = fontMetrics().horizontalAdvance(u'x') - margin() * 2;
+  const int align = visualAlignment(*this);
+  const int m = measuredIndent(*this);
   if (m > 0 && ((align & Qt::AlignLeft) || (align & Qt::AlignRight))) hextra += m;
   return width - hextra - contents.left() - contents.right();
 }
@@ -222,10 +237,8 @@ MeasuredLabel::MeasuredHeight MeasuredLabel::measuredHeight(int width) const {
   const int textWidth = textWidthFor(width);
   const QMargins contents = contentsMargins();
   int vextra = 2 * margin();
-  const int align =
-      QStyle::visualAlignment(text().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight, alignment());
-  int m = indent();
-  if (m < 0 && frameWidth()) m = fontMetrics().horizontalAdvance(u'x') - margin() * 2;
+  const int align = visualAlignment(*this);
+  const int m = measuredIndent(*this);
   if (m > 0 && ((align & Qt::AlignTop) || (align & Qt::AlignBottom))) vextra += m;
   int textHeight = 0;
   if (_measuredSelectable) {

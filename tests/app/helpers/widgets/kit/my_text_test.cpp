@@ -438,6 +438,15 @@ std::vector<std::pair<const char*, QString>> longTexts() {
   };
 }
 
+// A label of the text as a comment shows it: plain, wrapped, selectable by the mouse.
+void showAsComment(QLabel& label, const QString& text, const QFont& font) {
+  label.setTextFormat(Qt::PlainText);
+  label.setText(text);
+  label.setWordWrap(true);
+  label.setFont(font);
+  label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
 // A long selectable text keeps each width's lines for the widths some pixels apart at which they break
 // the same: a window's layouts ask for several as they settle, and each laid the whole text out. Every
 // width gets the height a QLabel of the text gives it, asked in either order.
@@ -446,13 +455,7 @@ TEST_F(MyTextTest, ALongTextsHeightsAtWidthsSomePixelsApartAreTheOnesQLabelGives
   font.setPixelSize(14);
   for (const auto& [name, text] : longTexts()) {
     SCOPED_TRACE(name);
-    const auto configure = [&](QLabel& label) {
-      label.setTextFormat(Qt::PlainText);
-      label.setText(text);
-      label.setWordWrap(true);
-      label.setFont(font);
-      label.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    };
+    const auto configure = [&](QLabel& label) { showAsComment(label, text, font); };
     QLabel plain;
     configure(plain);
     std::map<int, int> expected;
@@ -488,11 +491,7 @@ TEST_F(MyTextTest, ALongSelectableTextIsDrawnAsQLabelDrawsIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto configure = [&](QLabel& label) {
-      label.setTextFormat(Qt::PlainText);
-      label.setText(text);
-      label.setWordWrap(true);
-      label.setFont(font);
-      label.setTextInteractionFlags(Qt::TextSelectableByMouse);
+      showAsComment(label, text, font);
       label.setContentsMargins(3, 4, 5, 6);
       QPalette colours = label.palette();
       colours.setColor(QPalette::WindowText, QColor(0x20, 0x60, 0xa0));
@@ -530,11 +529,7 @@ TEST_F(MyTextTest, AShownLongTextHasTheHeightOfItsWidth) {
     window.show();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     QLabel plain;
-    plain.setTextFormat(Qt::PlainText);
-    plain.setText(label->text());
-    plain.setWordWrap(true);
-    plain.setFont(label->font());
-    plain.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    showAsComment(plain, label->text(), label->font());
     EXPECT_EQ(label->height(), plain.heightForWidth(label->width()));
   }
 }
