@@ -109,11 +109,59 @@ TEST_F(SupportLogArchiveTest, LargeLogsArePackedWithoutBeingHeldWhole) {
   }
 }
 
+// Logs an entry of a kilobyte every millisecond, as the interface does while the log is archived, and
+// keeps what that costs the interface thread inside the timer's turn.
+class LiveLogging {
+ public:
+  explicit LiveLogging(const QString& tag) : _tag(tag) {
+    QObject::connect(&_ticker, &QTimer::timeout, [this] {
+      _longestGap = std::max(_longestGap, _sinceTick.restart());
+      const qint64 before = test::threadCpuMs();
+      _logged << QStringLiteral("MSG %1 %2\n").arg(_tag).arg(_logged.size()) + QString(1000, u'l');
+      appendSupportLogLine(_logged.last());
+      _logging += test::threadCpuMs() - before;
+    });
+  }
+  void start() {
+    _sinceTick.start();
+    _ticker.start(1);
+  }
+  void stop() { _ticker.stop(); }
+  const QStringList& logged() const { return _logged; }
+  qint64 loggingMs() const { return _logging; }
+  qint64 longestGapMs() const { return _longestGap; }
+
+ private:
+  QString _tag;
+  QTimer _ticker;
+  QStringList _logged;
+  qint64 _logging = 0;
+  QElapsedTimer _sinceTick;
+  qint64 _longestGap = 0;
+};
+
 // The archive for support deflates the whole log (up to its bound of 64 MiB), and the trim past the
 // bound copies up to three quarters of it (48 MiB). Both run off the interface thread, which logs on
 // meanwhile: the archive holds the log as it stood when it was asked for, and the entries logged while
 // it was packed and while the log was trimmed are all written after it, in their order, whole.
 TEST_F(SupportLogArchiveTest, TheInterfaceThreadWaitsNeitherForTheArchiveNorForTheTrim) {
+  // 0. What logging costs the interface thread where nothing else goes on: besides the entry itself, the
+  //    event loop's turns and the hand-over of the entries to the writer a turn later. A loaded machine
+  //    makes every turn dearer, so the cost is read on the same machine, just before.
+  qint64 turnsPerEntryUs = 0;
+  {
+    LiveLogging paced(QStringLiteral("paced"));
+    const qint64 start = test::threadCpuMs();
+    paced.start();
+    test::processEventsFor(std::chrono::milliseconds(1000));
+    paced.stop();
+    QFuture<void> written = appendSupportLogLine(QStringLiteral("MSG paced"));
+    ASSERT_TRUE(test::waitUntil([&] { return written.isFinished(); }, std::chrono::seconds(60)));
+    const qint64 turns = test::threadCpuMs() - start - paced.loggingMs();
+    ASSERT_GT(paced.logged().size(), 0);
+    turnsPerEntryUs = turns * 1000 / paced.logged().size();
+  }
+
   // 1. The current hour's file just under the bound, of entries as varied as a real log's.
   const QString current = QStringLiteral("support_20260305_10.log");
   QByteArray log;
@@ -126,37 +174,29 @@ TEST_F(SupportLogArchiveTest, TheInterfaceThreadWaitsNeitherForTheArchiveNorForT
   log += "\n\n";
   createLog(current, log);
 
-  // 2. The archive asked for, and entries of a kilobyte logged every millisecond while it is packed.
-  //    What the interface thread spends besides logging them is what it waits for the log.
-  QStringList logged;
-  QTimer ticker;
-  qint64 logging = 0;
-  QElapsedTimer sinceTick;
-  qint64 longestGap = 0;
-  QObject::connect(&ticker, &QTimer::timeout, [&] {
-    longestGap = std::max(longestGap, sinceTick.restart());
-    const qint64 before = test::threadCpuMs();
-    logged << QStringLiteral("MSG live %1\n").arg(logged.size()) + QString(1000, u'l');
-    appendSupportLogLine(logged.last());
-    logging += test::threadCpuMs() - before;
-  });
+  // 2. The archive asked for while entries are logged. What the interface thread spends besides logging
+  //    them is what it waits for the log.
+  LiveLogging live(QStringLiteral("live"));
   const qint64 start = test::threadCpuMs();
-  sinceTick.start();
   auto building = buildDailySupportLogZip(QStringLiteral("2.4.1"));
-  ticker.start(1);
+  live.start();
   const SupportLogArchive archive = test::runTask(std::move(building));
-  const qint64 archived = test::threadCpuMs() - start - logging;
-  const qsizetype loggedWhilePacked = logged.size();
+  const qsizetype loggedWhilePacked = live.logged().size();
+  const qint64 loggingWhilePacked = live.loggingMs() + loggedWhilePacked * turnsPerEntryUs / 1000;
+  const qint64 archived = test::threadCpuMs() - start - loggingWhilePacked;
   // 3. The entries logged while it was packed pass the bound: the log is trimmed while more arrive.
   test::processEventsFor(std::chrono::milliseconds(300));
-  ticker.stop();
+  live.stop();
   QFuture<void> last = appendSupportLogLine(QStringLiteral("MSG last"));
   ASSERT_TRUE(test::waitUntil([&] { return last.isFinished(); }, std::chrono::seconds(120)));
+  const QStringList& logged = live.logged();
+  const qint64 logging = live.loggingMs() + logged.size() * turnsPerEntryUs / 1000;
   const qint64 ms = test::threadCpuMs() - start - logging;
   std::cout << "  the archive of " << log.size() / 1024 / 1024 << " MiB: " << archived
             << " ms of the interface thread; with the trim: " << ms << " ms (besides " << logging
-            << " ms logging " << logged.size()
-            << " entries); the longest the event loop was held: " << longestGap << " ms" << std::endl;
+            << " ms logging " << logged.size() << " entries, " << turnsPerEntryUs
+            << " us of them for each entry's turns of the event loop); the longest the event loop was held: "
+            << live.longestGapMs() << " ms" << std::endl;
   EXPECT_LT(ms, 300);
   EXPECT_GT(loggedWhilePacked, 0) << "the interface went on while the archive was packed";
 
