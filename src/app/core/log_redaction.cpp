@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -301,18 +300,32 @@ ordered_json jsonText(const QString& text) {
 // it, without converting it.
 qsizetype utf16Length(const std::string& utf8) {
   // A unit for each byte that starts a character (all but 10xxxxxx), two for a four-byte one
-  // (11110xxx); eight bytes at a time, a megabyte being an ordinary text here.
+  // (11110xxx); eight bytes at a time, a megabyte being an ordinary text here. Each byte's lane of a
+  // word counts its own bytes, summed across the lanes every 255 words: a count of bits would call a
+  // routine of the compiler's for every word wherever the processor's own instruction is not assumed.
   constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+  constexpr std::uint64_t kEvenLanes = 0x00FF00FF00FF00FFULL;
+  const auto sumOfLanes = [](std::uint64_t lanes) {
+    const std::uint64_t pairs = (lanes & kEvenLanes) + ((lanes >> 8) & kEvenLanes);
+    return static_cast<std::size_t>((pairs * 0x0001000100010001ULL) >> 48);
+  };
   const char* at = utf8.data();
   const std::size_t size = utf8.size();
+  const std::size_t words = size / 8 * 8;
   std::size_t continuing = 0;
   std::size_t fourByte = 0;
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, at + i, 8);
-    continuing += std::popcount(x & ~(x << 1) & kHigh);
-    fourByte += std::popcount(x & (x << 1) & (x << 2) & (x << 3) & ~(x << 4) & kHigh);
+  while (i < words) {
+    std::uint64_t continuingLanes = 0;
+    std::uint64_t fourByteLanes = 0;
+    for (const std::size_t end = std::min(words, i + 255 * 8); i < end; i += 8) {
+      std::uint64_t x = 0;
+      std::memcpy(&x, at + i, 8);
+      continuingLanes += (x & ~(x << 1) & kHigh) >> 7;
+      fourByteLanes += (x & (x << 1) & (x << 2) & (x << 3) & ~(x << 4) & kHigh) >> 7;
+    }
+    continuing += sumOfLanes(continuingLanes);
+    fourByte += sumOfLanes(fourByteLanes);
   }
   for (; i < size; ++i) {
     const auto byte = static_cast<unsigned char>(at[i]);

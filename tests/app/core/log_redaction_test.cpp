@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -480,6 +481,7 @@ TEST(LogRedactionTest, LongTextsOfAMessageAreSummarisedByTheirLengthWithoutBeing
   CpuTimer timer;
   timer.start();
   for (int round = 0; round < 5; ++round) (void)LogRedaction::toText(answer);
+  std::cout << "  five answers of twenty texts of a megabyte: " << timer.elapsed() << " ms" << std::endl;
   EXPECT_LT(timer.elapsed(), 500) << "ms for five answers of twenty texts of a megabyte";
 }
 
