@@ -201,6 +201,9 @@ TEST_F(ManyRowsAnswers, TheIssueCardAnswersWhileEveryPollBringsMillionsOfComment
 
   ManyRowsWatch watch;
   test::processEventsFor(openFor);
+  // A poll is made once the one before has been taken in: on a loaded machine an answer of that many
+  // comes and is read later than the poll's interval, and the next poll waits for it.
+  test::waitUntil([&] { return backend.callCount(kPollPath) - pollsBefore >= 2; }, 60s);
   settle();
   const ManyRowsFigures figures = watch.stop();
   backend.clearResponseAppender(kPollPath);
@@ -209,6 +212,13 @@ TEST_F(ManyRowsAnswers, TheIssueCardAnswersWhileEveryPollBringsMillionsOfComment
                  figures);
 
   const std::vector<test::FakeCall> polls = backend.calls(kPollPath);
+  const auto ms = [](auto span) { return std::chrono::duration_cast<std::chrono::milliseconds>(span); };
+  for (std::size_t i = std::size_t(pollsBefore); i < polls.size(); ++i) {
+    const auto sincePrevious = i == 0 ? 0ms : ms(polls[i].startedAt - polls[i - 1].startedAt);
+    const auto answered = polls[i].endedAt ? ms(*polls[i].endedAt - polls[i].startedAt) : -1ms;
+    std::cout << "  a poll " << sincePrevious.count() << " ms after the one before, answered in "
+              << answered.count() << " ms" << std::endl;
+  }
   ASSERT_GE(int(polls.size()) - pollsBefore, 2) << "the card stopped polling";
   ASSERT_FALSE(shown.empty());
   ASSERT_TRUE(shown.back()) << "the card closed";
