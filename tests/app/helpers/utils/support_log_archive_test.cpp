@@ -129,6 +129,8 @@ class LiveLogging {
   void stop() { _ticker.stop(); }
   const QStringList& logged() const { return _logged; }
   qint64 loggingMs() const { return _logging; }
+  // The entries' own cost and, for each, `turnsPerEntryUs` of the event loop's turns.
+  qint64 costMs(qint64 turnsPerEntryUs) const { return _logging + _logged.size() * turnsPerEntryUs / 1000; }
   qint64 longestGapMs() const { return _longestGap; }
 
  private:
@@ -182,15 +184,14 @@ TEST_F(SupportLogArchiveTest, TheInterfaceThreadWaitsNeitherForTheArchiveNorForT
   live.start();
   const SupportLogArchive archive = test::runTask(std::move(building));
   const qsizetype loggedWhilePacked = live.logged().size();
-  const qint64 loggingWhilePacked = live.loggingMs() + loggedWhilePacked * turnsPerEntryUs / 1000;
-  const qint64 archived = test::threadCpuMs() - start - loggingWhilePacked;
+  const qint64 archived = test::threadCpuMs() - start - live.costMs(turnsPerEntryUs);
   // 3. The entries logged while it was packed pass the bound: the log is trimmed while more arrive.
   test::processEventsFor(std::chrono::milliseconds(300));
   live.stop();
   QFuture<void> last = appendSupportLogLine(QStringLiteral("MSG last"));
   ASSERT_TRUE(test::waitUntil([&] { return last.isFinished(); }, std::chrono::seconds(120)));
   const QStringList& logged = live.logged();
-  const qint64 logging = live.loggingMs() + logged.size() * turnsPerEntryUs / 1000;
+  const qint64 logging = live.costMs(turnsPerEntryUs);
   const qint64 ms = test::threadCpuMs() - start - logging;
   std::cout << "  the archive of " << log.size() / 1024 / 1024 << " MiB: " << archived
             << " ms of the interface thread; with the trim: " << ms << " ms (besides " << logging
